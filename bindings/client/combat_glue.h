@@ -77,9 +77,6 @@ inline int RefPlayerCombatData(SCombatMgr* self, SPBYTE* data, int length, SComb
 }
 
 // --- SCombatMgr: the running combat ---
-// Scripts draw nothing for a bound of 0, so their client seed stays put; the native draw still
-// steps it, as the fight code's own effects expect.
-inline int ClientCombatRand(SCombatMgr* self, int n) { return n == 0 ? 0 : self->ClientCombatRand(n); }
 inline SCombatSeled* GetSelUtility(SCombatMgr* self) { return &self->GetSelUtility(); }
 inline const char* GetUIEndScripts(SCombatMgr* self) { return self->GetUIEndScripts().c_str(); }
 // A combat that reached its end counts as finished while it still holds its map.

@@ -76,6 +76,14 @@ inline int64_t SScriptMoney(double n)
         return INT64_MIN;
     return static_cast<int64_t>(n);
 }
+// The experience part's 64-bit values as script numbers, and a number taken back as one.
+inline double GetLvMaxExp(SPlayerExp* self) { return static_cast<double>(self->GetLvMaxExp()); }
+inline double GetSelLvMaxExp(SPlayerExp* self, int level) { return static_cast<double>(self->GetSelLvMaxExp(level)); }
+inline double GetExp(SPlayerExp* self) { return static_cast<double>(self->GetExp()); }
+inline void SetExp(SPlayerExp* self, double exp) { self->SetExp(SScriptMoney(exp)); }
+inline int IsLvAvailable(SPlayerExp* self) { return self->IsLvAvailable() ? 1 : 0; }
+inline int CanLevelUp(SPlayerExp* self) { return self->CanLevelUp() ? 1 : 0; }
+inline int CanHistroyRankup(SPlayerExp* self) { return self->CanHistroyRankup() ? 1 : 0; }
 inline int Earn(SPlayer* self, double n) { return self->Earn(SScriptMoney(n)) ? 1 : 0; }
 inline int Pay(SPlayer* self, double n) { return self->Pay(SScriptMoney(n)) ? 1 : 0; }
 

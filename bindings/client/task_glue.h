@@ -123,15 +123,18 @@ inline unsigned int CreateRefNpcRole(SMovieSceneMgr* self, const char* name, int
 {
     return static_cast<uint32_t>(self->CreateRefNpcRole(name, character, 0));
 }
-// The script's arguments 2 to 20 in order; the relative rotation travels as one value.
+// The script's arguments 2 to 20 in order, named by what they set; the relative rotation travels
+// as one value.
 inline void LoadExt(SMovieSceneMgr* self, unsigned int id, unsigned int local, int x, int y, int z, int rx, int ry,
-                    int rz, unsigned int a10, unsigned int a11, unsigned int a12, unsigned int a13, unsigned int a14,
-                    unsigned int a15, unsigned int a16, unsigned int a17, unsigned int a18, unsigned int a19,
-                    unsigned int a20)
+                    int rz, unsigned int choice002, unsigned int choice004, unsigned int unused,
+                    unsigned int interruptAllowed, unsigned int choice008, unsigned int keepPreload,
+                    unsigned int choice020, unsigned int fade, unsigned int noNpcRoles080, unsigned int noChoice100,
+                    unsigned int sceneSwitch)
 {
     auto i = [](unsigned int v) { return static_cast<int32_t>(v); };
-    self->LoadExt(i(id), i(local), x, y, z, SLogicVectorBase{rx, ry, rz}, i(a10), i(a11), i(a12), i(a13), i(a14), i(a15),
-                  i(a16), i(a17), i(a18), i(a19), i(a20));
+    self->LoadExt(i(id), i(local), x, y, z, SLogicVectorBase{rx, ry, rz}, i(choice002), i(choice004), i(unused),
+                  i(interruptAllowed), i(choice008), i(keepPreload), i(choice020), i(fade), i(noNpcRoles080),
+                  i(noChoice100), i(sceneSwitch));
 }
 inline unsigned int SelectRole(SMovieSceneMgr* self, const char* name)
 {

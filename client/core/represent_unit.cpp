@@ -296,14 +296,15 @@ void SRepresentUnit::SeekControlAction(const char* name, int32_t a, int32_t b, c
     g->SeekControlAction(m_nNode, name, a, b, c, flag ? 0 : 1, d, e);
 }
 
-void SRepresentUnit::SeekActionByFrame(const char* name, int32_t a, int32_t b)
+void SRepresentUnit::SeekActionByFrame(const char* name, int32_t a, int32_t b, int32_t c)
 {
     IGraphic* g = Graphic();
     if (!g) return;
     SSeekActionFrameDesc desc;
     SCopyUnitName(desc.szAction, sizeof(desc.szAction), name);
-    desc.nWords[0] = a;
-    desc.nWords[1] = b;
+    desc.nFrame = a;
+    desc.nMode = b;
+    desc.nRestart = c;
     g->SeekActionByFrame(m_nNode, desc);
 }
 

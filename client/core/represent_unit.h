@@ -73,7 +73,7 @@ public:
     void Resume();
     void SeekControlAction(const char* name, int32_t a, int32_t b, const SLogicVectorBase& c, int32_t flag,
                            int32_t d, int32_t e);
-    void SeekActionByFrame(const char* name, int32_t a, int32_t b);
+    void SeekActionByFrame(const char* name, int32_t a, int32_t b, int32_t c);
     void PlayFacialAction(const char* name, int32_t a);
     void SetDefaultFaceAction(const char* name);
     void StartActionLooping(const SNodeActionLoopingDesc& desc);

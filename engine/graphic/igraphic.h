@@ -218,11 +218,15 @@ struct SNodeActionLoopingDesc {
 };
 static_assert(sizeof(SNodeActionLoopingDesc) == 88, "looping description is 88 bytes");
 
+// A frame counted at 20 per second, or mode 1 / 2 for the skill's key frames; restart blends into
+// the new moment instead of jumping.
 struct SSeekActionFrameDesc {
     char szAction[64];
-    int32_t nWords[2];
+    int32_t nFrame;
+    int32_t nMode;
+    int32_t nRestart;
 };
-static_assert(sizeof(SSeekActionFrameDesc) == 72, "frame description is 72 bytes");
+static_assert(sizeof(SSeekActionFrameDesc) == 76, "frame description is 76 bytes");
 
 struct SCallBackEffectDesc {
     int32_t nNodeID;         // -1: nothing

@@ -172,7 +172,7 @@ public:
     void SeekActionByFrame(SSceneNode* node, const SSeekActionFrameDesc& d) override
     {
         if (SSkeletalInstance* c = SAsCharacter(node))
-            c->SeekActionByFrame(NameOf(d.szAction).c_str(), d.nWords[0], d.nWords[1], 0);
+            c->SeekActionByFrame(NameOf(d.szAction).c_str(), d.nFrame, d.nMode, d.nRestart);
     }
     void SeekControlAction(SSceneNode* node, const char* action, int32_t index, int32_t mode,
                            const SLogicVectorBase& v, int32_t restart, int32_t seek, int32_t placeNode) override

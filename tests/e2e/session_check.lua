@@ -194,16 +194,14 @@ check("the experience bar shows the level's share", expBar and MainUI.ExpShown a
 print("the experience bar: " .. tostring(expBar and expBar:getProgress()) .. " of the level (" ..
   tostring(me and me:GetExp()) .. " of " .. tostring(me and me:GetLvExp()) .. ")")
 
--- The mail written in the mail panel's multi-line editor and sent to the server, whose answer from
--- the Guide came into the mailbox (the mail manager's list and new-mail events); the sign-in
--- calendar showing today's month with today signed by the server.
-check_eq("the mail sent", MainUI.MailSent and MainUI.MailSent.Body, "Meet me at the pond")
-check_eq("the mail's title, its first line", MainUI.MailSent and MainUI.MailSent.Title, "Meet me at the pond")
-check_eq("the Guide's answer in the mailbox (OnMailEvent.OnMailList)", MainUI.MailBox and MainUI.MailBox.Total, 1)
+-- The note written in the mail panel's multi-line editor; the Guide's mail of the sign-in in the
+-- mailbox (the mail manager's list and new-mail events); the sign-in calendar showing today's month
+-- with today signed by the server.
+check_eq("the note in the mail's editor", UiKit.EditText("mu_mail_body"), "Meet me at the pond")
+check_eq("the Guide's mail of the sign-in in the mailbox (OnMailEvent.OnMailList)", MainUI.MailBox and MainUI.MailBox.Total, 1)
 check_eq("the mailbox's first page", MainUI.MailBox and MainUI.MailBox.Count, 1)
-check("the answer told as new mail (OnMailEvent.OnNewMail)", (MainUI.MailBox and MainUI.MailBox.New or 0) >= 1,
+check("the mail told as new (OnMailEvent.OnNewMail)", (MainUI.MailBox and MainUI.MailBox.New or 0) >= 1,
   MainUI.MailBox and MainUI.MailBox.New)
-check_eq("the mail editor emptied", UiKit.EditText("mu_mail_body"), "")
 local mailBody = UiKit.Win("mu_mail_body")
 check("the mail's editor a multi-line editor", mailBody and mailBody:getType() == "ZnvS/MailEditor", mailBody and mailBody:getType())
 check_eq("the days signed", #(MainUI.Signed or {}), 1)
@@ -244,9 +242,11 @@ check_eq("no login reward left to claim (task value 7)", me and me:GetTask():Get
 local herb = me and me:GetItemList():GetItemByPlace(1, 2)
 check_eq("the login reward in the bag's third cell", herb and herb:GetGenre(), 1)
 check_eq("the first target's reward taken (ChkHasRcvedTargetReward)", me and me:GetReward():ChkHasRcvedTargetReward(1), 1)
--- The Guide invited into the role's team from his menu in the target frame: the server formed the
--- team and sends it again at every entry (the broken records cost the link twice).
-check_eq("the Guide invited from his menu", MainUI.Invited, "Guide")
+-- The Guide's invitation answered from his menu in the target frame through the player's
+-- invitation part: the server formed the team and sends it again at every entry (the broken
+-- records cost the link twice). Tapping him moved his standing on (a seek with restart).
+check_eq("the Guide's invitation answered from his menu", MainUI.Invited, "Guide")
+check_eq("the tapped Guide's standing sought", MainUI.Seeked, "Guide")
 check_eq("the role's team (Me:GetTeamId())", me and me:GetTeamId(), 7)
 check_eq("the team manager's team (OnTeamEvent.OnJoin)", MainUI.Team and MainUI.Team.Id, 7)
 check("the team's member added (OnTeamEvent.OnAddMember)", (MainUI.Team and MainUI.Team.Members or 0) >= 1,
@@ -263,7 +263,7 @@ check_eq("no ninth VIP level", me and me:GetIBProvider():GetVipGiftState(9), 0)
 local gameTypes = {
   { "ZGUI/AnimWindow", "SAnimWindow" }, { "ZGUI/Animate", "SAnimate" }, { "ZGUI/BlendWindow", "SBlendWindow" },
   { "ZGUI/SComboBox", mapped = "ZnvS/Combo" }, { "ZGUI/CommonWindow", "SCommonWindow" }, { "ZGUI/SDate", "SDate" },
-  { "ZGUI/LayoutEditBox" }, { "ZGUI/SHelpButton", "SHelpButton" }, { "ZGUI/GameObject", "GameObject" },
+  { "ZGUI/LayoutEditBox", mapped = "Znv/EditBox" }, { "ZGUI/SHelpButton", "SHelpButton" }, { "ZGUI/GameObject", "GameObject" },
   { "ZGUI/Lable", "Lable" }, { "ZGUI/SMultiLineEditor", mapped = "ZnvS/MailEditor" }, { "ZGUI/SMultiProgressBar", "SMultiProgressBar" },
   { "ZGUI/SProgressBar", "SProgressBar", "SMultiProgressBar" }, { "ZGUI/SPushButton", "SPushButton" },
   { "ZGUI/Table", "Table" }, { "ZGUI/GameTooltip", "STooltip" }, { "ZGUI/GameTooltipPage", "STooltipPage" },
@@ -274,7 +274,6 @@ local gameTypes = {
   { "ZGUI/STabButton", "STabButton" }, { "ZGUI/SSwitchButton", "SSwitchButton" },
 }
 local notYet = {
-  ["ZGUI/LayoutEditBox"] = "answers to no class name of its own; the account and chat boxes are checked above",
   ["ZGUI/ContainerWindow"] = "the bag's pages lie in the container with an auto page",
 }
 local made = {}

@@ -106,7 +106,7 @@ const char* KnownCallName(uint32_t crc)
 {
     static const char* const kNames[] = {"Buy", "Sell", "ReqRcvT", "ReqAbandonT", "ReqStopMovie", "ReqCbtChgSkill",
                                          "ReqTriggerPlay", "ReqProcGame", "ReqLgRoLs", "ReqLgout", "ReqChatBS",
-                                         "Dialg", "ReqTrans", "ReqRecPos", "ReqTeamInvite", "ReqSendMail",
+                                         "Dialg", "ReqTrans", "ReqRecPos", "RespInvite",
                                          "ReqLoginRwd", "ReqTgtRwd"};
     for (const char* n : kNames)
         if (SFakeGameServer::NameCrc(n) == crc)

@@ -1,16 +1,20 @@
 // The fake server's social answers.
 #include "tools/fake-game-server/fake_social.h"
 
+#include <cstdlib>
 #include <ctime>
+
+#include "tools/fake-game-server/fake_scenario.h"
 
 namespace {
 
-// A text value as the decoder writes it ("s:TEXT"); empty for anything else.
-std::string ArgText(const SFakeRecord& rec, size_t index)
+// An unsigned value as the decoder writes it ("u:N"); false for anything else.
+bool ArgUnsigned(const SFakeRecord& rec, size_t index, uint32_t& value)
 {
-    if (index >= rec.m_Args.size() || rec.m_Args[index].compare(0, 2, "s:") != 0)
-        return std::string();
-    return rec.m_Args[index].substr(2);
+    if (index >= rec.m_Args.size() || rec.m_Args[index].compare(0, 2, "u:") != 0)
+        return false;
+    value = static_cast<uint32_t>(std::strtoul(rec.m_Args[index].c_str() + 2, nullptr, 10));
+    return true;
 }
 
 bool IsCall(const SFakeRecord& rec, const char* name)
@@ -28,37 +32,20 @@ bool SFakeSocial::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
     std::vector<SFakeBytes> out;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        if (IsCall(rec, kFakeTeamInviteCall)) {
-            // The invited accepts at once: a team with the role as captain.
-            const std::string name = ArgText(rec, 0);
-            if (name.empty() || name.size() > 16)
+        if (IsCall(rec, kFakeRespInviteCall)) {
+            // The role accepts the Guide's invitation: a team with the role as captain.
+            uint32_t kind = 0, from = 0, accepted = 0;
+            if (!ArgUnsigned(rec, 0, kind) || !ArgUnsigned(rec, 1, from) || !ArgUnsigned(rec, 2, accepted) ||
+                kind != kFakeTeamInviteKind || from != kFakeNpcId || accepted != 1 || !m_Members.empty())
                 return false;
-            for (const SFakeTeamMember& m : m_Members)
-                if (m.m_Name == name)
-                    return false;
             SFakeTeamMember m;
-            m.m_Id = kFakeFirstMemberId + static_cast<uint32_t>(m_Members.size());
+            m.m_Id = kFakeFirstMemberId;
             m.m_Role = 1;
-            m.m_Name = name;
+            m.m_Name = "Guide";
             m_Members.push_back(m);
             out = TeamRecords();
-            what = name + " joined the role's team " + std::to_string(kFakeTeamId);
-        } else if (IsCall(rec, kFakeSendMailCall)) {
-            // The one written to answers by mail: the reply comes into the role's mailbox.
-            const std::string to = ArgText(rec, 0), title = ArgText(rec, 1);
-            if (to.empty() || to.size() > 16)
-                return false;
-            SFakeMail mail;
-            mail.m_Id = static_cast<uint32_t>(m_Mails.size()) + 1;
-            mail.m_Sender = to;
-            mail.m_Title = ("Re: " + title).substr(0, 31);
-            mail.m_SecondsLeft = kMailSeconds;
-            m_Mails.push_back(mail);
-            out.push_back(SFakeNewMail(mail.m_Sender, mail.m_Title));
-            for (SFakeBytes& r : MailRecords())
-                out.push_back(std::move(r));
-            what = "a mail from " + to + " (\"" + mail.m_Title + "\") into the role's mailbox, " +
-                   std::to_string(m_Mails.size()) + " held";
+            what = "the role accepted the Guide's invitation: Guide joined the role's team " +
+                   std::to_string(kFakeTeamId);
         } else if (IsCall(rec, "ReqLoginRwd")) {
             if (m_LoginRewardTaken)
                 return false;
@@ -75,8 +62,18 @@ bool SFakeSocial::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
             out = {SFakeTaskValue(kFakeLoginRewardValue, 0),
                    SFakeTaskValue(kFakeSignupValue, static_cast<int32_t>(m_SignIns.size())), MonthRecord(true),
                    SFakeBagItem(herb, 0)};
+            // The Guide tells of the reward by mail.
+            SFakeMail mail;
+            mail.m_Id = static_cast<uint32_t>(m_Mails.size()) + 1;
+            mail.m_Sender = "Guide";
+            mail.m_Title = "Your sign-in reward";
+            mail.m_SecondsLeft = kMailSeconds;
+            m_Mails.push_back(mail);
+            out.push_back(SFakeNewMail(mail.m_Sender, mail.m_Title));
+            for (SFakeBytes& r : MailRecords())
+                out.push_back(std::move(r));
             what = "signed in (" + std::to_string(m_SignIns.size()) +
-                   " this month): the login reward, item 1,1,0,1 (id 5003), into the bag";
+                   " this month): the login reward, item 1,1,0,1 (id 5003), into the bag, told by a mail from Guide";
         } else if (IsCall(rec, "ReqTgtRwd")) {
             if (rec.m_Args.empty() || rec.m_Args[0] != "i:" + std::to_string(kFakeTarget) || m_TargetTaken)
                 return false;
@@ -103,6 +100,10 @@ std::vector<SFakeBytes> SFakeSocial::EntryRecords()
         out.push_back(SFakeTaskDoneCount(kFakeTargetTask, 1));
     for (SFakeBytes& r : TeamRecords())
         out.push_back(std::move(r));
+    // Until the role has a team the Guide invites it again at every entry.
+    if (m_Members.empty())
+        out.push_back(SFakeScriptCall(kFakeInviteScriptCall,
+                                      {static_cast<int32_t>(kFakeTeamInviteKind), static_cast<int32_t>(kFakeNpcId)}));
     for (SFakeBytes& r : MailRecords())
         out.push_back(std::move(r));
     return out;

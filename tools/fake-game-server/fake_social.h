@@ -1,6 +1,6 @@
-// The fake server's answers to the role's social requests, named calls its scripts send: a team
-// invitation, a mail, the day's sign-in (login reward) and a target reward. What they leave (the
-// team, the mailbox, the sign-ins, the rewards taken) is held and sent again whenever the role
+// The fake server's social side: the Guide's team invitation (script call 3) and the answer to it,
+// the day's sign-in (login reward, told by a mail from the Guide) and a target reward. What they leave
+// (the team, the mailbox, the sign-ins, the rewards taken) is held and sent again whenever the role
 // enters the game.
 #pragma once
 
@@ -12,11 +12,13 @@
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tools/fake-game-server/fake_world.h"
 
-// The named calls, with their values: "ReqTeamInvite" (name 's'), "ReqSendMail" (to 's', title
-// 's', text 's'), "ReqLoginRwd" (none) and "ReqTgtRwd" (target 'i').
-constexpr const char* kFakeTeamInviteCall = "ReqTeamInvite";
-constexpr const char* kFakeSendMailCall = "ReqSendMail";
-// The team the invited forms with the role, the role its captain.
+// The named calls, with their values: "RespInvite" (kind 'u', inviter id 'u', accepted 'u'),
+// "ReqLoginRwd" (none) and "ReqTgtRwd" (target 'i').
+constexpr const char* kFakeRespInviteCall = "RespInvite";
+// The script call that invites the role (kind, inviter id), and the kind of a team invitation.
+constexpr uint32_t kFakeInviteScriptCall = 3;
+constexpr uint32_t kFakeTeamInviteKind = 1;
+// The team the Guide forms with the role once it accepts, the role its captain.
 constexpr uint32_t kFakeTeamId = 7;
 constexpr uint32_t kFakeFirstMemberId = 2001;
 // The task value that holds a login reward waiting (non-zero) and the one that counts sign-ins.

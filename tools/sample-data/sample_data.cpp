@@ -571,10 +571,12 @@ bool WriteSessionData(const std::string& root)
     }
     ok = WriteText(root, "./scripts/userfunc/preload_c.lua", userFuncs) && ok;
     ok = WriteText(root, "./scripts/s2crpc.lua",
-                   "-- The server's script calls: 1 plays a cut-scene, 2 starts a fight's rounds.\r\n"
+                   "-- The server's script calls: 1 plays a cut-scene, 2 starts a fight's rounds, 3 invites\r\n"
+                   "-- the role into a team.\r\n"
                    "S2C = {}\r\n"
                    "S2C[1] = function(movie) if SessionMovie then SessionMovie(movie) end end\r\n"
-                   "S2C[2] = function() SGetMapSet():GetClientMap():GetCombatMgr():TriggerPlay() end\r\n") && ok;
+                   "S2C[2] = function() SGetMapSet():GetClientMap():GetCombatMgr():TriggerPlay() end\r\n"
+                   "S2C[3] = function(kind, from) if SessionInvite then SessionInvite(kind, from) end end\r\n") && ok;
     return ok;
 }
 

@@ -6,9 +6,14 @@
 #include "zgui/interpolation.h"
 #include "zgui/system.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+#include "base/fast_math.h"
 
 namespace ZGUI {
 
@@ -59,7 +64,11 @@ struct Window::MotionRecord {
 };
 
 namespace {
-int roundHalfAway(float v) { return int(v < 0 ? v - 0.5f : v + 0.5f); }
+// Speeds, times and targets come from scripts and layouts: beyond the int range (or not a number)
+// they are bounded, where a plain conversion or an int sum would be undefined.
+int toInt(float v) { return STruncToInt(v); }
+int roundHalfAway(float v) { return STruncToInt(v < 0 ? v - 0.5f : v + 0.5f); }
+int clampInt(int64_t v) { return int(std::min<int64_t>(INT_MAX, std::max<int64_t>(INT_MIN, v))); }
 }  // namespace
 
 void Window::checkWindowMotion() {
@@ -151,16 +160,16 @@ void Window::updateAutoActions(float elapsed) {
 
 void Window::startAlphaFading(float targetAlpha, float speed) {
     checkWindowMotion();
-    d_motion->alphaTarget = int(targetAlpha * 100);
-    d_motion->alphaSpeed = int(speed * 100);
+    d_motion->alphaTarget = toInt(targetAlpha * 100);
+    d_motion->alphaSpeed = toInt(speed * 100);
     beginAutoAction(AA_AlphaFading);
 }
 
 void Window::updateAlphaFading(float elapsed) {
-    const int current = int(d_alpha * 100);
-    const int step = int(float(d_motion->alphaSpeed) * elapsed);
-    const int target = d_motion->alphaTarget;
-    int next;
+    const int64_t current = toInt(d_alpha * 100);
+    const int64_t step = toInt(float(d_motion->alphaSpeed) * elapsed);
+    const int64_t target = d_motion->alphaTarget;
+    int64_t next;
     bool done;
     if (current >= target) {
         next = current - step > target ? current - step : target;
@@ -195,15 +204,15 @@ void Window::startAutoFadeInOut(float speed, float holdTime) {
     beginAutoAction(AA_AutoFadeInOut);
     d_motion->holding = false;
     d_motion->holdElapsed = 0;
-    d_motion->fadeSpeed = int(speed * 100);
-    d_motion->holdTime = int(holdTime * 100);
+    d_motion->fadeSpeed = toInt(speed * 100);
+    d_motion->holdTime = toInt(holdTime * 100);
     startAlphaFading(1.0f, speed);
 }
 
 void Window::updateAutoFadeInOut(float elapsed) {
     if (!d_motion->holding) return;
     if (d_motion->holdElapsed < d_motion->holdTime) {
-        d_motion->holdElapsed += int(elapsed * 100);
+        d_motion->holdElapsed = clampInt(int64_t(d_motion->holdElapsed) + toInt(elapsed * 100));
     } else {
         endAutoAction(AA_AutoFadeInOut);
         d_motion->holding = false;
@@ -274,7 +283,7 @@ void Window::startAutoResize(float wScale, float wOffset, float hScale, float hO
     d_motion->resizeTarget[1] = wOffset * 100;
     d_motion->resizeTarget[2] = hScale * 100;
     d_motion->resizeTarget[3] = hOffset * 100;
-    d_motion->resizeSpeed = speed * 100;
+    d_motion->resizeSpeed = clampInt(int64_t(speed) * 100);
     beginAutoAction(AA_AutoResize);
 }
 
@@ -291,15 +300,15 @@ void Window::startYAutoResize(float hScale, float hOffset, int speed) {
 void Window::updateAutoResize(float elapsed) {
     const MotionRecord& m = *d_motion;
     const Size parent = getParentPixelSize();
-    const int step = int(float(m.resizeSpeed) * elapsed);
+    const int64_t step = toInt(float(m.resizeSpeed) * elapsed);
     UDim dims[2];
     bool reached[2];
     for (int axis = 0; axis < 2; ++axis) {
         const float base = axis == 0 ? parent.d_width : parent.d_height;
         const UDim cur = axis == 0 ? getWidth() : getHeight();
-        const int current = roundHalfAway(cur.asAbsolute(base) * 100);
-        const int target = roundHalfAway(m.resizeTarget[axis * 2 + 1] + base * m.resizeTarget[axis * 2]);
-        if (std::abs(target - current) < step || target == current) {
+        const int64_t current = roundHalfAway(cur.asAbsolute(base) * 100);
+        const int64_t target = roundHalfAway(m.resizeTarget[axis * 2 + 1] + base * m.resizeTarget[axis * 2]);
+        if (std::llabs(target - current) < step || target == current) {
             dims[axis] = UDim(m.resizeTarget[axis * 2] / 100, m.resizeTarget[axis * 2 + 1] / 100);
             reached[axis] = true;
         } else {
@@ -379,7 +388,7 @@ void Window::startAutoArea(float xScale, float xOffset, float yScale, float yOff
     const UVector2 pos(UDim(xScale, xOffset), UDim(yScale, yOffset));
     m.areaTarget = URect(pos, pos + UVector2(UDim(wScale, wOffset), UDim(hScale, hOffset)));
     m.areaStart = getArea();
-    m.areaDuration = int(time * 1024);
+    m.areaDuration = toInt(time * 1024);
     m.areaElapsed = 0;
     beginAutoAction(AA_AutoArea);
 }
@@ -397,14 +406,14 @@ void Window::stopAutoArea() {
 
 void Window::updateAutoArea(float elapsed) {
     MotionRecord& m = *d_motion;
-    const int next = m.areaElapsed + int(elapsed * 1024);
+    const int next = clampInt(int64_t(m.areaElapsed) + toInt(elapsed * 1024));
     if (m.areaDuration > 0 && next < m.areaDuration) {
         m.areaElapsed = next;
         const Size parent = getParentPixelSize();
         const Rect s = m.areaStart.asAbsolute(parent), t = m.areaTarget.asAbsolute(parent);
         auto edge = [&](float from, float to) {
-            const int a = roundHalfAway(from), b = roundHalfAway(to);
-            const int32_t perUnit = int32_t(((b - a) * 1024) / m.areaDuration);
+            const int64_t a = roundHalfAway(from), b = roundHalfAway(to);
+            const int64_t perUnit = ((b - a) * 1024) / m.areaDuration;
             return float(a + ((next * perUnit) >> 10));
         };
         const float l = edge(s.d_left, t.d_left), tp = edge(s.d_top, t.d_top);
@@ -584,8 +593,8 @@ void Window::startAutoMoving_impl(const UVector2& target, bool bounce) {
     const float time = m.movingTime;
     if (isConstantMove()) {
         const float t = time > 0 ? time : 1;
-        m.speedX = int(float(roundHalfAway(to.d_x) - m.startX) / t);
-        m.speedY = int(float(roundHalfAway(to.d_y) - m.startY) / t);
+        m.speedX = toInt(float(int64_t(roundHalfAway(to.d_x)) - m.startX) / t);
+        m.speedY = toInt(float(int64_t(roundHalfAway(to.d_y)) - m.startY) / t);
         m.movingElapsed = 0;
         return;
     }
@@ -593,8 +602,8 @@ void Window::startAutoMoving_impl(const UVector2& target, bool bounce) {
     Vector2 overshoot(0, 0);
     if (bounce) {
         // Under one pixel there is no whole distance to divide by: no overshoot on that axis.
-        const int ix = int(d.d_x), iy = int(d.d_y);
-        overshoot = Vector2(ix ? 15 * d.d_x / float(std::abs(ix)) : 0, iy ? 15 * d.d_y / float(std::abs(iy)) : 0);
+        const int64_t ix = toInt(d.d_x), iy = toInt(d.d_y);
+        overshoot = Vector2(ix ? 15 * d.d_x / float(std::llabs(ix)) : 0, iy ? 15 * d.d_y / float(std::llabs(iy)) : 0);
         d = d + overshoot;
     }
     SQuadraticInterpolation<Vector2> leg;
@@ -635,10 +644,10 @@ void Window::updateConstantMoving(float elapsed) {
     MotionRecord& m = *d_motion;
     m.movingElapsed += elapsed;
     const Vector2 to = m.moveTarget.asAbsolute(getParentPixelSize());
-    const int tx = roundHalfAway(to.d_x), ty = roundHalfAway(to.d_y);
-    const int nx = m.startX + int(m.movingElapsed * float(m.speedX));
-    const int ny = m.startY + int(m.movingElapsed * float(m.speedY));
-    const int rx = tx - nx, ry = ty - ny;
+    const int64_t tx = roundHalfAway(to.d_x), ty = roundHalfAway(to.d_y);
+    const int64_t nx = clampInt(int64_t(m.startX) + toInt(m.movingElapsed * float(m.speedX)));
+    const int64_t ny = clampInt(int64_t(m.startY) + toInt(m.movingElapsed * float(m.speedY)));
+    const int64_t rx = tx - nx, ry = ty - ny;
     // An axis whose speed truncated to 0 would never arrive: the move ends on its target.
     const bool stalled = (m.speedX == 0 && rx != 0) || (m.speedY == 0 && ry != 0);
     const bool passed = (m.speedX > 0 && rx < 0) || (m.speedX < 0 && rx > 0) || (m.speedY > 0 && ry < 0) ||

@@ -545,11 +545,7 @@ int32_t SCombatMgr::CombatRand(int32_t n)
 
 bool SCombatMgr::CombatRandP(int32_t percent) { return CombatRand(100) < percent; }
 
-int32_t SCombatMgr::ClientCombatRand(int32_t n)
-{
-    const int32_t r = StepSeed(m_ClientSeed);
-    return static_cast<int32_t>(static_cast<int64_t>(r) * n / 32768);
-}
+int32_t SCombatMgr::ClientCombatRand(int32_t n) { return DrawSeed(m_ClientSeed, n); }
 
 bool SCombatMgr::ClientCombatRandP(int32_t percent) { return ClientCombatRand(100) < percent; }
 

@@ -8,6 +8,7 @@
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
+#include "client/logic/npc/npc_upper_hooks.h"
 #include "client/logic/player/skill.h"
 #include "system/time.h"
 
@@ -62,6 +63,7 @@ void SNpcAction::Leave(int32_t newKind, int32_t /*newParam1*/)
         ctrl->OnRunStart();
     switch (m_Cur.m_Kind) {
     case NPCDO_STAND:
+        LocalFacingHook(false);
         npc->GetRepresent().SetAniLoop(npc->GetRepresent().GetLoopAni(), false);
         break;
     case NPCDO_RUN:
@@ -140,6 +142,26 @@ bool SNpcAction::IsAtRest() const
 {
     return m_Cur.m_Kind == NPCDO_STAND && m_New.m_Kind == 0 && m_PauseTicks == 0 && m_GroundCheck == 0 &&
            m_Mover.ArePushesIdle() && ChooseStandMotion() == m_State[1];
+}
+
+bool SNpcAction::IsLocalScreenAiming() const
+{
+    const SNpc* npc = Owner();
+    if (!npc || npc != SGetLocalPlayerNpc())
+        return false;
+    const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
+    return hooks.IsScreenAiming && hooks.IsScreenAiming();
+}
+
+void SNpcAction::LocalFacingHook(bool standing)
+{
+    SNpc* npc = Owner();
+    if (!npc || npc != SGetLocalPlayerNpc())
+        return;
+    const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
+    if (hooks.IsGodViewing && hooks.IsGodViewing())
+        return;
+    npc->GetRepresent().SetCameraRotation(standing && IsLocalScreenAiming() ? 1 : 0);
 }
 
 void SNpcAction::ShowStand()
@@ -344,6 +366,7 @@ void SNpcAction::StepKind()
     switch (m_Cur.m_Kind) {
     case NPCDO_STAND:
         ++m_State[0];
+        LocalFacingHook(true);
         ShowStand();
         break;
     case NPCDO_RUN:

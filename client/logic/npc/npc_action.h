@@ -220,6 +220,11 @@ private:
     bool HasMotion(int32_t motion) const;
     int32_t ChooseStandMotion() const;
     void ShowStand();
+    // The local player's character while local control aims by the screen; false for others.
+    bool IsLocalScreenAiming() const;
+    // The local player's model follows the camera's turn while it stands and aims by the screen;
+    // the god viewer's hidden player is left alone.
+    void LocalFacingHook(bool standing);
     void StepKind();
     void GroundUpdate();
     // Puts a character that is in the air on the floor below it.

@@ -54,13 +54,17 @@ void TurnBodyPart(SNpcRepresent& rp, int32_t part, int32_t direction, int32_t ms
     rp.GetMesh().ChangeActionRotation(part, direction & 0xFFFF, 0, 0, ms, kYawOnly);
 }
 
-// Where the legs point: against the run for a backward motion, across it for sideways ones.
-int32_t LowerBodyDir(int32_t direction, int32_t /*facing*/, const SNpcRunChoice& choice)
+// Where the legs point: against the run for a backward motion, across it for sideways ones; the
+// local player aiming by the screen keeps them along its facing.
+int32_t LowerBodyDir(int32_t direction, int32_t facing, const SNpcRunChoice& choice, bool screenAiming)
 {
     if (choice.m_Side == 1 && choice.m_Backward)
         return (direction + 32768) & 0xFFFF;
-    if (choice.m_Side >= 2 && choice.m_Sideways)
+    if (choice.m_Side >= 2 && choice.m_Sideways) {
+        if (screenAiming)
+            return facing & 0xFFFF;
         return (direction + (choice.m_Side == 2 ? 16384 : -16384) + 65536) & 0xFFFF;
+    }
     return direction & 0xFFFF;
 }
 
@@ -144,9 +148,11 @@ void SNpcAction::ShowRun(const int32_t* run, int32_t twist, bool turnMode1, floa
     const int32_t walk = ChooseRunMotion(run[RUN_WALK], direction, facing, npc->IsFightState(), choice);
     if (HasMotion(choice.m_Motion) && !rp.IsAniPlaying(choice.m_Motion))
         rp.PlayAni(choice.m_Motion, 0, -1, 1.0f, 0, 0, 0);
-    const int32_t lower = LowerBodyDir(direction, facing, choice);
+    // Aiming by the screen turns the legs quicker and the upper body slower.
+    const bool aiming = IsLocalScreenAiming();
+    const int32_t lower = LowerBodyDir(direction, facing, choice, aiming);
     if (twist) {
-        TurnBodyPart(rp, kLowerBody, lower, 80);
+        TurnBodyPart(rp, kLowerBody, lower, aiming ? 64 : 80);
         if (!turnMode1) {
             const int32_t t = npc->GetType() == NPC_TYPE_PLAYER ? 8192 : 10922;
             int32_t upper = facing;
@@ -154,10 +160,10 @@ void SNpcAction::ShowRun(const int32_t* run, int32_t twist, bool turnMode1, floa
                 upper = direction;
             else if (!choice.m_Sideways && AngleDistance(lower, facing) > t)
                 upper = TurnToward(lower, facing, t);
-            TurnBodyPart(rp, kUpperBody, upper, 150);
+            TurnBodyPart(rp, kUpperBody, upper, aiming ? 300 : 150);
         }
     } else {
-        rp.Turn(turnMode1 ? facing : lower, 0, 0, 150, 0);
+        rp.Turn(turnMode1 ? facing : lower, 0, 0, aiming ? 64 : 150, 0);
     }
     const int32_t percent = npc->GetCompoundAttr(walk ? NPC_CA_WALKSPEED : NPC_CA_RUNSPEED, COMPOUND_CURRENT);
     rp.SetSpeedFactor(ratio * static_cast<float>(percent) / 100.0f);

@@ -225,10 +225,10 @@ void SNpcRepresent::EndNodeActionLooping(int32_t aniIndex, const int32_t words[6
     SendLooping(aniIndex, words, false);
 }
 
-void SNpcRepresent::SeekActionByFrame(int32_t aniIndex, int32_t a, int32_t b)
+void SNpcRepresent::SeekActionByFrame(int32_t aniIndex, int32_t a, int32_t b, int32_t c)
 {
     if (const char* name = SGetNpcAniName(aniIndex))
-        m_Mesh.SeekActionByFrame(name, a, b);
+        m_Mesh.SeekActionByFrame(name, a, b, c);
 }
 
 void SNpcRepresent::SeekControlAction(int32_t aniIndex, int32_t a, int32_t b, const SLogicVectorBase& c,

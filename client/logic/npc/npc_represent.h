@@ -78,7 +78,7 @@ public:
     // The animation of aniIndex, or the current action's name for -1.
     void StartNodeActionLooping(int32_t aniIndex, const int32_t words[6]);
     void EndNodeActionLooping(int32_t aniIndex, const int32_t words[6]);
-    void SeekActionByFrame(int32_t aniIndex, int32_t a, int32_t b);
+    void SeekActionByFrame(int32_t aniIndex, int32_t a, int32_t b, int32_t c);
     // On both units.
     void SeekControlAction(int32_t aniIndex, int32_t a, int32_t b, const SLogicVectorBase& c, int32_t flag,
                            int32_t d, int32_t e);

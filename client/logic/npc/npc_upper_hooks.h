@@ -36,6 +36,8 @@ struct SNpcUpperHooks {
     SNpc* (*FindMovieNpcRoleById)(int32_t id) = nullptr;
     // The local control aims casts by the screen.
     bool (*IsScreenAiming)() = nullptr;
+    // The local player's god viewer watches another character.
+    bool (*IsGodViewing)() = nullptr;
     // The camera leaves the death view of the local player's character.
     void (*ResetDeathView)() = nullptr;
     // Turn combat: a fighter's character died; every other live fighter of both sides learns of a

@@ -330,6 +330,10 @@ SNpcUpperHooks MakeNpcHooks()
         const SClientPlayerCtrMgr* control = SGetClientPlayerCtrMgr();
         return control && control->IsScreenAiming();
     };
+    hooks.IsGodViewing = []() {
+        SPlayer* me = SGetLocalPlayer();
+        return me && me->GetGodViewer().IsActive();
+    };
     hooks.CombatUnitDied = &SCombatMgr::OnNpcUnitDied;
     hooks.CombatDeathSeen = &SCombatMgr::OnNpcDeathSeen;
     hooks.CombatUnitNpc = [](SCombatUnit* unit) { return unit->GetNpc(); };

@@ -80,7 +80,8 @@ protected:
     std::string TakeCalls()
     {
         znvtest::NamedCallRecorder rec(m_Conn, {"ReqTgtRwd", "ReqLoginRwd", "ReqVipGift", "VCardRcvT", "ReqFreeTrans",
-                                                "NtfOpShop", "ReqCompCancel", "ReqBindItem", "ReqCompES"});
+                                                "NtfOpShop", "ReqCompCancel", "ReqBindItem", "ReqCompES", "RespInvite",
+                                                "SetShtct", "ClrShtct", "BuyFatigue"});
         return rec.TakeText();
     }
 
@@ -199,3 +200,44 @@ TEST_F(EconBindingsTest, CraftingRequests)
 }
 
 }  // namespace
+
+// The player's small parts as scripts reach them: answers without level tables, the 64-bit
+// experience as a number, the shortcut bar's edges and the requests they send.
+TEST_F(EconBindingsTest, PlayerPartsCallTheirBoundMethods)
+{
+    ASSERT_EQ(0, luaL_dostring(m_L, "EXP = P:GetExpMan() FAT = P:GetFatigue() SC = P:GetShortCut()"
+                                    " GOD = P:GetGodViewer() INV = P:GetComInviter() BAT = P:GetBattleMan()"));
+    znvtest::LuaCheckCases(m_L, {
+        {"types", "return tolua.type(EXP), tolua.type(FAT), tolua.type(SC), tolua.type(GOD), tolua.type(INV),"
+                  " tolua.type(BAT)",
+         "SPlayerExp,SPlayerFatigue,SPlayerShortCut,SPlayerGodViewer,SPlayerComInvite,SPlayerBattleMan", nullptr},
+        {"no level rows", "return EXP:GetLvMaxExp(), EXP:GetSelLvMaxExp(3), EXP:IsLvAvailable(), EXP:CanLevelUp()",
+         "0,0,0,0", nullptr},
+        {"history", "return EXP:GetHistroy(), EXP:GetHistryRank(), EXP:GetMaxHistryRank(), EXP:GetHistroyUpLimit(),"
+                    " EXP:CanHistroyRankup()",
+         "0,1,0,0,0", nullptr},
+        {"experience beyond 32 bits", "EXP:SetExp(2^40 + 3) return EXP:GetExp() == 2^40 + 3, P:GetExp() == 2^40 + 3",
+         "true,true", nullptr},
+        {"experience cut to whole", "EXP:SetExp(-7.9) return EXP:GetExp()", "-7", nullptr},
+        {"fatigue", "FAT:SetFatigue(-5) FAT:ModDeltaLimit(4) FAT:SetBuyedTimes(2)"
+                    " return FAT:GetTotal(), FAT:GetBuyedTimes(), FAT:GetCurGiveLimit() == FAT:GetBuyLimit()",
+         "0,2,true", nullptr},
+        {"shortcut stored", "SC:SetShortCut(3, 2, 10, 20, 30, 4000000000)"
+                            " return SC:GetShortcutCnt(), SC:GetShortcutType(3), SC:GetShortcutId(3, 0),"
+                            " SC:GetShortcutId(3, 3)",
+         "56,2,10,-294967296", nullptr},
+        {"shortcut edges", "SC:SetShortCut(56, 1, 1, 1, 1, 1) SC:ClearShortcut(-1)"
+                           " return SC:GetShortcutType(56), SC:GetShortcutId(0, 4), SC:GetShortcutId(-1, 0)",
+         "0,0,0", nullptr},
+        {"shortcut cleared", "SC:ClearShortcut(3) return SC:GetShortcutType(3)", "0", nullptr},
+        {"god viewer without a character", "GOD:Focus(1001) GOD:StopView()", "", nullptr},
+        {"invitation answered", "INV:ReqRespons(1, 1001, 1)", "", nullptr},
+        {"nil self", "SPlayerComInvite.ReqRespons(nil, 1, 2, 3)", nullptr, "invalid 'self' in function 'ReqRespons'"},
+        {"another part as self", "SPlayerComInvite.ReqRespons(EXP, 1, 2, 3)", nullptr, "error in function 'ReqRespons'."},
+        {"text for a slot", "SC:GetShortcutType('x')", nullptr, "error in function 'GetShortcutType'."},
+    });
+    EXPECT_EQ("SetShtct(i:3,u:2,u:10,u:20,u:30,u:4000000000) ClrShtct(i:3) RespInvite(u:1,u:1001,u:1)",
+              TakeCalls());
+    EXPECT_EQ(static_cast<int64_t>(-7), (**m_Player).GetExpMan().GetExp());
+}
+

@@ -3,6 +3,8 @@
 // dialogues, over movie scripts in a temporary data root and a recording facade.
 #include <gtest/gtest.h>
 
+#include "client/core/mesh_unit.h"
+
 #include <lua.hpp>
 #include <tolua++.h>
 
@@ -39,7 +41,13 @@ public:
         m_Shakes.push_back(std::to_string(s.nDurationMs) + "," + std::to_string(s.nOffsetStrength) + "," +
                            std::to_string(s.nAngleStrength) + "," + std::to_string(s.nBlur));
     }
+    void SeekActionByFrame(int32_t, const SSeekActionFrameDesc& d) override
+    {
+        m_Seeks.push_back(std::string(d.szAction) + "," + std::to_string(d.nFrame) + "," + std::to_string(d.nMode) +
+                          "," + std::to_string(d.nRestart));
+    }
     std::vector<std::string> m_Shakes;
+    std::vector<std::string> m_Seeks;
 };
 
 bool g_MovieBindPlayer = true;
@@ -222,6 +230,64 @@ TEST_F(MovieBindingsTest, ManagerLoadsCreatesAndReads)
                                   "MovieMgr:LoadExt(1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 1)\n"
                                   "return math.floor(MovieMgr:GetCurPlayChoice() / 32) % 2, MovieMgr:IsPreloadKeeping()",
                                   "1,1", nullptr}});
+}
+
+// Arguments 10 to 20 of LoadExt, each moved off its default alone: the play-choice bit or the
+// setting it names, and nothing else.
+TEST_F(MovieBindingsTest, LoadExtArgumentsByName)
+{
+    const auto load = [&](int arg, unsigned value) {
+        // Defaults of arguments 10 to 20.
+        unsigned args[11] = {0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 1};
+        if (arg >= 10)
+            args[arg - 10] = value;
+        std::string text = "MovieMgr:LoadExt(1, 0, 0, 0, 0, 0, 0, 0";
+        for (unsigned a : args) text += ", " + std::to_string(a);
+        text += ")";
+        EXPECT_EQ(0, luaL_dostring(m_L, text.c_str())) << text;
+    };
+    load(0, 0);
+    const uint32_t base = m_Movies.GetCurPlayChoice();
+    ASSERT_EQ(0, m_Movies.GetKeepCamera());
+    ASSERT_EQ(0, m_Movies.IsPreloadKeeping());
+    struct Case {
+        int arg;
+        unsigned value;
+        uint32_t bits;  // play-choice bits that flip
+        int32_t interruptAllowed, keepPreload;
+    } const cases[] = {
+        {10, 1, 0x2, 0, 0},  {11, 0, base & 0x4u, 0, 0}, {12, 1, 0, 0, 0},   {13, 1, 0, 1, 0},
+        {14, 1, 0x8, 0, 0},  {15, 1, 0, 0, 1},           {16, 1, 0x20, 0, 0}, {17, 0, base & 0x40u, 0, 0},
+        {18, 1, 0x80, 0, 0}, {19, 0, 0x100, 0, 0},       {20, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        load(c.arg, c.value);
+        EXPECT_EQ(base ^ c.bits, m_Movies.GetCurPlayChoice()) << "argument " << c.arg;
+        EXPECT_EQ(c.interruptAllowed, m_Movies.GetKeepCamera()) << "argument " << c.arg;
+        EXPECT_EQ(c.keepPreload, m_Movies.IsPreloadKeeping()) << "argument " << c.arg;
+    }
+}
+
+// A model seeks its playing action with all three words; the name is cut to the record's 63
+// characters. (Cut-scene roles hand scripts their model as this type.)
+TEST_F(MovieBindingsTest, ModelSeeksItsActionByFrame)
+{
+    SMeshUnit unit;
+    ASSERT_TRUE(unit.Create(0, nullptr, 0));
+    tolua_pushusertype(m_L, static_cast<SRepresentUnit*>(&unit), "SRepresentUnit");
+    lua_setglobal(m_L, "U");
+    znvtest::LuaCheckCases(m_L, {
+        {"frame, mode and restart", "U:SeekActionByFrame('attack', 40, 0, 1) U:SeekActionByFrame('attack', 0, 2, 0)",
+         "", nullptr},
+        {"long name", "U:SeekActionByFrame(string.rep('a', 80), 1, 0, 0)", "", nullptr},
+        {"missing word", "U:SeekActionByFrame('attack', 40, 0)", nullptr, "error in function 'SeekActionByFrame'."},
+        {"nil self", "SRepresentUnit.SeekActionByFrame(nil, 'attack', 1, 0, 0)", nullptr,
+         "invalid 'self' in function 'SeekActionByFrame'"},
+    });
+    EXPECT_EQ((std::vector<std::string>{"attack,40,0,1", "attack,0,2,0", std::string(63, 'a') + ",1,0,0"}),
+              m_Graphic.m_Seeks);
+    lua_pushnil(m_L);
+    lua_setglobal(m_L, "U");
 }
 
 TEST_F(MovieBindingsTest, RoleScriptKindsOutOfRangeChangeNothing)

@@ -177,7 +177,7 @@ TEST(CharacterFacadeTest, CommandsReachTheCharacterAtOnceAndOverTheRing)
         SSeekActionFrameDesc seek;
         memset(&seek, 0, sizeof(seek));
         strncpy(seek.szAction, "stand", sizeof(seek.szAction) - 1);
-        seek.nWords[1] = 2;
+        seek.nMode = 2;
         rig.graphic->SeekActionByFrame(rig.id, seek);
         rig.Frame();
         EXPECT_NEAR(c->m_fTime * 30.0f, 12.0f, 1e-3f) << multi;

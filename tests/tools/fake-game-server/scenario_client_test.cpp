@@ -909,8 +909,9 @@ TEST_F(ScenarioClient, TheAttributesByTheirNames)
 }
 
 // The sample UI's social requests, sent as its scripts send them and answered as the fake server
-// answers them: the team, the mail, the sign-in's login reward and the target reward come back
-// through their modules; a claim the client refuses goes out no more.
+// answers them: the Guide's invitation answered through the player's invitation part, the
+// welcome mail, the sign-in's login reward and the target reward come back through their
+// modules; a claim the client refuses goes out no more.
 TEST_F(ScenarioClient, TheSocialRequestsComeBackThroughTheirModules)
 {
     SFakeSocial social(m_World);
@@ -921,10 +922,12 @@ TEST_F(ScenarioClient, TheSocialRequestsComeBackThroughTheirModules)
         m_World.Answer(m_Server, rec, [&] { return social.EntryRecords(); });
     });
     StartClient();
+    ASSERT_TRUE(SSDo("S2C = S2C or {} S2C[3] = function(kind, from) INVITE = {kind, from} end"));
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer() && SGetLocalPlayer()->GetTask().GetTaskVal(7) == 1; }))
         << m_Log.GetString();
-    ASSERT_TRUE(SSDo("SCallSvr('ReqTeamInvite', 'Guide') SCallSvrET('ReqSendMail', 'Guide', 'Hi', 'Hello')\n"
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(INVITE)"); })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("Me:GetComInviter():ReqRespons(INVITE[1], INVITE[2], 1)\n"
                      "Me:GetReward():ReqLoginReward() Me:GetReward():ReqRcvTargetReward(1)"));
     ASSERT_TRUE(FrameUntil([&] {
         return Has("OnTeamEvent.OnJoin:7") && Has("OnMailEvent.OnMailList:0:1:1") && Has("OnPlayerEvent.OnSignupSuc") &&

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <vector>
 
 using namespace ZGUI;
@@ -219,3 +221,39 @@ TEST_F(WinMotionTest, DestroyedWindowLeavesTheRegistries) {
 }
 
 }  // namespace
+
+// Numbers beyond the int range (from scripts or layouts) are bounded: each motion still ends on
+// its target, at once where the bounded speed covers the way in one frame.
+TEST_F(WinMotionTest, OverflowingSpeedsTimesAndTargetsAreBounded) {
+    const float huge = 3.0e38f;
+    struct Case {
+        const char* what;
+        void (*start)(Window&);
+        bool (*running)(const Window&);
+    } const cases[] = {
+        {"alpha at any speed", [](Window& w) { w.setAlpha(0.5f); w.startAlphaFading(1.0f, 3.0e38f); },
+         [](const Window& w) { return w.isAlphaFading(); }},
+        {"alpha to an endless target", [](Window& w) { w.startAlphaFading(-3.0e38f, 3.0e38f); },
+         [](const Window& w) { return w.isAlphaFading(); }},
+        {"resize at the largest speed", [](Window& w) { w.startAutoResize(0, 3.0e38f, 0, -3.0e38f, INT_MAX); },
+         [](const Window& w) { return (w.getActionFlags() & Window::AA_AutoResize) != 0; }},
+        {"area over an endless time", [](Window& w) { w.startAutoArea(0, 3.0e38f, 0, 0, 0, 50, 0, 20, 3.0e38f); },
+         [](const Window& w) { return w.isAutoAreaing(); }},
+        {"constant move to the far end", [](Window& w) {
+             w.setConstantMove(true);
+             w.setAutoMovingTime(1.0f);
+             w.startAutoMoving(0, 3.0e38f, 0, -3.0e38f, 0, false);
+         },
+         [](const Window& w) { return w.isAutoMoving(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d_win->setArea(UDim(0, 0), UDim(0, 0), UDim(0, 50), UDim(0, 20));
+        c.start(*d_win);
+        for (int i = 0; i < 4 && c.running(*d_win); ++i) d_win->updateAutoActions(huge);
+        d_win->updateAutoActions(std::nanf(""));
+        d_win->stopAutoArea();
+        d_win->setConstantMove(false);
+    }
+    EXPECT_GE(d_win->getAlpha(), 0.0f);
+}

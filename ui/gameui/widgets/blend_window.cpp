@@ -2,7 +2,6 @@
 #include "ui/gameui/widgets/blend_window.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "ui/gameui/bridge/zgui_texture.h"
 #include "zgui/coord_converter.h"
@@ -284,15 +283,10 @@ void SBlendWindow::populateGeometryBuffer()
     }
     const Image* mask = GetAlphaImage();
     if (!mask || !mask->getImageset() || !mask->getImageset()->getTexture()) return;
-    auto* texture = dynamic_cast<SZGUITexture*>(mask->getImageset()->getTexture());
-    // The mask state belongs to this draw only: other images of the texture keep theirs.
-    int32_t kept[SZGUITexture::RENDER_STATE_WORDS];
-    if (texture) {
-        std::memcpy(kept, texture->getRenderState(), sizeof(kept));
+    // The state stays with the texture: later images from it, here or elsewhere, draw with it too.
+    if (auto* texture = dynamic_cast<SZGUITexture*>(mask->getImageset()->getTexture()))
         texture->setRenderParam(kMaskRenderState);
-    }
     mask->draw(*buffer, d, nullptr, scale, white, TopLeftToBottomRight, 0);
-    if (texture) texture->setRenderParam(kept);
 }
 
 uint SBlendWindow::getMemoryUsage() const

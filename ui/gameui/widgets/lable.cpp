@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fast_math.h"
 #include "ui/gameui/widgets/layout_render.h"
 #include "zgui/coord_converter.h"
 #include "zgui/event_ids.h"
@@ -130,7 +131,8 @@ SLOElemInfo& SLable::PickupElem(float x, float y)
     Vector2 local = CoordConverter::screenToWindow(*this, Vector2(x, y));
     m_Picked = SLOElemInfo();
     if (m_Layout)
-        m_Layout->PickElem(static_cast<int>(std::floor(local.d_x)), static_cast<int>(std::floor(local.d_y)), m_Picked);
+        // Scripts pass any number: beyond the int range (or not a number) it is bounded, not cast.
+        m_Layout->PickElem(STruncToInt(std::floor(local.d_x)), STruncToInt(std::floor(local.d_y)), m_Picked);
     return m_Picked;
 }
 
@@ -140,8 +142,8 @@ void SLable::updateGeometryClipping()
     if (!m_Layout)
         return;
     Rect r = CoordConverter::screenToWindow(*this, getUnclippedInnerRect());
-    m_Layout->SetClipRect(SLORect{static_cast<int>(r.d_left), static_cast<int>(r.d_top),
-                                  static_cast<int>(r.getWidth()), static_cast<int>(r.getHeight())});
+    m_Layout->SetClipRect(SLORect{STruncToInt(r.d_left), STruncToInt(r.d_top), STruncToInt(r.getWidth()),
+                                  STruncToInt(r.getHeight())});
 }
 
 uint SLable::getMemoryUsage() const

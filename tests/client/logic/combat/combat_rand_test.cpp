@@ -25,15 +25,20 @@ TEST(CombatRand, BoundsOfTheFirstDrawFromSeedOne)
     }
 }
 
-TEST(CombatRand, ZeroBoundKeepsTheCombatSeedButStepsTheClientSeed)
+TEST(CombatRand, ZeroBoundKeepsBothSeeds)
 {
     SCombatMgr mgr;
     mgr.SetCombatRandSeed(1);
     EXPECT_EQ(mgr.CombatRand(0), 0);
     EXPECT_EQ(mgr.GetCombatRandSeed(), 1);
     EXPECT_EQ(mgr.ClientCombatRand(0), 0);
-    EXPECT_EQ(static_cast<uint32_t>(mgr.GetClientSeed()), 214013u + 2531011u);
+    EXPECT_EQ(mgr.GetClientSeed(), 1);
     EXPECT_EQ(mgr.GetLogSeed(), 1);
+    // The client's first real draw is the one seed 1 gives.
+    EXPECT_EQ(mgr.ClientCombatRand(32768), 41);
+    // The percent draw always steps the client seed, also at its edges.
+    EXPECT_FALSE(mgr.ClientCombatRandP(0));
+    EXPECT_NE(static_cast<uint32_t>(mgr.GetClientSeed()), 214013u + 2531011u);
 }
 
 TEST(CombatRand, NegativeBoundsStayInRangeAndPercentsAtTheEdges)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/npc/npc_represent.h"
 #include "client/logic/npc/npc_res.h"
+#include "client/logic/npc/npc_upper_hooks.h"
 #include "tests/client/core/recording_graphic.h"
 #include "tests/client/logic/npc/npc_motion_util.h"
 #include "tests/client/logic/npc/npc_test_util.h"
@@ -49,14 +51,15 @@ protected:
         g_pMathUtility = &math;
         const std::string root = m_Dir.path();
         npctest::WriteAniTables(root);
-        // Figure 1 is 120 high; figure 2 is the same body that never flashes in turn combat;
+        // Each runs 10 units a step. Figure 1 is 120 high; figure 2 is the same body that never flashes in turn combat;
         // figure 3 casts a shadow.
         znvtest::WriteFile(root + "/settings/npc/npcfigures.txt",
-                           "npc_figure_id\tnpc_figure_res\tnpc_figure_flag\tnpc_figure_h\r\n"
-                           "int\tstring\tint\tint\r\n"
-                           "1\twolf\t0\t120\r\n"
-                           "2\twolf\t64\t120\r\n"
-                           "3\twolf\t4\t120\r\n");
+                           "npc_figure_id\tnpc_figure_res\tnpc_figure_flag\tnpc_figure_h\tnpc_figure_run_distance\r\n"
+                           "int\tstring\tint\tint\tint\r\n"
+                           "1\twolf\t0\t120\t10\r\n"
+                           "2\twolf\t64\t120\t10\r\n"
+                           "3\twolf\t4\t120\t10\r\n"
+                           "4\trunner\t0\t120\t10\r\n");
         auto body = [](int32_t frames) {
             npctest::MotionBody b;
             b.m_Frames = frames;
@@ -67,6 +70,13 @@ protected:
                                               {npctest::Entry("act0", body(20)), npctest::Entry("act7", body(3)),
                                                npctest::Entry("act10", body(10)), npctest::Entry("act14", body(5)),
                                                npctest::Entry("act37", body(4))}));
+        // The runner's runs carry root motion and it has the backward and both sideways runs: its
+        // body twists as it runs.
+        npctest::WriteSct(root, "runner",
+                          npctest::FigureFile(2, "body",
+                                              {npctest::Entry("act0", body(20)), npctest::Entry("act3", body(10)),
+                                               npctest::Entry("act4", body(10)), npctest::Entry("act31", body(10)),
+                                               npctest::Entry("act32", body(10))}));
         znvtest::WriteFile(root + "/settings/npc/res/common.ini",
                            "[Data]\r\nCommonRideTagName=ride%d\r\nCommonRideSeatName=seat\r\n"
                            "CatchTagFmt=hand%d\r\nCatchedTagFmt=caught%d\r\n");
@@ -94,12 +104,16 @@ protected:
         npctest::NpcFixture::TearDown();
         g_pMathUtility = nullptr;
     }
-    // A wolf of figure 1 with a model, standing on the ground at (1000, 1000, 1000) facing +x.
-    SNpc* ModelWolf(int32_t figure = 1)
+    // A wolf of figure 1 with a model, standing on the ground at (1000, 1000, 1000) facing +x;
+    // local: the local player's character.
+    SNpc* ModelWolf(int32_t figure = 1, bool local = false)
     {
-        SNpc* npc = SGetLiveNpc(Spawn());
+        SNpc* npc = SGetLiveNpc(local ? m_Set.CreateOnMap(3, 5, 0, 100, 200, 0, true, 700, false, nullptr, 0, 0, 0, 0)
+                                      : Spawn());
         if (!npc)
             return nullptr;
+        if (local)
+            npc->SetPlayerIndex(0);
         npc->SetActAccPercent(NPC_NUM_FIGUREID, figure);
         npc->SetRegionIndex(0);
         npc->ChgPos({1000, 1000, 1000}, 0, 0);
@@ -272,4 +286,101 @@ TEST_F(NpcShowTest, ARiderSitsOnItsHostsMountAndACaughtOneHangsOnTheHost)
     }
 }
 
+bool g_ShowAiming = false;
+bool g_ShowGodViewing = false;
+
+// The local player's standing model follows the camera's turn while local control aims by the
+// screen and the god viewer is off; other characters never; leaving the stand switches it off.
+// Its model turns to a run over 64 ms while aiming, 150 ms otherwise.
+TEST_F(NpcShowTest, TheLocalPlayerAimingByTheScreenFollowsTheCameraAndTurnsItsRunQuicker)
+{
+    const SNpcUpperHooks* const savedEntry = znvtest::TestLinks().pNpcHooks;
+    SNpcUpperHooks hooks = SGetNpcUpperHooks();
+    hooks.IsScreenAiming = [] { return g_ShowAiming; };
+    hooks.IsGodViewing = [] { return g_ShowGodViewing; };
+    znvtest::TestLinks().pNpcHooks = &hooks;
+    struct Case {
+        bool m_Local, m_Aiming, m_God;
+        std::vector<std::string> m_Stand;  // follow switches while standing
+        int32_t m_RunMs;                   // the model's turn time
+    } const cases[] = {
+        {true, true, false, {unittest::Call("EnableViewFocusRotByCamera", 1)}, 64},
+        {true, false, false, {}, 150},
+        {true, true, true, {}, 64},
+        {false, true, false, {}, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.m_Local ? "local" : "other") + (c.m_Aiming ? " aiming" : "") + (c.m_God ? " god" : ""));
+        g_ShowAiming = c.m_Aiming;
+        g_ShowGodViewing = c.m_God;
+        SNpc* npc = ModelWolf(1, c.m_Local);
+        ASSERT_NE(npc, nullptr);
+        ASSERT_EQ(c.m_Local, npc == SGetLocalPlayerNpc());
+        SNpcAction& a = npc->GetAction();
+        m_Log.clear();
+        a.Update(100);
+        EXPECT_EQ(c.m_Stand, Calls("EnableViewFocusRotByCamera"));
+        m_Log.clear();
+        a.RunTo(1000, 1400, 0, 0);
+        ASSERT_EQ(NPCDO_RUN, a.GetCurKind());
+        // Leaving the stand switches the follow off again.
+        EXPECT_EQ(c.m_Stand.empty() ? std::vector<std::string>{}
+                                    : std::vector<std::string>{unittest::Call("EnableViewFocusRotByCamera", 0)},
+                  Calls("EnableViewFocusRotByCamera"));
+        // The whole model turns to the run (the figure has no twisting run) over the turn time.
+        const std::vector<std::string> turns = Calls("ChangeSceneNodeActionRotation");
+        ASSERT_EQ(1u, turns.size()) << ::testing::PrintToString(m_Log);
+        std::vector<std::string> fields;
+        std::stringstream in(turns[0]);
+        for (std::string f; std::getline(in, f, ',');) fields.push_back(f);
+        ASSERT_EQ(7u, fields.size()) << turns[0];
+        EXPECT_EQ(std::to_string(c.m_RunMs), fields[4]) << turns[0];
+        m_Set.Destroy(npc->GetIndex());
+    }
+    znvtest::TestLinks().pNpcHooks = savedEntry;
+    g_ShowAiming = g_ShowGodViewing = false;
+}
+
+// A body that twists as it runs sideways: its legs turn over 64 ms and keep to the facing while
+// the local player aims by the screen, else over 80 ms across the run; the upper body turns to
+// the facing over 300 ms while aiming, else 150 ms.
+TEST_F(NpcShowTest, ATwistingRunTurnsLegsAndBodyByTheScreenAim)
+{
+    const SNpcUpperHooks* const savedEntry = znvtest::TestLinks().pNpcHooks;
+    SNpcUpperHooks hooks = SGetNpcUpperHooks();
+    hooks.IsScreenAiming = [] { return g_ShowAiming; };
+    znvtest::TestLinks().pNpcHooks = &hooks;
+    struct Case {
+        bool m_Local, m_Aiming;
+        int32_t m_LegsMs, m_LegsYaw, m_BodyMs;
+    } const cases[] = {
+        {true, true, 64, 0, 300},
+        {true, false, 80, -1, 150},
+        {false, true, 80, -1, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.m_Local ? "local" : "other") + (c.m_Aiming ? " aiming" : ""));
+        g_ShowAiming = c.m_Aiming;
+        SNpc* npc = ModelWolf(4, c.m_Local);
+        ASSERT_NE(npc, nullptr);
+        SNpcAction& a = npc->GetAction();
+        m_Log.clear();
+        // Ahead and to the left: a sideways run.
+        a.RunTo(1200, 1400, 0, 0);
+        ASSERT_EQ(NPCDO_RUN, a.GetCurKind());
+        const int32_t direction = g_pMathUtility->RotByZAxis(200, 400);
+        const int32_t across = (direction - 16384 + 65536) & 0xFFFF;
+        const int32_t node = npc->GetRepresent().GetNodeId();
+        EXPECT_EQ((std::vector<std::string>{
+                      unittest::Call("ChangeSceneNodeActionRotation", node, 0, c.m_LegsYaw < 0 ? across : c.m_LegsYaw,
+                                     0, c.m_LegsMs, 0, 2),
+                      unittest::Call("ChangeSceneNodeActionRotation", node, 0, 0, 0, c.m_BodyMs, 1, 2)}),
+                  Calls("ChangeSceneNodeActionRotation"));
+        m_Set.Destroy(npc->GetIndex());
+    }
+    znvtest::TestLinks().pNpcHooks = savedEntry;
+    g_ShowAiming = false;
+}
+
 }  // namespace
+

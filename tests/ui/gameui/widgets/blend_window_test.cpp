@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/ui/gameui/widgets/engine_widget_kit.h"
 #include "tests/ui/gameui/widgets/touch_widget_kit.h"
+#include "ui/gameui/bridge/zgui_texture.h"
 #include "ui/gameui/widgets/blend_window.h"
+#include "zgui/imageset_manager.h"
 
 namespace {
 
@@ -158,6 +161,43 @@ TEST_F(BlendWindowTest, DrawsBackgroundThenImagesThenTheMaskAndSkipsEdgeOnlyOver
     m_Blend->RemoveBlendImageByName("edge");
     m_Blend->SetAlphaImage(nullptr);
     EXPECT_EQ(Draw().size(), 1u);
+}
+
+class BlendMaskTest : public enginekit::Fixture {};
+
+// The mask's render state is the texture's own: it stays after the mask and every later image of
+// that texture, in any window, draws with it.
+TEST_F(BlendMaskTest, TheMaskStateStaysWithItsTexture)
+{
+    auto* texture = dynamic_cast<ZGUI::SZGUITexture*>(&m_pRenderer->createTexture(ZGUI::Size(32, 32)));
+    ASSERT_NE(texture, nullptr);
+    ZGUI::Imageset& set = ZGUI::ImagesetManager::getSingleton().create("Mask", *texture);
+    set.defineImage("Shape", ZGUI::Rect(0, 0, 16, 16), ZGUI::Point(0, 0));
+    set.defineImage("Other", ZGUI::Rect(16, 0, 32, 16), ZGUI::Point(0, 0));
+    const std::vector<int32_t> plain(texture->getRenderState(), texture->getRenderState() + 10);
+    const std::vector<int32_t> mask = {0, 2, 9, 8, 0, 1, 1, 1, 0, 0};
+    ASSERT_NE(plain, mask);
+
+    auto* bw = dynamic_cast<ZGUI::SBlendWindow*>(place("ZGUI/BlendWindow", "BW", 0, 0, 64, 64));
+    ASSERT_NE(bw, nullptr);
+    bw->setWindowRenderer("Theme/BlendWindow");
+    bw->AddBlendImage("set:Mask image:Other", "other");
+    d_system->renderGUI();
+    EXPECT_EQ(std::vector<int32_t>(texture->getRenderState(), texture->getRenderState() + 10), plain)
+        << "no mask, no state";
+
+    bw->setProperty("AlphaImage", "set:Mask image:Shape");
+    d_system->renderGUI();
+    EXPECT_EQ(std::vector<int32_t>(texture->getRenderState(), texture->getRenderState() + 10), mask);
+    // A second window drawing only the other image of that texture leaves the state as it is.
+    auto* second = dynamic_cast<ZGUI::SBlendWindow*>(place("ZGUI/BlendWindow", "BW2", 100, 0, 64, 64));
+    second->setWindowRenderer("Theme/BlendWindow");
+    second->AddBlendImage("set:Mask image:Other", "other2");
+    bw->SetAlphaImage(nullptr);
+    d_system->renderGUI();
+    EXPECT_EQ(std::vector<int32_t>(texture->getRenderState(), texture->getRenderState() + 10), mask);
+    bw->RemoveAllBlendImage();
+    second->RemoveAllBlendImage();
 }
 
 }  // namespace

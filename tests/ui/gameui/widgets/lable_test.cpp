@@ -1,6 +1,8 @@
 // The game's label over a rendering System whose default font is DejaVu Sans.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/support/zgui_recording_renderer.h"
 #include "tests/support/zgui_test_kit.h"
 #include "ui/gameui/richtext/lo_types.h"
@@ -116,6 +118,16 @@ TEST_F(LableTest, PickupOutsideEveryElementFindsNothing)
     EXPECT_EQ(d_lable->PickupElem(105.0f, 55.0f).GetGameObjType(), static_cast<uint32_t>(SLOGOT_ITEM));
     EXPECT_EQ(d_lable->PickupElem(390.0f, 140.0f).GetGameObjType(), static_cast<uint32_t>(SLOGOT_NOTHING));
     EXPECT_TRUE(d_lable->PickupElem(390.0f, 140.0f).m_Content.Empty());
+    // Points beyond the int range, and not-a-number, are bounded before they reach the layout.
+    const float huge = 3.0e38f, nan = std::nanf("");
+    const float points[][2] = {{huge, 55.0f}, {-huge, 55.0f}, {105.0f, huge}, {105.0f, -huge}, {nan, nan},
+                               {2147483648.0f, -2147483904.0f}};
+    for (const auto& p : points)
+        EXPECT_EQ(d_lable->PickupElem(p[0], p[1]).GetGameObjType(), static_cast<uint32_t>(SLOGOT_NOTHING))
+            << p[0] << "," << p[1];
+    // A window far beyond the int range still clips its text.
+    d_lable->setSize(ZGUI::UVector2(ZGUI::UDim(0, huge), ZGUI::UDim(0, huge)));
+    d_system->renderGUI();
 }
 
 TEST_F(LableTest, RenderDrawsNothingWithoutATargetBufferAndTreatsUnknownGlyphTypesAsPlain)
