@@ -5,6 +5,7 @@
 // whose positions are fractions (0 start, 1 end). One line can be selected. Main (UI) thread only.
 #pragma once
 
+#include "zgui/image.h"
 #include <memory>
 #include <vector>
 
@@ -182,7 +183,7 @@ private:
     String m_HorzLineImage;
     String m_VertLineImage;
     uint m_FrontBrush = 0;
-    const Image* m_BrushImages[BrushCount] = {};
+    ImageRef m_BrushImages[BrushCount];
     const PropertyDefinitionBase* m_BrushDefs[BrushCount] = {};
     String m_BrushLook;
     bool m_AutoResize = false;
