@@ -87,7 +87,7 @@ TEST_F(FrameAnimationGlTest, AnImagesetDestroyedAndReadAgainUnderAPlayingWindow)
     m_pMgr->ExecuteScriptString(
         "local w = ZGUI.WindowManager:getSingleton():getWindow('frame_anim_probe')\n"
         "ZnvAnimProbe = w:getProperty('PlayAnimate')");
-    m_pMgr->ExecuteScriptString("ZGUI.ImagesetManager:getSingleton():create('znv_logo.imageset')");
+    m_pMgr->ExecuteScriptString("ZGUI.ImagesetManager:getSingleton():create('znv_logo.imageset', 'imagesets')");
     ASSERT_NE(anim->GetAnimate(), nullptr) << m_UiLog.GetString();
     EXPECT_EQ(anim->GetFrameCount(), 2u);
     EXPECT_EQ(anim->getProperty("PlayAnimate"), ZGUI::String("set:ZnvLogo animate:Swap"));
@@ -103,36 +103,38 @@ TEST_F(FrameAnimationGlTest, AnImagesetDestroyedAndReadAgainUnderAPlayingWindow)
 }
 
 // Read again with replace while playing: the window moves to the new imageset's animation at
-// once, and a script holding the old animation finds it gone instead of reading freed memory.
+// once, and a script that kept the old animation hands back none instead of freed memory.
 TEST_F(FrameAnimationGlTest, AnImagesetReadWithReplaceUnderAPlayingWindow)
 {
     ASSERT_NO_FATAL_FAILURE(StartUi());
     ZGUI::SAnimate* anim = Place("set:ZnvLogo animate:Swap");
     ASSERT_NE(anim, nullptr) << m_UiLog.GetString();
     m_pMgr->ExecuteScriptString(
-        "ZnvHeldAnim = tolua.cast(ZGUI.WindowManager:getSingleton():getWindow('frame_anim_probe'), "
-        "'ZGUI::SAnimate'):GetAnimate()");
-    const ZGUI::Imageset* before = &ZGUI::ImagesetManager::getSingleton().get("ZnvLogo");
+        "ZnvAnimWindow = tolua.cast(ZGUI.WindowManager:getSingleton():getWindow('frame_anim_probe'), "
+        "'ZGUI::SAnimate')\n"
+        "ZnvHeldAnim = ZnvAnimWindow:GetAnimate()");
+    bool sawFirst = false, sawSecond = false;
     for (int i = 0; i < 4; ++i) {
-        DrawFrame("ui_anim_replace.png", 0.06f);
-        m_pMgr->ExecuteScriptString("ZGUI.ImagesetManager:getSingleton():create('znv_logo.imageset', '', 1)");
+        const ZGUI::Imageset* before = &ZGUI::ImagesetManager::getSingleton().get("ZnvLogo");
+        m_pMgr->ExecuteScriptString(
+            "ZGUI.ImagesetManager:getSingleton():create('znv_logo.imageset', 'imagesets', 1)");
+        const ZGUI::Imageset* after = &ZGUI::ImagesetManager::getSingleton().get("ZnvLogo");
+        EXPECT_NE(ZGUI::Imageset::findLive(after->getSerial()), nullptr);
+        EXPECT_NE(before->getSerial(), after->getSerial()) << m_UiLog.GetString();
         const ZGUI::ImageAnimation* now = anim->GetAnimate();
         ASSERT_NE(now, nullptr) << m_UiLog.GetString();
-        EXPECT_EQ(now->getImageset(), &ZGUI::ImagesetManager::getSingleton().get("ZnvLogo"));
+        EXPECT_EQ(now->getImageset(), after);
         EXPECT_EQ(anim->GetFrameCount(), 2u);
-    }
-    EXPECT_NE(before, nullptr);
-    m_pMgr->ExecuteScriptString(
-        "local ok = pcall(function() return ZnvHeldAnim:getImagesetName() end)\n"
-        "ZnvHeldAnimDead = not ok");
-    bool sawFirst = false, sawSecond = false;
-    for (const char* png : {"ui_anim_new_0.png", "ui_anim_new_1.png", "ui_anim_new_2.png", "ui_anim_new_3.png"}) {
-        const plat::Frame f = DrawFrame(png, 0.06f);
+        EXPECT_EQ(anim->getProperty("PlayAnimate"), ZGUI::String("set:ZnvLogo animate:Swap"));
+        const plat::Frame f = DrawFrame("ui_anim_replace.png", 0.06f);
         const uint32_t at = f.PixelRGBA(132, 132);
         sawFirst = sawFirst || NearColour(at, SSampleUiFirstLogoColour());
         sawSecond = sawSecond || NearColour(at, SSampleUiSecondLogoColour());
     }
     EXPECT_TRUE(sawFirst && sawSecond) << m_UiLog.GetString() << m_Log.GetString();
+    m_pMgr->ExecuteScriptString("ZnvAnimWindow:SetAnimate(ZnvHeldAnim)");
+    EXPECT_EQ(anim->GetAnimate(), nullptr);
+    DrawFrame("ui_anim_replace_none.png", 0.06f);
 }
 
 }  // namespace
