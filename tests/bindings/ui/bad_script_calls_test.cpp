@@ -241,6 +241,11 @@ TEST_F(CrossCastTest, WrongCastsGiveNilAndRightOnesWork)
                 "l:SetSingleWidth(0.5) return l:GetSingleWidth() == 0.5 * l:getPixelSize().width",
                 "true", nullptr},
                {"a game edit box as the toolkit's", "return SEditBox:toEditbox():getName()", "SEditBox", nullptr},
+               {"game widgets name their class",
+                "return SComboBox:testClassName('SComboBox'), SEditBox:testClassName('SEditBox'), "
+                "SMultiLineEditor:testClassName('SEditBox'), SMultiLineEditor:testClassName('SMultiLineEditor'), "
+                "SEditBox:testClassName('SMultiLineEditor')",
+                "true,true,true,true,false", nullptr},
                {"a read-only window made writable", "return tolua.cast(tolua.cast(PB, 'const ZGUI::Window'), "
                                                     "'ZGUI::PushButton'):getName()",
                 "PB", nullptr},
