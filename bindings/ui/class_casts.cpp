@@ -121,6 +121,8 @@ const CastClass kClasses[] = {
     cls<TreeItem, STreeItemBase>("STreeItemBase"),
     cls<TreeItem, STreeItem>("STreeItem"),
     cls<TreeItem, SMultiColumnItem>("SMultiColumnItem"),
+    cls<TreeItem, SLayoutTreeItem>("SLayoutTreeItem"),
+    cls<TreeItem, SCenterAlignedTreeItem>("SCenterAlignedTreeItem"),
 
     cls<STableItem, STableItem>("STableItem"),
     cls<STableItem, STableTextItemBase>("STableTextItemBase"),

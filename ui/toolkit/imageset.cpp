@@ -131,6 +131,8 @@ void Imageset::undefineImage(const String& name) {
     if (it == d_images.end()) return;
     if (ScriptModule* scripts = scriptModule()) scripts->notifyImageDestroyed(&it->second);
     d_images.erase(it);
+    // Looks that drew the image draw again without it.
+    KeptImagery::resourcesChanged();
     notifyChanged();
 }
 
@@ -138,6 +140,7 @@ void Imageset::undefineAllImages() {
     if (ScriptModule* scripts = scriptModule())
         for (const auto& entry : d_images) scripts->notifyImageDestroyed(&entry.second);
     d_images.clear();
+    KeptImagery::resourcesChanged();
     notifyChanged();
 }
 

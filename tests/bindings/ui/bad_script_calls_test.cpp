@@ -198,6 +198,25 @@ TEST_F(CrossCastTest, EveryWindowAsEveryBoundClass)
                   "end"),
               "");
     EXPECT_EQ(eval("table.concat(WRONG, ', ')"), "");
+    // Every bound class of a window, an event's arguments or an item is one the casts know.
+    ASSERT_EQ(run("local known = {} for _, t in ipairs(KNOWN) do known[t] = true end "
+                  "UNKNOWN = {} "
+                  "for _, module in ipairs({ ZGUI, GameUI }) do "
+                  "  for n, c in pairs(module) do "
+                  "    if type(c) == 'table' and c ~= module and not known[n] then "
+                  "      local b = getmetatable(c) "
+                  "      while b do "
+                  "        for _, root in ipairs({ 'Window', 'EventArgs', 'ListboxItem', 'TreeItem', 'STableItem' }) do "
+                  "          if rawequal(b, ZGUI[root]) then UNKNOWN[#UNKNOWN + 1] = n end "
+                  "        end "
+                  "        b = getmetatable(b) "
+                  "      end "
+                  "    end "
+                  "  end "
+                  "end "
+                  "table.sort(UNKNOWN)"),
+              "");
+    EXPECT_EQ(eval("table.concat(UNKNOWN, ', ')"), "");
     EXPECT_EQ(eval("#MADE"), "36");
     // Each window passes as itself and as Window at least.
     EXPECT_GE(std::stoi(eval("RIGHT")), 4 * 36);
