@@ -95,14 +95,15 @@ void SAnimate::drawFrame()
     if (!animation || !buffer) return;
     const Size& size = getPixelSize();
     const ColourRect colours(colour(1, 1, 1, getEffectiveAlpha()));
-    animation->drawFrame(m_CurFrame, *buffer, Rect(0, 0, size.d_width, size.d_height), nullptr, getScale(),
-                           colours, TopLeftToBottomRight);
+    animation->drawFrame(m_CurFrame, *buffer, Rect(0, 0, size.d_width, size.d_height), nullptr, getScale(), colours,
+                         TopLeftToBottomRight);
 }
 
 uint SAnimate::getMemoryUsage() const
 {
-    return Window::getMemoryUsage() + uint(sizeof(m_Animation) + sizeof(m_Drawn) + sizeof(m_LoopCount) + sizeof(m_LoopsDone) +
-                                           sizeof(m_Playing) + sizeof(m_CurFrame) + sizeof(m_Elapsed));
+    return Window::getMemoryUsage() + uint(sizeof(m_Animation) + sizeof(m_Drawn) + sizeof(m_LoopCount) +
+                                           sizeof(m_LoopsDone) + sizeof(m_Playing) + sizeof(m_CurFrame) +
+                                           sizeof(m_Elapsed));
 }
 
 const char* const SFalAnimate::TypeName = "Theme/Animate";

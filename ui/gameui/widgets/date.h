@@ -5,10 +5,10 @@
 // "Theme/Date" (SFalDate). Main thread only.
 #pragma once
 
-#include "zgui/image.h"
 #include <cstdint>
 
 #include "ui/gameui/widgets/game_window.h"
+#include "zgui/image.h"
 #include "zgui/window.h"
 #include "zgui/window_renderer.h"
 

@@ -5,12 +5,12 @@
 // whose positions are fractions (0 start, 1 end). One line can be selected. Main (UI) thread only.
 #pragma once
 
-#include "zgui/image.h"
 #include <memory>
 #include <vector>
 
 #include "ui/gameui/widgets/game_window.h"
 #include "ui/gameui/widgets/table_item.h"
+#include "zgui/image.h"
 #include "zgui/window.h"
 #include "zgui/window_renderer.h"
 
