@@ -260,6 +260,19 @@ TEST_F(CrossCastTest, WrongCastsGiveNilAndRightOnesWork)
                 "l:SetSingleWidth(0.5) return l:GetSingleWidth() == 0.5 * l:getPixelSize().width",
                 "true", nullptr},
                {"a game edit box as the toolkit's", "return SEditBox:toEditbox():getName()", "SEditBox", nullptr},
+               {"items kept by their lists",
+                "TI = ZGUI.CreateSTreeItem('t') tolua.cast(Tree, 'ZGUI::Tree'):addItem(TI) "
+                "LI = ZGUI.createListboxTextItem('l') tolua.cast(Listbox, 'ZGUI::Listbox'):addItem(LI) "
+                "return tolua.type(TI), tolua.type(LI)",
+                "ZGUI::STreeItem,ZGUI::ListboxTextItem", nullptr},
+               {"a tree item as another game tree item", "return tolua.cast(TI, 'ZGUI::SMultiColumnItem')", "nil",
+                nullptr},
+               {"a tree item back from its base", "return tolua.cast(tolua.cast(TI, 'ZGUI::TreeItem'), "
+                                                  "'ZGUI::STreeItem'):getText():c_str()",
+                "t", nullptr},
+               {"a list item as a game combo item", "return tolua.cast(LI, 'ZGUI::SComboBoxItem')", "nil", nullptr},
+               {"a tree item as a list item", "return tolua.cast(TI, 'ZGUI::ListboxItem')", "nil", nullptr},
+               {"a window as a table item", "return tolua.cast(W, 'ZGUI::STableTextItem')", "nil", nullptr},
                {"game widgets name their class",
                 "return SComboBox:testClassName('SComboBox'), SEditBox:testClassName('SEditBox'), "
                 "SMultiLineEditor:testClassName('SEditBox'), SMultiLineEditor:testClassName('SMultiLineEditor'), "
