@@ -246,9 +246,71 @@ inline std::atomic<unsigned>& znv_tolua_casts()
     return s_Count;
 }
 
+// A package's check of casts to the classes whose real type its native code can tell: for the
+// object at value, bound as the class from (null for a light userdata), 1 with *out set to the
+// object as the class to, 0 when it is no object of that class, -1 when the package does not know
+// the class to.
+typedef int (*SToluaCastCheck)(void* value, const char* from, const char* to, void** out);
+
+// The state's list of checks (a table of userdata boxes of functions), pushed; with create, a
+// missing one is made, else nil.
+inline void znv_tolua_pushcastchecks(lua_State* L, bool create)
+{
+    static const char s_Key = 0;
+    lua_pushlightuserdata(L, const_cast<char*>(&s_Key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!create || lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<char*>(&s_Key));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Adds the check once per state.
+inline void znv_tolua_addcastcheck(lua_State* L, SToluaCastCheck check)
+{
+    znv_tolua_pushcastchecks(L, true);
+    const int list = lua_gettop(L);
+    const int n = int(lua_objlen(L, list));
+    for (int i = 1; i <= n; ++i) {
+        lua_rawgeti(L, list, i);
+        const bool same = *static_cast<SToluaCastCheck*>(lua_touserdata(L, -1)) == check;
+        lua_pop(L, 1);
+        if (same) {
+            lua_pop(L, 1);
+            return;
+        }
+    }
+    *static_cast<SToluaCastCheck*>(lua_newuserdata(L, sizeof(SToluaCastCheck))) = check;
+    lua_rawseti(L, list, n + 1);
+    lua_pop(L, 1);
+}
+
+// The verdict of the first check that knows the class to, -1 when none does.
+inline int znv_tolua_checkcast(lua_State* L, void* value, const char* from, const char* to, void** out)
+{
+    znv_tolua_pushcastchecks(L, false);
+    int verdict = -1;
+    if (lua_istable(L, -1)) {
+        const int n = int(lua_objlen(L, -1));
+        for (int i = 1; i <= n && verdict < 0; ++i) {
+            lua_rawgeti(L, -1, i);
+            const SToluaCastCheck check = *static_cast<SToluaCastCheck*>(lua_touserdata(L, -1));
+            lua_pop(L, 1);
+            verdict = check(value, from, to, out);
+        }
+    }
+    lua_pop(L, 1);
+    return verdict;
+}
+
 // tolua.cast(value, type): the object as the named class; nil for a value that is no bound object
 // (nor a light userdata) and for a class that no package registers (tolua++'s own cast would index
-// a missing metatable). A type name that is not a string is an error.
+// a missing metatable). A type name that is not a string is an error. A cast to a class of the
+// object's own chain (itself or a base) passes as it is; any other goes to the packages' checks,
+// and what they find no object of the class is nil: tolua++ would hand out the same pointer as an
+// object of another layout.
 inline int znv_tolua_cast(lua_State* L)
 {
     znv_tolua_casts().fetch_add(1, std::memory_order_relaxed);
@@ -256,16 +318,30 @@ inline int znv_tolua_cast(lua_State* L)
         return luaL_error(L, "bad argument #2 to 'cast' (string expected, got %s)", luaL_typename(L, 2));
     const char* type = lua_tostring(L, 2);
     void* value = nullptr;
+    bool own = false;
+    lua_settop(L, 2);
     if (lua_islightuserdata(L, 1)) {
         value = lua_touserdata(L, 1);
     } else if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
         lua_rawget(L, LUA_REGISTRYINDEX);
         const bool bound = lua_type(L, -1) == LUA_TSTRING;
-        lua_pop(L, 1);
+        // The bound class's name stays at 3 while the checks read it.
+        if (!bound) lua_pop(L, 1);
         if (bound) value = tolua_tousertype(L, 1, nullptr);
-        if (value) znv_tolua_boxlent(L, 1, value);
+        if (value) {
+            znv_tolua_boxlent(L, 1, value);
+            // tolua++'s own walk: the self checks remember types by the address of a literal name.
+            tolua_Error err;
+            own = tolua_isusertype(L, 1, type, 0, &err) != 0;
+        }
     }
-    if (value && znv_tolua_isclass(L, type))
+    if (value && znv_tolua_isclass(L, type)) {
+        const char* from = lua_type(L, 3) == LUA_TSTRING ? lua_tostring(L, 3) : nullptr;
+        if (!own && znv_tolua_checkcast(L, value, from, type, &value) == 0) value = nullptr;
+    } else {
+        value = nullptr;
+    }
+    if (value)
         tolua_pushusertype(L, value, type);
     else
         lua_pushnil(L);

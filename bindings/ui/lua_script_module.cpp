@@ -394,6 +394,12 @@ void LuaScriptModule::notifyImageDestroyed(const Image* image)
     zguiLua_forgetReference(d_state, image, "ZGUI::Image");
     zguiLua_forgetReference(d_state, image, "const ZGUI::Image");
 }
+void LuaScriptModule::notifyAnimationDestroyed(const ImageAnimation* animation)
+{
+    if (!d_state) return;
+    zguiLua_forgetReference(d_state, animation, "ZGUI::Animate");
+    zguiLua_forgetReference(d_state, animation, "const ZGUI::Animate");
+}
 
 // ---- functor --------------------------------------------------------------------------------
 

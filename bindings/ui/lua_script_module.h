@@ -36,6 +36,7 @@ public:
     void notifyItemDestroyed(const STableLine* line) override;
     void notifyImagesetDestroyed(const Imageset* imageset) override;
     void notifyImageDestroyed(const Image* image) override;
+    void notifyAnimationDestroyed(const ImageAnimation* animation) override;
 
     // The handler in force: the active pair, or the default pair when none is active.
     const String& activeErrorHandlerName() const;

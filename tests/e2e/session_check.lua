@@ -262,9 +262,9 @@ check_eq("no ninth VIP level", me and me:GetIBProvider():GetVipGiftState(9), 0)
 -- UI does not use yet, or that cannot be told apart, with the reason.
 local gameTypes = {
   { "ZGUI/AnimWindow", "SAnimWindow" }, { "ZGUI/Animate", "SAnimate" }, { "ZGUI/BlendWindow", "SBlendWindow" },
-  { "ZGUI/SComboBox", mapped = "ZnvS/Combo" }, { "ZGUI/CommonWindow", "SCommonWindow" }, { "ZGUI/SDate", "SDate" },
-  { "ZGUI/LayoutEditBox", mapped = "Znv/EditBox" }, { "ZGUI/SHelpButton", "SHelpButton" }, { "ZGUI/GameObject", "GameObject" },
-  { "ZGUI/Lable", "Lable" }, { "ZGUI/SMultiLineEditor", mapped = "ZnvS/MailEditor" }, { "ZGUI/SMultiProgressBar", "SMultiProgressBar" },
+  { "ZGUI/SComboBox", "SComboBox" }, { "ZGUI/CommonWindow", "SCommonWindow" }, { "ZGUI/SDate", "SDate" },
+  { "ZGUI/LayoutEditBox", "SEditBox", "SMultiLineEditor" }, { "ZGUI/SHelpButton", "SHelpButton" }, { "ZGUI/GameObject", "GameObject" },
+  { "ZGUI/Lable", "Lable" }, { "ZGUI/SMultiLineEditor", "SMultiLineEditor" }, { "ZGUI/SMultiProgressBar", "SMultiProgressBar" },
   { "ZGUI/SProgressBar", "SProgressBar", "SMultiProgressBar" }, { "ZGUI/SPushButton", "SPushButton" },
   { "ZGUI/Table", "Table" }, { "ZGUI/GameTooltip", "STooltip" }, { "ZGUI/GameTooltipPage", "STooltipPage" },
   { "ZGUI/STree", "STree" }, { "ZGUI/Video", "SVideo" }, { "ZGUI/ContainerPage", "SContainerPage" },
@@ -330,6 +330,23 @@ check("the level-up star played", (MainUI.StarPlays or 0) >= 1 and star and star
 check_eq("the star's loops", star and star:GetLoopCount(), 3)
 check_eq("the level-up star's frames from its imageset", star and star:GetFrameCount(), 4)
 check("the level-up sound", (MainUI.LevelSounds or 0) >= 1, MainUI.LevelSounds)
+-- The star's imageset read again under it (create with replace), then destroyed and read back: the
+-- star keeps the animation of its name, shows none while the imageset is away, and draws on.
+local sets = ZGUI.ImagesetManager:getSingleton()
+sets:create("znv_session.imageset", "imagesets", ZGUI.XREA_REPLACE)
+check_eq("the star's frames after its imageset was read again", star and star:GetFrameCount(), 4)
+ZGUI.System:getSingleton():renderGUI()
+sets:destroy("ZnvSession")
+check_eq("the star without its imageset", star and star:getProperty("PlayAnimate"), "")
+check_eq("the star's frames without its imageset", star and star:GetFrameCount(), 0)
+ZGUI.System:getSingleton():renderGUI()
+sets:create("znv_session.imageset", "imagesets")
+check_eq("the star's animation back with its imageset", star and star:getProperty("PlayAnimate"),
+  "set:ZnvSession animate:LevelUp")
+ZGUI.System:getSingleton():renderGUI()
+-- Casts check the object's class: a panel is no frame animation, nor a mouse event's arguments.
+check_eq("a panel cast to a frame animation", tolua.cast(UiKit.Win("mu_settings"), "ZGUI::SAnimate"), nil)
+check_eq("a panel cast to mouse arguments", ZGUI.toMouseEventArgs(UiKit.Win("mu_settings")), nil)
 -- The cut-scene's film asked of the engine through the video window, which hid again.
 check_eq("the cut-scene's video asked for", MainUI.Video, "movie" .. tostring(MainUI.Movie))
 check_eq("the video window hidden after the cut-scene", visible("mu_video"), false)

@@ -4,6 +4,7 @@
 #include "system/time.h"
 #include "zgui/exceptions.h"
 #include "zgui/imageset.h"
+#include "zgui/imageset_manager.h"
 
 namespace ZGUI {
 
@@ -136,5 +137,51 @@ void ImageAnimation::setScale(float scale) {
 }
 
 String ImageAnimation::getImagesetName() const { return d_owner ? d_owner->getName() : String(); }
+
+// ---- held parts of imagesets ---------------------------------------------------------------
+
+void ImagesetLink::link(const Imageset* set) {
+    d_epoch = Imageset::getChangeEpoch();
+    d_setSerial = set ? set->getSerial() : 0;
+    d_setHash = set ? set->getName().get_hash_val() : 0;
+}
+
+bool ImagesetLink::stale() const { return d_epoch != Imageset::getChangeEpoch(); }
+
+const Imageset* ImagesetLink::currentSet() const {
+    d_epoch = Imageset::getChangeEpoch();
+    if (!d_setSerial) return nullptr;
+    if (const Imageset* set = Imageset::findLive(d_setSerial)) return set;
+    ImagesetManager* manager = ImagesetManager::getSingletonPtr();
+    return manager ? manager->get(d_setHash) : nullptr;
+}
+
+void ImageRef::set(const Image* image) {
+    link(image ? image->getImageset() : nullptr);
+    d_image = image;
+    d_nameHash = image ? image->getName().get_hash_val() : 0;
+}
+
+const Image* ImageRef::get() const {
+    if (stale()) {
+        const Imageset* set = currentSet();
+        d_image = set ? set->getImageByHash(d_nameHash) : nullptr;
+    }
+    return d_image;
+}
+
+void ImageAnimationRef::set(const ImageAnimation* animation) {
+    link(animation ? animation->getImageset() : nullptr);
+    d_animation = animation;
+    d_name = animation ? animation->getName() : String();
+}
+
+const ImageAnimation* ImageAnimationRef::get() const {
+    if (stale()) {
+        const Imageset* set = currentSet();
+        d_animation = set ? set->getAnimate(d_name) : nullptr;
+    }
+    return d_animation;
+}
 
 }  // namespace ZGUI

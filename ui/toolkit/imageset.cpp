@@ -9,6 +9,8 @@
 #include "kept_imagery.h"
 #include "toolkit_shared.h"
 
+#include <unordered_map>
+
 namespace ZGUI {
 
 namespace {
@@ -29,7 +31,31 @@ bool sameText(const String& a, const String& b) {
 }
 
 const char FullImageName[] = "full_image";
+
+struct LiveImagesets {
+    std::unordered_map<uint32_t, const Imageset*> bySerial;
+    uint32_t nextSerial = 1;
+    uint32_t epoch = 1;
+};
+LiveImagesets& live() {
+    static LiveImagesets sets;
+    return sets;
+}
 }  // namespace
+
+uint32_t Imageset::getChangeEpoch() { return live().epoch; }
+
+void Imageset::notifyChanged() { ++live().epoch; }
+
+const Imageset* Imageset::findLive(uint32_t serial) {
+    const auto it = live().bySerial.find(serial);
+    return it != live().bySerial.end() ? it->second : nullptr;
+}
+
+void Imageset::enlist() {
+    d_serial = live().nextSerial++;
+    live().bySerial.emplace(d_serial, this);
+}
 
 String Imageset::d_defaultResourceGroup;
 
@@ -41,6 +67,7 @@ Imageset::Imageset(const String& name, Texture& texture)
       d_nativeResolution(640, 480),
       d_textureWidth(1.0f),
       d_textureHeight(1.0f) {
+    enlist();
     defineFullImage();
 }
 
@@ -52,6 +79,7 @@ Imageset::Imageset(const String& name, const String& filename, const String& res
       d_imageScale(1.0f),
       d_textureWidth(1.0f),
       d_textureHeight(1.0f) {
+    enlist();
     KeptImagery::resourcesChanged();
     Renderer* r = renderer();
     if (!r) return;
@@ -73,6 +101,7 @@ Imageset::Imageset(const String& name, const void* pixelBuffer, uint width, uint
       d_imageScale(1.0f),
       d_textureWidth(1.0f),
       d_textureHeight(1.0f) {
+    enlist();
     KeptImagery::resourcesChanged();
     Renderer* r = renderer();
     if (!r) return;
@@ -86,7 +115,12 @@ Imageset::~Imageset() {
     // Windows may keep vertices on this texture.
     KeptImagery::resourcesChanged();
     undefineAllImages();
-    if (ScriptModule* scripts = scriptModule()) scripts->notifyImagesetDestroyed(this);
+    if (ScriptModule* scripts = scriptModule()) {
+        for (const auto& entry : d_animations) scripts->notifyAnimationDestroyed(&entry.second);
+        scripts->notifyImagesetDestroyed(this);
+    }
+    live().bySerial.erase(d_serial);
+    notifyChanged();
     if (Renderer* r = renderer()) r->destroyTexture(d_texture);
     d_texture = nullptr;
 }
@@ -97,12 +131,17 @@ void Imageset::undefineImage(const String& name) {
     if (it == d_images.end()) return;
     if (ScriptModule* scripts = scriptModule()) scripts->notifyImageDestroyed(&it->second);
     d_images.erase(it);
+    // Looks that drew the image draw again without it.
+    KeptImagery::resourcesChanged();
+    notifyChanged();
 }
 
 void Imageset::undefineAllImages() {
     if (ScriptModule* scripts = scriptModule())
         for (const auto& entry : d_images) scripts->notifyImageDestroyed(&entry.second);
     d_images.clear();
+    KeptImagery::resourcesChanged();
+    notifyChanged();
 }
 
 void Imageset::defineFullImage() {
@@ -344,6 +383,9 @@ Imageset& ImagesetManager::createFromMemory(const String& name, const void* pixe
                                             int pixelFormat, XMLResourceExistsAction action) {
     return doExistingObjectAction(name, new Imageset(name, pixelBuffer, width, height, pixelFormat), action);
 }
+
+// Holders of a part of an imageset destroyed under this name take the new one's part.
+void ImagesetManager::doPostObjectAdditionAction(Imageset&) { Imageset::notifyChanged(); }
 
 void ImagesetManager::notifyDisplaySizeChanged(const Size& size) {
     for (ObjectRegistry::value_type& entry : d_objects) entry.second->notifyDisplaySizeChanged(size);

@@ -52,7 +52,7 @@ struct Window::FaceRecord {
     Window* customTooltip = nullptr;
     bool ownsCustomTooltip = false;
     bool inheritsTooltipText = true;
-    const Image* mouseCursor = nullptr;
+    ImageRef mouseCursor;
     bool defaultMouseCursor = true;
     // The window's property set points at each record's properties: records never move.
     std::deque<UIEffectRecord> effects;

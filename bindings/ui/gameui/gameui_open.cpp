@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "bindings/ui/class_casts.h"
 #include "bindings/ui/zgui/class_lookup.h"
 #include "zgui/vector.h"
 #include "zgui/colour.h"
@@ -263,6 +264,7 @@ void openZGUI(lua_State* L)
 int tolua_GameUI_open(lua_State* L)
 {
     tolua_open(L);
+    zguiLua_addClassCasts(L);
     for (const char* type : kTypes) tolua_usertype(L, type);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);

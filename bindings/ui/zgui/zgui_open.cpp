@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "bindings/ui/class_casts.h"
 #include "zgui/event_ids.h"
 #include "zgui/input_event.h"
 
@@ -655,6 +656,7 @@ void runChunk(lua_State* L, const char* code, int number)
 int tolua_ZGUI_open(lua_State* L)
 {
     tolua_open(L);
+    zguiLua_addClassCasts(L);
     for (const char* type : kTypes) tolua_usertype(L, type);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
+#include <tolua++.h>
 
 #include <string>
 
@@ -17,7 +18,9 @@
 #include "ui/gameui/services/game_configs.h"
 #include "ui/gameui/services/ui_effect_center.h"
 #include "ui/gameui/services/ui_logger.h"
+#include "ui/gameui/widgets/game_object.h"
 #include "zgui/system.h"
+#include "zgui/window_manager.h"
 
 namespace {
 
@@ -103,6 +106,10 @@ TEST_F(GameUiPackageTest, SecondOpenKeepsEntriesBasesAndIdentity)
                   "ZnvKeys = GameUI.SInputKeysNameMap:Instance()\n"),
               "");
     ASSERT_EQ(tolua_GameUI_open(L), 1);
+    ZGUI::SRegisterTplWindowFactory<ZGUI::SGameObject>();
+    tolua_pushusertype(L, ZGUI::WindowManager::getSingleton().createWindow(ZGUI::SGameObject::WidgetTypeName, "slot"),
+                       "ZGUI::Window");
+    lua_setglobal(L, "ZnvSlot");
     znvtest::LuaCheckCases(
         L, {
                {"added function", "return ZGUI.Window.ZnvAdded()", "7", nullptr},
@@ -113,7 +120,9 @@ TEST_F(GameUiPackageTest, SecondOpenKeepsEntriesBasesAndIdentity)
                {"entries", "return type(GameUI.SUIGameConfigs.Load), ZGUI.SUIE_ContainerChildMove", "function,187",
                 nullptr},
                {"a derived widget answers the window's functions",
-                "return tolua.cast(GameUI.SUILableParser:Instance(), 'ZGUI::SGameObject'):ZnvAdded()", "7", nullptr},
+                "return tolua.cast(ZnvSlot, 'ZGUI::SGameObject'):ZnvAdded()", "7", nullptr},
+               {"an object of no window class is no game widget",
+                "return tolua.cast(GameUI.SUILableParser:Instance(), 'ZGUI::SGameObject')", "nil", nullptr},
            });
 }
 

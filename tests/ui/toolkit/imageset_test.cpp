@@ -1,12 +1,15 @@
 // Tests of images, imagesets, imageset files and the named resource managers behind them.
 #include "zgui/exceptions.h"
 #include "zgui/imageset_manager.h"
+#include "zgui/theme/theme_components.h"
+#include "zgui/window_manager.h"
 
 #include "system/time.h"
 #include "tests/support/zgui_test_kit.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace ZGUI;
@@ -317,3 +320,57 @@ TEST_F(ImagesetWithoutRendererTest, NoTextureNoFullImage) {
 }
 
 }  // namespace
+
+// What windows, looks and other holders keep of an imageset: the part while the set lives, none
+// once it is destroyed or the image undefined, the new set's part of that name once the set is
+// read again (by destroy and create, or by create with replace).
+TEST_F(ImagesetTest, HeldImagesAndAnimationsFollowTheirImageset) {
+    Window* window = WindowManager::getSingleton().createWindow("DefaultWindow", "holder");
+    ImageryComponent look;
+    ImageRef held;
+    ImageAnimationRef spin;
+    const auto hold = [&] {
+        Imageset& set = manager().get("Basic");
+        window->setMouseCursor(set.getImage("Button"));
+        look.setImage("Basic", "Button");
+        held = set.getImage("full_image");
+        spin = set.getAnimate("spin");
+    };
+    manager().create("Basic.imageset", "imagesets");
+    hold();
+    ASSERT_NE(spin.get(), nullptr);
+    EXPECT_EQ(window->getMouseCursor(false), manager().get("Basic").getImage("Button"));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool present;
+    };
+    const Step steps[] = {
+        {"destroyed", [&] { manager().destroy("Basic"); }, false},
+        {"read again", [&] { manager().create("Basic.imageset", "imagesets"); }, true},
+        {"read with replace", [&] { manager().create("Basic.imageset", "imagesets", ReplaceExisting); }, true},
+        {"image undefined", [&] { manager().get("Basic").undefineImage("Button"); }, false},
+        {"destroyed by its object", [&] { manager().destroy(manager().get("Basic")); }, false},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        const Imageset* now = manager().isDefined("Basic") ? &manager().get("Basic") : nullptr;
+        const Image* button = now ? now->getImageByHash(String("Button").get_hash_val()) : nullptr;
+        EXPECT_EQ(window->getMouseCursor(false), button) << s.what;
+        EXPECT_EQ(look.getImage(), button) << s.what;
+        EXPECT_EQ(held.get(), now ? now->getImageByHash(String("full_image").get_hash_val()) : nullptr) << s.what;
+        EXPECT_EQ(spin.get(), now ? now->getAnimate("spin") : nullptr) << s.what;
+        EXPECT_EQ(button != nullptr, s.present) << s.what;
+    }
+    // A set no manager keeps (a font's glyph page) holds its images while it lives.
+    {
+        Imageset page("page", nullptr, 4, 4, 0);
+        page.defineImage("g", Rect(0, 0, 2, 2), Point(0, 0));
+        held = page.getImage("g");
+        manager().create("Basic.imageset", "imagesets");
+        EXPECT_EQ(held.get(), page.getImage("g"));
+    }
+    EXPECT_EQ(held.get(), nullptr);
+    WindowManager::getSingleton().destroyWindow(window);
+}

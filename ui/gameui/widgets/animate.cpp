@@ -44,12 +44,17 @@ void SAnimate::Play()
     m_Elapsed = 0.0f;
 }
 
-uint32_t SAnimate::GetFrameCount() const { return m_Animation ? m_Animation->getFrameCount() : 0; }
+uint32_t SAnimate::GetFrameCount() const
+{
+    const ImageAnimation* animation = m_Animation.get();
+    return animation ? animation->getFrameCount() : 0;
+}
 
 void SAnimate::SetCurFrameIdx(uint32_t index)
 {
-    if (!m_Animation) return;
-    const uint32_t count = m_Animation->getFrameCount();
+    const ImageAnimation* animation = m_Animation.get();
+    if (!animation) return;
+    const uint32_t count = animation->getFrameCount();
     m_CurFrame = index < count ? index : (count ? count - 1 : 0);
     invalidate();
 }
@@ -63,14 +68,16 @@ void SAnimate::SetAnimate(const ImageAnimation* animation)
 void SAnimate::updateSelf(float elapsed)
 {
     Window::updateSelf(elapsed);
+    const ImageAnimation* animation = m_Animation.get();
+    if (animation != m_Drawn) invalidate();
     if (!m_Playing) return;
     if (m_LoopsDone == m_LoopCount) {
         m_Playing = false;
         return;
     }
-    if (!m_Animation) return;
-    const uint32_t count = m_Animation->getFrameCount();
-    const float t = float(m_Animation->getPlayInterval(m_CurFrame)) / 1000.0f;
+    if (!animation) return;
+    const uint32_t count = animation->getFrameCount();
+    const float t = float(animation->getPlayInterval(m_CurFrame)) / 1000.0f;
     if (count && m_Elapsed >= t) {
         m_CurFrame = (m_CurFrame + 1) % count;
         if (m_CurFrame == 0) ++m_LoopsDone;
@@ -83,17 +90,20 @@ void SAnimate::updateSelf(float elapsed)
 void SAnimate::drawFrame()
 {
     GeometryBuffer* buffer = getGeometryBuffer();
-    if (!m_Animation || !buffer) return;
+    const ImageAnimation* animation = m_Animation.get();
+    m_Drawn = animation;
+    if (!animation || !buffer) return;
     const Size& size = getPixelSize();
     const ColourRect colours(colour(1, 1, 1, getEffectiveAlpha()));
-    m_Animation->drawFrame(m_CurFrame, *buffer, Rect(0, 0, size.d_width, size.d_height), nullptr, getScale(),
-                           colours, TopLeftToBottomRight);
+    animation->drawFrame(m_CurFrame, *buffer, Rect(0, 0, size.d_width, size.d_height), nullptr, getScale(), colours,
+                         TopLeftToBottomRight);
 }
 
 uint SAnimate::getMemoryUsage() const
 {
-    return Window::getMemoryUsage() + uint(sizeof(m_Animation) + sizeof(m_LoopCount) + sizeof(m_LoopsDone) +
-                                           sizeof(m_Playing) + sizeof(m_CurFrame) + sizeof(m_Elapsed));
+    return Window::getMemoryUsage() + uint(sizeof(m_Animation) + sizeof(m_Drawn) + sizeof(m_LoopCount) +
+                                           sizeof(m_LoopsDone) + sizeof(m_Playing) + sizeof(m_CurFrame) +
+                                           sizeof(m_Elapsed));
 }
 
 const char* const SFalAnimate::TypeName = "Theme/Animate";

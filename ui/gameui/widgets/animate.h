@@ -6,12 +6,11 @@
 #include <cstdint>
 
 #include "ui/gameui/widgets/game_window.h"
+#include "zgui/image.h"
 #include "zgui/window.h"
 #include "zgui/window_renderer.h"
 
 namespace ZGUI {
-
-class ImageAnimation;
 
 class SAnimate : public Window {
     ZGUI_ELEMENT_PROPERTY_SET(Window)
@@ -31,7 +30,9 @@ public:
     // An index past the end shows the last frame; ignored without an animation.
     void SetCurFrameIdx(uint32_t index);
     uint32_t GetCurFrameIdx() const { return m_CurFrame; }
-    const ImageAnimation* GetAnimate() const { return m_Animation; }
+    // Null once its imageset is gone; the animation of the same name when the imageset was read
+    // again.
+    const ImageAnimation* GetAnimate() const { return m_Animation.get(); }
     // Frame and loop state stay as they are.
     void SetAnimate(const ImageAnimation* animation);
     // Negative: plays for ever.
@@ -51,7 +52,9 @@ protected:
     }
 
 private:
-    const ImageAnimation* m_Animation = nullptr;
+    ImageAnimationRef m_Animation;
+    // What the window last drew, to redraw when the animation changed under it.
+    const ImageAnimation* m_Drawn = nullptr;
     int32_t m_LoopCount = -1;
     int32_t m_LoopsDone = 0;
     bool m_Playing = false;

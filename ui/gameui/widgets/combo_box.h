@@ -63,6 +63,12 @@ public:
     void SetSelectedColours(const ColourRect& c) { m_SelectedColours = c; }
     ListboxItem* GetHoveredItem() const { return m_Hovered; }
 
+protected:
+    bool testClassName_impl(const String& class_name) const override
+    {
+        return class_name == "SComboBox" || Combobox::testClassName_impl(class_name);
+    }
+
 private:
     // The edit box's text: the game text of the game's edit box, else its text, in the UI code page.
     std::string EditText(Editbox* editbox) const;

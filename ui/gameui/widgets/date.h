@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "ui/gameui/widgets/game_window.h"
+#include "zgui/image.h"
 #include "zgui/window.h"
 #include "zgui/window_renderer.h"
 
@@ -95,7 +96,7 @@ private:
 
     float m_WeekHeadHeight = 20;
     float m_DateXOffset = 3;
-    const Image* m_WeekHeadImages[9] = {};
+    ImageRef m_WeekHeadImages[9];
     uint32_t m_CurTime;
     String m_PassedImg, m_PresentMonthImg, m_NextMonthImg, m_TodayImg, m_TodayIcon, m_MarkedImg;
     Size m_DayImgSize{0, 0};

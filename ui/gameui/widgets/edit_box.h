@@ -122,6 +122,11 @@ public:
 protected:
     using KeyHandler = uint32_t (SEditBox::*)(const KeyEventArgs& e);
 
+    bool testClassName_impl(const String& class_name) const override
+    {
+        return class_name == "SEditBox" || Editbox::testClassName_impl(class_name);
+    }
+
     bool IsWritable() const { return !isReadOnly(); }
     // The text area in window pixels.
     Rect TextAreaPixels() const;

@@ -45,6 +45,12 @@ public:
     void OnSetLayout() override;
     void ScrollToCarat() override;
 
+protected:
+    bool testClassName_impl(const String& class_name) const override
+    {
+        return class_name == "SMultiLineEditor" || SEditBox::testClassName_impl(class_name);
+    }
+
 private:
     // True when a line key ran.
     bool RunLineKey(KeyEventArgs& e);

@@ -10,6 +10,7 @@
 
 #include "ui/gameui/widgets/game_window.h"
 #include "ui/gameui/widgets/table_item.h"
+#include "zgui/image.h"
 #include "zgui/window.h"
 #include "zgui/window_renderer.h"
 
@@ -182,7 +183,7 @@ private:
     String m_HorzLineImage;
     String m_VertLineImage;
     uint m_FrontBrush = 0;
-    const Image* m_BrushImages[BrushCount] = {};
+    ImageRef m_BrushImages[BrushCount];
     const PropertyDefinitionBase* m_BrushDefs[BrushCount] = {};
     String m_BrushLook;
     bool m_AutoResize = false;

@@ -159,7 +159,7 @@ void ImageryComponent::setImage(const String& imageset, const String& image) {
 
 void ImageryComponent::render_impl(const Window& srcWindow, Rect& destRect, const ColourRect* modColours,
                                    const Rect* clipper, bool, float scale) const {
-    const Image* img = d_imageProperty ? themeImageValue(d_imageProperty, srcWindow) : d_image;
+    const Image* img = d_imageProperty ? themeImageValue(d_imageProperty, srcWindow) : d_image.get();
     if (!img) return;
     const int horz = horzFormatFromProperty(srcWindow, d_horzFormatting, false);
     const int vert = vertFormatFromProperty(srcWindow, d_vertFormatting, false);

@@ -1,9 +1,11 @@
 // A frame animation window playing the sample imageset's animation "Swap" through the engine's
 // UI renderer on Mesa: the first frame's colour, the second's once its interval has passed, the
 // first again as the animation loops; an animation the imageset does not hold draws nothing.
-// The frames are kept as PNG files in the test's working folder.
+// The imageset destroyed under the playing window empties it, and the imageset read again (or
+// read with replace) plays on in it. The frames are kept as PNG files in the test's working folder.
 #include "tests/ui/gameui/gl/ui_gl_fixture.h"
 #include "ui/gameui/widgets/animate.h"
+#include "zgui/imageset_manager.h"
 
 namespace {
 
@@ -62,6 +64,77 @@ TEST_F(FrameAnimationGlTest, AnAnimationTheImagesetDoesNotHoldDrawsNothing)
     EXPECT_NE(m_UiLog.GetString().find("names no animation"), std::string::npos) << m_UiLog.GetString();
     const plat::Frame f = DrawFrame("ui_anim_none.png");
     EXPECT_EQ(f.PixelRGBA(132, 132), f.PixelRGBA(40, 40)) << std::hex << f.PixelRGBA(132, 132);
+}
+
+// The window shows nothing while its imageset is gone and plays the animation of the same name
+// once the imageset is read again; a script reads what it plays at each step.
+TEST_F(FrameAnimationGlTest, AnImagesetDestroyedAndReadAgainUnderAPlayingWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartUi());
+    ZGUI::SAnimate* anim = Place("set:ZnvLogo animate:Swap");
+    ASSERT_NE(anim, nullptr) << m_UiLog.GetString();
+    DrawFrame("ui_anim_reload_0.png", 0.06f);
+
+    m_pMgr->ExecuteScriptString("ZGUI.ImagesetManager:getSingleton():destroy('ZnvLogo')");
+    ASSERT_FALSE(ZGUI::ImagesetManager::getSingleton().isDefined("ZnvLogo")) << m_UiLog.GetString();
+    for (const char* png : {"ui_anim_gone_0.png", "ui_anim_gone_1.png", "ui_anim_gone_2.png"}) {
+        const plat::Frame f = DrawFrame(png, 0.06f);
+        EXPECT_EQ(anim->GetAnimate(), nullptr);
+        EXPECT_EQ(anim->GetFrameCount(), 0u);
+        EXPECT_TRUE(anim->IsPlaying());
+        EXPECT_EQ(f.PixelRGBA(132, 132), f.PixelRGBA(40, 40)) << png << " " << std::hex << f.PixelRGBA(132, 132);
+    }
+    m_pMgr->ExecuteScriptString(
+        "local w = ZGUI.WindowManager:getSingleton():getWindow('frame_anim_probe')\n"
+        "ZnvAnimProbe = w:getProperty('PlayAnimate')");
+    m_pMgr->ExecuteScriptString("ZGUI.ImagesetManager:getSingleton():create('znv_logo.imageset', 'imagesets')");
+    ASSERT_NE(anim->GetAnimate(), nullptr) << m_UiLog.GetString();
+    EXPECT_EQ(anim->GetFrameCount(), 2u);
+    EXPECT_EQ(anim->getProperty("PlayAnimate"), ZGUI::String("set:ZnvLogo animate:Swap"));
+
+    bool sawFirst = false, sawSecond = false;
+    for (const char* png : {"ui_anim_back_0.png", "ui_anim_back_1.png", "ui_anim_back_2.png", "ui_anim_back_3.png"}) {
+        const plat::Frame f = DrawFrame(png, 0.06f);
+        const uint32_t at = f.PixelRGBA(132, 132);
+        sawFirst = sawFirst || NearColour(at, SSampleUiFirstLogoColour());
+        sawSecond = sawSecond || NearColour(at, SSampleUiSecondLogoColour());
+    }
+    EXPECT_TRUE(sawFirst && sawSecond) << m_UiLog.GetString() << m_Log.GetString();
+}
+
+// Read again with replace while playing: the window moves to the new imageset's animation at
+// once, and a script that kept the old animation hands back none instead of freed memory.
+TEST_F(FrameAnimationGlTest, AnImagesetReadWithReplaceUnderAPlayingWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartUi());
+    ZGUI::SAnimate* anim = Place("set:ZnvLogo animate:Swap");
+    ASSERT_NE(anim, nullptr) << m_UiLog.GetString();
+    m_pMgr->ExecuteScriptString(
+        "ZnvAnimWindow = tolua.cast(ZGUI.WindowManager:getSingleton():getWindow('frame_anim_probe'), "
+        "'ZGUI::SAnimate')\n"
+        "ZnvHeldAnim = ZnvAnimWindow:GetAnimate()");
+    bool sawFirst = false, sawSecond = false;
+    for (int i = 0; i < 4; ++i) {
+        const ZGUI::Imageset* before = &ZGUI::ImagesetManager::getSingleton().get("ZnvLogo");
+        m_pMgr->ExecuteScriptString(
+            "ZGUI.ImagesetManager:getSingleton():create('znv_logo.imageset', 'imagesets', 1)");
+        const ZGUI::Imageset* after = &ZGUI::ImagesetManager::getSingleton().get("ZnvLogo");
+        EXPECT_NE(ZGUI::Imageset::findLive(after->getSerial()), nullptr);
+        EXPECT_NE(before->getSerial(), after->getSerial()) << m_UiLog.GetString();
+        const ZGUI::ImageAnimation* now = anim->GetAnimate();
+        ASSERT_NE(now, nullptr) << m_UiLog.GetString();
+        EXPECT_EQ(now->getImageset(), after);
+        EXPECT_EQ(anim->GetFrameCount(), 2u);
+        EXPECT_EQ(anim->getProperty("PlayAnimate"), ZGUI::String("set:ZnvLogo animate:Swap"));
+        const plat::Frame f = DrawFrame("ui_anim_replace.png", 0.06f);
+        const uint32_t at = f.PixelRGBA(132, 132);
+        sawFirst = sawFirst || NearColour(at, SSampleUiFirstLogoColour());
+        sawSecond = sawSecond || NearColour(at, SSampleUiSecondLogoColour());
+    }
+    EXPECT_TRUE(sawFirst && sawSecond) << m_UiLog.GetString() << m_Log.GetString();
+    m_pMgr->ExecuteScriptString("ZnvAnimWindow:SetAnimate(ZnvHeldAnim)");
+    EXPECT_EQ(anim->GetAnimate(), nullptr);
+    DrawFrame("ui_anim_replace_none.png", 0.06f);
 }
 
 }  // namespace

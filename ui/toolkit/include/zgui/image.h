@@ -119,12 +119,66 @@ public:
     void setScale(float scale);
     String getImagesetName() const;
     const String& getName() const { return d_name; }
+    const Imageset* getImageset() const { return d_owner; }
 
 private:
     const Imageset* d_owner;
     String d_name;
     FrameMap d_frames;
     std::map<uint, uint> d_intervals;
+};
+
+// What a holder keeps of a part of an imageset (an image, an animation): the part while its set
+// lives; once the set is destroyed or read again, the part of the same name in the set that then
+// holds the set's name, or none. It never points into a freed set.
+class ImagesetLink {
+protected:
+    void link(const Imageset* set);
+    // True when sets changed since the part was last looked up.
+    bool stale() const;
+    // The set that stands for the linked one now, or null; the part is then current.
+    const Imageset* currentSet() const;
+
+private:
+    mutable uint32_t d_epoch = 0;
+    uint32_t d_setSerial = 0;
+    uint32_t d_setHash = 0;
+};
+
+class ImageRef : private ImagesetLink {
+public:
+    ImageRef() {}
+    ImageRef(const Image* image) { set(image); }
+    ImageRef& operator=(const Image* image) {
+        set(image);
+        return *this;
+    }
+    const Image* get() const;
+    operator const Image*() const { return get(); }
+    const Image* operator->() const { return get(); }
+
+private:
+    void set(const Image* image);
+    mutable const Image* d_image = nullptr;
+    uint32_t d_nameHash = 0;
+};
+
+class ImageAnimationRef : private ImagesetLink {
+public:
+    ImageAnimationRef() {}
+    ImageAnimationRef(const ImageAnimation* animation) { set(animation); }
+    ImageAnimationRef& operator=(const ImageAnimation* animation) {
+        set(animation);
+        return *this;
+    }
+    const ImageAnimation* get() const;
+    operator const ImageAnimation*() const { return get(); }
+    const ImageAnimation* operator->() const { return get(); }
+
+private:
+    void set(const ImageAnimation* animation);
+    mutable const ImageAnimation* d_animation = nullptr;
+    String d_name;
 };
 
 }  // namespace ZGUI

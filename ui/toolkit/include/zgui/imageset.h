@@ -73,6 +73,15 @@ public:
     const ImageAnimation* getAnimate(const String& name) const;
     uint getAnimateCount() const { return uint(d_animations.size()); }
 
+    // Held images and animations look themselves up again when this moves on: an imageset or an
+    // image went, or an imageset took a name.
+    static uint32_t getChangeEpoch();
+    static void notifyChanged();
+    // Never reused; 0 is no imageset.
+    uint32_t getSerial() const { return d_serial; }
+    // The imageset of that serial while it lives, else null.
+    static const Imageset* findLive(uint32_t serial);
+
     static const String& getDefaultResourceGroup() { return d_defaultResourceGroup; }
     static void setDefaultResourceGroup(const String& group) { d_defaultResourceGroup = group; }
 
@@ -80,7 +89,9 @@ private:
     const Image* findImage(const String& name) const;
     void updateImageScalingFactors();
     void defineFullImage();
+    void enlist();
 
+    uint32_t d_serial = 0;
     String d_name;
     ImageRegistry d_images;
     std::map<String, ImageAnimation> d_animations;

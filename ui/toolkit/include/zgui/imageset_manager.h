@@ -43,6 +43,9 @@ public:
     Imageset& createFromMemory(const String& name, const void* pixelBuffer, uint width, uint height, int pixelFormat,
                                XMLResourceExistsAction action = ReturnExisting);
     void notifyDisplaySizeChanged(const Size& size);
+
+protected:
+    void doPostObjectAdditionAction(Imageset& imageset) override;
 };
 
 }  // namespace ZGUI

@@ -1,6 +1,7 @@
 // The pointer position, kept inside a constraint area of the display; nothing is drawn.
 #pragma once
 
+#include "zgui/image.h"
 #include "zgui/event_set.h"
 #include "zgui/singleton.h"
 #include "zgui/u_dim.h"
@@ -28,7 +29,7 @@ public:
 private:
     void constrainPosition();
 
-    const Image* d_cursorImage;
+    ImageRef d_cursorImage;
     Vector2 d_position;
     bool d_visible;
     URect d_constraints;

@@ -2,6 +2,7 @@
 // measure, split for word wrap and draw themselves.
 #pragma once
 
+#include "zgui/image.h"
 #include "zgui/base.h"
 #include "zgui/rect.h"
 #include "zgui/size.h"
@@ -171,7 +172,7 @@ public:
     const Size& getSize() const { return d_size; }
 
 private:
-    const Image* d_image;
+    ImageRef d_image;
     ColourRect d_colours;
     Size d_size;
 };

@@ -7,6 +7,7 @@ namespace ZGUI {
 
 class EventSet;
 class Image;
+class ImageAnimation;
 class Imageset;
 class ListboxItem;
 class STableItem;
@@ -38,9 +39,10 @@ public:
     // The same for the game table's items and lines (declared above the toolkit, named here only).
     virtual void notifyItemDestroyed(const STableItem* /*item*/) {}
     virtual void notifyItemDestroyed(const STableLine* /*line*/) {}
-    // The same for an imageset being freed, and for an image its imageset drops.
+    // The same for an imageset being freed, and for an image or animation its imageset drops.
     virtual void notifyImagesetDestroyed(const Imageset* /*imageset*/) {}
     virtual void notifyImageDestroyed(const Image* /*image*/) {}
+    virtual void notifyAnimationDestroyed(const ImageAnimation* /*animation*/) {}
 
     const String& getIdentifierString() const { return d_identifierString; }
     // Group used for script files when a call names none.

@@ -2,6 +2,7 @@
 // Main (UI) thread only.
 #pragma once
 
+#include "zgui/image.h"
 #include "zgui/event_args.h"
 #include "zgui/event_set.h"
 #include "zgui/singleton.h"
@@ -261,7 +262,7 @@ private:
     bool d_ownsDefaultTooltip;
     RenderedStringParser* d_defaultStringParser;
     Font* d_defaultFont;
-    const Image* d_defaultMouseCursor;
+    ImageRef d_defaultMouseCursor;
     String d_termScriptName;
     std::map<Window*, bool> d_timerWindows;
     std::map<Window*, uint> d_autoActionWindows;

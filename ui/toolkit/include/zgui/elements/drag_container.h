@@ -3,6 +3,7 @@
 // leaves or is dropped, and goes back where it was unless the target moved it. UI thread only.
 #pragma once
 
+#include "zgui/image.h"
 #include "zgui/window.h"
 #include "zgui/elements/element_properties.h"
 
@@ -88,7 +89,7 @@ protected:
     float d_storedAlpha;
     bool d_storedClipState;
     Window* d_dropTarget;
-    const Image* d_dragCursorImage;
+    ImageRef d_dragCursorImage;
     bool d_dropflag;
     bool d_stickyMode;
     bool d_pickedUp;

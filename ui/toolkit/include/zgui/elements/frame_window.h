@@ -2,6 +2,7 @@
 // UI thread only.
 #pragma once
 
+#include "zgui/image.h"
 #include "zgui/window.h"
 #include "zgui/elements/element_properties.h"
 
@@ -152,10 +153,10 @@ protected:
     bool d_beingSized;
     float d_borderSize;
     Vector2 d_dragPoint;
-    const Image* d_nsSizingCursor;
-    const Image* d_ewSizingCursor;
-    const Image* d_nwseSizingCursor;
-    const Image* d_neswSizingCursor;
+    ImageRef d_nsSizingCursor;
+    ImageRef d_ewSizingCursor;
+    ImageRef d_nwseSizingCursor;
+    ImageRef d_neswSizingCursor;
     bool d_dragMovable;
 };
 

@@ -3,6 +3,7 @@
 // draws it. UI thread only; the conversion buffer and the parser are shared by all rows.
 #pragma once
 
+#include "zgui/image.h"
 #include "zgui/rendered_string.h"
 #include "zgui/string.h"
 #include "zgui/colour.h"
@@ -76,7 +77,7 @@ protected:
     bool d_autoDelete;
     const Window* d_owner;
     ColourRect d_selectCols;
-    const Image* d_selectBrush;
+    ImageRef d_selectBrush;
 };
 
 class ListboxTextItem : public ListboxItem {

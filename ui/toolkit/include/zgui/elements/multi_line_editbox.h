@@ -4,6 +4,7 @@
 // movement. Its renderer supplies the text area and draws the lines. UI thread only.
 #pragma once
 
+#include "zgui/image.h"
 #include "zgui/window.h"
 #include "zgui/window_renderer.h"
 #include "zgui/elements/element_properties.h"
@@ -150,7 +151,7 @@ protected:
     LineList d_lines;
     float d_widestExtent;
     bool d_forceVertScroll;
-    const Image* d_selectionBrush;
+    ImageRef d_selectionBrush;
 };
 
 }  // namespace ZGUI

@@ -3,6 +3,7 @@
 // setting and tells it of changes. UI thread only; the parser and conversion buffer are shared.
 #pragma once
 
+#include "zgui/image.h"
 #include "zgui/rect.h"
 #include "zgui/rendered_string.h"
 #include "zgui/string.h"
@@ -120,11 +121,11 @@ protected:
     Rect d_buttonLocation;
     Window* d_owner;
     ColourRect d_selectCols;
-    const Image* d_selectBrush;
+    ImageRef d_selectBrush;
     ColourRect d_textCols;
     Font* d_font;
     uint8_t d_fontSize;
-    const Image* d_iconImage;
+    ImageRef d_iconImage;
     LBItemList d_listItems;
     bool d_isOpen;
     mutable RenderedString d_renderedString;

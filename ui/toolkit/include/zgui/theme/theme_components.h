@@ -2,6 +2,7 @@
 // rectangle of its component area within the window's geometry buffer.
 #pragma once
 
+#include "zgui/image.h"
 #include "zgui/rendered_string.h"
 #include "zgui/colour.h"
 #include "zgui/theme/theme_dimensions.h"
@@ -72,7 +73,7 @@ protected:
     void render_impl(const Window& srcWindow, Rect& destRect, const ColourRect* modColours, const Rect* clipper,
                      bool clipToDisplay, float scale) const override;
 
-    const Image* d_image;
+    ImageRef d_image;
     VerticalFormatting d_vertFormatting;
     HorizontalFormatting d_horzFormatting;
     const PropertyDefinitionBase* d_imageProperty;
@@ -102,7 +103,7 @@ private:
 
     VerticalFormatting d_vertFormatting;
     HorizontalFormatting d_horzFormatting;
-    const Image* d_frameImages[FIC_FRAME_IMAGE_COUNT];
+    ImageRef d_frameImages[FIC_FRAME_IMAGE_COUNT];
     const PropertyDefinitionBase* d_frameImageProperties[FIC_FRAME_IMAGE_COUNT];
     String d_renderModeProperty;
     int d_grayMode;

@@ -3,6 +3,7 @@
 // the look draws from the window's "Image" property.
 #pragma once
 
+#include "zgui/image.h"
 #include "zgui/window_renderer.h"
 
 namespace ZGUI {
@@ -49,7 +50,7 @@ public:
     void setImage(const Image* image);
 
 private:
-    const Image* d_image;
+    ImageRef d_image;
 };
 
 }  // namespace ZGUI
