@@ -39,8 +39,8 @@ void LogNoCallback(const SAnimSequence* sequence)
     SGraphicLogLine() << "No Fun " << (sequence ? sequence->GetName() : "");
 }
 
-// A target the game registered only after its notify's frame had passed (a slow frame): it gets
-// no beaten effect of its own, only the notify's plain hit effect, so the log says why.
+// A target the game registered only after its notify's frame had passed (a slow frame), or one
+// still pending when its action ended: shown and reported then, not at its frame.
 void LogLateNotify(const SAnimSequence* sequence, int32_t notifyIndex, int32_t targetId)
 {
     SGraphicLogLine() << "Late Notify " << (sequence ? sequence->GetName() : "") << " " << notifyIndex << " On Node "
@@ -132,12 +132,7 @@ void SSkeletalInstance::SetCallBackTrigger(const SCallBackTriggerDesc& record)
             }
             if (object) {
                 LogLateNotify(channel->m_pSequence, notifyIndex, node.m_nTargetId);
-                SpawnNotifyHitEffect(trigger, object, node);
-                if (record.pfnCallback)
-                    PostNotify(static_cast<uint32_t>(index), notifyIndex, record.pfnCallback, record.nUser,
-                               node.m_Callback.m_Extra, "SetCallBackTrigger");
-                else
-                    LogNoCallback(channel->m_pSequence);
+                trigger->SettleLate(object, this, node, index, "SetCallBackTrigger");
             }
         }
     }
@@ -162,8 +157,19 @@ void SSkeletalInstance::ForceCallBack(const SCallBackTriggerDesc& record)
     const uint32_t last = frames - 1;
     const uintptr_t extra = static_cast<uintptr_t>(static_cast<intptr_t>(record.nExtra));
     if ((record.nMode & 1) && frames > 0) {
+        // The action played (and ended) before the registration came: its hit shows now.
         LogLateNotify(sequence, record.nValues[2], record.nValues[0]);
-        if (record.pfnCallback)
+        SChannelNotify node;
+        node.m_Callback.m_pfn = record.pfnCallback;
+        node.m_Callback.m_User = record.nUser;
+        node.m_Callback.m_Extra = extra;
+        node.m_nTargetId = record.nValues[0];
+        node.m_nNotifyIndex = static_cast<uint32_t>(record.nValues[2]);
+        node.m_nBeatenValue = record.nValues[1];
+        node.m_nFlags = record.nNotifyFlags;
+        if (SClientNotifyObject* object = trigger->m_Objects[last])
+            trigger->SettleLate(object, this, node, static_cast<int32_t>(last), "ForceCallBack");
+        else if (record.pfnCallback)
             PostNotify(last, record.nValues[2], record.pfnCallback, record.nUser, extra, "ForceCallBack");
         else
             LogNoCallback(sequence);
@@ -243,12 +249,7 @@ void SSkeletalInstance::ProcessSequenceTriggerEnd(SMeshAnimChannel& channel)
         pending.swap(channel.m_Notifies);
         for (const SChannelNotify& n : pending) {
             LogLateNotify(channel.m_pSequence, static_cast<int32_t>(n.m_nNotifyIndex), n.m_nTargetId);
-            SpawnNotifyHitEffect(trigger, object, n);
-            if (n.m_Callback.m_pfn)
-                PostNotify(static_cast<uint32_t>(index), static_cast<int32_t>(n.m_nNotifyIndex), n.m_Callback.m_pfn,
-                           n.m_Callback.m_User, n.m_Callback.m_Extra, "ProcessSequenceTriggerEnd");
-            else
-                LogNoCallback(channel.m_pSequence);
+            trigger->SettleLate(object, this, n, index, "ProcessSequenceTriggerEnd");
         }
     }
     channel.m_Notifies.clear();
@@ -278,20 +279,6 @@ SVector3 UnitOrZero(const SVector3& v)
 }
 
 }  // namespace
-
-void SSkeletalInstance::SpawnNotifyHitEffect(const SClientNotifyTrigger* trigger, const SClientNotifyObject* object,
-                                             const SChannelNotify& notify)
-{
-    if (object == nullptr || (notify.m_nFlags & 1))
-        return;
-    ISceneServices* services = SGetSceneServices();
-    SSceneNode* target = services ? services->FindSceneNode(notify.m_nTargetId) : nullptr;
-    if (target == nullptr || target == this)
-        return;
-    const SVector3 centre = target->GetBox().GetCenter() * GetInverseWorldMatrix();
-    SpawnHitEffect(object->m_EffectName.c_str(), object->m_BoneName.c_str(), object->m_Offset, notify.m_nTargetId,
-                   trigger->ComputeHitVector(object, centre), 1);
-}
 
 void SSkeletalInstance::SpawnHitEffect(const char* effectName, const char* bone, const SVector3& boneOffset,
                                        int32_t targetId, const SVector3& hitVector, int pullBack)

@@ -662,10 +662,6 @@ private:
     // Fade-out copy of a channel on channel 2 (when it is idle).
     void FadeOutCopy(const SMeshAnimChannel& source);
     void CurrentYawPitch(float* yaw, float* pitch) const;
-    // The hit effect a settled notify asks for at its target (none with notify flag bit 0, for a
-    // target that is gone or this node itself).
-    void SpawnNotifyHitEffect(const SClientNotifyTrigger* trigger, const SClientNotifyObject* object,
-                              const SChannelNotify& notify);
     // Posts a notify answer (record kind of the trigger list) under desc.
     void PostNotify(uint32_t notifyIndex, int32_t userValue, SSkelNotifyFun callback, uintptr_t arg1, uintptr_t arg2,
                     const char* desc);
