@@ -101,11 +101,14 @@ void SSkeletalInstance::SetCallBackTrigger(const SCallBackTriggerDesc& record)
         ForceCallBack(record);
         return;
     }
-    if (channel->m_pSequence == nullptr)
-        return;
     SClientNotifyTrigger* trigger = FindNotifyTrigger(Config(), channel->m_pSequence);
-    if (trigger == nullptr)
+    if (trigger == nullptr) {
+        // Only the hit is answered: the channel callback of mode 4 has no hit list to follow.
+        SCallBackTriggerDesc hit = record;
+        hit.nMode &= 1;
+        AnswerUnshown(hit, "SetCallBackTrigger");
         return;
+    }
     const int32_t notifyIndex = record.nValues[2];
     SChannelNotify node;
     node.m_Callback.m_pfn = record.pfnCallback;
@@ -143,16 +146,39 @@ void SSkeletalInstance::SetCallBackTrigger(const SCallBackTriggerDesc& record)
     }
 }
 
+void SSkeletalInstance::AnswerUnshown(const SCallBackTriggerDesc& record, const char* desc)
+{
+    // Nothing of this node shows the hit (no hit list on the action, or no action will play it):
+    // the game still hears of it at once, so its result lands instead of waiting for ever.
+    const uintptr_t extra = static_cast<uintptr_t>(static_cast<intptr_t>(record.nExtra));
+    const int32_t notifyIndex = record.nValues[2];
+    const uint32_t element = notifyIndex < 0 ? 0u : static_cast<uint32_t>(notifyIndex);
+    if ((record.nMode & 1) && record.pfnCallback)
+        PostNotify(element, notifyIndex, record.pfnCallback, record.nUser, extra, desc);
+    if ((record.nMode & 4) && record.pfnEndCallback)
+        PostNotify(element, notifyIndex, record.pfnEndCallback, record.nUser, extra, desc);
+}
+
 void SSkeletalInstance::ForceCallBack(const SCallBackTriggerDesc& record)
 {
     const std::string name = RecordName(record.szTrigger);
+    // The action waits for the node's files to start: its hits wait with it.
+    for (SDelayPlatAction& a : m_DelayActions)
+        if (a.m_nType != 0 && a.m_ActionName == name) {
+            a.m_HitRegistrations.push_back(record);
+            return;
+        }
+    if (!ResourcesLoaded()) {
+        AnswerUnshown(record, "ForceCallBack");
+        return;
+    }
     const char* sequenceName = ResolveAction(name.c_str());
-    if (sequenceName == nullptr || !ResourcesLoaded())
-        return;
-    SAnimSequence* sequence = FindSequence(sequenceName);
+    SAnimSequence* sequence = sequenceName ? FindSequence(sequenceName) : nullptr;
     SClientNotifyTrigger* trigger = FindNotifyTrigger(Config(), sequence);
-    if (trigger == nullptr)
+    if (trigger == nullptr) {
+        AnswerUnshown(record, "ForceCallBack");
         return;
+    }
     const uint32_t frames = static_cast<uint32_t>(trigger->m_Objects.size());
     const uint32_t last = frames - 1;
     const uintptr_t extra = static_cast<uintptr_t>(static_cast<intptr_t>(record.nExtra));

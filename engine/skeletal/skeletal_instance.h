@@ -287,6 +287,8 @@ public:
     // ---- Callbacks to the game ----
     void SetCallBackTrigger(const SCallBackTriggerDesc& record);
     void ForceCallBack(const SCallBackTriggerDesc& record);
+    // Answers a registration that nothing of this node can show, with nothing shown.
+    void AnswerUnshown(const SCallBackTriggerDesc& record, const char* desc);
     // A hit effect at the target of a notify: the target's beaten effect, else effectName, placed
     // where the hit meets the target's box and turned along the hit vector (this node's space).
     void SpawnHitEffect(const char* effectName, const char* bone, const SVector3& boneOffset, int32_t targetId,

@@ -318,6 +318,38 @@ TEST(FrameUpdateTest, QueuedPlaysReplayWithTheirEndCallback)
     EXPECT_EQ(c.m_pfnEndCallback, &FrameRecordEnd);
 }
 
+// A hit registered while its action waits for the node's files waits with it and is made once
+// the action plays; one for an action without a hit list, or for none the node knows, is
+// answered at once (nothing to show, but the game's result must not wait for ever).
+TEST(FrameUpdateTest, HitRegistrationsWaitForAQueuedPlayOrAreAnsweredAtOnce)
+{
+    FrameNode f;
+    f.set->SetLoaded(false);
+    f.node->SetAnimation(nullptr);
+    f.Play("attack", 0);
+    ASSERT_EQ(f.node->GetDelayActions().size(), 1u);
+    f.node->SetCallBackTrigger(FrameRegistration(5));
+    EXPECT_TRUE(g_FrameCalls.empty());
+    f.set->SetLoaded(true);
+    f.node->Update(0.0f);
+    SMeshAnimChannel& c = f.node->m_Channels[0];
+    ASSERT_TRUE(c.m_bActive);
+    ASSERT_EQ(c.m_Notifies.size(), 1u);
+    EXPECT_EQ(c.m_Notifies.front().m_nNotifyIndex, 5u);
+    EXPECT_TRUE(g_FrameCalls.empty());
+
+    for (const char* action : {"walk", "nosuch"}) {
+        SCOPED_TRACE(action);
+        g_FrameCalls.clear();
+        SCallBackTriggerDesc r = FrameRegistration(2);
+        strncpy(r.szTrigger, action, sizeof(r.szTrigger) - 1);
+        f.node->SetCallBackTrigger(r);
+        ASSERT_EQ(g_FrameCalls.size(), 1u);
+        EXPECT_EQ(g_FrameCalls[0].user, 7u);
+        EXPECT_EQ(g_FrameCalls[0].value, 2);
+    }
+}
+
 }  // namespace
 
 namespace {
