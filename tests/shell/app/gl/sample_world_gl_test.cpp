@@ -1146,7 +1146,7 @@ TEST_F(SampleWorldGlTest, ALoadThatNeverEndsFailsTheWaitNamingIt)
     SFileAsynLoader::SetReadHook(nullptr);
     EXPECT_EQ(state, SSceneLoadWait::TIMED_OUT);
     EXPECT_TRUE(loading);
-    EXPECT_NE(failure.find("still loading after 2000 ms: Animation/hero."), std::string::npos) << failure;
+    EXPECT_NE(failure.find("still loading after 2000 ms without a load ending: Animation/hero."), std::string::npos) << failure;
     EXPECT_NE(what.find("Animation/hero."), std::string::npos) << what;
 }
 
