@@ -281,7 +281,7 @@ void SAutoRun::Start(plat::RunLoop& loop)
     if (!IsActive() || m_pLoop) return;
     m_pLoop = &loop;
     m_nStart = SGetMilliSecondes();
-    m_nLastProgress = m_nStart;
+    m_Progress.Start(static_cast<uint32_t>(m_nRunSeconds) * 1000u, m_nStart);
     m_nTimer = loop.AddTimer(kCheckMs, true, [this]() { Check(); });
 }
 
@@ -303,16 +303,7 @@ std::vector<uint64_t> SAutoRun::ProgressMarks() const
             loader ? loader->Activity() : 0u};
 }
 
-bool SAutoRun::Stalled()
-{
-    const uint32_t now = SGetMilliSecondes();
-    std::vector<uint64_t> marks = ProgressMarks();
-    if (marks != m_LastMarks) {
-        m_LastMarks = std::move(marks);
-        m_nLastProgress = now;
-    }
-    return m_nRunSeconds > 0 && now - m_nLastProgress >= static_cast<uint32_t>(m_nRunSeconds) * 1000u;
-}
+bool SAutoRun::Stalled() { return m_Progress.Stalled(ProgressMarks(), SGetMilliSecondes()); }
 
 bool SAutoRun::LoginScreenShown()
 {
@@ -732,7 +723,7 @@ void SAutoRun::Check()
     // The limit counts from the last step the run made (engine up, login, role, game, check,
     // loads), so a slow machine that keeps going is never cut short.
     const bool stalled = Stalled();
-    const uint32_t elapsed = SGetMilliSecondes() - m_nLastProgress;
+    const uint32_t elapsed = m_Progress.SinceProgress(SGetMilliSecondes());
     const uint32_t limit = static_cast<uint32_t>(m_nRunSeconds) * 1000u;
     if (stalled) {
         const bool checkMissed = !m_CheckScript.empty() && !m_bCheckDone;

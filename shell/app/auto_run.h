@@ -55,6 +55,34 @@
 #include "platform/run_loop.h"
 #include "platform/settings.h"
 
+// The run's bound by progress: it counts from the last change of what the run has reached (its
+// marks), so a run that keeps going on a slow machine is never cut short. Main thread only.
+class SProgressBound {
+public:
+    // limitMs 0: no bound.
+    void Start(uint32_t limitMs, uint32_t now)
+    {
+        m_nLimitMs = limitMs;
+        m_nLast = now;
+        m_Marks.clear();
+    }
+    // Takes the marks now: true once the limit passed without a change of them.
+    bool Stalled(const std::vector<uint64_t>& marks, uint32_t now)
+    {
+        if (marks != m_Marks) {
+            m_Marks = marks;
+            m_nLast = now;
+        }
+        return m_nLimitMs > 0 && now - m_nLast >= m_nLimitMs;
+    }
+    uint32_t SinceProgress(uint32_t now) const { return now - m_nLast; }
+
+private:
+    uint32_t m_nLimitMs = 0;
+    uint32_t m_nLast = 0;
+    std::vector<uint64_t> m_Marks;
+};
+
 class SAutoRun {
 public:
     explicit SAutoRun(const plat::Settings& settings);
@@ -133,8 +161,7 @@ private:
     std::string m_CheckScript;
     bool m_bCheckDone = false;
     uint32_t m_nStart = 0;
-    uint32_t m_nLastProgress = 0;
-    std::vector<uint64_t> m_LastMarks;
+    SProgressBound m_Progress;
     bool m_bLoginQueued = false;
     bool m_bRoleQueued = false;
     bool m_bInGame = false;
