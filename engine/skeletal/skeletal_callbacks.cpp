@@ -31,6 +31,17 @@ SClientNotifyTrigger* FindNotifyTrigger(SSkeletalMeshCFG* cfg, const SAnimSequen
     return nullptr;
 }
 
+// The element of a hit whose frame has passed: its own, so that it shows as it would have at its
+// frame (chosen by the time instead, a later element's show would stand in for it); null when the
+// index names none.
+SClientNotifyObject* OwnElement(SClientNotifyTrigger* trigger, int32_t notifyIndex, int32_t* index)
+{
+    if (notifyIndex < 0 || static_cast<size_t>(notifyIndex) >= trigger->m_Objects.size())
+        return nullptr;
+    *index = notifyIndex;
+    return trigger->m_Objects[static_cast<size_t>(notifyIndex)];
+}
+
 // The record's name may fill its field without a terminator.
 std::string RecordName(const char (&name)[64]) { return std::string(name, strnlen(name, sizeof(name))); }
 
@@ -127,7 +138,11 @@ void SSkeletalInstance::SetCallBackTrigger(const SCallBackTriggerDesc& record)
         } else {
             const float frame = channel->m_fTime * static_cast<float>(channel->m_pSequence->m_FrameCount);
             int32_t index = -1;
-            SClientNotifyObject* object = trigger->FindNotifyObject(frame, &index, notifyIndex);
+            SClientNotifyObject* object = static_cast<uint32_t>(notifyIndex) < channel->m_nNotifyCursor
+                                              ? OwnElement(trigger, notifyIndex, &index)
+                                              : nullptr;
+            if (object == nullptr)
+                object = trigger->FindNotifyObject(frame, &index, notifyIndex);
             if (object && object->m_EffectNotify == 1) {
                 // Settled by the trigger's flying effect when its frame pass reaches it.
                 channel->m_Notifies.push_back(node);
@@ -193,8 +208,14 @@ void SSkeletalInstance::ForceCallBack(const SCallBackTriggerDesc& record)
         node.m_nNotifyIndex = static_cast<uint32_t>(record.nValues[2]);
         node.m_nBeatenValue = record.nValues[1];
         node.m_nFlags = record.nNotifyFlags;
-        if (SClientNotifyObject* object = trigger->m_Objects[last])
-            trigger->SettleLate(object, this, node, static_cast<int32_t>(last), "ForceCallBack");
+        int32_t index = static_cast<int32_t>(last);
+        SClientNotifyObject* object = OwnElement(trigger, record.nValues[2], &index);
+        if (object == nullptr) {
+            index = static_cast<int32_t>(last);
+            object = trigger->m_Objects[last];
+        }
+        if (object)
+            trigger->SettleLate(object, this, node, index, "ForceCallBack");
         else if (record.pfnCallback)
             PostNotify(last, record.nValues[2], record.pfnCallback, record.nUser, extra, "ForceCallBack");
         else
@@ -268,15 +289,22 @@ void SSkeletalInstance::ProcessSequenceTriggerEnd(SMeshAnimChannel& channel)
     if (trigger == nullptr)
         return;
     const float frame = channel.m_fTime * static_cast<float>(channel.m_pSequence->m_FrameCount);
-    int32_t index = -1;
-    if (SClientNotifyObject* object = trigger->FindNotifyObject(frame, &index, -1)) {
-        // Taken whole first: a callback or a hit effect run at once may register again.
-        std::list<SChannelNotify> pending;
-        pending.swap(channel.m_Notifies);
-        for (const SChannelNotify& n : pending) {
-            LogLateNotify(channel.m_pSequence, static_cast<int32_t>(n.m_nNotifyIndex), n.m_nTargetId);
-            trigger->SettleLate(object, this, n, index, "ProcessSequenceTriggerEnd");
+    int32_t last = -1;
+    SClientNotifyObject* atEnd = trigger->FindNotifyObject(frame, &last, -1);
+    // Taken whole first: a callback or a hit effect run at once may register again.
+    std::list<SChannelNotify> pending;
+    pending.swap(channel.m_Notifies);
+    for (const SChannelNotify& n : pending) {
+        int32_t index = last;
+        SClientNotifyObject* object = OwnElement(trigger, static_cast<int32_t>(n.m_nNotifyIndex), &index);
+        if (object == nullptr) {
+            object = atEnd;
+            index = last;
         }
+        if (object == nullptr)
+            continue;
+        LogLateNotify(channel.m_pSequence, static_cast<int32_t>(n.m_nNotifyIndex), n.m_nTargetId);
+        trigger->SettleLate(object, this, n, index, "ProcessSequenceTriggerEnd");
     }
     channel.m_Notifies.clear();
 }
