@@ -27,6 +27,7 @@
 #include "engine/graphic/iui_renderer.h"
 #include "file/ini_file.h"
 #include "file/pak_manager.h"
+#include "platform/application.h"
 #include "platform/device.h"
 #include "platform/run_loop.h"
 #include "platform/web_view.h"
@@ -632,6 +633,11 @@ bool SIOSApp::StartEngine()
         // it takes; a long one is noted in the log now and then.
         uint32_t noted = SGetMilliSecondes();
         while (!m_nEngineUp.load(std::memory_order_acquire) && !m_nEngineFailed.load(std::memory_order_acquire)) {
+            // The program ending (its run's bound, a signal) ends the wait too.
+            if (plat::Application::Instance().IsTerminated() || m_nQuit.load(std::memory_order_acquire)) {
+                LogLine("The program ends during the render thread's engine bring-up");
+                return false;
+            }
             if (SGetMilliSecondes() - noted >= kEngineStartNoteMs) {
                 LogLine("Still waiting for the render thread's engine bring-up");
                 noted = SGetMilliSecondes();
