@@ -72,12 +72,25 @@ void SMapCurveTable::Clear()
 // ---- Loader --------------------------------------------------------------------------------------
 
 namespace {
-// Longest sleep of an idle loader; a queued request wakes it at once.
+// Longest sleep of an idle loader; a queued or re-sent request wakes it at once.
 constexpr uint32_t kIdleWaitMs = 1000;
+std::atomic<uint32_t> s_nIdleWaitMs{kIdleWaitMs};
 std::atomic<SFileAsynLoader::SReadHook> s_pfnReadHook{nullptr};
 }  // namespace
 
 void SFileAsynLoader::SetReadHook(SReadHook hook) { s_pfnReadHook.store(hook, std::memory_order_release); }
+
+void SFileAsynLoader::SetIdleWaitMs(uint32_t ms)
+{
+    s_nIdleWaitMs.store(ms ? ms : kIdleWaitMs, std::memory_order_release);
+}
+
+void SFileAsynLoader::WakeForRequests()
+{
+    // A load asks for the files of several others at once: one wake serves them all.
+    if (m_nWakePending.exchange(1, std::memory_order_acq_rel) == 0)
+        Wake();
+}
 
 size_t SFileAsynLoader::PendingLoads(std::string* oldest) const
 {
@@ -188,9 +201,7 @@ int SFileAsynLoader::Overlapped(SGraphicObject* object, const char* path)
     int result = m_Requests.Write(&rec, static_cast<int>(sizeof(rec)), 0, "Overlapped");
     if (result) {
         m_nActivity.fetch_add(1, std::memory_order_acq_rel);
-        // A load asks for the files of several others at once: one wake serves them all.
-        if (m_nWakePending.exchange(1, std::memory_order_acq_rel) == 0)
-            Wake();
+        WakeForRequests();
     } else {
         std::lock_guard<std::mutex> lock(m_PendingMutex);
         m_Pending.pop_back();
@@ -209,7 +220,7 @@ void SFileAsynLoader::ThreadLoop()
         // Requests queued from here on wake the thread again; those queued before are read now.
         m_nWakePending.exchange(0, std::memory_order_acq_rel);
         ProcessRequests();
-        WaitForWork(kIdleWaitMs);
+        WaitForWork(s_nIdleWaitMs.load(std::memory_order_acquire));
     }
 }
 
@@ -323,7 +334,14 @@ void SFileAsynLoader::ProcessCompleted()
         if (throttled && ran < THROTTLED_COMPLETIONS)
             ++budget;
     }
+    // Requests parked on a full ring go in as it empties, and are read at once, not at the
+    // idle loader's next look.
+    const uint32_t parked = m_Requests.GetParkedCount();
+    if (parked == 0)
+        return;
     m_Requests.ResendCache();
+    if (m_Requests.GetParkedCount() < parked)
+        WakeForRequests();
 }
 
 // ---- Map camera tracks ---------------------------------------------------------------------------

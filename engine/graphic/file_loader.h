@@ -79,6 +79,9 @@ public:
     // disk). Null for none.
     typedef void (*SReadHook)(const char* path);
     static void SetReadHook(SReadHook hook);
+    // Tests: the longest sleep of an idle loader thread (1000 ms; 0 restores it). Every request,
+    // re-sent request and stop wakes it before; a longer one shows a wake that did not come.
+    static void SetIdleWaitMs(uint32_t ms);
 
 private:
     void ThreadLoop();
@@ -87,6 +90,8 @@ private:
     void DrainCompletions();
     // Engine thread: a queued load ended (run, or dropped at the stop).
     void LoadEnded(uint32_t key);
+    // Engine thread: requests went into the ring; the loader thread looks at them now.
+    void WakeForRequests();
 
     SThreadParamData m_Completions;
     SThreadParamData m_Requests;

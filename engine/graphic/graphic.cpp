@@ -883,10 +883,18 @@ SSceneLoadWait::State SSceneLoadWait::Poll(const SGraphic& graphic)
 {
     if (m_State != LOADING) return m_State;
     const uint32_t now = SGetMilliSecondes();
+    // The bound counts from the loader's last step (a load queued or finished): a slow machine's
+    // loads that keep coming in never time out, one that never ends does.
+    const SFileAsynLoader* loader = graphic.GetLoader();
+    const uint32_t activity = loader ? loader->Activity() : 0;
     if (!m_bStarted) {
         m_bStarted = true;
         m_nStart = now;
+        m_nActivity = activity;
         m_Mark = graphic.GetLoadMark();
+    } else if (activity != m_nActivity) {
+        m_nActivity = activity;
+        m_nStart = now;
     }
     std::string what;
     if (!graphic.IsSceneLoading(&what, &m_Mark)) {
@@ -901,7 +909,7 @@ SSceneLoadWait::State SSceneLoadWait::Poll(const SGraphic& graphic)
     }
     m_strWaiting = what;
     if (now - m_nStart < m_nBoundMs) return LOADING;
-    m_strFailure = "still loading after " + std::to_string(m_nBoundMs) + " ms: " + what;
+    m_strFailure = "still loading after " + std::to_string(m_nBoundMs) + " ms without a load ending: " + what;
     return m_State = TIMED_OUT;
 }
 

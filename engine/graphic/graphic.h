@@ -708,7 +708,8 @@ public:
     State Poll(const SGraphic& graphic);
     // Starts over: the next poll starts the clock again.
     void Reset();
-    // Once timed out: "still loading after N ms: WHAT".
+    // Once timed out: "still loading after N ms without a load ending: WHAT" (the bound counts
+    // from the loader's last step).
     const std::string& Failure() const { return m_strFailure; }
     // What the last poll that answered LOADING waited for ("" before one).
     const std::string& Waiting() const { return m_strWaiting; }
@@ -718,6 +719,7 @@ private:
     uint32_t m_nBoundMs;
     bool m_bCameraAtRest;
     uint32_t m_nStart = 0;
+    uint32_t m_nActivity = 0;
     SGraphic::SLoadMark m_Mark;
     bool m_bStarted = false;
     State m_State = LOADING;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/graphic/igraphic.h"
 
 class SAnimSequence;
 
@@ -183,6 +184,8 @@ struct SDelayPlatAction {
     int32_t m_nLoopIndex = 0;
     SVector3 m_LoopPosition;
     uint32_t m_nLoopFlags = 0;
+    // Hit registrations for this action that came before it could start: made once it plays.
+    std::vector<SCallBackTriggerDesc> m_HitRegistrations;
 };
 
 // One facial track playing.

@@ -31,6 +31,17 @@ SClientNotifyTrigger* FindNotifyTrigger(SSkeletalMeshCFG* cfg, const SAnimSequen
     return nullptr;
 }
 
+// The element of a hit whose frame has passed: its own, so that it shows as it would have at its
+// frame (chosen by the time instead, a later element's show would stand in for it); null when the
+// index names none.
+SClientNotifyObject* OwnElement(SClientNotifyTrigger* trigger, int32_t notifyIndex, int32_t* index)
+{
+    if (notifyIndex < 0 || static_cast<size_t>(notifyIndex) >= trigger->m_Objects.size())
+        return nullptr;
+    *index = notifyIndex;
+    return trigger->m_Objects[static_cast<size_t>(notifyIndex)];
+}
+
 // The record's name may fill its field without a terminator.
 std::string RecordName(const char (&name)[64]) { return std::string(name, strnlen(name, sizeof(name))); }
 
@@ -39,8 +50,8 @@ void LogNoCallback(const SAnimSequence* sequence)
     SGraphicLogLine() << "No Fun " << (sequence ? sequence->GetName() : "");
 }
 
-// A target the game registered only after its notify's frame had passed (a slow frame): it gets
-// no beaten effect of its own, only the notify's plain hit effect, so the log says why.
+// A target the game registered only after its notify's frame had passed (a slow frame), or one
+// still pending when its action ended: shown and reported then, not at its frame.
 void LogLateNotify(const SAnimSequence* sequence, int32_t notifyIndex, int32_t targetId)
 {
     SGraphicLogLine() << "Late Notify " << (sequence ? sequence->GetName() : "") << " " << notifyIndex << " On Node "
@@ -101,11 +112,14 @@ void SSkeletalInstance::SetCallBackTrigger(const SCallBackTriggerDesc& record)
         ForceCallBack(record);
         return;
     }
-    if (channel->m_pSequence == nullptr)
-        return;
     SClientNotifyTrigger* trigger = FindNotifyTrigger(Config(), channel->m_pSequence);
-    if (trigger == nullptr)
+    if (trigger == nullptr) {
+        // Only the hit is answered: the channel callback of mode 4 has no hit list to follow.
+        SCallBackTriggerDesc hit = record;
+        hit.nMode &= 1;
+        AnswerUnshown(hit, "SetCallBackTrigger");
         return;
+    }
     const int32_t notifyIndex = record.nValues[2];
     SChannelNotify node;
     node.m_Callback.m_pfn = record.pfnCallback;
@@ -124,7 +138,11 @@ void SSkeletalInstance::SetCallBackTrigger(const SCallBackTriggerDesc& record)
         } else {
             const float frame = channel->m_fTime * static_cast<float>(channel->m_pSequence->m_FrameCount);
             int32_t index = -1;
-            SClientNotifyObject* object = trigger->FindNotifyObject(frame, &index, notifyIndex);
+            SClientNotifyObject* object = static_cast<uint32_t>(notifyIndex) < channel->m_nNotifyCursor
+                                              ? OwnElement(trigger, notifyIndex, &index)
+                                              : nullptr;
+            if (object == nullptr)
+                object = trigger->FindNotifyObject(frame, &index, notifyIndex);
             if (object && object->m_EffectNotify == 1) {
                 // Settled by the trigger's flying effect when its frame pass reaches it.
                 channel->m_Notifies.push_back(node);
@@ -132,12 +150,7 @@ void SSkeletalInstance::SetCallBackTrigger(const SCallBackTriggerDesc& record)
             }
             if (object) {
                 LogLateNotify(channel->m_pSequence, notifyIndex, node.m_nTargetId);
-                SpawnNotifyHitEffect(trigger, object, node);
-                if (record.pfnCallback)
-                    PostNotify(static_cast<uint32_t>(index), notifyIndex, record.pfnCallback, record.nUser,
-                               node.m_Callback.m_Extra, "SetCallBackTrigger");
-                else
-                    LogNoCallback(channel->m_pSequence);
+                trigger->SettleLate(object, this, node, index, "SetCallBackTrigger");
             }
         }
     }
@@ -148,22 +161,62 @@ void SSkeletalInstance::SetCallBackTrigger(const SCallBackTriggerDesc& record)
     }
 }
 
+void SSkeletalInstance::AnswerUnshown(const SCallBackTriggerDesc& record, const char* desc)
+{
+    // Nothing of this node shows the hit (no hit list on the action, or no action will play it):
+    // the game still hears of it at once, so its result lands instead of waiting for ever.
+    const uintptr_t extra = static_cast<uintptr_t>(static_cast<intptr_t>(record.nExtra));
+    const int32_t notifyIndex = record.nValues[2];
+    const uint32_t element = notifyIndex < 0 ? 0u : static_cast<uint32_t>(notifyIndex);
+    if ((record.nMode & 1) && record.pfnCallback)
+        PostNotify(element, notifyIndex, record.pfnCallback, record.nUser, extra, desc);
+    if ((record.nMode & 4) && record.pfnEndCallback)
+        PostNotify(element, notifyIndex, record.pfnEndCallback, record.nUser, extra, desc);
+}
+
 void SSkeletalInstance::ForceCallBack(const SCallBackTriggerDesc& record)
 {
     const std::string name = RecordName(record.szTrigger);
+    // The action waits for the node's files to start: its hits wait with it.
+    for (SDelayPlatAction& a : m_DelayActions)
+        if (a.m_nType != 0 && a.m_ActionName == name) {
+            a.m_HitRegistrations.push_back(record);
+            return;
+        }
+    if (!ResourcesLoaded()) {
+        AnswerUnshown(record, "ForceCallBack");
+        return;
+    }
     const char* sequenceName = ResolveAction(name.c_str());
-    if (sequenceName == nullptr || !ResourcesLoaded())
-        return;
-    SAnimSequence* sequence = FindSequence(sequenceName);
+    SAnimSequence* sequence = sequenceName ? FindSequence(sequenceName) : nullptr;
     SClientNotifyTrigger* trigger = FindNotifyTrigger(Config(), sequence);
-    if (trigger == nullptr)
+    if (trigger == nullptr) {
+        AnswerUnshown(record, "ForceCallBack");
         return;
+    }
     const uint32_t frames = static_cast<uint32_t>(trigger->m_Objects.size());
     const uint32_t last = frames - 1;
     const uintptr_t extra = static_cast<uintptr_t>(static_cast<intptr_t>(record.nExtra));
     if ((record.nMode & 1) && frames > 0) {
+        // The action played (and ended) before the registration came: its hit shows now.
         LogLateNotify(sequence, record.nValues[2], record.nValues[0]);
-        if (record.pfnCallback)
+        SChannelNotify node;
+        node.m_Callback.m_pfn = record.pfnCallback;
+        node.m_Callback.m_User = record.nUser;
+        node.m_Callback.m_Extra = extra;
+        node.m_nTargetId = record.nValues[0];
+        node.m_nNotifyIndex = static_cast<uint32_t>(record.nValues[2]);
+        node.m_nBeatenValue = record.nValues[1];
+        node.m_nFlags = record.nNotifyFlags;
+        int32_t index = static_cast<int32_t>(last);
+        SClientNotifyObject* object = OwnElement(trigger, record.nValues[2], &index);
+        if (object == nullptr) {
+            index = static_cast<int32_t>(last);
+            object = trigger->m_Objects[last];
+        }
+        if (object)
+            trigger->SettleLate(object, this, node, index, "ForceCallBack");
+        else if (record.pfnCallback)
             PostNotify(last, record.nValues[2], record.pfnCallback, record.nUser, extra, "ForceCallBack");
         else
             LogNoCallback(sequence);
@@ -236,20 +289,22 @@ void SSkeletalInstance::ProcessSequenceTriggerEnd(SMeshAnimChannel& channel)
     if (trigger == nullptr)
         return;
     const float frame = channel.m_fTime * static_cast<float>(channel.m_pSequence->m_FrameCount);
-    int32_t index = -1;
-    if (SClientNotifyObject* object = trigger->FindNotifyObject(frame, &index, -1)) {
-        // Taken whole first: a callback or a hit effect run at once may register again.
-        std::list<SChannelNotify> pending;
-        pending.swap(channel.m_Notifies);
-        for (const SChannelNotify& n : pending) {
-            LogLateNotify(channel.m_pSequence, static_cast<int32_t>(n.m_nNotifyIndex), n.m_nTargetId);
-            SpawnNotifyHitEffect(trigger, object, n);
-            if (n.m_Callback.m_pfn)
-                PostNotify(static_cast<uint32_t>(index), static_cast<int32_t>(n.m_nNotifyIndex), n.m_Callback.m_pfn,
-                           n.m_Callback.m_User, n.m_Callback.m_Extra, "ProcessSequenceTriggerEnd");
-            else
-                LogNoCallback(channel.m_pSequence);
+    int32_t last = -1;
+    SClientNotifyObject* atEnd = trigger->FindNotifyObject(frame, &last, -1);
+    // Taken whole first: a callback or a hit effect run at once may register again.
+    std::list<SChannelNotify> pending;
+    pending.swap(channel.m_Notifies);
+    for (const SChannelNotify& n : pending) {
+        int32_t index = last;
+        SClientNotifyObject* object = OwnElement(trigger, static_cast<int32_t>(n.m_nNotifyIndex), &index);
+        if (object == nullptr) {
+            object = atEnd;
+            index = last;
         }
+        if (object == nullptr)
+            continue;
+        LogLateNotify(channel.m_pSequence, static_cast<int32_t>(n.m_nNotifyIndex), n.m_nTargetId);
+        trigger->SettleLate(object, this, n, index, "ProcessSequenceTriggerEnd");
     }
     channel.m_Notifies.clear();
 }
@@ -278,20 +333,6 @@ SVector3 UnitOrZero(const SVector3& v)
 }
 
 }  // namespace
-
-void SSkeletalInstance::SpawnNotifyHitEffect(const SClientNotifyTrigger* trigger, const SClientNotifyObject* object,
-                                             const SChannelNotify& notify)
-{
-    if (object == nullptr || (notify.m_nFlags & 1))
-        return;
-    ISceneServices* services = SGetSceneServices();
-    SSceneNode* target = services ? services->FindSceneNode(notify.m_nTargetId) : nullptr;
-    if (target == nullptr || target == this)
-        return;
-    const SVector3 centre = target->GetBox().GetCenter() * GetInverseWorldMatrix();
-    SpawnHitEffect(object->m_EffectName.c_str(), object->m_BoneName.c_str(), object->m_Offset, notify.m_nTargetId,
-                   trigger->ComputeHitVector(object, centre), 1);
-}
 
 void SSkeletalInstance::SpawnHitEffect(const char* effectName, const char* bone, const SVector3& boneOffset,
                                        int32_t targetId, const SVector3& hitVector, int pullBack)

@@ -287,6 +287,8 @@ public:
     // ---- Callbacks to the game ----
     void SetCallBackTrigger(const SCallBackTriggerDesc& record);
     void ForceCallBack(const SCallBackTriggerDesc& record);
+    // Answers a registration that nothing of this node can show, with nothing shown.
+    void AnswerUnshown(const SCallBackTriggerDesc& record, const char* desc);
     // A hit effect at the target of a notify: the target's beaten effect, else effectName, placed
     // where the hit meets the target's box and turned along the hit vector (this node's space).
     void SpawnHitEffect(const char* effectName, const char* bone, const SVector3& boneOffset, int32_t targetId,
@@ -662,10 +664,6 @@ private:
     // Fade-out copy of a channel on channel 2 (when it is idle).
     void FadeOutCopy(const SMeshAnimChannel& source);
     void CurrentYawPitch(float* yaw, float* pitch) const;
-    // The hit effect a settled notify asks for at its target (none with notify flag bit 0, for a
-    // target that is gone or this node itself).
-    void SpawnNotifyHitEffect(const SClientNotifyTrigger* trigger, const SClientNotifyObject* object,
-                              const SChannelNotify& notify);
     // Posts a notify answer (record kind of the trigger list) under desc.
     void PostNotify(uint32_t notifyIndex, int32_t userValue, SSkelNotifyFun callback, uintptr_t arg1, uintptr_t arg2,
                     const char* desc);

@@ -698,6 +698,9 @@ void SSkeletalInstance::FlushDelayedActions()
                 StartActionLooping(a.m_ActionName.c_str(), a.m_nLoopIndex, a.m_LoopPosition, a.m_nLoopFlags);
             a.m_bLoopRequest = 0;
         }
+        for (const SCallBackTriggerDesc& r : a.m_HitRegistrations)
+            SetCallBackTrigger(r);
+        a.m_HitRegistrations.clear();
         if (a.m_pfnEndCallback) {
             SSkelAnimEndTrigger end;
             end.pfnCallback = a.m_pfnEndCallback;

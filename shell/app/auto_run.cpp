@@ -281,8 +281,29 @@ void SAutoRun::Start(plat::RunLoop& loop)
     if (!IsActive() || m_pLoop) return;
     m_pLoop = &loop;
     m_nStart = SGetMilliSecondes();
+    m_Progress.Start(static_cast<uint32_t>(m_nRunSeconds) * 1000u, m_nStart);
     m_nTimer = loop.AddTimer(kCheckMs, true, [this]() { Check(); });
 }
+
+std::vector<uint64_t> SAutoRun::ProgressMarks() const
+{
+    SIOSApp* app = SIOSApp::Instance();
+    const bool ready = app && app->m_nGameReady.load(std::memory_order_acquire);
+    SClientLoginMgr* login = ready ? SGetClientLoginMgr() : nullptr;
+    SGraphic* graphic = SGraphic::Instance();
+    const SFileAsynLoader* loader = graphic ? graphic->GetLoader() : nullptr;
+    return {app ? app->m_nEngineUp.load(std::memory_order_acquire) : 0u,
+            ready ? 1u : 0u,
+            login ? static_cast<uint64_t>(static_cast<uint32_t>(login->GetLoginState())) : 0u,
+            m_bLoginQueued ? 1u : 0u,
+            m_bRoleQueued ? 1u : 0u,
+            m_bInGame ? 1u : 0u,
+            m_bCheckDone ? 1u : 0u,
+            m_pInput ? static_cast<uint64_t>(m_pInput->StepIndex()) + 1u : 0u,
+            loader ? loader->Activity() : 0u};
+}
+
+bool SAutoRun::Stalled() { return m_Progress.Stalled(ProgressMarks(), SGetMilliSecondes()); }
 
 bool SAutoRun::LoginScreenShown()
 {
@@ -667,8 +688,9 @@ void SAutoRun::Check()
     if (m_nExitCode >= 0) return;
     if (IsSession()) {
         if (CheckSession()) return;
-        if (m_nRunSeconds > 0 && SGetMilliSecondes() - m_nStart >= static_cast<uint32_t>(m_nRunSeconds) * 1000u)
-            Finish(1, "auto run: " + std::to_string(m_nRunSeconds) + " s passed, the input script did not end (step " +
+        if (Stalled())
+            Finish(1, "auto run: " + std::to_string(m_nRunSeconds) +
+                          " s passed without a step of the input script, which did not end (step " +
                           std::to_string(m_pInput ? m_pInput->StepIndex() + 1 : 0) + ")");
         return;
     }
@@ -709,12 +731,15 @@ void SAutoRun::Check()
         Finish(0, "auto run: ending after the login");
         return;
     }
-    const uint32_t elapsed = SGetMilliSecondes() - m_nStart;
+    // The limit counts from the last step the run made (engine up, login, role, game, check,
+    // loads), so a slow machine that keeps going is never cut short.
+    const bool stalled = Stalled();
+    const uint32_t elapsed = m_Progress.SinceProgress(SGetMilliSecondes());
     const uint32_t limit = static_cast<uint32_t>(m_nRunSeconds) * 1000u;
-    if (m_nRunSeconds > 0 && elapsed >= limit) {
+    if (stalled) {
         const bool checkMissed = !m_CheckScript.empty() && !m_bCheckDone;
         Finish((m_bInGame || !m_bExitAfterLogin) && !checkMissed ? 0 : 1,
-               "auto run: " + std::to_string(m_nRunSeconds) + " s passed" +
+               "auto run: " + std::to_string(m_nRunSeconds) + " s passed since the run's last step" +
                    (m_bInGame ? "" : ", the login did not reach the game") +
                    (checkMissed ? ", the check script did not run" : ""));
         return;
@@ -723,10 +748,10 @@ void SAutoRun::Check()
     // left on its login screen), only the time limit is left: one timer instead of the poll, so
     // that the run adds no wake-ups to a resting frame loop.
     const bool nothingToDrive = !HasLogin() && m_CheckScript.empty() && !m_Capture.Enabled() && !m_bExitAfterLogin;
-    if (((m_bInGame && frameDone && (m_CheckScript.empty() || m_bCheckDone)) || nothingToDrive) && !m_bWaitingForEnd &&
-        m_pLoop) {
+    // Each look sets the next one where the limit now lies (progress moves it on).
+    if (((m_bInGame && frameDone && (m_CheckScript.empty() || m_bCheckDone)) || nothingToDrive) && m_pLoop) {
+        if (!m_bWaitingForEnd) m_pLoop->Cancel(m_nTimer);
         m_bWaitingForEnd = true;
-        m_pLoop->Cancel(m_nTimer);
         m_nTimer = m_nRunSeconds > 0 ? m_pLoop->AddTimer(limit - elapsed, false, [this]() { Check(); }) : 0;
     }
 }

@@ -3,7 +3,7 @@
 // login reaches the game, and ends the program then or when the time limit passes.
 //
 // Settings (environment or the settings file, see platform/settings.h):
-//   ZNV_RUN_SECONDS       end the program with status 1 after this many seconds (0: no limit)
+//   ZNV_RUN_SECONDS       end the program after this many seconds without progress (0: no limit)
 //   ZNV_EXIT_AFTER_LOGIN  "1": end the program with status 0 once the login reached the game
 //   ZNV_LOGIN_SERVER      "host:port" of the game server to log in to; with the two below, the
 //   ZNV_LOGIN_ACCOUNT     login starts once the game is ready (LoginMgr:StartLogin)
@@ -55,6 +55,34 @@
 #include "platform/input_script.h"
 #include "platform/run_loop.h"
 #include "platform/settings.h"
+
+// The run's bound by progress: it counts from the last change of what the run has reached (its
+// marks), so a run that keeps going on a slow machine is never cut short. Main thread only.
+class SProgressBound {
+public:
+    // limitMs 0: no bound.
+    void Start(uint32_t limitMs, uint32_t now)
+    {
+        m_nLimitMs = limitMs;
+        m_nLast = now;
+        m_Marks.clear();
+    }
+    // Takes the marks now: true once the limit passed without a change of them.
+    bool Stalled(const std::vector<uint64_t>& marks, uint32_t now)
+    {
+        if (marks != m_Marks) {
+            m_Marks = marks;
+            m_nLast = now;
+        }
+        return m_nLimitMs > 0 && now - m_nLast >= m_nLimitMs;
+    }
+    uint32_t SinceProgress(uint32_t now) const { return now - m_nLast; }
+
+private:
+    uint32_t m_nLimitMs = 0;
+    uint32_t m_nLast = 0;
+    std::vector<uint64_t> m_Marks;
+};
 
 class SAutoRun {
 public:
@@ -118,6 +146,11 @@ private:
     // A session's steps: starts the player once the game view exists; ends the run once the
     // script ended (after the check script) or failed. True when the run was finished.
     bool CheckSession();
+    // What the run has reached so far (engine, login, game, check, the input script's step, the
+    // loader's activity); any change is progress.
+    std::vector<uint64_t> ProgressMarks() const;
+    // True once ZNV_RUN_SECONDS passed without progress.
+    bool Stalled();
 
     int32_t m_nRunSeconds = 0;
     bool m_bExitAfterLogin = false;
@@ -129,6 +162,7 @@ private:
     std::string m_CheckScript;
     bool m_bCheckDone = false;
     uint32_t m_nStart = 0;
+    SProgressBound m_Progress;
     bool m_bLoginQueued = false;
     bool m_bRoleQueued = false;
     bool m_bInGame = false;

@@ -27,6 +27,7 @@
 #include "engine/graphic/iui_renderer.h"
 #include "file/ini_file.h"
 #include "file/pak_manager.h"
+#include "platform/application.h"
 #include "platform/device.h"
 #include "platform/run_loop.h"
 #include "platform/web_view.h"
@@ -70,8 +71,9 @@ void WakeOneFrame()
 // The longest a paused render thread sleeps before it looks at its flags again.
 constexpr uint32_t kPausedRenderWaitMs = 100;
 constexpr uint32_t kIeFetchTimeoutMs = 5000;
-// Longest wait of one engine start for the render thread's bring-up.
-constexpr uint32_t kEngineStartWaitMs = 10000;
+// How often a long wait for the render thread's bring-up says that it still waits (it ends only
+// when the bring-up succeeds or fails: a slow machine's bring-up is no failure).
+constexpr uint32_t kEngineStartNoteMs = 10000;
 // Longest wait at the exit for the render thread's frame to end, then for its engine release: a
 // safety net; reaching it is a fault.
 constexpr uint32_t kRenderStopWaitMs = 10000;
@@ -627,12 +629,18 @@ bool SIOSApp::StartEngine()
             }
         }
         // The main loop's queued work goes on while waiting, so the app can leave the background.
-        // Bounded: an engine that hangs in its bring-up is logged, and the next frame waits again.
-        const uint32_t start = SGetMilliSecondes();
+        // The wait ends when the render thread reports the bring-up done or failed, however long
+        // it takes; a long one is noted in the log now and then.
+        uint32_t noted = SGetMilliSecondes();
         while (!m_nEngineUp.load(std::memory_order_acquire) && !m_nEngineFailed.load(std::memory_order_acquire)) {
-            if (SGetMilliSecondes() - start >= kEngineStartWaitMs) {
-                SysLog("Wait for the render thread's engine bring-up timed out");
+            // The program ending (its run's bound, a signal) ends the wait too.
+            if (plat::Application::Instance().IsTerminated() || m_nQuit.load(std::memory_order_acquire)) {
+                LogLine("The program ends during the render thread's engine bring-up");
                 return false;
+            }
+            if (SGetMilliSecondes() - noted >= kEngineStartNoteMs) {
+                LogLine("Still waiting for the render thread's engine bring-up");
+                noted = SGetMilliSecondes();
             }
             if (plat::RunLoop::Main().IsLoopThread()) plat::RunLoop::Main().RunOnce();
             m_EngineEvent.Wait(1);
@@ -645,6 +653,12 @@ bool SIOSApp::StartEngine()
         return false;
     }
     SysLog("EngineInit iNIT\n");
+    // A background entered while the engine came up could not switch its rendering off then (no
+    // command ring yet): it does so now.
+    if (m_nPaused.load(std::memory_order_acquire)) {
+        m_nPaused.store(0, std::memory_order_release);
+        EnterBackground();
+    }
     return true;
 }
 
@@ -755,7 +769,8 @@ void SIOSApp::ResizeScreen(int32_t width, int32_t height)
 void SIOSApp::EnterBackground()
 {
     if (m_nPaused.load(std::memory_order_acquire)) return;
-    if (m_pGraphic) {
+    // Before the bring-up ends the facade has no command ring: the start switches it off then.
+    if (m_pGraphic && m_nEngineUp.load(std::memory_order_acquire)) {
         LogLine("EnableRender False");
         m_pGraphic->EnableRender(0);
     }
@@ -768,7 +783,7 @@ void SIOSApp::EnterForeground()
     m_nPaused.store(0, std::memory_order_release);
     WakeFrames();
     if (m_pRenderThread) m_pRenderThread->Wake();
-    if (m_pGraphic) {
+    if (m_pGraphic && m_nEngineUp.load(std::memory_order_acquire)) {
         LogLine("EnableRender True");
         m_pGraphic->EnableRender(1);
     }

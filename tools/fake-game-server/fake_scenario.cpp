@@ -154,7 +154,10 @@ void SFakeScenario::Run()
         ok = RunStep(n, m_Steps[i]);
         // What the client sends from here on, during the pace too, is the next step's.
         m_StepEnd = m_Server.GetRecordCount();
-        ok = ok && Pause(m_PaceMs);
+        // A step that waited for the client's call is answered by the next at once, not after a
+        // pace the client's own speed has nothing to do with.
+        const bool answered = m_Steps[i].compare(0, 6, "await ") == 0;
+        ok = ok && (answered || Pause(m_PaceMs));
         if (!ok && !m_Stop)
             Say(n, "failed");
     }

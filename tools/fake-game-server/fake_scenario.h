@@ -48,7 +48,8 @@ public:
     SFakeScenario(const SFakeScenario&) = delete;
     SFakeScenario& operator=(const SFakeScenario&) = delete;
 
-    // Pause after each step and between the waypoints of a walk (1000 ms by default).
+    // Pause after each step (but an await, whose call the next step answers at once) and between
+    // the waypoints of a walk (1000 ms by default).
     void SetPace(int ms) { m_PaceMs = ms; }
     // Longest wait for one request of the client (120 s by default; 0: no limit); a step that
     // waits longer ends the scenario as failed.

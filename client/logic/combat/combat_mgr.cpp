@@ -147,6 +147,7 @@ bool SCombatMgr::Init(int32_t parentMapIndex)
     m_CombatMapIndex = -1;
     m_ParentMapIndex = parentMapIndex;
     m_Result = -1;
+    m_DeferredResult = -1;
     m_State = STATE_IDLE;
     m_SyncType = 0;
     m_UnitIdCounter = 0;
@@ -205,9 +206,16 @@ void SCombatMgr::Update()
     SEFStatTimer timer(kCombatTickCounter);
     if (m_State == STATE_END_WAITING) {
         SCombatUnit* acting = m_CurTriggering;
-        if (!acting || !acting->IsActing() || acting->GetCurLife() == 0 ||
-            SGetMilliSecondes() - static_cast<uint32_t>(m_PlayTime) > kEndWaitLimit) {
-            OnResult();
+        // The fight ends once its last act is over and every blow landed in the scene, however
+        // slow the frames that show them; the limit keeps a blow that never lands from holding it.
+        const bool settled = (!acting || !acting->IsActing() || acting->GetCurLife() == 0) && !BlowsPending();
+        if (settled || SGetMilliSecondes() - static_cast<uint32_t>(m_PlayTime) > kEndWaitLimit) {
+            const int32_t deferred = m_DeferredResult;
+            m_DeferredResult = -1;
+            if (deferred != -1)
+                ApplyResult(deferred);
+            else
+                OnResult();
             return;
         }
     }
@@ -219,7 +227,7 @@ void SCombatMgr::Update()
     if (m_State > 3) {
         ChkRP();
         ++m_ProcTime;
-        if (m_SyncType == 0 && m_Result == -1) {
+        if (m_SyncType == 0 && m_Result == -1 && m_DeferredResult == -1) {
             ChkQueue();
             ChkResult();
         }
@@ -296,6 +304,7 @@ void SCombatMgr::Unload()
     m_CurTriggering = nullptr;
     SGetCombatWorld().FreeCombatMap(m_CombatMapIndex);
     m_State = STATE_IDLE;
+    m_DeferredResult = -1;
     m_CombatMapIndex = -1;
     m_Queue.clear();
     m_Acted.clear();

@@ -157,7 +157,11 @@ public:
     void ChkQueue();
     void ChkResult();
     // The result decided elsewhere (scripts, the server): the beaten side dies, then OnResult.
+    // While a fighter's blow still waits for its hit frame in the scene, that waits for the end
+    // wait (the blow landed, or its time ran out).
     void Chk(int32_t result);
+    // A fighter's blow has results still waiting for its hit frame.
+    bool BlowsPending() const;
     void OnResult();
     void Resort();
     void RequestResort() { m_ResortRequested = 1; }
@@ -393,6 +397,8 @@ private:
     bool SideBeaten(int32_t side) const;
     // Kills the side's characters that are not dead yet.
     void KillSide(int32_t side);
+    // Chk's kill of the beaten side and OnResult.
+    void ApplyResult(int32_t result);
     void StepSides();
     void ScheduleSide(int32_t side, bool arrange);
     bool AnyActing() const;
@@ -416,6 +422,8 @@ private:
     int32_t m_IterSide = 0;
     SSide::iterator m_IterPos;
     int32_t m_Result = -1;
+    // A result Chk received while blows were pending, applied when the end wait ends; -1: none.
+    int32_t m_DeferredResult = -1;
     SDefPlayerRwder m_Rwd;
     int32_t m_ProcTime = 0;
     int32_t m_ActCnt = 0;

@@ -104,6 +104,30 @@ void SCombatMgr::ChkResult()
 
 void SCombatMgr::Chk(int32_t result)
 {
+    // The beaten fall only once the blows that beat them were shown.
+    if (m_CombatMapIndex != -1 && (m_State == STATE_PLAYING || m_State == STATE_END_WAITING) && BlowsPending()) {
+        if (m_State != STATE_END_WAITING)
+            m_PlayTime = SGetMilliSecondes();
+        m_State = STATE_END_WAITING;
+        m_DeferredResult = result;
+        return;
+    }
+    ApplyResult(result);
+}
+
+bool SCombatMgr::BlowsPending() const
+{
+    for (const SSide& side : m_Sides)
+        for (const auto& entry : side)
+            if (SNpc* npc = entry.second->GetNpc())
+                if (npc->GetCombatEF().HasPending())
+                    return true;
+    return false;
+}
+
+void SCombatMgr::ApplyResult(int32_t result)
+{
+    m_DeferredResult = -1;
     if (result != m_Result) {
         KillSide(BeatenSide(result));
         m_Result = result;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/logic_math.h"
@@ -428,13 +429,15 @@ void SNpcCombatEFHelper::OnHitFrame(uint32_t group, int32_t hit, int32_t targetI
         after->second.m_LastHit = hit;
 }
 
-void SNpcCombatEFHelper::ApplyPendingKills(SCombatDlyEF& group)
+void SNpcCombatEFHelper::ApplyPendingKills(SCombatDlyEF& group) { ApplyPending(group, true); }
+
+void SNpcCombatEFHelper::ApplyPending(SCombatDlyEF& group, bool killsOnly)
 {
-    std::vector<SCombatInfoDesc> kills;
+    std::vector<SCombatInfoDesc> due;
     for (auto& h : group.m_Results) {
         for (auto it = h.second.m_Pending.begin(); it != h.second.m_Pending.end();) {
-            if ((*it)->m_Kind == 4) {
-                kills.push_back(**it);
+            if (!killsOnly || (*it)->m_Kind == 4) {
+                due.push_back(**it);
                 FreeRecord(*it);
                 it = h.second.m_Pending.erase(it);
             } else {
@@ -442,23 +445,37 @@ void SNpcCombatEFHelper::ApplyPendingKills(SCombatDlyEF& group)
             }
         }
     }
-    for (SCombatInfoDesc& k : kills)
-        Apply(k);
+    for (SCombatInfoDesc& r : due)
+        Apply(r);
 }
 
 void SNpcCombatEFHelper::Tick()
 {
     const uint32_t now = SGetMilliSecondes();
-    for (auto it = m_Groups.begin(); it != m_Groups.end();) {
-        if (now - it->second.m_StartTime > GROUP_LIFE_MS) {
-            DropGroup(it->second);
-            if (it->first == m_CurGroup)
-                m_CurGroup = 0;
-            it = m_Groups.erase(it);
-        } else {
-            ++it;
-        }
+    std::vector<uint32_t> expired;
+    for (const auto& g : m_Groups)
+        if (now - g.second.m_StartTime > GROUP_LIFE_MS)
+            expired.push_back(g.first);
+    for (uint32_t id : expired) {
+        auto g = m_Groups.find(id);
+        if (g == m_Groups.end())
+            continue;
+        // Out of the groups before anything lands: applying can start casts and report hits.
+        SCombatDlyEF group = std::move(g->second);
+        m_Groups.erase(g);
+        if (id == m_CurGroup)
+            m_CurGroup = 0;
+        ApplyPending(group, false);
     }
+}
+
+bool SNpcCombatEFHelper::HasPending() const
+{
+    for (const auto& g : m_Groups)
+        for (const auto& h : g.second.m_Results)
+            if (!h.second.m_Pending.empty())
+                return true;
+    return false;
 }
 
 void SNpcCombatEFHelper::Flush()

@@ -79,8 +79,11 @@ public:
     // A client-side cast on target: when the current group's skill deals damage, a loss of a
     // plus up to spread / 2 at random for every hit of the owner's cast motion.
     void SimulateSkillHits(int32_t a, int32_t spread, int32_t targetId);
-    // Drops groups without a hit report for more than 10 s, their results unapplied.
+    // Ends groups without a hit report for more than 10 s: their hit frames never came (an
+    // action that never played), so their results land now instead of being lost.
     void Tick();
+    // Some result of a cast still waits for its hit frame.
+    bool HasPending() const;
     // Applies every pending kill, then drops all groups.
     void Flush();
     // Callbacks of the owner's representation triggers; user is the cookie of TriggerCookie.
@@ -108,6 +111,8 @@ private:
     // Applies at once, with the hit effect of sources 1 and 2.
     void ApplyNow(const SNpcCombatResultDesc& result);
     void ApplyPendingKills(SCombatDlyEF& group);
+    // Takes the group's pending results (only the kills when killsOnly) out and applies them.
+    void ApplyPending(SCombatDlyEF& group, bool killsOnly);
     static void DropGroup(SCombatDlyEF& group);
 
     uint32_t m_CurGroup = 0;

@@ -437,6 +437,21 @@ bool Touches(const SBox& hit, const SBox& target)
 void SClientNotifyTrigger::SettleTarget(SClientNotifyObject* o, SSkeletalInstance* node, SMeshAnimChannel*,
                                         const SChannelNotify& entry, int32_t i)
 {
+    ShowHit(o, node, entry);
+    SPostProcessedTarget(i, entry.m_nNotifyIndex, entry, "ProcessTriggerNotify");
+}
+
+void SClientNotifyTrigger::SettleLate(SClientNotifyObject* o, SSkeletalInstance* node, const SChannelNotify& entry,
+                                      int32_t i, const char* desc)
+{
+    if (o == nullptr || node == nullptr)
+        return;
+    ShowHit(o, node, entry);
+    SPostProcessedTarget(i, entry.m_nNotifyIndex, entry, desc);
+}
+
+void SClientNotifyTrigger::ShowHit(SClientNotifyObject* o, SSkeletalInstance* node, const SChannelNotify& entry)
+{
     if (!(entry.m_nFlags & 1)) {
         SSceneNode* target = FindNode(entry.m_nTargetId);
         if (target && target != node) {
@@ -449,7 +464,6 @@ void SClientNotifyTrigger::SettleTarget(SClientNotifyObject* o, SSkeletalInstanc
     if (!o->m_EffectName.empty())
         node->AttachEffectToBone(o->m_EffectName.c_str(), o->m_BoneName.c_str(), o->m_Offset, o->GetRotation(),
                                  o->m_EffectScale);
-    SPostProcessedTarget(i, entry.m_nNotifyIndex, entry, "ProcessTriggerNotify");
 }
 
 void SClientNotifyTrigger::SettleByEffect(SClientNotifyObject* o, SSkeletalInstance* node, SMeshAnimChannel* channel,

@@ -130,6 +130,11 @@ public:
     // after the element's frame.
     void ProcessEffectNotify(SClientNotifyObject* element, SSkeletalInstance* node, SMeshAnimChannel* channel,
                              float prevFrame, float curFrame, int32_t i, int late);
+    // A target settled by the node outside the frame pass (a registration after its element's
+    // frame, or one still pending at the action's end): it is shown as at its frame (the beaten
+    // effect at the target, the cast effect) and reported under the command name desc.
+    void SettleLate(SClientNotifyObject* element, SSkeletalInstance* node, const SChannelNotify& entry, int32_t i,
+                    const char* desc);
 
     uint32_t m_SelectByTime = 1;
     uint32_t m_EffectParam = 0;
@@ -148,6 +153,9 @@ private:
                        float prevFrame, float curFrame, int32_t i, float windowStart, bool overdue, SettleFun settle);
     void SettleTarget(SClientNotifyObject* element, SSkeletalInstance* node, SMeshAnimChannel* channel,
                       const SChannelNotify& entry, int32_t i);
+    // The shown part of settling a target: its beaten effect (unless the entry asks for none) and
+    // the element's cast effect.
+    void ShowHit(SClientNotifyObject* element, SSkeletalInstance* node, const SChannelNotify& entry);
     void SettleByEffect(SClientNotifyObject* element, SSkeletalInstance* node, SMeshAnimChannel* channel,
                         const SChannelNotify& entry, int32_t i);
     // Launches the element's flying callback effect for a target; false when none could be made.

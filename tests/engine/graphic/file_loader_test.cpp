@@ -2,6 +2,7 @@
 // synchronous load with its bound, and the map camera-track list.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "base/crc32.h"
@@ -218,6 +219,67 @@ TEST_F(LoaderThreadTest, SyncLoadOnTheLoaderThread)
     SSetResourceLoader(nullptr);
     tree->Release();
     missing->Release();
+}
+
+namespace {
+
+// Polls until done answers true, at most about a minute.
+template <class F>
+bool WaitFor(F done)
+{
+    for (int i = 0; i < 60000 && !done(); ++i) SSleep();
+    return done();
+}
+
+std::atomic<bool> g_HoldReads{false};
+std::atomic<int> g_Reads{0};
+
+}  // namespace
+
+// The loader slowed on purpose (its first read held) while the engine thread queues more than
+// its ring takes: the rest waits parked, goes into the ring as the engine thread runs completions,
+// and is read at once, not at the idle loader's next look (made an hour long here).
+TEST_F(LoaderThreadTest, RequestParkedOnAFullRingLoadsAsSoonAsTheRingTakesIt)
+{
+    znvtest::EngineDataRoot root;
+    ScopedCache cache;
+    SFileAsynLoader loader;
+    g_HoldReads = true;
+    g_Reads = 0;
+    SFileAsynLoader::SetReadHook([](const char*) {
+        ++g_Reads;
+        while (g_HoldReads) SSleep();
+    });
+    SFileAsynLoader::SetIdleWaitMs(3600000);
+    ASSERT_TRUE(loader.Start());
+    SSetResourceLoader(&loader);
+    znvtest::WriteFile(root / "Mesh/filler.STestMesh", ResourceImage("filler", Le32(1) + Text("") + Le32(0) + Le32(0)));
+    znvtest::WriteFile(root / "Mesh/late.STestMesh", ResourceImage("late", Le32(9) + Text("") + Le32(0) + Le32(0)));
+    STestMesh* filler = static_cast<STestMesh*>(cache->GetOrCreate("STestMesh", "filler", 1));
+    STestMesh* late = static_cast<STestMesh*>(cache->GetOrCreate("STestMesh", "late", 1));
+    int written = 1;
+    ASSERT_NE(loader.Overlapped(filler, "Mesh/filler.STestMesh"), 0);
+    ASSERT_TRUE(WaitFor([] { return g_Reads == 1; }));
+    SThreadParamData& ring = loader.GetRequestRing();
+    for (; ring.GetParkedCount() == 0; ++written) ASSERT_NE(loader.Overlapped(filler, "Mesh/filler.STestMesh"), 0);
+    ASSERT_NE(late->RequestAsyncLoad(), 0);
+    ++written;
+    const int inRing = written - static_cast<int>(ring.GetParkedCount());
+    g_HoldReads = false;
+    // The loader reads what the ring held and goes idle; then the engine thread's frames run.
+    ASSERT_TRUE(WaitFor([&] { return g_Reads == inRing; }));
+    EXPECT_TRUE(WaitFor([&] {
+        loader.ProcessCompleted();
+        return !late->IsLoadPending();
+    })) << "the parked load of Mesh/late.STestMesh never ended";
+    EXPECT_TRUE(late->IsLoaded());
+    EXPECT_EQ(ring.GetParkedCount(), 0u);
+    loader.Stop();
+    SFileAsynLoader::SetReadHook(nullptr);
+    SFileAsynLoader::SetIdleWaitMs(0);
+    SSetResourceLoader(nullptr);
+    filler->Release();
+    late->Release();
 }
 
 // ---- Map camera tracks ----

@@ -318,6 +318,38 @@ TEST(FrameUpdateTest, QueuedPlaysReplayWithTheirEndCallback)
     EXPECT_EQ(c.m_pfnEndCallback, &FrameRecordEnd);
 }
 
+// A hit registered while its action waits for the node's files waits with it and is made once
+// the action plays; one for an action without a hit list, or for none the node knows, is
+// answered at once (nothing to show, but the game's result must not wait for ever).
+TEST(FrameUpdateTest, HitRegistrationsWaitForAQueuedPlayOrAreAnsweredAtOnce)
+{
+    FrameNode f;
+    f.set->SetLoaded(false);
+    f.node->SetAnimation(nullptr);
+    f.Play("attack", 0);
+    ASSERT_EQ(f.node->GetDelayActions().size(), 1u);
+    f.node->SetCallBackTrigger(FrameRegistration(5));
+    EXPECT_TRUE(g_FrameCalls.empty());
+    f.set->SetLoaded(true);
+    f.node->Update(0.0f);
+    SMeshAnimChannel& c = f.node->m_Channels[0];
+    ASSERT_TRUE(c.m_bActive);
+    ASSERT_EQ(c.m_Notifies.size(), 1u);
+    EXPECT_EQ(c.m_Notifies.front().m_nNotifyIndex, 5u);
+    EXPECT_TRUE(g_FrameCalls.empty());
+
+    for (const char* action : {"walk", "nosuch"}) {
+        SCOPED_TRACE(action);
+        g_FrameCalls.clear();
+        SCallBackTriggerDesc r = FrameRegistration(2);
+        strncpy(r.szTrigger, action, sizeof(r.szTrigger) - 1);
+        f.node->SetCallBackTrigger(r);
+        ASSERT_EQ(g_FrameCalls.size(), 1u);
+        EXPECT_EQ(g_FrameCalls[0].user, 7u);
+        EXPECT_EQ(g_FrameCalls[0].value, 2);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -374,6 +406,58 @@ TEST(FrameUpdateTest, NotifyAnsweredAtOnceSpawnsTheHitEffectAtTheTarget)
     scene.Clear();
     facade.graphic->UnregisterSceneNode(target->GetID());
     target->Release();  // the registry's reference
+    target->Release();
+}
+
+// A hit whose registration comes after its frame (slow frames), or after its whole action
+// ended, is shown as at its frame: the element's own beaten effect lands on the target.
+TEST(FrameUpdateTest, LateRegistrationStillShowsTheElementsBeatenEffect)
+{
+    FrameFacade facade(0);
+    FrameNode f;
+    uint32_t count = 0;
+    SMeshAnimTrigger** triggers = f.mesh->m_Config->FindTriggers("run", &count);
+    ASSERT_EQ(count, 1u);
+    static_cast<SClientNotifyTrigger*>(triggers[0])->m_Objects[0]->SetBeatenEffectName("late_flash");
+    SOctreeSceneManager scene;
+    ASSERT_TRUE(scene.AddSceneNode(f.node));
+    SSceneNode* target = new SSceneNode;
+    target->SetLocalBox(SBox(SVector3(-50, 0, 200), SVector3(50, 170, 300)));
+    ASSERT_TRUE(scene.AddSceneNode(target));
+    facade.graphic->RegisterSceneNode(target);
+    const std::string landed = "Beaten Effect late_flash On Node " + std::to_string(target->GetID());
+
+    struct Case {
+        const char* what;
+        bool playing;
+    };
+    for (const Case& c : {Case{"after the hit's frame", true}, Case{"after the action ended", false}}) {
+        SCOPED_TRACE(c.what);
+        skeltest::LogCapture log;
+        g_FrameCalls.clear();
+        if (c.playing) {
+            f.Play("attack", 0);
+            f.node->Update(1.0f);  // past the hit's frame 15
+            ASSERT_TRUE(f.node->m_Channels[0].m_bActive);
+            ASSERT_GE(f.node->m_Channels[0].m_nNotifyCursor, 1u);
+        } else {
+            f.node->Stop(0, 1);
+        }
+        SCallBackTriggerDesc r = FrameRegistration(0);
+        r.nValues[0] = target->GetID();
+        f.node->SetCallBackTrigger(r);
+        SSceneNode* effect = FrameEffectAfter(scene, target->GetID());
+        ASSERT_NE(effect, nullptr);
+        EXPECT_STREQ(static_cast<SEffect*>(effect)->GetEffectResName(), "late_flash");
+        EXPECT_TRUE(log.Has(landed)) << log.Text();
+        EXPECT_TRUE(log.Has("Late Notify"));
+        facade.Frame();
+        EXPECT_EQ(g_FrameCalls.size(), 1u);  // and reported to the game
+        scene.RemoveSceneNode(effect);
+    }
+    scene.Clear();
+    facade.graphic->UnregisterSceneNode(target->GetID());
+    target->Release();
     target->Release();
 }
 

@@ -109,6 +109,30 @@ TEST(AutoRun, ALoggedWaitCountsTheEngineLinesSinceTheRunBegan)
     EXPECT_NE(graphic.GetString().find("Camera Shake"), std::string::npos) << graphic.GetString();
 }
 
+// The run's limit counts from its last step, not from its start: a slow run that keeps going
+// outlives it, one that stands still ends that long after its last step.
+TEST(AutoRun, TheLimitCountsFromTheRunsLastStep)
+{
+    SProgressBound bound;
+    bound.Start(25000, 1000);
+    // Milliseconds, the marks then (engine up, in the game, the loader's activity), stalled.
+    const struct {
+        uint32_t now;
+        std::vector<uint64_t> marks;
+        bool stalled;
+    } kSteps[] = {
+        {1000, {0, 0, 0}, false},  {25999, {0, 0, 0}, false}, {26000, {1, 0, 0}, false},
+        {50000, {1, 0, 7}, false}, {74999, {1, 0, 7}, false}, {75000, {1, 0, 7}, true},
+        {76000, {1, 1, 7}, false}, {100999, {1, 1, 7}, false}, {101000, {1, 1, 7}, true},
+    };
+    for (const auto& step : kSteps)
+        EXPECT_EQ(bound.Stalled(step.marks, step.now), step.stalled) << step.now;
+    EXPECT_EQ(bound.SinceProgress(101000), 25000u);
+    // No limit: never stalled.
+    bound.Start(0, 0);
+    EXPECT_FALSE(bound.Stalled({}, 0xFFFFFFF0u));
+}
+
 TEST(AutoRun, SettingsChooseWhatRunsAndTextsStayQuoted)
 {
     plat::Settings none;

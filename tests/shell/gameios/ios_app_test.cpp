@@ -1,7 +1,9 @@
 // The application object: start sequence, frame pacing, life cycle, input, settings, web page.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "client/core/client_communication.h"
@@ -114,6 +116,53 @@ TEST_F(AppStart, RenderThreadBringsTheEngineUpAndStopsOnQuit)
     EXPECT_EQ(m_pApp->m_nEngineUp.load(), 1u);
     m_pApp->EnterBackground();
     // DestroyForTests sets quit and joins the render thread.
+}
+
+// A bring-up slower than any fixed wait (the clock moves 30 s on while it runs): the start waits
+// until it is done, and a background entered meanwhile switches the rendering off once the facade
+// can take the command, never before.
+TEST_F(AppStart, SlowBringUpIsWaitedForAndTheBackgroundMeanwhileReachesTheFacade)
+{
+    struct SlowFacade : ShellFacade {
+        bool Init(const SGraphicInitParam& param) override
+        {
+            m_Entered.store(true);
+            while (!m_Release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return ShellFacade::Init(param);
+        }
+        std::atomic<bool> m_Entered{false}, m_Release{false};
+    };
+    static SlowFacade s_Graphic;
+    m_pApp->m_nMultiThread = 1;
+    m_pApp->m_CreateGraphic = [](SOutput*, const SGraphicParts&) -> IGraphic* { return &s_Graphic; };
+    // Run by the start's wait on the main loop: once the bring-up runs, time passes, the app goes
+    // to the background, more time passes, and the bring-up ends.
+    std::function<void()> step, release;
+    step = [&]() {
+        if (!s_Graphic.m_Entered.load()) {
+            plat::RunLoop::Main().Perform(step);
+            return;
+        }
+        SetNow(m_nNow + 15000);
+        m_pApp->EnterBackground();
+        EXPECT_TRUE(s_Graphic.m_Render.empty());
+        SetNow(m_nNow + 15000);
+        plat::RunLoop::Main().Perform(release);
+    };
+    // The bring-up ends once the wait noted that it still waits.
+    release = [&]() {
+        if (ClientLog().find("Still waiting for the render thread's engine bring-up") == std::string::npos)
+            plat::RunLoop::Main().Perform(release);
+        else
+            s_Graphic.m_Release.store(true);
+    };
+    plat::RunLoop::Main().Perform(step);
+    EXPECT_TRUE(m_pApp->StartEngine());
+    EXPECT_EQ(m_pApp->m_nEngineUp.load(), 1u);
+    EXPECT_EQ(s_Graphic.m_Render, (std::vector<int32_t>{0}));
+    EXPECT_EQ(m_pApp->m_nPaused.load(), 1u);
+    m_pApp->EnterForeground();
+    EXPECT_EQ(s_Graphic.m_Render, (std::vector<int32_t>{0, 1}));
 }
 
 TEST_F(AppStart, BackgroundAtLoadDefersTheEngineToTheForeground)

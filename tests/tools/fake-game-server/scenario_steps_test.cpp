@@ -38,10 +38,10 @@ protected:
         if (m_Out)
             fclose(m_Out);
     }
-    void Play(const std::vector<std::string>& steps)
+    void Play(const std::vector<std::string>& steps, int paceMs = 0)
     {
         m_Scenario.reset(new SFakeScenario(m_Server, m_World, steps, m_Out));
-        m_Scenario->SetPace(0);
+        m_Scenario->SetPace(paceMs);
         m_Scenario->SetWaitLimit(60000);  // a guard only
         m_Scenario->Start();
     }
@@ -243,6 +243,18 @@ TEST_F(ScenarioSteps, AwaitWaitsForTheNamedCallAfterTheStepBefore)
     EXPECT_LT(LineOf("scenario: step 2 waiting for Dialg (the client's call)"),
               LineOf("scenario: step 2 got call Dialg(u:1001)"));
     EXPECT_GE(LineOf("scenario: step 2 waiting for Dialg"), 0);
+}
+
+// The step after an await answers the client's call at once: the pace between steps (an hour
+// here) does not hold it back, however long the client took to make the call.
+TEST_F(ScenarioSteps, TheStepAfterAnAwaitAnswersTheCallWithoutThePace)
+{
+    Play({"await Dialg", "level"}, 3600000);
+    Enter();
+    ASSERT_TRUE(m_Client.Send(NamedCall("Dialg", Value('u', kFakeNpcId))));
+    Bytes rec;
+    ASSERT_TRUE(m_Client.Until(Category(73), &rec));
+    EXPECT_EQ(rec[5], kFakeLevelGained);
 }
 
 // The fight: its start and the rounds' start, then nothing until the role's skill choice, which

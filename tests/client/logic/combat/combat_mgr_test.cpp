@@ -12,6 +12,8 @@
 #include "client/core/client_log.h"
 #include "client/core/record_schema.h"
 #include "client/logic/npc/npc.h"
+#include "system/time.h"
+#include "client/logic/npc/npc_combat_ef.h"
 #include "client/logic/combat/combat_mgr.h"
 #include "client/logic/combat/combat_unit.h"
 #include "client/logic/combat/combat_world.h"
@@ -234,6 +236,58 @@ TEST_F(CombatMgrTest, ResultOfBeatenSides)
     EXPECT_EQ(m_Combat.GetResult(), 2);
     EXPECT_TRUE(m_Combat.IsEndWaiting());
     m_Combat.SetCombatMapIndex(-1);
+}
+
+// The server's result comes while a fighter's blow still waits for its hit frame in the scene
+// (slow frames): the beaten side falls only once the blow landed, or when the end wait's 6 s ran
+// out for a blow that never does.
+TEST_F(CombatMgrTest, ServersResultWaitsForTheBlowStillOnItsWay)
+{
+    SSetTestMilliSecondes(1000);
+    m_Combat.SetCombatMapIndex(0);
+    for (const bool lands : {true, false}) {
+        SCOPED_TRACE(lands ? "the blow lands" : "the blow never lands");
+        SCombatUnit* a = Fighter(1, 100);
+        SCombatUnit* b = Fighter(2, 100);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        SNpc* foe = b->GetNpc();
+        m_Combat.SetState(SCombatMgr::STATE_PLAYING);
+        m_Combat.SetResult(-1);
+        SNpcCombatEFHelper& ef = a->GetNpc()->GetCombatEF();
+        const uint32_t group = ef.BeginCast(5);
+        ASSERT_NE(group, 0u);
+        SNpcCombatResultDesc blow;
+        blow.m_TargetId = static_cast<uint32_t>(foe->GetId());
+        blow.m_SkillId = 5;
+        blow.m_Amount = 1;
+        ASSERT_TRUE(ef.AddCombatResult(blow));
+        ASSERT_TRUE(m_Combat.BlowsPending());
+
+        m_Combat.Chk(1);
+        EXPECT_TRUE(m_Combat.IsEndWaiting());
+        EXPECT_EQ(m_Combat.GetResult(), -1);
+        SAdvanceTestMilliSecondes(6000);
+        m_Combat.Update();
+        EXPECT_TRUE(m_Combat.IsEndWaiting());
+        EXPECT_FALSE(foe->IsDead());
+        if (lands)
+            ef.OnHitFrame(group, 0, foe->GetId());
+        else
+            SAdvanceTestMilliSecondes(1);
+        m_Combat.Update();
+        EXPECT_EQ(m_Combat.GetResult(), 1);
+        EXPECT_EQ(m_Combat.GetState(), SCombatMgr::STATE_FINISHED);
+        EXPECT_TRUE(foe->IsDead());
+        ef.Flush();
+    }
+    // Without a blow on its way the result lands at once.
+    m_Combat.SetState(SCombatMgr::STATE_PLAYING);
+    m_Combat.Chk(2);
+    EXPECT_EQ(m_Combat.GetResult(), 2);
+    EXPECT_EQ(m_Combat.GetState(), SCombatMgr::STATE_FINISHED);
+    m_Combat.SetCombatMapIndex(-1);
+    SClearTestMilliSecondes();
 }
 
 TEST_F(CombatMgrTest, RoundsExhaustedDecideByTheTimeoutRule)

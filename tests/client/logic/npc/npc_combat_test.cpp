@@ -183,7 +183,9 @@ TEST_F(NpcCombatTest, SplitAmountGivesEveryHitAtLeastOne)
     EXPECT_EQ(life - 3, victim->GetLife());
 }
 
-TEST_F(NpcCombatTest, IdleGroupIsDroppedAfterTenSecondsUnapplied)
+// A cast whose hit frame never came (its action never played): after 10 s without a hit report
+// its results land rather than being lost.
+TEST_F(NpcCombatTest, IdleGroupEndsAfterTenSecondsAndItsResultsLand)
 {
     SNpc* attacker = Fighter();
     SNpc* victim = Fighter();
@@ -196,10 +198,13 @@ TEST_F(NpcCombatTest, IdleGroupIsDroppedAfterTenSecondsUnapplied)
     ef.Tick();
     EXPECT_EQ(1u, ef.GetGroups().size());
     SAdvanceTestMilliSecondes(1);
+    EXPECT_EQ(life, victim->GetLife());
+    EXPECT_TRUE(ef.HasPending());
     ef.Tick();
     EXPECT_TRUE(ef.GetGroups().empty());
     EXPECT_EQ(0u, ef.GetCurGroup());
-    EXPECT_EQ(life, victim->GetLife());
+    EXPECT_EQ(life - 5, victim->GetLife());
+    EXPECT_FALSE(ef.HasPending());
 }
 
 TEST_F(NpcCombatTest, ResultsWithoutTheirCastLandAtOnce)
@@ -399,7 +404,7 @@ TEST_F(NpcCastTimingTest, PointCastHandsItsPointToTheMotionsCallbackTrigger)
     EXPECT_EQ(1u, m_Graphic.OfMode(512).size());
 }
 
-TEST_F(NpcCastTimingTest, ExpiredGroupIsDroppedAndItsLateHitDoesNothing)
+TEST_F(NpcCastTimingTest, ExpiredGroupLandsItsResultsAndItsLateHitAddsNothing)
 {
     SNpc* attacker = ModelFighter();
     SNpc* victim = ModelFighter();
@@ -411,8 +416,9 @@ TEST_F(NpcCastTimingTest, ExpiredGroupIsDroppedAndItsLateHitDoesNothing)
     SAdvanceTestMilliSecondes(10001);
     ef.Tick();
     EXPECT_TRUE(ef.GetGroups().empty());
+    EXPECT_EQ(life - 7, victim->GetLife());
     Reach(hit, 1);
-    EXPECT_EQ(life, victim->GetLife());
+    EXPECT_EQ(life - 7, victim->GetLife());
 }
 
 TEST_F(NpcCastTimingTest, OwnerGoneBeforeItsTriggersFireIsSafe)

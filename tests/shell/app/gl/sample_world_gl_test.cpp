@@ -116,6 +116,37 @@ protected:
         ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
         FramesUntilSettled();
     }
+    // The meadow with a foe standing before the hero and the hits' effects loaded, as the fight has
+    // them when a blow starts.
+    void PrepareTheBlow(SMeshUnit& foe, std::vector<SGraphicObject*>& effects)
+    {
+        m_pGraphic->SetNodeCallback(&SRepresentUnitNotify);
+        EnterTheMeadow();
+        ASSERT_TRUE(foe.Create(0, nullptr, 1));
+        foe.SetAnimationRes(0, SampleWorld::kCharacter);
+        foe.SetPos(SampleWorld::kStartX + 400, SampleWorld::kStartY, SampleWorld::kStartHeight);
+        foe.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+        FramesUntilSettled();
+        ASSERT_NE(foe.GetHandle(), 0u);
+        // The hits' effects are in once the fight starts, as the map's own effects are by then.
+        SResourceCache* cache = SGetResourceCache();
+        ASSERT_NE(cache, nullptr);
+        for (const char* name : {SampleWorld::kBolt, SampleWorld::kFlash}) effects.push_back(cache->GetOrCreate("SEffect", name, 1));
+        auto loaded = [&]() {
+            bool all = true;
+            for (SGraphicObject* e : effects) {
+                if (!e || e->IsLoaded() || e->IsLoadFailed()) continue;
+                all = false;
+                if (!e->IsLoadPending()) e->RequestAsyncLoad();
+            }
+            return all;
+        };
+        for (int i = 0; i < 3000 && !loaded(); ++i) {
+            Frames(1);
+            SSleepMs(1);
+        }
+        for (SGraphicObject* e : effects) ASSERT_TRUE(e && e->IsLoaded()) << m_Log.GetString();
+    }
     // One frame that comes ms after the last: the frame time's window then holds only the two.
     void LongFrame(int ms)
     {
@@ -580,34 +611,9 @@ std::vector<SEffect*> RunningEffects(SGraphic* graphic, const char* name)
 // throws the bolt from the hero's arm, which flies to the foe and reports him where it lands.
 TEST_F(SampleWorldGlTest, TheBlowsBoltFliesToTheFoeAndItsFlashLandsOnHim)
 {
-    m_pGraphic->SetNodeCallback(&SRepresentUnitNotify);
-    EnterTheMeadow();
     SMeshUnit foe;
-    ASSERT_TRUE(foe.Create(0, nullptr, 1));
-    foe.SetAnimationRes(0, SampleWorld::kCharacter);
-    foe.SetPos(SampleWorld::kStartX + 400, SampleWorld::kStartY, SampleWorld::kStartHeight);
-    foe.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
-    FramesUntilSettled();
-    ASSERT_NE(foe.GetHandle(), 0u);
-    // The hits' effects are in once the fight starts, as the map's own effects are by then.
-    SResourceCache* cache = SGetResourceCache();
-    ASSERT_NE(cache, nullptr);
     std::vector<SGraphicObject*> effects;
-    for (const char* name : {SampleWorld::kBolt, SampleWorld::kFlash}) effects.push_back(cache->GetOrCreate("SEffect", name, 1));
-    auto loaded = [&]() {
-        bool all = true;
-        for (SGraphicObject* e : effects) {
-            if (!e || e->IsLoaded() || e->IsLoadFailed()) continue;
-            all = false;
-            if (!e->IsLoadPending()) e->RequestAsyncLoad();
-        }
-        return all;
-    };
-    for (int i = 0; i < 3000 && !loaded(); ++i) {
-        Frames(1);
-        SSleepMs(1);
-    }
-    for (SGraphicObject* e : effects) ASSERT_TRUE(e && e->IsLoaded()) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(PrepareTheBlow(foe, effects));
     g_Hits = HitCalls();
     m_Hero.EnableAllTriggers(true);
     m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
@@ -656,6 +662,36 @@ TEST_F(SampleWorldGlTest, TheBlowsBoltFliesToTheFoeAndItsFlashLandsOnHim)
     EXPECT_EQ(Count("Camera Shake: 400 ms\n"), 1u) << m_Log.GetString();
     EXPECT_EQ(Count("Effect hit_flash Lit "), 1u) << m_Log.GetString();
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+    for (SGraphicObject* e : effects)
+        if (e) e->Release();
+    foe.Destroy();
+}
+
+// A slow frame carries the blow past its first hit before the fight registers the foe for it:
+// the flash still lands on him and shakes the camera, and he is reported, late.
+TEST_F(SampleWorldGlTest, TheBlowsFlashLandsOnAFoeRegisteredAfterItsHitsFrame)
+{
+    SMeshUnit foe;
+    std::vector<SGraphicObject*> effects;
+    ASSERT_NO_FATAL_FAILURE(PrepareTheBlow(foe, effects));
+    g_Hits = HitCalls();
+    m_Hero.EnableAllTriggers(true);
+    m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+    Frames(1);
+    LongFrame(500);
+    m_Hero.SetCallBackTrigger("attack", &RecordHit, 9, 0, foe.GetNode(), 0, 0, 1);
+    int shaking = 0, flashes = 0;
+    for (int i = 0; i < 60; ++i) {
+        Frames(1);
+        flashes += static_cast<int>(RunningEffects(m_pGraphic, SampleWorld::kFlash).size());
+        shaking += m_pGraphic->GetPassCamera()->ActiveShakeCount() > 0 ? 1 : 0;
+    }
+    const std::string node = std::to_string(foe.GetNode());
+    EXPECT_EQ(Count("Late Notify attack 0 On Node " + node + "\n"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count("Beaten Effect hit_flash On Node " + node + "\n"), 1u) << m_Log.GetString();
+    EXPECT_GT(flashes, 0);
+    EXPECT_GT(shaking, 0);
+    EXPECT_EQ(g_Hits.calls, 1) << m_Log.GetString();
     for (SGraphicObject* e : effects)
         if (e) e->Release();
     foe.Destroy();
@@ -1146,7 +1182,7 @@ TEST_F(SampleWorldGlTest, ALoadThatNeverEndsFailsTheWaitNamingIt)
     SFileAsynLoader::SetReadHook(nullptr);
     EXPECT_EQ(state, SSceneLoadWait::TIMED_OUT);
     EXPECT_TRUE(loading);
-    EXPECT_NE(failure.find("still loading after 2000 ms: Animation/hero."), std::string::npos) << failure;
+    EXPECT_NE(failure.find("still loading after 2000 ms without a load ending: Animation/hero."), std::string::npos) << failure;
     EXPECT_NE(what.find("Animation/hero."), std::string::npos) << what;
 }
 
