@@ -127,6 +127,9 @@ void SClientPlayerCtrMgr::SetCameraMode(int32_t mode, int32_t smooth)
         g->SetViewFocus(unit ? unit->GetNode() : -1);
         g->SetCameraControlModel(1, time, 1, 0, 1);
     } else {
+        // The close-up's distance would outlive it: the follow camera takes its own distance back,
+        // as on entering a map.
+        g->SetCurrentViewDistance(1.0f, 1);
         g->SetCameraControlModel(4, time, smooth, 0, 1);
         g->SetViewFocus(-1);
     }
