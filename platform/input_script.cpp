@@ -120,6 +120,16 @@ bool ParseLine(const std::string& line, int number, InputStep* step, std::string
         step->kind = InputStep::Kind::Resize;
         return true;
     }
+    if (verb == "wheel") {
+        if (!count(3, 3)) return false;
+        if (!ParseNumber(words[0], &step->x0) || !ParseNumber(words[1], &step->y0) ||
+            !ParseNumber(words[2], &step->x1) || step->x1 == 0 || step->x1 != std::floor(step->x1)) {
+            *why = "wheel wants coordinates in points and a whole number of steps other than 0";
+            return false;
+        }
+        step->kind = InputStep::Kind::Wheel;
+        return true;
+    }
     if (verb == "capture") {
         if (!count(1, 1)) return false;
         // A file name below the capture folder.
@@ -157,6 +167,7 @@ public:
         const float scale = m_View.ContentScaleFactor();
         m_View.Resize(static_cast<float>(pixelWidth) / scale, static_cast<float>(pixelHeight) / scale);
     }
+    void Wheel(float x, float y, int steps) override { m_View.InjectWheel(x, y, steps); }
 
 private:
     GameView& m_View;
@@ -258,7 +269,7 @@ void InputScriptPlayer::Tick()
         const bool gave = step.kind == InputStep::Kind::Tap || step.kind == InputStep::Kind::Drag ||
                           step.kind == InputStep::Kind::Press || step.kind == InputStep::Kind::Release ||
                           step.kind == InputStep::Kind::Text || step.kind == InputStep::Kind::Key ||
-                          step.kind == InputStep::Kind::Resize;
+                          step.kind == InputStep::Kind::Resize || step.kind == InputStep::Kind::Wheel;
         ++m_Next;
         m_Started = false;
         m_Phase = 0;
@@ -357,6 +368,10 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
     case InputStep::Kind::Resize:
         Log("resize " + point(step.x0) + "x" + point(step.y0));
         m_pTarget->Resize(static_cast<int>(step.x0), static_cast<int>(step.y0));
+        return true;
+    case InputStep::Kind::Wheel:
+        Log("wheel " + point(step.x1) + " at " + point(step.x0) + "," + point(step.y0));
+        m_pTarget->Wheel(step.x0, step.y0, static_cast<int>(step.x1));
         return true;
     case InputStep::Kind::Capture:
         if (!m_Host.capture) {

@@ -16,6 +16,8 @@
 //   text WORDS...           the rest of the line typed once the keyboard is up (at most 3 s)
 //   key return|backspace|escape  one key, once the keyboard is up (escape takes it down)
 //   resize W H              the view (or the desktop window) made W x H pixels
+//   wheel X Y STEPS         the mouse wheel turned STEPS notches at (X, Y) (positive away from the
+//                           player)
 //   capture NAME            once the host says what it shows is settled, the next presented frame
 //                           kept as NAME.png; waits until written (left out when the host has no
 //                           frame capture: a run without drawing)
@@ -35,10 +37,10 @@
 namespace plat {
 
 struct InputStep {
-    enum class Kind { Wait, Sleep, Tap, Drag, Press, Release, Text, Key, Capture, Resize };
+    enum class Kind { Wait, Sleep, Tap, Drag, Press, Release, Text, Key, Capture, Resize, Wheel };
     Kind kind = Kind::Sleep;
     std::string name;       // wait: condition; text: the text; key: "return", "backspace" or "escape"; capture: file name
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // resize: x0 by y0 pixels
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // resize: x0 by y0 pixels; wheel: x1 the steps
     uint32_t ms = 0;        // wait: limit; sleep, drag: duration
     int line = 0;
 };
@@ -58,6 +60,7 @@ public:
     // "return", "backspace" or "escape".
     virtual void Key(const std::string& name) = 0;
     virtual void Resize(int pixelWidth, int pixelHeight) = 0;
+    virtual void Wheel(float x, float y, int steps) = 0;
 };
 
 // Plays steps on a run loop, one pass of its timer every kTickMs. Main thread only.

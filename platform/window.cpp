@@ -174,6 +174,15 @@ std::unique_ptr<DesktopWindow> Failed(bool videoUp) {
     return nullptr;
 }
 
+// A view point in the window's own coordinates, as the mouse gives them.
+void WindowPoint(SDL_Window* window, const GameView& view, float x, float y, int* wx, int* wy) {
+    const Rect b = view.GetBounds();
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    *wx = b.width > 0 ? static_cast<int>(std::lround(x * ww / b.width)) : 0;
+    *wy = b.height > 0 ? static_cast<int>(std::lround((y - view.KeyboardOffset()) * wh / b.height)) : 0;
+}
+
 }  // namespace
 
 std::string DesktopWindow::LastError() { return g_LastError; }
@@ -182,12 +191,9 @@ DesktopWindow* DesktopWindow::Current() { return g_pCurrent; }
 
 void DesktopWindow::Touch(TouchPhase phase, uint64_t, float x, float y) {
     Impl& w = *m_Impl;
-    const Rect b = w.view->GetBounds();
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(w.window, &ww, &wh);
     SDL_Event e{};
-    const int wx = b.width > 0 ? static_cast<int>(std::lround(x * ww / b.width)) : 0;
-    const int wy = b.height > 0 ? static_cast<int>(std::lround((y - w.view->KeyboardOffset()) * wh / b.height)) : 0;
+    int wx = 0, wy = 0;
+    WindowPoint(w.window, *w.view, x, y, &wx, &wy);
     if (phase == TouchPhase::Moved) {
         e.type = SDL_MOUSEMOTION;
         e.motion.windowID = SDL_GetWindowID(w.window);
@@ -249,6 +255,27 @@ void DesktopWindow::Resize(int pixelWidth, int pixelHeight) {
     e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
     e.window.data1 = ww;
     e.window.data2 = wh;
+    SDL_PushEvent(&e);
+}
+
+void DesktopWindow::Wheel(float x, float y, int steps) {
+    Impl& w = *m_Impl;
+    int wx = 0, wy = 0;
+    WindowPoint(w.window, *w.view, x, y, &wx, &wy);
+    // The pointer goes there first, as a person's hand moves the mouse before turning the wheel.
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.windowID = SDL_GetWindowID(w.window);
+    move.motion.x = wx;
+    move.motion.y = wy;
+    SDL_PushEvent(&move);
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = SDL_GetWindowID(w.window);
+    e.wheel.y = steps;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.mouseX = wx;
+    e.wheel.mouseY = wy;
     SDL_PushEvent(&e);
 }
 
