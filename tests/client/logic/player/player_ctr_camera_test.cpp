@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "client/core/client_graphic.h"
+#include "client/core/client_scene.h"
+#include "client/core/engine_wrappers.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/player_ctr_world.h"
 #include "engine/graphic/null_graphic.h"
@@ -151,19 +153,28 @@ TEST_F(PlayerCtrCamera, ScrollSwitchesModesOnlyOnOpenMapsWhileIdle)
 }
 
 // The wheel both ways, any number of steps: in brings the close-up distance once, out gives the
-// follow camera its own distance back each time, so the camera zooms out again after a zoom in.
+// map's camera its own distance back each time, so the camera zooms out again after a zoom in. A
+// map whose camera follows the character itself (no follow curves) goes back to following it; the
+// curve model would hold the camera where the close-up left it.
 TEST_F(PlayerCtrCamera, ScrollInAndOutSetsTheDistanceOfEachMode)
 {
-    for (int round = 0; round < 2; ++round) {
-        m_Graphic.m_Log.clear();
-        for (int i = 0; i < 3; ++i)
-            m_Ctr.TouchScroll(1);
-        EXPECT_EQ(m_Graphic.m_Log, (std::vector<std::string>{"distance 120 0", "model 1 1000"})) << round;
-        m_Graphic.m_Log.clear();
-        for (int i = 0; i < 3; ++i)
-            m_Ctr.TouchScroll(-1);
-        EXPECT_EQ(m_Graphic.m_Log, (std::vector<std::string>{"distance 1 1", "model 4 1000"})) << round;
-        EXPECT_EQ(m_Ctr.GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_NORMAL);
+    const struct {
+        int32_t mapModel;
+        const char* back;
+    } maps[] = {{SClientCamera::kModelFollowCurve, "model 4 1000"}, {SClientCamera::kModelFollowNode, "model 1 1000"}};
+    for (const auto& map : maps) {
+        SGetClientScene().Camera().SetControlModel(map.mapModel);
+        for (int round = 0; round < 2; ++round) {
+            m_Graphic.m_Log.clear();
+            for (int i = 0; i < 3; ++i)
+                m_Ctr.TouchScroll(1);
+            EXPECT_EQ(m_Graphic.m_Log, (std::vector<std::string>{"distance 120 0", "model 1 1000"})) << round;
+            m_Graphic.m_Log.clear();
+            for (int i = 0; i < 3; ++i)
+                m_Ctr.TouchScroll(-1);
+            EXPECT_EQ(m_Graphic.m_Log, (std::vector<std::string>{"distance 1 1", map.back})) << map.back << round;
+            EXPECT_EQ(m_Ctr.GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_NORMAL);
+        }
     }
 }
 
