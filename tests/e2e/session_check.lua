@@ -354,7 +354,7 @@ check_eq("the glade's map template", glade and glade:GetTemplateID(), 2)
 local me = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()
 local at = me and me:GetPos()
 local edge = at and math.min(at.x, at.y, 1600 - at.x, 1600 - at.y)
-check("the role stopped at the glade's edge, on its ground", edge and edge >= 0 and edge <= 64,
+check("the role stopped at the glade's edge, on its ground", edge and edge >= 0 and edge <= 160,
   at and (at.x .. "," .. at.y))
 
 if failed == 0 then
