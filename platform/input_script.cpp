@@ -140,6 +140,16 @@ bool ParseLine(const std::string& line, int number, InputStep* step, std::string
         step->kind = InputStep::Kind::Resize;
         return true;
     }
+    if (verb == "wheel") {
+        if (!count(3, 3)) return false;
+        if (!ParseNumber(words[0], &step->x0) || !ParseNumber(words[1], &step->y0) ||
+            !ParseNumber(words[2], &step->x1) || step->x1 == 0 || step->x1 != std::floor(step->x1)) {
+            *why = "wheel wants coordinates in points and a whole number of steps other than 0";
+            return false;
+        }
+        step->kind = InputStep::Kind::Wheel;
+        return true;
+    }
     if (verb == "capture") {
         if (!count(1, 1)) return false;
         // A file name below the capture folder.
@@ -173,6 +183,7 @@ public:
     }
     // A device's screen has one size: only a desktop window around the view can change its own.
     void Resize(int, int) override {}
+    void Wheel(float x, float y, int steps) override { m_View.InjectWheel(x, y, steps); }
 
 private:
     GameView& m_View;
@@ -317,7 +328,7 @@ void InputScriptPlayer::Tick()
                           step.kind == InputStep::Kind::Press || step.kind == InputStep::Kind::Move ||
                           step.kind == InputStep::Kind::Release ||
                           step.kind == InputStep::Kind::Text || step.kind == InputStep::Kind::Key ||
-                          step.kind == InputStep::Kind::Resize;
+                          step.kind == InputStep::Kind::Resize || step.kind == InputStep::Kind::Wheel;
         ++m_Next;
         m_Started = false;
         m_Phase = 0;
@@ -442,6 +453,10 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
     case InputStep::Kind::Resize:
         Log("resize " + point(step.x0) + "x" + point(step.y0));
         m_pTarget->Resize(static_cast<int>(step.x0), static_cast<int>(step.y0));
+        return true;
+    case InputStep::Kind::Wheel:
+        Log("wheel " + point(step.x1) + " at " + point(step.x0) + "," + point(step.y0));
+        m_pTarget->Wheel(step.x0, step.y0, static_cast<int>(step.x1));
         return true;
     case InputStep::Kind::Capture:
         if (!m_Host.capture) {

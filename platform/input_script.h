@@ -24,6 +24,8 @@
 //   resize W H              the desktop window made W x H pixels: the game keeps its display
 //                           size and its picture scales into the window (straight into the
 //                           view nothing changes: a device's screen has one size)
+//   wheel X Y STEPS         the mouse wheel turned STEPS notches at (X, Y) (positive away from the
+//                           player)
 //   capture NAME            once the host says what it shows is settled, the next presented frame
 //                           kept as NAME.png; waits until written (left out when the host has no
 //                           frame capture: a run without drawing)
@@ -43,10 +45,10 @@
 namespace plat {
 
 struct InputStep {
-    enum class Kind { Wait, Sleep, Hold, Tap, Drag, Press, Move, Release, Text, Key, Capture, Resize };
+    enum class Kind { Wait, Sleep, Hold, Tap, Drag, Press, Move, Release, Text, Key, Capture, Resize, Wheel };
     Kind kind = Kind::Sleep;
     std::string name;       // wait: condition; text: the text; key: "return", "backspace" or "escape"; capture: file name
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // resize: x0 by y0 pixels
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // resize: x0 by y0 pixels; wheel: x1 the steps
     uint32_t ms = 0;        // wait: limit; sleep, hold, tap, drag, move: duration
     uint32_t frames = 0;    // hold, tap: frames of the program the hold lasts at least
     int line = 0;
@@ -67,6 +69,7 @@ public:
     // "return", "backspace" or "escape".
     virtual void Key(const std::string& name) = 0;
     virtual void Resize(int pixelWidth, int pixelHeight) = 0;
+    virtual void Wheel(float x, float y, int steps) = 0;
 };
 
 // Plays steps on a run loop, one pass of its timer every kTickMs. Main thread only.

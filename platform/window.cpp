@@ -40,6 +40,8 @@ struct DesktopWindow::Impl {
     // Window pixels to view points, below the keyboard offset; false outside the picture (the
     // point is then moved onto its edge).
     bool ToView(int wx, int wy, float* x, float* y) const;
+    // A view point in the window's own coordinates, as the mouse gives them.
+    void ToWindow(float x, float y, int* wx, int* wy) const;
     void Touch(TouchPhase phase, int wx, int wy);
     void Key(const SDL_KeyboardEvent& key);
     void Resized(int ww, int wh);
@@ -55,6 +57,13 @@ SDL_FRect DesktopWindow::Impl::Picture() const {
     const float fit = std::min(static_cast<float>(ww) / b.width, static_cast<float>(wh) / b.height);
     const float w = b.width * fit, h = b.height * fit;
     return SDL_FRect{(static_cast<float>(ww) - w) / 2, (static_cast<float>(wh) - h) / 2, w, h};
+}
+
+void DesktopWindow::Impl::ToWindow(float x, float y, int* wx, int* wy) const {
+    const Rect b = view->GetBounds();
+    const SDL_FRect p = Picture();
+    *wx = b.width > 0 ? static_cast<int>(std::lround(p.x + x * p.w / b.width)) : 0;
+    *wy = b.height > 0 ? static_cast<int>(std::lround(p.y + (y - view->KeyboardOffset()) * p.h / b.height)) : 0;
 }
 
 bool DesktopWindow::Impl::ToView(int wx, int wy, float* x, float* y) const {
@@ -206,6 +215,7 @@ std::unique_ptr<DesktopWindow> Failed(bool videoUp) {
     return nullptr;
 }
 
+
 }  // namespace
 
 std::string DesktopWindow::LastError() { return g_LastError; }
@@ -214,11 +224,9 @@ DesktopWindow* DesktopWindow::Current() { return g_pCurrent; }
 
 void DesktopWindow::Touch(TouchPhase phase, uint64_t, float x, float y) {
     Impl& w = *m_Impl;
-    const Rect b = w.view->GetBounds();
-    const SDL_FRect p = w.Picture();
     SDL_Event e{};
-    const int wx = b.width > 0 ? static_cast<int>(std::lround(p.x + x * p.w / b.width)) : 0;
-    const int wy = b.height > 0 ? static_cast<int>(std::lround(p.y + (y - w.view->KeyboardOffset()) * p.h / b.height)) : 0;
+    int wx = 0, wy = 0;
+    w.ToWindow(x, y, &wx, &wy);
     if (phase == TouchPhase::Moved) {
         e.type = SDL_MOUSEMOTION;
         e.motion.windowID = SDL_GetWindowID(w.window);
@@ -280,6 +288,27 @@ void DesktopWindow::Resize(int pixelWidth, int pixelHeight) {
     e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
     e.window.data1 = ww;
     e.window.data2 = wh;
+    SDL_PushEvent(&e);
+}
+
+void DesktopWindow::Wheel(float x, float y, int steps) {
+    Impl& w = *m_Impl;
+    int wx = 0, wy = 0;
+    w.ToWindow(x, y, &wx, &wy);
+    // The pointer goes there first, as a person's hand moves the mouse before turning the wheel.
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.windowID = SDL_GetWindowID(w.window);
+    move.motion.x = wx;
+    move.motion.y = wy;
+    SDL_PushEvent(&move);
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = SDL_GetWindowID(w.window);
+    e.wheel.y = steps;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.mouseX = wx;
+    e.wheel.mouseY = wy;
     SDL_PushEvent(&e);
 }
 

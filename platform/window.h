@@ -44,6 +44,7 @@ public:
     void Text(const std::string& utf8) override;
     void Key(const std::string& name) override;
     void Resize(int pixelWidth, int pixelHeight) override;
+    void Wheel(float x, float y, int steps) override;
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 

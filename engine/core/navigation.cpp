@@ -379,6 +379,11 @@ bool SNavigation::PointCollision(const SVector3& p, int32_t excludedId)
     return Walk::Run(m_pRoot.get(), kNavRootCentre, ROOT_HALF, p, stamp, excludedId);
 }
 
+bool SNavigation::OnFloor(const SVector3& p) const
+{
+    return std::fabs(p.x - m_FloorCentre.x) <= m_fFloorHalfX && std::fabs(p.z - m_FloorCentre.z) <= m_fFloorHalfZ;
+}
+
 void SNavigation::ClampToFloor(SVector3& p) const
 {
     const float x0 = m_FloorCentre.x - m_fFloorHalfX, x1 = m_FloorCentre.x + m_fFloorHalfX;
@@ -439,7 +444,9 @@ bool SNavigation::LineCheckLocked(const SVector3& from, const SVector3& to, int3
         Walk::Run(m_pRoot.get(), kNavRootCentre, ROOT_HALF, s, stamp, excludedId, found, best);
     if (!found) {
         float t = 0;
-        if (SRayPlane(SRay(from, s.dir), SPlane(SVector3(0, 1, 0), -m_FloorCentre.y), &t) && t <= s.length) {
+        // The base floor ends at its rectangle: beyond it lies no ground, however the hit would clamp.
+        if (SRayPlane(SRay(from, s.dir), SPlane(SVector3(0, 1, 0), -m_FloorCentre.y), &t) && t <= s.length &&
+            OnFloor(from + s.dir * t)) {
             best.node = nullptr;
             best.point = from + s.dir * t;
             best.distance = t;

@@ -122,6 +122,8 @@ private:
     int TryMoveLocked(const SLogicVectorBase& start, int32_t tx, int32_t ty, float maxDistance, SNavResult* out);
     void RemoveObject(int32_t id);
     void InsertItem(SNavOctreeNode* node, SCollisionNode* item, const SVector3& centre, float half);
+    // Whether an engine point lies over the base floor's rectangle (its edges included).
+    bool OnFloor(const SVector3& p) const;
     void ClampToFloor(SVector3& p) const;
 
     mutable std::recursive_mutex m_Lock;

@@ -370,10 +370,13 @@ check("the auto-path's legs run", (auto.Legs or 0) >= 1, auto.Legs)
 check_eq("the auto-path ended", auto.Done, true)
 local glade = SGetMapSet():GetClientMap()
 check_eq("the glade's map template", glade and glade:GetTemplateID(), 2)
+-- The role arrived where travellers arrive (the input waited on it), then ran to the glade's edge
+-- and stopped there, on its ground.
 local me = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()
 local at = me and me:GetPos()
-check("the role where travellers arrive on the glade",
-  at and math.abs(at.x - 800) <= 64 and math.abs(at.y - 500) <= 64, at and (at.x .. "," .. at.y))
+local edge = at and math.min(at.x, at.y, 1600 - at.x, 1600 - at.y)
+check("the role stopped at the glade's edge, on its ground", edge and edge >= 0 and edge <= 160,
+  at and (at.x .. "," .. at.y))
 
 if failed == 0 then
   print("session check: all passed")

@@ -23,6 +23,8 @@ if alice and alice.first and alice.left then
   print("Alice came at " .. alice.first.x .. "," .. alice.first.y .. " and left at " .. alice.left.x .. "," .. alice.left.y)
   check("she left from where she walked to", d >= 250, d)
 end
+local watched = MainUI.Watched and MainUI.Watched.Alice
+check("her held walk came as one run, without a stop", watched ~= nil and watched.runs == 1, watched and watched.runs)
 check("her character gone from his world", NpcSet:FindNpcByName("Alice") == nil, "still there")
 check("her line stored", has_line("Alice: hello bob"), lines)
 check("his answer stored from the server", has_line("Bob: i see you"), lines)

@@ -25,6 +25,10 @@ struct InputRecorder : plat::GameViewHandler {
     void OnDeleteBackward() override { log.push_back("backspace"); }
     void OnKeyboardWillHide() override { log.push_back("keyboard down"); }
     void OnViewResized(int w, int h) override { log.push_back("resized " + std::to_string(w) + "x" + std::to_string(h)); }
+    void OnMouseWheel(const plat::Touch& at, int steps) override
+    {
+        log.push_back("wheel " + std::to_string(steps) + " at " + std::to_string(at.px) + "," + std::to_string(at.py));
+    }
 };
 
 TEST(InputScriptReader, ReadsStepsAndRefusesBadLines)
@@ -65,6 +69,9 @@ TEST(InputScriptReader, ReadsStepsAndRefusesBadLines)
         {"resize 960\n", "line 1: resize wants 2 values"},
         {"resize 8 540\n", "line 1: resize wants a width and a height of 16 pixels or more"},
         {"resize 960.5 540\n", "line 1: resize wants a width and a height of 16 pixels or more"},
+        {"wheel 1 2\n", "line 1: wheel wants 3 values"},
+        {"wheel 1 2 0\n", "line 1: wheel wants coordinates in points and a whole number of steps other than 0"},
+        {"wheel 1 2 1.5\n", "line 1: wheel wants coordinates in points and a whole number of steps other than 0"},
         {"capture ../x\n", "line 1: capture wants a name of letters, digits, '-' and '_'"},
         {"jump 1 2\n", "line 1: unknown step \"jump\""},
         {"press 1\n", "line 1: press wants 2 values"},
@@ -179,12 +186,12 @@ TEST_F(InputScriptTest, EscapeTakesTheKeyboardDownAndResizeLeavesTheDevicesScree
     m_View.InitWithFrame({0, 0, 568, 320});
     m_View.SetContentScaleFactor(2.0f);
     m_View.BecomeFirstResponder(plat::KeyboardType::Default);
-    auto player = Play("key escape\nresize 960 540\n");
+    auto player = Play("key escape\nresize 960 540\nwheel 100 50 -2\n");
     ASSERT_TRUE(m_bStarted);
     Run(100);
     EXPECT_TRUE(player->Finished());
     EXPECT_FALSE(m_View.IsFirstResponder());
-    EXPECT_EQ(m_Rec.log, (std::vector<std::string>{"keyboard down"}));
+    EXPECT_EQ(m_Rec.log, (std::vector<std::string>{"keyboard down", "wheel -2 at 200,100"}));
     EXPECT_FLOAT_EQ(m_View.GetBounds().width, 568.0f);
 }
 
@@ -201,10 +208,14 @@ TEST_F(InputScriptTest, AHostsTargetTakesWhatTheViewWouldHave)
         void Text(const std::string& utf8) override { log.push_back("text " + utf8); }
         void Key(const std::string& name) override { log.push_back("key " + name); }
         void Resize(int w, int h) override { log.push_back("resize " + std::to_string(w) + "x" + std::to_string(h)); }
+        void Wheel(float x, float y, int steps) override
+        {
+            log.push_back("wheel " + std::to_string(steps) + " " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+        }
     } target;
     std::vector<plat::InputStep> steps;
     std::string error;
-    ASSERT_TRUE(plat::ParseInputScript("tap 10 20\ntext hi\nkey return\nresize 800 450\n", &steps, &error));
+    ASSERT_TRUE(plat::ParseInputScript("tap 10 20\ntext hi\nkey return\nresize 800 450\nwheel 5 6 1\n", &steps, &error));
     plat::InputScriptPlayer::Host host;
     host.target = &target;
     plat::InputScriptPlayer player(std::move(steps), host);
@@ -213,7 +224,7 @@ TEST_F(InputScriptTest, AHostsTargetTakesWhatTheViewWouldHave)
     Run(400);
     EXPECT_TRUE(player.Finished());
     EXPECT_EQ(target.log, (std::vector<std::string>{"touch 0 10,20", "touch 2 10,20", "text hi", "key return",
-                                                    "resize 800x450"}));
+                                                    "resize 800x450", "wheel 1 5,6"}));
     EXPECT_TRUE(m_Rec.log.empty()) << "nothing went straight into the view";
 }
 

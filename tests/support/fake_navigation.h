@@ -1,5 +1,5 @@
 // A navigation world for logic tests: flat ground at a set height, moves that stop at a wall
-// line when one is set, a scripted path answer, and a count of every query.
+// line when one is set, a ground test that ends at a floor edge when one is set, a scripted path answer, and a count of every query.
 #pragma once
 
 #include <cmath>
@@ -97,7 +97,7 @@ public:
     {
         ++m_Calls["CheckPosition"];
         out->pos = position;
-        return 1;
+        return m_FloorEndX >= 0 && position.x > m_FloorEndX ? 0 : 1;
     }
     void Reserved12(SLogicVectorBase*) override {}
     int GetMapSize(SLogicVectorBase*) override { return 0; }
@@ -129,6 +129,8 @@ public:
     bool m_HasGround = true;
     int32_t m_Ground = 0;
     int32_t m_WallX = -1;
+    // Beyond this x the ground test finds nothing under a position (-1: ground everywhere).
+    int32_t m_FloorEndX = -1;
     std::vector<SLogicVectorBase> m_Path;
     std::map<std::string, int> m_Calls;
 };

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cerrno>
@@ -259,6 +260,7 @@ void SFakeWorldHost::Enter(int c)
     me.m_RunX = me.m_X;
     me.m_RunY = me.m_Y;
     me.m_RunPending = false;
+    me.m_Relayed = false;
     Send(c, SFakePlayerAttr(1, kFakeStepFlag));
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -303,7 +305,8 @@ void SFakeWorldHost::Move(int c, const SFakeRecord& rec)
     }
     me.m_LastStepMs = NowMs();
     const int64_t dx = int64_t{me.m_X} - me.m_RunX, dy = int64_t{me.m_Y} - me.m_RunY;
-    const bool far = dx * dx + dy * dy >= int64_t{kFakeRelayStep} * kFakeRelayStep;
+    const int64_t step = me.m_Relayed ? kFakeRelayStep : kFakeRelayLag;
+    const bool far = dx * dx + dy * dy >= step * step;
     for (SRole& other : m_Roles) {
         if (&other == &me || other.m_Client < 0)
             continue;
@@ -319,23 +322,32 @@ void SFakeWorldHost::Move(int c, const SFakeRecord& rec)
         }
     }
     if (far)
-        Relay(me);
+        Relay(me, kFakeRelayLead);
     me.m_RunPending = true;
 }
 
-void SFakeWorldHost::Relay(SRole& me)
+void SFakeWorldHost::Relay(SRole& me, uint32_t lead)
 {
     // The run faces where it goes (0 faces +y, a quarter turn +x), whatever way the role looks.
     const double dx = double(me.m_X) - me.m_RunX, dy = double(me.m_Y) - me.m_RunY;
-    if (dx != 0 || dy != 0) {
+    const double length = std::sqrt(dx * dx + dy * dy);
+    uint32_t x = me.m_X, y = me.m_Y;
+    if (length > 0) {
         const double turn = std::atan2(dx, dy) / (2 * 3.14159265358979323846);
         me.m_Dir = static_cast<uint16_t>(static_cast<int32_t>(std::lround(turn * 65536)) & 0xFFFF);
+        // Within what a packed position holds.
+        auto ahead = [&](uint32_t from, double d) {
+            return static_cast<uint32_t>(std::clamp<double>(std::lround(from + d * lead / length), 0, 0x1FFFF));
+        };
+        x = ahead(me.m_X, dx);
+        y = ahead(me.m_Y, dy);
     }
     me.m_RunX = me.m_X;
     me.m_RunY = me.m_Y;
+    me.m_Relayed = true;
     for (const SRole& other : m_Roles)
         if (&other != &me && other.m_Client >= 0 && InView(me, other))
-            SendToRole(other, SFakeNpcRun(me.m_World->GetId(), me.m_Dir, me.m_X, me.m_Y));
+            SendToRole(other, SFakeNpcRun(me.m_World->GetId(), me.m_Dir, x, y));
 }
 
 void SFakeWorldHost::RelaySettled()
@@ -346,10 +358,10 @@ void SFakeWorldHost::RelaySettled()
             continue;
         r.m_RunPending = false;
         Log("world: " + r.m_World->GetRole() + " stands at " + std::to_string(r.m_X) + "," + std::to_string(r.m_Y));
-        // The last steps, shorter than a relay step, still reach the others; a second run to where
-        // the copies already go would stop them short.
-        if (r.m_X != r.m_RunX || r.m_Y != r.m_RunY)
-            Relay(r);
+        // The copies ran on ahead of the last step: the last run takes them to where the walk ended.
+        if (r.m_Relayed || r.m_X != r.m_RunX || r.m_Y != r.m_RunY)
+            Relay(r, 0);
+        r.m_Relayed = false;
     }
 }
 
@@ -376,6 +388,7 @@ void SFakeWorldHost::Travel(int c, const SFakeRecord& rec)
     me.m_RunX = me.m_X;
     me.m_RunY = me.m_Y;
     me.m_RunPending = false;
+    me.m_Relayed = false;
     Send(c, SFakeEnterMap(me.m_Map, me.m_X, me.m_Y, to == kFakeGladeTemplate ? 0 : kFakeStartHeight));
     Log("world: " + me.m_World->GetRole() + " crossed to map " + std::to_string(to));
     for (const SRole& other : m_Roles)

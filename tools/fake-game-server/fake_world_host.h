@@ -29,7 +29,13 @@ constexpr int32_t kFakeStepFlag = 0x20;
 // long, a last run takes the copies to where the walk ended. A run per step would have the
 // copies stop and start at every step.
 constexpr uint32_t kFakeRelayStep = 150;
-constexpr int kFakeRelaySettleMs = 150;
+constexpr int kFakeRelaySettleMs = 300;
+// A walk's first run goes out once the role is this far from its copies, and every run aims this
+// far beyond where the role stands, along its walk: the copies follow half a second behind and
+// still have way ahead when a step comes late, so one walk stays one run on the other screens.
+// The lag outruns the settle pause, so the last run never turns a copy back.
+constexpr uint32_t kFakeRelayLag = 300;
+constexpr uint32_t kFakeRelayLead = 150;
 // The named call by which the client's scripts report where the role's character stands:
 // (role id, x, y, direction).
 constexpr const char* kFakeMoveCall = "ReqMove";
@@ -67,8 +73,9 @@ private:
         uint16_t m_Dir = 0;
         uint32_t m_StartX = 0;  // where it entered first
         int m_Client = -1;  // the client playing it, -1 out of the game
-        uint32_t m_RunX = 0, m_RunY = 0;  // where the others' copies were last sent running
+        uint32_t m_RunX = 0, m_RunY = 0;  // where the role stood when its copies were last sent running
         bool m_RunPending = false;        // a walk not settled yet
+        bool m_Relayed = false;           // the walk's copies are running
         int64_t m_LastStepMs = 0;
     };
     struct SClient {
@@ -90,8 +97,8 @@ private:
     void Say(int c, const SFakeRecord& rec);
     // A role crossing to the sample world's other map through a gate ("ReqTrans").
     void Travel(int c, const SFakeRecord& rec);
-    // Sends the others the role's run to where it stands.
-    void Relay(SRole& me);
+    // Sends the others the role's run: to where it stands, or that far on along its walk.
+    void Relay(SRole& me, uint32_t lead);
     // Runs the others' copies of the roles whose walks paused to where they stand.
     void RelaySettled();
     void Leave(int c);

@@ -183,12 +183,8 @@ public:
         SLMap* map = SGetLMap(mapIndex);
         if (!map || !map->GetGeometry().GetNavigation())
             return 2;
-        // Resting on something: a floor within 32 units below the position.
-        int32_t height = pos.z;
         SNpc* npc = SGetLiveNpc(npcIndex);
-        if (map->GetGeometry().GetGroundHeight(pos, height, npc ? &npc->GetCollideRecord() : nullptr))
-            return 2;
-        return pos.z - height <= 32 && pos.z >= height ? 1 : 0;
+        return map->GetGeometry().RayTest(pos, npc ? &npc->GetCollideRecord() : nullptr);
     }
     void CheckTrap(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& from, const SLogicVectorBase& to,
                    bool walk) override

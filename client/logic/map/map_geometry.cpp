@@ -235,6 +235,14 @@ int SMapGeometry::RayTest(const SLogicVectorBase& from, const SLogicVectorBase& 
     return result;
 }
 
+int SMapGeometry::RayTest(const SLogicVectorBase& pos, SNpcCollideRecord*)
+{
+    if (!m_pNav)
+        return 2;
+    SNavResult r;
+    return m_pNav->CheckPosition(pos, &r);
+}
+
 bool SMapGeometry::ProjectPos(const SLogicVectorBase& pos, SLogicVectorBase& point, int32_t& a, int32_t& b, int32_t& c)
 {
     if (!m_pNav)

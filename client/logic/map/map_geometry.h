@@ -81,6 +81,9 @@ public:
                    int32_t& kind, SNpcCollideRecord* record = nullptr);
     // The line query: 1 when nothing is hit; 2 without a world.
     int RayTest(const SLogicVectorBase& from, const SLogicVectorBase& to, SLogicVectorBase* hit = nullptr);
+    // The ground test of a character at pos: 0 nothing under it (also beyond the world's floor),
+    // 1 it rests on something within 32 units below, 2 inside a body, and 2 without a world.
+    int RayTest(const SLogicVectorBase& pos, SNpcCollideRecord* record);
     // False with the projected point and its values written when the world answers 0; true
     // otherwise (and without a world), nothing written.
     bool ProjectPos(const SLogicVectorBase& pos, SLogicVectorBase& point, int32_t& a, int32_t& b, int32_t& c);

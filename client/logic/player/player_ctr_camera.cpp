@@ -127,8 +127,19 @@ void SClientPlayerCtrMgr::SetCameraMode(int32_t mode, int32_t smooth)
         g->SetViewFocus(unit ? unit->GetNode() : -1);
         g->SetCameraControlModel(1, time, 1, 0, 1);
     } else {
-        g->SetCameraControlModel(4, time, smooth, 0, 1);
-        g->SetViewFocus(-1);
+        // The close-up's distance would outlive it: the map's camera takes its own distance back,
+        // as on entering a map.
+        g->SetCurrentViewDistance(1.0f, 1);
+        if (SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode) {
+            // A map without follow curves follows the character itself: the curve model would
+            // have nothing to follow and hold the camera where the close-up left it.
+            SRepresentUnit* unit = w.GetLocalUnit();
+            g->SetViewFocus(unit ? unit->GetNode() : -1);
+            g->SetCameraControlModel(SClientCamera::kModelFollowNode, time, smooth, 0, 1);
+        } else {
+            g->SetCameraControlModel(4, time, smooth, 0, 1);
+            g->SetViewFocus(-1);
+        }
     }
 }
 

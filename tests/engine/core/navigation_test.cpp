@@ -161,6 +161,37 @@ TEST_F(NavTest, CheckPositionInsideOnGroundOrNeither)
     EXPECT_EQ(m_Nav->CheckPosition(SLogicVectorBase{1000, 1000, 3000}, &r), 0);
 }
 
+// The base floor ends at its rectangle (logic 4000..6000 on both axes here): beyond it nothing
+// stands, so the ground, the ground test and a move all answer no ground there.
+TEST_F(NavTest, TheFloorEndsAtItsRectangle)
+{
+    MakeUsable();
+    m_Nav->SetFloor(SVector3(0, -4990, 0), 1000, 1000);
+    struct Case {
+        int32_t x, y;
+        int ground, position;
+    } const cases[] = {
+        {5000, 5000, 1, 1},  // the middle
+        {5999, 5000, 1, 1},  // just inside the east edge
+        {6001, 5000, 0, 0},  // just beyond it
+        {5000, 3990, 0, 0},  // beyond the north edge
+        {9000, 9000, 0, 0},  // far out
+    };
+    for (const Case& c : cases) {
+        SNavResult r;
+        int32_t h = -1;
+        EXPECT_EQ(m_Nav->GetGroundHeight(c.x, c.y, 10, &r, &h), c.ground) << c.x << "," << c.y;
+        EXPECT_EQ(m_Nav->CheckPosition(SLogicVectorBase{c.x, c.y, 10}, &r), c.position) << c.x << "," << c.y;
+    }
+    // A move that would leave the floor stays where it starts; one along the floor goes.
+    SNavResult r;
+    EXPECT_EQ(m_Nav->TryMove(SLogicVectorBase{5950, 5000, 10}, 6100, 5000, 100.0f, &r), 0);
+    EXPECT_EQ(r.pos.x, 5950);
+    EXPECT_EQ(m_Nav->TryMove(SLogicVectorBase{5900, 5000, 10}, 5980, 5000, 100.0f, &r), 1);
+    EXPECT_EQ(r.pos.x, 5980);
+    EXPECT_EQ(r.pos.z, 10);
+}
+
 class PathTest : public NavTest {
 protected:
     void SetUp() override

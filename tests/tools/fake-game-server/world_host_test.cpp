@@ -43,6 +43,19 @@ void Unpack(const uint8_t* p, uint32_t& x, uint32_t& y)
     y = p[2] >> 1 | p[3] << 7 | (p[4] & 3) << 15;
 }
 
+// A run of that id's character ending at (x, y). A busy machine may let the host's pause pass
+// between two steps, and the pause sends a run of its own first.
+std::function<bool(const Bytes&)> RunTo(uint32_t id, uint32_t x, uint32_t y)
+{
+    return [id, x, y](const Bytes& r) {
+        if (r.size() < 12 || r[0] != 37 || SLoadLe32(r.data() + 1) != id)
+            return false;
+        uint32_t rx = 0, ry = 0;
+        Unpack(r.data() + 7, rx, ry);
+        return rx == x && ry == y;
+    };
+}
+
 class WorldHost : public ::testing::Test {
 protected:
     void SetUp() override
@@ -105,22 +118,20 @@ TEST_F(WorldHost, TwoRolesSeeEachOtherRunSpeakAndLeave)
     EXPECT_EQ(x, kFakeStartX + kFakeRoleSpacing);
     EXPECT_EQ(m_Host->GetRolesInGame(), 2);
 
-    // Alice's steps reach Bob as runs to where she stands, facing where the run goes (+y), however
-    // she looks.
+    // Alice's steps reach Bob as runs once she went a lag's way from his copy of her
+    // (kFakeRelayLag): on beyond where she stands along her walk, facing where the run goes (+y),
+    // however she looks.
     ASSERT_TRUE(m_A.Send(Move(1, 3200, 3500, 16384)));
     ASSERT_TRUE(m_B.Until(About(37, 1), &rec));
     EXPECT_EQ(SLoadLe16(rec.data() + 5), 0);
     Unpack(rec.data() + 7, x, y);
     EXPECT_EQ(x, 3200u);
-    EXPECT_EQ(y, 3500u);
+    EXPECT_EQ(y, 3500u + kFakeRelayLead);
     EXPECT_TRUE(Quiet(m_A, About(37, 1)));
-    // A last step shorter than a relay step reaches Bob as a run once her steps pause; his copy
-    // of her walks there, so she is not shown anew.
+    // Once her steps pause, a last run takes his copy of her to where she stands, so she is not
+    // shown anew.
     ASSERT_TRUE(m_A.Send(Move(1, 3200, 3600, 0)));
-    ASSERT_TRUE(m_B.Until(About(37, 1), &rec));
-    Unpack(rec.data() + 7, x, y);
-    EXPECT_EQ(x, 3200u);
-    EXPECT_EQ(y, 3600u);
+    ASSERT_TRUE(m_B.Until(RunTo(1, 3200, 3600), &rec));
     EXPECT_TRUE(Quiet(m_B, About(24, 1)));
 
     // Her line reaches both under her name.

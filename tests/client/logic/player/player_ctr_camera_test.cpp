@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "client/core/client_graphic.h"
+#include "client/core/client_scene.h"
+#include "client/core/engine_wrappers.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/player_ctr_world.h"
 #include "engine/graphic/null_graphic.h"
@@ -32,6 +34,10 @@ public:
         Log("rotate " + std::to_string(pitch) + " " + std::to_string(yaw));
     }
     void PlayFreeControlCurve(const SFreeControlCurveDesc&) override { Log("free curve"); }
+    void SetCurrentViewDistance(float distance, int32_t reset) override
+    {
+        Log("distance " + std::to_string(static_cast<int>(distance)) + " " + std::to_string(reset));
+    }
     void Log(const std::string& line) { m_Log.push_back(line); }
     bool Has(const std::string& line) const
     {
@@ -144,6 +150,32 @@ TEST_F(PlayerCtrCamera, ScrollSwitchesModesOnlyOnOpenMapsWhileIdle)
     m_Ctr.TouchScroll(0);
     EXPECT_EQ(m_Ctr.GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_NORMAL);
     EXPECT_TRUE(m_Graphic.Has("model 4 1000")) << "back to the follow curve, smoothly";
+}
+
+// The wheel both ways, any number of steps: in brings the close-up distance once, out gives the
+// map's camera its own distance back each time, so the camera zooms out again after a zoom in. A
+// map whose camera follows the character itself (no follow curves) goes back to following it; the
+// curve model would hold the camera where the close-up left it.
+TEST_F(PlayerCtrCamera, ScrollInAndOutSetsTheDistanceOfEachMode)
+{
+    const struct {
+        int32_t mapModel;
+        const char* back;
+    } maps[] = {{SClientCamera::kModelFollowCurve, "model 4 1000"}, {SClientCamera::kModelFollowNode, "model 1 1000"}};
+    for (const auto& map : maps) {
+        SGetClientScene().Camera().SetControlModel(map.mapModel);
+        for (int round = 0; round < 2; ++round) {
+            m_Graphic.m_Log.clear();
+            for (int i = 0; i < 3; ++i)
+                m_Ctr.TouchScroll(1);
+            EXPECT_EQ(m_Graphic.m_Log, (std::vector<std::string>{"distance 120 0", "model 1 1000"})) << round;
+            m_Graphic.m_Log.clear();
+            for (int i = 0; i < 3; ++i)
+                m_Ctr.TouchScroll(-1);
+            EXPECT_EQ(m_Graphic.m_Log, (std::vector<std::string>{"distance 1 1", map.back})) << map.back << round;
+            EXPECT_EQ(m_Ctr.GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_NORMAL);
+        }
+    }
 }
 
 TEST_F(PlayerCtrCamera, ZeroLimitsSendTheDefaultsAndKeepTheGetters)

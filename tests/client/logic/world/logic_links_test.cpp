@@ -522,6 +522,33 @@ TEST_F(LogicLinksRun, AnotherCharacterWalksTheWholeRunOfItsRecord)
     EXPECT_EQ(3300, wolf->GetPos().y);
 }
 
+// A run toward a point beyond the map's floor, renewed every 100 ms as a held press renews it,
+// ends at the first step past the edge, where the ground test finds nothing under the character:
+// it stands there.
+TEST_F(LogicLinksRun, ARunStopsAtTheMapsEdge)
+{
+    SNpc* wolf = Appear(5000, 2000, 3000);
+    ASSERT_NE(wolf, nullptr);
+    m_Graphic.m_Worlds["res1"].m_FloorEndX = 2100;
+    int32_t ticks = 0;
+    do {
+        Run(5000, 2600, 3000);
+        ASSERT_EQ(NPCDO_RUN, wolf->GetDoing());
+        Tick();
+        Tick();
+        ticks += 2;
+    } while (ticks < 60 && wolf->GetDoing() != NPCDO_STAND);
+    ASSERT_EQ(NPCDO_STAND, wolf->GetDoing());
+    EXPECT_GT(wolf->GetPos().x, 2100);
+    EXPECT_LE(wolf->GetPos().x, 2120);
+    EXPECT_EQ(0, wolf->GetPosCheck());
+    // Runs along the floor still go their whole way.
+    m_Graphic.m_Worlds["res1"].m_FloorEndX = -1;
+    Run(5000, 2000, 3000);
+    ASSERT_GT(TicksUntilItStands(*wolf), 0);
+    EXPECT_LT(Dist2(wolf->GetPos(), 2000, 3000), 16) << wolf->GetPos().x << "," << wolf->GetPos().y;
+}
+
 TEST_F(LogicLinks, AMovieMakesNoSecondCharacterForAnOccupiedSpawnPoint)
 {
     SMovieSceneMgr& movies = *m_World->m_pMovieSceneMgr;
