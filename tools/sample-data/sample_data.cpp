@@ -38,6 +38,7 @@
 #include "client/logic/player/skill_template.h"
 #include "client/logic/social/social_cfg.h"
 #include "tools/content/content_writer.h"
+#include "tools/content/zip_writer.h"
 
 namespace {
 
@@ -578,6 +579,8 @@ bool WriteSessionData(const std::string& root)
     return ok;
 }
 
+const char* const kSamplePak = "sample.spk";
+
 std::string CrcText(const std::string& s) { return std::to_string(SToCrc32(s.data(), static_cast<int>(s.size()))); }
 
 }  // namespace
@@ -733,6 +736,22 @@ bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg, const SCfg
         files[n] = text;
     }
     RemoveTree(stage);
+    // The scripts travel in a zip pak that the pack list names: the client reads them through the
+    // pak manager, as a shipped game does, and finds no loose copies.
+    std::vector<znvcontent::ZipEntry> pak;
+    for (auto it = files.begin(); it != files.end();) {
+        if (it->first.compare(0, 8, "scripts/") == 0) {
+            pak.push_back({it->first, it->second, 8});
+            it = files.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ok = ok && !pak.empty();
+    files[std::string("pak/") + kSamplePak] = znvcontent::BuildZip(pak);
+    files["paklist.txt"] = std::string("[PakDir]\r\npak\r\n[PakUpdateNamePerfix]\r\nupdate\r\n[AutoDownload]\r\n\r\n"
+                                       "[AutoDownloadDir]\r\n\r\n[Paks]\r\n") + kSamplePak +
+                           "\r\n\r\n[Local]\r\n0\r\n";
     ok = ok && !files.empty() && Write7z(dir + "/bundle/res/sample.7z", files);
 
     // Data, application and package versions all 1.0.0.0: a first run, then no update.
