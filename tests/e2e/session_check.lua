@@ -354,6 +354,12 @@ local at = me and me:GetPos()
 check("the role where travellers arrive on the glade",
   at and math.abs(at.x - 800) <= 64 and math.abs(at.y - 500) <= 64, at and (at.x .. "," .. at.y))
 
+-- The chat filter's table: its word masked in the line sent, its pattern holding a line back.
+check_eq("the forbidden word masked in the line sent", MainUI.Masked, "that ******* again")
+check_eq("the line with a long number held back", MainUI.HeldBack, "call 5551234567")
+check("the held-back notice in the chat", has_line(MainUI.ChatLines, "The line was held back by the chat filter."),
+  table.concat(MainUI.ChatLines or {}, "|"))
+
 if failed == 0 then
   print("session check: all passed")
 end

@@ -628,9 +628,10 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     ok = WriteText(root, SGetCompoundRuleCreator().GetPath(),
                    TabText(SGetCompoundRuleCreator(), {"1", "1", "0", "1", "0", "0|-1"})) && ok;
 
-    // Loaders of their own: the text filter (kind, word, category) and one script text file.
+    // Loaders of their own: the text filter (kind, word or pattern, category: a word masked in chat, long
+    // numbers held back) and one script text file.
     ok = WriteText(root, "./settings/chat/textfilter.txt",
-                   "kind\tword\tcategory\r\n0\t0\t0\r\n0\tbadword\t0\r\n") && ok;
+                   "kind\tword\tcategory\r\n0\t0\t0\r\n0\tbadword\t0\r\n1\t[0-9]{7,}\t0\r\n") && ok;
     ok = WriteText(root, "./settings/scriptres/dlg_1_res.txt", "id\ttext\r\n0\t0\r\n1\tHello\r\n") && ok;
     // The figures' animation names and action groups (read by the motion set).
     // Action 3 is the run forward, action 44 the cast motion of cast action 1, the sample skills'
