@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/application.h"
 #include "system/time.h"
 
 namespace plat {
@@ -138,6 +139,12 @@ bool ParseLine(const std::string& line, int number, InputStep* step, std::string
             return false;
         }
         step->kind = InputStep::Kind::Resize;
+        return true;
+    }
+    if (verb == "background" || verb == "foreground") {
+        if (!count(0, 0)) return false;
+        step->kind = InputStep::Kind::App;
+        step->name = verb;
         return true;
     }
     if (verb == "capture") {
@@ -442,6 +449,13 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
     case InputStep::Kind::Resize:
         Log("resize " + point(step.x0) + "x" + point(step.y0));
         m_pTarget->Resize(static_cast<int>(step.x0), static_cast<int>(step.y0));
+        return true;
+    case InputStep::Kind::App:
+        Log(step.name);
+        if (step.name == "background")
+            Application::Instance().EnterBackground();
+        else
+            Application::Instance().EnterForeground();
         return true;
     case InputStep::Kind::Capture:
         if (!m_Host.capture) {

@@ -24,6 +24,8 @@
 //   resize W H              the desktop window made W x H pixels: the game keeps its display
 //                           size and its picture scales into the window (straight into the
 //                           view nothing changes: a device's screen has one size)
+//   background              the app sent to the background (the home button), as the system does
+//   foreground              the app brought back to the front
 //   capture NAME            once the host says what it shows is settled, the next presented frame
 //                           kept as NAME.png; waits until written (left out when the host has no
 //                           frame capture: a run without drawing)
@@ -43,9 +45,10 @@
 namespace plat {
 
 struct InputStep {
-    enum class Kind { Wait, Sleep, Hold, Tap, Drag, Press, Move, Release, Text, Key, Capture, Resize };
+    enum class Kind { Wait, Sleep, Hold, Tap, Drag, Press, Move, Release, Text, Key, Capture, Resize, App };
     Kind kind = Kind::Sleep;
-    std::string name;       // wait: condition; text: the text; key: "return", "backspace" or "escape"; capture: file name
+    std::string name;       // wait: condition; text: the text; key: "return", "backspace" or "escape"; capture: file name;
+                            // app: "background" or "foreground"
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // resize: x0 by y0 pixels
     uint32_t ms = 0;        // wait: limit; sleep, hold, tap, drag, move: duration
     uint32_t frames = 0;    // hold, tap: frames of the program the hold lasts at least
