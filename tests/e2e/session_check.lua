@@ -360,6 +360,11 @@ check_eq("the line with a long number held back", MainUI.HeldBack, "call 5551234
 check("the held-back notice in the chat", has_line(MainUI.ChatLines, "The line was held back by the chat filter."),
   table.concat(MainUI.ChatLines or {}, "|"))
 
+-- The voice memo: recorded, taken by the voice service, then played back from it.
+check("the voice memo recorded", VoiceMemo and VoiceMemo.Recorded ~= nil, VoiceMemo and VoiceMemo.Failed)
+check_eq("the voice memo sent", VoiceMemo and VoiceMemo.Sent, VoiceMemo and VoiceMemo.Recorded)
+check_eq("the voice memo played back", VoiceMemo and VoiceMemo.Played, VoiceMemo and VoiceMemo.Recorded)
+
 if failed == 0 then
   print("session check: all passed")
 end
