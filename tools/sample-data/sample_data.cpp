@@ -678,15 +678,17 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     ok = WriteText(root, "./scripts/base/znv_logic_frame.lua", kLogicFrame) && ok;
     ok = WriteText(root, "./scripts/ui/znv_main.lua", kUiMain) && ok;
     ok = SWriteSampleUi(root, &WriteText) && ok;
-    // The push environment's strategy while the game is away: a daily reminder at 20:00, and the
-    // camp fire lit again two seconds after leaving.
+    // The push environment's strategy while the game is away: a daily reminder at the next 20:00,
+    // and the camp fire lit again two seconds after leaving.
     ok = WriteText(root, "./push/pushstrategy.lua",
                    "G_Push.Schedule = function(self)\r\n"
                    "  self:ClearNotify()\r\n"
                    "  local d = SDATETIME()\r\n"
                    "  SGetDateTime(d)\r\n"
                    "  d.Hour = 20 d.Minute = 0 d.Second = 0\r\n"
-                   "  self:TriggerNotify('', 'Come back to the game', SFromDataTime(d), 1, 86400)\r\n"
+                   "  local at = SFromDataTime(d)\r\n"
+                   "  if at <= SGetTime() then at = at + 86400 end\r\n"
+                   "  self:TriggerNotify('', 'Come back to the game', at, 1, 86400)\r\n"
                    "  self:TriggerNotify('', 'Your camp fire is lit again', SGetTime() + 2, 1, 0)\r\n"
                    "end\r\n") && ok;
     return ok;
