@@ -2,6 +2,9 @@
 #include "platform/application.h"
 
 #include <csignal>
+#include <vector>
+
+#include "system/time.h"
 
 namespace plat {
 
@@ -39,6 +42,7 @@ void Application::ResignActive() {
 
 void Application::BecomeActive() {
     if (m_State == AppState::Active) return;
+    DisarmNotifications();
     m_State = AppState::Active;
     if (m_Delegate) m_Delegate->DidBecomeActive();
 }
@@ -48,10 +52,13 @@ void Application::EnterBackground() {
     ResignActive();
     m_State = AppState::Background;
     if (m_Delegate) m_Delegate->DidEnterBackground();
+    // What the delegate planned on its way out falls due from now on.
+    if (m_State == AppState::Background) ArmNotifications();
 }
 
 void Application::EnterForeground() {
     if (m_State != AppState::Background) return;
+    DisarmNotifications();
     m_State = AppState::Inactive;
     if (m_Delegate) m_Delegate->WillEnterForeground();
     BecomeActive();
@@ -60,6 +67,7 @@ void Application::EnterForeground() {
 void Application::Terminate() {
     if (m_Terminated) return;
     m_Terminated = true;
+    DisarmNotifications();
     if (m_Delegate) m_Delegate->WillTerminate();
     m_State = AppState::NotRunning;
     RunLoop::Main().Stop();
@@ -91,6 +99,35 @@ void Application::RegisterForRemoteNotifications(uint32_t typeMask) {
     RunLoop::Main().Perform([this] {
         if (m_Delegate) m_Delegate->DidFailToRegisterForRemoteNotifications("no push service on this platform");
     });
+}
+
+void Application::ArmNotifications() {
+    DisarmNotifications();
+    uint32_t seconds = 0;
+    if (!LocalNotifications::Instance().NextDueIn(SGetTime(), &seconds)) return;
+    // Whole seconds from the current one land at or after the fire time; a far one is looked at
+    // again after a day.
+    const uint32_t ms = seconds > 86400u ? 86400000u : seconds * 1000u;
+    m_NotifyTimer = RunLoop::Main().AddTimer(ms, false, [this] {
+        m_NotifyTimer = 0;
+        ShowDueNotifications();
+        if (m_State == AppState::Background) ArmNotifications();
+    });
+}
+
+void Application::DisarmNotifications() {
+    if (m_NotifyTimer == 0) return;
+    RunLoop::Main().Cancel(m_NotifyTimer);
+    m_NotifyTimer = 0;
+}
+
+void Application::ShowDueNotifications() {
+    std::vector<LocalNotification> due;
+    LocalNotifications::Instance().TakeDue(SGetTime(), &due);
+    for (const LocalNotification& n : due) {
+        if (n.badgeNumber > 0) LocalNotifications::Instance().SetBadgeNumber(n.badgeNumber);
+        if (m_Presenter) m_Presenter(n);
+    }
 }
 
 int ApplicationMain(AppDelegate& delegate) { return Application::Instance().Main(delegate); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/notifications.h"
@@ -64,6 +65,12 @@ public:
     int32_t IconBadgeNumber() const { return LocalNotifications::Instance().BadgeNumber(); }
     void ScheduleLocalNotification(const LocalNotification& n) { LocalNotifications::Instance().Schedule(n); }
     void CancelAllLocalNotifications() { LocalNotifications::Instance().CancelAll(); }
+    // What the system shows of a local notification that falls due while the app is in the
+    // background: the badge takes its number and the presenter gets it (the desktop's stand-in
+    // for the banner). The app active again, nothing more is shown.
+    void SetNotificationPresenter(std::function<void(const LocalNotification&)> presenter) {
+        m_Presenter = std::move(presenter);
+    }
 
     void SetStatusBarHidden(bool hidden) { m_StatusBarHidden = hidden; }
     bool StatusBarHidden() const { return m_StatusBarHidden; }
@@ -71,7 +78,14 @@ public:
     bool NetworkActivityIndicatorVisible() const { return m_ActivityIndicator; }
 
 private:
+    // Arms the timer for the earliest planned notification (none: no timer).
+    void ArmNotifications();
+    void DisarmNotifications();
+    void ShowDueNotifications();
+
     AppDelegate* m_Delegate = nullptr;
+    std::function<void(const LocalNotification&)> m_Presenter;
+    RunLoop::Id m_NotifyTimer = 0;
     AppState m_State = AppState::NotRunning;
     bool m_Terminated = false;
     bool m_StatusBarHidden = false;

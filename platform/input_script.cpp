@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/application.h"
 #include "system/time.h"
 
 namespace plat {
@@ -148,6 +149,12 @@ bool ParseLine(const std::string& line, int number, InputStep* step, std::string
             return false;
         }
         step->kind = InputStep::Kind::Wheel;
+        return true;
+    }
+    if (verb == "background" || verb == "foreground") {
+        if (!count(0, 0)) return false;
+        step->kind = InputStep::Kind::App;
+        step->name = verb;
         return true;
     }
     if (verb == "capture") {
@@ -457,6 +464,13 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
     case InputStep::Kind::Wheel:
         Log("wheel " + point(step.x1) + " at " + point(step.x0) + "," + point(step.y0));
         m_pTarget->Wheel(step.x0, step.y0, static_cast<int>(step.x1));
+        return true;
+    case InputStep::Kind::App:
+        Log(step.name);
+        if (step.name == "background")
+            Application::Instance().EnterBackground();
+        else
+            Application::Instance().EnterForeground();
         return true;
     case InputStep::Kind::Capture:
         if (!m_Host.capture) {

@@ -18,8 +18,8 @@ struct LocalNotification {
     std::string alertBody;  // UTF-8
 };
 
-// Nothing is shown on this platform: the store keeps the planned notifications in scheduling
-// order so that tests and the desktop can list them. Main thread only.
+// The store keeps the planned notifications in scheduling order so that tests and the desktop can
+// list them; the application takes what falls due while it is in the background. Main thread only.
 class LocalNotifications {
 public:
     static LocalNotifications& Instance();
@@ -31,6 +31,13 @@ public:
     // The next fire time at or after `now` of a notification (repeats step by day or week);
     // false when it will not fire again.
     static bool NextFireTime(const LocalNotification& n, uint32_t now, uint32_t* out);
+
+    // Moves what fires at or before `now` into `out`, in scheduling order (a fire time already
+    // past when planned fires at the first look, as the system delivers it at once): a one-shot
+    // leaves the store, a repeating one stays with its next fire time after now.
+    void TakeDue(uint32_t now, std::vector<LocalNotification>* out);
+    // Seconds from `now` to the earliest fire time; false when nothing will fire.
+    bool NextDueIn(uint32_t now, uint32_t* seconds) const;
 
     void SetBadgeNumber(int32_t n) { m_Badge = n; }
     int32_t BadgeNumber() const { return m_Badge; }

@@ -469,6 +469,7 @@ void SAutoRun::RememberLogin()
 bool SAutoRun::IsSessionCondition(const std::string& name)
 {
     return name == "login" || name == "roles" || name == "world" || name == "camera" || name == "unheld" || name == "rested" ||
+           name == "notified" ||
            (name.compare(0, 5, "held:") == 0 && name.size() > 5) ||
            (name.compare(0, 7, "logged:") == 0 && name.size() > 7) ||
            (name.compare(0, 3, "ui:") == 0 && name.size() > 3) ||
@@ -527,6 +528,10 @@ bool SAutoRun::SessionCondition(const std::string& name)
         if (m_pHold->Count(text) <= passed) return false;
         ++passed;
         return true;
+    }
+    if (name == "notified") {
+        // A planned reminder fell due while the app was away: the system put its badge up.
+        return plat::Application::Instance().IconBadgeNumber() > 0;
     }
     if (name == "unheld") {
         if (SGraphic* graphic = SGraphic::Instance()) graphic->GoOnScene();
@@ -597,6 +602,7 @@ bool SAutoRun::SessionCondition(const std::string& name)
 std::string SAutoRun::SessionConditionDetail(const std::string& name)
 {
     if (name == "rested") return "the frame loop has work every frame";
+    if (name == "notified") return "no planned reminder fell due while the app was away";
     if (name == "camera") {
         if (!m_CameraWait.Failure().empty()) return m_CameraWait.Failure();
         return m_bCameraReportsMarked ? "the engine's reports to the game thread" : m_CameraWait.Waiting();

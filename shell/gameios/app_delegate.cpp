@@ -216,6 +216,9 @@ bool SAppDelegate::DidFinishLaunching()
     plat::Application& app = plat::Application::Instance();
     app.RegisterForRemoteNotifications(7);
     app.SetIconBadgeNumber(0);
+    // The desktop has no banner: a reminder that falls due while the game is away is a line.
+    app.SetNotificationPresenter(
+        [](const plat::LocalNotification& n) { SysLog("Local notification shown: " + n.alertBody); });
 
     if (SCompareVersionText(m_CurOSVersion, "7.0") >= 0 && !m_nInterruptionListener)
         m_nInterruptionListener =

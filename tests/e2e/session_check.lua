@@ -55,6 +55,7 @@ check("items in the bag", (MainUI.BagItems or 0) >= 1, MainUI.BagItems)
 local list = SGetLocalPlayer() and SGetLocalPlayer():GetItemList()
 check("the bag's first cell holds an item", list and list:GetItemByPlace(1, 0) ~= nil, list)
 check_eq("the task accepted in the dialogue", MainUI.TaskAsked, 1)
+check_eq("the dialogue's greeting from the dialogue texts", MainUI.Dialog and MainUI.Dialog.Greeting, "Hello")
 local task = SGetLocalPlayer() and SGetLocalPlayer():GetTask()
 check("the task held", task and task:IsTaskProc(1) ~= 0, task and task:IsTaskProc(1))
 check_eq("the task tracker's first task", MainUI.Tasks and MainUI.Tasks[1], 1)
@@ -377,6 +378,17 @@ local at = me and me:GetPos()
 local edge = at and math.min(at.x, at.y, 1600 - at.x, 1600 - at.y)
 check("the role stopped at the glade's edge, on its ground", edge and edge >= 0 and edge <= 160,
   at and (at.x .. "," .. at.y))
+
+-- The chat filter's table: its word masked in the line sent, its pattern holding a line back.
+check_eq("the forbidden word masked in the line sent", MainUI.Masked, "that ******* again")
+check_eq("the line with a long number held back", MainUI.HeldBack, "call 5551234567")
+check("the held-back notice in the chat", has_line(MainUI.ChatLines, "The line was held back by the chat filter."),
+  table.concat(MainUI.ChatLines or {}, "|"))
+
+-- The voice memo: recorded, taken by the voice service, then played back from it.
+check("the voice memo recorded", VoiceMemo and VoiceMemo.Recorded ~= nil, VoiceMemo and VoiceMemo.Failed)
+check_eq("the voice memo sent", VoiceMemo and VoiceMemo.Sent, VoiceMemo and VoiceMemo.Recorded)
+check_eq("the voice memo played back", VoiceMemo and VoiceMemo.Played, VoiceMemo and VoiceMemo.Recorded)
 
 if failed == 0 then
   print("session check: all passed")

@@ -95,4 +95,46 @@ TEST(Application, EndSignalPollAddsNoPassToARestingFrameLoop) {
     SClearTestMilliSecondes();
 }
 
+// A reminder planned on the way out falls due while the app is in the background: the badge takes
+// its number and the presenter shows it once; one planned for later waits, and the app active
+// again shows nothing more.
+TEST(Application, DueNotificationsShowWhileInTheBackground) {
+    SSetTestMilliSecondes(0);
+    plat::RunLoop& loop = plat::RunLoop::Main();
+    loop.SetClockMode(plat::ClockMode::Virtual);
+    plat::Application& app = plat::Application::Instance();
+    plat::LocalNotifications::Instance().Reset();
+    std::vector<std::string> shown;
+    app.SetNotificationPresenter([&](const plat::LocalNotification& n) { shown.push_back(n.alertBody); });
+    struct Planner : Delegate {
+        void DidEnterBackground() override {
+            Delegate::DidEnterBackground();
+            plat::LocalNotification now, later;
+            now.fireTime = SGetTime() - 1;
+            now.badgeNumber = 1;
+            now.alertBody = "now";
+            later.fireTime = SGetTime() + 100000;
+            later.alertBody = "later";
+            plat::Application::Instance().ScheduleLocalNotification(now);
+            plat::Application::Instance().ScheduleLocalNotification(later);
+        }
+    } d;
+    app.SetDelegate(&d);
+    app.BecomeActive();
+    app.EnterBackground();
+    loop.RunUntil([&] { return !shown.empty(); }, 1000);
+    EXPECT_EQ(shown, std::vector<std::string>{"now"});
+    EXPECT_EQ(app.IconBadgeNumber(), 1);
+    ASSERT_EQ(plat::LocalNotifications::Instance().Scheduled().size(), 1u);
+    EXPECT_EQ(plat::LocalNotifications::Instance().Scheduled()[0].alertBody, "later");
+    // The later one's timer goes with the background.
+    app.EnterForeground();
+    EXPECT_EQ(loop.NextDeadlineIn(), plat::RunLoop::kForever);
+    EXPECT_EQ(shown.size(), 1u);
+    app.SetNotificationPresenter(nullptr);
+    app.SetDelegate(nullptr);
+    plat::LocalNotifications::Instance().Reset();
+    SClearTestMilliSecondes();
+}
+
 }  // namespace

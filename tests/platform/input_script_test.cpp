@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/application.h"
 #include "system/time.h"
 
 namespace {
@@ -67,6 +68,7 @@ TEST(InputScriptReader, ReadsStepsAndRefusesBadLines)
         {"text\n", "line 1: text wants something to type"},
         {"key tab\n", "line 1: key wants return, backspace or escape"},
         {"resize 960\n", "line 1: resize wants 2 values"},
+        {"background now\n", "line 1: background wants 0 values"},
         {"resize 8 540\n", "line 1: resize wants a width and a height of 16 pixels or more"},
         {"resize 960.5 540\n", "line 1: resize wants a width and a height of 16 pixels or more"},
         {"wheel 1 2\n", "line 1: wheel wants 3 values"},
@@ -193,6 +195,30 @@ TEST_F(InputScriptTest, EscapeTakesTheKeyboardDownAndResizeLeavesTheDevicesScree
     EXPECT_FALSE(m_View.IsFirstResponder());
     EXPECT_EQ(m_Rec.log, (std::vector<std::string>{"keyboard down", "wheel -2 at 200,100"}));
     EXPECT_FLOAT_EQ(m_View.GetBounds().width, 568.0f);
+}
+
+// The home button's way: the app goes to the background and comes back to the front.
+TEST_F(InputScriptTest, BackgroundAndForegroundDriveTheApplication)
+{
+    struct Delegate : plat::AppDelegate {
+        std::vector<std::string> log;
+        void DidEnterBackground() override { log.push_back("background"); }
+        void DidBecomeActive() override { log.push_back("active"); }
+    } d;
+    plat::Application& app = plat::Application::Instance();
+    app.SetDelegate(&d);
+    app.BecomeActive();
+    d.log.clear();
+    auto player = Play("background\nwait ready 1000\nforeground\n");
+    ASSERT_TRUE(m_bStarted);
+    Run(100);
+    EXPECT_EQ(app.State(), plat::AppState::Background);
+    m_bReady = true;
+    Run(100);
+    EXPECT_TRUE(player->Finished());
+    EXPECT_EQ(app.State(), plat::AppState::Active);
+    EXPECT_EQ(d.log, (std::vector<std::string>{"background", "active"}));
+    app.SetDelegate(nullptr);
 }
 
 // A target other than the view (a desktop window) takes the finger and the keys instead.

@@ -57,4 +57,39 @@ TEST(LocalNotifications, NextFireTimeStepsByTheRepeat) {
     }
 }
 
+TEST(LocalNotifications, TakeDueTakesWhatFellDue) {
+    plat::LocalNotifications store;
+    plat::LocalNotification once, daily, later;
+    once.fireTime = 1000;
+    once.alertBody = "once";
+    daily.fireTime = 900;
+    daily.repeat = plat::RepeatInterval::Day;
+    daily.alertBody = "daily";
+    later.fireTime = 1500;
+    later.alertBody = "later";
+    store.Schedule(once);
+    store.Schedule(daily);
+    store.Schedule(later);
+    uint32_t in = 0;
+    ASSERT_TRUE(store.NextDueIn(800, &in));
+    EXPECT_EQ(in, 100u);
+    std::vector<plat::LocalNotification> due;
+    store.TakeDue(999, &due);
+    ASSERT_EQ(due.size(), 1u);  // the daily one; the one-shot is a second away
+    EXPECT_EQ(due[0].alertBody, "daily");
+    due.clear();
+    // Days later the daily one fires once, not once per day missed, and stays planned.
+    store.TakeDue(1000 + 3 * 86400, &due);
+    ASSERT_EQ(due.size(), 3u);
+    EXPECT_EQ(due[0].alertBody, "once");
+    EXPECT_EQ(due[1].alertBody, "daily");
+    EXPECT_EQ(due[2].alertBody, "later");
+    ASSERT_EQ(store.Scheduled().size(), 1u);
+    EXPECT_EQ(store.Scheduled()[0].fireTime, 900u + 4 * 86400);
+    ASSERT_TRUE(store.NextDueIn(1000 + 3 * 86400, &in));
+    EXPECT_EQ(in, 900u + 4 * 86400 - (1000 + 3 * 86400));
+    store.CancelAll();
+    EXPECT_FALSE(store.NextDueIn(0, &in));
+}
+
 }  // namespace

@@ -38,6 +38,7 @@
 #include "client/logic/player/skill_template.h"
 #include "client/logic/social/social_cfg.h"
 #include "tools/content/content_writer.h"
+#include "tools/content/zip_writer.h"
 
 namespace {
 
@@ -580,6 +581,8 @@ bool WriteSessionData(const std::string& root)
     return ok;
 }
 
+const char* const kSamplePak = "sample.spk";
+
 std::string CrcText(const std::string& s) { return std::to_string(SToCrc32(s.data(), static_cast<int>(s.size()))); }
 
 }  // namespace
@@ -627,9 +630,10 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     ok = WriteText(root, SGetCompoundRuleCreator().GetPath(),
                    TabText(SGetCompoundRuleCreator(), {"1", "1", "0", "1", "0", "0|-1"})) && ok;
 
-    // Loaders of their own: the text filter (kind, word, category) and one script text file.
+    // Loaders of their own: the text filter (kind, word or pattern, category: a word masked in chat, long
+    // numbers held back) and one script text file.
     ok = WriteText(root, "./settings/chat/textfilter.txt",
-                   "kind\tword\tcategory\r\n0\t0\t0\r\n0\tbadword\t0\r\n") && ok;
+                   "kind\tword\tcategory\r\n0\t0\t0\r\n0\tbadword\t0\r\n1\t[0-9]{7,}\t0\r\n") && ok;
     ok = WriteText(root, "./settings/scriptres/dlg_1_res.txt", "id\ttext\r\n0\t0\r\n1\tHello\r\n") && ok;
     // The figures' animation names and action groups (read by the motion set).
     // Action 3 is the run forward, action 44 the cast motion of cast action 1, the sample skills'
@@ -676,14 +680,18 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     ok = WriteText(root, "./scripts/base/znv_logic_frame.lua", kLogicFrame) && ok;
     ok = WriteText(root, "./scripts/ui/znv_main.lua", kUiMain) && ok;
     ok = SWriteSampleUi(root, &WriteText) && ok;
-    // The push environment's strategy: a daily reminder at 20:00 while the game is away.
+    // The push environment's strategy while the game is away: a daily reminder at the next 20:00,
+    // and the camp fire lit again two seconds after leaving.
     ok = WriteText(root, "./push/pushstrategy.lua",
                    "G_Push.Schedule = function(self)\r\n"
                    "  self:ClearNotify()\r\n"
                    "  local d = SDATETIME()\r\n"
                    "  SGetDateTime(d)\r\n"
                    "  d.Hour = 20 d.Minute = 0 d.Second = 0\r\n"
-                   "  self:TriggerNotify('', 'Come back to the game', SFromDataTime(d), 1, 86400)\r\n"
+                   "  local at = SFromDataTime(d)\r\n"
+                   "  if at <= SGetTime() then at = at + 86400 end\r\n"
+                   "  self:TriggerNotify('', 'Come back to the game', at, 1, 86400)\r\n"
+                   "  self:TriggerNotify('', 'Your camp fire is lit again', SGetTime() + 2, 1, 0)\r\n"
                    "end\r\n") && ok;
     return ok;
 }
@@ -735,6 +743,22 @@ bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg, const SCfg
         files[n] = text;
     }
     RemoveTree(stage);
+    // The scripts travel in a zip pak that the pack list names: the client reads them through the
+    // pak manager, as a shipped game does, and finds no loose copies.
+    std::vector<znvcontent::ZipEntry> pak;
+    for (auto it = files.begin(); it != files.end();) {
+        if (it->first.compare(0, 8, "scripts/") == 0) {
+            pak.push_back({it->first, it->second, 8});
+            it = files.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ok = ok && !pak.empty();
+    files[std::string("pak/") + kSamplePak] = znvcontent::BuildZip(pak);
+    files["paklist.txt"] = std::string("[PakDir]\r\npak\r\n[PakUpdateNamePerfix]\r\nupdate\r\n[AutoDownload]\r\n\r\n"
+                                       "[AutoDownloadDir]\r\n\r\n[Paks]\r\n") + kSamplePak +
+                           "\r\n\r\n[Local]\r\n0\r\n";
     ok = ok && !files.empty() && Write7z(dir + "/bundle/res/sample.7z", files);
 
     // Data, application and package versions all 1.0.0.0: a first run, then no update.

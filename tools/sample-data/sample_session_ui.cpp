@@ -623,6 +623,9 @@ SScreen MainUiLayout()
     // The line said before, back into the chat line from the chat store's history.
     w.push_back(Button("mu_chat_last", 0.225, 0.87, 0.28, 0.96, "^", "MainUI.OnChatLast", "ZnvS/Frame"));
     w.push_back(Button("mu_chat_send", 0.29, 0.87, 0.36, 0.96, "Say", "MainUI.OnChatSend"));
+    // The voice memo: a tap records, a tap stops and sends it; sent, the button plays it back.
+    w.push_back(Button("mu_voice", 0.362, 0.87, 0.398, 0.96, "Mic", "VoiceMemo.OnTap", "ZnvS/Frame"));
+    w.back().kids[0].text[0].size = 13;
     for (int i = 1; i <= 4; ++i) {
         const double l = 0.4 + 0.065 * (i - 1);
         w.push_back(Slot("mu_skill" + std::to_string(i), l, 0.85, l + 0.055, 0.95, "5", "set:ZnvSession image:Skill",
@@ -1192,12 +1195,26 @@ const char* const kMainUi =
     "function MainUI.OnChatSend()\r\n"
     "  local text = UiKit.EditText('mu_chat_line')\r\n"
     "  if text == '' then return end\r\n"
+    "  local line = MainUI.FilterChat(text)\r\n"
+    "  -- The history keeps only lines that went out as written.\r\n"
     "  local box = MainUI.ChatBox()\r\n"
-    "  if box then GameUI.SUIChatMsgCenter:Instance():CacheMsg(box) end\r\n"
+    "  if box and line == text then GameUI.SUIChatMsgCenter:Instance():CacheMsg(box) end\r\n"
     "  UiKit.ClearEdit('mu_chat_line')\r\n"
     "  if box and box:isActive() then UiKit.Keyboard('mu_chat_line') end\r\n"
-    "  MainUI.Said = text\r\n"
-    "  ChatMgr:ReqChatInRoom(1, text)\r\n"
+    "  if not line then return end\r\n"
+    "  if line == text then MainUI.Said = text else MainUI.Masked = line end\r\n"
+    "  ChatMgr:ReqChatInRoom(1, line)\r\n"
+    "end\r\n"
+    "-- The chat filter: forbidden words go out masked; a line that still meets the filter's words or\r\n"
+    "-- patterns (a long number) is held back with a notice. Nil when held back.\r\n"
+    "function MainUI.FilterChat(text)\r\n"
+    "  local _, line = SFilterText(text, string.byte('*'))\r\n"
+    "  if SIsTextPass(line, 0) == 0 then\r\n"
+    "    MainUI.HeldBack = text\r\n"
+    "    MainUI.AddChat('The line was held back by the chat filter.')\r\n"
+    "    return nil\r\n"
+    "  end\r\n"
+    "  return line\r\n"
     "end\r\n"
     "-- Game text, as tooltips carry it: plain runs and the game objects' tags, read by the translator;\r\n"
     "-- an item shows its name in the colour its tag gives, a skill its name.\r\n"
@@ -1401,9 +1418,12 @@ const char* const kMainUi =
     "  MainUI.AddChat(text)\r\n"
     "end\r\n"
     "-- Dialogues: a character's text with the two answers; accepting a task asks the server for it.\r\n"
+    "-- The character greets first, with the dialogue texts' line (file 1, line 0).\r\n"
     "function MainUI.ShowDialog(id, text)\r\n"
-    "  MainUI.Dialog = { Id = id, Text = UiKit.Plain(text) }\r\n"
-    "  UiKit.SetText('mu_dialog_text', MainUI.Dialog.Text, 12)\r\n"
+    "  local greeting = STransToolTxt(1, 1, 0) or ''\r\n"
+    "  MainUI.Dialog = { Id = id, Text = UiKit.Plain(text), Greeting = greeting }\r\n"
+    "  local shown = greeting ~= '' and (greeting .. '\\n' .. MainUI.Dialog.Text) or MainUI.Dialog.Text\r\n"
+    "  UiKit.SetText('mu_dialog_text', shown, 12)\r\n"
     "  UiKit.Show('mu_dialog', true)\r\n"
     "end\r\n"
     "function MainUI.OnDialogYes()\r\n"
@@ -1927,6 +1947,57 @@ const char* const kMainUi =
     "  MainUI.NoteWalk()\r\n"
     "end\r\n";
 
+// The voice memo button over the application's voice kit: its results come back as the kit's
+// script events (OnRecordEvent).
+const char* const kVoiceMemo =
+    "-- A voice memo: a tap records from the microphone, a tap stops; the kit sends the clip to the\r\n"
+    "-- voice service at once. Once the service holds it the device's copy goes, and a tap plays it\r\n"
+    "-- back from the service.\r\n"
+    "VoiceMemo = { State = 'idle', Kind = 2 }\r\n"
+    "function VoiceMemo.Show(text) UiKit.SetText('mu_voice_text', text, 13, 'FFFFFF', 'center') end\r\n"
+    "function VoiceMemo.OnTap()\r\n"
+    "  local app = GameUI.SUIAppController:Instance()\r\n"
+    "  if VoiceMemo.State == 'idle' then\r\n"
+    "    if not VoiceMemo.Ready then\r\n"
+    "      -- No address of its own: the kit's configured voice service.\r\n"
+    "      local me = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()\r\n"
+    "      app:InitVoice('znv', me and tostring(me:GetName()) or 'player', '')\r\n"
+    "      VoiceMemo.Ready = true\r\n"
+    "    end\r\n"
+    "    VoiceMemo.State = 'recording'\r\n"
+    "    VoiceMemo.Show('Stop')\r\n"
+    "    app:StartRecord(VoiceMemo.Kind)\r\n"
+    "  elseif VoiceMemo.State == 'recording' then\r\n"
+    "    VoiceMemo.State = 'sending'\r\n"
+    "    VoiceMemo.Show('...')\r\n"
+    "    app:StopRecord()\r\n"
+    "  elseif VoiceMemo.State == 'sent' then\r\n"
+    "    VoiceMemo.State = 'playing'\r\n"
+    "    app:StartPlay(VoiceMemo.Kind, VoiceMemo.Id)\r\n"
+    "  end\r\n"
+    "end\r\n"
+    "OnRecordEvent = OnRecordEvent or {}\r\n"
+    "-- code 2: recorded (number: its seconds); 1: the service took it; 0: not sent; 3: no recording.\r\n"
+    "function OnRecordEvent.RecFinish(id, code, number)\r\n"
+    "  if code == 2 then\r\n"
+    "    VoiceMemo.Id = id\r\n"
+    "    VoiceMemo.Recorded = id\r\n"
+    "  elseif code == 1 and id == VoiceMemo.Id then\r\n"
+    "    VoiceMemo.Sent = id\r\n"
+    "    GameUI.SUIAppController:Instance():ClearRecord(VoiceMemo.Kind, id)\r\n"
+    "    VoiceMemo.State = 'sent'\r\n"
+    "    VoiceMemo.Show('Play')\r\n"
+    "  else\r\n"
+    "    VoiceMemo.Failed = code\r\n"
+    "    VoiceMemo.State = 'idle'\r\n"
+    "    VoiceMemo.Show('Mic')\r\n"
+    "  end\r\n"
+    "end\r\n"
+    "function OnRecordEvent.PlayFinish(id)\r\n"
+    "  VoiceMemo.Played = id\r\n"
+    "  VoiceMemo.State = 'sent'\r\n"
+    "end\r\n";
+
 // The UI main script: the helpers, the screens, then the login screen shown.
 const char* const kSessionMain =
     "-- The screens a player meets, loaded once the UI is up; the login screen shows first.\r\n"
@@ -1935,6 +2006,7 @@ const char* const kSessionMain =
     "  dofile('./scripts/ui/login_screen.lua')\r\n"
     "  dofile('./scripts/ui/role_screen.lua')\r\n"
     "  dofile('./scripts/ui/main_ui.lua')\r\n"
+    "  dofile('./scripts/ui/voice_memo.lua')\r\n"
     "  dofile('./scripts/ui/head_info.lua')\r\n"
     "  -- Windows with tooltip text show it in the game's tooltip while a finger rests on them.\r\n"
     "  ZGUI.System:getSingleton():setDefaultTooltip('ZnvS/Tooltip')\r\n"
@@ -2037,6 +2109,7 @@ bool SWriteSampleSessionUi(const std::string& root,
         if (at != std::string::npos) mainUi.replace(at, std::strlen(cell.first), std::to_string(cell.second));
     }
     ok = write(root, "./scripts/ui/main_ui.lua", mainUi) && ok;
+    ok = write(root, "./scripts/ui/voice_memo.lua", kVoiceMemo) && ok;
     ok = write(root, "./scripts/ui/znv_session.lua", kSessionMain) && ok;
     ok = WriteSessionTexture(root) && ok;
     ok = SWriteSampleHeadUi(root, write) && ok;

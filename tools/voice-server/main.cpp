@@ -53,6 +53,10 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
+    server.SetLog([](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    });
     if (!server.Start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "voice-server: cannot listen on 127.0.0.1:%ld\n", port);
         return 1;

@@ -103,6 +103,7 @@ void LocalVoiceServer::Handle(const HttpRequestRecord& request, HttpReply* reply
             return;
         }
         m_Clips[name] = file;
+        if (m_Log) m_Log("stored clip " + name + " (" + std::to_string(file.size()) + " bytes)");
         reply->status = m_nUploadStatus;
         reply->body = "ok\n";
         reply->contentType = "text/plain";
@@ -119,6 +120,7 @@ void LocalVoiceServer::Handle(const HttpRequestRecord& request, HttpReply* reply
         reply->status = m_nDownloadStatus;
         if (m_nDownloadStatus >= 200 && m_nDownloadStatus <= 299) {
             reply->body = it->second;
+            if (m_Log) m_Log("served clip " + it->first + " (" + std::to_string(it->second.size()) + " bytes)");
         } else {
             reply->body = "error\n";
             reply->contentType = "text/plain";

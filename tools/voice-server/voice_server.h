@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -31,6 +32,9 @@ public:
     // error text in place of the clip).
     void SetDownloadStatus(int status);
     void SetDelay(int ms) { m_Http.SetDelay(kPath, ms); }
+    // Called with one line for each clip stored or served ("stored clip ID (N bytes)", "served
+    // clip ID (N bytes)"), on the server's thread. Set before Start.
+    void SetLog(std::function<void(const std::string&)> log) { m_Log = std::move(log); }
     void SetClose(bool close) { m_Http.SetClose(kPath, close); }
 
     void Put(const std::string& id, const std::string& clip);
@@ -45,6 +49,7 @@ private:
     void Handle(const HttpRequestRecord& request, HttpReply* reply);
 
     LocalHttpServer m_Http;
+    std::function<void(const std::string&)> m_Log;
     mutable std::mutex m_Mutex;  // guards everything below
     std::map<std::string, std::string> m_Clips;
     int m_nUploadStatus = 200;
