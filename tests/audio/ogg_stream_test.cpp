@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "audio/audio_file.h"
 #include "audio/ogg_stream.h"
 #include "audio/vorbis_setup.h"
+#include "base/output.h"
+#include "engine/core/graphic_log.h"
 #include "file/sfile.h"
 #include "system/time.h"
 #include "tests/audio/audio_fixture.h"
@@ -225,8 +228,16 @@ TEST_F(OggStreamTest, BooksThatDoNotFillTheirCodeTreeAreRefused)
     std::vector<uint8_t> block(kBlock, 7);
     for (const Case& c : cases) {
         WriteFile(m_Root / "audio/tree.ogg", TinyVorbisOgg(c.setup));
+        SStrOutput log;
+        SSetGraphicLog(&log);
         Decoded("audio/tree.ogg", false)->Release();
+        SSetGraphicLog(nullptr);
         EXPECT_EQ(m_Result, c.loads ? 1 : 0) << c.name;
+        // A refused sound says so once, by name.
+        const std::string& text = log.GetString();
+        const std::string line = "Ogg Vorbis audio/tree.ogg has a setup the decoder cannot handle; refused\n";
+        EXPECT_EQ(text.find(line) != std::string::npos, !c.loads) << c.name << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), c.loads ? 0 : 1) << c.name << text;
         const int32_t slot = s.Open("audio/tree.ogg", nullptr, kBlock, true, false, 0, 0);
         ASSERT_GE(slot, 0);
         ASSERT_TRUE(s.Request(slot, block.data(), kBlock));

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SFile file;
     if (!file.Open(path.c_str(), nullptr, 2, 1)) return 0;
     OggVorbis_File stream;
-    if (SOggOpen(&file, &stream)) {
+    if (SOggOpen(&file, &stream, path.c_str())) {
         // As the music thread decodes: 16 KiB blocks, looping through ov_pcm_seek(0) at each end,
         // so a short stream is sought back to its start several times.
         std::vector<uint8_t> block(16384);
