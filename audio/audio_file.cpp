@@ -98,7 +98,7 @@ int SAudioFile::FileOverlapped(const char* path, void* buffer, uint32_t size, in
     if (!file.Open(m_strPath.c_str(), nullptr, 2, 1)) return 0;
     if (m_nKind != KIND_OGG) return 0;
     OggVorbis_File stream;
-    if (!SOggOpen(&file, &stream)) {
+    if (!SOggOpen(&file, &stream, m_strPath.c_str())) {
         (void)file.Close();
         return 0;
     }

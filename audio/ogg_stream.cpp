@@ -37,10 +37,10 @@ long TellCallback(void* source) { return static_cast<long>(static_cast<SFile*>(s
 
 }  // namespace
 
-bool SOggOpen(SFile* file, OggVorbis_File* stream)
+bool SOggOpen(SFile* file, OggVorbis_File* stream, const char* name)
 {
     if (!SOggSetupsUsable(file)) {
-        SGraphicLogLine() << "Warning: Ogg Vorbis setup the decoder cannot handle; the file is refused";
+        SGraphicLogLine() << "Warning: Ogg Vorbis " << (name ? name : "") << " has a setup the decoder cannot handle; refused";
         return false;
     }
     ov_callbacks callbacks = {&ReadCallback, &SeekCallback, &CloseCallback, &TellCallback};
@@ -154,7 +154,7 @@ bool SOggStream::OpenSlotStream(SOggStreamSlot& slot)
     // The file stays open while the slot lives, so every fill resumes exactly where the last one
     // stopped (no reopening and seeking by time, which drifts).
     if (!slot.file.Open(slot.path.c_str(), nullptr, 2, 1)) return false;
-    if (!SOggOpen(&slot.file, &slot.stream)) {
+    if (!SOggOpen(&slot.file, &slot.stream, slot.path.c_str())) {
         (void)slot.file.Close();
         return false;
     }

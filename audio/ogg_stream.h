@@ -14,8 +14,9 @@
 #include "system/thread.h"
 
 // Opens an Ogg Vorbis stream over an open file (read, seek and tell go to the file; closing the
-// stream leaves the file open). False when the bytes are no Ogg Vorbis stream.
-bool SOggOpen(SFile* file, OggVorbis_File* stream);
+// stream leaves the file open). False when the bytes are no Ogg Vorbis stream; a stream the
+// decoder cannot be trusted with is refused with one line naming it.
+bool SOggOpen(SFile* file, OggVorbis_File* stream, const char* name);
 
 // Loop and end state that a streamed decode carries from one request to the next.
 struct SOggDecodeState {

@@ -43,6 +43,40 @@ uint64_t QuantValues(uint64_t entries, long dim)
     return v;
 }
 
+// The codeword lengths of a book. The decoder library builds its lookup tables only from lengths
+// that fill the code tree exactly (one entry of length 1 aside); on any other book it abandons its
+// setup half made, and vorbisfile decodes on with the books after it zeroed: a classification
+// book of no dimensions is then a division by zero. A book of no used entries builds no tree.
+class SCodeSpace {
+public:
+    bool Take(long length, uint64_t count)
+    {
+        if (length < 1 || length > 32) {
+            m_Bad = true;
+            return false;
+        }
+        m_Used += count;
+        m_LastLength = length;
+        // At most 2^24 entries of at most 2^31 each: no overflow.
+        m_Taken += count << (32 - length);
+        if (m_Taken > (uint64_t(1) << 32)) m_Bad = true;
+        return !m_Bad;
+    }
+    bool Complete() const
+    {
+        if (m_Bad) return false;
+        if (m_Used == 0) return true;
+        if (m_Used == 1) return m_LastLength == 1;
+        return m_Taken == (uint64_t(1) << 32);
+    }
+
+private:
+    uint64_t m_Taken = 0;
+    uint64_t m_Used = 0;
+    long m_LastLength = 0;
+    bool m_Bad = false;
+};
+
 // Bit reader that remembers running past the end of the packet.
 class SBits {
 public:
@@ -84,18 +118,22 @@ bool ReadBook(SBits& in, SBook& book)
     book.dim = in.Read(16);
     const long entries = in.Read(24);
     if (in.Ended()) return false;
+    // Each used entry of length n takes 2^(32 - n) of the 2^32 codewords of 32 bits.
+    SCodeSpace space;
     if (in.Read(1) == 0) {
         const bool sparse = in.Read(1) == 1;
         for (long i = 0; i < entries && !in.Ended(); ++i)
-            if (!sparse || in.Read(1) == 1) in.Read(5);
+            if (!sparse || in.Read(1) == 1) space.Take(in.Read(5) + 1, 1);
     } else {
-        in.Read(5);
-        for (long at = 0; at < entries && !in.Ended();) {
+        long length = in.Read(5) + 1;
+        for (long at = 0; at < entries && !in.Ended(); ++length) {
             const long n = in.Read(ILog(static_cast<uint64_t>(entries - at)));
             if (n < 0 || n > entries - at) return false;
+            if (n > 0 && !space.Take(length, static_cast<uint64_t>(n))) return false;
             at += n;
         }
     }
+    if (in.Ended() || !space.Complete()) return false;
     book.mapType = in.Read(4);
     if (in.Ended() || book.mapType > 2) return false;
     if (book.mapType == 0) return true;

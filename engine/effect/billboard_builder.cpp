@@ -58,7 +58,7 @@ struct Frame {
 void FindBoneSpan(SSimpleEmitter* e, Frame& f)
 {
     SEffect* owner = e->m_pOwner;
-    SSceneNode* node = owner ? owner->m_pSkeletalAttach : nullptr;
+    SSceneNode* node = owner ? owner->GetSkeletalAttach() : nullptr;
     SSkeletalInstance* character =
         node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)) ? static_cast<SSkeletalInstance*>(node) : nullptr;
     if (character == nullptr)

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/octree_scene_manager.h"
+#include "engine/core/scene_services.h"
 #include "engine/effect/effect_trigger.h"
 #include "engine/effect/particle_emitter.h"
 #include "engine/graphic/graphic.h"
@@ -15,6 +17,20 @@ ZNV_IMPLEMENT_CLASS(SEffect)
 SEffect::SEffect()
 {
     m_LocalBox = SBox(SVector3(-50, -50, -50), SVector3(50, 50, 50));
+}
+
+SSceneNode* SEffect::GetSkeletalAttach() const
+{
+    SSceneNode* owner = m_pSkeletalAttach;
+    // A carrier forgets its effects when it detaches them (the character does so as it dies);
+    // without an id the setter answers for the character's life.
+    if (owner == nullptr || owner == GetAttachedTo() || m_nSkeletalAttachId == -1)
+        return owner;
+    if (SOctreeSceneManager* scene = GetScene())
+        if (scene->FindSceneNode(m_nSkeletalAttachId) == owner)
+            return owner;
+    ISceneServices* services = SGetSceneServices();
+    return services && services->FindSceneNode(m_nSkeletalAttachId) == owner ? owner : nullptr;
 }
 
 SEffect::~SEffect()

@@ -25,6 +25,9 @@ struct SEffectDilation {
 class SEffect : public SSceneNode, public ISceneEffect {
     ZNV_DECLARE_CLASS(SEffect)
 public:
+    // The character the effect reads bones from while it hangs on it or, loose in the scene,
+    // while that character is still in the scene under its id; otherwise null.
+    SSceneNode* GetSkeletalAttach() const;
     enum {
         TYPE_RESOURCE = 0,
         TYPE_WORLD = 1,
@@ -219,7 +222,11 @@ public:
     std::string m_strAttachParam;
     SVector3 m_AttachOffset[2];
     SVector3 m_AttachDirection[2] = {SVector3(0, 1, 0), SVector3(0, 1, 0)};
+    // The character whose bones the effect reads, and its node id (-1: whoever set the pointer
+    // keeps it alive). An effect left in the scene without hanging on the character outlives a
+    // character that leaves: read it through GetSkeletalAttach.
     SSceneNode* m_pSkeletalAttach = nullptr;
+    int32_t m_nSkeletalAttachId = -1;
     uint32_t m_nSkyFlag = 0;
     uint32_t m_bUiOwned = 0;
     uint32_t m_nUiLayer = 0;

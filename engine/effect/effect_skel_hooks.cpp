@@ -79,6 +79,7 @@ public:
         e->m_AttachOffset[0] = p.m_Offset;
         e->m_AttachOffset[1] = p.m_EffectVector;
         e->m_pSkeletalAttach = p.m_pOwner;
+        e->m_nSkeletalAttachId = p.m_pOwner ? p.m_nOwnerId : -1;
         e->m_AttachDirection[0] = p.m_Direction;
         e->m_AttachDirection[1] = p.m_EffectDirection;
     }
@@ -98,6 +99,7 @@ public:
         if (e == nullptr)
             return;
         e->m_pSkeletalAttach = nullptr;
+        e->m_nSkeletalAttachId = -1;
         for (int i = 0; i < e->GetEmitterCount(); ++i)
             if (SParticleEmitter* emitter = e->GetEmitter(i); emitter && emitter->IsKindOf(&ZNV_RUNTIME_CLASS(SRibbonEmitter)))
                 static_cast<SRibbonEmitter*>(emitter)->m_Instance = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/core/graphic_log.h"
 #include "engine/core/resource_cache.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/iaudio_system.h"
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skel_attached.h"
 #include "engine/skeletal/skeletal_mesh.h"
@@ -38,6 +39,8 @@ SSkeletalInstance::~SSkeletalInstance()
         parent->DetachNode(this);
     ClearResources();
     ReleaseAttachRequests();
+    // The audio system reads a playing owner's position every frame.
+    if (IAudioSystem* audio = SGraphic::GetExistingAudioSystem()) audio->StopMatchedSound(this, nullptr, -1);
 }
 
 void SSkeletalInstance::ReleaseAttachRequests()

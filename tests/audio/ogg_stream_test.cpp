@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "audio/audio_file.h"
 #include "audio/ogg_stream.h"
 #include "audio/vorbis_setup.h"
+#include "base/output.h"
+#include "engine/core/graphic_log.h"
 #include "file/sfile.h"
 #include "system/time.h"
 #include "tests/audio/audio_fixture.h"
@@ -180,6 +183,68 @@ TEST_F(OggStreamTest, SetupsTheDecoderCannotHandleAreRefused)
     WriteFile(m_Root / "audio/good.ogg", EncodeOgg(1, kRate, kRate / 5, Sine(440, kRate)));
     Decoded("audio/good.ogg", false)->Release();
     EXPECT_EQ(m_Result, 1);
+}
+
+// A book whose codeword lengths do not fill its code tree makes the decoder library give up its
+// setup half made and decode on with that book and every later one emptied: with the
+// classification book among them, each residue type divides by zero. Such streams are refused
+// wherever the book sits; complete trees (and one entry of length 1) still play.
+TEST_F(OggStreamTest, BooksThatDoNotFillTheirCodeTreeAreRefused)
+{
+    auto tiny = [](int residueType, std::vector<int> spare, std::vector<int> cls, std::vector<int> stage) {
+        TinyVorbis v;
+        v.residueType = residueType;
+        v.spareLengths = std::move(spare);
+        if (!cls.empty()) v.classLengths = std::move(cls);
+        if (!stage.empty()) v.stageLengths = std::move(stage);
+        return v;
+    };
+    // Lengths 1 to 32 and one more of 32 fill the tree; without the last, one 32-bit code is free.
+    std::vector<int> chain;
+    for (int n = 1; n <= 32; ++n) chain.push_back(n);
+    const std::vector<int> chainShort = chain;
+    chain.push_back(32);
+    struct Case {
+        const char* name;
+        TinyVorbis setup;
+        bool loads;
+    } cases[] = {
+        {"spare book too sparse, residue 0", tiny(0, {1, 2}, {}, {}), false},
+        {"spare book too sparse, residue 1", tiny(1, {1, 2}, {}, {}), false},
+        {"spare book too sparse, residue 2", tiny(2, {1, 2}, {}, {}), false},
+        {"spare book overfull", tiny(2, {1, 1, 1}, {}, {}), false},
+        {"spare book of one long entry", tiny(0, {3}, {}, {}), false},
+        {"spare book with a 32-bit code left free", tiny(2, chainShort, {}, {}), false},
+        {"classification book too sparse", tiny(0, {}, {2, 2, 2}, {}), false},
+        {"stage book overfull", tiny(2, {}, {}, {1, 2, 2, 2}), false},
+        {"spare book of one entry of length 1", tiny(2, {1}, {}, {}), true},
+        {"spare book with unused entries", tiny(2, {2, 0, 2, 2, 0, 2}, {}, {}), true},
+        {"spare book of unequal lengths", tiny(1, {3, 1, 3, 2}, {}, {}), true},
+        {"spare book of no used entries", tiny(2, {0, 0}, {}, {}), true},
+        {"longest codes", tiny(2, chain, {}, {}), true},
+    };
+    SOggStream& s = SOggStream::Instance();
+    ASSERT_TRUE(s.Init(4, false));
+    std::vector<uint8_t> block(kBlock, 7);
+    for (const Case& c : cases) {
+        WriteFile(m_Root / "audio/tree.ogg", TinyVorbisOgg(c.setup));
+        SStrOutput log;
+        SSetGraphicLog(&log);
+        Decoded("audio/tree.ogg", false)->Release();
+        SSetGraphicLog(nullptr);
+        EXPECT_EQ(m_Result, c.loads ? 1 : 0) << c.name;
+        // A refused sound says so once, by name.
+        const std::string& text = log.GetString();
+        const std::string line = "Ogg Vorbis audio/tree.ogg has a setup the decoder cannot handle; refused\n";
+        EXPECT_EQ(text.find(line) != std::string::npos, !c.loads) << c.name << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), c.loads ? 0 : 1) << c.name << text;
+        const int32_t slot = s.Open("audio/tree.ogg", nullptr, kBlock, true, false, 0, 0);
+        ASSERT_GE(slot, 0);
+        ASSERT_TRUE(s.Request(slot, block.data(), kBlock));
+        s.ProcessSlots();
+        EXPECT_EQ(s.IsReady(slot), c.loads) << c.name;
+        s.Close(slot);
+    }
 }
 
 // The setups of streams that begin inside another page's body are checked too.

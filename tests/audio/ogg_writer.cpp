@@ -146,23 +146,40 @@ void PutHeaderStart(oggpack_buffer* b, int type)
     PutText(b, "vorbis");
 }
 
-// A codebook of two entries of one bit each; lookup values of one bit when it has any.
-void PutBook(oggpack_buffer* b, int dim, int lookup)
+// Largest v with v^dim <= entries: the value count of a lookup of type 1.
+int LatticeValues(int entries, int dim)
 {
+    int v = 0;
+    for (;;) {
+        double power = 1.0;
+        for (int i = 0; i < dim; ++i) power *= v + 1;
+        if (dim == 0 || power > entries) return v;
+        ++v;
+    }
+}
+
+// A codebook of the given codeword lengths; lookup values of one bit when it has any.
+void PutBook(oggpack_buffer* b, int dim, int lookup, const std::vector<int>& lengths)
+{
+    const int entries = static_cast<int>(lengths.size());
+    bool sparse = false;
+    for (int n : lengths) sparse = sparse || n == 0;
     oggpack_write(b, 0x564342, 24);
     oggpack_write(b, static_cast<unsigned long>(dim), 16);
-    oggpack_write(b, 2, 24);
+    oggpack_write(b, static_cast<unsigned long>(entries), 24);
     oggpack_write(b, 0, 1);  // not ordered
-    oggpack_write(b, 0, 1);  // not sparse
-    oggpack_write(b, 0, 5);  // length 1
-    oggpack_write(b, 0, 5);
+    oggpack_write(b, sparse ? 1 : 0, 1);
+    for (int n : lengths) {
+        if (sparse) oggpack_write(b, n > 0 ? 1 : 0, 1);
+        if (n > 0) oggpack_write(b, static_cast<unsigned long>(n - 1), 5);
+    }
     oggpack_write(b, static_cast<unsigned long>(lookup), 4);
     if (lookup == 0) return;
     oggpack_write(b, 0, 32);                          // minimum 0
     oggpack_write(b, (788ul << 21) | 1ul, 32);        // delta 1
     oggpack_write(b, 0, 4);                           // one bit a value
     oggpack_write(b, 0, 1);
-    const int values = lookup == 1 ? (dim > 0 ? 1 : 0) : 2 * dim;
+    const int values = lookup == 1 ? LatticeValues(entries, dim) : entries * dim;
     for (int i = 0; i < values; ++i) oggpack_write(b, static_cast<unsigned long>(i & 1), 1);
 }
 
@@ -201,9 +218,11 @@ std::string TinyVorbisOgg(const TinyVorbis& v)
 
     oggpack_writeinit(&setup);
     PutHeaderStart(&setup, 5);
-    oggpack_write(&setup, 1, 8);  // two books
-    PutBook(&setup, v.classDim, 0);
-    PutBook(&setup, v.stageDim, v.stageLookup);
+    const unsigned long classBook = v.spareLengths.empty() ? 0 : 1;
+    oggpack_write(&setup, classBook + 1, 8);  // two or three books
+    if (classBook) PutBook(&setup, 1, 0, v.spareLengths);
+    PutBook(&setup, v.classDim, 0, v.classLengths);
+    PutBook(&setup, v.stageDim, v.stageLookup, v.stageLengths);
     oggpack_write(&setup, 0, 6);  // one time slot
     oggpack_write(&setup, 0, 16);
     oggpack_write(&setup, 0, 6);  // one floor, type 1, no partitions
@@ -211,16 +230,16 @@ std::string TinyVorbisOgg(const TinyVorbis& v)
     oggpack_write(&setup, 0, 5);
     oggpack_write(&setup, 0, 2);
     oggpack_write(&setup, 8, 4);
-    oggpack_write(&setup, 0, 6);  // one residue, type 0, over the first 128 samples
-    oggpack_write(&setup, 0, 16);
+    oggpack_write(&setup, 0, 6);  // one residue over the first 128 samples
+    oggpack_write(&setup, static_cast<unsigned long>(v.residueType), 16);
     oggpack_write(&setup, 0, 24);
     oggpack_write(&setup, 128, 24);
     oggpack_write(&setup, 31, 24);  // partitions of 32
     oggpack_write(&setup, 0, 6);    // one classification
-    oggpack_write(&setup, 0, 8);    // book 0 classifies
-    oggpack_write(&setup, 1, 3);    // stage 0 only
+    oggpack_write(&setup, classBook, 8);      // the classification book
+    oggpack_write(&setup, 1, 3);              // stage 0 only
     oggpack_write(&setup, 0, 1);
-    oggpack_write(&setup, 1, 8);    // book 1 decodes it
+    oggpack_write(&setup, classBook + 1, 8);  // the stage book decodes it
     oggpack_write(&setup, 0, 6);    // one mapping: one submap, no coupling
     oggpack_write(&setup, 0, 16);
     oggpack_write(&setup, 0, 1);

@@ -17,11 +17,18 @@ std::string EncodeOgg(int channels, int rate, int64_t frames, const SampleFn& sa
 SampleFn Sine(double hz, int rate, float amplitude = 0.5f);
 
 // The few choices of a hand-made mono Vorbis stream: one scalar classification book, one stage
-// book for a type-0 residue, a floor of type 1 without partitions, and a few audio packets.
+// book for a residue, a floor of type 1 without partitions, and a few audio packets.
 struct TinyVorbis {
-    int stageDim = 1;      // dimensions of the residue's stage book
-    int stageLookup = 2;   // its lookup type
-    int classDim = 1;      // dimensions of the classification book
+    TinyVorbis(int stage = 1, int lookup = 2, int classes = 1) : stageDim(stage), stageLookup(lookup), classDim(classes) {}
+    int stageDim;      // dimensions of the residue's stage book
+    int stageLookup;   // its lookup type
+    int classDim;      // dimensions of the classification book
+    // Codeword lengths of the books' entries (0: an unused entry); the entry counts follow.
+    std::vector<int> classLengths{1, 1};
+    std::vector<int> stageLengths{1, 1};
+    // When not empty, a book no floor or residue uses, written before the other two.
+    std::vector<int> spareLengths;
+    int residueType = 0;
 };
 
 // The stream as Ogg bytes; every field but those above is fixed and valid.

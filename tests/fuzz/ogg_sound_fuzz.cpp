@@ -17,6 +17,19 @@
 // libvorbis's frames there); that is the libraries', not the reader's.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\nleak:libvorbis.so\n"; }
 
+namespace {
+
+// A book before the classification book whose codes leave its tree half empty.
+std::string DamagedTree()
+{
+    znvtest::TinyVorbis v;
+    v.spareLengths = {1, 2};
+    v.residueType = 2;
+    return znvtest::TinyVorbisOgg(v);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SRegisterAudioClasses();
@@ -26,6 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         znvtest::TinyVorbisOgg({}),
         znvtest::TinyVorbisOgg({3, 1, 1}),
         znvtest::WithHiddenImage(znvtest::TinyVorbisOgg({}), znvtest::TinyVorbisOgg({3, 1, 1})),
+        DamagedTree(),
     });
     return 0;
 }
@@ -41,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SFile file;
     if (!file.Open(path.c_str(), nullptr, 2, 1)) return 0;
     OggVorbis_File stream;
-    if (SOggOpen(&file, &stream)) {
+    if (SOggOpen(&file, &stream, path.c_str())) {
         // As the music thread decodes: 16 KiB blocks, looping through ov_pcm_seek(0) at each end,
         // so a short stream is sought back to its start several times.
         std::vector<uint8_t> block(16384);

@@ -283,6 +283,8 @@ SFakeBytes SFakeNpcRun(uint32_t id, uint16_t dir, uint32_t x, uint32_t y)
 
 SFakeBytes SFakeNpcLeave(uint32_t id, uint8_t effect) { return SRecordWriter(26).U32(id).U8(effect).Take(); }
 
+SFakeBytes SFakeClearWorld() { return SRecordWriter(14).Take(); }
+
 SFakeBytes SFakePlayerAttr(uint8_t kind, int32_t value) { return SRecordWriter(18).U8(kind).I32(value).Take(); }
 
 SFakeBytes SFakeDialogTarget(uint32_t npcId) { return SRecordWriter(20).U32(npcId).Take(); }
@@ -488,6 +490,8 @@ bool SFakeWorld::AnswerTravel(SFakeGameServer& server, const SFakeRecord& rec, u
     const uint16_t to = number == "1" ? kFakeMapTemplate : number == "2" ? kFakeGladeTemplate : 0;
     if (to == 0)
         return false;
+    // The characters of the map left go first, their footsteps and all.
+    server.SendRecord(SFakeClearWorld());
     if (to == kFakeGladeTemplate)
         server.SendRecord(SFakeEnterMap(to, kFakeGladeX, kFakeGladeY, 0));
     else

@@ -64,6 +64,8 @@ SFakeBytes SFakeNpcAppear(uint32_t id, uint16_t templateId, uint8_t level, uint3
 SFakeBytes SFakeNpcRun(uint32_t id, uint16_t dir, uint32_t x, uint32_t y);
 // A character leaves the view (effect flag 0: without the leave effect).
 SFakeBytes SFakeNpcLeave(uint32_t id, uint8_t effect);
+// Every character but the client's own and every ground object go.
+SFakeBytes SFakeClearWorld();
 // A player attribute (category 18): kind 1 holds the state flags.
 SFakeBytes SFakePlayerAttr(uint8_t kind, int32_t value);
 SFakeBytes SFakeDialogTarget(uint32_t npcId);

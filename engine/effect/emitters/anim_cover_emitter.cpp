@@ -111,7 +111,7 @@ SSkeletalInstance* SAnimCoverEmitter::FindCharacter() const
         if (SSceneNode* node = owner->GetScene()->FindSceneNode(bound))
             return CoverAsCharacter(node);
     }
-    return CoverAsCharacter(owner->m_pSkeletalAttach);
+    return CoverAsCharacter(owner->GetSkeletalAttach());
 }
 
 void SAnimCoverEmitter::Update(float dt)

@@ -491,6 +491,41 @@ TEST(TriggerKindsTest, EffectLaunchesByEndFrameAndSleepKeepsItByStopDelay)
     EXPECT_EQ(f.scene.GetNodeCount(), before + 1);
 }
 
+// An effect placed free of its character (mode 2) that reads the character's bones lets go of
+// it when the character leaves the scene: the effect lives on and never reads the freed body.
+TEST(TriggerKindsTest, ALooseEffectLetsGoOfTheCharacterThatLeaves)
+{
+    KindsNode f;
+    // In the scene under its id, as the world keeps its characters.
+    ASSERT_TRUE(f.scene.AddSceneNode(f.node));
+    SMeshAnimChannel& c = f.PlayAt("idle", 0);
+    SAnimEffectTrigger effect;
+    effect.m_EffectName = "slash";
+    effect.m_BoneName = "Bip01 Head";
+    effect.m_TriggerFrame = 5.0f;
+    effect.m_LaunchMode = 2;
+    effect.m_PassTransform = 1;
+    effect.SetSequenceName("idle");
+    effect.ActivateFor(f.node);
+    effect.FireInRange(0, f.node, 0, 4, 6, &c);
+    SEffect* loose = nullptr;
+    for (const auto& n : f.scene.GetNodes())
+        if (n.second && n.second != f.node && n.second->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)))
+            loose = static_cast<SEffect*>(n.second);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->GetAttachedTo(), nullptr);
+    EXPECT_EQ(loose->GetSkeletalAttach(), f.node);
+
+    // The character leaves; the fixture's own goes in its place.
+    SSkeletalInstance* leaver = f.node;
+    f.node = new SSkeletalInstance;
+    effect.DeactivateFor(leaver, &c);
+    f.scene.RemoveSceneNode(leaver);
+    leaver->Release();
+    EXPECT_EQ(loose->GetSkeletalAttach(), nullptr);
+    EXPECT_EQ(f.scene.FindSceneNode(loose->GetID()), loose);
+}
+
 TEST(TriggerKindsTest, StreamerHangsARibbonOnItsBone)
 {
     KindsNode f;
