@@ -339,7 +339,7 @@ check_eq("the video window hidden after the cut-scene", visible("mu_video"), fal
 -- noted); the Guide's question answered, the film's end, then the role's line closing the dialogue.
 local probe = MainUI.MovieProbe or {}
 check_eq("the cut-scene waited at its question's frame", probe.Frame, 60)
-check_eq("the cut-scene's length (100 frames and the 5 held at the end)", probe.End, 105)
+check_eq("the cut-scene's last frame (100 frames and the 5 held at the end)", probe.End, 104)
 check_eq("the cut-scene's id while it played", probe.Id, 3)
 for _, name in ipairs({ "Wide", "Near", "Director", "Hero", "Guide", "Spark", "Music", "Subtitle", "Card", "Pace", "GlobalScript" }) do
   check("the cut-scene's role " .. name, probe.Roles and probe.Roles[name], name)

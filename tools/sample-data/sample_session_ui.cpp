@@ -763,8 +763,8 @@ SScreen MainUiLayout()
     shop.kids.push_back(Button("mu_shop_buy", 0.03, 0.42, 0.18, 0.53, "Buy", "MainUI.OnShopBuy"));
     shop.kids.push_back(Button("mu_shop_close", 0.22, 0.42, 0.37, 0.53, "Close", "MainUI.OnShopClose", "ZnvS/Frame"));
     w.push_back(shop);
-    // A cut-scene's subtitle under the scene.
-    SWin subtitle = Label("mu_subtitle", 0.2, 0.62, 0.8, 0.7, "", 14, "FFFFFF", "center");
+    // A cut-scene's subtitle above the skill bar, between the chat and the bag.
+    SWin subtitle = Label("mu_subtitle", 0.37, 0.72, 0.63, 0.84, "", 14, "FFFFFF", "center");
     subtitle.props.push_back({"Visible", "False"});
     w.push_back(subtitle);
     // A cut-scene's film over the whole screen while the engine plays it.
