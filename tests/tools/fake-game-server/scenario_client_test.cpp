@@ -634,6 +634,32 @@ TEST_F(ScenarioClient, TheSampleCutScenePlaysToItsEndAndItsDialogueIsAnswered)
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
+// The sample's login movie on the start screen: the meadow with the three marks where the role
+// screen stands the roles, held so the screen can rest; the role screen then builds the role's
+// figure at the first mark and moves the held movie to its start frame.
+TEST_F(ScenarioClient, TheRoleScreenStandsTheRoleAtTheLoginMoviesFirstMark)
+{
+    StartClient();
+    Play({});
+    ASSERT_TRUE(SSDo("LoginMgr:ShowStartBackScence()"));
+    SMovieSceneMgr* movies = SGetMovieSceneMgr();
+    ASSERT_NE(movies, nullptr);
+    EXPECT_EQ(movies->GetCurProcessMovieId(), 2);
+    for (const char* mark : {"RoleStand0", "RoleStand1", "RoleStand2"})
+        EXPECT_NE(movies->FindNpcRole(mark), nullptr) << mark;
+    ASSERT_TRUE(FrameUntil([&] { return movies->IsInputWaiting() != 0; })) << m_Log.GetString();
+    EXPECT_EQ(movies->GetCurFrame(), 5u);
+    EXPECT_FALSE(HasPrefix("OnLoginEvent.OnRoleNodeCret:"));
+
+    const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
+                              ", 'Alice', 'pw-Secret')";
+    ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnLoginEvent.OnSelectRoleShow"); })) << m_Log.GetString();
+    EXPECT_TRUE(HasPrefix("OnLoginEvent.OnRoleNodeCret:"));
+    EXPECT_TRUE(HasPrefix("OnLoginEvent.OnSelRole:"));
+    EXPECT_EQ(movies->GetCurProcessMovieId(), 2);
+}
+
 // The player's own operations and local control's methods on the running client: results,
 // argument errors and nil selves, and the transfer request reaching the server.
 TEST_F(ScenarioClient, ScriptsReachThePlayerAndLocalControl)
