@@ -162,9 +162,10 @@ do
   local system = ZGUI and ZGUI.System:getSingleton()
   check("ZGUI.System:getSingleton()", system ~= nil, system)
   if system then
-    ZnvUiLineRan = nil
-    system:executeScriptString("ZnvUiLineRan = ZGUI.Key.Decimal")
-    check_eq("System:executeScriptString", ZnvUiLineRan, 83)
+    -- Into the UI's own table: the login movie's scripts leave the global guard on.
+    UiKit.LineRan = nil
+    system:executeScriptString("UiKit.LineRan = ZGUI.Key.Decimal")
+    check_eq("System:executeScriptString", UiKit.LineRan, 83)
   end
 end
 

@@ -100,7 +100,7 @@ local me = SGetLocalPlayer()
 check_eq("Me:GetLevel()", me and me:GetLevel(), 11)
 check_eq("Me:GetName()", me and me:GetName(), "Hero")
 check_eq("the experience gained, from Me:GetExp()", MainUI.ExpGained, 12000)
-check_eq("the cut-scene ordered", MainUI.Movie, 1)
+check_eq("the cut-scene ordered", MainUI.Movie, 3)
 check_eq("the cut-scene played by Me:PlayMovie()", MainUI.MoviePlayed, 1)
 check_eq("the entries into the game", MainUI.Entries, 3)
 check_eq("LoginMgr:IsPlaying() after the faults", LoginMgr:IsPlaying(), 1)
@@ -351,6 +351,41 @@ check_eq("a panel cast to mouse arguments", ZGUI.toMouseEventArgs(UiKit.Win("mu_
 -- The cut-scene's film asked of the engine through the video window, which hid again.
 check_eq("the cut-scene's video asked for", MainUI.Video, "movie" .. tostring(MainUI.Movie))
 check_eq("the video window hidden after the cut-scene", visible("mu_video"), false)
+-- The cut-scene played by its roles to its own end: where it waited for the player every role
+-- stood, the entity roles at their second key frames; each role's key frames ran (the frame they
+-- noted); the Guide's question answered, the film's end, then the role's line closing the dialogue.
+local probe = MainUI.MovieProbe or {}
+check_eq("the cut-scene waited at its question's frame", probe.Frame, 60)
+check_eq("the cut-scene's last frame (100 frames and the 5 held at the end)", probe.End, 104)
+check_eq("the cut-scene's id while it played", probe.Id, 3)
+for _, name in ipairs({ "Wide", "Near", "Director", "Hero", "Guide", "Spark", "Music", "Subtitle", "Card", "Pace", "GlobalScript" }) do
+  check("the cut-scene's role " .. name, probe.Roles and probe.Roles[name], name)
+end
+local entities = probe.Entities or {}
+check_eq("the cut-scene's entity roles", #entities, 2)
+-- In name order: the Guide (an own character), then the role's double (reference 0).
+check("the Guide's role where its last key frame put it", entities[1] and entities[1].Kind == -1 and entities[1].Npc and
+  entities[1].X == 3300 and entities[1].Y == 3240, entities[1] and (entities[1].X .. "," .. entities[1].Y))
+check("the role's double where its last key frame put it", entities[2] and entities[2].Kind == 0 and entities[2].Npc and
+  entities[2].X == 3240 and entities[2].Y == 3220, entities[2] and (entities[2].X .. "," .. entities[2].Y))
+check_eq("the Guide's character found by its role", probe.Guide, "Guide")
+check("the sparkle's effect unit", probe.Spark, probe.Spark)
+local seen = MovieEnv and MovieEnv.Seen or {}
+for role, frame in pairs({ Wide = 0, Director = 0, Music = 0, Hero = 0, Guide = 0, Subtitle = 5, Card = 20, Pace = 30, Near = 50, Last = 99 }) do
+  check_eq("the cut-scene's " .. role .. " key frame ran at its frame", seen[role], frame)
+end
+check_eq("the director's cut to the near camera", seen.Cut, "Near")
+check_eq("the cut-scene's subtitle", MainUI.Subtitle, "The Guide comes down the meadow.")
+check_eq("the subtitle cleared at the end", visible("mu_subtitle"), false)
+local said = MainUI.MovieLines or {}
+check_eq("the movie dialogue's lines", #said, 2)
+check("the Guide's question", said[1] and said[1].Npc == 5 and said[1].Text == "Did you see the light over the brazier?", said[1] and said[1].Text)
+check("the role's answer", said[2] and said[2].Npc == 0 and said[2].Text == "I saw it. Let us go on.", said[2] and said[2].Text)
+check_eq("the question answered once, while the film waited", MainUI.MovieAnswered, 1)
+check_eq("the cut-scene ended by itself", MainUI.MovieEnded, 3)
+check_eq("the movie dialogue's end script", MainUI.MovieDialogEnded, true)
+check_eq("no cut-scene left loaded", MovieMgr:IsProcess(), 0)
+check_eq("no movie dialogue left", MovieDialogMgr:GetMovieDialogId(), 0)
 
 -- The head plates: the characters' head events made a plate for the role and the Guide through the
 -- billboards, and a fighter's life change showed its life bar.

@@ -29,7 +29,7 @@ constexpr uint16_t kFakeSkillId = 1;
 constexpr int16_t kFakeStatusId = 1;
 constexpr uint16_t kFakeShopId = 1;
 constexpr uint32_t kFakeTaskId = 1;
-constexpr uint32_t kFakeMovieId = 1;
+constexpr uint32_t kFakeMovieId = 3;  // the sample's cut-scene
 constexpr uint8_t kFakeLevelGained = 11;
 
 // Thread rule: Start, Stop and the getters may be called from any thread; the steps run on the

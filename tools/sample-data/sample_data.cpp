@@ -29,6 +29,7 @@
 #include "client/logic/map/map_path_set.h"
 #include "client/logic/map/map_template.h"
 #include "client/logic/map/map_trap.h"
+#include "client/logic/movie/movie_cfg.h"
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/item/item.h"
@@ -430,6 +431,138 @@ bool EditTableCell(const std::string& path, size_t row, size_t column, const std
     return WriteText(path.substr(0, slash), path.substr(slash + 1), text);
 }
 
+// The login's backdrop (movie 2): the meadow seen from the path, with the three marks where the role
+// screen stands the roles (hidden characters named as the login scene's configuration says). It
+// holds at frame 5 until the role screen moves it, so the login screen rests.
+const char* const kLoginMovie =
+    "-- Movie 2, the login's backdrop: the meadow, the view and the marks where the roles stand.\r\n"
+    "MovieEnv = MovieEnv or {}\r\n"
+    "function MovieEnv:Load2()\r\n"
+    "  local m = MovieMgr\r\n"
+    "  m:CreateScene(1)\r\n"
+    "  m:CreateCameraRole('LoginView')\r\n"
+    "  m:ChgRoleKeyFrame('LoginView', 0, 1, 3200, 2750, 230, 0, 0, 0, 'CurCamera:LockFocusPos(3200, 3200, 110, 0)', 0, '', '')\r\n"
+    "  m:ChgRoleKeyFrame('Director', 0, 1, 0, 0, 0, 0, 0, 0, \"CurMovieRole:SwitchCamera('LoginView')\", 0, '', '')\r\n"
+    "  local marks = { { 3140, 3200 }, { 3080, 3300 }, { 3200, 3320 } }\r\n"
+    "  for i, at in ipairs(marks) do\r\n"
+    "    local name = 'RoleStand' .. (i - 1)\r\n"
+    "    m:CreateNormalNpcRole(name, 1)\r\n"
+    "    -- Placed again at frame 4, once the character has its unit.\r\n"
+    "    for _, frame in ipairs({ 0, 4 }) do\r\n"
+    "      m:ChgRoleKeyFrame(name, frame, 0, at[1], at[2], 1, 0, 0, 49151, '', 0, '', '')\r\n"
+    "    end\r\n"
+    "  end\r\n"
+    "  m:ChgRoleKeyFrame('GlobalScript', 5, 1, 0, 0, 0, 0, 0, 0, \"CurMovieRole:ExcScript(2, 'CurMovieRole:WaitInput()')\", 0, '', '')\r\n"
+    "  m:ChgTotalFrames(20)\r\n"
+    "end\r\n";
+
+// The session's cut-scene (movie 3, ordered by the server after the level): a double of the role
+// and the Guide on the meadow under two cameras the director cuts between, the brazier's sparkle,
+// the meadow's music, a subtitle, the logo as a title card and a script step. It holds at frame 60
+// where the Guide asks the player (movie dialogue 1); the answer lets it play on to its end. Each
+// role's keyframe scripts note the frame they ran at in MovieEnv.Seen.
+const char* const kSessionMovie =
+    "-- Movie 3, the session's cut-scene: each role notes in MovieEnv.Seen the frame it acted at.\r\n"
+    "MovieEnv = MovieEnv or {}\r\n"
+    "local function note(name) return 'MovieEnv.Seen.' .. name .. ' = MovieMgr:GetCurFrame()' end\r\n"
+    "function MovieEnv:Load3()\r\n"
+    "  local m = MovieMgr\r\n"
+    "  MovieEnv.Seen = {}\r\n"
+    "  m:CreateScene(1)\r\n"
+    "  -- Two cameras: a wide one gliding along the path, then a near one on the pair.\r\n"
+    "  m:CreateCameraRole('Wide')\r\n"
+    "  m:ChgRoleKeyFrame('Wide', 0, 1, 3000, 2700, 420, 0, 0, 0, 'CurCamera:LockFocusPos(3250, 3250, 100, 0) ' .. note('Wide'), 1, '', '')\r\n"
+    "  m:ChgRoleKeyFrame('Wide', 49, 1, 3450, 2750, 360, 0, 0, 0, '', 0, '', '')\r\n"
+    "  m:CreateCameraRole('Near')\r\n"
+    "  m:ChgRoleKeyFrame('Near', 50, 1, 3150, 2780, 260, 0, 0, 0, 'CurCamera:LockFocusPos(3270, 3230, 110, 0) ' .. note('Near'), 1, '', '')\r\n"
+    "  m:ChgRoleKeyFrame('Near', 99, 1, 3330, 2800, 260, 0, 0, 0, '', 0, '', '')\r\n"
+    "  m:ChgRoleKeyFrame('Director', 0, 1, 0, 0, 0, 0, 0, 0, \"CurMovieRole:SwitchCamera('Wide') \" .. note('Director'), 0, '', '')\r\n"
+    "  m:ChgRoleKeyFrame('Director', 50, 1, 0, 0, 0, 0, 0, 0, \"CurMovieRole:SwitchCamera('Near') MovieEnv.Seen.Cut = 'Near'\", 0, '', '')\r\n"
+    "  -- The role's double walks up the path; the Guide comes to meet it.\r\n"
+    "  m:CreateRefNpcRole('Hero', 0)\r\n"
+    "  m:ChgRoleKeyFrame('Hero', 0, 1, 3200, 3100, 0, 0, 0, 16383, \"CurMovieRole:ExcScript(1, '\" .. note('Hero') .. \"')\", 1, '', '')\r\n"
+    "  m:ChgRoleKeyFrame('Hero', 40, 1, 3240, 3220, 0, 0, 0, 16383, '', 0, '', '')\r\n"
+    "  m:CreateNormalNpcRole('Guide', 5)\r\n"
+    "  m:ChgRoleKeyFrame('Guide', 0, 1, 3400, 3260, 0, 0, 0, 32767, \"CurMovieRole:ExcScript(1, '\" .. note('Guide') .. \"')\", 1, '', '')\r\n"
+    "  m:ChgRoleKeyFrame('Guide', 40, 1, 3300, 3240, 0, 0, 0, 32767, '', 0, '', '')\r\n"
+    "  -- The brazier's sparkle rises between them.\r\n"
+    "  m:CreateEffectRole('Spark', 'sparkle')\r\n"
+    "  m:ChgRoleKeyFrame('Spark', 10, 1, 3270, 3230, 60, 0, 0, 0, '', 1, '', '')\r\n"
+    "  m:ChgRoleKeyFrame('Spark', 70, 1, 3270, 3230, 200, 0, 0, 0, '', 0, '', '')\r\n"
+    "  -- The meadow's music starts over with the film.\r\n"
+    "  m:CreateAudioRole('Music', 'meadow.ogg')\r\n"
+    "  m:ChgRoleKeyFrame('Music', 0, 1, 0, 0, 0, 0, 0, 0, 'CurMovieRole:SwitchSceneMusic(1, 1) ' .. note('Music'), 0, '', '')\r\n"
+    "  m:ChgRoleKeyFrame('Subtitle', 5, 1, 0, 0, 0, 0, 0, 0, \"CurMovieRole:ResetContent('The Guide comes down the meadow.') \" .. note('Subtitle'), 0, '', '')\r\n"
+    "  m:ChgRoleKeyFrame('Subtitle', 95, 1, 0, 0, 0, 0, 0, 0, 'CurMovieRole:ClearContent()', 0, '', '')\r\n"
+    "  -- The logo as a title card in the top right corner, fading out after the question.\r\n"
+    "  m:CreateImageRole('Card', 'n_znv_logo')\r\n"
+    "  m:ChgRoleKeyFrame('Card', 20, 1, 1450, 150, 0, 0, 100, 100, \"CurMovieRole:ExcScript(0, '\" .. note('Card') .. \"')\", 0, '', '')\r\n"
+    "  m:ChgRoleKeyFrame('Card', 70, 1, 1450, 150, 0, 0, 100, 100, '', 1, '', '')\r\n"
+    "  m:ChgRoleKeyFrame('Card', 90, 1, 1450, 150, 0, 0, 0, 100, '', 0, '', '')\r\n"
+    "  -- A script step of its own: the scene's time at its normal pace.\r\n"
+    "  m:CreateScriptRole('Pace')\r\n"
+    "  m:ChgRoleKeyFrame('Pace', 30, 1, 0, 0, 0, 0, 0, 0, \"CurMovieRole:ExcScript(5, 'CurMovieRole:ChgSceneTimeScale(1000) \" .. note('Pace') .. \"')\", 0, '', '')\r\n"
+    "  -- The Guide asks the player; the film waits for the answer. The last frame notes its end.\r\n"
+    "  m:ChgRoleKeyFrame('GlobalScript', 60, 1, 0, 0, 0, 0, 0, 0,\r\n"
+    "    \"CurMovieRole:ExcScript(2, 'CurMovieRole:WaitInput() SGetLocalPlayer():GetPlayerDlgMovie():PlayMovieDialog(1)')\", 0, '', '')\r\n"
+    "  m:ChgRoleKeyFrame('GlobalScript', 99, 1, 0, 0, 0, 0, 0, 0, \"CurMovieRole:ExcScript(5, '\" .. note('Last') .. \"')\", 0, '', '')\r\n"
+    "  m:ChgTotalFrames(100)\r\n"
+    "end\r\n";
+
+// The login and session movies, their table rows (movie 1 stays the data root's movie without a
+// scene, which the sample skill's casts play), the marks' name and movie dialogue 1: the Guide's
+// question and the role's answer, whose end calls the UI.
+bool WriteMovieData(const std::string& root)
+{
+    bool ok = WriteText(root, "./scripts/movie/2.lua", kLoginMovie);
+    ok = WriteText(root, "./scripts/movie/3.lua", kSessionMovie) && ok;
+    const std::string movies = root + "/settings/other/movie.txt";
+    ok = EditTable(movies, "", "", 3) && ok;
+    for (size_t row = 1; row <= 2; ++row) {
+        for (int32_t col = MOVIE_CFG_ID; col < MOVIE_CFG_COLUMN_COUNT; ++col) {
+            const bool text = col == MOVIE_CFG_DESC || col == MOVIE_CFG_JUMP_ACTION || col == MOVIE_CFG_END_ACTION;
+            ok = EditTableCell(movies, row, static_cast<size_t>(col), col == MOVIE_CFG_ID ? std::to_string(row + 1) : text ? "" : "0") && ok;
+        }
+    }
+    // The cut-scene keeps the world's sounds (the map's music and its brook go on after it).
+    ok = EditTableCell(movies, 2, MOVIE_CFG_FLAG, std::to_string(MOVIE_FLAG_KEEP_AUDIO)) && ok;
+
+    const std::string dialogs = root + "/settings/other/moviedialog.txt";
+    const struct {
+        const char* line;
+        int npc;
+    } lines[] = {{"Did you see the light over the brazier?", 5}, {"I saw it. Let us go on.", 0}};
+    for (int32_t col = MOVIEDLG_ID; col < MOVIEDLG_COLUMN_COUNT; ++col) {
+        std::string value = "0";
+        if (col == MOVIEDLG_ENDSCRIPT) {
+            value = "if SessionMovieDialogEnd then SessionMovieDialogEnd() end";
+        } else if (col >= MOVIEDLG_STAGE) {
+            const int32_t stage = (col - MOVIEDLG_STAGE) / 4, field = (col - MOVIEDLG_STAGE) % 4;
+            const bool said = stage < 2;
+            value = field == MOVIEDLG_STAGE_SUBTITLE ? (said ? lines[stage].line : "")
+                    : field == MOVIEDLG_STAGE_NPC    ? std::to_string(said ? lines[stage].npc : 0)
+                    : field == MOVIEDLG_STAGE_ACTION ? "-1"
+                                                     : "0";
+        } else if (col == MOVIEDLG_ID) {
+            value = "1";
+        }
+        ok = EditTableCell(dialogs, 0, static_cast<size_t>(col), value) && ok;
+    }
+
+    // The login scene's marks are the movie's characters RoleStand0 to 2; its start is movie 2.
+    std::string ini;
+    ok = ReadWhole(root + "/settings/map/loginscence.ini", &ini) && ok;
+    for (const auto& key : {std::make_pair("login_scene_movierole_predef", "RoleStand"),
+                            std::make_pair("login_start_movie_id", "2"), std::make_pair("login_webstart_movie_id", "2")}) {
+        const size_t at = ini.find(std::string("\n") + key.first + "=");
+        if (at == std::string::npos) return false;
+        const size_t end = ini.find("\r\n", at + 1);
+        ini.replace(at + 1, end - at - 1, std::string(key.first) + "=" + key.second);
+    }
+    ok = WriteText(root, "./settings/map/loginscence.ini", ini) && ok;
+    return ok;
+}
+
 // What the session's fight, goods and orders need of the data: fight 1 on the meadow (its centre
 // the spawn group "centre", the fighters listed by the server, the fight starting at once), the
 // fighters' templates (players 289 to 291, partners 471 to 473), a bag of 24 cells and stacks of
@@ -578,6 +711,7 @@ bool WriteSessionData(const std::string& root)
                    "S2C[1] = function(movie) if SessionMovie then SessionMovie(movie) end end\r\n"
                    "S2C[2] = function() SGetMapSet():GetClientMap():GetCombatMgr():TriggerPlay() end\r\n"
                    "S2C[3] = function(kind, from) if SessionInvite then SessionInvite(kind, from) end end\r\n") && ok;
+    ok = WriteMovieData(root) && ok;
     return ok;
 }
 

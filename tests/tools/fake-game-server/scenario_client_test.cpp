@@ -392,7 +392,7 @@ TEST_F(ScenarioClient, TheClientPlaysTheSessionAndComesBackFromTheFaults)
     ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetTask().IsTaskProc(kFakeTaskId); })) << m_Log.GetString();
 
     // The cut-scene order reaches the scripts; its end goes back to the server.
-    ASSERT_TRUE(FrameUntil([&] { return Has("S2C.PlayMovie:1"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("S2C.PlayMovie:" + std::to_string(kFakeMovieId)); })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("SCallSvrET('ReqStopMovie')"));
 
     // The level gain.
@@ -555,14 +555,15 @@ TEST_F(ScenarioClient, TheCharactersAreShownAfterTheCutSceneAndTheReentries)
                        "S2C = {}\n"
                        "S2C[1] = function(movie)\n"
                        "  Events[#Events + 1] = 'S2C.PlayMovie:' .. tostring(movie)\n"
+                       "  -- Movie 1, the sample's movie that builds no scene.\n"
                        "  local map = SGetMapSet():GetClientMap()\n"
-                       "  map:PlaySceneMovie(movie) map:StopSceneMovie()\n"
+                       "  map:PlaySceneMovie(1) map:StopSceneMovie()\n"
                        "  SCallSvrET('ReqStopMovie')\n"
                        "end\n");
     StartClient();
     Play({"npc", "movie", "fault"});
     Enter();
-    ASSERT_TRUE(FrameUntil([&] { return Has("S2C.PlayMovie:1"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("S2C.PlayMovie:" + std::to_string(kFakeMovieId)); })) << m_Log.GetString();
     SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
     ASSERT_NE(guide, nullptr);
     const int32_t guideNode = guide->GetRepresent().GetNodeId();
@@ -588,6 +589,75 @@ TEST_F(ScenarioClient, TheCharactersAreShownAfterTheCutSceneAndTheReentries)
     EXPECT_TRUE(guide->GetRepresent().IsShown());
     EXPECT_EQ(FacadeNodeState(m_Calls, guide->GetRepresent().GetNodeId()), 1);
     EXPECT_FALSE(Has("OnLoginEvent.ExitGame"));
+}
+
+// The sample's cut-scene, ordered by the server, through the player's movie part: its script builds
+// every role, it waits at the Guide's question (the movie dialogue's first line), the answer lets it
+// play to its own end, which tells the server, and the role's line then closes the dialogue.
+TEST_F(ScenarioClient, TheSampleCutScenePlaysToItsEndAndItsDialogueIsAnswered)
+{
+    znvtest::WriteFile(m_Dir / "scripts/s2crpc.lua",
+                       "S2C = {}\n"
+                       "S2C[1] = function(movie) SGetLocalPlayer():PlayMovie(movie) end\n"
+                       "function SessionMovieDialogEnd() Events[#Events + 1] = 'DialogEnd' end\n");
+    StartClient();
+    Play({"movie", "await NtyStopMvDlg"});
+    Enter();
+    SMovieSceneMgr* movies = SGetMovieSceneMgr();
+    ASSERT_NE(movies, nullptr);
+    ASSERT_TRUE(FrameUntil([&] { return movies->IsInputWaiting() != 0; })) << m_Log.GetString();
+    EXPECT_EQ(movies->GetCurProcessMovieId(), static_cast<int32_t>(kFakeMovieId));
+    EXPECT_EQ(movies->GetCurFrame(), 60u);
+    EXPECT_EQ(movies->GetEndFrame(), 105u);
+    for (const char* role : {"Wide", "Near", "Director", "Hero", "Guide", "Spark", "Music", "Subtitle", "Card", "Pace", "GlobalScript"})
+        EXPECT_NE(movies->FindRole(role), nullptr) << role;
+    ASSERT_NE(movies->FindNpcRole("Guide"), nullptr);
+    EXPECT_EQ(movies->FindNpcRole("Guide")->GetPos().x, 3300);
+    EXPECT_TRUE(Has("OnPlayerEvent.SceneSetText:The Guide comes down the meadow."));
+    EXPECT_TRUE(Has("OnPlayerEvent.OnShowNpcDlg:5:Did you see the light over the brazier?"));
+    // Held, the film stays at its frame however long the player takes.
+    FrameUntil([] { return false; }, 300);
+    EXPECT_EQ(movies->GetCurFrame(), 60u);
+    EXPECT_FALSE(Said("scenario: step 1 got"));
+
+    ASSERT_TRUE(SSDo("MovieDialogMgr:GotoNextMovieDialog() MovieMgr:OnUserInput()"));
+    EXPECT_TRUE(Has("OnPlayerEvent.OnShowNpcDlg:0:I saw it. Let us go on."));
+    ASSERT_TRUE(FrameUntil([&] { return movies->IsProcess() == 0; })) << m_Log.GetString();
+    EXPECT_TRUE(Has("OnPlayerEvent.EndMovie:0:" + std::to_string(kFakeMovieId)));
+    ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 got"); })) << m_Log.GetString();
+    EXPECT_FALSE(Has("DialogEnd"));
+
+    ASSERT_TRUE(SSDo("MovieDialogMgr:GotoNextMovieDialog()"));
+    EXPECT_TRUE(Has("OnPlayerEvent.OnNpcDlgStop"));
+    EXPECT_TRUE(Has("DialogEnd"));
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); })) << m_Log.GetString();
+    EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
+// The sample's login movie on the start screen: the meadow with the three marks where the role
+// screen stands the roles, held so the screen can rest; the role screen then builds the role's
+// figure at the first mark and moves the held movie to its start frame.
+TEST_F(ScenarioClient, TheRoleScreenStandsTheRoleAtTheLoginMoviesFirstMark)
+{
+    StartClient();
+    Play({});
+    ASSERT_TRUE(SSDo("LoginMgr:ShowStartBackScence()"));
+    SMovieSceneMgr* movies = SGetMovieSceneMgr();
+    ASSERT_NE(movies, nullptr);
+    EXPECT_EQ(movies->GetCurProcessMovieId(), 2);
+    for (const char* mark : {"RoleStand0", "RoleStand1", "RoleStand2"})
+        EXPECT_NE(movies->FindNpcRole(mark), nullptr) << mark;
+    ASSERT_TRUE(FrameUntil([&] { return movies->IsInputWaiting() != 0; })) << m_Log.GetString();
+    EXPECT_EQ(movies->GetCurFrame(), 5u);
+    EXPECT_FALSE(HasPrefix("OnLoginEvent.OnRoleNodeCret:"));
+
+    const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
+                              ", 'Alice', 'pw-Secret')";
+    ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnLoginEvent.OnSelectRoleShow"); })) << m_Log.GetString();
+    EXPECT_TRUE(HasPrefix("OnLoginEvent.OnRoleNodeCret:"));
+    EXPECT_TRUE(HasPrefix("OnLoginEvent.OnSelRole:"));
+    EXPECT_EQ(movies->GetCurProcessMovieId(), 2);
 }
 
 // The player's own operations and local control's methods on the running client: results,

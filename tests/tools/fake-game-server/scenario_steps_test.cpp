@@ -205,7 +205,7 @@ TEST_F(ScenarioSteps, StepsWaitForTheClientsRequests)
                                   "scenario: step 4 task 1 offered by Guide sent",
                                   "scenario: step 4 waiting for ReqRcvT",
                                   "scenario: step 4 task 1 added sent",
-                                  "scenario: step 5 cut-scene 1 ordered (S2C 1) sent",
+                                  "scenario: step 5 cut-scene 3 ordered (S2C 1) sent",
                                   "scenario: step 5 waiting for ReqStopMovie",
                                   "scenario: step 5 got call ReqStopMovie()",
                                   "scenario: step 6 level 11 for the role sent",
