@@ -261,7 +261,7 @@ std::string HelpLayout()
                              {{"StaticTextHorzFormatting", "WordWrapLeftAligned"}},
                              {}},
                     SHelpWin{"ZnvH/StaticText", "hp_marks", Rect(8, 206, 400, 236),
-                             {{"Font", "ZnvMarks"}, {"Text", "*+*+*"}},
+                             {{"Font", "ZnvMarks"}, {"FontSize", "0"}, {"Text", "*+*+*"}},
                              {}}};
     for (SHelpWin& w : options.kids)
         if (w.name == "hp_slow" || w.name == "hp_fast") w.props.push_back({"RadioGroupID", "1"});

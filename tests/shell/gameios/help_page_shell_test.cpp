@@ -84,6 +84,10 @@ TEST_F(HelpPageShell, TapsOpenThePageAndWorkItsWidgets)
     EXPECT_EQ(Eval("UiKit.Win('hp_frame'):isVisible()"), "true");
     EXPECT_EQ(Eval("HelpPage.LayoutEffect"), "sparkle");
     EXPECT_EQ(Eval("UiKit.Win('hp_frame'):getProperty('UIEffect1')"), "sparkle");
+    // The marks in the pixmap font: its glyphs are images of the session imageset.
+    EXPECT_EQ(Eval("UiKit.Win('hp_marks'):getProperty('Font')"), "ZnvMarks");
+    EXPECT_EQ(Eval("UiKit.Win('hp_marks'):getFont():isCodepointAvailable(42)"), "true") << ClientLog();
+    EXPECT_EQ(Eval("UiKit.Win('hp_marks'):getFont():getProperty('Name')"), "ZnvMarks");
 
     Tap(203, 103);
     EXPECT_EQ(Eval("HelpPage.Music"), "true");
