@@ -377,6 +377,9 @@ for _, page in ipairs({ "hp_tab_opts", "hp_tab_notes", "hp_tab_topics" }) do
 end
 check_eq("the tab control's buttons made for its pages", tabButtons, 3)
 check("the note typed into the multi-line edit box", help.Notes and help.Notes:find("Rest at noon", 1, true), help.Notes)
+local notesBox = UiKit.Win("hp_notes")
+check_eq("the notes box's own text colour (a look property's value kept by the window)",
+  notesBox and notesBox:getProperty("NormalTextColour"), "FFFFFFFF")
 check_eq("the item list box's entry chosen", help.Topic, "Fighting")
 check_eq("the entry's user string", help.TopicPage, "hp_tab_notes")
 local paneBar = UiKit.Win("hp_pane__auto_vscrollbar__")

@@ -678,6 +678,9 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     ok = SWriteSampleUi(root, &WriteText) && ok;
     // The push environment's strategy: a daily reminder at 20:00 while the game is away.
     ok = WriteText(root, "./push/pushstrategy.lua",
+                   "-- Its own file's checksum and the time of loading go into the service's log.\r\n"
+                   "local crc = SGetFileCrcExt('./push/pushstrategy.lua')\r\n"
+                   "print(string.format('Strategy loaded at %u, its file %s', SGetTime(), crc ~= 0 and 'read whole' or 'unread'))\r\n"
                    "G_Push.Schedule = function(self)\r\n"
                    "  self:ClearNotify()\r\n"
                    "  local d = SDATETIME()\r\n"

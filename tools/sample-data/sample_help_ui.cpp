@@ -267,7 +267,8 @@ std::string HelpLayout()
         if (w.name == "hp_slow" || w.name == "hp_fast") w.props.push_back({"RadioGroupID", "1"});
     options.kids[1].props.push_back({"Selected", "True"});
     SHelpWin notes{"DefaultWindow", "hp_tab_notes", Rect(0, 0, 408, 302), {{"Text", "Notes"}, {"Visible", "False"}},
-                   {SHelpWin{"ZnvH/MultiLineEditbox", "hp_notes", Rect(8, 8, 400, 200), {{"MaxTextLength", "400"}}, {}}}};
+                   {SHelpWin{"ZnvH/MultiLineEditbox", "hp_notes", Rect(8, 8, 400, 200),
+                             {{"MaxTextLength", "400"}, {"NormalTextColour", "FFFFFFFF"}}, {}}}};
     SHelpWin topics{"DefaultWindow", "hp_tab_topics", Rect(0, 0, 408, 302), {{"Text", "Topics"}, {"Visible", "False"}}, {}};
     SHelpWin list{"ZnvH/ItemListbox", "hp_topics", Rect(8, 8, 190, 200), {}, {}};
     for (int i = 1; i <= 3; ++i) {

@@ -126,7 +126,9 @@ function HelpPage.Attach()
   if container and text then container:addChildWindow(text) end
   onSubscribe('hp_open', EventTouchClick, HelpPage.Open)
   tapAs('hp_frame__auto_closebutton__', EventClicked)
-  onSubscribe('hp_frame', EventCloseClicked, HelpPage.Close)
+  -- The close button's event goes to the page's function by its name.
+  local frame = HelpPage.Win('hp_frame')
+  if frame then frame:subscribeEvent(EventCloseClicked, 'HelpPage.Close') end
   onSubscribe('hp_frame', EventTimer, function(args)
     local t = tolua.cast(args, 'const ZGUI::TimerEventArgs')
     if t and t.id == 1 then HelpPage.Ticks = HelpPage.Ticks + 1 end
