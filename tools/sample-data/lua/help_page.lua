@@ -2,7 +2,7 @@
 -- its button. Its windows answer a finger's tap; where a toolkit widget waits for a mouse button
 -- (push buttons, radio buttons, list entries, the spinner's arrows) the tap is handed on as that
 -- widget's own event.
-HelpPage = HelpPage or { Ticks = 0, Taps = {}, Effects = 0 }
+HelpPage = HelpPage or { Ticks = 0, Effects = 0 }
 
 local EventTextChanged, EventClicked, EventCloseClicked = 2, 72, 74
 local EventSelectionChanged, EventSelectStateChanged, EventValueChanged = 63, 112, 118
@@ -28,7 +28,6 @@ local function tapAs(name, event, targetName)
   w:subscribeEvent(EventTouchClick, function(args)
     local t = HelpPage.Win(targetName or name)
     if not t then return end
-    table.insert(HelpPage.Taps, name)
     if event == EventMouseButtonDown then
       local m = ZGUI.MouseEventArgs:new_local(t)
       m.button = 0
@@ -115,7 +114,7 @@ function HelpPage.Attach()
   if not root then return end
   parent:addChildWindow(root)
   HelpPage.Root = root
-  -- The frame remembers which page a topic opens.
+  -- Each topic names the page that tells of it.
   for i, page in ipairs({ 'hp_tab_opts', 'hp_tab_notes', 'hp_tab_topics' }) do
     local w = HelpPage.Win('hp_topic' .. i)
     if w then w:setUserString('page', page) end
