@@ -425,6 +425,57 @@ check("the voice memo recorded", VoiceMemo and VoiceMemo.Recorded ~= nil, VoiceM
 check_eq("the voice memo sent", VoiceMemo and VoiceMemo.Sent, VoiceMemo and VoiceMemo.Recorded)
 check_eq("the voice memo played back", VoiceMemo and VoiceMemo.Played, VoiceMemo and VoiceMemo.Recorded)
 
+-- ---- The help page (tools/sample-data/sample_help_ui.cpp): the toolkit's own widgets, opened and
+-- used by taps, then closed by the frame's close button.
+local help = HelpPage or {}
+check_eq("the help page opened by its button", help.Opened, 1)
+check_eq("the help page closed by the frame's close button", help.Closed, 1)
+check_eq("the help frame hidden", visible("hp_frame"), false)
+check_eq("the check box checked (Checkbox)", help.Music, true)
+check_eq("the radio button chosen (RadioButton group)", help.Speed, "hp_fast")
+check_eq("the fast walk's radio selected", UiKit.Win("hp_fast") and UiKit.Win("hp_fast"):getProperty("Selected"), "True")
+check_eq("the slow walk's radio cleared by its group", UiKit.Win("hp_slow") and UiKit.Win("hp_slow"):getProperty("Selected"), "False")
+check_eq("the spinner stepped, then set back by the menu's Reset", help.Size, 14)
+check_eq("the popup menu's item clicked (Menubar, PopupMenu, MenuItem)", help.Menu, "Reset")
+check_eq("the tab control's last tab chosen", help.Tab, "hp_tab_topics")
+local tabButtons = 0
+for _, page in ipairs({ "hp_tab_opts", "hp_tab_notes", "hp_tab_topics" }) do
+  if UiKit.Win("hp_tabs__auto_TabPane__Buttons__auto_btn" .. page) then tabButtons = tabButtons + 1 end
+end
+check_eq("the tab control's buttons made for its pages", tabButtons, 3)
+check("the note typed into the multi-line edit box", help.Notes and help.Notes:find("Rest at noon", 1, true), help.Notes)
+local notesBox = UiKit.Win("hp_notes")
+check_eq("the notes box's own text colour (a look property's value kept by the window)",
+  notesBox and notesBox:getProperty("NormalTextColour"), "FFFFFFFF")
+check_eq("the item list box's entry chosen", help.Topic, "Fighting")
+check_eq("the entry's user string", help.TopicPage, "hp_tab_notes")
+local paneBar = UiKit.Win("hp_pane__auto_vscrollbar__")
+paneBar = paneBar and tolua.cast(paneBar, "ZGUI::Scrollbar")
+check("the scrollable pane pages its hints by its viewable area",
+  paneBar and paneBar:getPageSize() > 0 and paneBar:getDocumentSize() > paneBar:getPageSize(),
+  paneBar and (paneBar:getDocumentSize() .. "/" .. paneBar:getPageSize()))
+check("the frame window's timer ticked while it was open", (help.Ticks or 0) >= 2, help.Ticks)
+check_eq("the frame's UI effect played", help.Effects, 1)
+local helpFrame = UiKit.Win("hp_frame")
+check_eq("the frame's UI effect property", helpFrame and helpFrame:getProperty("UIEffect1"), "sparkle")
+check_eq("the layout data's effect of the frame", help.LayoutEffect, "sparkle")
+check("the layout data's effect scale (the layout's 0.5 at the UI scale)",
+  help.LayoutEffectScale and help.LayoutEffectScale > 0.4 and help.LayoutEffectScale < 0.9, help.LayoutEffectScale)
+check("the frame placed where its layout data says",
+  help.FrameAt and math.abs(help.FrameAt.x - 288) < 2 and math.abs(help.FrameAt.y - 53) < 2,
+  help.FrameAt and (help.FrameAt.x .. "," .. help.FrameAt.y))
+check_eq("the about text's colours (colour, ColourRect, PropertyHelper)", help.TextColours,
+  "tl:FFE8E8E8 tr:FFE8E8E8 bl:FFE0AF30 br:FFE0AF30")
+check_eq("the colours' gradient", help.MidColour, "FFE4CB8B")
+check("the device identifier (SApp.SGetUDID)", help.Device and #help.Device > 0, help.Device)
+check_eq("the local host's address (SApp.SGetHostIP)", help.Host, "127.0.0.1")
+check_eq("the missing optional window refused by the window manager", help.Missing, "hp_tip")
+local marks = UiKit.Win("hp_marks")
+local marksFont = marks and marks:getFont()
+check("the pixmap font's mapping", marksFont and marksFont:isPropertyPresent("Mapping") and marksFont:isCodepointAvailable(42),
+  marksFont)
+-- ---- end of the help page
+
 if failed == 0 then
   print("session check: all passed")
 end

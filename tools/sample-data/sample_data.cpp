@@ -817,6 +817,9 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     // The push environment's strategy while the game is away: a daily reminder at the next 20:00,
     // and the camp fire lit again two seconds after leaving.
     ok = WriteText(root, "./push/pushstrategy.lua",
+                   "-- Its own file's checksum and the time of loading go into the service's log.\r\n"
+                   "local crc = SGetFileCrcExt('./push/pushstrategy.lua')\r\n"
+                   "print(string.format('Strategy loaded at %u, its file %s', SGetTime(), crc ~= 0 and 'read whole' or 'unread'))\r\n"
                    "G_Push.Schedule = function(self)\r\n"
                    "  self:ClearNotify()\r\n"
                    "  local d = SDATETIME()\r\n"

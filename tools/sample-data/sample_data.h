@@ -40,6 +40,12 @@ std::string SSampleSessionLooks();
 // The plates over the characters' heads: the layout "head_info.layout" and its script, which the
 // session's main script loads.
 bool SWriteSampleHeadUi(const std::string& root, bool (*write)(const std::string&, const std::string&, const std::string&));
+// The help page over the game interface, of the toolkit's own widgets: the layout
+// "help_page.layout" (written through the toolkit's XML serializer), its script and the pixmap
+// font "ZnvMarks"; its looks and theme mappings go into the sample look file and scheme.
+bool SWriteSampleHelpUi(const std::string& root, bool (*write)(const std::string&, const std::string&, const std::string&));
+std::string SSampleHelpThemeMappings();
+std::string SSampleHelpLooks();
 // The colour (0xRRGGBB) of a "ZnvSession" image, 0 for an unknown name.
 uint32_t SSampleSessionColour(const char* image);
 uint32_t SSampleUiSecondLogoColour();

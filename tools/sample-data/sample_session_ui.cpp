@@ -2061,6 +2061,7 @@ const char* const kSessionMain =
     "  dofile('./scripts/ui/main_ui.lua')\r\n"
     "  dofile('./scripts/ui/voice_memo.lua')\r\n"
     "  dofile('./scripts/ui/head_info.lua')\r\n"
+    "  dofile('./scripts/ui/help_page.lua')\r\n"
     "  -- Windows with tooltip text show it in the game's tooltip while a finger rests on them.\r\n"
     "  ZGUI.System:getSingleton():setDefaultTooltip('ZnvS/Tooltip')\r\n"
     "  UiKit.LoadScreen('main_ui.layout')\r\n"
@@ -2166,5 +2167,6 @@ bool SWriteSampleSessionUi(const std::string& root,
     ok = write(root, "./scripts/ui/znv_session.lua", kSessionMain) && ok;
     ok = WriteSessionTexture(root) && ok;
     ok = SWriteSampleHeadUi(root, write) && ok;
+    ok = SWriteSampleHelpUi(root, write) && ok;
     return ok;
 }

@@ -63,7 +63,7 @@ const char* const kImagesetList =
     "<Key Name=\"0\" Value=\"znv_logo.imageset\"/><Key Name=\"1\" Value=\"znv_session.imageset\"/></Section></Root>\r\n";
 const char* const kFontList =
     "<?xml version=\"1.0\" ?>\r\n<Root><Section Name=\"Font\">"
-    "<Key Name=\"0\" Value=\"DejaVu-12.font\"/></Section></Root>\r\n";
+    "<Key Name=\"0\" Value=\"DejaVu-12.font\"/><Key Name=\"1\" Value=\"ZnvMarks.font\"/></Section></Root>\r\n";
 
 // The logo texture: 16 x 16, its left half one colour and its right half the other.
 const char* const kLogoTexture = "uilogo";
@@ -480,7 +480,7 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
     ok = write(root, "./ui/imagesets/znv_logo.imageset", kImageset) && ok;
     ok = write(root, "./ui/fonts/DejaVu-12.font", kFont) && ok;
     ok = write(root, "./ui/fonts/common_use_words.cfg", kCommonWords) && ok;
-    ok = write(root, "./ui/schemes/znv.scheme", kScheme + SSampleSessionThemeMappings() +
+    ok = write(root, "./ui/schemes/znv.scheme", kScheme + SSampleSessionThemeMappings() + SSampleHelpThemeMappings() +
                    "  <SoundEffects Filename=\"znv_session.sounds\" ResourceGroup=\"sound_effects\"/>\r\n</GUIScheme>\r\n") && ok;
     ok = write(root, "./ui/looknfeel/znv.looknfeel",
                std::string("<?xml version=\"1.0\" ?>\r\n<Theme>\r\n") + FullImageLook("Znv/LogoFirst", "First") +
@@ -489,7 +489,7 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
                    "  </WidgetLook>\r\n" + GameWidgetLooks() + ButtonLook("Znv/Button", true) +
                    ButtonLook("Znv/Switch", false) + kTableLooks + kEditorRootLook + kListLooks + kContainerLook + TooltipAndTreeLooks() +
                    "  <WidgetLook name=\"Znv/EditBox\">\r\n    <StateImagery name=\"Enabled\"><Layer></Layer></StateImagery>\r\n"
-                   "  </WidgetLook>\r\n" + SliderAndTooltipLooks() + SSampleSessionLooks() + "</Theme>\r\n") &&
+                   "  </WidgetLook>\r\n" + SliderAndTooltipLooks() + SSampleSessionLooks() + SSampleHelpLooks() + "</Theme>\r\n") &&
          ok;
     ok = write(root, "./ui/layouts/znv_logo.layout", kLogoLayout) && ok;
     ok = write(root, "./ui/layouts/login.layout", kLoginLayout) && ok;

@@ -206,6 +206,29 @@ void TabControl::removeTab_impl(Window* wnd) {
     invalidate();
 }
 
+void TabControl::addChild_impl(Window* wnd, bool atFront) {
+    Window* pane = wnd && wnd->getName().find("__auto_") == String::npos ? findComponent(ContentPaneNameSuffix, false)
+                                                                           : nullptr;
+    if (!pane) {
+        Window::addChild_impl(wnd, atFront);
+        return;
+    }
+    addButtonForTabContent(wnd);
+    pane->addChildWindow(wnd);
+    // A layout names the content after adding it: its button follows the content's text.
+    wnd->subscribeEvent(EventTextChanged, SubscriberSlot::fromFunctor([this, wnd](const EventArgs&) {
+        for (TabButton* tb : d_tabButtonVector)
+            if (tb->getTargetWindow() == wnd) tb->setText(wnd->getText());
+        performChildWindowLayout();
+        return true;
+    }));
+    if (d_tabButtonVector.size() == 1)
+        selectTab_impl(wnd);
+    else
+        wnd->setVisible(false);
+    performChildWindowLayout();
+}
+
 void TabControl::removeChild_impl(Window* wnd) {
     if (!wnd) return;
     if (wnd->getName().find(String(ContentPaneNameSuffix)) != String::npos) {

@@ -8,6 +8,7 @@
 #include "zgui/property_helper.h"
 #include "zgui/elements/scrollbar.h"
 #include "zgui/theme/theme_editbox.h"
+#include "theme_scrolled_area.h"
 
 #include <algorithm>
 
@@ -35,7 +36,12 @@ ThemeMultiLineEditbox::ThemeMultiLineEditbox(const String& type)
     registerProperty(&ThemeMultiLineEditboxProperties::d_blinkCaretTimeoutProperty);
 }
 
-Rect ThemeMultiLineEditbox::getTextRenderArea() const { return Rect(0, 0, 0, 0); }
+// The box less its visible scroll bars, so its lines wrap and show inside it.
+Rect ThemeMultiLineEditbox::getTextRenderArea() const {
+    const MultiLineEditbox* box = dynamic_cast<const MultiLineEditbox*>(d_window);
+    if (!box) return Rect(0, 0, 0, 0);
+    return themeScrolledArea(*box, box->getVertScrollbar(), box->getHorzScrollbar());
+}
 
 void ThemeMultiLineEditbox::render() { cacheTextLines(getTextRenderArea()); }
 

@@ -6,7 +6,9 @@
 #include "zgui/coord_converter.h"
 #include "zgui/exceptions.h"
 #include "zgui/widget_look_feel.h"
+#include "zgui/elements/scrollable_pane.h"
 #include "zgui/elements/thumb.h"
+#include "theme_scrolled_area.h"
 #include "zgui/theme/theme_imagery.h"
 
 #include <algorithm>
@@ -195,6 +197,12 @@ float ThemeSlider::getAdjustDirectionFromPoint(const Vector2& point) const {
 }
 
 // ---- ThemeScrollablePane ---------------------------------------------------------------------
+
+Rect ThemeScrollablePane::getViewableArea() const {
+    const ScrollablePane* pane = dynamic_cast<const ScrollablePane*>(d_window);
+    if (!pane) return Rect(0, 0, 0, 0);
+    return themeScrolledArea(*pane, pane->getVertScrollbar(), pane->getHorzScrollbar());
+}
 
 Rect ThemeScrollablePane::getUnclippedInnerRect() const {
     if (!d_lookAssigned) return d_window->getUnclippedOuterRect();

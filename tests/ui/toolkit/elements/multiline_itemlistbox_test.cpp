@@ -246,16 +246,22 @@ TEST_F(MleTest, PointerSelectsByLineAndParagraph) {
     EXPECT_EQ(d_box->getSelectionEndIndex(), 7u);
 }
 
-TEST_F(MleTest, StandardRendererShowsNothing) {
+// The standard renderer lays the lines out in the box less its visible bars (the described empty
+// area would show no glyph and never wrap).
+TEST_F(MleTest, StandardRendererUsesTheBoxLessItsVisibleBars) {
     MultiLineEditbox* m = make("Std", ThemeMultiLineEditbox::TypeName);
+    m->getVertScrollbar()->setArea(UDim(1, -10), UDim(0, 0), UDim(0, 10), UDim(1, 0));
     m->setText("visible?\n");
-    EXPECT_EQ(m->getTextRenderArea(), Rect(0, 0, 0, 0));
-    // With no area there is no wrapping and the vertical bar shows for the first line.
+    EXPECT_FALSE(m->getVertScrollbar()->isVisible(true));
+    EXPECT_EQ(m->getTextRenderArea(), Rect(0, 0, 200, 200));
     EXPECT_EQ(m->getFormattedLines().size(), 1u);
+
+    // More lines than the box holds: the bar shows and the lines wrap left of it.
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "line\n";
+    m->setText(text);
     EXPECT_TRUE(m->getVertScrollbar()->isVisible(true));
-    zgui_test::clearLookQuads(*m);
-    m->getWindowRenderer()->render();
-    EXPECT_TRUE(zgui_test::lookQuads(*m).empty());
+    EXPECT_EQ(m->getTextRenderArea(), Rect(0, 0, 190, 200));
     EXPECT_EQ(m->getProperty("BlinkCaretTimeout"), "0.66");
 }
 

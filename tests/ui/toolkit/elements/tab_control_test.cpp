@@ -211,6 +211,34 @@ TEST_F(TabTest, WithoutARendererNoButtonIsMade) {
     EXPECT_TRUE(d_log->contains("TabControl::addButtonForTabContent: tb is null. "));
 }
 
+// As a layout adds them: the pages given to the control itself, named first and given their text
+// after.
+TEST_F(TabTest, AWindowAddedToTheControlBecomesATabWhoseButtonFollowsItsText) {
+    Window* a = wm().createWindow("DefaultWindow", "PageA");
+    Window* b = wm().createWindow("DefaultWindow", "PageB");
+    d_tc->addChildWindow(a);
+    d_tc->addChildWindow(b);
+    ASSERT_EQ(d_tc->getTabButtonCount(), 2u);
+    EXPECT_EQ(a->getParent(), d_content);
+    EXPECT_EQ(b->getParent(), d_content);
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_FALSE(b->isVisible());
+    EXPECT_TRUE(d_tc->getTabButtonAtIdx(0)->isSelected());
+    EXPECT_EQ(d_selectionChanges, 1);
+
+    b->setText("Notes");
+    EXPECT_EQ(d_tc->getTabButtonAtIdx(1)->getText(), String("Notes"));
+    EXPECT_EQ(d_tc->getTabButtonAtIdx(1)->getPixelSize().d_width, 60 + 0 * 5);
+
+    // The control's own parts stay its children.
+    EXPECT_EQ(d_buttons->getParent(), d_tc);
+    // A click on the second button shows its page.
+    WindowEventArgs click(d_tc->getTabButtonAtIdx(1));
+    d_tc->getTabButtonAtIdx(1)->fireEvent(EventClicked, click);
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_FALSE(a->isVisible());
+}
+
 TEST_F(TabTest, DestroyingAControlWithAStrayChildEnds) {
     addTab("A");
     Window* stray = wm().createWindow("DefaultWindow", "Stray");

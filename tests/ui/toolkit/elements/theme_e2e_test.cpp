@@ -304,18 +304,18 @@ TEST_F(ThemeEndToEndTest, InputOnTheWidgetsFiresTheirEvents) {
     EXPECT_GT(fired(EventScrollPositionChanged), before);
     EXPECT_GT(list->getVertScrollbar()->getScrollPosition(), 0);
 
-    // The pane's renderer gives it no viewable area, so with content its bars always show. Windows
-    // added to the pane stay outside its content: the content goes into its content pane.
+    // The pane's viewable area is its own less its bars: content larger than it shows both bars.
+    // Windows added to the pane stay outside its content: the content goes into its content pane.
     EXPECT_FALSE(wm().getWindow("Pane__auto_vscrollbar__")->isVisible());
     wm().getWindow("Pane__auto_container__")->addChildWindow(wm().getWindow("Content"));
     frame();
     EXPECT_TRUE(wm().getWindow("Pane__auto_vscrollbar__")->isVisible());
     EXPECT_TRUE(wm().getWindow("Pane__auto_hscrollbar__")->isVisible());
 
-    // The tab control makes its page's button through its renderer.
+    // The layout's page became the tab control's tab, its button made through the renderer.
     auto* tabs = static_cast<TabControl*>(wm().getWindow("Tabs"));
-    tabs->addButtonForTabContent(wm().getWindow("Page"));
     ASSERT_EQ(tabs->getTabButtonCount(), 1u);
+    EXPECT_EQ(wm().getWindow("Page")->getParent(), wm().getWindow("Tabs__auto_TabPane__"));
     EXPECT_EQ(tabs->getTabButtonAtIdx(0)->getType(), "Std/TabButton");
     EXPECT_EQ(tabs->getTabButtonAtIdx(0)->getWindowRendererName(), "Theme/TabButton");
     frame();

@@ -216,9 +216,10 @@ TEST_F(TrRenderTest, RenderersThatAnswerWithZero) {
     Window* pane = make("ZGUI/ScrollablePane", "Pane", "Theme/ScrollablePane", 30, 40, 100, 100);
     EXPECT_EQ(pane->getWindowRenderer()->getUnclippedInnerRect(), Rect(30, 40, 130, 140));
     pane->setLookNFeel("Any");
+    // The pane's area less its visible bars (the look "Any" gives it none), on the screen.
     EXPECT_EQ(static_cast<ScrollablePaneWindowRenderer*>(pane->getWindowRenderer())->getViewableArea(),
-              Rect(0, 0, 0, 0));
-    EXPECT_EQ(pane->getWindowRenderer()->getUnclippedInnerRect(), Rect(30, 40, 30, 40));
+              Rect(0, 0, 100, 100));
+    EXPECT_EQ(pane->getWindowRenderer()->getUnclippedInnerRect(), Rect(30, 40, 130, 140));
     EXPECT_TRUE(zgui_test::markedStatesDrawn(*pane, {"Enabled"}).empty());
 
     Window* tabs = make("ZGUI/TabControl", "Tabs", "Theme/TabControl", 0, 0, 200, 100);

@@ -101,6 +101,9 @@ protected:
     bool testClassName_impl(const String& class_name) const override {
         return class_name == "TabControl" || Window::testClassName_impl(class_name);
     }
+    // A content window added to the control becomes a tab: it goes into the content pane with its
+    // button, and the first tab shows.
+    void addChild_impl(Window* wnd, bool atFront) override;
     void removeChild_impl(Window* wnd) override;
     int writeChildWindowsXML(XMLSerializer& xml_stream) const override;
 

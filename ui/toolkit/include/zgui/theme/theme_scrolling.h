@@ -60,11 +60,12 @@ public:
     explicit ThemeScrollablePane(const String& type) : ScrollablePaneWindowRenderer(type), d_lookAssigned(false) {}
 
     void render() override {}
-    // A zero-sized rect at the pane's screen position once a look is assigned.
+    // The viewable area on the screen once a look is assigned.
     Rect getUnclippedInnerRect() const override;
     void onLookNFeelAssigned() override { d_lookAssigned = true; }
     void onLookNFeelUnassigned() override { d_lookAssigned = false; }
-    Rect getViewableArea() const override { return Rect(0, 0, 0, 0); }
+    // The pane less its visible scroll bars: content outside it is clipped, and the bars page by it.
+    Rect getViewableArea() const override;
 
 private:
     bool d_lookAssigned;

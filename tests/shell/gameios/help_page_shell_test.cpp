@@ -1,0 +1,121 @@
+// The sample UI's help page in the running shell on the sample data: its layout (written through
+// the toolkit's XML serializer) loads through the sample scheme's looks, and a finger's taps
+// through the game view open it, check its box, choose its radio button, step its spinner, turn
+// its tabs and close it again.
+#include "tests/shell/gameios/app_test_util.h"
+#include "tests/support/ui_manager_kit.h"
+#include "tools/sample-data/sample_data.h"
+#include "ui/gameui/ui_manager.h"
+#include "zgui/system.h"
+#include "zgui/window_manager.h"
+
+#include <string>
+
+namespace apptest {
+
+class HelpPageShell : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
+        ASSERT_TRUE(SWriteSampleDataRoot(m_Root.path().c_str(), *znvtest::LogicWorldLinks().pCfgCreators));
+        // The page's own script over a bare game interface root; the rest of the sample UI stays out.
+        znvtest::WriteFile(m_Root / "scripts/ui/znv_main.lua",
+                           "dofile('./scripts/ui/ui_kit.lua')\n"
+                           "MainUI = { Show = function() end }\n"
+                           "dofile('./scripts/ui/help_page.lua')\n");
+        m_pApp->m_CreateUiManager = []() { return SCreateUIManager(znvtest::UiScriptLinks()); };
+        ShowGame();
+        StepFrames(2);
+        ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);
+        ASSERT_TRUE(Run("local wm = ZGUI.WindowManager:getSingleton()\n"
+                        "local root = wm:createWindow('DefaultWindow', 'mu_root')\n"
+                        "root:setProperty('UnifiedAreaRect', '{{0,0},{0,0},{1,0},{1,0}}')\n"
+                        "root:setProperty('MousePassThroughEnabled', 'True')\n"
+                        "ZGUI.System:getSingleton():getGUISheet():addChildWindow(root)\n"
+                        "MainUI.Show()\n"));
+        StepFrames(2);
+    }
+    bool Run(const char* lua)
+    {
+        lua_State* L = m_pClient->m_pLua;
+        if (luaL_dostring(L, lua) == 0) return true;
+        ADD_FAILURE() << lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return false;
+    }
+    // A Lua expression's value as text ("nil" for none).
+    std::string Eval(const std::string& expr)
+    {
+        lua_State* L = m_pClient->m_pLua;
+        if (luaL_dostring(L, ("return tostring(" + expr + ")").c_str()) != 0) {
+            std::string error = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            return "error: " + error;
+        }
+        std::string value = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return value;
+    }
+    // A hand's tap in view points: pressed, held 150 ms over frames, released.
+    void Tap(float x, float y)
+    {
+        plat::GameView* view = m_RootCtrl.renderView();
+        ASSERT_NE(view, nullptr);
+        view->InjectTouch(plat::TouchPhase::Began, 0x100000009ull, x, y);
+        StepFrames(2);
+        SetNow(m_nNow + 150);
+        StepFrames(2);
+        view->InjectTouch(plat::TouchPhase::Ended, 0x100000009ull, x, y);
+        StepFrames(2);
+        SetNow(m_nNow + 1000);
+    }
+};
+
+TEST_F(HelpPageShell, TapsOpenThePageAndWorkItsWidgets)
+{
+    EXPECT_EQ(Eval("HelpPage.Root ~= nil"), "true") << ClientLog();
+    EXPECT_EQ(CountOf(ClientLog(), "There is no Property named"), 0) << ClientLog();
+    EXPECT_EQ(Eval("UiKit.Win('hp_frame'):isVisible()"), "false");
+
+    // Where the layout puts them on the 1136 x 640 screen (view points at scale 2).
+    Tap(230, 12);
+    EXPECT_EQ(Eval("HelpPage.Opened"), "1") << ClientLog();
+    EXPECT_EQ(Eval("UiKit.Win('hp_frame'):isVisible()"), "true");
+    EXPECT_EQ(Eval("HelpPage.LayoutEffect"), "sparkle");
+    EXPECT_EQ(Eval("UiKit.Win('hp_frame'):getProperty('UIEffect1')"), "sparkle");
+    // The marks in the pixmap font: its glyphs are images of the session imageset.
+    EXPECT_EQ(Eval("UiKit.Win('hp_marks'):getProperty('Font')"), "ZnvMarks");
+    EXPECT_EQ(Eval("UiKit.Win('hp_marks'):getFont():isCodepointAvailable(42)"), "true") << ClientLog();
+    EXPECT_EQ(Eval("UiKit.Win('hp_marks'):getFont():getProperty('Name')"), "ZnvMarks");
+
+    Tap(203, 103);
+    EXPECT_EQ(Eval("HelpPage.Music"), "true");
+    Tap(308, 128);
+    EXPECT_EQ(Eval("HelpPage.Speed"), "hp_fast");
+    EXPECT_EQ(Eval("UiKit.Win('hp_slow'):getProperty('Selected')"), "False");
+    Tap(243, 149);
+    EXPECT_EQ(Eval("HelpPage.Size"), "15");
+
+    // The tabs made from the layout's pages; the last one's button shows its page.
+    EXPECT_EQ(Eval("UiKit.Win('hp_tabs__auto_TabPane__Buttons__auto_btnhp_tab_topics'):getProperty('Text')"), "Topics");
+    Tap(247, 78);
+    EXPECT_EQ(Eval("HelpPage.Tab"), "hp_tab_topics");
+    EXPECT_EQ(Eval("UiKit.Win('hp_tab_opts'):isVisible()"), "false");
+    Tap(209, 120);
+    EXPECT_EQ(Eval("HelpPage.Topic"), "Fighting");
+    EXPECT_EQ(Eval("HelpPage.TopicPage"), "hp_tab_notes");
+
+    // The frame's clock ticks while it is open; its close button hides it.
+    for (int i = 0; i < 4; ++i) {
+        SetNow(m_nNow + 300);
+        StepFrames(1);
+    }
+    EXPECT_GE(std::stod(Eval("HelpPage.Ticks")), 1.0);
+    Tap(412, 36);
+    EXPECT_EQ(Eval("HelpPage.Closed"), "1");
+    EXPECT_EQ(Eval("UiKit.Win('hp_frame'):isVisible()"), "false");
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
+}  // namespace apptest

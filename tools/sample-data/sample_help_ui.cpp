@@ -1,0 +1,350 @@
+// The help page of the sample UI, built of the toolkit's own widgets and looks: a frame window
+// with its title bar, a menu bar and its popup, a tab control whose pages hold check boxes, radio
+// buttons, a spinner, static texts (one in the pixmap font), a multi-line edit box, an item list
+// box and a scrollable pane. Its layout is written through the toolkit's XML serializer.
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/sample-data/help_page_lua.h"
+#include "tools/sample-data/sample_data.h"
+#include "zgui/xml_serializer.h"
+
+namespace {
+
+const char* const kFullArea =
+    "<Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"TopEdge\"><AbsoluteDim value=\"0\"/></Dim>"
+    "<Dim type=\"Width\"><UnifiedDim scale=\"1\" type=\"Width\"/></Dim>"
+    "<Dim type=\"Height\"><UnifiedDim scale=\"1\" type=\"Height\"/></Dim></Area>";
+
+// An area at (x, y) from the window's left and top; a width or height of 0 or below is that much
+// less than the window's.
+std::string Area(int x, int y, int w, int h)
+{
+    auto dim = [](const char* type, int v, const char* whole) {
+        if (v > 0 || !whole)
+            return std::string("<Dim type=\"") + type + "\"><AbsoluteDim value=\"" + std::to_string(v) + "\"/></Dim>";
+        return std::string("<Dim type=\"") + type + "\"><UnifiedDim scale=\"1\" offset=\"" + std::to_string(v) +
+               "\" type=\"" + whole + "\"/></Dim>";
+    };
+    return "<Area>" + dim("LeftEdge", x, nullptr) + dim("TopEdge", y, nullptr) + dim("Width", w, "Width") +
+           dim("Height", h, "Height") + "</Area>";
+}
+
+std::string Section(const std::string& name, const char* image, bool withText)
+{
+    std::string xml = "    <ImagerySection name=\"" + name + "\">";
+    if (image)
+        xml += std::string("<ImageryComponent>") + kFullArea + "<Image imageset=\"ZnvSession\" image=\"" + image +
+               "\"/><HorzFormat type=\"Stretched\"/><VertFormat type=\"Stretched\"/></ImageryComponent>";
+    if (withText)
+        xml += "<TextComponent>" + Area(8, 0, -16, 0) +
+               "<VertFormat type=\"CentreAligned\"/><HorzFormat type=\"LeftAligned\"/></TextComponent>";
+    return xml + "</ImagerySection>\r\n";
+}
+
+std::string State(const std::string& state, const std::string& section)
+{
+    return "    <StateImagery name=\"" + state + "\"><Layer>" +
+           (section.empty() ? std::string() : "<Section section=\"" + section + "\"/>") + "</Layer></StateImagery>\r\n";
+}
+
+std::string Child(const char* type, const char* suffix, const char* look, const char* renderer, const std::string& area)
+{
+    return std::string("    <Child type=\"") + type + "\" nameSuffix=\"" + suffix + "\" look=\"" + look +
+           "\" renderer=\"" + renderer + "\">" + area + "</Child>\r\n";
+}
+
+// Buttons in the button colour with their text; a chosen toggle in the selection colour.
+std::string ButtonLooks()
+{
+    std::string button = "  <WidgetLook name=\"ZnvH/Button\">\r\n" + Section("main", "Button", true);
+    for (const char* s : {"Normal", "Hover", "Pushed", "PushedOff", "Disabled"}) button += State(s, "main");
+    button += "  </WidgetLook>\r\n";
+    std::string toggle = "  <WidgetLook name=\"ZnvH/Toggle\">\r\n" + Section("off", "Frame", true) +
+                         Section("on", "Select", true);
+    for (const char* s : {"Normal", "Hover", "Pushed", "PushedOff", "Disabled"}) {
+        toggle += State(s, "off");
+        toggle += State(std::string("Selected") + s, "on");
+    }
+    return button + toggle + "  </WidgetLook>\r\n";
+}
+
+// The frame: its panel, a title bar in the frame colour with the title, the close button right of
+// the bar (not under it, so a tap on it reaches it); the content windows place themselves below
+// the title.
+std::string FrameLooks()
+{
+    std::string frame = "  <WidgetLook name=\"ZnvH/Frame\">\r\n    <NamedArea name=\"ClientWithTitleWithFrame\">" +
+                        std::string(kFullArea) + "</NamedArea>\r\n" + Section("main", "Panel", false);
+    for (const char* s : {"ActiveWithTitleWithFrame", "InactiveWithTitleWithFrame", "DisabledWithTitleWithFrame"})
+        frame += State(s, "main");
+    frame += Child("ZGUI/Titlebar", "__auto_titlebar__", "ZnvH/Titlebar", "Theme/Titlebar", Area(0, 0, -48, 40)) +
+             Child("ZGUI/PushButton", "__auto_closebutton__", "ZnvH/Button", "Theme/SystemButton",
+                   "<Area><Dim type=\"LeftEdge\"><UnifiedDim scale=\"1\" offset=\"-40\" type=\"Width\"/></Dim>"
+                   "<Dim type=\"TopEdge\"><AbsoluteDim value=\"4\"/></Dim><Dim type=\"Width\"><AbsoluteDim value=\"32\"/>"
+                   "</Dim><Dim type=\"Height\"><AbsoluteDim value=\"32\"/></Dim></Area>") +
+             "  </WidgetLook>\r\n";
+    std::string title = "  <WidgetLook name=\"ZnvH/Titlebar\">\r\n" + Section("main", "Frame", true);
+    for (const char* s : {"Active", "Inactive", "Disabled"}) title += State(s, "main");
+    return frame + title + "  </WidgetLook>\r\n";
+}
+
+// Scroll bars in the slot colour with a light thumb and buttons at their ends.
+std::string ScrollLooks()
+{
+    std::string bar = "  <WidgetLook name=\"ZnvH/VScroll\">\r\n    <NamedArea name=\"ThumbTrackArea\">" +
+                      Area(0, 20, 0, -40) + "</NamedArea>\r\n" +
+                      "    <Property name=\"VerticalScrollbar\" value=\"True\"/>\r\n" + Section("main", "Slot", false) +
+                      State("Enabled", "main") + State("Disabled", "main") +
+                      Child("ZGUI/Thumb", "__auto_thumb__", "ZnvH/Light", "Theme/Button", Area(0, 20, 0, 20)) +
+                      Child("ZGUI/PushButton", "__auto_incbtn__", "ZnvH/Button", "Theme/Button",
+                            "<Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"TopEdge\">"
+                            "<UnifiedDim scale=\"1\" offset=\"-20\" type=\"Height\"/></Dim><Dim type=\"Width\">"
+                            "<UnifiedDim scale=\"1\" type=\"Width\"/></Dim><Dim type=\"Height\"><AbsoluteDim value=\"20\"/>"
+                            "</Dim></Area>") +
+                      Child("ZGUI/PushButton", "__auto_decbtn__", "ZnvH/Button", "Theme/Button", Area(0, 0, 0, 20)) +
+                      "  </WidgetLook>\r\n";
+    std::string light = "  <WidgetLook name=\"ZnvH/Light\">\r\n" + Section("main", "Light", false);
+    for (const char* s : {"Normal", "Hover", "Pushed", "PushedOff", "Disabled"}) light += State(s, "main");
+    return bar + light + "  </WidgetLook>\r\n";
+}
+
+std::string VScrollChild(const char* type, const char* suffix)
+{
+    return Child(type, suffix, "ZnvH/VScroll", "Theme/Scrollbar",
+                 "<Area><Dim type=\"LeftEdge\"><UnifiedDim scale=\"1\" offset=\"-20\" type=\"Width\"/></Dim>"
+                 "<Dim type=\"TopEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"Width\"><AbsoluteDim value=\"20\"/>"
+                 "</Dim><Dim type=\"Height\"><UnifiedDim scale=\"1\" type=\"Height\"/></Dim></Area>");
+}
+
+// A horizontal bar that never shows (the page's texts wrap).
+std::string HScrollChild(const char* suffix)
+{
+    return Child("ZGUI/Scrollbar", suffix, "ZnvH/VScroll", "Theme/Scrollbar",
+                 "<Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"TopEdge\">"
+                 "<UnifiedDim scale=\"1\" offset=\"-1\" type=\"Height\"/></Dim><Dim type=\"Width\">"
+                 "<UnifiedDim scale=\"1\" offset=\"-20\" type=\"Width\"/></Dim><Dim type=\"Height\"><AbsoluteDim value=\"1\"/>"
+                 "</Dim></Area>");
+}
+
+// The lists, the menus, the tabs, the spinner, the text boxes and the pane.
+std::string ContentLooks()
+{
+    std::string xml = "  <WidgetLook name=\"ZnvH/List\">\r\n    <NamedArea name=\"ItemRenderArea\">" + Area(0, 0, -20, 0) +
+                      "</NamedArea>\r\n    <NamedArea name=\"ItemRenderingArea\">" + Area(0, 0, -20, 0) +
+                      "</NamedArea>\r\n" + Section("main", "Field", false) + State("Enabled", "main") +
+                      State("Disabled", "main") + VScrollChild("ZGUI/Scrollbar", "__auto_vscrollbar__") +
+                      HScrollChild("__auto_hscrollbar__") + "  </WidgetLook>\r\n";
+    xml += "  <WidgetLook name=\"ZnvH/Entry\">\r\n    <NamedArea name=\"ContentSize\">" + Area(0, 0, 200, 36) +
+           "</NamedArea>\r\n" + Section("off", nullptr, true) + Section("on", "Select", true) + State("Enabled", "off") +
+           State("Disabled", "off") + State("SelectedEnabled", "on") + State("SelectedDisabled", "on") +
+           "  </WidgetLook>\r\n";
+    xml += "  <WidgetLook name=\"ZnvH/Menubar\">\r\n    <NamedArea name=\"ItemRenderArea\">" + std::string(kFullArea) +
+           "</NamedArea>\r\n" + Section("main", "Frame", false) + State("Enabled", "main") + State("Disabled", "main") +
+           "  </WidgetLook>\r\n";
+    xml += "  <WidgetLook name=\"ZnvH/Popup\">\r\n    <NamedArea name=\"ItemRenderArea\">" + std::string(kFullArea) +
+           "</NamedArea>\r\n" + Section("main", "Slot", false) + State("Enabled", "main") + State("Disabled", "main") +
+           "  </WidgetLook>\r\n";
+    xml += "  <WidgetLook name=\"ZnvH/MenuItem\">\r\n    <NamedArea name=\"ContentSize\">" + Area(0, 0, 120, 36) +
+           "</NamedArea>\r\n" + Section("main", nullptr, true) + Section("hover", "Select", true) +
+           State("EnabledNormal", "main") + State("EnabledHover", "hover") + State("EnabledPushed", "hover") +
+           State("EnabledPopupOpen", "hover") + State("DisabledNormal", "main") + State("DisabledHover", "main") +
+           State("DisabledPushed", "main") + State("DisabledPopupOpen", "main") + "  </WidgetLook>\r\n";
+    xml += "  <WidgetLook name=\"ZnvH/Tabs\">\r\n    <Property name=\"TabButtonType\" value=\"ZnvH/TabButton\"/>\r\n" +
+           Child("DefaultWindow", "__auto_TabPane__", "ZnvH/Plain", "Theme/Default", Area(0, 40, 0, -40)) +
+           Child("DefaultWindow", "__auto_TabPane__Buttons", "ZnvH/Plain", "Theme/Default", Area(0, 0, 0, 40)) +
+           "  </WidgetLook>\r\n";
+    xml += "  <WidgetLook name=\"ZnvH/Plain\">\r\n" + State("Enabled", "") + State("Disabled", "") + "  </WidgetLook>\r\n";
+    xml += "  <WidgetLook name=\"ZnvH/Spin\">\r\n" + State("Enabled", "") + State("Disabled", "") +
+           Child("ZGUI/Editbox", "__auto_editbox__", "ZnvH/Edit", "Theme/Editbox", Area(0, 0, -40, 0)) +
+           Child("ZGUI/PushButton", "__auto_incbtn__", "ZnvH/Button", "Theme/Button",
+                 "<Area><Dim type=\"LeftEdge\"><UnifiedDim scale=\"1\" offset=\"-40\" type=\"Width\"/></Dim>"
+                 "<Dim type=\"TopEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"Width\"><AbsoluteDim value=\"40\"/>"
+                 "</Dim><Dim type=\"Height\"><UnifiedDim scale=\"0.5\" type=\"Height\"/></Dim></Area>") +
+           Child("ZGUI/PushButton", "__auto_decbtn__", "ZnvH/Button", "Theme/Button",
+                 "<Area><Dim type=\"LeftEdge\"><UnifiedDim scale=\"1\" offset=\"-40\" type=\"Width\"/></Dim>"
+                 "<Dim type=\"TopEdge\"><UnifiedDim scale=\"0.5\" offset=\"1\" type=\"Height\"/></Dim><Dim type=\"Width\">"
+                 "<AbsoluteDim value=\"40\"/></Dim><Dim type=\"Height\"><UnifiedDim scale=\"0.5\" offset=\"-1\" "
+                 "type=\"Height\"/></Dim></Area>") +
+           "  </WidgetLook>\r\n";
+    xml += "  <WidgetLook name=\"ZnvH/Edit\">\r\n    <NamedArea name=\"EditTextArea\">" + Area(6, 2, -12, -4) +
+           "</NamedArea>\r\n" + Section("main", "Field", false) +
+           "    <ImagerySection name=\"Carat\"><ImageryComponent>" + Area(0, 0, 2, 0) +
+           "<Image imageset=\"ZnvSession\" image=\"Light\"/><HorzFormat type=\"Stretched\"/><VertFormat "
+           "type=\"Stretched\"/></ImageryComponent></ImagerySection>\r\n" +
+           State("Enabled", "main") + State("ReadOnly", "main") + State("Disabled", "main") + "  </WidgetLook>\r\n";
+    xml += "  <WidgetLook name=\"ZnvH/Notes\">\r\n    <PropertyDefinition name=\"NormalTextColour\" "
+           "initialValue=\"FFE8E8E8\" propertyType=\"colour\" redrawOnWrite=\"true\"/>\r\n" +
+           Section("main", "Field", false) + State("Enabled", "main") +
+           State("ReadOnly", "main") + State("Disabled", "main") + VScrollChild("ZGUI/Scrollbar", "__auto_vscrollbar__") +
+           HScrollChild("__auto_hscrollbar__") + "  </WidgetLook>\r\n";
+    xml += "  <WidgetLook name=\"ZnvH/Pane\">\r\n" + Section("main", "Task", false) + State("Enabled", "main") +
+           State("Disabled", "main") + VScrollChild("ZGUI/Scrollbar", "__auto_vscrollbar__") +
+           HScrollChild("__auto_hscrollbar__") + "  </WidgetLook>\r\n";
+    xml += "  <WidgetLook name=\"ZnvH/Text\">\r\n    <NamedArea name=\"WithFrameTextRenderArea\">" + Area(6, 2, -12, -4) +
+           "</NamedArea>\r\n    <NamedArea name=\"NoFrameTextRenderArea\">" + std::string(kFullArea) + "</NamedArea>\r\n" +
+           State("Enabled", "") + State("Disabled", "") + "  </WidgetLook>\r\n";
+    return xml;
+}
+
+std::string Mapping(const char* type, const char* target, const char* renderer, const char* look)
+{
+    return std::string("  <ThemeMapping WindowType=\"") + type + "\" TargetType=\"" + target + "\" Renderer=\"" +
+           renderer + "\" LookNFeel=\"" + look + "\"/>\r\n";
+}
+
+// ---- the layout -------------------------------------------------------------------------------
+
+struct SHelpWin {
+    const char* type;
+    std::string name;
+    std::string area;  // UnifiedAreaRect
+    std::vector<std::pair<std::string, std::string>> props;
+    std::vector<SHelpWin> kids;
+};
+
+std::string Rect(int x0, int y0, int x1, int y1)
+{
+    return "{{0," + std::to_string(x0) + "},{0," + std::to_string(y0) + "},{0," + std::to_string(x1) + "},{0," +
+           std::to_string(y1) + "}}";
+}
+
+void WriteWindow(ZGUI::XMLSerializer& xml, const SHelpWin& w)
+{
+    xml.openTag("Window").attribute("Type", w.type).attribute("Name", w.name);
+    xml.openTag("Property").attribute("Name", "UnifiedAreaRect").attribute("Value", w.area).closeTag();
+    // The toolkit's widgets take no font from their parent: each is given the sample's own.
+    bool ownFont = false;
+    for (const auto& p : w.props) ownFont = ownFont || p.first == "Font";
+    if (!ownFont) xml.openTag("Property").attribute("Name", "Font").attribute("Value", "DejaVu-12").closeTag();
+    for (const auto& p : w.props) {
+        if (p.first == "UnifiedPosition") {
+            // Its corner also as the two positions that layout data reads.
+            const std::string::size_type mid = p.second.find("},{");
+            xml.openTag("Property").attribute("Name", "UnifiedXPosition").attribute("Value", p.second.substr(1, mid)).closeTag();
+            xml.openTag("Property").attribute("Name", "UnifiedYPosition").attribute("Value", p.second.substr(mid + 2, p.second.size() - mid - 3)).closeTag();
+            continue;
+        }
+        if (p.first == "UIEffectNumber") {
+            // The effect's own settings inside its count, so a reader makes the record first.
+            xml.openTag("Property").attribute("Name", "UIEffectNumber").attribute("Value", "1");
+            xml.openTag("Property").attribute("Name", "UIEffect1").attribute("Value", p.second).closeTag();
+            xml.openTag("Property").attribute("Name", "UIEffectPositioin1").attribute("Value", "{{0.5,0},{0,20}}").closeTag();
+            xml.openTag("Property").attribute("Name", "UIEffectScale1").attribute("Value", "0.5").closeTag();
+            xml.closeTag();
+            continue;
+        }
+        xml.openTag("Property").attribute("Name", p.first).attribute("Value", p.second).closeTag();
+    }
+    for (const SHelpWin& kid : w.kids) WriteWindow(xml, kid);
+    xml.closeTag();
+}
+
+SHelpWin Toggle(const char* type, const char* name, int x, int y, const char* text)
+{
+    return SHelpWin{type, name, Rect(x, y, x + 150, y + 30), {{"Text", text}}, {}};
+}
+
+// In layout units (a third more in pixels on the 1136 x 640 screen): the frame 420 x 400 in the
+// middle below the open button, hidden until asked for; its title bar takes the top 40 pixels.
+std::string HelpLayout()
+{
+    SHelpWin options{"DefaultWindow", "hp_tab_opts", Rect(0, 0, 408, 302), {{"Text", "Options"}}, {}};
+    options.kids = {Toggle("ZnvH/Checkbox", "hp_music", 8, 8, "Music"),
+                    Toggle("ZnvH/Radio", "hp_slow", 8, 46, "Walk slowly"),
+                    Toggle("ZnvH/Radio", "hp_fast", 166, 46, "Walk fast"),
+                    SHelpWin{"ZnvH/Spinner", "hp_size", Rect(8, 84, 158, 114),
+                             {{"MinimumValue", "10"}, {"SpinnerMaximumValue", "20"}, {"SpinnerCurrentValue", "14"}}, {}},
+                    SHelpWin{"ZnvH/StaticText", "hp_about", Rect(8, 122, 400, 200),
+                             {{"StaticTextHorzFormatting", "WordWrapLeftAligned"}},
+                             {}},
+                    SHelpWin{"ZnvH/StaticText", "hp_marks", Rect(8, 206, 400, 236),
+                             {{"Font", "ZnvMarks"}, {"FontSize", "0"}, {"Text", "*+*+*"}},
+                             {}}};
+    for (SHelpWin& w : options.kids)
+        if (w.name == "hp_slow" || w.name == "hp_fast") w.props.push_back({"RadioGroupID", "1"});
+    options.kids[1].props.push_back({"Selected", "True"});
+    SHelpWin notes{"DefaultWindow", "hp_tab_notes", Rect(0, 0, 408, 302), {{"Text", "Notes"}, {"Visible", "False"}},
+                   {SHelpWin{"ZnvH/MultiLineEditbox", "hp_notes", Rect(8, 8, 400, 200),
+                             {{"MaxTextLength", "400"}, {"NormalTextColour", "FFFFFFFF"}}, {}}}};
+    SHelpWin topics{"DefaultWindow", "hp_tab_topics", Rect(0, 0, 408, 302), {{"Text", "Topics"}, {"Visible", "False"}}, {}};
+    SHelpWin list{"ZnvH/ItemListbox", "hp_topics", Rect(8, 8, 190, 200), {}, {}};
+    for (int i = 1; i <= 3; ++i) {
+        static const char* const kTopic[3] = {"Walking", "Fighting", "Trading"};
+        list.kids.push_back(SHelpWin{"ZnvH/ItemEntry", "hp_topic" + std::to_string(i), Rect(0, 0, 160, 27),
+                                     {{"Text", kTopic[i - 1]}, {"Selectable", "True"}}, {}});
+    }
+    SHelpWin pane{"ZnvH/ScrollablePane", "hp_pane", Rect(200, 8, 400, 200), {}, {}};
+    pane.kids.push_back(SHelpWin{"ZnvH/StaticText", "hp_pane_text", Rect(0, 0, 170, 500),
+                                 {{"StaticTextHorzFormatting", "WordWrapLeftAligned"},
+                                  {"StaticTextVertFormatting", "TopAligned"}},
+                                 {}});
+    topics.kids = {list, pane};
+    SHelpWin tabs{"ZnvH/TabControl", "hp_tabs", Rect(6, 62, 414, 394), {{"TabHeight", "{0,40}"}}, {options, notes, topics}};
+    // The popup drops below its item, outside it: its item does not clip it.
+    SHelpWin popup{"ZnvH/PopupMenu", "hp_menu_popup", Rect(0, 24, 120, 78), {{"ClippedByParent", "False"}},
+                   {SHelpWin{"ZnvH/MenuItem", "hp_menu_notes", Rect(0, 0, 120, 27), {{"Text", "Notes"}}, {}},
+                    SHelpWin{"ZnvH/MenuItem", "hp_menu_reset", Rect(0, 27, 120, 54), {{"Text", "Reset"}}, {}}}};
+    SHelpWin menu{"ZnvH/Menubar", "hp_menu", Rect(6, 34, 414, 58), {},
+                  {SHelpWin{"ZnvH/MenuItem", "hp_menu_guide", Rect(0, 0, 90, 24), {{"Text", "Guide"}}, {popup}}}};
+    SHelpWin frame{"ZnvH/FrameWindow", "hp_frame", Rect(216, 40, 636, 440),
+                   {{"UnifiedPosition", "{{0,216},{0,40}}"},
+                    {"Text", "Help"},
+                    {"Visible", "False"},
+                    {"SizingEnabled", "False"},
+                    {"UIEffectNumber", "sparkle"}},
+                   {menu, tabs}};
+    SHelpWin open{"ZnvH/Button", "hp_open", Rect(315, 4, 375, 34), {{"Text", "Help"}}, {}};
+    SHelpWin root{"DefaultWindow", "hp_root", "{{0,0},{0,0},{1,0},{1,0}}", {{"MousePassThroughEnabled", "True"}},
+                  {open, frame}};
+    std::ostringstream out;
+    {
+        ZGUI::XMLSerializer xml(out, 2);
+        xml.openTag("GUILayout");
+        WriteWindow(xml, root);
+        xml.closeTag();
+    }
+    return out.str();
+}
+
+// The pixmap font: glyphs that are the session imageset's colour cells.
+const char* const kMarksFont =
+    "<?xml version=\"1.0\" ?>\r\n"
+    "<Font Name=\"ZnvMarks\" Filename=\"ZnvSession\" ResourceGroup=\"*\" Type=\"Pixmap\" NativeHorzRes=\"1136\" "
+    "NativeVertRes=\"640\">\r\n"
+    "  <Mapping Codepoint=\"42\" Image=\"Gold\" HorzAdvance=\"24\"/>\r\n"
+    "  <Mapping Codepoint=\"43\" Image=\"Button\" HorzAdvance=\"24\"/>\r\n"
+    "</Font>\r\n";
+
+}  // namespace
+
+std::string SSampleHelpThemeMappings()
+{
+    return Mapping("ZnvH/Button", "ZGUI/PushButton", "Theme/Button", "ZnvH/Button") +
+           Mapping("ZnvH/Checkbox", "ZGUI/Checkbox", "Theme/ToggleButton", "ZnvH/Toggle") +
+           Mapping("ZnvH/Radio", "ZGUI/RadioButton", "Theme/ToggleButton", "ZnvH/Toggle") +
+           Mapping("ZnvH/FrameWindow", "ZGUI/FrameWindow", "Theme/FrameWindow", "ZnvH/Frame") +
+           Mapping("ZnvH/MultiLineEditbox", "ZGUI/MultiLineEditbox", "Theme/MultiLineEditbox", "ZnvH/Notes") +
+           Mapping("ZnvH/Spinner", "ZGUI/Spinner", "Theme/Default", "ZnvH/Spin") +
+           Mapping("ZnvH/ItemListbox", "ZGUI/ItemListbox", "Theme/ItemListbox", "ZnvH/List") +
+           Mapping("ZnvH/ItemEntry", "ZGUI/ItemEntry", "Theme/ItemEntry", "ZnvH/Entry") +
+           Mapping("ZnvH/ScrollablePane", "ZGUI/ScrollablePane", "Theme/ScrollablePane", "ZnvH/Pane") +
+           Mapping("ZnvH/Menubar", "ZGUI/Menubar", "Theme/Menubar", "ZnvH/Menubar") +
+           Mapping("ZnvH/PopupMenu", "ZGUI/PopupMenu", "Theme/PopupMenu", "ZnvH/Popup") +
+           Mapping("ZnvH/MenuItem", "ZGUI/MenuItem", "Theme/MenuItem", "ZnvH/MenuItem") +
+           Mapping("ZnvH/TabControl", "ZGUI/TabControl", "Theme/TabControl", "ZnvH/Tabs") +
+           Mapping("ZnvH/TabButton", "ZGUI/TabButton", "Theme/TabButton", "ZnvH/Toggle") +
+           Mapping("ZnvH/StaticText", "DefaultWindow", "Theme/StaticText", "ZnvH/Text");
+}
+
+std::string SSampleHelpLooks() { return ButtonLooks() + FrameLooks() + ScrollLooks() + ContentLooks(); }
+
+bool SWriteSampleHelpUi(const std::string& root, bool (*write)(const std::string&, const std::string&, const std::string&))
+{
+    bool ok = write(root, "./ui/layouts/help_page.layout", HelpLayout());
+    ok = write(root, "./ui/fonts/ZnvMarks.font", kMarksFont) && ok;
+    ok = write(root, "./scripts/ui/help_page.lua", SHelpPageLua()) && ok;
+    return ok;
+}
