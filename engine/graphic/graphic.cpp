@@ -1029,7 +1029,9 @@ void SGraphic::DoSetRenderQuality(int32_t level)
     if (level < 0) return;
     const SRenderQualityLinks* quality = m_Parts.pQuality;
     const int32_t resetDisplay = quality->pfnSetRenderLevel(static_cast<uint32_t>(level), 0, m_pAdapter);
-    m_nRenderLevel.store(static_cast<int32_t>(quality->pfnGetLevel()), std::memory_order_release);
+    const int32_t now = static_cast<int32_t>(quality->pfnGetLevel());
+    if (m_nRenderLevel.exchange(now, std::memory_order_acq_rel) != now)
+        SGraphicLogLine() << "Render Quality Level: " << now;
     // The bloom switch changes what the post targets hold.
     if (resetDisplay) ResetPostViewport();
 }
