@@ -823,7 +823,7 @@ bool SIOSApp::RunStartSequence()
     cfg->Load("common_configs", "", 0);
     m_nDisplayQuality = cfg->GetInt("GameConfigs", "DisplayQuality", m_nDisplayQuality);
     // The player's level for this machine, chosen before start (a window Mesa draws in software
-    // keeps its frame rate at "Normal"); kept as the saved choice from then on.
+    // keeps its frame rate at "Normal"); it wins over the saved choice for this run only.
     const int chosenQuality = plat::Settings::Process().GetInt("ZNV_DISPLAY_QUALITY", -1);
     if (chosenQuality >= 0 && chosenQuality <= 3) m_nDisplayQuality = chosenQuality;
     m_nMusicVolume = cfg->GetInt("GameConfigs", "MusicVolume", m_nMusicVolume);
