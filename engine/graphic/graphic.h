@@ -312,7 +312,8 @@ public:
         m_nFrameWanted.store(1, std::memory_order_release);
         WakeRestingFrame();
     }
-    // Any thread: the render thread rests (its last frame changed nothing and ran no command).
+    // Any thread: the render thread rests (its last frame changed nothing and ran no command that
+    // changes what is drawn).
     bool IsRestingFrame() const { return m_nResting.load() != 0; }
     // Any thread: a render thread resting after a frame that changed nothing runs its next frame now.
     void WakeRestingFrame()
@@ -627,8 +628,8 @@ private:
     // way, loads, fades, a map's scene, the UI's and the overlays' animations).
     bool FrameChanged(uint64_t commandsRead);
     std::atomic<int32_t> m_nFrameWanted{1};
-    // The render thread, and whether its last frame changed nothing and ran no command: it then
-    // waits for the game (a command, a wanted frame) or the rest gap instead of the frame gap.
+    // The render thread, and whether its last frame changed nothing and ran no changing command: it
+    // then waits for the game (a command, a wanted frame) or the rest gap instead of the frame gap.
     std::atomic<SThread*> m_pFrameThread{nullptr};
     std::atomic<int32_t> m_nResting{0};
     std::atomic<uint64_t> m_nUnchangedFrames{0};
