@@ -543,9 +543,24 @@ void SGraphic::Update()
 {
     uint32_t now = SGetMilliSecondes();
     uint32_t gap = m_nPowerMode.load(std::memory_order_acquire) != 0 ? SAVE_POWER_FRAME_GAP_MS : FRAME_GAP_MS;
+    if (m_nResting.load()) {
+        // Nothing would move or draw differently: the scene is not stepped again until the game
+        // sends a command or wants a frame, or the rest gap passed.
+        if (m_CommandRing.GetWrittenCount() == m_CommandRing.GetReadCount() &&
+            !m_nFrameWanted.load(std::memory_order_acquire) && now - m_nLastFrameTime < REST_FRAME_GAP_MS)
+            gap = REST_FRAME_GAP_MS;
+        else
+            gap = 0;
+        if (now - m_nLastFrameTime >= gap) {
+            m_nResting.store(0, std::memory_order_release);
+            // The rest is no frame time: what starts now starts from its beginning.
+            m_FrameStamps.clear();
+        }
+    }
     if (now - m_nLastFrameTime < gap) {
         // The render thread has nothing to do before the next frame (commands run with the
-        // frame): it waits until the frame is due, woken early only by its stop request. The
+        // frame): it waits until the frame is due, woken early only by its stop request or, at
+        // rest, by the game (WakeRestingFrame). The
         // main thread of a single-core device returns at once: its display link paces it.
         if (m_nMultiThread) {
             const uint32_t left = gap - (now - m_nLastFrameTime);
@@ -557,6 +572,8 @@ void SGraphic::Update()
         return;
     }
     m_nLastFrameTime = now;
+    const uint64_t unchangedBefore = m_nUnchangedFrames.load(std::memory_order_acquire);
+    const uint64_t changingBefore = m_CommandRing.GetReadCount() - m_nInertCommands;
     UpdateFrame(now);
     if (!m_nMultiThread) {
         RunPostedCallbacks();
@@ -567,6 +584,12 @@ void SGraphic::Update()
             ExecuteCommands();
         }
         m_CallbackRing.ResendCache();
+        SThread* self = SThread::Current();
+        m_pFrameThread.store(self, std::memory_order_release);
+        // Commands that change nothing drawn (the UI sending the same frame) do not end a rest.
+        if (self && m_nUnchangedFrames.load(std::memory_order_acquire) != unchangedBefore &&
+            m_CommandRing.GetReadCount() - m_nInertCommands == changingBefore)
+            m_nResting.store(1);
     }
 }
 
@@ -934,7 +957,11 @@ void SGraphic::ExecuteCallbacks()
 void SGraphic::ProcessCallbacks()
 {
     ExecuteCallbacks();
-    if (m_nMultiThread) m_CommandRing.ResendCache();
+    if (m_nMultiThread) {
+        m_CommandRing.ResendCache();
+        // Records written straight into the ring (not through QueueCommand) wake it here.
+        if (m_CommandRing.GetWrittenCount() != m_CommandRing.GetReadCount()) WakeRestingFrame();
+    }
 }
 
 void SGraphic::DiscardCommands()
@@ -1037,7 +1064,9 @@ void SGraphic::DoSetRenderQuality(int32_t level)
     if (level < 0) return;
     const SRenderQualityLinks* quality = m_Parts.pQuality;
     const int32_t resetDisplay = quality->pfnSetRenderLevel(static_cast<uint32_t>(level), 0, m_pAdapter);
-    m_nRenderLevel.store(static_cast<int32_t>(quality->pfnGetLevel()), std::memory_order_release);
+    const int32_t now = static_cast<int32_t>(quality->pfnGetLevel());
+    if (m_nRenderLevel.exchange(now, std::memory_order_acq_rel) != now)
+        SGraphicLogLine() << "Render Quality Level: " << now;
     // The bloom switch changes what the post targets hold.
     if (resetDisplay) ResetPostViewport();
 }

@@ -76,6 +76,8 @@ public:
         PROJECTOR_POOL = 64,
         // Frames still drawn after the last change before unchanged ones are skipped.
         QUIET_FRAMES_DRAWN = 2,
+        // A render thread whose last frame changed nothing sleeps this long unless the game wakes it.
+        REST_FRAME_GAP_MS = 1000,
     };
 
     // The table is required and kept: the facade's parts reach each other through its copy.
@@ -299,11 +301,26 @@ public:
     int QueueCommand(const R& record, const char* desc, int blocking = 0)
     {
         static_assert(std::is_trivially_copyable<R>::value, "commands are flat copies");
-        return m_CommandRing.Write(&record, static_cast<int>(sizeof(R)), blocking, desc);
+        const int taken = m_CommandRing.Write(&record, static_cast<int>(sizeof(R)), blocking, desc);
+        WakeRestingFrame();
+        return taken;
     }
     // Any thread: the next engine frame is drawn and presented even when nothing in it changed (a
     // capture or a probe that wants a fresh frame).
-    void RequestFrame() { m_nFrameWanted.store(1, std::memory_order_release); }
+    void RequestFrame()
+    {
+        m_nFrameWanted.store(1, std::memory_order_release);
+        WakeRestingFrame();
+    }
+    // Any thread: the render thread rests (its last frame changed nothing and ran no command that
+    // changes what is drawn).
+    bool IsRestingFrame() const { return m_nResting.load() != 0; }
+    // Any thread: a render thread resting after a frame that changed nothing runs its next frame now.
+    void WakeRestingFrame()
+    {
+        if (!m_nResting.load()) return;
+        if (SThread* t = m_pFrameThread.load(std::memory_order_acquire)) t->Wake();
+    }
     // Engine thread: a command just run changed nothing the next frame draws (the UI's geometry
     // shows only through its rebuild), so it alone does not make the frame draw again.
     void CountInertCommand() { ++m_nInertCommands; }
@@ -611,6 +628,10 @@ private:
     // way, loads, fades, a map's scene, the UI's and the overlays' animations).
     bool FrameChanged(uint64_t commandsRead);
     std::atomic<int32_t> m_nFrameWanted{1};
+    // The render thread, and whether its last frame changed nothing and ran no changing command: it
+    // then waits for the game (a command, a wanted frame) or the rest gap instead of the frame gap.
+    std::atomic<SThread*> m_pFrameThread{nullptr};
+    std::atomic<int32_t> m_nResting{0};
     std::atomic<uint64_t> m_nUnchangedFrames{0};
     std::atomic<uint64_t> m_nPromptedFrames{0};
     uint64_t m_nDrawnCommands = ~uint64_t(0);

@@ -30,6 +30,7 @@
 #include "platform/application.h"
 #include "platform/device.h"
 #include "platform/run_loop.h"
+#include "platform/settings.h"
 #include "platform/web_view.h"
 #include "system/sysinfo.h"
 #include "system/time.h"
@@ -836,6 +837,10 @@ bool SIOSApp::RunStartSequence()
     IGameConfigs* cfg = SGetCommonConfigs();
     cfg->Load("common_configs", "", 0);
     m_nDisplayQuality = cfg->GetInt("GameConfigs", "DisplayQuality", m_nDisplayQuality);
+    // The player's level for this machine, chosen before start (a window Mesa draws in software
+    // keeps its frame rate at "Normal"); it wins over the saved choice for this run only.
+    const int chosenQuality = plat::Settings::Process().GetInt("ZNV_DISPLAY_QUALITY", -1);
+    if (chosenQuality >= 0 && chosenQuality <= 3) m_nDisplayQuality = chosenQuality;
     m_nMusicVolume = cfg->GetInt("GameConfigs", "MusicVolume", m_nMusicVolume);
     m_nSoundVolume = cfg->GetInt("GameConfigs", "SoundVolume", m_nSoundVolume);
     m_nMainVolume = cfg->GetInt("GameConfigs", "MainVolume", m_nMainVolume);

@@ -1,6 +1,7 @@
 // The meadow frame (the client's scene, the hero followed by the camera) against its own GL calls
-// replayed raw (bench/support/frame_replay_bench.h).
+// replayed raw (bench/support/frame_replay_bench.h), and what the frame costs at each quality level.
 #include "bench/support/frame_replay_bench.h"
+#include "engine/graphic/graphic.h"
 #include "tests/support/sample_world_kit.h"
 
 namespace {
@@ -14,5 +15,30 @@ znvbench::ReplayedFrame& Meadow()
 }
 
 ZNV_FRAME_REPLAY_BENCHMARKS(Meadow);
+
+// The meadow at 1136x640 at quality level `range(0)` (0 best .. 4 cheapest): what a player who lowers
+// the level saves on a software renderer. The process CPU of one frame, Mesa's rasteriser threads
+// included; the engine's goal is a frame within 40 ms.
+void BM_MeadowFrameAtLevel(benchmark::State& state)
+{
+    znvtest::SampleWorldOnMesa& w = znvtest::SharedSampleWorld();
+    if (!w.Ok()) return state.SkipWithError(w.Error().c_str());
+    SGraphic* graphic = w.Graphic();
+    const int32_t before = graphic->GetRenderLevel();
+    graphic->SetRenderQuality(static_cast<int32_t>(state.range(0)));
+    // The post targets and textures of the new level are made in the first frames after the switch.
+    for (int i = 0; i < 3; ++i) w.Frame(40);
+    double cpu = 0.0;
+    for (auto _ : state) {
+        const double t0 = znvbench::ProcessCpuSeconds();
+        w.Frame(40);
+        cpu += znvbench::ProcessCpuSeconds() - t0;
+    }
+    state.counters["frame_ms"] = cpu * 1e3 / double(state.iterations());
+    state.counters["level"] = double(graphic->GetRenderLevel());
+    graphic->SetRenderQuality(before);
+    for (int i = 0; i < 3; ++i) w.Frame(40);
+}
+BENCHMARK(BM_MeadowFrameAtLevel)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The UI manager's frame over 200 static windows of the sample look, with an engine that takes
 // everything and keeps nothing: a frame where nothing changed (target < 0.2 ms), and a full redraw
-// against its floor, packing the same vertices into a preallocated array (target <= 5x).
+// (also after a display-size change and after a new window opens) against its floor, packing the
+// same vertices into a preallocated array (target <= 5x).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -98,6 +99,49 @@ void BM_FullRedraw(benchmark::State& state)
     state.counters["vertices"] = double(FullRedrawVertices());
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
+
+// What a player pays when the display size changes (a rotation, a new window size): the manager
+// takes the new size and the next frame draws every window again, their looks read anew. The size
+// goes back and forth between two, so each turn is a change; the floor is the same packing.
+void BM_FullRedrawAfterDisplaySizeChange(benchmark::State& state)
+{
+    StaticUi& ui = Ui();
+    int turn = 0;
+    ui.engine.m_nVertices = 0;
+    for (auto _ : state) {
+        ui.mgr->SetDisplaySize(1136, (turn++ & 1) ? 640 : 642, 0);
+        ui.mgr->Render();
+    }
+    // What the measured frames sent, each: the floor packs the full redraw's.
+    state.counters["frame_vertices"] = double(ui.engine.m_nVertices) / double(state.iterations());
+    ui.mgr->SetDisplaySize(1136, 640, 0);
+    state.counters["vertices"] = double(FullRedrawVertices());
+}
+BENCHMARK(BM_FullRedrawAfterDisplaySizeChange)->Unit(benchmark::kMicrosecond);
+
+// A window opened over the 200: the frame that shows it. Closing it again is not counted.
+void BM_FullRedrawAfterNewWindow(benchmark::State& state)
+{
+    StaticUi& ui = Ui();
+    ZGUI::Window* sheet = ZGUI::System::getSingleton().getGUISheet();
+    ZGUI::WindowManager& windows = ZGUI::WindowManager::getSingleton();
+    uint64_t sent = 0;
+    for (auto _ : state) {
+        ZGUI::Window* w = windows.createWindow("Znv/Panel", "");
+        w->setArea(ZGUI::UDim(0, 100), ZGUI::UDim(0, 100), ZGUI::UDim(0, 300), ZGUI::UDim(0, 200));
+        sheet->addChildWindow(w);
+        const uint64_t before = ui.engine.m_nVertices;
+        ui.mgr->Render();
+        sent += ui.engine.m_nVertices - before;
+        state.PauseTiming();
+        windows.destroyWindow(w);
+        ui.mgr->Render();
+        state.ResumeTiming();
+    }
+    state.counters["frame_vertices"] = double(sent) / double(state.iterations());
+    state.counters["vertices"] = double(FullRedrawVertices());
+}
+BENCHMARK(BM_FullRedrawAfterNewWindow)->Unit(benchmark::kMicrosecond);
 
 void BM_PackFullRedrawVertices(benchmark::State& state)
 {

@@ -194,3 +194,75 @@ TEST_F(ThreadsTest, DiscardCommandsExecutesNothing)
 }
 
 }  // namespace
+
+// A render thread of the kit looping the engine frame as the program's does; it counts its turns.
+class FrameLoopThread : public SThread {
+public:
+    explicit FrameLoopThread(SGraphic& graphic) : m_Graphic(graphic) {}
+    ~FrameLoopThread() override { WaitForEnd(); }
+    int ThreadProc() override
+    {
+        while (!IsStopRequested()) {
+            m_Graphic.Update();
+            m_nTurns.fetch_add(1, std::memory_order_acq_rel);
+        }
+        return 0;
+    }
+    std::atomic<uint64_t> m_nTurns{0};
+
+private:
+    SGraphic& m_Graphic;
+};
+
+// Spins (bounded) until done() holds.
+template <class F>
+bool Await(F done)
+{
+    for (int spins = 0; spins < 20000; ++spins) {
+        if (done()) return true;
+        SSleep();
+    }
+    return done();
+}
+
+TEST_F(ThreadsTest, AStillFrameRestsTheRenderThreadUntilACommandOrTheRestGap)
+{
+    FrameLoopThread render(m_Graphic);
+    ASSERT_TRUE(render.Start());
+    // Frames a gap apart until one changed nothing.
+    const auto untilResting = [&] {
+        for (int i = 0; i < 20 && !m_Graphic.IsRestingFrame(); ++i) {
+            const uint64_t turns = render.m_nTurns.load();
+            SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
+            if (!Await([&] { return render.m_nTurns.load() > turns + 1; })) return false;
+        }
+        return m_Graphic.IsRestingFrame();
+    };
+    ASSERT_TRUE(untilResting());
+    const uint64_t still = m_Graphic.GetUnchangedFrames();
+
+    // A frame gap later, woken for nothing: no frame.
+    SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
+    const uint64_t turns = render.m_nTurns.load();
+    render.Wake();
+    ASSERT_TRUE(Await([&] { return render.m_nTurns.load() > turns; }));
+    EXPECT_EQ(m_Graphic.GetUnchangedFrames(), still);
+    EXPECT_TRUE(m_Graphic.IsRestingFrame());
+
+    // A command wakes it at once, with no more time passed.
+    SeqCommand c{};
+    c.h.pfnExec = &ExecSeq;
+    ASSERT_EQ(1, m_Graphic.QueueCommand(c, "Seq"));
+    ASSERT_TRUE(Await([] { return g_ExecCount.load(std::memory_order_acquire) == 1; }));
+
+    // Still again, it runs the next frame once the rest gap has passed (the wake stands for the
+    // end of its wait).
+    ASSERT_TRUE(untilResting());
+    const uint64_t before = m_Graphic.GetUnchangedFrames();
+    SAdvanceTestMilliSecondes(SGraphic::REST_FRAME_GAP_MS);
+    render.Wake();
+    EXPECT_TRUE(Await([&] { return m_Graphic.GetUnchangedFrames() > before; }));
+
+    render.RequestStop();
+    ASSERT_TRUE(render.Join());
+}
