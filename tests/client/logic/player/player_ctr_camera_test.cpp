@@ -96,6 +96,8 @@ protected:
     }
     void TearDown() override
     {
+        // The client scene lives for the process: the map kind a test set must not reach the next.
+        SGetClientScene().Camera().SetControlModel(0);
         znvtest::TestLinks().pPlayerCtrWorld = nullptr;
         SSetClientGraphic(nullptr);
         SClearTestMilliSecondes();
