@@ -97,6 +97,24 @@ struct SampleWorld {
     static constexpr const char* kArmSpan = "arm_span";
     static constexpr const char* kArmSpanFrom = "Bip01 L UpperArm";
     static constexpr uint32_t kArmSpanColour = 0x2060FFu;
+    // The torch beside the path, left of the start (engine x and z from the centre): a post
+    // (Mesh/<kTorch>, kTorchHeight units tall) with its fire over the top (Effect/<kTorchFire>): a
+    // ribbon of flame (of kTorchFlameColour, RGB) swirling round the post's head and sparks (of
+    // kTorchSparkColour) thrown up from it, falling back in arcs.
+    static constexpr const char* kTorch = "meadow_torch";
+    static constexpr const char* kTorchFire = "torch_fire";
+    static constexpr float kTorchAt[2] = {-520.0f, -60.0f};
+    static constexpr float kTorchHeight = 120.0f;
+    static constexpr uint32_t kTorchFlameColour = 0xFF8C00u;
+    static constexpr uint32_t kTorchSparkColour = 0xFFFF20u;
+    // The circle where the Guide appears (engine x and z from the centre: logic 3400, 3200), an
+    // effect on the ground (Effect/<name>): a glow ring (of kGuideRingColour, RGB) kGuideRingRadius
+    // units round, and a rune (of kGuideRuneColour) projected down onto the ground inside it.
+    static constexpr const char* kGuideCircle = "guide_circle";
+    static constexpr float kGuideCircleAt[2] = {200.0f, 0.0f};
+    static constexpr float kGuideRingRadius = 80.0f;
+    static constexpr uint32_t kGuideRingColour = 0x20FF60u;
+    static constexpr uint32_t kGuideRuneColour = 0x00A0FFu;
     // The mist's fog colour (ARGB).
     static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).
@@ -156,6 +174,12 @@ bool WriteGpuCard(const std::string& renderer, std::string* error);
 // The character's configuration (its actions and their sound triggers), loaded and not saved; the
 // caller owns it.
 SSkeletalMeshCFG* SampleCharacterConfig();
+
+// The torch's fire (Effect/<SampleWorld::kTorchFire>) with its textures.
+bool WriteTorchFire(std::string* error);
+
+// The Guide's circle (Effect/<SampleWorld::kGuideCircle>) with its textures.
+bool WriteGuideCircle(std::string* error);
 
 // Writes every engine file of the sample world below the current folder (resource paths are
 // relative to it): the logo, the map with its terrain, sky, water, lit static meshes, effect and

@@ -19,8 +19,12 @@
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_trigger.h"
 #include "engine/effect/emitters/beam_emitter.h"
+#include "engine/effect/emitters/project_emitter.h"
+#include "engine/effect/emitters/ring_emitter.h"
 #include "engine/effect/emitters/simple_emitter.h"
+#include "engine/effect/emitters/spark_emitter.h"
 #include "engine/effect/emitters/sprite_emitter.h"
+#include "engine/effect/emitters/trace_ribbon_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
 #include "engine/effect/particle_sound.h"
 #include "engine/graphic/pre_shader_config.h"
@@ -300,6 +304,127 @@ bool WriteBrazierSparks(std::string* error)
     return ok || Fail(error, std::string("Effect/") + SampleWorld::kBrazierSparks);
 }
 
+// A particle material drawing a solid texture of one colour (RGB) by its alpha, so that it shows in
+// its own colour over the bright meadow; the texture is saved as Texture/<name>.
+SParticleMaterial* SolidParticleMaterial(const char* name, uint32_t rgb, bool* saved)
+{
+    STexture* t = MakeSolidTexture(name, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
+    *saved = SaveResource(t) && *saved;
+    SParticleMaterial* m = new SParticleMaterial;
+    m->SetName((std::string(name) + "_mat").c_str());
+    m->SetTexture(t);
+    m->m_nBlendMode = 2;
+    t->Release();
+    return m;
+}
+
+}  // namespace
+
+bool WriteTorchFire(std::string* error)
+{
+    bool saved = true;
+    SEffect* effect = new SEffect;
+    effect->SetName(SampleWorld::kTorchFire);
+    effect->m_bLoop = 1;
+    // The flame: one particle circling the post's head for ever, 24 units out, a turn a second;
+    // the ribbon it leaves stands upright on its path and lasts 0.6 s, so a band of flame two
+    // fifths of a turn long chases round the head.
+    STraceRibbonEmitter* flame = new STraceRibbonEmitter;
+    flame->SetName("flame");
+    flame->m_LocalSpace = 1;
+    flame->m_Life = SValuePair(100000.0f, 100000.0f);
+    flame->m_BoxRange = SRangeVector(SValuePair(24, 24), SValuePair(0, 0), SValuePair(0, 0));
+    flame->m_VelocityRange = SRangeVector(0.0f);
+    flame->m_UseRevolution = 1;
+    flame->m_RevolutionSpeed = SRangeVector(SValuePair(0, 0), SValuePair(6.2831853f, 6.2831853f), SValuePair(0, 0));
+    flame->m_AxisMode = 1;
+    flame->m_Pivot = 0.0f;
+    flame->m_Width = 56.0f;
+    flame->m_MaxAge = 0.6f;
+    flame->m_StepTime = 0.03f;
+    SParticleMaterial* material = SolidParticleMaterial("torch_flame", SampleWorld::kTorchFlameColour, &saved);
+    flame->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(flame);
+    flame->Release();
+    // The sparks: thrown up out of the flame, each a streak along its arc as gravity bends it.
+    SSparkEmitter* sparks = new SSparkEmitter;
+    sparks->SetName("sparks");
+    sparks->m_MaxParticles = 24;
+    sparks->m_Rate = 24.0f;
+    sparks->m_Life = SValuePair(1.0f, 1.0f);
+    sparks->m_BoxRange = SRangeVector(SValuePair(-10, 10), SValuePair(10, 30), SValuePair(-10, 10));
+    sparks->m_VelocityRange = SRangeVector(SValuePair(-70, 70), SValuePair(140, 200), SValuePair(-70, 70));
+    sparks->m_Acceleration = SVector3(0, -150.0f, 0);
+    sparks->m_SegmentsMin = sparks->m_SegmentsMax = 4.0f;
+    sparks->m_StepMin = sparks->m_StepMax = 0.03f;
+    material = SolidParticleMaterial("torch_spark", SampleWorld::kTorchSparkColour, &saved);
+    sparks->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(sparks);
+    sparks->Release();
+    const bool ok = saved && SaveResource(effect);
+    effect->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kTorchFire);
+}
+
+bool WriteGuideCircle(std::string* error)
+{
+    bool saved = true;
+    SEffect* effect = new SEffect;
+    effect->SetName(SampleWorld::kGuideCircle);
+    effect->m_bLoop = 1;
+    // The ring: one lasting particle, a flat ring a little above the grass with a low band of
+    // light standing on it.
+    SRingEmitter* ring = new SRingEmitter;
+    ring->SetName("ring");
+    ring->m_MaxParticles = 1;
+    ring->m_Life = SValuePair(100000.0f, 100000.0f);
+    ring->m_BoxRange = SRangeVector(SValuePair(0, 0), SValuePair(6, 6), SValuePair(0, 0));
+    ring->m_SizeRange = SRangeVector(SampleWorld::kGuideRingRadius);
+    ring->m_RingShape = 1;
+    ring->m_RingWidth = 12.0f;
+    ring->m_Segments = 32;
+    SParticleMaterial* material = SolidParticleMaterial("guide_ring", SampleWorld::kGuideRingColour, &saved);
+    ring->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(ring);
+    ring->Release();
+    // The rune: a projector over the ring's centre throws it down onto the ground, a square of
+    // 2.5 times the texture's size (its 64 texels: 160 units).
+    const uint32_t colour = SampleWorld::kGuideRuneColour;
+    STexture* rune = MakePaintedTexture("guide_rune", 64, [colour](uint32_t x, uint32_t y) {
+        const float dx = float(x) - 31.5f, dy = float(y) - 31.5f;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        // A circle, a cross and a diamond between them.
+        const bool line = std::fabs(r - 26.0f) < 2.5f || (r < 26.0f && (std::fabs(dx) < 2.0f || std::fabs(dy) < 2.0f)) ||
+                          std::fabs(std::fabs(dx) + std::fabs(dy) - 18.0f) < 2.0f;
+        return line ? Rgba(int(colour >> 16), int(colour >> 8 & 0xFF), int(colour & 0xFF)) : Rgba(0, 0, 0, 0);
+    });
+    // One level only: the pass covers whole ground tiles, and far from the rune, where its
+    // coordinates run fast, a smaller level's average of it would tint them all.
+    rune->m_Mips.resize(1);
+    rune->m_nMipCount = 1;
+    // Clamped: beyond the projected square its clear edge, not the rune again.
+    rune->m_nAddressU = rune->m_nAddressV = rune->m_nAddressW = 3;
+    saved = SaveResource(rune) && saved;
+    SProjectEmitter* projector = new SProjectEmitter;
+    projector->SetName("rune");
+    projector->m_MaxParticles = 1;
+    projector->m_Life = SValuePair(100000.0f, 100000.0f);
+    projector->m_SizeRange = SRangeVector(1.0f);
+    projector->m_ProjectSize = 2.5f;
+    projector->SetTexture(rune);
+    rune->Release();
+    effect->AddEmitter(projector);
+    projector->Release();
+    const bool ok = saved && SaveResource(effect);
+    effect->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kGuideCircle);
+}
+
+namespace {
+
 bool WriteEffect(std::string* error)
 {
     STexture* dot = DotTexture("sparkle_dot", 0xFF, 0xE0, 0x60);
@@ -349,6 +474,8 @@ bool WriteEffect(std::string* error)
 }
 
 const float kGateSize = 80.0f;
+// The torch's post before it is stretched: a block of this size.
+const float kTorchBlock = 16.0f;
 // The gate's lower corner at logic (x, y) of a map of `size` units.
 SVector3 GateCorner(float size, int32_t x, int32_t y)
 {
@@ -708,6 +835,10 @@ bool WriteMap(std::string* error, uint32_t scale)
     sparks.m_Effect = sparksRef;  // the mesh's reference
     brazier->m_AttachedEffects.push_back(sparks);
     if (!SaveResource(brazier)) return Fail(error, std::string("Mesh/") + SampleWorld::kBrazier);
+    // The torch's post, of the stone, stretched to its height where it stands.
+    SStaticMesh* torch = MakeFacedBoxMesh(stone, kTorchBlock);
+    torch->SetName(SampleWorld::kTorch);
+    if (!SaveResource(torch)) return Fail(error, std::string("Mesh/") + SampleWorld::kTorch);
 
     SMap* map = new SMap;
     map->SetName(SampleWorld::kMap);
@@ -726,6 +857,9 @@ bool WriteMap(std::string* error, uint32_t scale)
     const SVector3 brazierAt(c + SampleWorld::kBrazierAt[0] - 25.0f, -10.0f, c + SampleWorld::kBrazierAt[1] - 25.0f);
     lit.push_back(LitBox{brazierAt, 50.0f});
     lit.push_back(LitBox{GateCorner(SampleWorld::kSize, SampleWorld::kGateX, SampleWorld::kGateY), kGateSize});
+    const SVector3 torchAt(c + SampleWorld::kTorchAt[0] - kTorchBlock * 0.5f, -10.0f,
+                           c + SampleWorld::kTorchAt[1] - kTorchBlock * 0.5f);
+    lit.push_back(LitBox{torchAt, kTorchBlock});
     ok = ok && SaveLightMap(map, "meadow_lm", BakeLightMap("meadow_lmtex", lit, sunAt));
 
     // Mist over the middle of the meadow, where the player starts: a pale fog that greys the far
@@ -805,11 +939,31 @@ bool WriteMap(std::string* error, uint32_t scale)
     brook->SetPosition(SVector3(c + kPond[0], 20.0f, c + kPond[1]));
     map->m_Nodes.push_back(brook);
     PlaceStoneBeam(map, c);
+    // The torch: its post, stretched up from a small block, and its fire over the post's head.
+    SStaticMeshInstance* post = new SStaticMeshInstance;
+    post->SetName(SampleWorld::kTorch);
+    post->SetMesh(torch);
+    UseLightMapRegion(post, 7);
+    post->m_UseLocalMatrix = 1;
+    post->m_LocalMatrix.MakeScale(SVector3(1.0f, SampleWorld::kTorchHeight / kTorchBlock, 1.0f));
+    post->SetPosition(torchAt);
+    map->m_Nodes.push_back(post);
+    SEffect* circle = new SEffect;
+    circle->SetName(SampleWorld::kGuideCircle);
+    circle->m_bLoop = 1;
+    circle->SetPosition(SVector3(c + SampleWorld::kGuideCircleAt[0], 0.0f, c + SampleWorld::kGuideCircleAt[1]));
+    map->m_Nodes.push_back(circle);
+    SEffect* fire = new SEffect;
+    fire->SetName(SampleWorld::kTorchFire);
+    fire->m_bLoop = 1;
+    fire->SetPosition(SVector3(c + SampleWorld::kTorchAt[0], SampleWorld::kTorchHeight - 10.0f, c + SampleWorld::kTorchAt[1]));
+    map->m_Nodes.push_back(fire);
 
     ok = ok && SaveResource(map);
     map->Release();
     box->Release();
     brazier->Release();
+    torch->Release();
     for (STexture* t : {grass, sand, stone, sky, water}) t->Release();
     if (!ok) return Fail(error, std::string("Map/") + SampleWorld::kMap + ".SMap");
 
@@ -1237,7 +1391,7 @@ bool WriteSampleWorld(std::string* error)
         return bar && x > 12 && x < 52 ? Rgba(0xF0, 0xC0, 0x40) : Rgba(0x18, 0x20, 0x30);
     });
     if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
-    return WriteEffect(error) && WriteBrazierSparks(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteArmSpan(error) && WriteMap(error, 1) && WriteCharacter(error) && WriteSounds(error) &&
+    return WriteEffect(error) && WriteBrazierSparks(error) && WriteTorchFire(error) && WriteGuideCircle(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteArmSpan(error) && WriteMap(error, 1) && WriteCharacter(error) && WriteSounds(error) &&
            WritePreShaders(error) && WriteMapTracks(error) && WriteGpuCard(ProbeRendererName(), error);
 }
 

@@ -1,0 +1,152 @@
+// The sample world's effects one at a time on Mesa: each written by the content tool, placed on a
+// small map ahead of the camera, opened through the facade, and looked for in the frame where its
+// particles should show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/frustum.h"
+#include "engine/effect/effect.h"
+#include "engine/effect/emitters/spark_emitter.h"
+#include "engine/effect/emitters/trace_ribbon_emitter.h"
+#include "engine/world/map.h"
+#include "engine/world/project.h"
+#include "engine/world/terrain.h"
+#include "engine/world/terrain_tile.h"
+#include "engine/effect/emitters/project_emitter.h"
+#include "engine/effect/emitters/ring_emitter.h"
+#include "engine/graphic/texture.h"
+#include "engine/world/engine_capability_table.h"
+#include "tests/support/client_scene_gl_fixture.h"
+#include "tests/support/world_gl_fixture.h"
+#include "tools/content/content_writer.h"
+
+using znvcontent::SampleWorld;
+using znvtest::PixelNear;
+
+namespace {
+
+class SampleEffectsGlTest : public znvtest::WorldGlTest {
+protected:
+    // A map of one effect node named `effect` at `at` (and the ground, when given), opened and
+    // shown; the node, or null.
+    SEffect* ShowEffect(const char* effect, const SVector3& at, STerrain* ground = nullptr)
+    {
+        SMap* map = new SMap;
+        map->SetName("effects");
+        if (ground) map->m_Nodes.push_back(ground);
+        SEffect* node = new SEffect;
+        node->SetName(effect);
+        node->m_bLoop = 1;
+        node->SetPosition(at);
+        map->m_Nodes.push_back(node);
+        const bool saved = znvcontent::SaveResource(map);
+        map->Release();
+        EXPECT_TRUE(saved);
+        SMap* shown = saved ? OpenAndShow("effects") : nullptr;
+        EXPECT_NE(shown, nullptr) << m_Log.GetString();
+        SSceneNode* found = shown ? shown->FindNode(effect) : nullptr;
+        return found && found->IsKindOf(SEffect::StaticClass()) ? static_cast<SEffect*>(found) : nullptr;
+    }
+    // The node's first emitter of kind T, once its resource loaded; null before.
+    template <class T>
+    static T* Emitter(SEffect* node)
+    {
+        for (int i = 0; i < node->GetEmitterCount(); ++i)
+            if (node->GetEmitter(i)->IsKindOf(T::StaticClass())) return static_cast<T*>(node->GetEmitter(i));
+        return nullptr;
+    }
+    // A flat grey ground, 1600 units a side, its centre at `centre`.
+    static STerrain* Ground(const SVector3& centre)
+    {
+        STerrain* t = znvcontent::MakeTerrain(17, 17, 100.0f);
+        znvcontent::FinishTerrain(t);
+        t->SetPosition(centre - SVector3(800.0f, 0, -800.0f));
+        STexture* grey = znvcontent::MakeSolidTexture("ground_grey", 0x80, 0x80, 0x80);
+        EXPECT_TRUE(znvcontent::SaveResource(grey));
+        // Two layers, as the meadow's: the layered path is the one that draws projected textures.
+        znvcontent::AddDetailLayer(t, grey);
+        znvcontent::AddDetailLayer(t, grey, std::vector<uint8_t>(16 * 16, 0));
+        grey->Release();
+        znvcontent::PaintTiles(t, {0, 1});
+        return t;
+    }
+    static int Live(const SParticleEmitter* e)
+    {
+        int n = 0;
+        for (int i = 0; i < e->m_nHighWater && i < int(e->m_Particles.size()); ++i)
+            n += (e->m_Particles[size_t(i)].m_Flags & SParticle::FLAG_ALIVE) ? 1 : 0;
+        return n;
+    }
+    // Pixels near the colour (RGB) in the screen box around the world points a and b, widened by
+    // `margin` pixels each way; with `unlike`, those not near it.
+    int NearCount(const SVector3& a, const SVector3& b, int margin, uint32_t rgb, int tol, bool unlike = false)
+    {
+        const SVector3 sa = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(), a);
+        const SVector3 sb = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(), b);
+        const plat::Frame f = m_View.Layer().LatestFrame();
+        const int x0 = std::max(0, int(std::min(sa.x, sb.x)) - margin), x1 = std::min(f.width, int(std::max(sa.x, sb.x)) + margin);
+        const int y0 = std::max(0, int(std::min(sa.y, sb.y)) - margin), y1 = std::min(f.height, int(std::max(sa.y, sb.y)) + margin);
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += PixelNear(f.PixelRGBA(x, y), rgb, tol) != unlike ? 1 : 0;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(SampleEffectsGlTest, TheTorchFireSwirlsAFlameBandOverItsPostAndThrowsSparks)
+{
+    std::string error;
+    ASSERT_TRUE(znvcontent::WriteTorchFire(&error)) << error;
+    const SVector3 at = Ahead(500.0f);
+    SEffect* fire = ShowEffect(SampleWorld::kTorchFire, at);
+    ASSERT_NE(fire, nullptr);
+    // The flame's ribbon has a turn's worth of points and sparks fly.
+    ASSERT_TRUE(FramesUntil([&] {
+        STraceRibbonEmitter* flame = Emitter<STraceRibbonEmitter>(fire);
+        SSparkEmitter* sparks = Emitter<SSparkEmitter>(fire);
+        return flame && sparks && flame->m_TracePoints.size() >= 10 && Live(sparks) >= 8;
+    })) << m_Log.GetString();
+    Frames(1);
+    const uint32_t flame = SampleWorld::kTorchFlameColour, spark = SampleWorld::kTorchSparkColour;
+    // The band stands on the flame's circle round the node and rises from it.
+    EXPECT_GT(NearCount(at + SVector3(-24, 0, 0), at + SVector3(24, 50, 0), 0, flame, 40), 2000) << m_Log.GetString();
+    // Nothing of it below the circle, nor high above the band.
+    EXPECT_EQ(NearCount(at + SVector3(-40, -60, 0), at + SVector3(40, -10, 0), 0, flame, 40), 0);
+    EXPECT_EQ(NearCount(at + SVector3(-40, 80, 0), at + SVector3(40, 140, 0), 0, flame, 40), 0);
+    // The sparks' streaks fly round and over it.
+    EXPECT_GT(NearCount(at + SVector3(-150, -50, 0), at + SVector3(150, 250, 0), 0, spark, 40), 40);
+}
+
+TEST_F(SampleEffectsGlTest, TheGuidesCircleRingsItsSpotAndProjectsTheRuneOntoTheGround)
+{
+    // The ground projectors draw on, as the meadow's quality level does for this machine.
+    for (SEngineCapability& level : SGetEngineCapabilityTable().m_Levels) level.m_UseDynamicShadow = 1;
+    std::string error;
+    ASSERT_TRUE(znvcontent::WriteGuideCircle(&error)) << error;
+    const SVector3 at = Ahead(700.0f) - SVector3(0, 300.0f, 0);
+    SEffect* circle = ShowEffect(SampleWorld::kGuideCircle, at, Ground(at));
+    ASSERT_NE(circle, nullptr);
+    m_pGraphic->GetMainCamera()->LookAt(at, SVector3(0, 1, 0));
+    ASSERT_TRUE(FramesUntil([&] {
+        SRingEmitter* ring = Emitter<SRingEmitter>(circle);
+        SProjectEmitter* rune = Emitter<SProjectEmitter>(circle);
+        return ring && rune && Live(ring) == 1 && Live(rune) == 1 && !m_pGraphic->GetActiveProjects().empty() &&
+               rune->m_Texture && rune->m_Texture->IsLoaded();
+    })) << m_Log.GetString();
+    Frames(2);
+    const float r = SampleWorld::kGuideRingRadius;
+    const uint32_t ring = SampleWorld::kGuideRingColour, rune = SampleWorld::kGuideRuneColour;
+    // The ring round the spot: on its left, right, near and far sides.
+    for (const SVector3& side : {SVector3(-r, 6, 0), SVector3(r, 6, 0), SVector3(0, 6, -r), SVector3(0, 6, r)})
+        EXPECT_GT(NearCount(at + side, at + side, 4, ring, 40), 0) << side.x << " " << side.z << "\n" << m_Log.GetString();
+    // The rune inside it, on the ground; beyond the ring the ground keeps its grey (the pass that
+    // lays the rune covers whole ground tiles).
+    EXPECT_GT(NearCount(at + SVector3(-r * 0.8f, 0, -r * 0.8f), at + SVector3(r * 0.8f, 0, r * 0.8f), 0, rune, 48), 200);
+    EXPECT_EQ(NearCount(at + SVector3(-3 * r, 0, 2 * r), at + SVector3(3 * r, 0, 4 * r), 0, 0x808080, 24, true), 0);
+    EXPECT_EQ(NearCount(at + SVector3(2 * r, 0, -r), at + SVector3(4 * r, 0, r), 0, 0x808080, 24, true), 0);
+    EXPECT_EQ(NearCount(at + SVector3(-3 * r, 0, -4 * r), at + SVector3(3 * r, 0, -2 * r), 0, 0x808080, 24, true), 0);
+}
