@@ -13,6 +13,7 @@
 
 class SMaterial;
 class SSkeletalMeshCFG;
+class SSky;
 class SStaticMesh;
 class STerrain;
 class STerrainDetailLayer;
@@ -115,6 +116,25 @@ struct SampleWorld {
     static constexpr float kGuideRingRadius = 80.0f;
     static constexpr uint32_t kGuideRingColour = 0x20FF60u;
     static constexpr uint32_t kGuideRuneColour = 0x00A0FFu;
+    // Over the meadow right of the path (engine x and z from the centre), an effect of effects
+    // (Effect/<kFlock>): wisps hovering low, each a small effect of its own (Effect/<kWisp>, dots of
+    // kWispColour, RGB); birds (Animation/<kBird>, a skeletal mesh of kBirdColour flapping its
+    // wings) crossing high up; and leaves (Mesh/<kLeaf>, of kLeafColour) drifting down.
+    static constexpr const char* kFlock = "meadow_flock";
+    static constexpr float kFlockAt[2] = {450.0f, 500.0f};
+    static constexpr const char* kWisp = "wisp";
+    static constexpr uint32_t kWispColour = 0xFF40A0u;
+    static constexpr const char* kBird = "bird";
+    static constexpr uint32_t kBirdColour = 0x302830u;
+    static constexpr const char* kLeaf = "leaf";
+    static constexpr uint32_t kLeafColour = 0xC06020u;
+    // The meadow's sky, left of the view's middle above the hills: a band of cloud (a strip of
+    // kCloudColour, RGB, round the camera), a sun drawn as a cold corona (kSunColour) and glints
+    // twinkling in the sky (Effect/<kSkyGlints>, of kGlintColour).
+    static constexpr uint32_t kCloudColour = 0xF8F8F8u;
+    static constexpr uint32_t kSunColour = 0xFFF0A0u;
+    static constexpr const char* kSkyGlints = "sky_glints";
+    static constexpr uint32_t kGlintColour = 0xD0A0FFu;
     // The mist's fog colour (ARGB).
     static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).
@@ -180,6 +200,13 @@ bool WriteTorchFire(std::string* error);
 
 // The Guide's circle (Effect/<SampleWorld::kGuideCircle>) with its textures.
 bool WriteGuideCircle(std::string* error);
+
+// The flock (Effect/<SampleWorld::kFlock>) with the wisp, the bird and the leaf it shows.
+bool WriteFlock(std::string* error);
+
+// Dresses the meadow's sky (see SampleWorld): saves the textures and the glints' effect, puts the
+// cloud band, the sun and the glints into the sky.
+bool DressMeadowSky(SSky* sky);
 
 // Writes every engine file of the sample world below the current folder (resource paths are
 // relative to it): the logo, the map with its terrain, sky, water, lit static meshes, effect and

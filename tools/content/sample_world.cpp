@@ -19,9 +19,12 @@
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_trigger.h"
 #include "engine/effect/emitters/beam_emitter.h"
+#include "engine/effect/emitters/effect_emitter.h"
+#include "engine/effect/emitters/mesh_emitter.h"
 #include "engine/effect/emitters/project_emitter.h"
 #include "engine/effect/emitters/ring_emitter.h"
 #include "engine/effect/emitters/simple_emitter.h"
+#include "engine/effect/emitters/skeletalmesh_emitter.h"
 #include "engine/effect/emitters/spark_emitter.h"
 #include "engine/effect/emitters/sprite_emitter.h"
 #include "engine/effect/emitters/trace_ribbon_emitter.h"
@@ -352,12 +355,17 @@ bool WriteTorchFire(std::string* error)
     sparks->SetName("sparks");
     sparks->m_MaxParticles = 24;
     sparks->m_Rate = 24.0f;
-    sparks->m_Life = SValuePair(1.0f, 1.0f);
+    sparks->m_Life = SValuePair(1.2f, 1.2f);
     sparks->m_BoxRange = SRangeVector(SValuePair(-10, 10), SValuePair(10, 30), SValuePair(-10, 10));
     sparks->m_VelocityRange = SRangeVector(SValuePair(-70, 70), SValuePair(140, 200), SValuePair(-70, 70));
     sparks->m_Acceleration = SVector3(0, -150.0f, 0);
     sparks->m_SegmentsMin = sparks->m_SegmentsMax = 4.0f;
     sparks->m_StepMin = sparks->m_StepMax = 0.03f;
+    // Each spark is born a little way into its flight: one just thrown would be a streak of no
+    // length, and the torch's first frames would show none.
+    sparks->m_StartAge = SValuePair(0.15f, 0.4f);
+    // A spark that dies is thrown again at once: the torch never pauses between rounds.
+    sparks->m_Respawn = 1;
     material = SolidParticleMaterial("torch_spark", SampleWorld::kTorchSparkColour, &saved);
     sparks->SetMaterial(material);
     material->Release();
@@ -421,6 +429,196 @@ bool WriteGuideCircle(std::string* error)
     const bool ok = saved && SaveResource(effect);
     effect->Release();
     return ok || Fail(error, std::string("Effect/") + SampleWorld::kGuideCircle);
+}
+
+namespace {
+
+// The bird: a body and two wings, each skinned wholly to its bone, standing along Z as the hero does
+// (turned to the engine's Y up when loaded); "fly" beats the wings up and down.
+const char* const kBirdBones[] = {"Bird", "Bird L Wing", "Bird R Wing"};
+void AddSkinnedBox(SHWSkinningVertexStream* s, std::vector<uint16_t>& idx, const SVector3& lo, const SVector3& hi,
+                   uint8_t bone, float u);
+
+bool WriteBird()
+{
+    STexture* skin = MakeSolidTexture("bird_skin", uint8_t(SampleWorld::kBirdColour >> 16),
+                                      uint8_t(SampleWorld::kBirdColour >> 8), uint8_t(SampleWorld::kBirdColour));
+    bool ok = SaveResource(skin);
+    const SVector3 bonePos[] = {SVector3(0, 0, 0), SVector3(-6, 0, 0), SVector3(6, 0, 0)};
+    SSkelAnimation* set = new SSkelAnimation;
+    set->SetName("bird_anims");
+    for (const char* bone : kBirdBones) {
+        SAnimBone b;
+        b.m_Name = bone;
+        b.m_NameCRC = Crc(bone);
+        set->m_Bones.push_back(b);
+    }
+    SAnimSequence* fly = new SAnimSequence;
+    fly->SetName("fly");
+    fly->m_FrameCount = 12;
+    fly->m_Chunk.m_Duration = 0.4f;
+    for (uint32_t b = 0; b < 3; ++b) {
+        SKeyFrameTrack t;
+        t.m_Bone = b;
+        for (uint32_t k = 0; k < 5; ++k) {
+            const float phase = float(k) / 4.0f;
+            // The wings turn about the body's length, opposite ways.
+            const float beat = b == 0 ? 0.0f : (b == 1 ? 0.7f : -0.7f) * std::sin(phase * 6.2831853f);
+            t.m_Rotations.push_back(SQuaternion(0, std::sin(beat * 0.5f), 0, std::cos(beat * 0.5f)));
+            t.m_Positions.push_back(bonePos[b]);
+            t.m_Times.push_back(phase * fly->m_Chunk.m_Duration);
+        }
+        fly->m_Chunk.m_Tracks.push_back(t);
+    }
+    set->m_Sequences[Crc("fly")] = fly;
+    set->FileOverlapAsynComplete(nullptr, 1);
+    ok = SaveResource(set) && ok;
+
+    SSkeletalMesh* mesh = new SSkeletalMesh;
+    mesh->SetName(SampleWorld::kBird);
+    mesh->m_EulerRotation = SVector3(-90.0f, 0, 0);
+    const int32_t parents[] = {-1, 0, 0};
+    for (uint32_t i = 0; i < 3; ++i) {
+        SMeshBoneInfo b;
+        std::strncpy(b.m_Name, kBirdBones[i], sizeof(b.m_Name) - 1);
+        b.m_BindPose.m_Position = bonePos[i];
+        b.m_BindPose.m_Rotation = SQuaternion(0, 0, 0, 1);
+        b.m_ParentIndex = parents[i];
+        b.m_NameCRC = Crc(kBirdBones[i]);
+        mesh->m_Bones.push_back(b);
+    }
+    SSkelMeshMaterial slot;
+    skin->AddRef();
+    slot.m_Material = skin;
+    mesh->m_Materials.push_back(slot);
+    SSkeletalMeshLODModel* lod = new SSkeletalMeshLODModel;
+    lod->m_HWSections.resize(1);
+    SHWSkinningVertexStream* st = new SHWSkinningVertexStream;
+    st->m_BonePalette = {0, 1, 2};
+    std::vector<uint16_t> idx;
+    AddSkinnedBox(st, idx, SVector3(-6, -16, -5), SVector3(6, 16, 5), 0, 0.5f);
+    AddSkinnedBox(st, idx, SVector3(-40, -8, -1), SVector3(-6, 8, 1), 1, 0.5f);
+    AddSkinnedBox(st, idx, SVector3(6, -8, -1), SVector3(40, 8, 1), 2, 0.5f);
+    st->m_IndexStream.SetIndices(idx.data(), uint32_t(idx.size()));
+    lod->m_HWSections[0].m_Streams.push_back(st);
+    mesh->m_LODModels.push_back(lod);
+    mesh->m_BoundingBox = SBox(SVector3(-40, -16, -5), SVector3(40, 16, 5));
+    mesh->m_BoundingRadius = 45.0f;
+    mesh->m_BoundingCenter = SVector3(0, 0, 0);
+    set->AddRef();
+    mesh->m_AnimationSet = set;
+    mesh->PostSerialize();
+    mesh->SGraphicObject::FileOverlapAsynComplete(nullptr, 1);
+    ok = SaveResource(mesh) && ok;
+
+    SSkeletalMeshCFG* cfg = new SSkeletalMeshCFG;
+    cfg->SetName(SampleWorld::kBird);
+    SSequenceGroupDesc actions;
+    actions.m_Name = "default";
+    actions.m_Sequences[Crc("fly")] = SSequenceInfo{"fly", "1", 0};
+    cfg->m_SequenceGroups[Crc("default")] = actions;
+    cfg->m_DefaultGroupName = "default";
+    cfg->FileOverlapAsynComplete(nullptr, 1);
+    ok = SaveResource(cfg) && ok;
+    cfg->Release();
+    mesh->Release();
+    set->Release();
+    skin->Release();
+    return ok;
+}
+
+}  // namespace
+
+bool WriteFlock(std::string* error)
+{
+    // The wisp: pink dots rising a little from one point, for ever.
+    STexture* dot = DotTexture("wisp_dot", int(SampleWorld::kWispColour >> 16), int(SampleWorld::kWispColour >> 8 & 0xFF),
+                               int(SampleWorld::kWispColour & 0xFF));
+    bool ok = SaveResource(dot);
+    SEffect* wisp = new SEffect;
+    wisp->SetName(SampleWorld::kWisp);
+    wisp->m_bLoop = 1;
+    SSimpleEmitter* glow = new SSimpleEmitter;
+    glow->SetName("glow");
+    glow->m_MaxParticles = 8;
+    glow->m_Rate = 8.0f;
+    glow->m_Life = SValuePair(1.0f, 1.0f);
+    glow->m_VelocityRange = SRangeVector(SValuePair(-10, 10), SValuePair(10, 30), SValuePair(-10, 10));
+    glow->m_SizeRange = SRangeVector(18.0f);
+    SParticleMaterial* material = SparkleMaterial(dot);
+    material->SetName("wisp_mat");
+    material->m_nBlendMode = 2;
+    glow->SetMaterial(material);
+    material->Release();
+    wisp->AddEmitter(glow);
+    glow->Release();
+    dot->Release();
+    ok = SaveResource(wisp) && ok;
+    wisp->Release();
+    ok = WriteBird() && ok;
+    STexture* leafTexture = MakeSolidTexture("leaf_brown", uint8_t(SampleWorld::kLeafColour >> 16),
+                                             uint8_t(SampleWorld::kLeafColour >> 8), uint8_t(SampleWorld::kLeafColour));
+    ok = SaveResource(leafTexture) && ok;
+    SStaticMesh* leaf = MakeFacedBoxMesh(leafTexture, 20.0f);
+    leaf->SetName(SampleWorld::kLeaf);
+    leafTexture->Release();
+    ok = SaveResource(leaf) && ok;
+
+    SEffect* flock = new SEffect;
+    flock->SetName(SampleWorld::kFlock);
+    flock->m_bLoop = 1;
+    // Four wisps wandering slowly in a low box, each carrying its own wisp effect.
+    SEffectEmitter* wisps = new SEffectEmitter;
+    wisps->SetName("wisps");
+    wisps->m_MaxParticles = 4;
+    wisps->m_Rate = 4.0f;
+    wisps->m_Life = SValuePair(6.0f, 6.0f);
+    wisps->m_BoxRange = SRangeVector(SValuePair(-200, 200), SValuePair(80, 160), SValuePair(-100, 100));
+    wisps->m_VelocityRange = SRangeVector(SValuePair(-30, 30), SValuePair(-5, 5), SValuePair(-30, 30));
+    wisps->m_EffectName = std::string(SampleWorld::kWisp) + ".SEffect";
+    // Each of the flock's parts takes up a member that ends at once, never waiting for a round.
+    wisps->m_Respawn = 1;
+    flock->AddEmitter(wisps);
+    wisps->Release();
+    // A flock of birds crossing from left to right over the meadow, beating their wings; each
+    // sets out again from the left as it goes.
+    SSkeletalmeshEmitter* birds = new SSkeletalmeshEmitter;
+    birds->SetName("birds");
+    birds->m_MaxParticles = 4;
+    birds->m_Rate = 8.0f;
+    birds->m_Life = SValuePair(8.0f, 8.0f);
+    birds->m_BoxRange = SRangeVector(SValuePair(-300, -100), SValuePair(550, 650), SValuePair(-200, 200));
+    birds->m_VelocityRange = SRangeVector(SValuePair(140, 170), SValuePair(-5, 5), SValuePair(-10, 10));
+    birds->m_SizeRange = SRangeVector(1.0f);
+    birds->m_ActionName = "fly";
+    birds->m_Respawn = 1;
+    SSkeletalMesh* bird = new SSkeletalMesh;
+    bird->SetName(SampleWorld::kBird);
+    birds->m_SkeletalMesh = bird;  // the emitter's reference
+    flock->AddEmitter(birds);
+    birds->Release();
+    // Leaves: flat copies of the leaf mesh drifting down through a tall box, turning as they fall.
+    SMeshEmitter* leaves = new SMeshEmitter;
+    leaves->SetName("leaves");
+    leaves->m_MaxParticles = 16;
+    leaves->m_Rate = 4.0f;
+    leaves->m_Life = SValuePair(4.0f, 4.0f);
+    leaves->m_BoxRange = SRangeVector(SValuePair(-200, 200), SValuePair(250, 350), SValuePair(-150, 150));
+    leaves->m_VelocityRange = SRangeVector(SValuePair(-20, 20), SValuePair(-70, -60), SValuePair(-20, 20));
+    leaves->m_SizeRange = SRangeVector(SValuePair(1.5f, 1.5f), SValuePair(0.15f, 0.15f), SValuePair(1.0f, 1.0f));
+    leaves->m_UseRotation = 1;
+    leaves->m_Respawn = 1;
+    leaves->m_SpinSpeed = SRangeVector(SValuePair(-2, 2), SValuePair(-2, 2), SValuePair(-2, 2));
+    leaves->m_ParticleMesh = leaf;  // the emitter's reference
+    // The copies are drawn with the emitter's own material, in the leaves' colour.
+    material = SolidParticleMaterial("leaf_colour", SampleWorld::kLeafColour, &ok);
+    leaves->SetMaterial(material);
+    material->Release();
+    flock->AddEmitter(leaves);
+    leaves->Release();
+    ok = SaveResource(flock) && ok;
+    flock->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kFlock);
 }
 
 namespace {
@@ -505,6 +703,93 @@ SStaticMesh* GateMesh(STexture* stone)
     gate->m_AttachedEffects.push_back(glow);
     return gate;
 }
+
+// A texture by reference (its file saved apart).
+STexture* TextureRef(const char* name)
+{
+    STexture* t = new STexture;
+    t->SetName(name);
+    return t;
+}
+
+}  // namespace
+
+bool DressMeadowSky(SSky* sky)
+{
+    bool ok = true;
+    // The cloud band: soft at its top and bottom edges.
+    const uint32_t cloud = SampleWorld::kCloudColour;
+    STexture* band = MakePaintedTexture("sky_cloud_band", 32, [cloud](uint32_t, uint32_t y) {
+        const float e = std::fabs(float(y) - 15.5f) / 16.0f;
+        return Rgba(int(cloud >> 16), int(cloud >> 8 & 0xFF), int(cloud & 0xFF), e < 0.6f ? 255 : int(255.0f * (1.0f - e) / 0.4f));
+    });
+    band->m_nBlendMode = 2;
+    ok = SaveAndRelease(band) && ok;
+    SSkyMeshOBject* strip = new SSkyMeshOBject;
+    strip->SetName("cloud_band");
+    strip->m_Yaw = -20.0f;
+    strip->m_ArcDegrees = 18.0f;
+    strip->m_Height = 0.035f;        // about two degrees of the view, 20000 units away
+    strip->m_HeightOffset = 1400.0f; // four degrees over the horizon
+    strip->m_Rotate = 0;
+    strip->m_Material = TextureRef("sky_cloud_band");
+    sky->m_MeshObjects.push_back(strip);
+    // The sun: a round glow drawn as a quad facing the camera (the cold corona).
+    const uint32_t sun = SampleWorld::kSunColour;
+    STexture* disc = MakePaintedTexture("sky_sun", 32, [sun](uint32_t x, uint32_t y) {
+        const float dx = float(x) - 15.5f, dy = float(y) - 15.5f;
+        const float r = std::sqrt(dx * dx + dy * dy) / 16.0f;
+        return Rgba(int(sun >> 16), int(sun >> 8 & 0xFF), int(sun & 0xFF), r >= 1.0f ? 0 : r < 0.7f ? 255 : int(255.0f * (1.0f - r) / 0.3f));
+    });
+    ok = SaveAndRelease(disc) && ok;
+    sky->m_SunEnable = 1;
+    sky->m_SunColdCorona = 1;
+    sky->m_SunSize = 900.0f;
+    sky->m_SunYaw = -6.0f;
+    sky->m_SunPitch = -5.0f;
+    SParticleMaterial* sunMaterial = new SParticleMaterial;
+    sunMaterial->SetName("sky_sun_mat");
+    sunMaterial->m_nBlendMode = 2;
+    STexture* discRef = TextureRef("sky_sun");
+    sunMaterial->SetTexture(discRef);
+    discRef->Release();
+    sky->m_SunMaterial = sunMaterial;
+    // The glints: a few violet points blinking in a patch of the sky.
+    const uint32_t glint = SampleWorld::kGlintColour;
+    STexture* dot = DotTexture("sky_glint_dot", int(glint >> 16), int(glint >> 8 & 0xFF), int(glint & 0xFF));
+    ok = SaveResource(dot) && ok;
+    SEffect* glints = new SEffect;
+    glints->SetName(SampleWorld::kSkyGlints);
+    glints->m_bLoop = 1;
+    SSimpleEmitter* points = new SSimpleEmitter;
+    points->SetName("glints");
+    points->m_MaxParticles = 8;
+    points->m_Rate = 6.0f;
+    points->m_Life = SValuePair(1.2f, 1.2f);
+    points->m_BoxRange = SRangeVector(SValuePair(-10, 10), SValuePair(-5, 5), SValuePair(-10, 10));
+    points->m_SizeRange = SRangeVector(6.0f);
+    points->m_Respawn = 1;
+    SParticleMaterial* material = SparkleMaterial(dot);
+    material->SetName("sky_glint_mat");
+    material->m_nBlendMode = 2;
+    points->SetMaterial(material);
+    material->Release();
+    dot->Release();
+    glints->AddEmitter(points);
+    points->Release();
+    ok = SaveResource(glints) && ok;
+    glints->Release();
+    SSkyEffect* placed = new SSkyEffect;
+    placed->SetName("glints");
+    placed->m_EffectName = SampleWorld::kSkyGlints;
+    placed->m_Distance = 500.0f;
+    placed->m_Elevation = 9.0f;
+    placed->m_Azimuth = 104.0f;
+    sky->m_Effects.push_back(placed);
+    return ok;
+}
+
+namespace {
 
 // The sky dome in a volume around a whole map of `size` units.
 SVolume* SkyVolume(const char* name, STexture* sky, float size)
@@ -907,7 +1192,9 @@ bool WriteMap(std::string* error, uint32_t scale)
     sun->SetPosition(SVector3(c, 2000.0f, c));
     map->m_Nodes.push_back(sun);
     // The sky lives in a volume around the whole map.
-    map->m_Nodes.push_back(SkyVolume("meadow", sky, SampleWorld::kSize));
+    SVolume* air = SkyVolume("meadow", sky, SampleWorld::kSize);
+    ok = DressMeadowSky(static_cast<SSky*>(air->GetSky())) && ok;
+    map->m_Nodes.push_back(air);
     // The gate to the glade (its mesh is saved with the glade's, of the glade's pale stone).
     SStaticMesh* gate = GateMesh(stone);
     SStaticMeshInstance* way = PlaceGate(gate, SampleWorld::kSize, SampleWorld::kGateX, SampleWorld::kGateY);
@@ -953,6 +1240,11 @@ bool WriteMap(std::string* error, uint32_t scale)
     circle->m_bLoop = 1;
     circle->SetPosition(SVector3(c + SampleWorld::kGuideCircleAt[0], 0.0f, c + SampleWorld::kGuideCircleAt[1]));
     map->m_Nodes.push_back(circle);
+    SEffect* flock = new SEffect;
+    flock->SetName(SampleWorld::kFlock);
+    flock->m_bLoop = 1;
+    flock->SetPosition(SVector3(c + SampleWorld::kFlockAt[0], 0.0f, c + SampleWorld::kFlockAt[1]));
+    map->m_Nodes.push_back(flock);
     SEffect* fire = new SEffect;
     fire->SetName(SampleWorld::kTorchFire);
     fire->m_bLoop = 1;
@@ -1391,7 +1683,7 @@ bool WriteSampleWorld(std::string* error)
         return bar && x > 12 && x < 52 ? Rgba(0xF0, 0xC0, 0x40) : Rgba(0x18, 0x20, 0x30);
     });
     if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
-    return WriteEffect(error) && WriteBrazierSparks(error) && WriteTorchFire(error) && WriteGuideCircle(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteArmSpan(error) && WriteMap(error, 1) && WriteCharacter(error) && WriteSounds(error) &&
+    return WriteEffect(error) && WriteBrazierSparks(error) && WriteTorchFire(error) && WriteGuideCircle(error) && WriteFlock(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteArmSpan(error) && WriteMap(error, 1) && WriteCharacter(error) && WriteSounds(error) &&
            WritePreShaders(error) && WriteMapTracks(error) && WriteGpuCard(ProbeRendererName(), error);
 }
 

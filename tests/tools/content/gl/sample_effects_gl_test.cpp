@@ -11,10 +11,15 @@
 #include "engine/effect/emitters/spark_emitter.h"
 #include "engine/effect/emitters/trace_ribbon_emitter.h"
 #include "engine/world/map.h"
+#include "engine/world/sky.h"
+#include "engine/core/volume.h"
 #include "engine/world/project.h"
 #include "engine/world/terrain.h"
 #include "engine/world/terrain_tile.h"
+#include "engine/effect/emitters/effect_emitter.h"
+#include "engine/effect/emitters/mesh_emitter.h"
 #include "engine/effect/emitters/project_emitter.h"
+#include "engine/effect/emitters/skeletalmesh_emitter.h"
 #include "engine/effect/emitters/ring_emitter.h"
 #include "engine/graphic/texture.h"
 #include "engine/world/engine_capability_table.h"
@@ -149,4 +154,85 @@ TEST_F(SampleEffectsGlTest, TheGuidesCircleRingsItsSpotAndProjectsTheRuneOntoThe
     EXPECT_EQ(NearCount(at + SVector3(-3 * r, 0, 2 * r), at + SVector3(3 * r, 0, 4 * r), 0, 0x808080, 24, true), 0);
     EXPECT_EQ(NearCount(at + SVector3(2 * r, 0, -r), at + SVector3(4 * r, 0, r), 0, 0x808080, 24, true), 0);
     EXPECT_EQ(NearCount(at + SVector3(-3 * r, 0, -4 * r), at + SVector3(3 * r, 0, -2 * r), 0, 0x808080, 24, true), 0);
+}
+
+TEST_F(SampleEffectsGlTest, TheFlockCarriesWispEffectsBirdsAndFallingLeaves)
+{
+    std::string error;
+    ASSERT_TRUE(znvcontent::WriteFlock(&error)) << error;
+    const SVector3 at = Ahead(900.0f) - SVector3(0, 250.0f, 0);
+    SEffect* flock = ShowEffect(SampleWorld::kFlock, at);
+    ASSERT_NE(flock, nullptr);
+    // Wisps each with their own effect's dots, birds aloft, a few leaves falling.
+    ASSERT_TRUE(FramesUntil([&] {
+        SEffectEmitter* wisps = Emitter<SEffectEmitter>(flock);
+        SSkeletalmeshEmitter* birds = Emitter<SSkeletalmeshEmitter>(flock);
+        SMeshEmitter* leaves = Emitter<SMeshEmitter>(flock);
+        if (!wisps || !birds || !leaves || Live(wisps) < 3 || Live(birds) < 2 || Live(leaves) < 8) return false;
+        for (SEffect* child : wisps->m_Effects)
+            if (child && child->GetEmitterCount() > 0 && Live(child->GetEmitter(0)) >= 4) return true;
+        return false;
+    })) << m_Log.GetString();
+    Frames(1);
+    // The wisps' dots in the low box the wisps wander in; the leaves in the tall box they fall
+    // through; the birds' dark wings up where they fly; nothing of them below the ground.
+    EXPECT_GT(NearCount(at + SVector3(-240, 60, 0), at + SVector3(240, 220, 0), 10, SampleWorld::kWispColour, 48), 60)
+        << m_Log.GetString();
+    EXPECT_GT(NearCount(at + SVector3(-260, -60, 0), at + SVector3(260, 360, 0), 10, SampleWorld::kLeafColour, 40), 30);
+    EXPECT_GT(NearCount(at + SVector3(-450, 520, 0), at + SVector3(900, 680, 0), 10, SampleWorld::kBirdColour, 24), 20);
+    for (uint32_t colour : {SampleWorld::kWispColour, SampleWorld::kLeafColour})
+        EXPECT_EQ(NearCount(at + SVector3(-600, -400, 0), at + SVector3(600, -120, 0), 0, colour, 40), 0);
+}
+
+TEST_F(SampleEffectsGlTest, TheMeadowSkyShowsItsCloudBandSunAndGlints)
+{
+    STexture* blue = znvcontent::MakeSolidTexture("test_sky_blue", 0x78, 0xB4, 0xE8);
+    ASSERT_TRUE(znvcontent::SaveResource(blue));
+    SSky* sky = new SSky;
+    sky->SetName("test_sky");
+    sky->m_DomeMaterials.push_back(blue);  // the sky's reference
+    ASSERT_TRUE(znvcontent::DressMeadowSky(sky));
+    SVolume* air = new SVolume;
+    air->SetName("test_air");
+    air->SetPosition(m_pGraphic->GetMainCamera()->GetPosition(0));
+    air->SetSky(sky);  // the volume's
+    air->m_fSettingF2 = 10.0f;  // the camera looks a little down, as over the meadow
+    SMap* map = new SMap;
+    map->SetName("sky");
+    map->m_Nodes.push_back(air);
+    // The torch's fire under it: its sparks' lines share the frame's emitter batches with the
+    // glints.
+    std::string error;
+    ASSERT_TRUE(znvcontent::WriteTorchFire(&error)) << error;
+    SEffect* fireNode = new SEffect;
+    fireNode->SetName(SampleWorld::kTorchFire);
+    fireNode->m_bLoop = 1;
+    const SVector3 fireAt = m_pGraphic->GetMainCamera()->GetPosition(0) + SVector3(0, -150, 600);
+    fireNode->SetPosition(fireAt);
+    map->m_Nodes.push_back(fireNode);
+    ASSERT_TRUE(znvcontent::SaveResource(map));
+    map->Release();
+    ASSERT_NE(OpenAndShow("sky"), nullptr) << m_Log.GetString();
+    // The glints twinkle and the sun's texture is in.
+    SEffect* glints = nullptr;
+    ASSERT_TRUE(FramesUntil([&] {
+        SSceneNode* node = sky->m_Effects.empty() ? nullptr : sky->m_Effects[0]->m_EffectNode;
+        glints = node && node->IsKindOf(SEffect::StaticClass()) ? static_cast<SEffect*>(node) : nullptr;
+        return glints && glints->GetEmitterCount() > 0 && Live(glints->GetEmitter(0)) >= 3 &&
+               sky->m_SunMaterial->IsLoaded() && sky->m_SunNode;
+    })) << m_Log.GetString();
+    Frames(1);
+    const SVector3 sun = sky->m_SunNode->GetPosition(), glint = glints->GetPosition();
+    // The sun over the dome where its direction points; the glints where the sky effect stands.
+    EXPECT_GT(NearCount(sun, sun, 8, SampleWorld::kSunColour, 40), 40) << m_Log.GetString();
+    EXPECT_GT(NearCount(glint, glint, 30, SampleWorld::kGlintColour, 60), 4);
+    // The cloud band left of the view's middle, high up; none of it below.
+    const plat::Frame f = m_View.Layer().LatestFrame();
+    int upperLeft = 0, lower = 0;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+            if (PixelNear(f.PixelRGBA(x, y), SampleWorld::kCloudColour, 12)) ++(y < f.height / 4 && x < f.width / 2 ? upperLeft : lower);
+    EXPECT_GT(upperLeft, 2000);
+    EXPECT_EQ(lower, 0);
+    EXPECT_GT(NearCount(fireAt + SVector3(-150, -50, 0), fireAt + SVector3(150, 250, 0), 0, SampleWorld::kTorchSparkColour, 40), 20);
 }
