@@ -93,9 +93,11 @@ struct SampleWorld {
     static constexpr uint32_t kBladeColour = 0xE040FFu;
     static constexpr float kBladeSwing = 1.0f;
     static constexpr float kPhantomSeconds = 0.5f;
-    // The blow shakes the view as it lands (a camera trigger at the landing's frame, wherever the
-    // camera stands): a short shake of kBlowShakeSeconds.
-    static constexpr float kBlowShakeSeconds = 0.25f;
+    // The blow shakes the view as the arm swings out (a camera trigger at frame kBlowShakeFrame of
+    // the attack, wherever the camera stands): a short shake of kBlowShakeSeconds, over before the
+    // blow lands and its flash's dust shakes the view again.
+    static constexpr float kBlowShakeFrame = 2.0f;
+    static constexpr float kBlowShakeSeconds = 0.2f;
     // The band of light the blow stretches between the hero's two upper arms, above his shoulders
     // (Effect/<name>, of kArmSpanColour, RGB), from frame 2 of the attack to frame 18.
     static constexpr const char* kArmSpan = "arm_span";
@@ -128,7 +130,7 @@ struct SampleWorld {
     static constexpr const char* kWisp = "wisp";
     static constexpr uint32_t kWispColour = 0xFF40A0u;
     static constexpr const char* kBird = "bird";
-    static constexpr uint32_t kBirdColour = 0x302830u;
+    static constexpr uint32_t kBirdColour = 0x603018u;
     static constexpr const char* kLeaf = "leaf";
     static constexpr uint32_t kLeafColour = 0xC06020u;
     // The meadow's sky, left of the view's middle above the hills: a band of cloud (a strip of
@@ -138,13 +140,6 @@ struct SampleWorld {
     static constexpr uint32_t kSunColour = 0xFFF0A0u;
     static constexpr const char* kSkyGlints = "sky_glints";
     static constexpr uint32_t kGlintColour = 0xD0A0FFu;
-    // The pond's surface (Texture/<kPondWater>): its water texture flowing (a panning filter,
-    // kPondFlowSpeed a second along U) under a tint that swells and fades between white and
-    // kPondTint (RGB) every kPondTintSeconds (a colour source blended over it).
-    static constexpr const char* kPondWater = "meadow_water_flow";
-    static constexpr float kPondFlowSpeed = 0.1f;
-    static constexpr uint32_t kPondTint = 0x80FFC0u;
-    static constexpr float kPondTintSeconds = 4.0f;
     // The mist's fog colour (ARGB).
     static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).
@@ -217,9 +212,6 @@ bool WriteFlock(std::string* error);
 // Dresses the meadow's sky (see SampleWorld): saves the textures and the glints' effect, puts the
 // cloud band, the sun and the glints into the sky.
 bool DressMeadowSky(SSky* sky);
-
-// The pond's surface material (Texture/<SampleWorld::kPondWater>) over its water texture.
-bool WritePondWater(std::string* error);
 
 // Writes every engine file of the sample world below the current folder (resource paths are
 // relative to it): the logo, the map with its terrain, sky, water, lit static meshes, effect and

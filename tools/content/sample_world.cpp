@@ -31,9 +31,7 @@
 #include "engine/effect/emitters/trail_emitter.h"
 #include "engine/effect/particle_sound.h"
 #include "engine/graphic/pre_shader_config.h"
-#include "engine/graphic/color_material.h"
 #include "engine/graphic/special_material.h"
-#include "engine/graphic/tex_coord_filter.h"
 #include "engine/graphic/texture.h"
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skeletal_mesh.h"
@@ -717,36 +715,6 @@ STexture* TextureRef(const char* name)
 
 }  // namespace
 
-bool WritePondWater(std::string* error)
-{
-    STexture* water = GrainTexture("meadow_water", 0x28, 0x5C, 0xA0, 10, 14);
-    bool ok = SaveResource(water);
-    SPannerFilter* flow = new SPannerFilter;
-    flow->SetName("meadow_water_pan");
-    flow->SetInput(water);
-    water->Release();
-    flow->m_fSpeed = SampleWorld::kPondFlowSpeed;
-    flow->m_nDirectionU = 1;
-    flow->m_nDirectionV = 0;
-    SAniColor* tint = new SAniColor;
-    tint->SetName("meadow_water_tint");
-    tint->m_ColorA = SColorI(255, 255, 255, 255);
-    const uint32_t c = SampleWorld::kPondTint;
-    tint->m_ColorB = SColorI(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255);
-    tint->m_fPeriod = SampleWorld::kPondTintSeconds;
-    tint->m_nSmooth = 1;
-    SBlendOperator* surface = new SBlendOperator;
-    surface->SetName(SampleWorld::kPondWater);
-    surface->SetOperatorInput(SBlendOperator::INPUT_A, flow);
-    surface->SetOperatorInput(SBlendOperator::INPUT_B, tint);
-    surface->m_nOperation = 4;  // the flowing water times the tint
-    flow->Release();
-    tint->Release();
-    ok = SaveResource(surface) && ok;
-    surface->Release();
-    return ok || Fail(error, std::string("Texture/") + SampleWorld::kPondWater);
-}
-
 bool DressMeadowSky(SSky* sky)
 {
     bool ok = true;
@@ -1379,7 +1347,7 @@ SAnimEffectTrigger* GroundMark(float frame)
     return t;
 }
 
-// As the blow lands the view shakes, a little and briefly, however far the camera stands.
+// As the arm swings out the view shakes, a little and briefly, however far the camera stands.
 SCameraShakeTrigger* BlowShake(float frame)
 {
     SCameraShakeTrigger* t = new SCameraShakeTrigger;
@@ -1501,7 +1469,7 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     blade->m_Material = band;
     attack.m_Triggers.push_back(blade);
     attack.m_Triggers.push_back(GroundMark(12.0f));
-    attack.m_Triggers.push_back(BlowShake(12.0f));
+    attack.m_Triggers.push_back(BlowShake(SampleWorld::kBlowShakeFrame));
     attack.m_Triggers.push_back(ArmSpan());
     cfg->m_TriggerDescs[Crc("attack")] = attack;
     SMeshAnimTriggersDesc run;

@@ -25,7 +25,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SampleCharacterGlTest, TheBlowShakesTheViewAsItLands)
+TEST_F(SampleCharacterGlTest, TheBlowShakesTheViewAsTheArmSwingsOut)
 {
     PlaceTheHero();
     std::string failure;
@@ -39,14 +39,14 @@ TEST_F(SampleCharacterGlTest, TheBlowShakesTheViewAsItLands)
     // The blow's triggers wake as the representation wakes every character's.
     m_Hero.EnableAllTriggers(true);
     m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
-    // The attack's 24 frames run at 30 a second; the landing is its twelfth.
+    // The attack's 24 frames run at 30 a second.
     for (int i = 0; i < 60 && Count(line) == 0; ++i) Frames(1);
     ASSERT_EQ(Count(line), 1u) << m_Log.GetString();
     EXPECT_EQ(camera->ActiveShakeCount(), 1);
     // The next frame's view moves with the shake.
     Frames(1);
     EXPECT_TRUE(camera->IsShaking());
-    // A quarter of a second later the view is still again.
-    Frames(10);
+    // A fifth of a second later the view is still again, before the blow lands.
+    Frames(6);
     EXPECT_FALSE(camera->IsShaking());
 }
