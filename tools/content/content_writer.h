@@ -140,6 +140,10 @@ struct SampleWorld {
     static constexpr uint32_t kSunColour = 0xFFF0A0u;
     static constexpr const char* kSkyGlints = "sky_glints";
     static constexpr uint32_t kGlintColour = 0xD0A0FFu;
+    // The pond's surface (Texture/<kPondWater>): its water texture flowing, a panning filter
+    // moving it kPondFlowSpeed of its width a second along U.
+    static constexpr const char* kPondWater = "meadow_water_flow";
+    static constexpr float kPondFlowSpeed = 0.1f;
     // The mist's fog colour (ARGB).
     static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).
@@ -212,6 +216,9 @@ bool WriteFlock(std::string* error);
 // Dresses the meadow's sky (see SampleWorld): saves the textures and the glints' effect, puts the
 // cloud band, the sun and the glints into the sky.
 bool DressMeadowSky(SSky* sky);
+
+// The pond's flowing surface (Texture/<SampleWorld::kPondWater>) with its water texture.
+bool WritePondWater(std::string* error);
 
 // Writes every engine file of the sample world below the current folder (resource paths are
 // relative to it): the logo, the map with its terrain, sky, water, lit static meshes, effect and

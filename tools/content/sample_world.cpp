@@ -32,6 +32,7 @@
 #include "engine/effect/particle_sound.h"
 #include "engine/graphic/pre_shader_config.h"
 #include "engine/graphic/special_material.h"
+#include "engine/graphic/tex_coord_filter.h"
 #include "engine/graphic/texture.h"
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skeletal_mesh.h"
@@ -715,6 +716,22 @@ STexture* TextureRef(const char* name)
 
 }  // namespace
 
+bool WritePondWater(std::string* error)
+{
+    STexture* water = GrainTexture("meadow_water", 0x28, 0x5C, 0xA0, 10, 14);
+    bool ok = SaveResource(water);
+    SPannerFilter* flow = new SPannerFilter;
+    flow->SetName(SampleWorld::kPondWater);
+    flow->SetInput(water);
+    water->Release();
+    flow->m_fSpeed = SampleWorld::kPondFlowSpeed;
+    flow->m_nDirectionU = 1;
+    flow->m_nDirectionV = 0;
+    ok = SaveResource(flow) && ok;
+    flow->Release();
+    return ok || Fail(error, std::string("Texture/") + SampleWorld::kPondWater);
+}
+
 bool DressMeadowSky(SSky* sky)
 {
     bool ok = true;
@@ -1100,8 +1117,8 @@ bool WriteMap(std::string* error, uint32_t scale)
     grass->m_strText = SampleWorld::kStepGrass;
     STexture* stone = GrainTexture("meadow_stone", 0x90, 0x8C, 0x84, 20, 13);
     STexture* sky = MakeSolidTexture("meadow_sky", 0x78, 0xB4, 0xE8);
-    STexture* water = GrainTexture("meadow_water", 0x28, 0x5C, 0xA0, 10, 14);
-    for (STexture* t : {grass, sand, stone, sky, water})
+    if (!WritePondWater(error)) return false;
+    for (STexture* t : {grass, sand, stone, sky})
         if (!SaveResource(t)) return Fail(error, std::string("Texture/") + t->GetName());
     SStaticMesh* box = MakeFacedBoxMesh(stone, 120.0f);
     box->SetName("meadow_stone");
@@ -1208,8 +1225,10 @@ bool WriteMap(std::string* error, uint32_t scale)
     pond->m_GridWidth = pond->m_GridHeight = 6;
     pond->m_CellSize = 100.0f;
     pond->m_Depth = 100.0f;
-    water->AddRef();
-    pond->m_SurfaceMaterial = water;
+    // Its surface, by reference: the flowing water.
+    SPannerFilter* surface = new SPannerFilter;
+    surface->SetName(SampleWorld::kPondWater);
+    pond->m_SurfaceMaterial = surface;
     pond->SetPosition(SVector3(c + kPond[0], 4.0f, c + kPond[1]));
     map->m_Nodes.push_back(pond);
     // The sparkle effect, placed by name: the node loads "Effect/<name>" when it first updates.
@@ -1257,7 +1276,7 @@ bool WriteMap(std::string* error, uint32_t scale)
     box->Release();
     brazier->Release();
     torch->Release();
-    for (STexture* t : {grass, sand, stone, sky, water}) t->Release();
+    for (STexture* t : {grass, sand, stone, sky}) t->Release();
     if (!ok) return Fail(error, std::string("Map/") + SampleWorld::kMap + ".SMap");
 
     if (!WriteFlatNav(SampleWorld::kMap, SampleWorld::kSize))
