@@ -121,12 +121,13 @@ struct SampleWorld {
     static constexpr float kGuideRingRadius = 80.0f;
     static constexpr uint32_t kGuideRingColour = 0x20FF60u;
     static constexpr uint32_t kGuideRuneColour = 0x00A0FFu;
-    // Over the meadow right of the path (engine x and z from the centre), an effect of effects
+    // Over the meadow right of the path, behind the fight's camera (engine x and z from the
+    // centre), an effect of effects
     // (Effect/<kFlock>): wisps hovering low, each a small effect of its own (Effect/<kWisp>, dots of
     // kWispColour, RGB); birds (Animation/<kBird>, a skeletal mesh of kBirdColour flapping its
     // wings) crossing high up; and leaves (Mesh/<kLeaf>, of kLeafColour) drifting down.
     static constexpr const char* kFlock = "meadow_flock";
-    static constexpr float kFlockAt[2] = {450.0f, 500.0f};
+    static constexpr float kFlockAt[2] = {450.0f, 900.0f};
     static constexpr const char* kWisp = "wisp";
     static constexpr uint32_t kWispColour = 0xFF40A0u;
     static constexpr const char* kBird = "bird";
@@ -144,6 +145,11 @@ struct SampleWorld {
     // moving it kPondFlowSpeed of its width a second along U.
     static constexpr const char* kPondWater = "meadow_water_flow";
     static constexpr float kPondFlowSpeed = 0.1f;
+    // The glade's lantern on the gate back (Effect/<kLantern>): a light emitter's warm light in the
+    // scene (of kLanternLight, RGB, kLanternRange units round) and a fog emitter's haze.
+    static constexpr const char* kLantern = "glade_lantern";
+    static constexpr uint32_t kLanternLight = 0x802808u;
+    static constexpr float kLanternRange = 600.0f;
     // The mist's fog colour (ARGB).
     static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).
@@ -219,6 +225,9 @@ bool DressMeadowSky(SSky* sky);
 
 // The pond's flowing surface (Texture/<SampleWorld::kPondWater>) with its water texture.
 bool WritePondWater(std::string* error);
+
+// The glade's lantern (Effect/<SampleWorld::kLantern>).
+bool WriteLantern(std::string* error);
 
 // Writes every engine file of the sample world below the current folder (resource paths are
 // relative to it): the logo, the map with its terrain, sky, water, lit static meshes, effect and

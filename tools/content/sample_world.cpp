@@ -20,6 +20,8 @@
 #include "engine/effect/effect_trigger.h"
 #include "engine/effect/emitters/beam_emitter.h"
 #include "engine/effect/emitters/effect_emitter.h"
+#include "engine/effect/emitters/fog_emitter.h"
+#include "engine/effect/emitters/light_emitter.h"
 #include "engine/effect/emitters/mesh_emitter.h"
 #include "engine/effect/emitters/project_emitter.h"
 #include "engine/effect/emitters/ring_emitter.h"
@@ -546,7 +548,7 @@ bool WriteFlock(std::string* error)
     glow->m_Rate = 8.0f;
     glow->m_Life = SValuePair(1.0f, 1.0f);
     glow->m_VelocityRange = SRangeVector(SValuePair(-10, 10), SValuePair(10, 30), SValuePair(-10, 10));
-    glow->m_SizeRange = SRangeVector(18.0f);
+    glow->m_SizeRange = SRangeVector(26.0f);
     SParticleMaterial* material = SparkleMaterial(dot);
     material->SetName("wisp_mat");
     material->m_nBlendMode = 2;
@@ -582,15 +584,15 @@ bool WriteFlock(std::string* error)
     wisps->m_Respawn = 1;
     flock->AddEmitter(wisps);
     wisps->Release();
-    // A flock of birds crossing from left to right over the meadow, beating their wings; each
-    // sets out again from the left as it goes.
+    // A flock of birds flying away over the meadow, beating their wings; each sets out again as it
+    // goes.
     SSkeletalmeshEmitter* birds = new SSkeletalmeshEmitter;
     birds->SetName("birds");
     birds->m_MaxParticles = 4;
     birds->m_Rate = 8.0f;
     birds->m_Life = SValuePair(8.0f, 8.0f);
-    birds->m_BoxRange = SRangeVector(SValuePair(-300, -100), SValuePair(550, 650), SValuePair(-200, 200));
-    birds->m_VelocityRange = SRangeVector(SValuePair(140, 170), SValuePair(-5, 5), SValuePair(-10, 10));
+    birds->m_BoxRange = SRangeVector(SValuePair(-100, 100), SValuePair(550, 650), SValuePair(-300, -100));
+    birds->m_VelocityRange = SRangeVector(SValuePair(10, 30), SValuePair(-5, 5), SValuePair(140, 170));
     birds->m_SizeRange = SRangeVector(1.0f);
     birds->m_ActionName = "fly";
     birds->m_Respawn = 1;
@@ -730,6 +732,40 @@ bool WritePondWater(std::string* error)
     ok = SaveResource(flow) && ok;
     flow->Release();
     return ok || Fail(error, std::string("Texture/") + SampleWorld::kPondWater);
+}
+
+bool WriteLantern(std::string* error)
+{
+    SEffect* lantern = new SEffect;
+    lantern->SetName(SampleWorld::kLantern);
+    lantern->m_bLoop = 1;
+    // The light: one lasting particle whose colour and size are the light's.
+    SLightEmitter* light = new SLightEmitter;
+    light->SetName("light");
+    light->m_MaxParticles = 1;
+    light->m_Life = SValuePair(100000.0f, 100000.0f);
+    light->m_SizeRange = SRangeVector(SampleWorld::kLanternRange);
+    light->m_UseColorCurve = 1;
+    const uint32_t c = SampleWorld::kLanternLight;
+    for (float time : {0.0f, 1.0f}) {
+        SParticleColorScale key;
+        key.r = float(c >> 16) / 255.0f;
+        key.g = float(c >> 8 & 0xFF) / 255.0f;
+        key.b = float(c & 0xFF) / 255.0f;
+        key.time = time;
+        light->m_ColorCurve.push_back(key);
+    }
+    lantern->AddEmitter(light);
+    light->Release();
+    // The haze round it: a fog emitter of its one large particle.
+    SFogEmitter* haze = new SFogEmitter;
+    haze->SetName("haze");
+    haze->m_Life = SValuePair(100000.0f, 100000.0f);
+    lantern->AddEmitter(haze);
+    haze->Release();
+    const bool ok = SaveResource(lantern);
+    lantern->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kLantern);
 }
 
 bool DressMeadowSky(SSky* sky)
@@ -974,6 +1010,12 @@ bool WriteGlade(std::string* error)
     sun->SetName("sun");
     sun->SetPosition(sunAt);
     map->m_Nodes.push_back(sun);
+    // The lantern over the gate back.
+    SEffect* lantern = new SEffect;
+    lantern->SetName(SampleWorld::kLantern);
+    lantern->m_bLoop = 1;
+    lantern->SetPosition(gateAt + SVector3(kGateSize * 0.5f, kGateSize + 20.0f, kGateSize * 0.5f));
+    map->m_Nodes.push_back(lantern);
     map->m_Nodes.push_back(SkyVolume(SampleWorld::kGlade, sky, size));
     ok = ok && SaveResource(gate) && SaveResource(map);
     map->Release();
@@ -981,7 +1023,7 @@ bool WriteGlade(std::string* error)
     for (STexture* tex : {ground, stone, sky}) tex->Release();
     if (!ok) return Fail(error, std::string("Map/") + SampleWorld::kGlade + ".SMap");
     if (!WriteFlatNav(SampleWorld::kGlade, size)) return Fail(error, std::string("Map/") + SampleWorld::kGlade + ".Nav");
-    return WritePetals(error);
+    return WritePetals(error) && WriteLantern(error);
 }
 
 // ---- The fight's hits ----

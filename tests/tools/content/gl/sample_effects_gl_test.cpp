@@ -7,22 +7,24 @@
 #include <string>
 
 #include "engine/core/frustum.h"
-#include "engine/effect/effect.h"
-#include "engine/effect/emitters/spark_emitter.h"
-#include "engine/effect/emitters/trace_ribbon_emitter.h"
-#include "engine/world/map.h"
-#include "engine/world/sky.h"
+#include "engine/core/light.h"
+#include "engine/core/octree_scene_manager.h"
 #include "engine/core/volume.h"
-#include "engine/world/project.h"
-#include "engine/world/terrain.h"
-#include "engine/world/terrain_tile.h"
+#include "engine/effect/effect.h"
 #include "engine/effect/emitters/effect_emitter.h"
+#include "engine/effect/emitters/fog_emitter.h"
+#include "engine/effect/emitters/light_emitter.h"
 #include "engine/effect/emitters/mesh_emitter.h"
 #include "engine/effect/emitters/project_emitter.h"
-#include "engine/effect/emitters/skeletalmesh_emitter.h"
 #include "engine/effect/emitters/ring_emitter.h"
+#include "engine/effect/emitters/skeletalmesh_emitter.h"
+#include "engine/effect/emitters/spark_emitter.h"
+#include "engine/effect/emitters/trace_ribbon_emitter.h"
 #include "engine/graphic/texture.h"
 #include "engine/world/engine_capability_table.h"
+#include "engine/world/map.h"
+#include "engine/world/sky.h"
+#include "engine/world/terrain.h"
 #include "tests/support/client_scene_gl_fixture.h"
 #include "tests/support/world_gl_fixture.h"
 #include "tools/content/content_writer.h"
@@ -175,11 +177,11 @@ TEST_F(SampleEffectsGlTest, TheFlockCarriesWispEffectsBirdsAndFallingLeaves)
     })) << m_Log.GetString();
     Frames(1);
     // The wisps' dots in the low box the wisps wander in; the leaves in the tall box they fall
-    // through; the birds' dark wings up where they fly; nothing of them below the ground.
+    // through; the birds' wings up where they fly away; nothing of them below the ground.
     EXPECT_GT(NearCount(at + SVector3(-240, 60, 0), at + SVector3(240, 220, 0), 10, SampleWorld::kWispColour, 48), 60)
         << m_Log.GetString();
     EXPECT_GT(NearCount(at + SVector3(-260, -60, 0), at + SVector3(260, 360, 0), 10, SampleWorld::kLeafColour, 40), 30);
-    EXPECT_GT(NearCount(at + SVector3(-450, 520, 0), at + SVector3(900, 680, 0), 10, SampleWorld::kBirdColour, 24), 20);
+    EXPECT_GT(NearCount(at + SVector3(-250, 500, -350), at + SVector3(250, 700, 500), 20, SampleWorld::kBirdColour, 24), 20);
     for (uint32_t colour : {SampleWorld::kWispColour, SampleWorld::kLeafColour})
         EXPECT_EQ(NearCount(at + SVector3(-600, -400, 0), at + SVector3(600, -120, 0), 0, colour, 40), 0);
 }
@@ -235,4 +237,36 @@ TEST_F(SampleEffectsGlTest, TheMeadowSkyShowsItsCloudBandSunAndGlints)
     EXPECT_GT(upperLeft, 2000);
     EXPECT_EQ(lower, 0);
     EXPECT_GT(NearCount(fireAt + SVector3(-150, -50, 0), fireAt + SVector3(150, 250, 0), 0, SampleWorld::kTorchSparkColour, 40), 20);
+}
+
+TEST_F(SampleEffectsGlTest, TheLanternPutsItsLightIntoTheSceneWithItsHaze)
+{
+    std::string error;
+    ASSERT_TRUE(znvcontent::WriteLantern(&error)) << error;
+    SEffect* lantern = ShowEffect(SampleWorld::kLantern, Ahead(600.0f));
+    ASSERT_NE(lantern, nullptr);
+    SOctreeSceneManager* scene = m_pGraphic->GetCurrentMapSlot().pScene;
+    ASSERT_NE(scene, nullptr);
+    // The light is among the frame's lights of the scene, and the haze's one particle lives.
+    auto sceneLight = [&]() -> SLight* {
+        SLightEmitter* light = Emitter<SLightEmitter>(lantern);
+        SLight* lights[16] = {};
+        const int n = scene->GetLights(lights, 0, 16);
+        for (int i = 0; light && i < n; ++i)
+            if (lights[i] == light->m_Light) return lights[i];
+        return nullptr;
+    };
+    ASSERT_TRUE(FramesUntil([&] {
+        SFogEmitter* haze = Emitter<SFogEmitter>(lantern);
+        return sceneLight() && haze && Live(haze) == 1;
+    })) << m_Log.GetString();
+    const SLight* lamp = sceneLight();
+    EXPECT_TRUE(lamp->m_Enabled);
+    EXPECT_FLOAT_EQ(lamp->m_Range, SampleWorld::kLanternRange);
+    const uint32_t c = SampleWorld::kLanternLight;
+    EXPECT_NEAR(lamp->m_Colour.r, int(c >> 16), 1);
+    EXPECT_NEAR(lamp->m_Colour.g, int(c >> 8 & 0xFF), 1);
+    EXPECT_NEAR(lamp->m_Colour.b, int(c & 0xFF), 1);
+    // It stands where the lantern is.
+    EXPECT_LT((lamp->GetPosition() - lantern->GetPosition()).Length(), 1.0f);
 }
