@@ -442,17 +442,23 @@ private:
     {
         const SPixelStageProperty& st = k.Stages[stage];
         const std::string c = Coord(st.nTexCoordSource), sampler = Fmt("Texture%d", s);
+        // The terrain's vertices leave the projective divide of their generated coordinates to the
+        // pixel (its shadow divides by w itself): a projected texture on a ground tile divides here.
+        const bool undivided = k.nVertexKind == 16 && k.nProjectiveDivide && !k.nDivideByW && k.nAutoCoordMode >= 1 &&
+                               k.nAutoCoordMode <= 6 && !IsPlain(st.nTexCoordSource) &&
+                               st.nTexCoordSource == static_cast<int32_t>(k.nAutoCoordTarget);
+        const std::string xy = undivided ? "( " + c + ".xy / " + c + ".z )" : c + ".xy";
         if (st.nCubeMap) {
             if (IsPlain(st.nTexCoordSource))
                 t.f("    %s = textureCube( %s, vec3( %s, 0.0 ) );\n", name.c_str(), sampler.c_str(), c.c_str());
             else
                 t.f("    %s = textureCube( %s, %s.xyz );\n", name.c_str(), sampler.c_str(), c.c_str());
         } else if (afterBump) {
-            t.f("    TCoord.xy = %s.xy + BumpTex; %s = texture2D( %s, TCoord.xy );\n", c.c_str(), name.c_str(), sampler.c_str());
+            t.f("    TCoord.xy = %s + BumpTex; %s = texture2D( %s, TCoord.xy );\n", xy.c_str(), name.c_str(), sampler.c_str());
         } else {
-            t.f("%s = texture2D( %s, %s.xy );", name.c_str(), sampler.c_str(), c.c_str());
+            t.f("%s = texture2D( %s, %s );", name.c_str(), sampler.c_str(), xy.c_str());
         }
-        TAlpha(name.c_str(), stage, s, c + ".xy");
+        TAlpha(name.c_str(), stage, s, xy);
     }
 
     void ColorArg(int n, int32_t a, int stage, int s, bool afterBump)

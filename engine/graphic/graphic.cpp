@@ -646,6 +646,9 @@ void SGraphic::UpdateFrame(uint32_t now)
         // The camera moves from here to the view's update; the logic's camera queries wait.
         std::lock_guard<std::mutex> lock(m_CameraMutex);
         if (camera) camera->Tick(m_fSceneTime);
+        // Shakes land on the camera the scene is drawn from; the main camera only lends it its
+        // place, so it runs its own shakes.
+        if (SCamera* pass = GetPassCamera(); pass && pass != camera) pass->Tick(m_fSceneTime);
         SMapSlot& slot = GetCurrentMapSlot();
         if (slot.pScene && camera) slot.pScene->Update(m_fSceneTime, *camera);
         if (m_pUiEffects) m_pUiEffects->Update(m_fSceneTime);

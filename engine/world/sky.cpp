@@ -710,7 +710,9 @@ void SSky::RenderSun(IRenderInterface* ri, SViewport* viewport, const SVector3& 
     SFastSinCos(&sp, &cp, p);
     const SVector3 direction = SkyUnit(SVector3(sy * cp, -sp, cy * cp));
     if (!EnsureSunNode()) return;
-    m_SunNode->SetPosition(eye + direction * SKY_RADIUS);
+    // Inside the dome: its facets are chords of the sphere, nearer than its radius, and a sun on
+    // the sphere would sit behind them.
+    m_SunNode->SetPosition(eye + direction * (SKY_RADIUS * SUN_DISTANCE));
     m_SunNode->NotifyTransformChanged();
     SCamera& camera = viewport->m_Camera;
     if (!camera.IsVisible(m_SunNode->GetBox())) {

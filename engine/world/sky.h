@@ -20,6 +20,8 @@ class SViewport;
 
 // The drawing radius of every part of the sky, centred on the camera.
 constexpr float SKY_RADIUS = 40000.0f;
+// The sun's distance from the camera as a share of the dome's radius.
+constexpr float SUN_DISTANCE = 0.9f;
 
 // One dome layer: per sector 9 rings of 5 columns (45 vertices): position, normal, texture.
 class SSkySphereVertexStream : public SVertexStream {

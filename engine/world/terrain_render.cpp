@@ -467,7 +467,7 @@ void STerrain::RenderProjectors(STerrainTile* tile, IRenderInterface* ri, SViewp
     for (SProject* p : kept) {
         s_Material.m_pTexture = p->GetProjectMaterial();
         s_Material.m_Projection = p->m_TextureMatrix;
-        s_Material.m_nBlendMode = p->m_BlendMode;
+        s_Material.m_nBlendMode2 = p->m_BlendMode;
         s_Material.m_nOwnerValue = p->m_Parallel;
         s_Material.m_nTFactor = p->m_UseColor;
         const uint32_t c = p->m_Color;

@@ -13,6 +13,7 @@
 
 class SMaterial;
 class SSkeletalMeshCFG;
+class SSky;
 class SStaticMesh;
 class STerrain;
 class STerrainDetailLayer;
@@ -92,11 +93,63 @@ struct SampleWorld {
     static constexpr uint32_t kBladeColour = 0xE040FFu;
     static constexpr float kBladeSwing = 1.0f;
     static constexpr float kPhantomSeconds = 0.5f;
+    // The blow shakes the view as the arm swings out (a camera trigger at frame kBlowShakeFrame of
+    // the attack, wherever the camera stands): a short shake of kBlowShakeSeconds, over before the
+    // blow lands and its flash's dust shakes the view again.
+    static constexpr float kBlowShakeFrame = 2.0f;
+    static constexpr float kBlowShakeSeconds = 0.2f;
     // The band of light the blow stretches between the hero's two upper arms, above his shoulders
     // (Effect/<name>, of kArmSpanColour, RGB), from frame 2 of the attack to frame 18.
     static constexpr const char* kArmSpan = "arm_span";
     static constexpr const char* kArmSpanFrom = "Bip01 L UpperArm";
     static constexpr uint32_t kArmSpanColour = 0x2060FFu;
+    // The torch beside the path, left of the start (engine x and z from the centre): a post
+    // (Mesh/<kTorch>, kTorchHeight units tall) with its fire over the top (Effect/<kTorchFire>): a
+    // ribbon of flame (of kTorchFlameColour, RGB) swirling round the post's head and sparks (of
+    // kTorchSparkColour) thrown up from it, falling back in arcs.
+    static constexpr const char* kTorch = "meadow_torch";
+    static constexpr const char* kTorchFire = "torch_fire";
+    static constexpr float kTorchAt[2] = {-520.0f, -60.0f};
+    static constexpr float kTorchHeight = 120.0f;
+    static constexpr uint32_t kTorchFlameColour = 0xFF8C00u;
+    static constexpr uint32_t kTorchSparkColour = 0xFFFF20u;
+    // The circle where the Guide appears (engine x and z from the centre: logic 3400, 3200), an
+    // effect on the ground (Effect/<name>): a glow ring (of kGuideRingColour, RGB) kGuideRingRadius
+    // units round, and a rune (of kGuideRuneColour) projected down onto the ground inside it.
+    static constexpr const char* kGuideCircle = "guide_circle";
+    static constexpr float kGuideCircleAt[2] = {200.0f, 0.0f};
+    static constexpr float kGuideRingRadius = 80.0f;
+    static constexpr uint32_t kGuideRingColour = 0x20FF60u;
+    static constexpr uint32_t kGuideRuneColour = 0x00A0FFu;
+    // Over the meadow right of the path, behind the fight's camera (engine x and z from the
+    // centre), an effect of effects
+    // (Effect/<kFlock>): wisps hovering low, each a small effect of its own (Effect/<kWisp>, dots of
+    // kWispColour, RGB); birds (Animation/<kBird>, a skeletal mesh of kBirdColour flapping its
+    // wings) crossing high up; and leaves (Mesh/<kLeaf>, of kLeafColour) drifting down.
+    static constexpr const char* kFlock = "meadow_flock";
+    static constexpr float kFlockAt[2] = {450.0f, 900.0f};
+    static constexpr const char* kWisp = "wisp";
+    static constexpr uint32_t kWispColour = 0xFF40A0u;
+    static constexpr const char* kBird = "bird";
+    static constexpr uint32_t kBirdColour = 0x603018u;
+    static constexpr const char* kLeaf = "leaf";
+    static constexpr uint32_t kLeafColour = 0xC06020u;
+    // The meadow's sky, left of the view's middle above the hills: a band of cloud (a strip of
+    // kCloudColour, RGB, round the camera), a sun drawn as a cold corona (kSunColour) and glints
+    // twinkling in the sky (Effect/<kSkyGlints>, of kGlintColour).
+    static constexpr uint32_t kCloudColour = 0xF8F8F8u;
+    static constexpr uint32_t kSunColour = 0xFFF0A0u;
+    static constexpr const char* kSkyGlints = "sky_glints";
+    static constexpr uint32_t kGlintColour = 0xD0A0FFu;
+    // The pond's surface (Texture/<kPondWater>): its water texture flowing, a panning filter
+    // moving it kPondFlowSpeed of its width a second along U.
+    static constexpr const char* kPondWater = "meadow_water_flow";
+    static constexpr float kPondFlowSpeed = 0.1f;
+    // The glade's lantern on the gate back (Effect/<kLantern>): a light emitter's warm light in the
+    // scene (of kLanternLight, RGB, kLanternRange units round) and a fog emitter's haze.
+    static constexpr const char* kLantern = "glade_lantern";
+    static constexpr uint32_t kLanternLight = 0x802808u;
+    static constexpr float kLanternRange = 600.0f;
     // The mist's fog colour (ARGB).
     static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).
@@ -156,6 +209,25 @@ bool WriteGpuCard(const std::string& renderer, std::string* error);
 // The character's configuration (its actions and their sound triggers), loaded and not saved; the
 // caller owns it.
 SSkeletalMeshCFG* SampleCharacterConfig();
+
+// The torch's fire (Effect/<SampleWorld::kTorchFire>) with its textures.
+bool WriteTorchFire(std::string* error);
+
+// The Guide's circle (Effect/<SampleWorld::kGuideCircle>) with its textures.
+bool WriteGuideCircle(std::string* error);
+
+// The flock (Effect/<SampleWorld::kFlock>) with the wisp, the bird and the leaf it shows.
+bool WriteFlock(std::string* error);
+
+// Dresses the meadow's sky (see SampleWorld): saves the textures and the glints' effect, puts the
+// cloud band, the sun and the glints into the sky.
+bool DressMeadowSky(SSky* sky);
+
+// The pond's flowing surface (Texture/<SampleWorld::kPondWater>) with its water texture.
+bool WritePondWater(std::string* error);
+
+// The glade's lantern (Effect/<SampleWorld::kLantern>).
+bool WriteLantern(std::string* error);
 
 // Writes every engine file of the sample world below the current folder (resource paths are
 // relative to it): the logo, the map with its terrain, sky, water, lit static meshes, effect and

@@ -19,16 +19,27 @@
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_trigger.h"
 #include "engine/effect/emitters/beam_emitter.h"
+#include "engine/effect/emitters/effect_emitter.h"
+#include "engine/effect/emitters/fog_emitter.h"
+#include "engine/effect/emitters/light_emitter.h"
+#include "engine/effect/emitters/mesh_emitter.h"
+#include "engine/effect/emitters/project_emitter.h"
+#include "engine/effect/emitters/ring_emitter.h"
 #include "engine/effect/emitters/simple_emitter.h"
+#include "engine/effect/emitters/skeletalmesh_emitter.h"
+#include "engine/effect/emitters/spark_emitter.h"
 #include "engine/effect/emitters/sprite_emitter.h"
+#include "engine/effect/emitters/trace_ribbon_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
 #include "engine/effect/particle_sound.h"
 #include "engine/graphic/pre_shader_config.h"
 #include "engine/graphic/special_material.h"
+#include "engine/graphic/tex_coord_filter.h"
 #include "engine/graphic/texture.h"
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/skeletal/triggers/camera_triggers.h"
 #include "engine/skeletal/triggers/client_notify_trigger.h"
 #include "engine/skeletal/triggers/node_triggers.h"
 #include "engine/skeletal/triggers/skill_key_frames.h"
@@ -300,6 +311,322 @@ bool WriteBrazierSparks(std::string* error)
     return ok || Fail(error, std::string("Effect/") + SampleWorld::kBrazierSparks);
 }
 
+// A particle material drawing a solid texture of one colour (RGB) by its alpha, so that it shows in
+// its own colour over the bright meadow; the texture is saved as Texture/<name>.
+SParticleMaterial* SolidParticleMaterial(const char* name, uint32_t rgb, bool* saved)
+{
+    STexture* t = MakeSolidTexture(name, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
+    *saved = SaveResource(t) && *saved;
+    SParticleMaterial* m = new SParticleMaterial;
+    m->SetName((std::string(name) + "_mat").c_str());
+    m->SetTexture(t);
+    m->m_nBlendMode = 2;
+    t->Release();
+    return m;
+}
+
+}  // namespace
+
+bool WriteTorchFire(std::string* error)
+{
+    bool saved = true;
+    SEffect* effect = new SEffect;
+    effect->SetName(SampleWorld::kTorchFire);
+    effect->m_bLoop = 1;
+    // The flame: one particle circling the post's head for ever, 24 units out, a turn a second;
+    // the ribbon it leaves stands upright on its path and lasts 0.6 s, so a band of flame two
+    // fifths of a turn long chases round the head.
+    STraceRibbonEmitter* flame = new STraceRibbonEmitter;
+    flame->SetName("flame");
+    flame->m_LocalSpace = 1;
+    flame->m_Life = SValuePair(100000.0f, 100000.0f);
+    flame->m_BoxRange = SRangeVector(SValuePair(24, 24), SValuePair(0, 0), SValuePair(0, 0));
+    flame->m_VelocityRange = SRangeVector(0.0f);
+    flame->m_UseRevolution = 1;
+    flame->m_RevolutionSpeed = SRangeVector(SValuePair(0, 0), SValuePair(6.2831853f, 6.2831853f), SValuePair(0, 0));
+    flame->m_AxisMode = 1;
+    flame->m_Pivot = 0.0f;
+    flame->m_Width = 56.0f;
+    flame->m_MaxAge = 0.6f;
+    flame->m_StepTime = 0.03f;
+    SParticleMaterial* material = SolidParticleMaterial("torch_flame", SampleWorld::kTorchFlameColour, &saved);
+    flame->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(flame);
+    flame->Release();
+    // The sparks: thrown up out of the flame, each a streak along its arc as gravity bends it.
+    SSparkEmitter* sparks = new SSparkEmitter;
+    sparks->SetName("sparks");
+    sparks->m_MaxParticles = 24;
+    sparks->m_Rate = 24.0f;
+    sparks->m_Life = SValuePair(1.2f, 1.2f);
+    sparks->m_BoxRange = SRangeVector(SValuePair(-10, 10), SValuePair(10, 30), SValuePair(-10, 10));
+    sparks->m_VelocityRange = SRangeVector(SValuePair(-70, 70), SValuePair(140, 200), SValuePair(-70, 70));
+    sparks->m_Acceleration = SVector3(0, -150.0f, 0);
+    sparks->m_SegmentsMin = sparks->m_SegmentsMax = 4.0f;
+    sparks->m_StepMin = sparks->m_StepMax = 0.03f;
+    // Each spark is born a little way into its flight: one just thrown would be a streak of no
+    // length, and the torch's first frames would show none.
+    sparks->m_StartAge = SValuePair(0.15f, 0.4f);
+    // A spark that dies is thrown again at once: the torch never pauses between rounds.
+    sparks->m_Respawn = 1;
+    material = SolidParticleMaterial("torch_spark", SampleWorld::kTorchSparkColour, &saved);
+    sparks->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(sparks);
+    sparks->Release();
+    const bool ok = saved && SaveResource(effect);
+    effect->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kTorchFire);
+}
+
+bool WriteGuideCircle(std::string* error)
+{
+    bool saved = true;
+    SEffect* effect = new SEffect;
+    effect->SetName(SampleWorld::kGuideCircle);
+    effect->m_bLoop = 1;
+    // The ring: one lasting particle, a flat ring a little above the grass with a low band of
+    // light standing on it.
+    SRingEmitter* ring = new SRingEmitter;
+    ring->SetName("ring");
+    ring->m_MaxParticles = 1;
+    ring->m_Life = SValuePair(100000.0f, 100000.0f);
+    ring->m_BoxRange = SRangeVector(SValuePair(0, 0), SValuePair(6, 6), SValuePair(0, 0));
+    ring->m_SizeRange = SRangeVector(SampleWorld::kGuideRingRadius);
+    ring->m_RingShape = 1;
+    ring->m_RingWidth = 12.0f;
+    ring->m_Segments = 32;
+    SParticleMaterial* material = SolidParticleMaterial("guide_ring", SampleWorld::kGuideRingColour, &saved);
+    ring->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(ring);
+    ring->Release();
+    // The rune: a projector over the ring's centre throws it down onto the ground, a square of
+    // 2.5 times the texture's size (its 64 texels: 160 units).
+    const uint32_t colour = SampleWorld::kGuideRuneColour;
+    STexture* rune = MakePaintedTexture("guide_rune", 64, [colour](uint32_t x, uint32_t y) {
+        const float dx = float(x) - 31.5f, dy = float(y) - 31.5f;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        // A circle, a cross and a diamond between them.
+        const bool line = std::fabs(r - 26.0f) < 2.5f || (r < 26.0f && (std::fabs(dx) < 2.0f || std::fabs(dy) < 2.0f)) ||
+                          std::fabs(std::fabs(dx) + std::fabs(dy) - 18.0f) < 2.0f;
+        return line ? Rgba(int(colour >> 16), int(colour >> 8 & 0xFF), int(colour & 0xFF)) : Rgba(0, 0, 0, 0);
+    });
+    // One level only: the pass covers whole ground tiles, and far from the rune, where its
+    // coordinates run fast, a smaller level's average of it would tint them all.
+    rune->m_Mips.resize(1);
+    rune->m_nMipCount = 1;
+    // Clamped: beyond the projected square its clear edge, not the rune again.
+    rune->m_nAddressU = rune->m_nAddressV = rune->m_nAddressW = 3;
+    saved = SaveResource(rune) && saved;
+    SProjectEmitter* projector = new SProjectEmitter;
+    projector->SetName("rune");
+    projector->m_MaxParticles = 1;
+    projector->m_Life = SValuePair(100000.0f, 100000.0f);
+    projector->m_SizeRange = SRangeVector(1.0f);
+    projector->m_ProjectSize = 2.5f;
+    projector->SetTexture(rune);
+    rune->Release();
+    effect->AddEmitter(projector);
+    projector->Release();
+    const bool ok = saved && SaveResource(effect);
+    effect->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kGuideCircle);
+}
+
+namespace {
+
+// The bird: a body and two wings, each skinned wholly to its bone, standing along Z as the hero does
+// (turned to the engine's Y up when loaded); "fly" beats the wings up and down.
+const char* const kBirdBones[] = {"Bird", "Bird L Wing", "Bird R Wing"};
+void AddSkinnedBox(SHWSkinningVertexStream* s, std::vector<uint16_t>& idx, const SVector3& lo, const SVector3& hi,
+                   uint8_t bone, float u);
+
+bool WriteBird()
+{
+    STexture* skin = MakeSolidTexture("bird_skin", uint8_t(SampleWorld::kBirdColour >> 16),
+                                      uint8_t(SampleWorld::kBirdColour >> 8), uint8_t(SampleWorld::kBirdColour));
+    bool ok = SaveResource(skin);
+    const SVector3 bonePos[] = {SVector3(0, 0, 0), SVector3(-6, 0, 0), SVector3(6, 0, 0)};
+    SSkelAnimation* set = new SSkelAnimation;
+    set->SetName("bird_anims");
+    for (const char* bone : kBirdBones) {
+        SAnimBone b;
+        b.m_Name = bone;
+        b.m_NameCRC = Crc(bone);
+        set->m_Bones.push_back(b);
+    }
+    SAnimSequence* fly = new SAnimSequence;
+    fly->SetName("fly");
+    fly->m_FrameCount = 12;
+    fly->m_Chunk.m_Duration = 0.4f;
+    for (uint32_t b = 0; b < 3; ++b) {
+        SKeyFrameTrack t;
+        t.m_Bone = b;
+        for (uint32_t k = 0; k < 5; ++k) {
+            const float phase = float(k) / 4.0f;
+            // The wings turn about the body's length, opposite ways.
+            const float beat = b == 0 ? 0.0f : (b == 1 ? 0.7f : -0.7f) * std::sin(phase * 6.2831853f);
+            t.m_Rotations.push_back(SQuaternion(0, std::sin(beat * 0.5f), 0, std::cos(beat * 0.5f)));
+            t.m_Positions.push_back(bonePos[b]);
+            t.m_Times.push_back(phase * fly->m_Chunk.m_Duration);
+        }
+        fly->m_Chunk.m_Tracks.push_back(t);
+    }
+    set->m_Sequences[Crc("fly")] = fly;
+    set->FileOverlapAsynComplete(nullptr, 1);
+    ok = SaveResource(set) && ok;
+
+    SSkeletalMesh* mesh = new SSkeletalMesh;
+    mesh->SetName(SampleWorld::kBird);
+    mesh->m_EulerRotation = SVector3(-90.0f, 0, 0);
+    const int32_t parents[] = {-1, 0, 0};
+    for (uint32_t i = 0; i < 3; ++i) {
+        SMeshBoneInfo b;
+        std::strncpy(b.m_Name, kBirdBones[i], sizeof(b.m_Name) - 1);
+        b.m_BindPose.m_Position = bonePos[i];
+        b.m_BindPose.m_Rotation = SQuaternion(0, 0, 0, 1);
+        b.m_ParentIndex = parents[i];
+        b.m_NameCRC = Crc(kBirdBones[i]);
+        mesh->m_Bones.push_back(b);
+    }
+    SSkelMeshMaterial slot;
+    skin->AddRef();
+    slot.m_Material = skin;
+    mesh->m_Materials.push_back(slot);
+    SSkeletalMeshLODModel* lod = new SSkeletalMeshLODModel;
+    lod->m_HWSections.resize(1);
+    SHWSkinningVertexStream* st = new SHWSkinningVertexStream;
+    st->m_BonePalette = {0, 1, 2};
+    std::vector<uint16_t> idx;
+    AddSkinnedBox(st, idx, SVector3(-6, -16, -5), SVector3(6, 16, 5), 0, 0.5f);
+    AddSkinnedBox(st, idx, SVector3(-40, -8, -1), SVector3(-6, 8, 1), 1, 0.5f);
+    AddSkinnedBox(st, idx, SVector3(6, -8, -1), SVector3(40, 8, 1), 2, 0.5f);
+    st->m_IndexStream.SetIndices(idx.data(), uint32_t(idx.size()));
+    lod->m_HWSections[0].m_Streams.push_back(st);
+    mesh->m_LODModels.push_back(lod);
+    mesh->m_BoundingBox = SBox(SVector3(-40, -16, -5), SVector3(40, 16, 5));
+    mesh->m_BoundingRadius = 45.0f;
+    mesh->m_BoundingCenter = SVector3(0, 0, 0);
+    set->AddRef();
+    mesh->m_AnimationSet = set;
+    mesh->PostSerialize();
+    mesh->SGraphicObject::FileOverlapAsynComplete(nullptr, 1);
+    ok = SaveResource(mesh) && ok;
+
+    SSkeletalMeshCFG* cfg = new SSkeletalMeshCFG;
+    cfg->SetName(SampleWorld::kBird);
+    SSequenceGroupDesc actions;
+    actions.m_Name = "default";
+    actions.m_Sequences[Crc("fly")] = SSequenceInfo{"fly", "1", 0};
+    cfg->m_SequenceGroups[Crc("default")] = actions;
+    cfg->m_DefaultGroupName = "default";
+    cfg->FileOverlapAsynComplete(nullptr, 1);
+    ok = SaveResource(cfg) && ok;
+    cfg->Release();
+    mesh->Release();
+    set->Release();
+    skin->Release();
+    return ok;
+}
+
+}  // namespace
+
+bool WriteFlock(std::string* error)
+{
+    // The wisp: pink dots rising a little from one point, for ever.
+    STexture* dot = DotTexture("wisp_dot", int(SampleWorld::kWispColour >> 16), int(SampleWorld::kWispColour >> 8 & 0xFF),
+                               int(SampleWorld::kWispColour & 0xFF));
+    bool ok = SaveResource(dot);
+    SEffect* wisp = new SEffect;
+    wisp->SetName(SampleWorld::kWisp);
+    wisp->m_bLoop = 1;
+    SSimpleEmitter* glow = new SSimpleEmitter;
+    glow->SetName("glow");
+    glow->m_MaxParticles = 8;
+    glow->m_Rate = 8.0f;
+    glow->m_Life = SValuePair(1.0f, 1.0f);
+    glow->m_VelocityRange = SRangeVector(SValuePair(-10, 10), SValuePair(10, 30), SValuePair(-10, 10));
+    glow->m_SizeRange = SRangeVector(26.0f);
+    SParticleMaterial* material = SparkleMaterial(dot);
+    material->SetName("wisp_mat");
+    material->m_nBlendMode = 2;
+    glow->SetMaterial(material);
+    material->Release();
+    wisp->AddEmitter(glow);
+    glow->Release();
+    dot->Release();
+    ok = SaveResource(wisp) && ok;
+    wisp->Release();
+    ok = WriteBird() && ok;
+    STexture* leafTexture = MakeSolidTexture("leaf_brown", uint8_t(SampleWorld::kLeafColour >> 16),
+                                             uint8_t(SampleWorld::kLeafColour >> 8), uint8_t(SampleWorld::kLeafColour));
+    ok = SaveResource(leafTexture) && ok;
+    SStaticMesh* leaf = MakeFacedBoxMesh(leafTexture, 20.0f);
+    leaf->SetName(SampleWorld::kLeaf);
+    leafTexture->Release();
+    ok = SaveResource(leaf) && ok;
+
+    SEffect* flock = new SEffect;
+    flock->SetName(SampleWorld::kFlock);
+    flock->m_bLoop = 1;
+    // Four wisps wandering slowly in a low box, each carrying its own wisp effect.
+    SEffectEmitter* wisps = new SEffectEmitter;
+    wisps->SetName("wisps");
+    wisps->m_MaxParticles = 4;
+    wisps->m_Rate = 4.0f;
+    wisps->m_Life = SValuePair(6.0f, 6.0f);
+    wisps->m_BoxRange = SRangeVector(SValuePair(-200, 200), SValuePair(80, 160), SValuePair(-100, 100));
+    wisps->m_VelocityRange = SRangeVector(SValuePair(-30, 30), SValuePair(-5, 5), SValuePair(-30, 30));
+    wisps->m_EffectName = std::string(SampleWorld::kWisp) + ".SEffect";
+    // Each of the flock's parts takes up a member that ends at once, never waiting for a round.
+    wisps->m_Respawn = 1;
+    flock->AddEmitter(wisps);
+    wisps->Release();
+    // A flock of birds flying away over the meadow, beating their wings; each sets out again as it
+    // goes.
+    SSkeletalmeshEmitter* birds = new SSkeletalmeshEmitter;
+    birds->SetName("birds");
+    birds->m_MaxParticles = 4;
+    birds->m_Rate = 8.0f;
+    birds->m_Life = SValuePair(8.0f, 8.0f);
+    birds->m_BoxRange = SRangeVector(SValuePair(-100, 100), SValuePair(550, 650), SValuePair(-300, -100));
+    birds->m_VelocityRange = SRangeVector(SValuePair(10, 30), SValuePair(-5, 5), SValuePair(140, 170));
+    birds->m_SizeRange = SRangeVector(1.0f);
+    birds->m_ActionName = "fly";
+    birds->m_Respawn = 1;
+    SSkeletalMesh* bird = new SSkeletalMesh;
+    bird->SetName(SampleWorld::kBird);
+    birds->m_SkeletalMesh = bird;  // the emitter's reference
+    flock->AddEmitter(birds);
+    birds->Release();
+    // Leaves: flat copies of the leaf mesh drifting down through a tall box, turning as they fall.
+    SMeshEmitter* leaves = new SMeshEmitter;
+    leaves->SetName("leaves");
+    leaves->m_MaxParticles = 16;
+    leaves->m_Rate = 4.0f;
+    leaves->m_Life = SValuePair(4.0f, 4.0f);
+    leaves->m_BoxRange = SRangeVector(SValuePair(-200, 200), SValuePair(250, 350), SValuePair(-150, 150));
+    leaves->m_VelocityRange = SRangeVector(SValuePair(-20, 20), SValuePair(-70, -60), SValuePair(-20, 20));
+    leaves->m_SizeRange = SRangeVector(SValuePair(1.5f, 1.5f), SValuePair(0.15f, 0.15f), SValuePair(1.0f, 1.0f));
+    leaves->m_UseRotation = 1;
+    leaves->m_Respawn = 1;
+    leaves->m_SpinSpeed = SRangeVector(SValuePair(-2, 2), SValuePair(-2, 2), SValuePair(-2, 2));
+    leaves->m_ParticleMesh = leaf;  // the emitter's reference
+    // The copies are drawn with the emitter's own material, in the leaves' colour.
+    material = SolidParticleMaterial("leaf_colour", SampleWorld::kLeafColour, &ok);
+    leaves->SetMaterial(material);
+    material->Release();
+    flock->AddEmitter(leaves);
+    leaves->Release();
+    ok = SaveResource(flock) && ok;
+    flock->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kFlock);
+}
+
+namespace {
+
 bool WriteEffect(std::string* error)
 {
     STexture* dot = DotTexture("sparkle_dot", 0xFF, 0xE0, 0x60);
@@ -349,6 +676,8 @@ bool WriteEffect(std::string* error)
 }
 
 const float kGateSize = 80.0f;
+// The torch's post before it is stretched: a block of this size.
+const float kTorchBlock = 16.0f;
 // The gate's lower corner at logic (x, y) of a map of `size` units.
 SVector3 GateCorner(float size, int32_t x, int32_t y)
 {
@@ -378,6 +707,143 @@ SStaticMesh* GateMesh(STexture* stone)
     gate->m_AttachedEffects.push_back(glow);
     return gate;
 }
+
+// A texture by reference (its file saved apart).
+STexture* TextureRef(const char* name)
+{
+    STexture* t = new STexture;
+    t->SetName(name);
+    return t;
+}
+
+}  // namespace
+
+bool WritePondWater(std::string* error)
+{
+    STexture* water = GrainTexture("meadow_water", 0x28, 0x5C, 0xA0, 10, 14);
+    bool ok = SaveResource(water);
+    SPannerFilter* flow = new SPannerFilter;
+    flow->SetName(SampleWorld::kPondWater);
+    flow->SetInput(water);
+    water->Release();
+    flow->m_fSpeed = SampleWorld::kPondFlowSpeed;
+    flow->m_nDirectionU = 1;
+    flow->m_nDirectionV = 0;
+    ok = SaveResource(flow) && ok;
+    flow->Release();
+    return ok || Fail(error, std::string("Texture/") + SampleWorld::kPondWater);
+}
+
+bool WriteLantern(std::string* error)
+{
+    SEffect* lantern = new SEffect;
+    lantern->SetName(SampleWorld::kLantern);
+    lantern->m_bLoop = 1;
+    // The light: one lasting particle whose colour and size are the light's.
+    SLightEmitter* light = new SLightEmitter;
+    light->SetName("light");
+    light->m_MaxParticles = 1;
+    light->m_Life = SValuePair(100000.0f, 100000.0f);
+    light->m_SizeRange = SRangeVector(SampleWorld::kLanternRange);
+    light->m_UseColorCurve = 1;
+    const uint32_t c = SampleWorld::kLanternLight;
+    for (float time : {0.0f, 1.0f}) {
+        SParticleColorScale key;
+        key.r = float(c >> 16) / 255.0f;
+        key.g = float(c >> 8 & 0xFF) / 255.0f;
+        key.b = float(c & 0xFF) / 255.0f;
+        key.time = time;
+        light->m_ColorCurve.push_back(key);
+    }
+    lantern->AddEmitter(light);
+    light->Release();
+    // The haze round it: a fog emitter of its one large particle.
+    SFogEmitter* haze = new SFogEmitter;
+    haze->SetName("haze");
+    haze->m_Life = SValuePair(100000.0f, 100000.0f);
+    lantern->AddEmitter(haze);
+    haze->Release();
+    const bool ok = SaveResource(lantern);
+    lantern->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kLantern);
+}
+
+bool DressMeadowSky(SSky* sky)
+{
+    bool ok = true;
+    // The cloud band: soft at its top and bottom edges.
+    const uint32_t cloud = SampleWorld::kCloudColour;
+    STexture* band = MakePaintedTexture("sky_cloud_band", 32, [cloud](uint32_t, uint32_t y) {
+        const float e = std::fabs(float(y) - 15.5f) / 16.0f;
+        return Rgba(int(cloud >> 16), int(cloud >> 8 & 0xFF), int(cloud & 0xFF), e < 0.6f ? 255 : int(255.0f * (1.0f - e) / 0.4f));
+    });
+    band->m_nBlendMode = 2;
+    ok = SaveAndRelease(band) && ok;
+    SSkyMeshOBject* strip = new SSkyMeshOBject;
+    strip->SetName("cloud_band");
+    strip->m_Yaw = -20.0f;
+    strip->m_ArcDegrees = 18.0f;
+    strip->m_Height = 0.035f;        // about two degrees of the view, 20000 units away
+    strip->m_HeightOffset = 1400.0f; // four degrees over the horizon
+    strip->m_Rotate = 0;
+    strip->m_Material = TextureRef("sky_cloud_band");
+    sky->m_MeshObjects.push_back(strip);
+    // The sun: a round glow drawn as a quad facing the camera (the cold corona).
+    const uint32_t sun = SampleWorld::kSunColour;
+    STexture* disc = MakePaintedTexture("sky_sun", 32, [sun](uint32_t x, uint32_t y) {
+        const float dx = float(x) - 15.5f, dy = float(y) - 15.5f;
+        const float r = std::sqrt(dx * dx + dy * dy) / 16.0f;
+        return Rgba(int(sun >> 16), int(sun >> 8 & 0xFF), int(sun & 0xFF), r >= 1.0f ? 0 : r < 0.7f ? 255 : int(255.0f * (1.0f - r) / 0.3f));
+    });
+    ok = SaveAndRelease(disc) && ok;
+    sky->m_SunEnable = 1;
+    sky->m_SunColdCorona = 1;
+    sky->m_SunSize = 900.0f;
+    sky->m_SunYaw = -6.0f;
+    sky->m_SunPitch = -5.0f;
+    SParticleMaterial* sunMaterial = new SParticleMaterial;
+    sunMaterial->SetName("sky_sun_mat");
+    sunMaterial->m_nBlendMode = 2;
+    STexture* discRef = TextureRef("sky_sun");
+    sunMaterial->SetTexture(discRef);
+    discRef->Release();
+    sky->m_SunMaterial = sunMaterial;
+    // The glints: a few violet points blinking in a patch of the sky.
+    const uint32_t glint = SampleWorld::kGlintColour;
+    STexture* dot = DotTexture("sky_glint_dot", int(glint >> 16), int(glint >> 8 & 0xFF), int(glint & 0xFF));
+    ok = SaveResource(dot) && ok;
+    SEffect* glints = new SEffect;
+    glints->SetName(SampleWorld::kSkyGlints);
+    glints->m_bLoop = 1;
+    SSimpleEmitter* points = new SSimpleEmitter;
+    points->SetName("glints");
+    points->m_MaxParticles = 8;
+    points->m_Rate = 6.0f;
+    points->m_Life = SValuePair(1.2f, 1.2f);
+    points->m_BoxRange = SRangeVector(SValuePair(-10, 10), SValuePair(-5, 5), SValuePair(-10, 10));
+    points->m_SizeRange = SRangeVector(6.0f);
+    points->m_Respawn = 1;
+    SParticleMaterial* material = SparkleMaterial(dot);
+    material->SetName("sky_glint_mat");
+    material->m_nBlendMode = 2;
+    points->SetMaterial(material);
+    material->Release();
+    dot->Release();
+    glints->AddEmitter(points);
+    points->Release();
+    ok = SaveResource(glints) && ok;
+    glints->Release();
+    SSkyEffect* placed = new SSkyEffect;
+    placed->SetName("glints");
+    placed->m_EffectName = SampleWorld::kSkyGlints;
+    placed->m_Distance = 500.0f;
+    placed->m_Elevation = 9.0f;
+    placed->m_Azimuth = 104.0f;
+    sky->m_Effects.push_back(placed);
+    return ok;
+}
+
+namespace {
 
 // The sky dome in a volume around a whole map of `size` units.
 SVolume* SkyVolume(const char* name, STexture* sky, float size)
@@ -544,6 +1010,12 @@ bool WriteGlade(std::string* error)
     sun->SetName("sun");
     sun->SetPosition(sunAt);
     map->m_Nodes.push_back(sun);
+    // The lantern over the gate back.
+    SEffect* lantern = new SEffect;
+    lantern->SetName(SampleWorld::kLantern);
+    lantern->m_bLoop = 1;
+    lantern->SetPosition(gateAt + SVector3(kGateSize * 0.5f, kGateSize + 20.0f, kGateSize * 0.5f));
+    map->m_Nodes.push_back(lantern);
     map->m_Nodes.push_back(SkyVolume(SampleWorld::kGlade, sky, size));
     ok = ok && SaveResource(gate) && SaveResource(map);
     map->Release();
@@ -551,7 +1023,7 @@ bool WriteGlade(std::string* error)
     for (STexture* tex : {ground, stone, sky}) tex->Release();
     if (!ok) return Fail(error, std::string("Map/") + SampleWorld::kGlade + ".SMap");
     if (!WriteFlatNav(SampleWorld::kGlade, size)) return Fail(error, std::string("Map/") + SampleWorld::kGlade + ".Nav");
-    return WritePetals(error);
+    return WritePetals(error) && WriteLantern(error);
 }
 
 // ---- The fight's hits ----
@@ -687,8 +1159,8 @@ bool WriteMap(std::string* error, uint32_t scale)
     grass->m_strText = SampleWorld::kStepGrass;
     STexture* stone = GrainTexture("meadow_stone", 0x90, 0x8C, 0x84, 20, 13);
     STexture* sky = MakeSolidTexture("meadow_sky", 0x78, 0xB4, 0xE8);
-    STexture* water = GrainTexture("meadow_water", 0x28, 0x5C, 0xA0, 10, 14);
-    for (STexture* t : {grass, sand, stone, sky, water})
+    if (!WritePondWater(error)) return false;
+    for (STexture* t : {grass, sand, stone, sky})
         if (!SaveResource(t)) return Fail(error, std::string("Texture/") + t->GetName());
     SStaticMesh* box = MakeFacedBoxMesh(stone, 120.0f);
     box->SetName("meadow_stone");
@@ -708,6 +1180,10 @@ bool WriteMap(std::string* error, uint32_t scale)
     sparks.m_Effect = sparksRef;  // the mesh's reference
     brazier->m_AttachedEffects.push_back(sparks);
     if (!SaveResource(brazier)) return Fail(error, std::string("Mesh/") + SampleWorld::kBrazier);
+    // The torch's post, of the stone, stretched to its height where it stands.
+    SStaticMesh* torch = MakeFacedBoxMesh(stone, kTorchBlock);
+    torch->SetName(SampleWorld::kTorch);
+    if (!SaveResource(torch)) return Fail(error, std::string("Mesh/") + SampleWorld::kTorch);
 
     SMap* map = new SMap;
     map->SetName(SampleWorld::kMap);
@@ -726,6 +1202,9 @@ bool WriteMap(std::string* error, uint32_t scale)
     const SVector3 brazierAt(c + SampleWorld::kBrazierAt[0] - 25.0f, -10.0f, c + SampleWorld::kBrazierAt[1] - 25.0f);
     lit.push_back(LitBox{brazierAt, 50.0f});
     lit.push_back(LitBox{GateCorner(SampleWorld::kSize, SampleWorld::kGateX, SampleWorld::kGateY), kGateSize});
+    const SVector3 torchAt(c + SampleWorld::kTorchAt[0] - kTorchBlock * 0.5f, -10.0f,
+                           c + SampleWorld::kTorchAt[1] - kTorchBlock * 0.5f);
+    lit.push_back(LitBox{torchAt, kTorchBlock});
     ok = ok && SaveLightMap(map, "meadow_lm", BakeLightMap("meadow_lmtex", lit, sunAt));
 
     // Mist over the middle of the meadow, where the player starts: a pale fog that greys the far
@@ -773,7 +1252,9 @@ bool WriteMap(std::string* error, uint32_t scale)
     sun->SetPosition(SVector3(c, 2000.0f, c));
     map->m_Nodes.push_back(sun);
     // The sky lives in a volume around the whole map.
-    map->m_Nodes.push_back(SkyVolume("meadow", sky, SampleWorld::kSize));
+    SVolume* air = SkyVolume("meadow", sky, SampleWorld::kSize);
+    ok = DressMeadowSky(static_cast<SSky*>(air->GetSky())) && ok;
+    map->m_Nodes.push_back(air);
     // The gate to the glade (its mesh is saved with the glade's, of the glade's pale stone).
     SStaticMesh* gate = GateMesh(stone);
     SStaticMeshInstance* way = PlaceGate(gate, SampleWorld::kSize, SampleWorld::kGateX, SampleWorld::kGateY);
@@ -786,8 +1267,10 @@ bool WriteMap(std::string* error, uint32_t scale)
     pond->m_GridWidth = pond->m_GridHeight = 6;
     pond->m_CellSize = 100.0f;
     pond->m_Depth = 100.0f;
-    water->AddRef();
-    pond->m_SurfaceMaterial = water;
+    // Its surface, by reference: the flowing water.
+    SPannerFilter* surface = new SPannerFilter;
+    surface->SetName(SampleWorld::kPondWater);
+    pond->m_SurfaceMaterial = surface;
     pond->SetPosition(SVector3(c + kPond[0], 4.0f, c + kPond[1]));
     map->m_Nodes.push_back(pond);
     // The sparkle effect, placed by name: the node loads "Effect/<name>" when it first updates.
@@ -805,12 +1288,37 @@ bool WriteMap(std::string* error, uint32_t scale)
     brook->SetPosition(SVector3(c + kPond[0], 20.0f, c + kPond[1]));
     map->m_Nodes.push_back(brook);
     PlaceStoneBeam(map, c);
+    // The torch: its post, stretched up from a small block, and its fire over the post's head.
+    SStaticMeshInstance* post = new SStaticMeshInstance;
+    post->SetName(SampleWorld::kTorch);
+    post->SetMesh(torch);
+    UseLightMapRegion(post, 7);
+    post->m_UseLocalMatrix = 1;
+    post->m_LocalMatrix.MakeScale(SVector3(1.0f, SampleWorld::kTorchHeight / kTorchBlock, 1.0f));
+    post->SetPosition(torchAt);
+    map->m_Nodes.push_back(post);
+    SEffect* circle = new SEffect;
+    circle->SetName(SampleWorld::kGuideCircle);
+    circle->m_bLoop = 1;
+    circle->SetPosition(SVector3(c + SampleWorld::kGuideCircleAt[0], 0.0f, c + SampleWorld::kGuideCircleAt[1]));
+    map->m_Nodes.push_back(circle);
+    SEffect* flock = new SEffect;
+    flock->SetName(SampleWorld::kFlock);
+    flock->m_bLoop = 1;
+    flock->SetPosition(SVector3(c + SampleWorld::kFlockAt[0], 0.0f, c + SampleWorld::kFlockAt[1]));
+    map->m_Nodes.push_back(flock);
+    SEffect* fire = new SEffect;
+    fire->SetName(SampleWorld::kTorchFire);
+    fire->m_bLoop = 1;
+    fire->SetPosition(SVector3(c + SampleWorld::kTorchAt[0], SampleWorld::kTorchHeight - 10.0f, c + SampleWorld::kTorchAt[1]));
+    map->m_Nodes.push_back(fire);
 
     ok = ok && SaveResource(map);
     map->Release();
     box->Release();
     brazier->Release();
-    for (STexture* t : {grass, sand, stone, sky, water}) t->Release();
+    torch->Release();
+    for (STexture* t : {grass, sand, stone, sky}) t->Release();
     if (!ok) return Fail(error, std::string("Map/") + SampleWorld::kMap + ".SMap");
 
     if (!WriteFlatNav(SampleWorld::kMap, SampleWorld::kSize))
@@ -897,6 +1405,21 @@ SAnimEffectTrigger* GroundMark(float frame)
     t->m_LaunchMode = 0;
     t->m_EffectName = SampleWorld::kEffect;
     t->m_AutoWake = 1;
+    return t;
+}
+
+// As the arm swings out the view shakes, a little and briefly, however far the camera stands.
+SCameraShakeTrigger* BlowShake(float frame)
+{
+    SCameraShakeTrigger* t = new SCameraShakeTrigger;
+    t->m_Name = "blow_shake";
+    t->m_TriggerFrame = frame;
+    t->m_AutoWake = 1;
+    t->m_Duration = SampleWorld::kBlowShakeSeconds;
+    t->m_ShakeVector = SVector3(25.0f, 30.0f, 0.0f);  // frequencies
+    t->m_Amplitude = SVector3(0.4f, 0.4f, 0.0f);      // turning
+    t->m_Frequency = SVector3(4.0f, 4.0f, 0.0f);      // moving
+    t->m_ByDistance = 0;
     return t;
 }
 
@@ -1007,6 +1530,7 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     blade->m_Material = band;
     attack.m_Triggers.push_back(blade);
     attack.m_Triggers.push_back(GroundMark(12.0f));
+    attack.m_Triggers.push_back(BlowShake(SampleWorld::kBlowShakeFrame));
     attack.m_Triggers.push_back(ArmSpan());
     cfg->m_TriggerDescs[Crc("attack")] = attack;
     SMeshAnimTriggersDesc run;
@@ -1237,7 +1761,7 @@ bool WriteSampleWorld(std::string* error)
         return bar && x > 12 && x < 52 ? Rgba(0xF0, 0xC0, 0x40) : Rgba(0x18, 0x20, 0x30);
     });
     if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
-    return WriteEffect(error) && WriteBrazierSparks(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteArmSpan(error) && WriteMap(error, 1) && WriteCharacter(error) && WriteSounds(error) &&
+    return WriteEffect(error) && WriteBrazierSparks(error) && WriteTorchFire(error) && WriteGuideCircle(error) && WriteFlock(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteArmSpan(error) && WriteMap(error, 1) && WriteCharacter(error) && WriteSounds(error) &&
            WritePreShaders(error) && WriteMapTracks(error) && WriteGpuCard(ProbeRendererName(), error);
 }
 

@@ -179,6 +179,30 @@ TEST(PixelShaderText, CombinerPieces)
     EXPECT_TRUE(Has(text, "    lowp float Gray = 0.212671 * Color.r + 0.715160 * Color.g +  0.072169 * Color.b;\n"));
 }
 
+TEST(PixelShaderText, AProjectedStageOnTheTerrainDividesItsCoordinatesInThePixel)
+{
+    // The terrain's vertex body leaves the divide of its generated coordinates out (its shadow
+    // divides by w itself); the projected texture's stage divides by z.
+    SPreShaderConfig k = Key(4, 16, 0, 0x100);
+    k.nStageCount = 1;
+    k.Stages[0].nHasTexture = 1;
+    k.Stages[0].nColorArg1 = 4;
+    k.Stages[0].nTexCoordSource = 0x100;
+    k.nAutoCoordMode = 5;
+    k.nAutoCoordTarget = 0x100;
+    k.nProjectiveDivide = 1;
+    EXPECT_FALSE(Has(SGLES2GenerateVertexShader(k, nullptr), "AutoTexCoord.xy  / AutoTexCoord.z"));
+    EXPECT_TRUE(Has(SGLES2GeneratePixelShader(k, nullptr), "texture2D( Texture0, ( TransTexCoord0.xy / TransTexCoord0.z ) )"));
+    // Other kinds divide in the vertex body; the pixel samples as it gets them.
+    k.nVertexKind = 6;
+    EXPECT_TRUE(Has(SGLES2GenerateVertexShader(k, nullptr), "AutoTexCoord.xy  = AutoTexCoord.xy  / AutoTexCoord.z;"));
+    EXPECT_TRUE(Has(SGLES2GeneratePixelShader(k, nullptr), "texture2D( Texture0, TransTexCoord0.xy )"));
+    // Without the divide the terrain's coordinates are sampled as they come.
+    k.nVertexKind = 16;
+    k.nProjectiveDivide = 0;
+    EXPECT_TRUE(Has(SGLES2GeneratePixelShader(k, nullptr), "texture2D( Texture0, TransTexCoord0.xy )"));
+}
+
 TEST(PixelShaderText, LitBodyRegistersTheLightUniforms)
 {
     SPreShaderConfig k = Key(0, 6, PF_DIRECTIONAL_LIGHT | PF_FOG);

@@ -49,24 +49,25 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     ASSERT_NE(pond, nullptr);
 
     // A skeleton map that never finished loading drew 2; the whole meadow (with its brazier, its
-    // effects and the stone beam) draws 18. The stone beam's beam and pebbles draw one each; the
-    // sparkle's three emitters (motes, trails and the embers' points) one batch each, the pond one
-    // surface, the brazier's sparks one. The sparks are born at random, so a frame between two of
-    // them draws one less.
+    // effects and the stone beam) draws 32, 14 of them for the torch, the Guide's circle and its
+    // rune on the ground, the flock and the sky's cloud band, sun and glints. The stone beam's beam
+    // and pebbles draw one each; the sparkle's three emitters (motes, trails and the embers'
+    // points) one batch each, the pond one surface, the brazier's sparks one. The sparks are born
+    // at random, so a frame between two of them draws one less.
     auto expectDraws = [&](uint64_t withSparks) {
         const uint64_t drawn = FrameDraws(world);
         EXPECT_TRUE(drawn == withSparks || drawn + 1 == withSparks)
             << drawn << " draws, want " << withSparks << " (or one less)\n" << world.Log().GetString();
     };
-    expectDraws(18);
+    expectDraws(32);
     SSceneNode* beam = map->FindNode(SampleWorld::kBeam);
     ASSERT_NE(beam, nullptr);
     beam->SetVisible(false);
-    expectDraws(16);
+    expectDraws(30);
     sparkle->SetVisible(false);
-    expectDraws(13);
+    expectDraws(27);
     pond->SetVisible(false);
-    expectDraws(12);
+    expectDraws(26);
 
     // The map-load benchmark's larger meadow, written by the content writer into the same folder:
     // 16 times the terrain's tiles (cells a quarter as wide, so the grid is cut into blocks) and

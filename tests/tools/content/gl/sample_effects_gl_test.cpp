@@ -1,0 +1,272 @@
+// The sample world's effects one at a time on Mesa: each written by the content tool, placed on a
+// small map ahead of the camera, opened through the facade, and looked for in the frame where its
+// particles should show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/frustum.h"
+#include "engine/core/light.h"
+#include "engine/core/octree_scene_manager.h"
+#include "engine/core/volume.h"
+#include "engine/effect/effect.h"
+#include "engine/effect/emitters/effect_emitter.h"
+#include "engine/effect/emitters/fog_emitter.h"
+#include "engine/effect/emitters/light_emitter.h"
+#include "engine/effect/emitters/mesh_emitter.h"
+#include "engine/effect/emitters/project_emitter.h"
+#include "engine/effect/emitters/ring_emitter.h"
+#include "engine/effect/emitters/skeletalmesh_emitter.h"
+#include "engine/effect/emitters/spark_emitter.h"
+#include "engine/effect/emitters/trace_ribbon_emitter.h"
+#include "engine/graphic/texture.h"
+#include "engine/world/engine_capability_table.h"
+#include "engine/world/map.h"
+#include "engine/world/sky.h"
+#include "engine/world/terrain.h"
+#include "tests/support/client_scene_gl_fixture.h"
+#include "tests/support/world_gl_fixture.h"
+#include "tools/content/content_writer.h"
+
+using znvcontent::SampleWorld;
+using znvtest::PixelNear;
+
+namespace {
+
+class SampleEffectsGlTest : public znvtest::WorldGlTest {
+protected:
+    // A map of one effect node named `effect` at `at` (and the ground, when given), opened and
+    // shown; the node, or null.
+    SEffect* ShowEffect(const char* effect, const SVector3& at, STerrain* ground = nullptr)
+    {
+        SMap* map = new SMap;
+        map->SetName("effects");
+        if (ground) map->m_Nodes.push_back(ground);
+        SEffect* node = new SEffect;
+        node->SetName(effect);
+        node->m_bLoop = 1;
+        node->SetPosition(at);
+        map->m_Nodes.push_back(node);
+        const bool saved = znvcontent::SaveResource(map);
+        map->Release();
+        EXPECT_TRUE(saved);
+        SMap* shown = saved ? OpenAndShow("effects") : nullptr;
+        EXPECT_NE(shown, nullptr) << m_Log.GetString();
+        SSceneNode* found = shown ? shown->FindNode(effect) : nullptr;
+        return found && found->IsKindOf(SEffect::StaticClass()) ? static_cast<SEffect*>(found) : nullptr;
+    }
+    // The node's first emitter of kind T, once its resource loaded; null before.
+    template <class T>
+    static T* Emitter(SEffect* node)
+    {
+        for (int i = 0; i < node->GetEmitterCount(); ++i)
+            if (node->GetEmitter(i)->IsKindOf(T::StaticClass())) return static_cast<T*>(node->GetEmitter(i));
+        return nullptr;
+    }
+    // A flat grey ground, 1600 units a side, its centre at `centre`.
+    static STerrain* Ground(const SVector3& centre)
+    {
+        STerrain* t = znvcontent::MakeTerrain(17, 17, 100.0f);
+        znvcontent::FinishTerrain(t);
+        t->SetPosition(centre - SVector3(800.0f, 0, -800.0f));
+        STexture* grey = znvcontent::MakeSolidTexture("ground_grey", 0x80, 0x80, 0x80);
+        EXPECT_TRUE(znvcontent::SaveResource(grey));
+        // Two layers, as the meadow's: the layered path is the one that draws projected textures.
+        znvcontent::AddDetailLayer(t, grey);
+        znvcontent::AddDetailLayer(t, grey, std::vector<uint8_t>(16 * 16, 0));
+        grey->Release();
+        znvcontent::PaintTiles(t, {0, 1});
+        return t;
+    }
+    static int Live(const SParticleEmitter* e)
+    {
+        int n = 0;
+        for (int i = 0; i < e->m_nHighWater && i < int(e->m_Particles.size()); ++i)
+            n += (e->m_Particles[size_t(i)].m_Flags & SParticle::FLAG_ALIVE) ? 1 : 0;
+        return n;
+    }
+    // Pixels near the colour (RGB) in the screen box around the world points a and b, widened by
+    // `margin` pixels each way; with `unlike`, those not near it.
+    int NearCount(const SVector3& a, const SVector3& b, int margin, uint32_t rgb, int tol, bool unlike = false)
+    {
+        const SVector3 sa = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(), a);
+        const SVector3 sb = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(), b);
+        const plat::Frame f = m_View.Layer().LatestFrame();
+        const int x0 = std::max(0, int(std::min(sa.x, sb.x)) - margin), x1 = std::min(f.width, int(std::max(sa.x, sb.x)) + margin);
+        const int y0 = std::max(0, int(std::min(sa.y, sb.y)) - margin), y1 = std::min(f.height, int(std::max(sa.y, sb.y)) + margin);
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += PixelNear(f.PixelRGBA(x, y), rgb, tol) != unlike ? 1 : 0;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(SampleEffectsGlTest, TheTorchFireSwirlsAFlameBandOverItsPostAndThrowsSparks)
+{
+    std::string error;
+    ASSERT_TRUE(znvcontent::WriteTorchFire(&error)) << error;
+    const SVector3 at = Ahead(500.0f);
+    SEffect* fire = ShowEffect(SampleWorld::kTorchFire, at);
+    ASSERT_NE(fire, nullptr);
+    // The flame's ribbon has a turn's worth of points and sparks fly.
+    ASSERT_TRUE(FramesUntil([&] {
+        STraceRibbonEmitter* flame = Emitter<STraceRibbonEmitter>(fire);
+        SSparkEmitter* sparks = Emitter<SSparkEmitter>(fire);
+        return flame && sparks && flame->m_TracePoints.size() >= 10 && Live(sparks) >= 8;
+    })) << m_Log.GetString();
+    Frames(1);
+    const uint32_t flame = SampleWorld::kTorchFlameColour, spark = SampleWorld::kTorchSparkColour;
+    // The band stands on the flame's circle round the node and rises from it.
+    EXPECT_GT(NearCount(at + SVector3(-24, 0, 0), at + SVector3(24, 50, 0), 0, flame, 40), 2000) << m_Log.GetString();
+    // Nothing of it below the circle, nor high above the band.
+    EXPECT_EQ(NearCount(at + SVector3(-40, -60, 0), at + SVector3(40, -10, 0), 0, flame, 40), 0);
+    EXPECT_EQ(NearCount(at + SVector3(-40, 80, 0), at + SVector3(40, 140, 0), 0, flame, 40), 0);
+    // The sparks' streaks fly round and over it.
+    EXPECT_GT(NearCount(at + SVector3(-150, -50, 0), at + SVector3(150, 250, 0), 0, spark, 40), 40);
+}
+
+TEST_F(SampleEffectsGlTest, TheGuidesCircleRingsItsSpotAndProjectsTheRuneOntoTheGround)
+{
+    // The ground projectors draw on, as the meadow's quality level does for this machine.
+    for (SEngineCapability& level : SGetEngineCapabilityTable().m_Levels) level.m_UseDynamicShadow = 1;
+    std::string error;
+    ASSERT_TRUE(znvcontent::WriteGuideCircle(&error)) << error;
+    const SVector3 at = Ahead(700.0f) - SVector3(0, 300.0f, 0);
+    SEffect* circle = ShowEffect(SampleWorld::kGuideCircle, at, Ground(at));
+    ASSERT_NE(circle, nullptr);
+    m_pGraphic->GetMainCamera()->LookAt(at, SVector3(0, 1, 0));
+    ASSERT_TRUE(FramesUntil([&] {
+        SRingEmitter* ring = Emitter<SRingEmitter>(circle);
+        SProjectEmitter* rune = Emitter<SProjectEmitter>(circle);
+        return ring && rune && Live(ring) == 1 && Live(rune) == 1 && !m_pGraphic->GetActiveProjects().empty() &&
+               rune->m_Texture && rune->m_Texture->IsLoaded();
+    })) << m_Log.GetString();
+    Frames(2);
+    const float r = SampleWorld::kGuideRingRadius;
+    const uint32_t ring = SampleWorld::kGuideRingColour, rune = SampleWorld::kGuideRuneColour;
+    // The ring round the spot: on its left, right, near and far sides.
+    for (const SVector3& side : {SVector3(-r, 6, 0), SVector3(r, 6, 0), SVector3(0, 6, -r), SVector3(0, 6, r)})
+        EXPECT_GT(NearCount(at + side, at + side, 4, ring, 40), 0) << side.x << " " << side.z << "\n" << m_Log.GetString();
+    // The rune inside it, on the ground; beyond the ring the ground keeps its grey (the pass that
+    // lays the rune covers whole ground tiles).
+    EXPECT_GT(NearCount(at + SVector3(-r * 0.8f, 0, -r * 0.8f), at + SVector3(r * 0.8f, 0, r * 0.8f), 0, rune, 48), 200);
+    EXPECT_EQ(NearCount(at + SVector3(-3 * r, 0, 2 * r), at + SVector3(3 * r, 0, 4 * r), 0, 0x808080, 24, true), 0);
+    EXPECT_EQ(NearCount(at + SVector3(2 * r, 0, -r), at + SVector3(4 * r, 0, r), 0, 0x808080, 24, true), 0);
+    EXPECT_EQ(NearCount(at + SVector3(-3 * r, 0, -4 * r), at + SVector3(3 * r, 0, -2 * r), 0, 0x808080, 24, true), 0);
+}
+
+TEST_F(SampleEffectsGlTest, TheFlockCarriesWispEffectsBirdsAndFallingLeaves)
+{
+    std::string error;
+    ASSERT_TRUE(znvcontent::WriteFlock(&error)) << error;
+    const SVector3 at = Ahead(900.0f) - SVector3(0, 250.0f, 0);
+    SEffect* flock = ShowEffect(SampleWorld::kFlock, at);
+    ASSERT_NE(flock, nullptr);
+    // Wisps each with their own effect's dots, birds aloft, a few leaves falling.
+    ASSERT_TRUE(FramesUntil([&] {
+        SEffectEmitter* wisps = Emitter<SEffectEmitter>(flock);
+        SSkeletalmeshEmitter* birds = Emitter<SSkeletalmeshEmitter>(flock);
+        SMeshEmitter* leaves = Emitter<SMeshEmitter>(flock);
+        if (!wisps || !birds || !leaves || Live(wisps) < 3 || Live(birds) < 2 || Live(leaves) < 8) return false;
+        for (SEffect* child : wisps->m_Effects)
+            if (child && child->GetEmitterCount() > 0 && Live(child->GetEmitter(0)) >= 4) return true;
+        return false;
+    })) << m_Log.GetString();
+    Frames(1);
+    // The wisps' dots in the low box the wisps wander in; the leaves in the tall box they fall
+    // through; the birds' wings up where they fly away; nothing of them below the ground.
+    EXPECT_GT(NearCount(at + SVector3(-240, 60, 0), at + SVector3(240, 220, 0), 10, SampleWorld::kWispColour, 48), 60)
+        << m_Log.GetString();
+    EXPECT_GT(NearCount(at + SVector3(-260, -60, 0), at + SVector3(260, 360, 0), 10, SampleWorld::kLeafColour, 40), 30);
+    EXPECT_GT(NearCount(at + SVector3(-250, 500, -350), at + SVector3(250, 700, 500), 20, SampleWorld::kBirdColour, 24), 20);
+    for (uint32_t colour : {SampleWorld::kWispColour, SampleWorld::kLeafColour})
+        EXPECT_EQ(NearCount(at + SVector3(-600, -400, 0), at + SVector3(600, -120, 0), 0, colour, 40), 0);
+}
+
+TEST_F(SampleEffectsGlTest, TheMeadowSkyShowsItsCloudBandSunAndGlints)
+{
+    STexture* blue = znvcontent::MakeSolidTexture("test_sky_blue", 0x78, 0xB4, 0xE8);
+    ASSERT_TRUE(znvcontent::SaveResource(blue));
+    SSky* sky = new SSky;
+    sky->SetName("test_sky");
+    sky->m_DomeMaterials.push_back(blue);  // the sky's reference
+    ASSERT_TRUE(znvcontent::DressMeadowSky(sky));
+    SVolume* air = new SVolume;
+    air->SetName("test_air");
+    air->SetPosition(m_pGraphic->GetMainCamera()->GetPosition(0));
+    air->SetSky(sky);  // the volume's
+    air->m_fSettingF2 = 10.0f;  // the camera looks a little down, as over the meadow
+    SMap* map = new SMap;
+    map->SetName("sky");
+    map->m_Nodes.push_back(air);
+    // The torch's fire under it: its sparks' lines share the frame's emitter batches with the
+    // glints.
+    std::string error;
+    ASSERT_TRUE(znvcontent::WriteTorchFire(&error)) << error;
+    SEffect* fireNode = new SEffect;
+    fireNode->SetName(SampleWorld::kTorchFire);
+    fireNode->m_bLoop = 1;
+    const SVector3 fireAt = m_pGraphic->GetMainCamera()->GetPosition(0) + SVector3(0, -150, 600);
+    fireNode->SetPosition(fireAt);
+    map->m_Nodes.push_back(fireNode);
+    ASSERT_TRUE(znvcontent::SaveResource(map));
+    map->Release();
+    ASSERT_NE(OpenAndShow("sky"), nullptr) << m_Log.GetString();
+    // The glints twinkle and the sun's texture is in.
+    SEffect* glints = nullptr;
+    ASSERT_TRUE(FramesUntil([&] {
+        SSceneNode* node = sky->m_Effects.empty() ? nullptr : sky->m_Effects[0]->m_EffectNode;
+        glints = node && node->IsKindOf(SEffect::StaticClass()) ? static_cast<SEffect*>(node) : nullptr;
+        return glints && glints->GetEmitterCount() > 0 && Live(glints->GetEmitter(0)) >= 3 &&
+               sky->m_SunMaterial->IsLoaded() && sky->m_SunNode;
+    })) << m_Log.GetString();
+    Frames(1);
+    const SVector3 sun = sky->m_SunNode->GetPosition(), glint = glints->GetPosition();
+    // The sun over the dome where its direction points; the glints where the sky effect stands.
+    EXPECT_GT(NearCount(sun, sun, 8, SampleWorld::kSunColour, 40), 40) << m_Log.GetString();
+    EXPECT_GT(NearCount(glint, glint, 30, SampleWorld::kGlintColour, 60), 4);
+    // The cloud band left of the view's middle, high up; none of it below.
+    const plat::Frame f = m_View.Layer().LatestFrame();
+    int upperLeft = 0, lower = 0;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+            if (PixelNear(f.PixelRGBA(x, y), SampleWorld::kCloudColour, 12)) ++(y < f.height / 4 && x < f.width / 2 ? upperLeft : lower);
+    EXPECT_GT(upperLeft, 2000);
+    EXPECT_EQ(lower, 0);
+    EXPECT_GT(NearCount(fireAt + SVector3(-150, -50, 0), fireAt + SVector3(150, 250, 0), 0, SampleWorld::kTorchSparkColour, 40), 20);
+}
+
+TEST_F(SampleEffectsGlTest, TheLanternPutsItsLightIntoTheSceneWithItsHaze)
+{
+    std::string error;
+    ASSERT_TRUE(znvcontent::WriteLantern(&error)) << error;
+    SEffect* lantern = ShowEffect(SampleWorld::kLantern, Ahead(600.0f));
+    ASSERT_NE(lantern, nullptr);
+    SOctreeSceneManager* scene = m_pGraphic->GetCurrentMapSlot().pScene;
+    ASSERT_NE(scene, nullptr);
+    // The light is among the frame's lights of the scene, and the haze's one particle lives.
+    auto sceneLight = [&]() -> SLight* {
+        SLightEmitter* light = Emitter<SLightEmitter>(lantern);
+        SLight* lights[16] = {};
+        const int n = scene->GetLights(lights, 0, 16);
+        for (int i = 0; light && i < n; ++i)
+            if (lights[i] == light->m_Light) return lights[i];
+        return nullptr;
+    };
+    ASSERT_TRUE(FramesUntil([&] {
+        SFogEmitter* haze = Emitter<SFogEmitter>(lantern);
+        return sceneLight() && haze && Live(haze) == 1;
+    })) << m_Log.GetString();
+    const SLight* lamp = sceneLight();
+    EXPECT_TRUE(lamp->m_Enabled);
+    EXPECT_FLOAT_EQ(lamp->m_Range, SampleWorld::kLanternRange);
+    const uint32_t c = SampleWorld::kLanternLight;
+    EXPECT_NEAR(lamp->m_Colour.r, int(c >> 16), 1);
+    EXPECT_NEAR(lamp->m_Colour.g, int(c >> 8 & 0xFF), 1);
+    EXPECT_NEAR(lamp->m_Colour.b, int(c & 0xFF), 1);
+    // It stands where the lantern is.
+    EXPECT_LT((lamp->GetPosition() - lantern->GetPosition()).Length(), 1.0f);
+}
