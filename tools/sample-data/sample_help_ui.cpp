@@ -296,7 +296,7 @@ std::string HelpLayout()
                     {"SizingEnabled", "False"},
                     {"UIEffectNumber", "sparkle"}},
                    {menu, tabs}};
-    SHelpWin open{"ZnvH/Button", "hp_open", Rect(315, 4, 375, 34), {{"Text", "Help"}}, {}};
+    SHelpWin open{"ZnvH/Button", "hp_open", Rect(15, 89, 75, 119), {{"Text", "Help"}}, {}};
     SHelpWin root{"DefaultWindow", "hp_root", "{{0,0},{0,0},{1,0},{1,0}}", {{"MousePassThroughEnabled", "True"}},
                   {open, frame}};
     std::ostringstream out;

@@ -619,12 +619,12 @@ SScreen MainUiLayout()
     SWin chatSwitch{"ZGUI/SSwitchWindow", "mu_chat_switch", 0.01, 0.6, 0.36, 0.85, {{"MousePassThroughEnabled", "True"}},
                     {{kSwitchTouchDown, "MainUI.OnChatTouch"}, {kSwitchTouchUp, "MainUI.OnChatRelease"}}, {chat}, {}};
     w.push_back(chatSwitch);
-    w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.22, 0.96, "MainUI.OnChatKeyboard", "MainUI.OnChatSend"));
+    w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.2, 0.96, "MainUI.OnChatKeyboard", "MainUI.OnChatSend"));
     // The line said before, back into the chat line from the chat store's history.
-    w.push_back(Button("mu_chat_last", 0.225, 0.87, 0.28, 0.96, "^", "MainUI.OnChatLast", "ZnvS/Frame"));
-    w.push_back(Button("mu_chat_send", 0.29, 0.87, 0.36, 0.96, "Say", "MainUI.OnChatSend"));
+    w.push_back(Button("mu_chat_last", 0.205, 0.87, 0.26, 0.96, "^", "MainUI.OnChatLast", "ZnvS/Frame"));
+    w.push_back(Button("mu_chat_send", 0.265, 0.87, 0.335, 0.96, "Say", "MainUI.OnChatSend"));
     // The voice memo: a tap records, a tap stops and sends it; sent, the button plays it back.
-    w.push_back(Button("mu_voice", 0.362, 0.87, 0.398, 0.96, "Mic", "VoiceMemo.OnTap", "ZnvS/Frame"));
+    w.push_back(Button("mu_voice", 0.34, 0.87, 0.397, 0.96, "Mic", "VoiceMemo.OnTap", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 13;
     for (int i = 1; i <= 4; ++i) {
         const double l = 0.4 + 0.065 * (i - 1);
