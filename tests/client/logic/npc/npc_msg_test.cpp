@@ -497,6 +497,9 @@ TEST_F(NpcMsgHookTest, HurtWithoutAttackerKnocksBackAtOnce)
     EXPECT_EQ(4, (cmd.m_Param[3] >> 16) & 0xFF);
     EXPECT_EQ(102, (cmd.m_Param[3] >> 8) & 0xFF);
     EXPECT_EQ(2, cmd.m_Param[3] & 0xFF);
+    victim->GetAction().Update(50);
+    victim->GetAction().Update(50);
+    EXPECT_GT(victim->GetPos().x, 1000);
 }
 
 }  // namespace
