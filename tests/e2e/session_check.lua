@@ -189,6 +189,9 @@ check_eq("an empty cell lifts nothing", UiKit.Win("mu_bag_drag16"):getProperty("
 check("the bag item's tooltip on its cell's drag container",
   tostring(UiKit.Win("mu_bag_drag1"):getTooltipText()) == bagTip and bagTip ~= "", bagTip)
 check_eq("the fourth skill slot keeps the bag's first cell", MainUI.Quick and MainUI.Quick[4], 1)
+-- Its tap used the item through the item list's request (the server's output shows the record).
+check("the item at hand used", MainUI.UsedItem ~= nil, MainUI.UsedItem)
+check_eq("the item's use passed the client's check", MainUI.UseRefused, nil)
 check_eq("the quick slot's type", quick and quick:GetObjType(), 2)
 check_eq("the quick slot's item", quick and quick:GetGenre(), first and first:GetGenre())
 check_eq("the quick slot's image", quick and quick:GetObjImage(), "set:ZnvSession image:Item")

@@ -525,6 +525,11 @@ bool WriteSessionData(const std::string& root)
         ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(col),
                        znvcontent::SampleWorld::kEffect, 1) && ok;
     ok = EditTable(root + "/settings/item/medicine.txt", "item_attr_statck", "20", 1) && ok;
+    // Every profession may use the herb, and no map of the sample forbids an item's use.
+    ok = EditTable(root + "/settings/item/medicine.txt", "#" + std::to_string(ITEMT_REQPRO), "1.1.1.1", 1) && ok;
+    for (int32_t i = 0; i < 5; ++i)
+        ok = EditTable(root + "/settings/map/maptemplate.txt", "#" + std::to_string(MAPT_ITEM_LIMIT_CATE + i), "0", 1) &&
+             ok;
     ok = WriteStrikeData(root) && ok;
     ok = EditTable(root + "/settings/item/material.txt", "item_attr_statck", "20", 1) && ok;
     // The scenario's items by the names their chat links and tooltips show.
