@@ -98,7 +98,7 @@ check("the fight's gain in the chat box", has_line(MainUI.ChatLines, "Hero won: 
   table.concat(MainUI.ChatLines or {}, "|"))
 -- The strike: the Archer's missile flew (its head shown, then gone), its target was in the hurt
 -- action of the server's knock-back, and the Archer took up the chase of it (the session's input
--- waited, on the meadow, for his follow-attack to bring him toward it).
+-- waited, on the meadow, for his follow-attack to bring him to it and cast his skill at it).
 local missiles = MainUI.Missiles or {}
 check("a missile flew", (missiles.Flying or 0) >= 1, missiles.Flying)
 check("the missile ended", (missiles.Ended or 0) >= 1, missiles.Ended)

@@ -444,6 +444,13 @@ bool WriteStrikeData(const std::string& root)
     ok = EditTableCell(npcs, 5, NPCTA_NAME, "Archer") && ok;
     ok = EditTableCell(npcs, 6, NPCTA_NAME, "Scarecrow") && ok;
     ok = EditTableCell(npcs, 6, NPCTA_AITYPE, "0") && ok;
+    // Skill 2, the Archer's: the sample skill aimed at a foe (style 0, enemies that are not
+    // players) within 400 units.
+    const std::string skills = root + "/settings/skill/skilltemplate.txt";
+    ok = EditTable(skills, "", "", 2) && ok;
+    for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{
+             {SKILLT_ID, "2"}, {SKILLT_STYLE, "0"}, {SKILLT_TARGET, "2"}, {SKILLT_ATTACK_RADIUS, "400"}})
+        ok = EditTableCell(skills, 1, static_cast<size_t>(cell.first), cell.second) && ok;
     const std::string missiles = root + "/settings/skill/missletemplate.txt";
     const std::vector<std::pair<int32_t, std::string>> cells = {
         {MISSLET_ID, "1"},          {MISSLET_DESC, "Arrow"},      {MISSLET_MOVE_KIND, "1"},
@@ -525,11 +532,12 @@ bool WriteSessionData(const std::string& root)
         ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(col),
                        znvcontent::SampleWorld::kEffect, 1) && ok;
     ok = EditTable(root + "/settings/item/medicine.txt", "item_attr_statck", "20", 1) && ok;
-    // Every profession may use the herb, and no map of the sample forbids an item's use.
+    // Every profession may use the herb, and no map of the sample forbids an item's use or a
+    // skill's cast.
     ok = EditTable(root + "/settings/item/medicine.txt", "#" + std::to_string(ITEMT_REQPRO), "1.1.1.1", 1) && ok;
-    for (int32_t i = 0; i < 5; ++i)
-        ok = EditTable(root + "/settings/map/maptemplate.txt", "#" + std::to_string(MAPT_ITEM_LIMIT_CATE + i), "0", 1) &&
-             ok;
+    for (const int32_t first : {MAPT_ITEM_LIMIT_CATE, MAPT_SKILL_LIMIT_CATE})
+        for (int32_t i = 0; i < 5; ++i)
+            ok = EditTable(root + "/settings/map/maptemplate.txt", "#" + std::to_string(first + i), "0", 1) && ok;
     ok = WriteStrikeData(root) && ok;
     ok = EditTable(root + "/settings/item/material.txt", "item_attr_statck", "20", 1) && ok;
     // The scenario's items by the names their chat links and tooltips show.
