@@ -85,6 +85,27 @@ check_eq("the fight's result from the server", MainUI.FightResult, 1)
 -- The combat's own result (1) is waited for in the session, on the meadow: the session ends on
 -- the glade, whose combat has none.
 check_eq("the target frame hidden after the fight", visible("mu_target"), false)
+-- The skill's targets chosen and struck by its selector functions: the Bandit, the only foe.
+check("the skill's targets chosen by its selector", (SkillSel and SkillSel.Chosen or 0) >= 1, SkillSel and SkillSel.Chosen)
+check("the skill's foes struck through its apply selector", (SkillSel and SkillSel.Struck or 0) >= 1,
+  SkillSel and SkillSel.Struck)
+check_eq("the first foe the selector struck", SkillSel and SkillSel.First, "Bandit")
+-- The fight's end: the fallen Bandit's drop in the combat's reward record, said in the chat box.
+local gain = MainUI.FightGain or {}
+check_eq("the fight won", gain.Won, true)
+check_eq("the experience the fight gained", gain.Exp, 50)
+check_eq("the money the fight gained", gain.Money, 30)
+check("the fight's gain in the chat box", has_line(MainUI.ChatLines, "Hero won: gained 50 experience and 30 money"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+-- The strike: the Archer's missile flew (its head shown, then gone), its target was in the hurt
+-- action of the server's knock-back, and the Archer took up the chase of it (the session's input
+-- waited, on the meadow, for his follow-attack to bring him to it and cast his skill at it).
+local missiles = MainUI.Missiles or {}
+check("a missile flew", (missiles.Flying or 0) >= 1, missiles.Flying)
+check("the missile ended", (missiles.Ended or 0) >= 1, missiles.Ended)
+check_eq("the missile's name", missiles.Desc, "Arrow")
+check_eq("the Scarecrow knocked back (hurt action)", missiles.TargetDoing, 4)
+check_eq("the Archer's follow-attack", missiles.Chasing, 1)
 
 -- The shop's goods bought through its button, in the bag with the money paid.
 check_eq("the shop opened", MainUI.Shop, 1)
@@ -169,6 +190,9 @@ check_eq("an empty cell lifts nothing", UiKit.Win("mu_bag_drag16"):getProperty("
 check("the bag item's tooltip on its cell's drag container",
   tostring(UiKit.Win("mu_bag_drag1"):getTooltipText()) == bagTip and bagTip ~= "", bagTip)
 check_eq("the fourth skill slot keeps the bag's first cell", MainUI.Quick and MainUI.Quick[4], 1)
+-- Its tap used the item through the item list's request (the server's output shows the record).
+check("the item at hand used", MainUI.UsedItem ~= nil, MainUI.UsedItem)
+check_eq("the item's use passed the client's check", MainUI.UseRefused, nil)
 check_eq("the quick slot's type", quick and quick:GetObjType(), 2)
 check_eq("the quick slot's item", quick and quick:GetGenre(), first and first:GetGenre())
 check_eq("the quick slot's image", quick and quick:GetObjImage(), "set:ZnvSession image:Item")

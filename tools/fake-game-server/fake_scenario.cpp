@@ -59,8 +59,8 @@ constexpr int32_t kShopPrice = 10;
 
 const std::vector<std::string>& SFakeScenario::StepKinds()
 {
-    static const std::vector<std::string> kKinds = {"npc",  "fight", "item",  "shop", "chat",
-                                                    "task", "movie", "level", "fault"};
+    static const std::vector<std::string> kKinds = {"npc",  "fight", "strike", "item",  "shop", "chat",
+                                                    "task", "movie",  "level", "fault"};
     return kKinds;
 }
 
@@ -181,6 +181,8 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
         return StepNpc(n);
     if (kind == "fight")
         return StepFight(n);
+    if (kind == "strike")
+        return StepStrike(n);
     if (kind == "item")
         return StepItem(n);
     if (kind == "shop")
@@ -252,6 +254,27 @@ bool SFakeScenario::StepFight(int n)
         return false;
     return Send(n, SFakeFightResult(kFakeFightResult),
                 "fight result " + std::to_string(kFakeFightResult) + " (the role's side wins)");
+}
+
+// Two characters away from the role: the archer's missile flies east at the scarecrow, and the
+// server, deciding the hit, knocks the scarecrow back along the missile's flight.
+bool SFakeScenario::StepStrike(int n)
+{
+    const int32_t from[3] = {kFakeArcherX, kFakeStrikeY, 60};
+    const int32_t east[3] = {65536, 0, 0};
+    return Send(n, SFakeNpcAppear(kFakeArcherId, kFakeArcherTemplate, 5, kFakeArcherX, kFakeStrikeY, 16384, "Archer"),
+                "npc Archer appears at " + std::to_string(kFakeArcherX) + "," + std::to_string(kFakeStrikeY)) &&
+           Send(n,
+                SFakeNpcAppear(kFakeScarecrowId, kFakeScarecrowTemplate, 5, kFakeScarecrowX, kFakeStrikeY, 49152,
+                               "Scarecrow"),
+                "npc Scarecrow appears at " + std::to_string(kFakeScarecrowX) + "," + std::to_string(kFakeStrikeY)) &&
+           Send(n,
+                SFakeMissile(kFakeMissileId, kFakeMissileTemplate, kFakeSkillId, from, east, 30, 0, kFakeArcherId,
+                             kFakeScarecrowId),
+                "missile " + std::to_string(kFakeMissileId) + " flies from the Archer at the Scarecrow") &&
+           Send(n,
+                SFakeNpcKnockBack(kFakeScarecrowId, kFakeScarecrowX, kFakeStrikeY, 0, kFakeKnockBackSpeed, 0, 10, 0),
+                "the Scarecrow knocked back");
 }
 
 bool SFakeScenario::StepItem(int n)

@@ -31,6 +31,13 @@ constexpr uint16_t kFakeShopId = 1;
 constexpr uint32_t kFakeTaskId = 1;
 constexpr uint32_t kFakeMovieId = 3;  // the sample's cut-scene
 constexpr uint8_t kFakeLevelGained = 11;
+// The strike: an archer's missile flies at a scarecrow, which the server knocks back.
+constexpr uint32_t kFakeArcherId = 1002, kFakeScarecrowId = 1003;
+constexpr uint16_t kFakeArcherTemplate = 6, kFakeScarecrowTemplate = 7;
+constexpr uint16_t kFakeMissileTemplate = 1;
+constexpr uint32_t kFakeMissileId = 1;
+constexpr int32_t kFakeArcherX = 2400, kFakeScarecrowX = 2700, kFakeStrikeY = 2400;
+constexpr int16_t kFakeKnockBackSpeed = 10;
 
 // Thread rule: Start, Stop and the getters may be called from any thread; the steps run on the
 // scenario's own thread.
@@ -66,6 +73,7 @@ private:
     bool RunStep(int n, const std::string& kind);
     bool StepNpc(int n);
     bool StepFight(int n);
+    bool StepStrike(int n);
     bool StepItem(int n);
     bool StepShop(int n);
     bool StepChat(int n);

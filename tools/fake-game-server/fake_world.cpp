@@ -373,6 +373,26 @@ SFakeBytes SFakeStatusOnSelf(uint32_t id, int16_t templateId)
     return SRecordWriter(90).U32(id).Zeros(4).U16(static_cast<uint16_t>(templateId)).Take();
 }
 
+// Motion selector 0, top rate 102, extra 0; attacker 0, skill 0, hit 0.
+SFakeBytes SFakeNpcKnockBack(uint32_t id, int32_t x, int32_t y, int32_t z, int16_t vx, int16_t vy, int16_t vz,
+                             uint8_t kind)
+{
+    SRecordWriter w(32);
+    w.U32(id).I32(x).I32(y).I32(z).U16(static_cast<uint16_t>(vx)).U16(static_cast<uint16_t>(vy));
+    w.U16(static_cast<uint16_t>(vz)).U16(0).U8(0).U8(kind & 15u).U8(102).U8(0).U32(0).U16(0).U8(0);
+    return w.Take();
+}
+
+// Step counter 0: the flight starts where the server has it.
+SFakeBytes SFakeMissile(uint32_t id, uint16_t templateId, uint16_t skill, const int32_t pos[3], const int32_t dir[3],
+                        int16_t speed, int16_t zSpeed, uint32_t caster, uint32_t target)
+{
+    SRecordWriter w(80);
+    w.U32(id).U16(templateId).U16(skill).I32(pos[0]).I32(pos[1]).I32(pos[2]).I32(dir[0]).I32(dir[1]).I32(dir[2]);
+    w.U16(static_cast<uint16_t>(speed)).U16(static_cast<uint16_t>(zSpeed)).U32(caster).U32(target).U16(0);
+    return w.Take();
+}
+
 SFakeBytes SFakeScriptCall(uint32_t id, const std::vector<int32_t>& args)
 {
     SRecordWriter w(2);

@@ -83,6 +83,14 @@ SFakeBytes SFakeFightAct(uint8_t unit, uint16_t skill, const int32_t seeds[4]);
 SFakeBytes SFakeFightFinishRound();
 SFakeBytes SFakeFightResult(int32_t result);
 SFakeBytes SFakeStatusOnSelf(uint32_t id, int16_t templateId);
+// A knock-back of a character where the server has it (category 32, no attacker): velocities in
+// map units a step, gravity 0 for the default, the hurt kind in the low four bits.
+SFakeBytes SFakeNpcKnockBack(uint32_t id, int32_t x, int32_t y, int32_t z, int16_t vx, int16_t vy, int16_t vz,
+                             uint8_t kind);
+// A missile in flight from its caster toward a target (category 80): direction in 16.16, speeds
+// in map units a step.
+SFakeBytes SFakeMissile(uint32_t id, uint16_t templateId, uint16_t skill, const int32_t pos[3], const int32_t dir[3],
+                        int16_t speed, int16_t zSpeed, uint32_t caster, uint32_t target);
 // A script call S2C[id] with signed integer arguments (category 2).
 SFakeBytes SFakeScriptCall(uint32_t id, const std::vector<int32_t>& args);
 // Task messages (category 115): a task value (index 1..1024) and a task's done count.

@@ -30,12 +30,14 @@
 #include "client/logic/map/map_template.h"
 #include "client/logic/map/map_trap.h"
 #include "client/logic/movie/movie_cfg.h"
+#include "client/logic/npc/npc_cfg.h"
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/player_shop_parts.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/npc/skill_hit.h"
+#include "client/logic/player/missle_template.h"
 #include "client/logic/player/skill_template.h"
 #include "client/logic/social/social_cfg.h"
 #include "tools/content/content_writer.h"
@@ -117,8 +119,11 @@ std::string SampleFigureMotions()
     // frame 12, the bolt thrown from its frame 14. The motion counts 20 frames a second, the
     // animation 30: each hit comes well before the animation's, so that its foes are known when
     // the animation gets there.
+    // And a knock-back flight (action 10, named "knock"), a second long, for a character the server
+    // knocks back.
     const std::pair<const char*, std::string> motions[] = {{"run", MotionBody(20, {})},
-                                                           {"cast", MotionBody(24, {{1, 3}, {3, 5}})}};
+                                                           {"cast", MotionBody(24, {{1, 3}, {3, 5}})},
+                                                           {"knock", MotionBody(20, {})}};
     std::string file;
     PutI32(file, 2);
     PutI32(file, 1);
@@ -560,6 +565,34 @@ bool WriteMovieData(const std::string& root)
         ini.replace(at + 1, end - at - 1, std::string(key.first) + "=" + key.second);
     }
     ok = WriteText(root, "./settings/map/loginscence.ini", ini) && ok;
+
+// The strike away from the role: the Archer (template 6, the common AI) and the Scarecrow
+// (template 7, no AI of its own); missile 1 flies straight 30 units a step for a second, shows its
+// head while it flies and carries the sample world's effect.
+bool WriteStrikeData(const std::string& root)
+{
+    const std::string npcs = root + "/settings/npc/npctemplate.txt";
+    bool ok = true;
+    ok = EditTableCell(npcs, 5, NPCTA_NAME, "Archer") && ok;
+    ok = EditTableCell(npcs, 6, NPCTA_NAME, "Scarecrow") && ok;
+    ok = EditTableCell(npcs, 6, NPCTA_AITYPE, "0") && ok;
+    // Skill 2, the Archer's: the sample skill aimed at a foe (style 0, enemies that are not
+    // players) within 400 units.
+    const std::string skills = root + "/settings/skill/skilltemplate.txt";
+    ok = EditTable(skills, "", "", 2) && ok;
+    for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{
+             {SKILLT_ID, "2"}, {SKILLT_STYLE, "0"}, {SKILLT_TARGET, "2"}, {SKILLT_ATTACK_RADIUS, "400"}})
+        ok = EditTableCell(skills, 1, static_cast<size_t>(cell.first), cell.second) && ok;
+    const std::string missiles = root + "/settings/skill/missletemplate.txt";
+    const std::vector<std::pair<int32_t, std::string>> cells = {
+        {MISSLET_ID, "1"},          {MISSLET_DESC, "Arrow"},      {MISSLET_MOVE_KIND, "1"},
+        {MISSLET_SPEED, "30"},      {MISSLET_LIFETIME, "20"},     {MISSLET_COLIDE_RANGE, "60"},
+        {MISSLET_MAX_HITCOUNT, "1"}, {MISSLET_REPRESENT_FLAG, "8"}, {MISSLET_EF_1, znvcontent::SampleWorld::kEffect},
+        {MISSLET_EF_0, ""},          {MISSLET_EF_2, ""},          {MISSLET_EF_3, ""},
+        {MISSLET_EF_4, ""},          {MISSLET_EF_5, ""},          {MISSLET_COLIDE_CHGANGLE, ""},
+        {MISSLET_COM_MOVELINE, ""}};
+    for (const auto& cell : cells)
+        ok = EditTable(missiles, "#" + std::to_string(cell.first), cell.second, 1) && ok;
     return ok;
 }
 
@@ -595,6 +628,13 @@ bool WriteSessionData(const std::string& root)
         ok = EditTableCell(root + "/settings/npc/npctemplate.txt", row, NPCTA_FORCE_USE_FIGUREFLAG, "1") && ok;
         ok = EditTableCell(root + "/settings/npc/npctemplate.txt", row, NPCTA_FIGURE_FLAG, "7") && ok;
     }
+    // The fight's foe (template 290, the Bandit's) drops row 1 when it falls: 50 experience and
+    // 30 money, which the fight's end shows.
+    ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 289, NPCTA_DROP_N, "1") && ok;
+    const std::string drops = root + "/settings/npc/npcdrop.txt";
+    for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{
+             {NPCDROP_ID, "1"}, {NPCDROP_METHORD, "1"}, {NPCDROP_EXP, "50"}, {NPCDROP_MONEY, "30"}})
+        ok = EditTable(drops, "#" + std::to_string(cell.first), cell.second, 1) && ok;
     // Every camera row of the fight (the in-fight rows and the opening ones from row 21) plays the
     // meadow's fight track in all three groups, from its first key point.
     const std::string cameras = root + "/settings/other/combatcameractrl.txt";
@@ -613,13 +653,24 @@ bool WriteSessionData(const std::string& root)
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_CD), "30", 1) && ok;
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_NOTIFY_TRIGGER_FLAG), "3", 1) &&
          ok;
-    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_APPLYSEL_FUNC), "0", 1) &&
-         ok;
+    // Its targets are chosen by user function 201 (every foe of the fight) and the ones it strikes
+    // at each hit by 202 (in the order they lie from the caster's facing).
+    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_TARGETSEL_FUNC), "201",
+                   1) && ok;
+    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_APPLYSEL_FUNC), "202",
+                   1) && ok;
     // The skill's cast, affect and hurt effects are the sample world's effect.
     for (const int32_t col : {SKILLT_CAST_EF_NAME, SKILLT_AFFECT_EF_NAME, SKILLT_HURT_EF_NAME, SKILLT_HURT_AWAY_EFNAME})
         ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(col),
                        znvcontent::SampleWorld::kEffect, 1) && ok;
     ok = EditTable(root + "/settings/item/medicine.txt", "item_attr_statck", "20", 1) && ok;
+    // Every profession may use the herb, and no map of the sample forbids an item's use or a
+    // skill's cast.
+    ok = EditTable(root + "/settings/item/medicine.txt", "#" + std::to_string(ITEMT_REQPRO), "1.1.1.1", 1) && ok;
+    for (const int32_t first : {MAPT_ITEM_LIMIT_CATE, MAPT_SKILL_LIMIT_CATE})
+        for (int32_t i = 0; i < 5; ++i)
+            ok = EditTable(root + "/settings/map/maptemplate.txt", "#" + std::to_string(first + i), "0", 1) && ok;
+    ok = WriteStrikeData(root) && ok;
     ok = EditTable(root + "/settings/item/material.txt", "item_attr_statck", "20", 1) && ok;
     // The scenario's items by the names their chat links and tooltips show.
     ok = EditTable(root + "/settings/item/medicine.txt", "#" + std::to_string(ITEMT_NAME), "Healing herb", 1) && ok;
@@ -703,6 +754,24 @@ bool WriteSessionData(const std::string& root)
                                     {MTRAP_ENTER_STATUS_ID, func}, {MTRAP_STYLE, "-1"}})) && ok;
         userFuncs += "UserFunc[" + func + "] = function(npc) Me:ReqTrans(" + std::to_string(g.to) + ") end\r\n";
     }
+    userFuncs +=
+        "-- 201 and 202: the session skill's targets, every foe of the caster's fight, struck in the order\r\n"
+        "-- they lie from the caster's facing. SkillSel keeps what they chose for the session's check.\r\n"
+        "SkillSel = SkillSel or { Chosen = 0, Struck = 0 }\r\n"
+        "UserFunc[201] = function(npc, sel, skill)\r\n"
+        "  sel:SelAll(1)\r\n"
+        "  SkillSel.Chosen = SkillSel.Chosen + 1\r\n"
+        "end\r\n"
+        "UserFunc[202] = function(npc, sel, skill, hit)\r\n"
+        "  sel:Sort(0)\r\n"
+        "  local target = sel:RestartIterMightDmg()\r\n"
+        "  while target do\r\n"
+        "    sel:SelCurToDmg()\r\n"
+        "    SkillSel.First = SkillSel.First or target:GetName()\r\n"
+        "    target = sel:NextMightDmg()\r\n"
+        "  end\r\n"
+        "  SkillSel.Struck = SkillSel.Struck + sel:GetSeledCnt()\r\n"
+        "end\r\n";
     ok = WriteText(root, "./scripts/userfunc/preload_c.lua", userFuncs) && ok;
     ok = WriteText(root, "./scripts/s2crpc.lua",
                    "-- The server's script calls: 1 plays a cut-scene, 2 starts a fight's rounds, 3 invites\r\n"
@@ -770,11 +839,12 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
                    "kind\tword\tcategory\r\n0\t0\t0\r\n0\tbadword\t0\r\n1\t[0-9]{7,}\t0\r\n") && ok;
     ok = WriteText(root, "./settings/scriptres/dlg_1_res.txt", "id\ttext\r\n0\t0\r\n1\tHello\r\n") && ok;
     // The figures' animation names and action groups (read by the motion set).
-    // Action 3 is the run forward, action 44 the cast motion of cast action 1, the sample skills'
-    // one; the rows between are unused names. Actions 1 and 2 are the stands of a fighter and of a
-    // weak one: a figure with a motion there would stand that way in every fight.
+    // Action 3 is the run forward, action 10 the knock-back, action 44 the cast motion of cast
+    // action 1, the sample skills' one; the rows between are unused names. Actions 1 and 2 are the
+    // stands of a fighter and of a weak one: a figure with a motion there would stand that way in
+    // every fight.
     std::string aniNames = "name\r\nstring\r\nstand\r\nunused1\r\nunused2\r\nrun\r\n";
-    for (int i = 4; i < 44; ++i) aniNames += "unused" + std::to_string(i) + "\r\n";
+    for (int i = 4; i < 44; ++i) aniNames += (i == 10 ? std::string("knock") : "unused" + std::to_string(i)) + "\r\n";
     aniNames += "cast\r\n";
     ok = WriteText(root, "./settings/npc/res/aniname.txt", aniNames) && ok;
     ok = WriteText(root, std::string("./settings/npc/motion/") + znvcontent::SampleWorld::kCharacter + ".sct",

@@ -273,7 +273,9 @@ void SNpc::ApplyHurt(const SRecordValues& v)
             return;
     }
     ChgPos(Pos3(v), 1, 1);
-    m_Action.DoCmd(NPCDO_HURT, kind, 2, v.I("vector x"), v.I("vector y"));
+    // A knock-back of the message's velocities; only the low byte of its gravity reaches the action.
+    m_Action.Hurt(kind, 2, v.I("vector x"), v.I("vector y"), v.I("vector z"), Int(v, "param") & 0xFF,
+                  Int(v, "value 1"), Int(v, "value 2"), Int(v, "value 3"));
 }
 
 void SNpc::ApplyDeath(const SRecordValues& v)

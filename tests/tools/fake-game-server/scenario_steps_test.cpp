@@ -299,6 +299,33 @@ TEST_F(ScenarioSteps, FightActsTheRolesChoiceAndSendsTheResult)
     EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
 }
 
+// The strike needs no request: both characters, then the missile between them and the knock-back
+// of its target, each within the client's length table.
+TEST_F(ScenarioSteps, StrikeSendsTheMissileBetweenTwoCharactersAndTheKnockBack)
+{
+    Play({"strike"});
+    Enter();
+    Bytes rec;
+    ASSERT_TRUE(m_Client.Until(Category(24), &rec));
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeArcherId);
+    ASSERT_TRUE(m_Client.Until(Category(24), &rec));
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeScarecrowId);
+    ASSERT_TRUE(m_Client.Until(Category(80), &rec));
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeMissileId);
+    EXPECT_EQ(SLoadLe16(rec.data() + 5), kFakeMissileTemplate);
+    EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 9)), kFakeArcherX);
+    EXPECT_EQ(SLoadLe32(rec.data() + 21), 65536u);
+    EXPECT_EQ(SLoadLe32(rec.data() + 37), kFakeArcherId);
+    EXPECT_EQ(SLoadLe32(rec.data() + 41), kFakeScarecrowId);
+    ASSERT_TRUE(m_Client.Until(Category(32), &rec));
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeScarecrowId);
+    EXPECT_EQ(static_cast<int16_t>(SLoadLe16(rec.data() + 17)), kFakeKnockBackSpeed);
+    EXPECT_EQ(SLoadLe32(rec.data() + 29), 0u);  // no attacker: the knock-back plays at once
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
+}
+
 // A client that never asks: the step gives up after the wait limit and the scenario ends failed.
 TEST_F(ScenarioSteps, AnUnansweredWaitEndsTheScenarioAsFailed)
 {

@@ -475,4 +475,31 @@ TEST_F(NpcMsgHookTest, HurtAndDeathPlayAtOnceWhileNoCastHoldsThem)
     EXPECT_EQ(1200, victim->GetPos().x);
 }
 
+// With no attacker the knock-back starts at once: the message's vectors are its velocities and
+// the low byte of its gravity field, its motion selector and top rate reach the command.
+TEST_F(NpcMsgHookTest, HurtWithoutAttackerKnocksBackAtOnce)
+{
+    SNpc* victim = Placed(62);
+    ASSERT_NE(victim, nullptr);
+    MsgRec hurt(32, 62);
+    hurt.U32(1000).U32(1000).U32(0).U16(12).U16(0xFFFB).U16(30).U16(0x0104).U8(2).U8(0x13).U8(102).U8(7).U32(0)
+        .U16(0).U8(0);
+    ASSERT_EQ(36u, hurt.m_Bytes.size());
+    Send(hurt);
+    ASSERT_EQ(NPCDO_HURT, victim->GetDoing());
+    const auto& cmd = victim->GetAction().GetCurCmd();
+    EXPECT_EQ(12, cmd.m_Param[0]);
+    EXPECT_EQ(-5, cmd.m_Param[1]);
+    EXPECT_EQ(30, cmd.m_Param[2] >> 16);
+    EXPECT_EQ(7, static_cast<int16_t>(cmd.m_Param[2] & 0xFFFF));
+    EXPECT_EQ(3, (cmd.m_Param[3] >> 28) & 0xF);
+    EXPECT_EQ(2, (cmd.m_Param[3] >> 24) & 0xF);
+    EXPECT_EQ(4, (cmd.m_Param[3] >> 16) & 0xFF);
+    EXPECT_EQ(102, (cmd.m_Param[3] >> 8) & 0xFF);
+    EXPECT_EQ(2, cmd.m_Param[3] & 0xFF);
+    victim->GetAction().Update(50);
+    victim->GetAction().Update(50);
+    EXPECT_GT(victim->GetPos().x, 1000);
+}
+
 }  // namespace
