@@ -565,6 +565,8 @@ bool WriteMovieData(const std::string& root)
         ini.replace(at + 1, end - at - 1, std::string(key.first) + "=" + key.second);
     }
     ok = WriteText(root, "./settings/map/loginscence.ini", ini) && ok;
+    return ok;
+}
 
 // The strike away from the role: the Archer (template 6, the common AI) and the Scarecrow
 // (template 7, no AI of its own); missile 1 flies straight 30 units a step for a second, shows its
