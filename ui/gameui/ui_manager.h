@@ -3,6 +3,8 @@
 // window takes goes to the game's scripts as calls of the Lua table `Ctrl`. Main thread only.
 #pragma once
 
+#include <initializer_list>
+
 #include <cstdint>
 #include <string>
 
@@ -109,8 +111,9 @@ private:
     // Undoes a failed Init: toolkit system, script module, effect hook, bridge and provider.
     void UndoInit();
     void DestroyScriptModule();
-    // A script string of at most 255 characters, as the input rows make them.
-    void RunFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Calls the game's script function Ctrl.<name> with the values as arguments; a table or
+    // function the scripts have not defined yet is skipped.
+    void CallCtrl(const char* name, std::initializer_list<int32_t> args);
 
     const SUIScriptLinks m_ScriptLinks;
     ZGUI::SZGUIRenderer* m_pRenderer = nullptr;
