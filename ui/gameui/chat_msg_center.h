@@ -73,7 +73,3 @@ private:
     std::string m_SearchWord;
     bool m_bSearching = false;
 };
-
-// Text as a Lua string literal: quoted, with quotes, backslashes, control bytes and line breaks
-// escaped, so no text can end the literal.
-std::string SLuaQuote(const std::string& text);

@@ -6,8 +6,6 @@
 #include <new>
 #include <vector>
 
-#include <lua.hpp>
-
 #include "base/output.h"
 #include "engine/graphic/iui_renderer.h"
 #include "ui/gameui/bridge/select_tracker.h"
@@ -659,24 +657,9 @@ int32_t SUIManager::GetViewUpPos()
 
 // ---- input ---------------------------------------------------------------------------------
 
-void SUIManager::CallCtrl(const char* name, std::initializer_list<int32_t> args)
+void SUIManager::CallCtrl(const char* function, std::initializer_list<ZGUI::ScriptArg> args)
 {
-    lua_State* L = m_pLuaScriptModule ? m_ScriptLinks.GetLuaState(m_pLuaScriptModule) : nullptr;
-    if (!L || !lua_checkstack(L, static_cast<int>(args.size()) + 2)) return;
-    const int top = lua_gettop(L);
-    lua_getglobal(L, "Ctrl");
-    if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, name);
-        if (lua_isfunction(L, -1)) {
-            for (int32_t v : args) lua_pushinteger(L, v);
-            if (lua_pcall(L, static_cast<int>(args.size()), 0, 0) != 0) {
-                const char* message = lua_tostring(L, -1);
-                ToolkitLog(ZGUI::String("Unable to call Lua function Ctrl.") + name + ":\n\n" +
-                           (message ? message : "(no message)") + "\n");
-            }
-        }
-    }
-    lua_settop(L, top);
+    if (ZGUI::System* sys = Sys()) sys->executeScriptFunction(function, args);
 }
 
 int SUIManager::InjectKeyInput(int32_t row, int32_t value)
@@ -739,9 +722,9 @@ int SUIManager::MouseWheel(int32_t x, int32_t)
     const int h = Sys()->injectMouseWheelChange(delta) ? 1 : 0;
     const int n = static_cast<int>(delta) * 120;
     if (delta > 0)
-        CallCtrl("CameraBackworld", {n});
+        CallCtrl("Ctrl.CameraBackworld", {n});
     else
-        CallCtrl("CameraForword", {n});
+        CallCtrl("Ctrl.CameraForword", {n});
     return h;
 }
 
@@ -809,7 +792,7 @@ int SUIManager::TouchDown(int32_t id, int32_t x, int32_t y)
                           ? 1
                           : 0;
         if (h) return h;
-        CallCtrl("TouchDown", {x, y, id});
+        CallCtrl("Ctrl.TouchDown", {x, y, id});
     }
     UIMGR_CATCH
     return 0;
@@ -821,7 +804,7 @@ int SUIManager::TouchClick(int32_t id, int32_t x, int32_t y)
     try {
         const int h =
             Sys()->injectTouchUp(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y)) ? 1 : 0;
-        CallCtrl("TouchClick", {x, y, id, h});
+        CallCtrl("Ctrl.TouchClick", {x, y, id, h});
         return h;
     }
     UIMGR_CATCH
@@ -841,7 +824,7 @@ int SUIManager::TouchMove(int32_t id, int32_t x, int32_t y, int32_t prevX, int32
     if (h) return h;
     const int dx = static_cast<int>(static_cast<float>(x) - last.d_x);
     const int dy = static_cast<int>(static_cast<float>(y) - last.d_y);
-    CallCtrl("TouchMove", {dx, dy, id});
+    CallCtrl("Ctrl.TouchMove", {dx, dy, id});
     return 0;
 }
 

@@ -3,14 +3,14 @@
 // window takes goes to the game's scripts as calls of the Lua table `Ctrl`. Main thread only.
 #pragma once
 
-#include <initializer_list>
-
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "ui/gameui/iui_manager.h"
 #include "ui/gameui/ui_editor_data.h"
 #include "ui/gameui/ui_script_links.h"
+#include "zgui/script_module.h"
 
 class SUISelectTracker;
 
@@ -111,9 +111,8 @@ private:
     // Undoes a failed Init: toolkit system, script module, effect hook, bridge and provider.
     void UndoInit();
     void DestroyScriptModule();
-    // Calls the game's script function Ctrl.<name> with the values as arguments; a table or
-    // function the scripts have not defined yet is skipped.
-    void CallCtrl(const char* name, std::initializer_list<int32_t> args);
+    // The game's script functions get input as values, not as formatted source text.
+    void CallCtrl(const char* function, std::initializer_list<ZGUI::ScriptArg> args);
 
     const SUIScriptLinks m_ScriptLinks;
     ZGUI::SZGUIRenderer* m_pRenderer = nullptr;

@@ -91,6 +91,16 @@ TEST_F(ChatStoreTest, LabelsAreLaidOutFiveAnUpdateAndEachKeyReportedOncePerBatch
     EXPECT_EQ(Drain(), (std::vector<std::string>{"P:a')\nChatLog[99]=1--\"\\"}));
 }
 
+// Keys are the scripts' own texts: they come back as values, whatever bytes they hold.
+TEST_F(ChatStoreTest, AKeyComesBackWholeWhateverItHolds)
+{
+    const std::string key = "k') os.exit() --\n\"";
+    SUIChatMsgCenter::Instance().AddChatMsg(NewLable("odd"), "<Layout><Seg><E t=text>hi</E></Seg></Layout>",
+                                            key.c_str());
+    Update();
+    EXPECT_EQ(Drain(), (std::vector<std::string>{"P:" + key}));
+}
+
 TEST_F(ChatStoreTest, ALabelDestroyedWhileQueuedIsSkipped)
 {
     SUIChatMsgCenter& c = SUIChatMsgCenter::Instance();

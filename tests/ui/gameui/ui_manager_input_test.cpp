@@ -126,7 +126,7 @@ TEST_F(UiManagerInputTest, WheelStepsAlwaysCallTheCameraFunctions)
 }
 
 // The game's functions get the values themselves; one that fails is logged, leaves the script
-// stack as it was and does not stop the next touch, and a missing Ctrl is no error.
+// stack as it was and does not stop the next touch; a missing Ctrl is logged and nothing else.
 TEST_F(UiManagerInputTest, CtrlFunctionsGetValuesAndAFailingOneIsLogged)
 {
     lua_State* L = m_Root.Lua();
@@ -146,6 +146,7 @@ TEST_F(UiManagerInputTest, CtrlFunctionsGetValuesAndAFailingOneIsLogged)
     m_pMgr->InjectMouseInput(1, 1, 0);
     EXPECT_EQ(lua_gettop(L), top);
     EXPECT_TRUE(CtrlLog().empty());
+    EXPECT_TRUE(Logged("Ctrl.TouchClick"));
 }
 
 TEST_F(UiManagerInputTest, RowsOutOfRangeAndEmptyRowsAnswerZero)
