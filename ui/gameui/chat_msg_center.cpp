@@ -60,6 +60,14 @@ void SUIChatMsgCenter::AddChatMsgToFront(ZGUI::SLable* lable, const char* text, 
         m_ParseQueue.push_front(MakeInfo(lable, text, key, 0));
 }
 
+void SUIChatMsgCenter::AppendChatMsg(ZGUI::SLable* lable, const char* text, const char* key)
+{
+    if (!lable)
+        return;
+    m_ParseQueue.push_back(MakeInfo(lable, text, key, 0));
+    m_ParseQueue.back().m_bAppend = true;
+}
+
 void SUIChatMsgCenter::AddBubbleMsg(ZGUI::SLable* lable, const char* text, uint32_t id)
 {
     if (lable)
@@ -81,7 +89,10 @@ void SUIChatMsgCenter::Update(float)
             }
             if (info.m_nID != 0)
                 lable->setID(info.m_nID);
-            lable->setAnsiText(info.m_Text.c_str());
+            if (info.m_bAppend)
+                lable->appendAnsiText(info.m_Text.c_str());
+            else
+                lable->setAnsiText(info.m_Text.c_str());
         }
         for (const std::string& key : keys)
             ChatCallScript("OnChatEvent.ParseFinished", {key.c_str()});
