@@ -331,6 +331,25 @@ bool LuaScriptModule::executeScriptedEventHandler(const String& handler_name, co
     return handled;
 }
 
+void LuaScriptModule::executeScriptFunction(const char* path, const ScriptArg* args, size_t count)
+{
+    const int top = lua_gettop(d_state);
+    const int handler = beginExecute();
+    if (lua_checkstack(d_state, static_cast<int>(count) + 1) && LuaFunctor::pushNamedFunction(d_state, path)) {
+        for (size_t i = 0; i < count; ++i) {
+            if (args[i].d_kind == ScriptArg::Text)
+                lua_pushstring(d_state, args[i].d_text);
+            else
+                lua_pushnumber(d_state, args[i].d_number);
+        }
+        std::string message;
+        if (lua_pcall(d_state, static_cast<int>(count), 0, handler) != 0 && errorText(d_state, message))
+            logLine(std::string("Unable to call the Lua function: '") + path + "'\n\n" + message + "\n");
+    }
+    lua_settop(d_state, top);
+    endExecute();
+}
+
 void LuaScriptModule::executeScriptString(const char* str)
 {
     if (!str) str = "";

@@ -24,6 +24,7 @@ public:
     // True unless the handler answered false.
     bool executeScriptedEventHandler(const String& handler_name, const EventArgs& e) override;
     void executeScriptString(const char* str) override;
+    void executeScriptFunction(const char* path, const ScriptArg* args, size_t count) override;
     void createBindings() override;
     void destroyBindings() override;
     Event::Connection subscribeEvent(EventSet* target, int event_id, const String& subscriber_name) override;

@@ -79,13 +79,12 @@ void SGameView::OnTouches(plat::TouchPhase phase, const std::vector<plat::Touch>
     case plat::TouchPhase::Cancelled: uiPhase = 1; break;
     }
     if (uiPhase == 1) keyboard(0, 0, std::string(), 0);
-    SIOSApp* app = SIOSApp::Instance();
-    if (app) app->WakeFrames();
-    if (!app || !app->m_pUiMgr) return;
+    if (SIOSApp* app = SIOSApp::Instance()) app->WakeFrames();
+    if (!m_pUi) return;
     for (const plat::Touch& t : touches) {
         // The UI keeps a 32-bit touch id; the low bits of the platform's id are enough to tell
         // fingers apart.
-        app->m_pUiMgr->InjectTouchInput(uiPhase, static_cast<int32_t>(t.id), t.px, t.py, 0, 0);
+        m_pUi->InjectTouchInput(uiPhase, static_cast<int32_t>(t.id), t.px, t.py, 0, 0);
     }
 }
 
@@ -110,9 +109,8 @@ void SGameView::OnDeleteBackward()
         if (last >= 0xDC00 && last <= 0xDFFF && before >= 0xD800 && before <= 0xDBFF) cut = 2;
     }
     m_TextStore.resize(m_TextStore.size() - cut);
-    SIOSApp* app = SIOSApp::Instance();
-    if (app) app->WakeFrames();
-    if (app && app->m_pUiMgr) app->m_pUiMgr->InjectKeyInput(0, 14);
+    if (SIOSApp* app = SIOSApp::Instance()) app->WakeFrames();
+    if (m_pUi) m_pUi->InjectKeyInput(0, 14);
 }
 
 void SGameView::OnSetMarkedText(const std::string& text) { m_MarkedText = SUtf8ToUtf16(text); }
@@ -136,11 +134,10 @@ void SGameView::OnKeyboardWillHide()
 
 void SGameView::OnMouseWheel(const plat::Touch& at, int steps)
 {
-    SIOSApp* app = SIOSApp::Instance();
-    if (app) app->WakeFrames();
-    if (!app || !app->m_pUiMgr) return;
-    app->m_pUiMgr->InjectMouseInput(0, at.px, at.py);
-    app->m_pUiMgr->InjectMouseInput(1, steps, 0);
+    if (SIOSApp* app = SIOSApp::Instance()) app->WakeFrames();
+    if (!m_pUi) return;
+    m_pUi->InjectMouseInput(0, at.px, at.py);
+    m_pUi->InjectMouseInput(1, steps, 0);
 }
 
 void SGameView::OnViewResized(int pixelWidth, int pixelHeight)

@@ -6,8 +6,10 @@
 
 #include "platform/view.h"
 
-// Input into the UI, in pixels and UTF-16 units. Nothing is delivered while the application
-// object or its UI manager does not exist. Main thread only.
+class IUiManager;
+
+// Input into the UI, in pixels and UTF-16 units, through the UI manager the view holds; nothing is
+// delivered while it holds none. Main thread only.
 class SGameView : public plat::GameViewHandler {
 public:
     // screenScale: points to pixels; keyboardHeight: points the on-screen keyboard covers.
@@ -38,12 +40,18 @@ public:
     // A desktop window resized: the application object takes the new screen size.
     void OnViewResized(int pixelWidth, int pixelHeight) override;
 
+    // The application hands its UI manager over when it makes one and takes it back (null) before
+    // the manager goes.
+    void SetUiManager(IUiManager* ui) { m_pUi = ui; }
+    IUiManager* UiManager() const { return m_pUi; }
+
     // Keyboard notifications go to this listener (the game view controller).
     void SetKeyboardListener(plat::GameViewHandler* listener) { m_KeyboardListener = listener; }
 
 private:
     plat::GameView m_View;
     plat::GameViewHandler* m_KeyboardListener = nullptr;
+    IUiManager* m_pUi = nullptr;
     std::u16string m_TextStore;
     std::u16string m_MarkedText;
 };

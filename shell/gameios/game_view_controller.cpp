@@ -15,6 +15,7 @@ SGameViewController::SGameViewController(plat::RunLoop& loop) : m_Loop(loop) {}
 SGameViewController::~SGameViewController()
 {
     if (m_pGameView) m_pGameView->SetKeyboardListener(nullptr);
+    if (SIOSApp* app = SIOSApp::Instance()) app->DetachGameView(m_pGameView.get());
     SpeexUtil& voice = SpeexUtil::defaultSpeexSDK();
     if (voice.delegate() == this) voice.setDelegate(nullptr);
 }
@@ -22,7 +23,10 @@ SGameViewController::~SGameViewController()
 void SGameViewController::prePareView()
 {
     const plat::DeviceFacts& facts = plat::Device();
+    SIOSApp* app = SIOSApp::Instance();
+    if (app) app->DetachGameView(m_pGameView.get());
     m_pGameView.reset(new SGameView(facts.screenScale, facts.keyboardHeight));
+    if (app && m_bLoaded) app->AttachGameView(m_pGameView.get());
 }
 
 SGameView* SGameViewController::view()
@@ -36,6 +40,7 @@ void SGameViewController::loadView()
     m_pApp = SIOSApp::Instance();
     if (!m_pGameView) prePareView();
     m_pGameView->SetKeyboardListener(this);
+    if (m_pApp) m_pApp->AttachGameView(m_pGameView.get());
     m_pGameView->View().SetMultipleTouchEnabled(true);
     if (m_bLoaded) return;
     m_bLoaded = true;
@@ -125,11 +130,11 @@ void SGameViewController::OnKeyboardWillHide()
 
 void SGameViewController::refKeyView()
 {
-    SIOSApp* app = SIOSApp::Instance();
-    if (!app || !m_pGameView) return;
+    if (!SIOSApp::Instance() || !m_pGameView) return;
     plat::GameView& gv = m_pGameView->View();
     if (m_nKeyboardShowing) {
-        const int32_t up = app->m_pUiMgr ? app->m_pUiMgr->GetViewUpPos() : 0;
+        IUiManager* ui = m_pGameView->UiManager();
+        const int32_t up = ui ? ui->GetViewUpPos() : 0;
         m_nViewOffset = plat::KeyboardViewOffset(up, m_nKeyboardHeight, gv.ScreenScale());
         gv.SetKeyboardOffset(m_nViewOffset);
     } else if (m_nViewOffset != 0) {

@@ -211,8 +211,7 @@ SIOSApp::~SIOSApp()
         }
     }
     // The UI next: it calls into the client's scripts and the engine.
-    delete m_pUiMgr;
-    m_pUiMgr = nullptr;
+    ReplaceUiManager(nullptr);
     m_pUiRenderer.Reset();
     // The client: its core, the login connector and the transport's threads.
     if (m_pClient) {
@@ -516,6 +515,29 @@ void SIOSApp::RunQueuedScriptLines()
         const std::string line(data, strnlen(data, len));
         if (m_pUiMgr) m_pUiMgr->ExecuteScriptString(line);
     }
+}
+
+void SIOSApp::ReplaceUiManager(IUiManager* next)
+{
+    // The game view holds the manager it feeds: it lets go before the old one is deleted.
+    if (m_pGameView) m_pGameView->SetUiManager(nullptr);
+    delete m_pUiMgr;
+    m_pUiMgr = next;
+    if (m_pGameView) m_pGameView->SetUiManager(next);
+}
+
+void SIOSApp::AttachGameView(SGameView* view)
+{
+    if (m_pGameView && m_pGameView != view) m_pGameView->SetUiManager(nullptr);
+    m_pGameView = view;
+    if (view) view->SetUiManager(m_pUiMgr);
+}
+
+void SIOSApp::DetachGameView(SGameView* view)
+{
+    if (!view || view != m_pGameView) return;
+    view->SetUiManager(nullptr);
+    m_pGameView = nullptr;
 }
 
 void SIOSApp::InjectKeyChars(const std::u16string& text)
@@ -855,8 +877,8 @@ bool SIOSApp::RunStartSequence()
     // A retry gives back the reference of the pass before.
     m_pUiRenderer = SSmtPtr<IUiRenderer>::Adopt(m_pGraphic->GetUiRenderer());
     if (!m_pUiRenderer) return StartFailed("CreateUiRenderer failed.\n", true);
-    delete m_pUiMgr;
-    m_pUiMgr = m_CreateUiManager ? m_CreateUiManager() : nullptr;
+    ReplaceUiManager(nullptr);
+    ReplaceUiManager(m_CreateUiManager ? m_CreateUiManager() : nullptr);
     if (!m_pUiMgr) return StartFailed("Create ui manager failed.\n", true);
     if (!m_pClient) return StartFailed("m_Client is null point.\n", true);
     lua_State* script = m_pClient->GetScriptEnv();

@@ -22,6 +22,7 @@ class IAudioSystem;
 class IUiRenderer;
 class IClientInterface;
 class SPakfileMgr;
+class SGameView;
 class SRootViewController;
 namespace plat {
 class GameView;
@@ -215,6 +216,12 @@ public:
     // ---- Input into the UI
     // Every UTF-16 unit of the text: line feed as Return down and up, others as characters.
     void InjectKeyChars(const std::u16string& text);
+    // Deletes the UI manager and takes the next (null for none), handing it to the game view.
+    void ReplaceUiManager(IUiManager* next);
+    // The game view feeds input into the UI manager it holds: attached, it is handed each manager
+    // as they come and go; its owner detaches it before it goes.
+    void AttachGameView(SGameView* view);
+    void DetachGameView(SGameView* view);
 
     // ---- Engine and frames
     // The engine bring-up (render thread or main thread).
@@ -264,6 +271,7 @@ public:
     SPakfileMgr* m_pPakMgr = nullptr;
     IClientInterface* m_pClient = nullptr;
     IUiManager* m_pUiMgr = nullptr;
+    SGameView* m_pGameView = nullptr;
     // The facade's objects: each holder owns one reference, given back when it is reset.
     SSmtPtr<IUiRenderer> m_pUiRenderer;
     SSmtPtr<IGraphic> m_pGraphic;

@@ -136,6 +136,8 @@ check("the chat line still stored", has_line(MainUI.ChatLines, "Hero: hello worl
 -- typed as skills, their tooltips and the bag's made of game text through the translator, shown
 -- in the default tooltip while a finger rested on the second skill slot.
 check("the chat pages laid out by the chat store", (MainUI.ChatLayouts or 0) >= 1, MainUI.ChatLayouts)
+check("new chat lines added to the page, not the page laid out anew", (MainUI.ChatAppends or 0) >= 1,
+  MainUI.ChatAppends)
 check("the Guide's item link read by the label parser", (MainUI.ChatLinks or 0) >= 1, MainUI.ChatLinks)
 check_eq("the item link named as the item's table names it", MainUI.ChatLink, "Healing herb")
 check("the chat scrolled by its scrollbar", (MainUI.ChatScrolls or 0) >= 1, MainUI.ChatScrolls)

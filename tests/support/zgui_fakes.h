@@ -79,6 +79,16 @@ public:
         return d_result;
     }
     void executeScriptString(const char* str) override { d_strings.push_back(str); }
+    // Recorded as "path(a,b)": numbers as whole numbers, texts quoted.
+    void executeScriptFunction(const char* path, const ZGUI::ScriptArg* args, size_t count) override {
+        std::string call = std::string(path) + "(";
+        for (size_t i = 0; i < count; ++i) {
+            if (i) call += ",";
+            call += args[i].d_kind == ZGUI::ScriptArg::Text ? "'" + std::string(args[i].d_text) + "'"
+                                                              : std::to_string(static_cast<long long>(args[i].d_number));
+        }
+        d_functions.push_back(call + ")");
+    }
     void createBindings() override { ++d_created; }
     void destroyBindings() override { ++d_destroyed; }
     ZGUI::Event::Connection subscribeEvent(ZGUI::EventSet* target, int id, const ZGUI::String& name) override {
@@ -97,7 +107,7 @@ public:
     bool d_result = true;
     int d_created = 0;
     int d_destroyed = 0;
-    std::vector<std::string> d_files, d_globals, d_handlers, d_strings, d_subscribed;
+    std::vector<std::string> d_files, d_functions, d_globals, d_handlers, d_strings, d_subscribed;
 };
 
 }  // namespace zgui_test

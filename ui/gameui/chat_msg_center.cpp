@@ -1,7 +1,6 @@
 // The chat-message store.
 #include "ui/gameui/chat_msg_center.h"
 
-#include <cstdio>
 #include <iterator>
 #include <set>
 
@@ -23,31 +22,13 @@ ZGUI::SLable* ChatLiveLable(const SUIChatMsgCenter::LableInfo& info)
     return w == info.m_pLable ? dynamic_cast<ZGUI::SLable*>(w) : nullptr;
 }
 
-void ChatRunScript(const std::string& line)
+void ChatCallScript(const char* function, std::initializer_list<ZGUI::ScriptArg> args)
 {
     if (ZGUI::System* sys = ZGUI::System::getSingletonPtr())
-        sys->executeScriptString(line.c_str());
+        sys->executeScriptFunction(function, args);
 }
 
 }  // namespace
-
-std::string SLuaQuote(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 32 || c == 127) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\%03u", static_cast<unsigned>(c));
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 SUIChatMsgCenter& SUIChatMsgCenter::Instance()
 {
@@ -79,6 +60,14 @@ void SUIChatMsgCenter::AddChatMsgToFront(ZGUI::SLable* lable, const char* text, 
         m_ParseQueue.push_front(MakeInfo(lable, text, key, 0));
 }
 
+void SUIChatMsgCenter::AppendChatMsg(ZGUI::SLable* lable, const char* text, const char* key)
+{
+    if (!lable)
+        return;
+    m_ParseQueue.push_back(MakeInfo(lable, text, key, 0));
+    m_ParseQueue.back().m_bAppend = true;
+}
+
 void SUIChatMsgCenter::AddBubbleMsg(ZGUI::SLable* lable, const char* text, uint32_t id)
 {
     if (lable)
@@ -100,17 +89,20 @@ void SUIChatMsgCenter::Update(float)
             }
             if (info.m_nID != 0)
                 lable->setID(info.m_nID);
-            lable->setAnsiText(info.m_Text.c_str());
+            if (info.m_bAppend)
+                lable->appendAnsiText(info.m_Text.c_str());
+            else
+                lable->setAnsiText(info.m_Text.c_str());
         }
         for (const std::string& key : keys)
-            ChatRunScript("OnChatEvent.ParseFinished(" + SLuaQuote(key) + ")");
+            ChatCallScript("OnChatEvent.ParseFinished", {key.c_str()});
     }
     if (m_bSearching) {
         for (size_t n = 0; n < kSearchPerUpdate && !m_SearchList.empty(); ++n) {
             const SearchInfo info = m_SearchList.front();
             m_SearchList.pop_front();
             if (m_SearchWord.empty() || info.m_Text.find(m_SearchWord) != std::string::npos)
-                ChatRunScript("OnChatEvent.SearchOut(" + std::to_string(info.m_nValue) + ")");
+                ChatCallScript("OnChatEvent.SearchOut", {static_cast<int>(info.m_nValue)});
         }
         if (m_SearchList.empty())
             m_bSearching = false;

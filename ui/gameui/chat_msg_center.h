@@ -1,5 +1,6 @@
-// SUIChatMsgCenter: the UI's chat-message store. Scripts queue chat labels with their markup and a
-// batch key; each UI update lays out at most five and tells the scripts once per finished key. It
+// SUIChatMsgCenter: the UI's chat-message store. Scripts queue chat labels with their markup (a
+// whole text, or a line to add) and a batch key; each UI update lays out at most five and tells the
+// scripts once per finished key. It
 // keeps the last ten messages the player sent for stepping back and forth in the chat input, and
 // filters chat texts by a search word a few per update. UI thread only.
 #pragma once
@@ -30,6 +31,8 @@ public:
         std::string m_Text;
         std::string m_Key;
         uint32_t m_nID = 0;
+        // The text is added after the label's text instead of replacing it.
+        bool m_bAppend = false;
     };
     struct SearchInfo {
         std::string m_Text;
@@ -41,6 +44,9 @@ public:
 
     void AddChatMsg(ZGUI::SLable* lable, const char* text, const char* key);
     void AddChatMsgToFront(ZGUI::SLable* lable, const char* text, const char* key);
+    // A new line for a label that shows the lines before it: queued like AddChatMsg, but laid out
+    // after the label's text, so only the new markup is read.
+    void AppendChatMsg(ZGUI::SLable* lable, const char* text, const char* key);
     void AddBubbleMsg(ZGUI::SLable* lable, const char* text, uint32_t id);
     void CacheMsg(ZGUI::SEditBox* box);
     void PrevMessage(ZGUI::SEditBox* box);
@@ -73,7 +79,3 @@ private:
     std::string m_SearchWord;
     bool m_bSearching = false;
 };
-
-// Text as a Lua string literal: quoted, with quotes, backslashes, control bytes and line breaks
-// escaped, so no text can end the literal.
-std::string SLuaQuote(const std::string& text);

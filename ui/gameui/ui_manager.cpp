@@ -2,7 +2,6 @@
 #include "ui/gameui/ui_manager.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -658,14 +657,9 @@ int32_t SUIManager::GetViewUpPos()
 
 // ---- input ---------------------------------------------------------------------------------
 
-void SUIManager::RunFormatted(const char* format, ...)
+void SUIManager::CallCtrl(const char* function, std::initializer_list<ZGUI::ScriptArg> args)
 {
-    char buf[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    ExecuteScriptString(buf);
+    if (ZGUI::System* sys = Sys()) sys->executeScriptFunction(function, args);
 }
 
 int SUIManager::InjectKeyInput(int32_t row, int32_t value)
@@ -728,9 +722,9 @@ int SUIManager::MouseWheel(int32_t x, int32_t)
     const int h = Sys()->injectMouseWheelChange(delta) ? 1 : 0;
     const int n = static_cast<int>(delta) * 120;
     if (delta > 0)
-        RunFormatted("Ctrl.CameraBackworld(%d)", n);
+        CallCtrl("Ctrl.CameraBackworld", {n});
     else
-        RunFormatted("Ctrl.CameraForword(%d)", n);
+        CallCtrl("Ctrl.CameraForword", {n});
     return h;
 }
 
@@ -798,7 +792,7 @@ int SUIManager::TouchDown(int32_t id, int32_t x, int32_t y)
                           ? 1
                           : 0;
         if (h) return h;
-        RunFormatted("Ctrl.TouchDown(%d,%d,%d)", x, y, id);
+        CallCtrl("Ctrl.TouchDown", {x, y, id});
     }
     UIMGR_CATCH
     return 0;
@@ -810,7 +804,7 @@ int SUIManager::TouchClick(int32_t id, int32_t x, int32_t y)
     try {
         const int h =
             Sys()->injectTouchUp(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y)) ? 1 : 0;
-        RunFormatted("Ctrl.TouchClick(%d,%d,%d,%d)", x, y, id, h);
+        CallCtrl("Ctrl.TouchClick", {x, y, id, h});
         return h;
     }
     UIMGR_CATCH
@@ -830,7 +824,7 @@ int SUIManager::TouchMove(int32_t id, int32_t x, int32_t y, int32_t prevX, int32
     if (h) return h;
     const int dx = static_cast<int>(static_cast<float>(x) - last.d_x);
     const int dy = static_cast<int>(static_cast<float>(y) - last.d_y);
-    RunFormatted("Ctrl.TouchMove(%d,%d,%d)", dx, dy, id);
+    CallCtrl("Ctrl.TouchMove", {dx, dy, id});
     return 0;
 }
 

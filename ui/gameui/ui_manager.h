@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "ui/gameui/iui_manager.h"
 #include "ui/gameui/ui_editor_data.h"
 #include "ui/gameui/ui_script_links.h"
+#include "zgui/script_module.h"
 
 class SUISelectTracker;
 
@@ -109,8 +111,8 @@ private:
     // Undoes a failed Init: toolkit system, script module, effect hook, bridge and provider.
     void UndoInit();
     void DestroyScriptModule();
-    // A script string of at most 255 characters, as the input rows make them.
-    void RunFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The game's script functions get input as values, not as formatted source text.
+    void CallCtrl(const char* function, std::initializer_list<ZGUI::ScriptArg> args);
 
     const SUIScriptLinks m_ScriptLinks;
     ZGUI::SZGUIRenderer* m_pRenderer = nullptr;

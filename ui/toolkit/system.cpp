@@ -541,6 +541,16 @@ void System::executeScriptString(const char* str) const {
     }
 }
 
+void System::executeScriptFunction(const char* path, std::initializer_list<ScriptArg> args) const {
+    if (!d_scriptModule || !path) return;
+    try {
+        d_scriptModule->executeScriptFunction(path, args.begin(), args.size());
+    } catch (...) {
+        const_cast<System*>(this)->logEvent(
+            "System::executeScriptFunction - An exception was thrown during execution of the scripted function.");
+    }
+}
+
 int System::createUIEffect(const char* name, int playOnce, const Vector2* screenPosition) {
     return d_uiEffectManager ? d_uiEffectManager->createEffect(name, playOnce, screenPosition) : -1;
 }

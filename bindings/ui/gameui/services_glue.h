@@ -34,6 +34,10 @@ inline void SChatAddChatMsgToFront(SUIChatMsgCenter* self, ZGUI::SLable* label, 
 {
     self->AddChatMsgToFront(label, text.c_str(), tag.c_str());
 }
+inline void SChatAppendChatMsg(SUIChatMsgCenter* self, ZGUI::SLable* label, std::string& text, std::string& tag)
+{
+    self->AppendChatMsg(label, text.c_str(), tag.c_str());
+}
 inline void SChatAddSearchMsg(SUIChatMsgCenter* self, std::string& text, int id)
 {
     self->AddSearchMsg(text.c_str(), id);

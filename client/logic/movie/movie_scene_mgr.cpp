@@ -9,6 +9,7 @@
 #include "client/core/client_scene.h"
 #include "client/core/logic_links.h"
 #include "client/core/represent_unit.h"
+#include "script/script_call.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_set.h"
 #include "client/logic/movie/movie_camera_role.h"
@@ -263,9 +264,15 @@ bool SMovieSceneMgr::Load(int32_t movieId, int32_t sceneMovie, const SLogicVecto
         env->DoFile(text);
         std::snprintf(text, sizeof text, "./scripts/movie/%dpre.lua", movieId);
         env->DoFile(text);
-        std::snprintf(text, sizeof text, "MovieEnv:Load%d();MovieEnv.Load%d=nil;collectgarbage('step',1000);", movieId,
-                      movieId);
-        env->DoString(text);
+        // The movie's loader runs once and is dropped; its name carries the id, its call takes no text.
+        std::snprintf(text, sizeof text, "Load%d", movieId);
+        {
+            SScriptCallHelper load(env, SScriptFuncPath("MovieEnv", text), true);
+            load.Call();
+        }
+        if (env->PushNil())
+            env->SetByNames(SScriptFuncPath("MovieEnv", text).m_Names);
+        lua_gc(env->GetLuaState(), LUA_GCSTEP, 1000);
     }
 
     if (!IsEditorMode() && !(m_SceneMovie && !(m_PlayFlags & MOVIE_PLAY_FADE)))

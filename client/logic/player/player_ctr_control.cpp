@@ -139,6 +139,7 @@ void SClientPlayerCtrMgr::ClearControlState()
     m_NextReport = m_NextPickScan = m_NextTalk = m_RunStart = 0;
     m_PressTime = 0;
     m_HoldMove = 0;
+    m_FingerX = m_FingerY = 0;
     m_FocusObj = 0;
     m_Route.clear();
     m_RouteCursor = 0;
@@ -187,9 +188,8 @@ void SClientPlayerCtrMgr::HoldMoveStep()
         m_HoldMove = 1;
     if (!m_HoldMove)
         return;
-    int32_t x = 0, y = 0;
-    if (!w.FetchAimPoint(x, y))
-        return;
+    int32_t x = m_FingerX, y = m_FingerY;
+    w.FetchAimPoint(x, y);
     SPickResult pick{};
     if (!w.Pick(7, x, y, 0, 1, pick) || pick.nKind == 3)
         return;
@@ -319,6 +319,10 @@ void SClientPlayerCtrMgr::LClickScreen(int32_t x, int32_t y, int32_t pressed)
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();
     if (!w.HasLocal())
         return;
+    if (pressed) {
+        m_FingerX = x;
+        m_FingerY = y;
+    }
     if (m_HoldMove) {
         if (!pressed)
             EndHoldMove();

@@ -314,6 +314,10 @@ private:
     int32_t m_FuncSkills[FUNC_SKILLS] = {};
     uint32_t m_PressTime = 0;
     int32_t m_HoldMove = 0;
+    // Where the finger is: placed by a press, moved by drags; hold-to-move walks toward it unless
+    // the script names another aim point.
+    int32_t m_FingerX = 0;
+    int32_t m_FingerY = 0;
     uint32_t m_FocusObj = 0;
     uint32_t m_CastLock = 0;
     SLogicVectorBase m_ReportPos{-1, -1, -1};

@@ -118,7 +118,8 @@ public:
     {
         return false;
     }
-    // "OnPlayerEvent.OnFetchScreenPos": the screen aim point.
+    // "OnPlayerEvent.OnFetchScreenPos": the screen aim point the script names; x and y keep the
+    // finger's point when the script gives none.
     virtual bool FetchAimPoint(int32_t& /*x*/, int32_t& /*y*/) { return false; }
 
     // Ground objects: the nearest of the kind that may be picked, with its id and position.

@@ -460,19 +460,18 @@ void SClientChatMgr::Bubble(const char* name, const char* text, const uint8_t* p
         Raise("OnChatEvent", "ShowLocalMsg", packed, packedLen, SSCRIPTOBJARG{npc, "SNpc"}, text);
 }
 
-void SClientChatMgr::ChannelLine(const char* name, int32_t x, const char* text, uint32_t channel, int32_t y,
-                                 int32_t a6, int32_t a8, int32_t a9, int32_t speakerKind, const uint8_t* packed,
-                                 int32_t packedLen)
+void SClientChatMgr::ChannelLine(const SChannelLine& l)
 {
     const uint32_t now = SUnixTimeStamp();
-    if (channel == 2 || channel == 3 || channel == CHANNEL_LEAGUE) {
+    if (l.channel == 2 || l.channel == 3 || l.channel == CHANNEL_LEAGUE) {
         SClientFriendMgr* friends = Friends();
-        if (friends && friends->IsChatBlocked(name))
+        if (friends && friends->IsChatBlocked(l.name))
             return;
     }
-    if (channel == CHANNEL_SPEAKER && speakerKind == 2)
-        Raise("OnChatEvent", "BigSpeakerMsg", packed, packedLen, name, x, text, y, a9);
-    Raise("OnChatEvent", "ShowMsgInChannel", packed, packedLen, name, x, text, channel, y, a6, now, a8, a9);
+    if (l.channel == CHANNEL_SPEAKER && l.speakerKind == 2)
+        Raise("OnChatEvent", "BigSpeakerMsg", l.packed, l.packedLen, l.name, l.x, l.text, l.y, l.a9);
+    Raise("OnChatEvent", "ShowMsgInChannel", l.packed, l.packedLen, l.name, l.x, l.text, l.channel, l.y, l.a6, now,
+          l.a8, l.a9);
 }
 
 void SClientChatMgr::OnChannelLineById(const SRecordValues& v)
@@ -484,7 +483,18 @@ void SClientChatMgr::OnChannelLineById(const SRecordValues& v)
     const uint32_t xy = v.U("xy");
     if (channel == 3)
         Bubble(name.c_str(), text, p.data, p.PackedLen());
-    ChannelLine(name.c_str(), xy & 0x0F, text, channel, xy >> 4, v.I("q"), 1, v.I("p"), 0, p.data, p.PackedLen());
+    SChannelLine line;
+    line.name = name.c_str();
+    line.text = text;
+    line.channel = channel;
+    line.x = static_cast<int32_t>(xy & 0x0F);
+    line.y = static_cast<int32_t>(xy >> 4);
+    line.a6 = v.I("q");
+    line.a8 = 1;
+    line.a9 = v.I("p");
+    line.packed = p.data;
+    line.packedLen = p.PackedLen();
+    ChannelLine(line);
 }
 
 void SClientChatMgr::OnChannelLine(const SRecordValues& v)
@@ -496,8 +506,19 @@ void SClientChatMgr::OnChannelLine(const SRecordValues& v)
     const uint32_t xy = v.U("xy");
     if (channel == 3)
         Bubble(name.c_str(), text.c_str(), p.data, p.PackedLen());
-    ChannelLine(name.c_str(), xy & 0x0F, text.c_str(), channel, xy >> 4, v.I("p"), v.I("u"), v.I("r"),
-                v.I("speaker"), p.data, p.PackedLen());
+    SChannelLine line;
+    line.name = name.c_str();
+    line.text = text.c_str();
+    line.channel = channel;
+    line.x = static_cast<int32_t>(xy & 0x0F);
+    line.y = static_cast<int32_t>(xy >> 4);
+    line.a6 = v.I("p");
+    line.a8 = v.I("u");
+    line.a9 = v.I("r");
+    line.speakerKind = v.I("speaker");
+    line.packed = p.data;
+    line.packedLen = p.PackedLen();
+    ChannelLine(line);
 }
 
 void SClientChatMgr::OnPrivateLine(const SRecordValues& v)

@@ -84,8 +84,22 @@ private:
     static bool PassLengthGuard(const char* text);
     // The ban and the interval since the last line; passing takes the clock as the last send.
     bool PassSendGuards();
-    void ChannelLine(const char* name, int32_t x, const char* text, uint32_t channel, int32_t y, int32_t a6,
-                     int32_t a8, int32_t a9, int32_t speakerKind, const uint8_t* packed, int32_t packedLen);
+    // One channel line as both record layouts give it; the texts and the packed block belong to the
+    // record being handled.
+    struct SChannelLine {
+        const char* name = "";
+        const char* text = "";
+        uint32_t channel = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t a6 = 0;
+        int32_t a8 = 0;
+        int32_t a9 = 0;
+        int32_t speakerKind = 0;
+        const uint8_t* packed = nullptr;
+        int32_t packedLen = 0;
+    };
+    void ChannelLine(const SChannelLine& line);
     void Bubble(const char* name, const char* text, const uint8_t* packed, int32_t packedLen);
 
     void OnFormatNotice(const SRecordValues& v);

@@ -399,6 +399,21 @@ TEST_F(AppFrames, TouchReachesTheUiInPixels)
     EXPECT_EQ(Ui()->m_Events, expected);
 }
 
+// The view feeds the manager the application handed it; once that manager is gone the view holds
+// none and a touch reaches nothing.
+TEST_F(AppFrames, TheViewHoldsTheUiManagerTheAppHandedIt)
+{
+    plat::GameView* view = m_RootCtrl.renderView();
+    SGameView* game = m_RootCtrl.gameCtrl()->gameView();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->UiManager(), m_pApp->m_pUiMgr);
+    m_pApp->ReplaceUiManager(nullptr);
+    EXPECT_EQ(game->UiManager(), nullptr);
+    view->InjectTouch(plat::TouchPhase::Began, 7, 10.0f, 10.0f);
+    view->InjectTouch(plat::TouchPhase::Ended, 7, 10.0f, 10.0f);
+    EXPECT_EQ(m_pApp->m_pUiMgr, nullptr);
+}
+
 TEST_F(AppFrames, TypingInjectsCharactersAndReturn)
 {
     plat::GameView* view = m_RootCtrl.renderView();

@@ -91,6 +91,34 @@ TEST_F(ChatStoreTest, LabelsAreLaidOutFiveAnUpdateAndEachKeyReportedOncePerBatch
     EXPECT_EQ(Drain(), (std::vector<std::string>{"P:a')\nChatLog[99]=1--\"\\"}));
 }
 
+// Keys are the scripts' own texts: they come back as values, whatever bytes they hold.
+TEST_F(ChatStoreTest, AKeyComesBackWholeWhateverItHolds)
+{
+    const std::string key = "k') os.exit() --\n\"";
+    SUIChatMsgCenter::Instance().AddChatMsg(NewLable("odd"), "<Layout><Seg><E t=text>hi</E></Seg></Layout>",
+                                            key.c_str());
+    Update();
+    EXPECT_EQ(Drain(), (std::vector<std::string>{"P:" + key}));
+}
+
+// A new line is laid out after the label's text and reported like a whole text; the oldest line
+// can go again.
+TEST_F(ChatStoreTest, AnAppendedLineJoinsTheLabelsText)
+{
+    SUIChatMsgCenter& c = SUIChatMsgCenter::Instance();
+    ZGUI::SLable* label = NewLable("page");
+    c.AddChatMsg(label, "<Layout><Seg><E t=text>one</E></Seg></Layout>", "chat");
+    c.AppendChatMsg(label, "<Layout><Seg><E t=text>\\n</E><E t=text>two</E></Seg></Layout>", "chat");
+    c.AppendChatMsg(nullptr, "<Layout></Layout>", "chat");
+    EXPECT_EQ(c.GetQueuedCount(), 2u);
+    Update();
+    EXPECT_EQ(Drain(), (std::vector<std::string>{"P:chat"}));
+    EXPECT_EQ(label->GetLayout()->GetLength(), 7u);
+    EXPECT_EQ(label->DropFirstLine(), 1);
+    EXPECT_EQ(label->GetLayout()->GetLength(), 3u);
+    EXPECT_EQ(label->DropFirstLine(), 0);
+}
+
 TEST_F(ChatStoreTest, ALabelDestroyedWhileQueuedIsSkipped)
 {
     SUIChatMsgCenter& c = SUIChatMsgCenter::Instance();

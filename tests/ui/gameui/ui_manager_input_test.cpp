@@ -125,6 +125,30 @@ TEST_F(UiManagerInputTest, WheelStepsAlwaysCallTheCameraFunctions)
     EXPECT_EQ(CtrlLog(), (std::vector<std::string>{"CameraBackworld(120)", "CameraForword(0)", "CameraForword(-120)"}));
 }
 
+// The game's functions get the values themselves; one that fails is logged, leaves the script
+// stack as it was and does not stop the next touch; a missing Ctrl is logged and nothing else.
+TEST_F(UiManagerInputTest, CtrlFunctionsGetValuesAndAFailingOneIsLogged)
+{
+    lua_State* L = m_Root.Lua();
+    m_pMgr->ExecuteScriptString("CtrlLog = {} function Ctrl.TouchDown(x, y, id)"
+                                " CtrlLog[#CtrlLog + 1] = type(x) .. type(y) .. type(id) error('down broke') end");
+    const int top = lua_gettop(L);
+    m_pMgr->InjectTouchInput(2, 7, 600, 100, 0, 0);
+    m_pMgr->InjectTouchInput(1, 7, 600, 100, 0, 0);
+    EXPECT_EQ(lua_gettop(L), top);
+    EXPECT_EQ(CtrlLog(), (std::vector<std::string>{"numbernumbernumber", "TouchClick(600,100,7,0)"}));
+    EXPECT_TRUE(Logged("Ctrl.TouchDown")) << m_AppLog.GetString();
+    EXPECT_TRUE(Logged("down broke"));
+
+    m_pMgr->ExecuteScriptString("CtrlLog = {} Ctrl = nil");
+    m_pMgr->InjectTouchInput(2, 8, 600, 100, 0, 0);
+    m_pMgr->InjectTouchInput(1, 8, 600, 100, 0, 0);
+    m_pMgr->InjectMouseInput(1, 1, 0);
+    EXPECT_EQ(lua_gettop(L), top);
+    EXPECT_TRUE(CtrlLog().empty());
+    EXPECT_TRUE(Logged("Ctrl.TouchClick"));
+}
+
 TEST_F(UiManagerInputTest, RowsOutOfRangeAndEmptyRowsAnswerZero)
 {
     m_pMgr->ExecuteScriptString("CtrlLog = {}");

@@ -48,6 +48,13 @@ public:
 
     // Clears the document, reads markup, applies Seg inheritance and marks the layout dirty; 1.
     virtual int SetLayoutText(const char* markup) = 0;
+    // Reads markup and adds it after what the document holds: the elements of its first Seg join
+    // the last Seg, further Segs follow; an empty document takes the markup whole. Marks the
+    // layout dirty; 1. What was read before is not read again.
+    virtual int AppendLayoutText(const char* markup) = 0;
+    // Drops the elements of the first Seg up to and including its first line break; 1 when a line
+    // went, 0 when the Seg holds no line break (its last line stays). Marks the layout dirty.
+    virtual int RemoveFirstLine() = 0;
     // {0, 0, content width or page width, content height}, margins included.
     virtual SLORect GetContentRect(bool contentWidth) const = 0;
     virtual SLORect GetFullRect() const = 0;

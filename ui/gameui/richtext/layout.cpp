@@ -125,6 +125,38 @@ int SLayout::SetLayoutText(const char* markup)
     return 1;
 }
 
+int SLayout::AppendLayoutText(const char* markup)
+{
+    SLayoutRoot more;
+    SReadLayoutMarkup(markup, more);
+    if (m_Root.m_Segs.empty()) {
+        m_Root = std::move(more);
+    } else if (!more.m_Segs.empty()) {
+        std::list<SLayoutElement>& last = m_Root.m_Segs.back().m_Elems;
+        last.splice(last.end(), more.m_Segs.front().m_Elems);
+        more.m_Segs.pop_front();
+        m_Root.m_Segs.splice(m_Root.m_Segs.end(), more.m_Segs);
+    }
+    m_Dirty = true;
+    return 1;
+}
+
+int SLayout::RemoveFirstLine()
+{
+    if (m_Root.m_Segs.empty())
+        return 0;
+    std::list<SLayoutElement>& elems = m_Root.m_Segs.front().m_Elems;
+    const auto end = std::find_if(elems.begin(), elems.end(),
+                                  [](const SLayoutElement& e) { return e.IsLineEnd() || e.EndsWithNewline(); });
+    if (end == elems.end())
+        return 0;
+    elems.erase(elems.begin(), std::next(end));
+    // Positions counted in the old text mean nothing now.
+    m_Anchor = m_Caret = 0;
+    m_Dirty = true;
+    return 1;
+}
+
 void SLayout::Clear()
 {
     m_Root = SLayoutRoot();

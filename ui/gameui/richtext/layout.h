@@ -34,6 +34,8 @@ public:
     int GetRef() const override { return 0; }
 
     int SetLayoutText(const char* markup) override;
+    int AppendLayoutText(const char* markup) override;
+    int RemoveFirstLine() override;
     SLORect GetContentRect(bool contentWidth) const override;
     SLORect GetFullRect() const override;
     bool PickElem(int x, int y, SLOElemInfo& out) const override;

@@ -150,7 +150,7 @@ uint32_t SUIEffectCenter::StopEffect(uint32_t id)
     ZGUI::System* system = ZGUI::System::getSingletonPtr();
     if (!info.ScriptCallback.empty() && system) {
         try {
-            system->executeScriptString((info.ScriptCallback + "(" + std::to_string(id) + ")").c_str());
+            system->executeScriptFunction(info.ScriptCallback.c_str(), {id});
         } catch (const ZGUI::Exception& e) {
             GetUiLogger()->WriteText(e.getMessage().c_str());
         }

@@ -48,16 +48,37 @@ SLable::SLable(const String& type, const String& name) : Window(type, name) {}
 
 SLable::~SLable() = default;
 
-void SLable::setAnsiText(const char* text)
+void SLable::setAnsiText(const char* text) { ReadMarkup(text, false); }
+
+void SLable::appendAnsiText(const char* text) { ReadMarkup(text, true); }
+
+void SLable::ReadMarkup(const char* text, bool append)
 {
     if (!text)
         return;
     if (m_Layout) {
         std::vector<char> copy(text, text + strlen(text) + 1);
         m_Layout->ConvertLineBreaks(copy.data());
-        m_Layout->SetLayoutText(copy.data());
+        if (append)
+            m_Layout->AppendLayoutText(copy.data());
+        else
+            m_Layout->SetLayoutText(copy.data());
         m_Layout->Update();
     }
+    LayoutChanged();
+}
+
+int SLable::DropFirstLine()
+{
+    if (!m_Layout || !m_Layout->RemoveFirstLine())
+        return 0;
+    m_Layout->Update();
+    LayoutChanged();
+    return 1;
+}
+
+void SLable::LayoutChanged()
+{
     AutoResize();
     // The window's own text-change handling: the new layout is drawn at the next frame.
     WindowEventArgs args(this);

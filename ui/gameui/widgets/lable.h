@@ -28,6 +28,10 @@ public:
     // auto resize and the text-changed handling (a redraw, EventTextChanged). The plain window
     // text stays as it was.
     void setAnsiText(const char* text) override;
+    // The same for markup added after the label's text: only the new markup is read.
+    void appendAnsiText(const char* text);
+    // Drops the text's first line (see ILayout::RemoveFirstLine); 1 when one went.
+    int DropFirstLine();
     void updateSelf(float elapsed) override;
     uint getMemoryUsage() const override;
 
@@ -60,6 +64,8 @@ protected:
     }
 
 private:
+    void ReadMarkup(const char* text, bool append);
+    void LayoutChanged();
     void AutoResize();
 
     std::unique_ptr<ILayout> m_Layout;

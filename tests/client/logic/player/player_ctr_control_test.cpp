@@ -86,6 +86,8 @@ public:
     }
     bool FetchAimPoint(int32_t& x, int32_t& y) override
     {
+        if (!m_ScriptAims)
+            return false;
         x = m_Aim.x;
         y = m_Aim.y;
         return true;
@@ -125,6 +127,7 @@ public:
     int32_t m_Casting = 0;
     int32_t m_PickKind = 1;
     SLogicVectorBase m_Aim{0, 0, 0};
+    bool m_ScriptAims = true;
     uint32_t m_ObjId = 0;
     SLogicVectorBase m_ObjPos{0, 0, 0};
     int32_t m_RecPos = 0;
@@ -175,6 +178,25 @@ TEST_F(PlayerCtrControl, HoldMoveStartsOnlyAfterMoreThan3000Ms)
     EXPECT_EQ(m_World.m_Runs[0].x, 5000);
     m_Ctr.LClickScreen(10, 10, 0);
     EXPECT_FALSE(m_Ctr.IsHoldMove()) << "a release ends it";
+}
+
+// Without an aim point from the script the hold walks toward the finger: where it pressed, moved by
+// the drags since.
+TEST_F(PlayerCtrControl, HoldMoveFollowsTheFingerWhenTheScriptNamesNoAimPoint)
+{
+    m_World.m_ScriptAims = false;
+    m_Ctr.LClickScreen(3000, 1200, 1);
+    m_Ctr.TouchMove(200, -100);
+    SAdvanceTestMilliSecondes(3001);
+    m_Ctr.Tick10();
+    ASSERT_TRUE(m_Ctr.IsHoldMove());
+    ASSERT_EQ(m_World.m_Runs.size(), 1u);
+    EXPECT_EQ(m_World.m_Runs[0].x, 3200);
+    EXPECT_EQ(m_World.m_Runs[0].y, 1100);
+    m_Ctr.TouchMove(-1000, 0);
+    m_Ctr.Tick10();
+    ASSERT_EQ(m_World.m_Runs.size(), 2u);
+    EXPECT_EQ(m_World.m_Runs[1].x, 2200);
 }
 
 TEST_F(PlayerCtrControl, HoldMoveIgnoresAimPointsWithin100Units)

@@ -189,6 +189,41 @@ TEST_F(MarkupTest, TextAroundAndInsideElements)
     }
 }
 
+// A chat page grows by its new line and loses its oldest: the text read before stays as it was.
+TEST_F(MarkupTest, AppendedLinesJoinTheLastSegAndTheFirstLineCanGo)
+{
+    const auto contents = [this]() {
+        std::u16string joined;
+        size_t i = 0;
+        for (const SLayoutSeg& seg : m_Layout->Root().m_Segs)
+            for (const SLayoutElement& e : seg.m_Elems)
+                joined += (i++ ? u"|" : u"") + U16(e.m_Content);
+        return joined;
+    };
+    m_Layout->AppendLayoutText("<Layout w=300><Seg tha=left fs=13><E t=text>a</E></Seg></Layout>");
+    EXPECT_EQ(m_Layout->Root().m_Width, 300) << "an empty document takes the markup whole";
+    m_Layout->AppendLayoutText("<Layout w=50><Seg fs=20><E t=text>\n</E><E t=text>b</E></Seg></Layout>");
+    m_Layout->AppendLayoutText("<Layout><Seg fs=13><E t=text>\n</E><E t=text>c</E></Seg></Layout>");
+    const SLayoutRoot& root = m_Layout->Root();
+    EXPECT_EQ(root.m_Width, 300) << "the page keeps its own attributes";
+    ASSERT_EQ(root.m_Segs.size(), 1u);
+    EXPECT_EQ(contents(), u"a|\n|b|\n|c");
+    EXPECT_EQ(std::next(root.m_Segs.front().m_Elems.begin(), 2)->m_FontSize, 20) << "a line keeps its Seg's look";
+    m_Layout->Update();
+    EXPECT_EQ(m_Layout->GetLength(), 5u);
+
+    EXPECT_EQ(m_Layout->RemoveFirstLine(), 1);
+    EXPECT_EQ(contents(), u"b|\n|c");
+    EXPECT_EQ(m_Layout->RemoveFirstLine(), 1);
+    EXPECT_EQ(m_Layout->RemoveFirstLine(), 0) << "the last line stays";
+    EXPECT_EQ(contents(), u"c");
+
+    m_Layout->AppendLayoutText("<Layout><Seg><E t=text>\n</E></Seg><Seg tha=right><E t=text>d</E></Seg></Layout>");
+    EXPECT_EQ(m_Layout->Root().m_Segs.size(), 2u) << "further Segs follow the last";
+    m_Layout->Clear();
+    EXPECT_EQ(m_Layout->RemoveFirstLine(), 0);
+}
+
 TEST_F(MarkupTest, CodePageText)
 {
     SLOSetCodePage("gbk");

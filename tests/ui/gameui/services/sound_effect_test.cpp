@@ -122,16 +122,17 @@ TEST_F(ScriptSystem, StoppingRunsTheEngineStopThenTheCallbackOnce)
     ASSERT_EQ(m_Graphic.calls.size(), 1u);
     EXPECT_EQ(m_Graphic.calls[0].op, "stop");
     EXPECT_EQ(m_Graphic.calls[0].id, 100);
-    EXPECT_EQ(m_Scripts.d_strings, (std::vector<std::string>{"OnFxEnd(0)"}));
+    EXPECT_EQ(m_Scripts.d_functions, (std::vector<std::string>{"OnFxEnd(0)"}));
+    EXPECT_TRUE(m_Scripts.d_strings.empty()) << "the id goes as a value, not in source text";
 }
 
 // The engine's end notification stops the entry; a callback that stops another effect and makes a
 // new one meets a table without the entry being stopped.
 class ReentrantScripts : public zgui_test::RecordingScriptModule {
 public:
-    void executeScriptString(const char* str) override
+    void executeScriptFunction(const char* path, const ZGUI::ScriptArg* args, size_t count) override
     {
-        RecordingScriptModule::executeScriptString(str);
+        RecordingScriptModule::executeScriptFunction(path, args, count);
         SUIEffectCenter* c = SUIEffectCenter::Instance();
         stopped = c->StopEffect(0);
         created = c->CreateEffect(1, "again", 0, 0, 0, 0, 0);
@@ -147,7 +148,7 @@ TEST_F(EffectCentre, EngineEndNotificationsStopTheEntryOnce)
     m_Graphic.Notify(1, id);
     m_Graphic.Notify(1, id);
     ZGUI::System::destroy();
-    EXPECT_EQ(scripts.d_strings, (std::vector<std::string>{"OnEnd(0)"}));
+    EXPECT_EQ(scripts.d_functions, (std::vector<std::string>{"OnEnd(0)"}));
     EXPECT_EQ(scripts.stopped, 0u);
     EXPECT_EQ(scripts.created, 1u);
     EXPECT_EQ(m_Centre->Find(id), nullptr);

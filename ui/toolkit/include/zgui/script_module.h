@@ -1,6 +1,8 @@
 // The seam through which the toolkit runs scripts and subscribes script functions to events.
 #pragma once
 
+#include <cstddef>
+
 #include "zgui/event.h"
 
 namespace ZGUI {
@@ -15,6 +17,18 @@ class STableLine;
 class TreeItem;
 class Window;
 
+// One argument of a scripted function call, handed over as a value: a number, or a text whose
+// bytes stand as they are (local code page).
+struct ScriptArg {
+    enum Kind { Number, Text };
+    ScriptArg(int value) : d_kind(Number), d_number(value) {}
+    ScriptArg(unsigned value) : d_kind(Number), d_number(value) {}
+    ScriptArg(const char* text) : d_kind(Text), d_text(text ? text : "") {}
+    Kind d_kind;
+    double d_number = 0;
+    const char* d_text = nullptr;
+};
+
 class ScriptModule {
 public:
     ScriptModule() : d_identifierString("Unknown scripting module (vendor did not set the ID string!)") {}
@@ -25,6 +39,8 @@ public:
     virtual bool executeScriptedEventHandler(const String& handler_name, const EventArgs& e) = 0;
     // The text's bytes as they stand, in the local code page.
     virtual void executeScriptString(const char* str) = 0;
+    // Calls the function at a dotted path from the globals with the arguments as values.
+    virtual void executeScriptFunction(const char* path, const ScriptArg* args, size_t count) = 0;
     virtual void createBindings() {}
     virtual void destroyBindings() {}
     virtual Event::Connection subscribeEvent(EventSet* target, int event_id, const String& subscriber_name) = 0;

@@ -5,11 +5,13 @@
 #include "zgui/image.h"
 #include "zgui/event_args.h"
 #include "zgui/event_set.h"
+#include "zgui/script_module.h"
 #include "zgui/singleton.h"
 #include "zgui/string.h"
 #include "zgui/u_dim.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -166,6 +168,8 @@ public:
     void executeScriptFile(const String& filename, const String& resourceGroup = String()) const;
     int executeScriptGlobal(const String& function_name) const;
     void executeScriptString(const char* str) const;
+    // The function at a dotted path ("Ctrl.TouchDown") called with values, never source text.
+    void executeScriptFunction(const char* path, std::initializer_list<ScriptArg> args) const;
 
     // ---- fonts, UI effects -------------------------------------------------------------------
     Font* getDefaultFont() const { return d_defaultFont; }
