@@ -18,7 +18,7 @@ struct SLogRoute {
 SLogRoute g_Routes[] = {
     {kLogClient, {nullptr}, {false}},  {kLogTrace, {nullptr}, {true}}, {kLogNpc, {nullptr}, {false}},
     {kLogGraphic, {nullptr}, {false}}, {kLogUi, {nullptr}, {false}},   {kLogToolkit, {nullptr}, {false}},
-    {kLogRichText, {nullptr}, {true}},
+    {kLogRichText, {nullptr}, {true}}, {kLogSystem, {nullptr}, {true}},
 };
 
 SLogRoute* FindRoute(const char* channel)

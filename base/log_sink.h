@@ -16,6 +16,7 @@ inline constexpr const char kLogGraphic[] = "graphic";    // the engine
 inline constexpr const char kLogUi[] = "ui";              // the UI manager's log
 inline constexpr const char kLogToolkit[] = "toolkit";    // the UI toolkit's messages
 inline constexpr const char kLogRichText[] = "richtext";  // the rich-text layout
+inline constexpr const char kLogSystem[] = "system";      // the system log only (the shell)
 
 // Where every line goes. Any thread: the sink is called from whichever thread wrote the line.
 class ILogSink {
@@ -32,8 +33,8 @@ ILogSink& SGetLogSink();
 
 // The default sink writes a channel's line to that channel's output as the text and one EndLine,
 // and also to the system log (SDebugPrint) where the channel echoes; a line of a channel without
-// an output or echo, or of an unknown channel, is dropped. The trace and rich-text channels echo
-// from the start. Lines of all channels are written one at a time.
+// an output or echo, or of an unknown channel, is dropped. The trace, rich-text and system channels
+// echo from the start. Lines of all channels are written one at a time.
 // Set before the threads that write the channel start; the output must outlive its use.
 void SSetLogOutput(const char* channel, SOutput* out);
 SOutput* SGetLogOutput(const char* channel);
