@@ -99,4 +99,14 @@ TEST_F(LogSinkTest, EchoCanBeSwitchedPerChannel)
     EXPECT_EQ("No oping disconnectd\n", trace.GetString());
 }
 
+TEST_F(LogSinkTest, SystemChannelReachesTheSystemLogOnly)
+{
+    SStrOutput client;
+    SSetLogOutput(kLogClient, &client);
+    ::testing::internal::CaptureStderr();
+    SLogLine(kLogSystem, SLogLevel::Info, "App delegete done");
+    EXPECT_EQ("App delegete done\n", ::testing::internal::GetCapturedStderr());
+    EXPECT_EQ("", client.GetString());
+}
+
 }  // namespace
