@@ -17,11 +17,20 @@ inline constexpr const char kLogUi[] = "ui";              // the UI manager's lo
 inline constexpr const char kLogToolkit[] = "toolkit";    // the UI toolkit's messages
 inline constexpr const char kLogRichText[] = "richtext";  // the rich-text layout
 inline constexpr const char kLogSystem[] = "system";      // the system log only (the shell)
+inline constexpr const char kLogUpdate[] = "update";      // the launcher's and updater's own files
 
 // Where every line goes. Any thread: the sink is called from whichever thread wrote the line.
 class ILogSink {
 public:
     virtual void WriteLine(const char* channel, SLogLevel level, const char* text) = 0;
+    // A line of a file its writer owns (the updater's update.log, the launcher's log): the channel
+    // names what it is. The default sink writes it to that output; a sink that keeps no files sees
+    // it as the channel's line.
+    virtual void WriteLineTo(SOutput& out, const char* channel, SLogLevel level, const char* text)
+    {
+        static_cast<void>(out);
+        WriteLine(channel, level, text);
+    }
 
 protected:
     ~ILogSink() = default;
@@ -42,6 +51,8 @@ void SSetLogEcho(const char* channel, bool echo);
 
 // One line to the channel through the sink. A null text writes nothing.
 void SLogLine(const char* channel, SLogLevel level, const char* text);
+// One line to a file its writer owns, through the sink. A null text writes nothing.
+void SLogLineTo(SOutput& out, const char* channel, SLogLevel level, const char* text);
 
 // A text output bound to a channel: pieces gather in a pending line that EndLine hands to the
 // sink. For fronts that build lines with operator<<. One thread per instance.

@@ -96,8 +96,7 @@ void ListFilesDepthFirst(const std::string& folder, const std::string& prefix, s
 
 void LogLine(SLog& log, const std::string& a, const char* b)
 {
-    log << a << b;
-    log.EndLine();
+    SShellLog(log, "%s%s", a.c_str(), b);
 }
 
 }  // namespace
@@ -228,8 +227,7 @@ bool SIOSLauncher::PrepareFirstRun()
         return false;
     PostText(SLMSG_STATUS, "FirstRun");
     SLog log((m_AppDataPath + "/" + kLogName).c_str(), 0);
-    log << "Begin prepare for first run";
-    log.EndLine();
+    SShellLog(log, "Begin prepare for first run");
     PostMsg(SLMSG_TIPS, 1);
 
     const std::string res = m_BundlePath + "/res";
@@ -385,20 +383,13 @@ void WriteDeviceReport(SLog& log, const SIOSLauncher* facts, const std::string& 
     if (statvfs(dataPath.c_str(), &fs) == 0)
         diskKiB = uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize) / 1024;
 
-    log << "Crash report:.......................................";
-    log.EndLine();
-    log << "MODEL: " << sys.MachineName;
-    log.EndLine();
-    log << "VERSION.RELEASE: " << u.sysname << " " << u.release;
-    log.EndLine();
-    log << "DeviceId(IMEI) = " << (facts ? facts->m_Udid : std::string());
-    log.EndLine();
-    log << "Memory:" << (unsigned long long)freeKiB << "K/" << (unsigned long long)physKiB << "K";
-    log.EndLine();
-    log << "DiskSpaceLeft:" << (unsigned long long)diskKiB << "K";
-    log.EndLine();
-    log << ((facts && facts->m_IsJb) ? "JailBreak:Yes" : "JailBreak:Not yet");
-    log.EndLine();
+    SShellLog(log, "Crash report:.......................................");
+    SShellLog(log, "MODEL: %s", sys.MachineName);
+    SShellLog(log, "VERSION.RELEASE: %s %s", u.sysname, u.release);
+    SShellLog(log, "DeviceId(IMEI) = %s", facts ? facts->m_Udid.c_str() : "");
+    SShellLog(log, "Memory:%lluK/%lluK", (unsigned long long)freeKiB, (unsigned long long)physKiB);
+    SShellLog(log, "DiskSpaceLeft:%lluK", (unsigned long long)diskKiB);
+    SShellLog(log, "%s", (facts && facts->m_IsJb) ? "JailBreak:Yes" : "JailBreak:Not yet");
 }
 
 }  // namespace
@@ -787,8 +778,7 @@ void SIOSLauncher::Run()
     while (!PostMsg(SLMSG_DONE)) {
         if (!noted) {
             SLog log((m_AppDataPath + "/" + kLogName).c_str(), 0);
-            log << "Update ring buffer full!";
-            log.EndLine();
+            SShellLog(log, "Update ring buffer full!");
             noted = true;
         }
         if (!WaitForWake(1))

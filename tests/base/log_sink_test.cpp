@@ -109,4 +109,20 @@ TEST_F(LogSinkTest, SystemChannelReachesTheSystemLogOnly)
     EXPECT_EQ("", client.GetString());
 }
 
+TEST_F(LogSinkTest, AnOwnedFilesLineGoesThroughTheSinkToThatFile)
+{
+    SStrOutput updateLog;
+    SLogLineTo(updateLog, kLogUpdate, SLogLevel::Info, "Start update.");
+    SLogLineTo(updateLog, kLogUpdate, SLogLevel::Info, nullptr);
+    EXPECT_EQ("Start update.\n", updateLog.GetString());
+
+    // A sink that keeps no files sees it as a line of the channel.
+    SRecordingSink sink;
+    SSetLogSink(&sink);
+    SLogLineTo(updateLog, kLogUpdate, SLogLevel::Error, "Update failed.");
+    ASSERT_EQ(1u, sink.lines.size());
+    EXPECT_EQ("update/2/Update failed.", sink.lines[0]);
+    EXPECT_EQ("Start update.\n", updateLog.GetString());
+}
+
 }  // namespace
