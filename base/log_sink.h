@@ -24,13 +24,9 @@ class ILogSink {
 public:
     virtual void WriteLine(const char* channel, SLogLevel level, const char* text) = 0;
     // A line of a file its writer owns (the updater's update.log, the launcher's log): the channel
-    // names what it is. The default sink writes it to that output; a sink that keeps no files sees
-    // it as the channel's line.
-    virtual void WriteLineTo(SOutput& out, const char* channel, SLogLevel level, const char* text)
-    {
-        static_cast<void>(out);
-        WriteLine(channel, level, text);
-    }
+    // names what it is; the default sink writes it to that output. A sink in front of another hands
+    // it on, or the file loses the line.
+    virtual void WriteLineTo(SOutput& out, const char* channel, SLogLevel level, const char* text) = 0;
 
 protected:
     ~ILogSink() = default;

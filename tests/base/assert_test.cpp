@@ -25,6 +25,10 @@ public:
         std::fprintf(stderr, "sink[%s,%d]: %s\n", channel, static_cast<int>(level), text);
         std::fflush(stderr);
     }
+    void WriteLineTo(SOutput&, const char* channel, SLogLevel level, const char* text) override
+    {
+        WriteLine(channel, level, text);
+    }
 };
 
 TEST(AssertDeathTest, ABrokenRuleStopsTheProgramNamingItsCheck) {

@@ -13,6 +13,10 @@ struct SRecordingSink : ILogSink {
     {
         lines.push_back(std::string(channel) + "/" + std::to_string(static_cast<int>(level)) + "/" + text);
     }
+    void WriteLineTo(SOutput&, const char* channel, SLogLevel level, const char* text) override
+    {
+        WriteLine(channel, level, text);
+    }
     std::vector<std::string> lines;
 };
 
