@@ -18,7 +18,8 @@ struct SLogRoute {
 SLogRoute g_Routes[] = {
     {kLogClient, {nullptr}, {false}},  {kLogTrace, {nullptr}, {true}}, {kLogNpc, {nullptr}, {false}},
     {kLogGraphic, {nullptr}, {false}}, {kLogUi, {nullptr}, {false}},   {kLogToolkit, {nullptr}, {false}},
-    {kLogRichText, {nullptr}, {true}},
+    {kLogRichText, {nullptr}, {true}}, {kLogSystem, {nullptr}, {true}},
+    {kLogUpdate, {nullptr}, {false}},
 };
 
 SLogRoute* FindRoute(const char* channel)
@@ -46,6 +47,14 @@ public:
         }
         if (route->m_bEcho.load(std::memory_order_acquire))
             SDebugPrint(text);
+    }
+    void WriteLineTo(SOutput& out, const char*, SLogLevel, const char* text) override
+    {
+        if (!text)
+            return;
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        out << text;
+        out.EndLine();
     }
 
 private:
@@ -87,6 +96,12 @@ void SLogLine(const char* channel, SLogLevel level, const char* text)
 {
     if (text)
         SGetLogSink().WriteLine(channel, level, text);
+}
+
+void SLogLineTo(SOutput& out, const char* channel, SLogLevel level, const char* text)
+{
+    if (text)
+        SGetLogSink().WriteLineTo(out, channel, level, text);
 }
 
 SOutput& SLogChannelOutput::EndLine(int)

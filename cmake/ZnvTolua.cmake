@@ -1,5 +1,7 @@
 # znv_tolua(<out var> <pkg file> <package name>): generates the binding .cpp of a tolua++ package
-# in the build tree with the shared customisation (script/tolua_custom.lua).
+# in the build tree with the shared customisation (script/tolua_custom.lua). The classes it knows
+# by name come from the Lua files listed in ZNV_TOLUA_TABLES of the calling folder (the bindings
+# that declare those classes), handed to the generator as -E tables=<file>|<file>.
 # Embedded Lua files ($lfile), included packages ($pfile) and read headers ($cfile) are found
 # relative to the .pkg's folder.
 include_guard(GLOBAL)
@@ -9,13 +11,23 @@ function(znv_tolua out pkg name)
   get_filename_component(pkg_dir ${pkg_abs} DIRECTORY)
   set(custom ${PROJECT_SOURCE_DIR}/script/tolua_custom.lua)
   set(cpp ${CMAKE_CURRENT_BINARY_DIR}/tolua_${name}.cpp)
+  set(tables "")
+  foreach(t IN LISTS ZNV_TOLUA_TABLES)
+    get_filename_component(t ${t} ABSOLUTE)
+    list(APPEND tables ${t})
+  endforeach()
+  set(tables_opt "")
+  if(tables)
+    list(JOIN tables "|" tables_arg)
+    set(tables_opt -E tables=${tables_arg})
+  endif()
   # Packages include the shared fragments of script/ ($pfile) and headers of their folder ($cfile).
   file(GLOB lua_deps CONFIGURE_DEPENDS ${pkg_dir}/*.lua ${pkg_dir}/*.pkg ${pkg_dir}/*.h ${PROJECT_SOURCE_DIR}/script/*.pkg)
   add_custom_command(
     OUTPUT ${cpp}
-    COMMAND ${ZNV_TOLUA} -L ${custom} -n ${name} -o ${cpp} ${pkg_abs}
+    COMMAND ${ZNV_TOLUA} -L ${custom} ${tables_opt} -n ${name} -o ${cpp} ${pkg_abs}
     WORKING_DIRECTORY ${pkg_dir}
-    DEPENDS ${pkg_abs} ${custom} ${lua_deps} ${PROJECT_SOURCE_DIR}/script/tolua_custom.h
+    DEPENDS ${pkg_abs} ${custom} ${tables} ${lua_deps} ${PROJECT_SOURCE_DIR}/script/tolua_custom.h
     COMMENT "tolua++ ${name}"
     VERBATIM)
   # Every generated unit defines the same registration helpers: each compiles on its own.

@@ -236,7 +236,12 @@ def read_codemodel(reply, layers):
                 continue  # objects built into a library of their own layer are its own code
             if used is not None and used != user:
                 edges.append((user, used, target["name"], used_target["name"]))
-    return edges
+    # CMake lists a library's dependencies through its links too: keep the link that was written,
+    # so a message names the edited pair, not every library above it.
+    deps = {}
+    for _, _, name, dep in edges:
+        deps.setdefault(name, set()).add(dep)
+    return [e for e in edges if not any(e[3] in deps.get(other, ()) for other in deps[e[2]] if other != e[3])]
 
 
 def read_archive_symbols(nm, archive):

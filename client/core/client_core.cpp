@@ -69,12 +69,6 @@ void SetNodeCallback(SNodeCallbackFun fn)
 
 }  // namespace
 
-const SClientUpperHooks& SGetClientUpperHooks()
-{
-    const SLogicWorldLinks* links = SGetLogicLinks();
-    return links && links->pUpper ? *links->pUpper : g_NoUpperHooks;
-}
-
 const SLogicGlobalData& SGetLogicGlobalData()
 {
     const SLogicWorldLinks* links = SGetLogicLinks();

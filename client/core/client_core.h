@@ -26,9 +26,6 @@ struct SClientUpperHooks {
     // Opens the configuration helper package of "CfgToolEnv".
     int (*ClientCfgOpen)(lua_State* L) = nullptr;
 };
-// The current world's; every hook empty where there is none.
-const SClientUpperHooks& SGetClientUpperHooks();
-
 // What the start phases and the core need of the logic modules: the pools of the global data
 // step, the NPC start table and the player's server time; the "global data" entry of the logic
 // world's table, filled by the logic layer that makes the world's modules. Without it (no world,

@@ -1,10 +1,9 @@
 // The logic world's registration, start-up, shut-down and record routing.
 #include "client/core/logic_world.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "base/assert.h"
 #include "client/core/client_core.h"
 #include "client/core/client_log.h"
 #include "client/core/record_schema.h"
@@ -83,10 +82,9 @@ const char* SFindMissingModuleLink(const SLogicWorldLinks& links) {
 }
 
 void SMissingLogicLink(const char* name) {
-    const std::string line = std::string("missing part: ") + name;
-    SClientLogLine(line.c_str());
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::abort();
+    // The trace channel's line reaches the client log and the system log.
+    SAssertFailed("link != nullptr", __FILE__, __LINE__, "a module reaches only the links of its world's table",
+                  "missing part: %s", name);
 }
 
 SClientLogicWorld::SClientLogicWorld(const SLogicWorldLinks& links) : SClientLogicWorld(links, SNoModules{}) {

@@ -197,7 +197,8 @@ int SRecordValues::Find(const char* name) const
     }
     // A handler asking for a field its layout does not declare reads nothing; the tree check
     // (check_record_reads.py) matches the names handlers ask for with the declared ones.
-    ZNV_ASSERT(false, "a handler asks only for the fields its layout declares");
+    ZNV_ASSERT(false, "a handler asks only for the fields its layout declares", "field \"%s\" of layout %d",
+               name ? name : "(null)", m_pLayout ? static_cast<int>(m_pLayout->key) : -1);
     return -1;
 }
 

@@ -1,11 +1,10 @@
 // SGraphic: the engine parts above the facade (kept from its table, a missing one named), the
 // environment operations (weather, map music, fog, blur) and forced resource loads.
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "base/assert.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/octree_scene_manager.h"
@@ -133,8 +132,8 @@ void SGraphic::ForgetParts()
 void SMissingGraphicPart(const char* name)
 {
     SGraphicLogLine() << "missing part: " << name;
-    std::fprintf(stderr, "missing part: %s\n", name);
-    std::abort();
+    SAssertFailed("part != nullptr", __FILE__, __LINE__, "the engine reaches only the parts of a started facade",
+                  "missing part: %s", name);
 }
 
 const char* SFindMissingGraphicPart(const SGraphicParts& parts)

@@ -109,6 +109,10 @@ public:
         m_bArmed.store(false, std::memory_order_release);
         m_bSeen.store(true, std::memory_order_release);
     }
+    void WriteLineTo(SOutput& out, const char* channel, SLogLevel level, const char* text) override
+    {
+        m_Next.WriteLineTo(out, channel, level, text);
+    }
     // "A|B": the lines holding A or B.
     void Watch(const std::string& texts)
     {

@@ -12,6 +12,7 @@
 
 #include "shell/gameios/ios_launcher.h"
 #include "shell/gameios/push_hooks.h"
+#include "shell/gameios/shell_log.h"
 #include "shell/gameios/startup_handover.h"
 #include "shell/gameios/view_controller.h"
 #include "platform/crash_handler.h"
@@ -23,13 +24,6 @@
 namespace {
 
 std::atomic<SAppDelegate*> g_pShared{nullptr};
-
-void SysLog(const std::string& text)
-{
-    std::string line(text);
-    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
-    SDebugPrint(line.c_str());
-}
 
 void PutBE32(uint8_t* p, uint32_t v)
 {
@@ -190,11 +184,11 @@ SAppDelegate* SAppDelegate::sharedInstance() { return g_pShared.load(std::memory
 
 bool SAppDelegate::DidFinishLaunching()
 {
-    SysLog("application enteir \n");
+    SShellLog(kLogSystem, "application enteir \n");
     g_pShared.store(this, std::memory_order_release);
 
     baseAppInit();
-    SysLog("base init done \n");
+    SShellLog(kLogSystem, "base init done \n");
 
     plat::Application::Instance().SetStatusBarHidden(true);
 
@@ -205,7 +199,7 @@ bool SAppDelegate::DidFinishLaunching()
 
     m_MainNib = m_Facts.idiom == plat::DeviceIdiom::Pad ? "znv_ui_main_ipad" : "znv_ui_main_iphone";
     m_pViewController.reset(new SRootViewController(m_Loop));
-    SysLog("view ready \n");
+    SShellLog(kLogSystem, "view ready \n");
     // Loading the root view shows the launcher screen, which starts the launcher thread.
     m_pViewController->viewDidLoad();
     SSetLauncherStartup(&SStartupFromSharedDelegate);
@@ -218,13 +212,13 @@ bool SAppDelegate::DidFinishLaunching()
     app.SetIconBadgeNumber(0);
     // The desktop has no banner: a reminder that falls due while the game is away is a line.
     app.SetNotificationPresenter(
-        [](const plat::LocalNotification& n) { SysLog("Local notification shown: " + n.alertBody); });
+        [](const plat::LocalNotification& n) { SShellLog(kLogSystem, "Local notification shown: %s", n.alertBody.c_str()); });
 
     if (SCompareVersionText(m_CurOSVersion, "7.0") >= 0 && !m_nInterruptionListener)
         m_nInterruptionListener =
             plat::AudioSession::Instance().AddInterruptionListener([this](int type) { AudioInterruption(type); });
 
-    SysLog("App delegete done \n");
+    SShellLog(kLogSystem, "App delegete done \n");
     return true;
 }
 
@@ -235,17 +229,17 @@ void SAppDelegate::baseAppInit()
     if (SVersionValue(m_CurOSVersion) <= 5.0) {
         m_AppDataPath = plat::StandardFolder(plat::Folder::Caches, m_Settings);
         if (!SCreateDirectory(m_AppDataPath.c_str(), false))
-            SysLog("App data folder create failed\n");
+            SShellLog(kLogSystem, "App data folder create failed\n");
     } else {
         m_AppDataPath = plat::StandardFolder(plat::Folder::AppSupport, m_Settings);
         if (!SCreateDirectory(m_AppDataPath.c_str(), false))
-            SysLog("App data folder create failed\n");
+            SShellLog(kLogSystem, "App data folder create failed\n");
         // Keeps the data out of backups where the file system knows the mark.
         const char one = 1;
         const int result = setxattr(m_AppDataPath.c_str(), "user.com.apple.MobileBackup", &one, 1, 0);
         char line[64];
         snprintf(line, sizeof line, "MobileBackupset:%d", result);
-        SysLog(line);
+        SShellLog(kLogSystem, "%s", line);
     }
     m_UserDataPath = plat::StandardFolder(plat::Folder::Documents, m_Settings);
     m_BundlePath = plat::StandardFolder(plat::Folder::Bundle, m_Settings);
@@ -259,7 +253,7 @@ void SAppDelegate::baseAppInit()
     m_nPpi = SScreenPpi(m_Facts.idiom, m_Facts.screenScale);
 
     m_BundleVersion = m_Settings.GetString("ZNV_BUNDLE_VERSION", "1.0");
-    SysLog("CFBundleVersion = " + m_BundleVersion);
+    SShellLog(kLogSystem, "CFBundleVersion = %s", m_BundleVersion.c_str());
 
     m_Udid = SVersionValue(m_CurOSVersion) > 6.0 ? m_Facts.deviceId : macaddress();
 }
@@ -311,21 +305,21 @@ std::string SAppDelegate::deviceTocken() const
 
 void SAppDelegate::DidRegisterForRemoteNotifications(const std::string& token)
 {
-    SysLog("Device tocken recved");
-    SysLog(token);
+    SShellLog(kLogSystem, "Device tocken recved");
+    SShellLog(kLogSystem, "%s", token.c_str());
     std::lock_guard<std::mutex> lock(m_TokenMutex);
     m_DeviceTocken = token;
 }
 
 void SAppDelegate::DidFailToRegisterForRemoteNotifications(const std::string&)
 {
-    SysLog("Device tocken recv failed");
+    SShellLog(kLogSystem, "Device tocken recv failed");
 }
 
 void SAppDelegate::DidReceiveLocalNotification(const plat::LocalNotification&)
 {
     plat::Application::Instance().SetIconBadgeNumber(0);
-    SysLog("local notification recieved");
+    SShellLog(kLogSystem, "local notification recieved");
 }
 
 // ---- Life cycle
@@ -357,7 +351,7 @@ void SAppDelegate::WillEnterForeground()
 
 void SAppDelegate::WillTerminate()
 {
-    SysLog("Will terminate");
+    SShellLog(kLogSystem, "Will terminate");
     if (m_bCrashHandler) {
         plat::UninstallCrashHandler();
         m_bCrashHandler = false;
@@ -382,7 +376,7 @@ void SAppDelegate::SwitchToGame()
     if (!m_pWindow && plat::DesktopWindow::Wanted(m_Settings)) {
         if (plat::GameView* view = m_pViewController->renderView()) {
             m_pWindow = plat::DesktopWindow::Open(*view, m_Loop, m_Settings);
-            if (!m_pWindow) SysLog("Desktop window: " + plat::DesktopWindow::LastError());
+            if (!m_pWindow) SShellLog(kLogSystem, "Desktop window: %s", plat::DesktopWindow::LastError().c_str());
         }
     }
     // The launcher screen is inside its own tick: it goes at the next pass.

@@ -15,6 +15,7 @@
 #include "shell/gameios/dump_zip.h"
 #include "file/guid.h"
 #include "file/ini_file.h"
+#include "shell/gameios/shell_log.h"
 #include "system/filesys.h"
 #include "system/sysinfo.h"
 
@@ -89,12 +90,12 @@ SClientReportResult SClientReportUploadIn(const char* appDataPath, const char* u
     const std::string dumpDir = data + "/dmp";
     if (!SCreateDirectory(dumpDir.c_str(), false))
         return SREPORT_NOT_MADE;
-    SDebugPrintF("SReporting \n");
+    SShellLog(kLogSystem, "SReporting \n");
 
     const std::string logPath = data + "/gameclient.log";
     const std::string name = SMakeReportName(appDataPath, udid);
     const std::string archive = dumpDir + "/" + name + ".zip";
-    SDebugPrintF("ZipTo:%s\n", archive.c_str());
+    SShellLog(kLogSystem, "ZipTo:%s\n", archive.c_str());
     // Entries of the folder before the archive exists: the archive never goes into itself.
     std::vector<std::string> entries;
     SForEachEntry(
@@ -106,7 +107,7 @@ SClientReportResult SClientReportUploadIn(const char* appDataPath, const char* u
     zipFile zip = zipOpen(archive.c_str(), APPEND_STATUS_CREATE);
     if (!zip)
         return SREPORT_NOT_MADE;
-    SDebugPrintF("ZipCreated:%s\n", archive.c_str());
+    SShellLog(kLogSystem, "ZipCreated:%s\n", archive.c_str());
     const std::string logEntry = name + ".log";
     if (!SZipAddFile(zip, logPath, logEntry)) {
         // Nothing is sent; no half-made archive is left for the next start to upload.
@@ -114,17 +115,17 @@ SClientReportResult SClientReportUploadIn(const char* appDataPath, const char* u
         SDeletePath(archive.c_str());
         return SREPORT_NOT_MADE;
     }
-    SDebugPrintF("ZipAdded:%s To:%s\n", logPath.c_str(), logEntry.c_str());
+    SShellLog(kLogSystem, "ZipAdded:%s To:%s\n", logPath.c_str(), logEntry.c_str());
     for (const std::string& entry : entries) {
         const std::string full = dumpDir + "/" + entry;
         if (!SIsRegularFile(full.c_str()))
             continue;
         if (SZipAddFile(zip, full, entry))
-            SDebugPrintF("ZipAdded:%s\n", full.c_str());
+            SShellLog(kLogSystem, "ZipAdded:%s\n", full.c_str());
     }
     if (zipClose(zip, nullptr) != ZIP_OK)
         return SREPORT_NOT_MADE;
-    SDebugPrintF("Zip saved ... \n");
+    SShellLog(kLogSystem, "Zip saved ... \n");
 
     const std::string settingsPath = data + "/gamesettings.ini";
     SIniFile settings;
@@ -141,14 +142,14 @@ SClientReportResult SClientReportUploadIn(const char* appDataPath, const char* u
     // Only plain web addresses make a request; anything else keeps the archive for later.
     if (!IsHttpUrl(dest))
         return SREPORT_KEPT;
-    SDebugPrintF("Sending:%s To:%s\n", archive.c_str(), dest.c_str());
+    SShellLog(kLogSystem, "Sending:%s To:%s\n", archive.c_str(), dest.c_str());
     int transport = 0;
     const long status = SPutDumpFile(archive, dest, &transport);
     const bool ok = transport == 0 && status >= 200 && status <= 204;
     if (!ok) {
-        SDebugPrintF("Sending Error:%s RetCode:%d\n", archive.c_str(), int(status));
+        SShellLog(kLogSystem, "Sending Error:%s RetCode:%d\n", archive.c_str(), int(status));
         if (transport != 0)
-            SDebugPrintF("Sending LocalError:%d \n", transport);
+            SShellLog(kLogSystem, "Sending LocalError:%d \n", transport);
     }
     SDeletePath(archive.c_str());
     return ok ? SREPORT_SENT : SREPORT_FAILED;

@@ -20,6 +20,7 @@
 #include "shell/gameios/client_report.h"
 #include "shell/gameios/client_wiring.h"
 #include "shell/gameios/launcher_update.h"
+#include "shell/gameios/shell_log.h"
 #include "shell/gameios/view_controller.h"
 #include "engine/graphic/iaudio_system.h"
 #include "engine/graphic/graphic.h"
@@ -78,22 +79,6 @@ constexpr uint32_t kEngineStartNoteMs = 10000;
 // Longest wait at the exit for the render thread's frame to end, then for its engine release: a
 // safety net; reaching it is a fault.
 constexpr uint32_t kRenderStopWaitMs = 10000;
-
-// A line of the program's own text to the client log's channel; a trailing line feed of the
-// message is dropped.
-void LogLine(const char* text)
-{
-    std::string line(text);
-    while (!line.empty() && line.back() == '\n') line.pop_back();
-    SClientLogLine(line.c_str());
-}
-
-void SysLog(const char* text)
-{
-    std::string line(text);
-    while (!line.empty() && line.back() == '\n') line.pop_back();
-    SDebugPrint(line.c_str());
-}
 
 // Numeric comparison of dotted version texts ("6.1" < "7.0" < "10.0").
 int CompareVersions(const std::string& a, const std::string& b)
@@ -203,9 +188,7 @@ SIOSApp::~SIOSApp()
     if (m_pRenderThread) {
         m_pRenderThread->Wake();
         if (!m_FramesEndedEvent.Wait(kRenderStopWaitMs)) {
-            LogLine(("Fault: the render thread did not end its frame in " + std::to_string(kRenderStopWaitMs) +
-                            " ms")
-                               .c_str());
+            SShellLog(kLogClient, "Fault: the render thread did not end its frame in %d ms", int(kRenderStopWaitMs));
             while (!m_FramesEndedEvent.Wait(kRenderStopWaitMs)) {
             }
         }
@@ -225,9 +208,8 @@ SIOSApp::~SIOSApp()
         m_ReleaseEvent.Signal();
         m_pRenderThread->RequestStop();
         if (!m_pRenderThread->JoinFor(kRenderStopWaitMs, "render thread")) {
-            LogLine(("Fault: the render thread did not release the engine in " +
-                            std::to_string(kRenderStopWaitMs) + " ms")
-                               .c_str());
+            SShellLog(kLogClient, "Fault: the render thread did not release the engine in %d ms",
+                      int(kRenderStopWaitMs));
             m_pRenderThread->Join();
         }
         m_pRenderThread.reset();
@@ -247,7 +229,7 @@ void SIOSApp::ReleaseEngine()
 SIOSApp* SIOSApp::Create(IAppDelegateServices* delegate)
 {
     if (!delegate) {
-        SysLog("SIOSApp: no application delegate");
+        SShellLog(kLogSystem, "SIOSApp: no application delegate");
         return nullptr;
     }
     SIOSApp* app = new SIOSApp();
@@ -258,19 +240,18 @@ SIOSApp* SIOSApp::Create(IAppDelegateServices* delegate)
     app->m_Log.Reopen(logPath.c_str(), 0);
     // The client log's channel writes here from the start: the shell's own lines go through it too.
     SSetClientLog(&app->m_Log);
-    LogLine("App log ................");
+    SShellLog(kLogClient, "App log ................");
     app->m_LogicMath.Init(65535, 65536, 65536);
     app->m_pPakMgr = new SPakfileMgr();
-    if (!app->m_pPakMgr->Init("paklist.txt")) LogLine("PakfileMgr Init failed");
+    if (!app->m_pPakMgr->Init("paklist.txt")) SShellLog(kLogClient, "PakfileMgr Init failed");
     SSysInfo info{};
     app->m_nMultiThread = SGetSysInfo(&info) && info.CpuCount >= 2 ? 1 : 0;
     app->m_nScreenWidth = delegate->screenWidth();
     app->m_nScreenHeight = delegate->screenHight();
-    SGetClientLog() << "Multithread:" << app->m_nMultiThread;
-    SGetClientLog().EndLine();
+    SShellLog(kLogClient, "Multithread:%d", int(app->m_nMultiThread));
     // Without the ring every queued script line would fail later with nothing to say why.
     if (!app->m_ScriptFifo.Create(4096, 512))
-        LogLine("Script line ring create failed");
+        SShellLog(kLogClient, "Script line ring create failed");
     app->m_EngineEvent.Init(0, 0);
     SSetTransportArrivalListener(&WakeOneFrame);
     return app;
@@ -312,7 +293,7 @@ void SIOSApp::OpenIE(const std::string& url, int32_t inGame)
         static const char kHead[] = "OnPlayerEvent.IERet(";
         const size_t room = SIOSAPP_LINE_MAX - (sizeof kHead - 1) - 1;
         const std::string line = kHead + SLuaQuote(body, room) + ")";
-        SysLog(line.c_str());
+        SShellLog(kLogSystem, "%s", line.c_str());
         if (m_pUiMgr) m_pUiMgr->ExecuteScriptString(line);
     }
     if (m_pClient) m_pClient->KeepAlive();
@@ -504,7 +485,7 @@ bool SIOSApp::QueueScriptLine(const std::string& line)
         std::lock_guard<std::mutex> lock(m_FifoWrite);
         ok = m_ScriptFifo.Write(record.data(), static_cast<uint32_t>(record.size()));
     }
-    if (!ok) SysLog("Script line not queued");
+    if (!ok) SShellLog(kLogSystem, "Script line not queued");
     return ok;
 }
 
@@ -562,7 +543,7 @@ bool SIOSApp::InitEngine()
     m_pGraphic =
         SSmtPtr<IGraphic>::Adopt(m_CreateGraphic ? m_CreateGraphic(&m_Log, m_pDelegate->wiring().graphic) : nullptr);
     if (!m_pGraphic) {
-        LogLine("SCreateGraphic failed");
+        SShellLog(kLogClient, "SCreateGraphic failed");
         return false;
     }
     SGraphicInitParam param;
@@ -583,12 +564,12 @@ bool SIOSApp::InitEngine()
             SSleep();
     }
     if (!m_pGraphic->Init(param)) {
-        LogLine("Graphic Init failed");
+        SShellLog(kLogClient, "Graphic Init failed");
         return false;
     }
     m_pAudio = SSmtPtr<IAudioSystem>::Adopt(m_pGraphic->GetAudioSystem());
     if (!m_pAudio) {
-        LogLine("GetAudioSystem failed");
+        SShellLog(kLogClient, "GetAudioSystem failed");
         return false;
     }
     m_pAudio->Init(1.0f, 32, 0, CompareVersions(m_pDelegate->systemVersion(), "7.0") < 0);
@@ -645,7 +626,7 @@ bool SIOSApp::StartEngine()
             m_pRenderThread.reset(new SThreadHelper<SIOSApp>(this, &SIOSApp::RenderLoop));
             m_pRenderThread->SetName("render");
             if (!m_pRenderThread->Start()) {
-                LogLine("Render thread start failed");
+                SShellLog(kLogClient, "Render thread start failed");
                 m_pRenderThread.reset();
                 m_nEngineFailed.store(1, std::memory_order_release);
                 return false;
@@ -658,11 +639,11 @@ bool SIOSApp::StartEngine()
         while (!m_nEngineUp.load(std::memory_order_acquire) && !m_nEngineFailed.load(std::memory_order_acquire)) {
             // The program ending (its run's bound, a signal) ends the wait too.
             if (plat::Application::Instance().IsTerminated() || m_nQuit.load(std::memory_order_acquire)) {
-                LogLine("The program ends during the render thread's engine bring-up");
+                SShellLog(kLogClient, "The program ends during the render thread's engine bring-up");
                 return false;
             }
             if (SGetMilliSecondes() - noted >= kEngineStartNoteMs) {
-                LogLine("Still waiting for the render thread's engine bring-up");
+                SShellLog(kLogClient, "Still waiting for the render thread's engine bring-up");
                 noted = SGetMilliSecondes();
             }
             if (plat::RunLoop::Main().IsLoopThread()) plat::RunLoop::Main().RunOnce();
@@ -672,10 +653,10 @@ bool SIOSApp::StartEngine()
         m_nEngineFailed.store(1, std::memory_order_release);
     }
     if (m_nEngineFailed.load(std::memory_order_acquire)) {
-        LogLine("EngineInit failed");
+        SShellLog(kLogClient, "EngineInit failed");
         return false;
     }
-    SysLog("EngineInit iNIT\n");
+    SShellLog(kLogSystem, "EngineInit iNIT\n");
     // A background entered while the engine came up could not switch its rendering off then (no
     // command ring yet): it does so now.
     if (m_nPaused.load(std::memory_order_acquire)) {
@@ -760,7 +741,7 @@ uint32_t SIOSApp::FrameDueIn()
         return due;
     }
     if (!m_bRestLogged) {
-        LogLine("Frame loop: resting while nothing changes");
+        SShellLog(kLogClient, "Frame loop: resting while nothing changes");
         m_bRestLogged = true;
     }
     g_bFramesResting.store(true, std::memory_order_release);
@@ -780,8 +761,7 @@ void SIOSApp::ResizeScreen(int32_t width, int32_t height)
     if (width <= 0 || height <= 0 || (width == m_nScreenWidth && height == m_nScreenHeight)) return;
     m_nScreenWidth = width;
     m_nScreenHeight = height;
-    SGetClientLog() << "Screen resized: " << width << "x" << height;
-    SGetClientLog().EndLine();
+    SShellLog(kLogClient, "Screen resized: %dx%d", int(width), int(height));
     // The display option is the one the engine was brought up with.
     if (m_pGraphic && m_nEngineUp.load(std::memory_order_acquire))
         m_pGraphic->ResetDisplaySetting(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1, 0);
@@ -794,7 +774,7 @@ void SIOSApp::EnterBackground()
     if (m_nPaused.load(std::memory_order_acquire)) return;
     // Before the bring-up ends the facade has no command ring: the start switches it off then.
     if (m_pGraphic && m_nEngineUp.load(std::memory_order_acquire)) {
-        LogLine("EnableRender False");
+        SShellLog(kLogClient, "EnableRender False");
         m_pGraphic->EnableRender(0);
     }
     m_nPaused.store(1, std::memory_order_release);
@@ -807,7 +787,7 @@ void SIOSApp::EnterForeground()
     WakeFrames();
     if (m_pRenderThread) m_pRenderThread->Wake();
     if (m_pGraphic && m_nEngineUp.load(std::memory_order_acquire)) {
-        LogLine("EnableRender True");
+        SShellLog(kLogClient, "EnableRender True");
         m_pGraphic->EnableRender(1);
     }
 }
@@ -820,8 +800,8 @@ bool SIOSApp::StartFailed(const char* message, bool ui)
     // The sequence runs again every frame; the same failure is written only the first time.
     const std::string key = std::string(message) + (ui ? "|ui" : "");
     if (key != m_LastStartFailure) {
-        if (*message) LogLine(message);
-        if (ui) LogLine("ZenvorGame UI Init failed");
+        if (*message) SShellLog(kLogClient, "%s", message);
+        if (ui) SShellLog(kLogClient, "ZenvorGame UI Init failed");
         m_LastStartFailure = key;
         m_nStartFailures = 0;
     }
@@ -850,7 +830,7 @@ bool SIOSApp::RunStartSequence()
     if (!m_pClient->Init(m_pGraphic.Get(), &m_LogicMath)) return StartFailed("Client create failed", false);
     // The client core's report hook (the wiring's SClientReportUpload) zips and sends from here.
     SSetClientReportFacts(m_pDelegate->appDataPath().c_str(), udid.c_str());
-    LogLine("Zenvor Game Logic done..");
+    SShellLog(kLogClient, "Zenvor Game Logic done..");
 
     // 8..13: settings
     int quality = 0, width = 0, height = 0, sensitivity = 0;
@@ -906,10 +886,10 @@ bool SIOSApp::RunStartSequence()
     }
 
     // 20: the logo
-    SysLog("ui iNIT\n");
+    SShellLog(kLogSystem, "ui iNIT\n");
     m_pUiMgr->SetDisplaySize(m_nScreenWidth, m_nScreenHeight, 0);
     m_pUiMgr->CreateRootSheet(1);
-    LogLine("Logo show\n");
+    SShellLog(kLogClient, "Logo show\n");
     m_pUiMgr->ShowLogo();
     m_pUiMgr->Update(0.01f);
     m_pUiMgr->Render();
@@ -930,13 +910,13 @@ bool SIOSApp::RunStartSequence()
 
     // 25..26: the UI scripts
     m_nLastUiTick = SGetMilliSecondes();
-    LogLine("Executing UIScripts.\n");
+    SShellLog(kLogClient, "Executing UIScripts.\n");
     m_pUiMgr->ExecuteScriptString("dofile('./scripts/ui/znv_main.lua')");
     m_pUiMgr->ExecuteScriptString("LoginMgr:ShowStartBackScence();");
     m_pUiMgr->ExecuteScriptString("MainUI.HideLogo()");
-    LogLine("End Execute UIScripts.\n");
+    SShellLog(kLogClient, "End Execute UIScripts.\n");
     m_nLastUiTick = SGetMilliSecondes();
-    LogLine("Zenvor Game init done");
+    SShellLog(kLogClient, "Zenvor Game init done");
     m_LastStartFailure.clear();
     m_nGameReady.store(1, std::memory_order_release);
     return true;

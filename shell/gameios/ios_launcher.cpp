@@ -25,6 +25,7 @@
 #include "shell/gameios/launcher_msg.h"
 #include "shell/gameios/launcher_update.h"
 #include "shell/gameios/launcher_view_controller.h"
+#include "shell/gameios/shell_log.h"
 #include "shell/gameios/update_list.h"
 #include "file/ini_file.h"
 #include "system/filesys.h"
@@ -36,7 +37,6 @@ namespace {
 const char kLogName[] = "gameclient.log";
 const char kDumpFolder[] = "dmp";
 
-void Console(const char* text) { SDebugPrint(text); }
 
 
 uint32_t ReadU32(const SIniFile& ini, const char* section, const char* key)
@@ -96,8 +96,7 @@ void ListFilesDepthFirst(const std::string& folder, const std::string& prefix, s
 
 void LogLine(SLog& log, const std::string& a, const char* b)
 {
-    log << a << b;
-    log.EndLine();
+    SShellLog(log, "%s%s", a.c_str(), b);
 }
 
 }  // namespace
@@ -228,8 +227,7 @@ bool SIOSLauncher::PrepareFirstRun()
         return false;
     PostText(SLMSG_STATUS, "FirstRun");
     SLog log((m_AppDataPath + "/" + kLogName).c_str(), 0);
-    log << "Begin prepare for first run";
-    log.EndLine();
+    SShellLog(log, "Begin prepare for first run");
     PostMsg(SLMSG_TIPS, 1);
 
     const std::string res = m_BundlePath + "/res";
@@ -377,7 +375,7 @@ void WriteDeviceReport(SLog& log, const SIOSLauncher* facts, const std::string& 
     if (sysinfo(&mem) == 0)
         freeKiB = uint64_t(mem.freeram) * mem.mem_unit / 1024;
     else
-        Console("Failed to fetch vm statistics");
+        SShellLog(kLogSystem, "Failed to fetch vm statistics");
     const int32_t phys = SGetPhysMem();
     const uint64_t physKiB = phys > 0 ? uint64_t(phys) / 1024 : 0;
     uint64_t diskKiB = 0;
@@ -385,20 +383,13 @@ void WriteDeviceReport(SLog& log, const SIOSLauncher* facts, const std::string& 
     if (statvfs(dataPath.c_str(), &fs) == 0)
         diskKiB = uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize) / 1024;
 
-    log << "Crash report:.......................................";
-    log.EndLine();
-    log << "MODEL: " << sys.MachineName;
-    log.EndLine();
-    log << "VERSION.RELEASE: " << u.sysname << " " << u.release;
-    log.EndLine();
-    log << "DeviceId(IMEI) = " << (facts ? facts->m_Udid : std::string());
-    log.EndLine();
-    log << "Memory:" << (unsigned long long)freeKiB << "K/" << (unsigned long long)physKiB << "K";
-    log.EndLine();
-    log << "DiskSpaceLeft:" << (unsigned long long)diskKiB << "K";
-    log.EndLine();
-    log << ((facts && facts->m_IsJb) ? "JailBreak:Yes" : "JailBreak:Not yet");
-    log.EndLine();
+    SShellLog(log, "Crash report:.......................................");
+    SShellLog(log, "MODEL: %s", sys.MachineName);
+    SShellLog(log, "VERSION.RELEASE: %s %s", u.sysname, u.release);
+    SShellLog(log, "DeviceId(IMEI) = %s", facts ? facts->m_Udid.c_str() : "");
+    SShellLog(log, "Memory:%lluK/%lluK", (unsigned long long)freeKiB, (unsigned long long)physKiB);
+    SShellLog(log, "DiskSpaceLeft:%lluK", (unsigned long long)diskKiB);
+    SShellLog(log, "%s", (facts && facts->m_IsJb) ? "JailBreak:Yes" : "JailBreak:Not yet");
 }
 
 }  // namespace
@@ -407,7 +398,7 @@ bool SHandleMinidumpCallback(const char* dumpDir, const char* minidumpId, void* 
 {
     if (!dumpDir || !minidumpId || !*minidumpId)
         return true;
-    Console("SHandleMinidumpCallback \n");
+    SShellLog(kLogSystem, "SHandleMinidumpCallback \n");
     const SIOSLauncher* facts = static_cast<const SIOSLauncher*>(context);
     std::string dataPath;
     if (facts && !facts->m_AppDataPath.empty()) {
@@ -419,20 +410,20 @@ bool SHandleMinidumpCallback(const char* dumpDir, const char* minidumpId, void* 
     const std::string logPath = dataPath + "/" + kLogName;
     const std::string dumpFile = std::string(dumpDir) + "/" + minidumpId + ".dmp";
 
-    Console("Log ... \n");
+    SShellLog(kLogSystem, "Log ... \n");
     {
         SLog log(logPath.c_str(), 0);
         WriteDeviceReport(log, facts, dataPath);
     }
-    Console("Before zip\n");
+    SShellLog(kLogSystem, "Before zip\n");
 
     const std::string name = SMakeDumpName(dataPath.c_str(), facts ? facts->m_Udid.c_str() : "", minidumpId);
     const std::string archive = std::string(dumpDir) + "/" + name + ".zip";
-    SDebugPrintF("ZipTo:%s\n", archive.c_str());
+    SShellLog(kLogSystem, "ZipTo:%s\n", archive.c_str());
     zipFile zip = zipOpen(archive.c_str(), APPEND_STATUS_CREATE);
     if (!zip)
         return true;
-    SDebugPrintF("ZipCreated:%s\n", archive.c_str());
+    SShellLog(kLogSystem, "ZipCreated:%s\n", archive.c_str());
     const std::string entries[2][2] = {{dumpFile, name + ".dmp"}, {logPath, name + ".log"}};
     bool ok = true;
     for (const auto& e : entries) {
@@ -440,7 +431,7 @@ bool SHandleMinidumpCallback(const char* dumpDir, const char* minidumpId, void* 
             ok = false;
             break;
         }
-        SDebugPrintF("ZipAdded:%s To:%s\n", e[0].c_str(), e[1].c_str());
+        SShellLog(kLogSystem, "ZipAdded:%s To:%s\n", e[0].c_str(), e[1].c_str());
     }
     if (zipClose(zip, nullptr) != ZIP_OK)
         ok = false;
@@ -450,7 +441,7 @@ bool SHandleMinidumpCallback(const char* dumpDir, const char* minidumpId, void* 
         SDeletePath(archive.c_str());
         return true;
     }
-    Console("Zip saved ... \n");
+    SShellLog(kLogSystem, "Zip saved ... \n");
     SDeletePath(dumpFile.c_str());
     return true;
 }
@@ -620,7 +611,7 @@ void SendToBack(const std::string& path, const std::vector<DumpEntry>& entries)
 
 void SIOSLauncher::ChkDump()
 {
-    Console("ChkDump\n");
+    SShellLog(kLogSystem, "ChkDump\n");
     PackPendingDumps();
     const std::string dumpDir = m_AppDataPath + "/" + kDumpFolder;
     const std::vector<DumpEntry> entries = DumpsByAge(dumpDir);
@@ -641,15 +632,15 @@ void SIOSLauncher::ChkDump()
         if (base[len - 1] == '/' || base[len - 1] == '\\')
             base[--len] = 0;
         const std::string url = std::string(base) + "/" + SEscapeUrlSegment(name);
-        SDebugPrintF("Sending:%s To:%s\n", path.c_str(), url.c_str());
+        SShellLog(kLogSystem, "Sending:%s To:%s\n", path.c_str(), url.c_str());
         CURLcode result = CURLE_OK;
         const long status = PutFile(path, url, &result);
         if (result == CURLE_OK && status >= 200 && status <= 204) {
             SDeletePath(path.c_str());
         } else {
-            SDebugPrintF("Sending Error:%s RetCode:%d\n", path.c_str(), int(status));
+            SShellLog(kLogSystem, "Sending Error:%s RetCode:%d\n", path.c_str(), int(status));
             if (result != CURLE_OK)
-                SDebugPrintF("Sending LocalError:%d \n", int(result));
+                SShellLog(kLogSystem, "Sending LocalError:%d \n", int(result));
             // The file stays and waits behind the others.
             SendToBack(path, entries);
         }
@@ -725,7 +716,7 @@ bool SIOSLauncher::TrimLog()
 
 bool SIOSLauncher::ChkNetwork()
 {
-    Console("ChkNetwork\n");
+    SShellLog(kLogSystem, "ChkNetwork\n");
     PostText(SLMSG_COUNTER, "");
     return AskAndWait(SLMSG_WAIT_NETWORK, nullptr);
 }
@@ -734,12 +725,12 @@ void SIOSLauncher::ChkBackupFlag()
 {
     // No device backup takes files from the data folder here; the step keeps its time line.
     const uint32_t start = SGetMilliSecondes();
-    SDebugPrintF("ChkBackupFlag cost %d ms\n", int(SGetMilliSecondes() - start));
+    SShellLog(kLogSystem, "ChkBackupFlag cost %d ms\n", int(SGetMilliSecondes() - start));
 }
 
 bool SIOSLauncher::ChkUpdate()
 {
-    Console("ChkUpdate\n");
+    SShellLog(kLogSystem, "ChkUpdate\n");
     SLauncherUpdateCtx ctx(this);
     return ctx.Run();
 }
@@ -765,7 +756,7 @@ void SIOSLauncher::Run()
     PackPendingDumps();
     PostText(SLMSG_STATUS, "Wait");
     TrimLog();
-    Console("Preparing Install\n");
+    SShellLog(kLogSystem, "Preparing Install\n");
     if (!PrepareFirstRun()) {
         PostText(SLMSG_STATUS, "PrepareFailed");
         PostMsg(SLMSG_STOPPED);
@@ -787,8 +778,7 @@ void SIOSLauncher::Run()
     while (!PostMsg(SLMSG_DONE)) {
         if (!noted) {
             SLog log((m_AppDataPath + "/" + kLogName).c_str(), 0);
-            log << "Update ring buffer full!";
-            log.EndLine();
+            SShellLog(log, "Update ring buffer full!");
             noted = true;
         }
         if (!WaitForWake(1))

@@ -15,6 +15,7 @@
 #include "shell/gameios/ios_launcher.h"
 #include "shell/gameios/launcher_msg.h"
 #include "file/ini_file.h"
+#include "shell/gameios/shell_log.h"
 #include "system/filesys.h"
 #include "system/sysinfo.h"
 #include "system/thread.h"
@@ -172,8 +173,7 @@ SLauncherUpdateCtx::~SLauncherUpdateCtx()
 
 void SLauncherUpdateCtx::Line(const std::string& text)
 {
-    m_Log << text;
-    m_Log.EndLine();
+    SShellLog(m_Log, "%s", text.c_str());
 }
 
 bool SLauncherUpdateCtx::LoadLauncherCfg()

@@ -11,6 +11,7 @@
 #include "shell/gameios/ios_launcher.h"
 #include "platform/alert.h"
 #include "platform/device.h"
+#include "shell/gameios/shell_log.h"
 #include "system/codepage.h"
 #include "system/fifo.h"
 #include "system/time.h"
@@ -173,8 +174,7 @@ void SLauncherViewController::viewDidLoad()
             m_Thread.reset(new LauncherThread(m_Launcher.get(), m_Body));
             if (!m_Thread->Start()) {
                 SLog log("gameclient.log");
-                log << "Launcher thread start failed";
-                log.EndLine();
+                SShellLog(log, "Launcher thread start failed");
                 m_Thread.reset();
             }
         }
@@ -327,8 +327,7 @@ bool SLauncherViewController::Handle(const SLauncherMsg& msg)
                 plat::OpenSystemUrl(msg.m_Text);
             } else {
                 SLog log("gameclient.log");
-                log << "Application address refused (not http or https)";
-                log.EndLine();
+                SShellLog(log, "Application address refused (not http or https)");
             }
         }
         return true;

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "platform/notifications.h"
 #include "script/script_call.h"
+#include "shell/gameios/shell_log.h"
 #include "system/filesys.h"
 
 namespace {
@@ -29,10 +30,8 @@ void FreeRecord()
 
 void LogLine(SPushService* record, const char* text)
 {
-    if (record->m_pLog) {
-        *record->m_pLog << text;
-        record->m_pLog->EndLine();
-    }
+    if (record->m_pLog)
+        SShellLog(*record->m_pLog, "%s", text);
 }
 
 }  // namespace
@@ -50,8 +49,7 @@ void SPushLoger::Print(const char* text)
     SPushService* record = g_pRecord.load(std::memory_order_acquire);
     if (record == nullptr || record->m_pLog == nullptr)
         return;
-    *record->m_pLog << line;
-    record->m_pLog->EndLine();
+    SShellLog(*record->m_pLog, "%s", line.c_str());
 }
 
 void G_Push(IScriptEnv* env)

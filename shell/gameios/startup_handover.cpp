@@ -10,6 +10,7 @@
 #include "shell/gameios/launcher_msg.h"
 #include "shell/gameios/launcher_view_controller.h"
 #include "shell/gameios/push_hooks.h"
+#include "shell/gameios/shell_log.h"
 #include "shell/gameios/view_controller.h"
 #include "engine/graphic/igraphic.h"
 #include "file/pak_manager.h"
@@ -49,11 +50,11 @@ bool SStartupHandOver(SIOSLauncher& launcher, IAppDelegateServices* delegate, co
     SIOSApp* app = SIOSApp::Create(delegate);
     if (!app) return false;
     if (!app->m_LogicMath.IsReady()) {
-        SClientLogLine("Math Failed ");
+        SShellLog(kLogClient, "Math Failed");
         return false;
     }
     if (!app->m_pPakMgr) {
-        SClientLogLine("PakfileMgr create failed");
+        SShellLog(kLogClient, "PakfileMgr create failed");
         return false;
     }
     SSetPakfileMgr(app->m_pPakMgr);

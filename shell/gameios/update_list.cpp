@@ -13,6 +13,7 @@
 #include "base/crc32.h"
 #include "base/log.h"
 #include "file/ini_file.h"
+#include "shell/gameios/shell_log.h"
 #include "system/filesys.h"
 
 namespace {
@@ -229,16 +230,16 @@ void SWriteUpdateLog(SLog* log, const char* text1, const char* text2, const char
 {
     if (!log || !text1 || !*text1)
         return;
-    *log << text1;
+    std::string line = text1;
     if (text2 && *text2) {
-        *log << text2;
+        line += text2;
         if (text3 && *text3) {
-            *log << text3;
+            line += text3;
             if (text4 && *text4)
-                *log << text4;
+                line += text4;
         }
     }
-    log->EndLine();
+    SShellLog(*log, "%s", line.c_str());
 }
 
 const char* SGetUpdateKeyName(int index)

@@ -6,6 +6,7 @@
 
 #include "client/core/client_log.h"
 #include "shell/gameios/ios_app.h"
+#include "shell/gameios/shell_log.h"
 #include "shell/gameios/view_controller.h"
 #include "platform/application.h"
 #include "platform/device.h"
@@ -35,10 +36,8 @@ plat::View* SGameWebviewController::view()
 void SGameWebviewController::viewDidLoad()
 {
     const plat::DeviceFacts& facts = plat::Device();
-    char line[96];
-    std::snprintf(line, sizeof line, "WebviewSize:hight %d width %d", static_cast<int>(facts.screenHeight),
-                  static_cast<int>(facts.screenWidth));
-    SDebugPrint(line);
+    SShellLog(kLogSystem, "WebviewSize:hight %d width %d", static_cast<int>(facts.screenHeight),
+              static_cast<int>(facts.screenWidth));
     const float longSide = std::max(facts.screenWidth, facts.screenHeight);
     const float shortSide = std::min(facts.screenWidth, facts.screenHeight);
     m_pWebView.reset(new plat::WebView(m_Loop));
@@ -100,5 +99,5 @@ void SGameWebviewController::DidFinishLoad(plat::WebView&)
 void SGameWebviewController::DidFailLoad(plat::WebView& view, const std::string& error)
 {
     DidFinishLoad(view);
-    if (m_pApp) SClientLogLine(error.c_str());
+    if (m_pApp) SShellLog(kLogClient, "%s", error.c_str());
 }

@@ -13,6 +13,10 @@ struct SRecordingSink : ILogSink {
     {
         lines.push_back(std::string(channel) + "/" + std::to_string(static_cast<int>(level)) + "/" + text);
     }
+    void WriteLineTo(SOutput&, const char* channel, SLogLevel level, const char* text) override
+    {
+        WriteLine(channel, level, text);
+    }
     std::vector<std::string> lines;
 };
 
@@ -97,6 +101,32 @@ TEST_F(LogSinkTest, EchoCanBeSwitchedPerChannel)
     SLogLine(kLogTrace, SLogLevel::Info, "No oping disconnectd");
     SSetLogEcho(kLogTrace, true);
     EXPECT_EQ("No oping disconnectd\n", trace.GetString());
+}
+
+TEST_F(LogSinkTest, SystemChannelReachesTheSystemLogOnly)
+{
+    SStrOutput client;
+    SSetLogOutput(kLogClient, &client);
+    ::testing::internal::CaptureStderr();
+    SLogLine(kLogSystem, SLogLevel::Info, "App delegete done");
+    EXPECT_EQ("App delegete done\n", ::testing::internal::GetCapturedStderr());
+    EXPECT_EQ("", client.GetString());
+}
+
+TEST_F(LogSinkTest, AnOwnedFilesLineGoesThroughTheSinkToThatFile)
+{
+    SStrOutput updateLog;
+    SLogLineTo(updateLog, kLogUpdate, SLogLevel::Info, "Start update.");
+    SLogLineTo(updateLog, kLogUpdate, SLogLevel::Info, nullptr);
+    EXPECT_EQ("Start update.\n", updateLog.GetString());
+
+    // A sink that keeps no files sees it as a line of the channel.
+    SRecordingSink sink;
+    SSetLogSink(&sink);
+    SLogLineTo(updateLog, kLogUpdate, SLogLevel::Error, "Update failed.");
+    ASSERT_EQ(1u, sink.lines.size());
+    EXPECT_EQ("update/2/Update failed.", sink.lines[0]);
+    EXPECT_EQ("Start update.\n", updateLog.GetString());
 }
 
 }  // namespace

@@ -314,7 +314,12 @@ class ToolchainTest(unittest.TestCase):
                                                             "$<$<BOOL:1>:znv_shell_gameios>")):
             with self.subTest(what):
                 self.write("CMakeLists.txt", "cmake_minimum_required(VERSION 3.25)\nproject(scratch CXX)\n"
-                           "add_subdirectory(shell/gameios)\nadd_subdirectory(client/core)\n")
+                           "add_subdirectory(shell/gameios)\nadd_subdirectory(client/core)\n"
+                           "add_subdirectory(client/logic/player)\n")
+                # A library above the edited one reaches the upward link only through it.
+                self.write("client/logic/player/CMakeLists.txt", "add_library(znv_client_logic_player STATIC c.cpp)\n"
+                           "target_link_libraries(znv_client_logic_player PUBLIC znv_client_core)\n")
+                self.write("client/logic/player/c.cpp", "int c() { return 3; }\n")
                 self.write("shell/gameios/CMakeLists.txt", "add_library(znv_shell_gameios STATIC b.cpp)\n")
                 self.write("shell/gameios/b.cpp", "int b() { return 2; }\n")
                 self.write("client/core/CMakeLists.txt", "add_library(znv_client_core STATIC a.cpp)\n"
@@ -330,6 +335,7 @@ class ToolchainTest(unittest.TestCase):
                 self.assertEqual(rc, 1, out.getvalue())
                 self.assertIn("link: znv_client_core (client/core (layer core)) links znv_shell_gameios "
                               "(shell/gameios (layer shell))", out.getvalue())
+                self.assertNotIn("znv_client_logic_player", out.getvalue())
                 shutil.rmtree(os.path.join(self.build, "cm"))
 
 

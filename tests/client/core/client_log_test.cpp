@@ -17,6 +17,10 @@ struct SRecordingSink : ILogSink {
     {
         lines.push_back(std::string(channel) + ": " + text);
     }
+    void WriteLineTo(SOutput&, const char* channel, SLogLevel level, const char* text) override
+    {
+        WriteLine(channel, level, text);
+    }
     std::vector<std::string> lines;
 };
 

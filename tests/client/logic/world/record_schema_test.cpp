@@ -235,4 +235,17 @@ TEST(RecordDecoder, AreasSliceInsideThemselvesOnly)
     EXPECT_EQ("", SRecordArea().Text());
 }
 
+TEST(RecordDecoderDeathTest, AFieldTheLayoutLacksStopsNamingItAndTheLayout)
+{
+    using namespace SRecordFields;
+    static constexpr SRecordField kFields[] = {U8("level")};
+    static constexpr SRecordLayout kLayouts[] = {SRecordLayoutOf(4, kFields)};
+    static constexpr SRecordSchema kSchema = SRecordSchemaOf("Test", true, kLayouts);
+    const uint8_t bytes[] = {9, 4, 7};
+    SRecordValues v;
+    ASSERT_TRUE(SDecodeRecord(kSchema, bytes, sizeof bytes, v, nullptr));
+    EXPECT_EQ(7u, v.U("level"));
+    EXPECT_DEATH(v.U("levle"), "fields its layout declares\\): field \"levle\" of layout 4");
+}
+
 }  // namespace

@@ -39,6 +39,10 @@ struct RichTextLogCapture : ILogSink {
         if (std::strcmp(channel, kLogRichText) == 0)
             LogLines().push_back(text);
     }
+    void WriteLineTo(SOutput&, const char* channel, SLogLevel level, const char* text) override
+    {
+        WriteLine(channel, level, text);
+    }
 };
 
 inline ILogSink* CaptureLines()
