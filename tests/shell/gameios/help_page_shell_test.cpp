@@ -79,7 +79,7 @@ TEST_F(HelpPageShell, TapsOpenThePageAndWorkItsWidgets)
     EXPECT_EQ(Eval("UiKit.Win('hp_frame'):isVisible()"), "false");
 
     // Where the layout puts them on the 1136 x 640 screen (view points at scale 2).
-    Tap(230, 12);
+    Tap(30, 69);
     EXPECT_EQ(Eval("HelpPage.Opened"), "1") << ClientLog();
     EXPECT_EQ(Eval("UiKit.Win('hp_frame'):isVisible()"), "true");
     EXPECT_EQ(Eval("HelpPage.LayoutEffect"), "sparkle");
