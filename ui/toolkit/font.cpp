@@ -10,6 +10,7 @@
 #include "zgui/system.h"
 #include "zgui/xml_parser.h"
 #include "zgui/xml_serializer.h"
+#include "kept_imagery.h"
 #include "toolkit_shared.h"
 
 #include <algorithm>
@@ -147,6 +148,8 @@ void Font::setAutoScaled(bool auto_scaled) {
 }
 
 void Font::notifyDisplaySizeChanged(const Size&) {
+    // Text drawn at the old scaling is stale.
+    if (d_autoScale || d_horzScaling != 1.0f || d_vertScaling != 1.0f) KeptImagery::resourcesChanged();
     d_horzScaling = 1.0f;
     d_vertScaling = 1.0f;
     if (d_autoScale) updateFont();
