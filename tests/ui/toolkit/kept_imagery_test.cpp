@@ -236,14 +236,36 @@ TEST_F(KeptImageryTest, EveryChangeTheLookDependsOnDrawsItAnew) {
 // A display-size change that moves, cuts or rescales nothing a window draws sends its kept
 // imagery again.
 TEST_F(KeptImageryTest, ADisplaySizeChangeTheWindowDoesNotFeelKeepsItsLook) {
+    // A second panel straight on the sheet: its clip is the display itself.
+    Window* top = WindowManager::getSingleton().createWindow("DefaultWindow", "Top");
+    top->setWindowRenderer(CountingDefault::TypeName);
+    top->setLookNFeel("Panel");
+    top->setArea(UDim(0, 10), UDim(0, 150), UDim(0, 40), UDim(0, 30));
+    d_sheet->addChildWindow(top);
     d_panel->setText("ab");
     d_system->renderGUI();
     const std::vector<Vertex> drawn = vertices();
-    const int renders = CountingDefault::s_renders;
+    int renders = CountingDefault::s_renders;
+    for (const Size& size : {Size(800, 600), Size(1024, 768), Size(400, 180)}) {
+        d_system->notifyDisplaySizeChanged(size);
+        d_system->renderGUI();
+        EXPECT_EQ(CountingDefault::s_renders, renders) << size.d_width;
+        EXPECT_TRUE(sameVertices(vertices(), drawn));
+    }
+    // The display's bottom edge now cuts the top panel (150 + 30 > 170): it alone reads its look.
+    d_system->notifyDisplaySizeChanged(Size(800, 170));
+    d_system->renderGUI();
+    EXPECT_EQ(CountingDefault::s_renders, renders + 1);
+    const auto quads = zgui_test::lookQuads(*top);
+    ASSERT_FALSE(quads.empty());
+    EXPECT_EQ(quads.front().rect.getHeight(), 20);
+    // Back to a display that cuts nothing: drawn anew once, then kept.
+    renders = CountingDefault::s_renders;
     d_system->notifyDisplaySizeChanged(Size(800, 600));
     d_system->renderGUI();
-    EXPECT_EQ(CountingDefault::s_renders, renders);
-    EXPECT_TRUE(sameVertices(vertices(), drawn));
+    d_system->notifyDisplaySizeChanged(Size(1024, 768));
+    d_system->renderGUI();
+    EXPECT_EQ(CountingDefault::s_renders, renders + 1);
 }
 
 // A window cut away entirely lets its glyphs go; back inside, it reads its look.
