@@ -73,6 +73,8 @@ std::map<std::pair<uint32_t, Entry>, std::vector<std::string>> g_LoadFiles;
 
 // Objects still in the cache after the last unload's purge: nothing of the map may stay.
 size_t g_HeldAfterPurge = 0;
+// Frames an entry ran, drawing or not.
+uint64_t g_EntryFrames = 0;
 
 SFileAsynLoader* Loader() { return dynamic_cast<SFileAsynLoader*>(SGetResourceLoader()); }
 
@@ -100,6 +102,7 @@ bool SettleLoads(znvtest::SampleWorldOnMesa& w)
         AwaitCompletion(loader);
         const uint32_t before = loader->Activity();
         w.Frame();
+        ++g_EntryFrames;
         quiet = loader->PendingLoads() == 0 && loader->Activity() == before ? quiet + 1 : 0;
         if (quiet == 2) return true;
     }
@@ -129,6 +132,7 @@ bool LoadMap(znvtest::SampleWorldOnMesa& w)
     for (int i = 0; map && !map->IsLoaded() && i < 100000; ++i) {
         AwaitCompletion(Loader());
         w.Frame();
+        ++g_EntryFrames;
     }
     return map && map->IsLoaded() && SettleLoads(w);
 }
@@ -311,16 +315,21 @@ void BM_SampleMapFirstEntry(benchmark::State& state)
     }
     w.Graphic()->EnableRender(0);
     size_t held = 0;
+    uint64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         UnloadMap(w);
         held = std::max(held, g_HeldAfterPurge);
+        g_EntryFrames = 0;
         state.ResumeTiming();
         if (!EnterMap(w, Entry::FirstEntry)) {
             state.SkipWithError("the map did not load");
             break;
         }
+        frames += g_EntryFrames;
     }
+    // On the software renderer the drawn frames are most of an entry.
+    state.counters["frames"] = double(frames) / double(std::max<int64_t>(1, int64_t(state.iterations())));
     state.counters["files"] = double(files.size());
     state.counters["bytes"] = double(FileBytes(files));
     state.counters["held_after_purge"] = double(held);
