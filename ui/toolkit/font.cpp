@@ -10,6 +10,7 @@
 #include "zgui/system.h"
 #include "zgui/xml_parser.h"
 #include "zgui/xml_serializer.h"
+#include "kept_imagery.h"
 #include "toolkit_shared.h"
 
 #include <algorithm>
@@ -147,6 +148,8 @@ void Font::setAutoScaled(bool auto_scaled) {
 }
 
 void Font::notifyDisplaySizeChanged(const Size&) {
+    // Text drawn at the old scaling is stale.
+    if (d_autoScale || d_horzScaling != 1.0f || d_vertScaling != 1.0f) KeptImagery::resourcesChanged();
     d_horzScaling = 1.0f;
     d_vertScaling = 1.0f;
     if (d_autoScale) updateFont();
@@ -424,6 +427,9 @@ void Font::drawLine(GeometryBuffer& buffer, const Rect* clip_rect, float positio
                     int type, float x0, float x1, float y) const {
     const Vector3 t = buffer.getTranslation();
     Rect region = buffer.getClippingRegion();
+    Rect tested(x0, y - 2, x1, y + 1);
+    tested.offset(Point(t.d_x, t.d_y));
+    buffer.clipTested(tested);
     region.offset(Point(-t.d_x, -t.d_y));
     if (clip_rect) {
         const Rect area = clip_rect->getIntersection(region);

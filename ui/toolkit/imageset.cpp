@@ -227,6 +227,9 @@ void Imageset::draw(GeometryBuffer& buffer, const Rect& src, const Rect& dest, c
     Rect final_rect = clip_rect ? dest.getIntersection(*clip_rect) : dest;
     const Vector3 t = buffer.getTranslation();
     Rect region = buffer.getClippingRegion();
+    Rect tested = final_rect;
+    tested.offset(Point(t.d_x, t.d_y));
+    buffer.clipTested(tested);
     region.offset(Point(-t.d_x, -t.d_y));
     final_rect = final_rect.getIntersection(region);
     if (final_rect != dest) buffer.clipped();

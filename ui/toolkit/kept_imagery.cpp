@@ -1,6 +1,8 @@
 // Kept look imagery: recording what a look draws and sending it again.
 #include "kept_imagery.h"
 
+#include <algorithm>
+
 namespace ZGUI {
 
 uint32_t KeptImagery::s_resources = 1;
@@ -20,6 +22,18 @@ inline bool same(const Rect& a, const Rect& b) {
 bool KeptImagery::Key::operator==(const Key& o) const {
     return renderer == o.renderer && looks == o.looks && resources == o.resources && disabled == o.disabled &&
            same(outer, o.outer) && same(clip, o.clip) && same(alpha, o.alpha) && same(scale, o.scale);
+}
+
+bool KeptImagery::matches(const Key& now) const {
+    if (key == now) return true;
+    Key sameClip = now;
+    sameClip.clip = key.clip;
+    if (cut || !(key == sameClip)) return false;
+    // Nothing was cut by the old clip, and the new one cuts nothing either.
+    const auto inside = [](const Rect& r, const Rect& c) {
+        return r.d_left >= c.d_left && r.d_top >= c.d_top && r.d_right <= c.d_right && r.d_bottom <= c.d_bottom;
+    };
+    return !reached || inside(reach, now.clip);
 }
 
 void KeptImagery::replay(GeometryBuffer& buffer) const {
@@ -98,7 +112,22 @@ void KeptImageryRecorder::addImage(const Image* image) {
     push(KeptImagery::OK_Image, 0, 0, 0, image);
 }
 
+void KeptImageryRecorder::clipTested(const Rect& area) {
+    d_target.clipTested(area);
+    if (!d_kept.reached) {
+        d_kept.reach = area;
+        d_kept.reached = true;
+        return;
+    }
+    Rect& r = d_kept.reach;
+    r.d_left = std::min(r.d_left, area.d_left);
+    r.d_top = std::min(r.d_top, area.d_top);
+    r.d_right = std::max(r.d_right, area.d_right);
+    r.d_bottom = std::max(r.d_bottom, area.d_bottom);
+}
+
 void KeptImageryRecorder::clipped() {
+    d_kept.cut = true;
     d_target.clipped();
     push(KeptImagery::OK_Clipped, 0, 0, 0, nullptr);
 }

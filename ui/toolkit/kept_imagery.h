@@ -30,6 +30,9 @@ struct KeptImagery {
 
         bool operator==(const Key& o) const;
     };
+    // Whether what was kept under `key` is what a look would draw under `now`: the same key, or
+    // one whose clip differs only where nothing drawn reached.
+    bool matches(const Key& now) const;
     enum OpKind : uint8_t { OK_Texture, OK_Geometry, OK_Line, OK_Effect, OK_Image, OK_Clipped };
     struct Op {
         OpKind kind;
@@ -44,6 +47,8 @@ struct KeptImagery {
     void replay(GeometryBuffer& buffer) const;
     void clear() {
         valid = false;
+        reached = false;
+        cut = false;
         ops.clear();
         vertices.clear();
     }
@@ -55,6 +60,11 @@ struct KeptImagery {
 
     Key key;
     bool valid = false;
+    // Everything drawn tested against the clip (the clip's coordinates), and whether any of it
+    // was cut.
+    Rect reach;
+    bool reached = false;
+    bool cut = false;
     uint32_t drops = 0;
     std::vector<Op> ops;
     std::vector<Vertex> vertices;
@@ -95,6 +105,7 @@ public:
     uint getMemoryUsage() const override { return d_target.getMemoryUsage(); }
     void updateTransform() override { d_target.updateTransform(); }
     void clipped() override;
+    void clipTested(const Rect& area) override;
 
     // False once the look did something a replay could not repeat.
     bool keepable() const { return d_keepable; }

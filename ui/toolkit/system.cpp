@@ -27,7 +27,6 @@
 #include "zgui/renderer.h"
 #include "zgui/rendering_surface.h"
 #include "zgui/xml_parser.h"
-#include "kept_imagery.h"
 
 #include "system/time.h"
 
@@ -275,8 +274,8 @@ void System::renderGUIForced() {
 }
 
 void System::notifyDisplaySizeChanged(const Size& new_size) {
-    // Images and fonts scale with the display.
-    KeptImagery::resourcesChanged();
+    // Auto-scaled imagesets and fonts stale the kept imagery themselves; windows whose area or
+    // clip follows the display draw anew through their own key.
     if (d_renderer) d_renderer->setDisplaySize(new_size);
     if (ImagesetManager* imagesets = ImagesetManager::getSingletonPtr()) imagesets->notifyDisplaySizeChanged(new_size);
     if (FontManager* fonts = FontManager::getSingletonPtr()) fonts->notifyDisplaySizeChanged(new_size);

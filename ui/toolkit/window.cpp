@@ -658,7 +658,9 @@ void Window::onSized(WindowEventArgs& e) {
         child->onParentSized(args);
     }
     fireWindowEvent(EventSized, e);
-    invalidate();
+    // The kept imagery's key holds the window's area: what was drawn at another size is not sent
+    // again, and a size that came back unchanged keeps what was drawn.
+    markForRedraw(false);
 }
 
 void Window::onMoved(WindowEventArgs& e) {

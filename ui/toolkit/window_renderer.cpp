@@ -23,14 +23,26 @@ WindowRenderer::WindowRenderer(const String& name, const String& class_name)
 
 const WidgetLookFeel* WindowRenderer::getLookNFeel() const {
     WidgetLookManager* wlm = WidgetLookManager::getSingletonPtr();
-    return wlm && d_window ? wlm->getWidgetLook(d_window->getLookNFeel()) : nullptr;
+    if (!wlm || !d_window) return nullptr;
+    // Every layout and draw asks; looks are only added or replaced, which moves the generation.
+    const uint32_t name = d_window->getLookNFeel().get_hash_val();
+    const uint32_t generation = WidgetLookManager::getGeneration();
+    if (d_foundLook && d_foundFor == d_window && d_foundName == name && d_foundGeneration == generation)
+        return d_foundLook;
+    // A missing look is logged at every ask: it is not kept.
+    d_foundLook = wlm->getWidgetLook(name);
+    d_foundFor = d_window;
+    d_foundName = name;
+    d_foundGeneration = generation;
+    return d_foundLook;
 }
 
 Rect WindowRenderer::getUnclippedInnerRect() const {
     const Rect outer = d_window->getUnclippedOuterRect();
     const WidgetLookFeel* look = getLookNFeel();
-    if (look && look->isNamedAreaDefined("inner_rect"))
-        return look->getNamedAreaPixelRect("inner_rect", *d_window, outer);
+    // Every layout asks: the name's hash is worked out once.
+    static const String innerRect("inner_rect");
+    if (look && look->isNamedAreaDefined(innerRect)) return look->getNamedAreaPixelRect(innerRect, *d_window, outer);
     return outer;
 }
 

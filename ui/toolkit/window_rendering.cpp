@@ -177,7 +177,9 @@ void Window::renderLook(const Rect& outer, const Rect& clip) {
     key.clip = clip;
     key.alpha = getEffectiveAlpha();
     key.scale = getEffectiveScale();
-    if (d_keptImagery && d_keptImagery->valid && d_keptImagery->key == key) {
+    if (d_keptImagery && d_keptImagery->valid && d_keptImagery->matches(key)) {
+        // What was kept stays under the key it was drawn with: a clip that grows and shrinks back
+        // is checked against the same reach.
         d_keptImagery->replay(*d_geometry);
         return;
     }

@@ -1,7 +1,9 @@
 // The sample world on Mesa's software renderer. A frame of the meadow (the client's scene, the
 // hero followed by the camera); its floor, the same frame's GL calls replayed raw, is in
 // frame_replay_bench.cpp. The map's load through the facade against its floor: reading the bytes
-// of the files it reads, and with what it leaves to the first frame that draws the ground.
+// of the files it reads, and with what it leaves to the first frame that draws the ground; a first
+// entry (the load and the frames that draw it, from an emptied cache and device) against the
+// bytes of every file it reads.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -61,8 +63,18 @@ BENCHMARK(BM_SampleMapFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Measu
 
 // The content scale the map's files in the world's folder hold (the kit writes 1).
 uint32_t g_MapScale = 1;
-// Per content scale, the files one load of the map opened, as the kernel saw them opened.
-std::map<uint32_t, std::vector<std::string>> g_LoadFiles;
+// What a measured load covers: the load alone, or a first entry (the load, then the frames that
+// draw the map until whatever they asked for is in: its textures and light map, read, decoded
+// and sent to the device).
+enum class Entry { Load, FirstEntry };
+
+// Per content scale and entry, the files one entry opened, as the kernel saw them opened.
+std::map<std::pair<uint32_t, Entry>, std::vector<std::string>> g_LoadFiles;
+
+// Objects still in the cache after the last unload's purge: nothing of the map may stay.
+size_t g_HeldAfterPurge = 0;
+// Frames an entry ran, drawing or not.
+uint64_t g_EntryFrames = 0;
 
 SFileAsynLoader* Loader() { return dynamic_cast<SFileAsynLoader*>(SGetResourceLoader()); }
 
@@ -90,6 +102,7 @@ bool SettleLoads(znvtest::SampleWorldOnMesa& w)
         AwaitCompletion(loader);
         const uint32_t before = loader->Activity();
         w.Frame();
+        ++g_EntryFrames;
         quiet = loader->PendingLoads() == 0 && loader->Activity() == before ? quiet + 1 : 0;
         if (quiet == 2) return true;
     }
@@ -103,7 +116,10 @@ void UnloadMap(znvtest::SampleWorldOnMesa& w)
     SettleLoads(w);
     w.Graphic()->CloseMap(SampleWorld::kMap);
     w.Frame();
-    if (SResourceCache* cache = SGetResourceCache()) cache->PurgeAll();
+    if (SResourceCache* cache = SGetResourceCache()) {
+        cache->PurgeAll();
+        g_HeldAfterPurge = cache->GetCount();
+    }
 }
 
 // Opens the map through the facade and runs frames (drawing nothing) until it is loaded: its nodes
@@ -116,6 +132,7 @@ bool LoadMap(znvtest::SampleWorldOnMesa& w)
     for (int i = 0; map && !map->IsLoaded() && i < 100000; ++i) {
         AwaitCompletion(Loader());
         w.Frame();
+        ++g_EntryFrames;
     }
     return map && map->IsLoaded() && SettleLoads(w);
 }
@@ -184,12 +201,26 @@ private:
     std::map<int, std::string> m_Folders;
 };
 
-// The map at `scale` in the folder and loaded, and the files a load of it reads: those three loads
-// opened, recorded the first time it is asked (whether an effect is still held from the last load
-// varies from load to load). Empty, with the reason in `error`, when a load failed.
-const std::vector<std::string>& FilesTheLoadReads(znvtest::SampleWorldOnMesa& w, uint32_t scale, std::string* error)
+// One entry into the closed map: the load with drawing off and, for a first entry, the map made
+// current and drawn until the frames ask for nothing more. Drawing is off after it.
+bool EnterMap(znvtest::SampleWorldOnMesa& w, Entry entry)
 {
-    std::vector<std::string>& files = g_LoadFiles[scale];
+    if (!LoadMap(w)) return false;
+    if (entry == Entry::Load) return true;
+    w.Graphic()->SwitchMap(SampleWorld::kMap);
+    w.Graphic()->EnableRender(1);
+    const bool settled = SettleLoads(w);
+    w.Graphic()->EnableRender(0);
+    return settled;
+}
+
+// The map at `scale` in the folder and loaded, and the files an entry into it reads: those three
+// entries opened, recorded the first time it is asked (whether an effect is still held from the
+// last load varies from load to load). Empty, with the reason in `error`, when a load failed.
+const std::vector<std::string>& FilesTheLoadReads(znvtest::SampleWorldOnMesa& w, uint32_t scale, std::string* error,
+                                                  Entry entry = Entry::Load)
+{
+    std::vector<std::string>& files = g_LoadFiles[{scale, entry}];
     *error = UseMapAt(w, scale);
     if (!error->empty() || !files.empty()) return files;
     w.Graphic()->EnableRender(0);
@@ -198,7 +229,7 @@ const std::vector<std::string>& FilesTheLoadReads(znvtest::SampleWorldOnMesa& w,
     for (int load = 0; load < 3 && error->empty(); ++load) {
         UnloadMap(w);
         recorder.Take();
-        if (!LoadMap(w)) *error = "the map did not load";
+        if (!EnterMap(w, entry)) *error = "the map did not load";
         for (const std::string& f : recorder.Take())
             if (std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
     }
@@ -269,13 +300,53 @@ BENCHMARK(BM_SampleMapLoad)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->Min
 void BM_SampleMapLoadAndFirstDraw(benchmark::State& state) { MeasureMapLoad(state, true); }
 BENCHMARK(BM_SampleMapLoadAndFirstDraw)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
 
-// Reading every file that load opened, whole.
-void BM_SampleMapBytesFloor(benchmark::State& state)
+// A player's first entry into the map: the cache and the device emptied of everything the map
+// brings (its meshes, effects, textures and light map), the load, then the frames that draw it
+// until they ask for nothing more. Its floor is BM_SampleMapFirstEntryBytesFloor.
+void BM_SampleMapFirstEntry(benchmark::State& state)
 {
     znvtest::SampleWorldOnMesa& w = TheWorld();
     const uint32_t scale = uint32_t(state.range(0));
     std::string error;
-    const std::vector<std::string>& files = FilesTheLoadReads(w, scale, &error);
+    const std::vector<std::string>& files = FilesTheLoadReads(w, scale, &error, Entry::FirstEntry);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    w.Graphic()->EnableRender(0);
+    size_t held = 0;
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        UnloadMap(w);
+        held = std::max(held, g_HeldAfterPurge);
+        g_EntryFrames = 0;
+        state.ResumeTiming();
+        if (!EnterMap(w, Entry::FirstEntry)) {
+            state.SkipWithError("the map did not load");
+            break;
+        }
+        frames += g_EntryFrames;
+    }
+    // On the software renderer the drawn frames are most of an entry.
+    state.counters["frames"] = double(frames) / double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["files"] = double(files.size());
+    state.counters["bytes"] = double(FileBytes(files));
+    state.counters["held_after_purge"] = double(held);
+    w.Graphic()->SwitchMap(SampleWorld::kMap);
+    w.Graphic()->EnableRender(1);
+    error = UseMapAt(w, 1);
+    if (!error.empty()) state.SkipWithError(error.c_str());
+}
+BENCHMARK(BM_SampleMapFirstEntry)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
+
+// Reading every file that load (or first entry) opened, whole.
+void MeasureBytesFloor(benchmark::State& state, Entry entry)
+{
+    znvtest::SampleWorldOnMesa& w = TheWorld();
+    const uint32_t scale = uint32_t(state.range(0));
+    std::string error;
+    const std::vector<std::string>& files = FilesTheLoadReads(w, scale, &error, entry);
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;
@@ -298,6 +369,11 @@ void BM_SampleMapBytesFloor(benchmark::State& state)
     error = UseMapAt(w, 1);
     if (!error.empty()) state.SkipWithError(error.c_str());
 }
+
+void BM_SampleMapBytesFloor(benchmark::State& state) { MeasureBytesFloor(state, Entry::Load); }
 BENCHMARK(BM_SampleMapBytesFloor)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_SampleMapFirstEntryBytesFloor(benchmark::State& state) { MeasureBytesFloor(state, Entry::FirstEntry); }
+BENCHMARK(BM_SampleMapFirstEntryBytesFloor)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

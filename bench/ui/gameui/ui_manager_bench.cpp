@@ -101,8 +101,9 @@ void BM_FullRedraw(benchmark::State& state)
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 
 // What a player pays when the display size changes (a rotation, a new window size): the manager
-// takes the new size and the next frame draws every window again, their looks read anew. The size
-// goes back and forth between two, so each turn is a change; the floor is the same packing.
+// takes the new size, every window is laid out again and the next frame draws them all; a look is
+// read anew only where the change moved, cut or rescaled what it drew. The size goes back and
+// forth between two, so each turn is a change; the floor is the same packing.
 void BM_FullRedrawAfterDisplaySizeChange(benchmark::State& state)
 {
     StaticUi& ui = Ui();

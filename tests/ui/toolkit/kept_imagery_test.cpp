@@ -98,6 +98,7 @@ public:
     }
     void TearDown() override { MonoFontFixture::TearDown(); }
     System& sys() { return *d_system; }
+    Font& font() { return *d_font; }
 
     // One frame after the whole sheet was asked to draw again.
     void fullRedraw() {
@@ -193,8 +194,15 @@ TEST_F(KeptImageryTest, EveryChangeTheLookDependsOnDrawsItAnew) {
              ImagesetManager::getSingleton().createFromMemory("Late", nullptr, 8, 8, 0);
          },
          [](KeptImageryTest& t) { return t.quadCount() == 4; }},
-        {"the display's size", [](KeptImageryTest& t) { t.sys().notifyDisplaySizeChanged(Size(800, 600)); },
-         [](KeptImageryTest&) { return true; }},
+        // The display's new right edge cuts the panel: 370 - 350.
+        {"the display's size", [](KeptImageryTest& t) { t.sys().notifyDisplaySizeChanged(Size(370, 600)); },
+         [](KeptImageryTest& t) { return t.dot().rect.getWidth() == 20; }},
+        {"the display's size under an auto-scaled font",
+         [](KeptImageryTest& t) {
+             t.font().setAutoScaled(true);
+             t.sys().notifyDisplaySizeChanged(Size(800, 600));
+         },
+         [](KeptImageryTest& t) { return t.quadCount() == 3; }},
         {"hidden and shown",
          [](KeptImageryTest& t) {
              t.d_panel->hide();
@@ -223,6 +231,41 @@ TEST_F(KeptImageryTest, EveryChangeTheLookDependsOnDrawsItAnew) {
         EXPECT_EQ(CountingDefault::s_renders, after);
         EXPECT_TRUE(sameVertices(vertices(), now));
     }
+}
+
+// A display-size change that moves, cuts or rescales nothing a window draws sends its kept
+// imagery again.
+TEST_F(KeptImageryTest, ADisplaySizeChangeTheWindowDoesNotFeelKeepsItsLook) {
+    // A second panel straight on the sheet: its clip is the display itself.
+    Window* top = WindowManager::getSingleton().createWindow("DefaultWindow", "Top");
+    top->setWindowRenderer(CountingDefault::TypeName);
+    top->setLookNFeel("Panel");
+    top->setArea(UDim(0, 10), UDim(0, 150), UDim(0, 40), UDim(0, 30));
+    d_sheet->addChildWindow(top);
+    d_panel->setText("ab");
+    d_system->renderGUI();
+    const std::vector<Vertex> drawn = vertices();
+    int renders = CountingDefault::s_renders;
+    for (const Size& size : {Size(800, 600), Size(1024, 768), Size(400, 180)}) {
+        d_system->notifyDisplaySizeChanged(size);
+        d_system->renderGUI();
+        EXPECT_EQ(CountingDefault::s_renders, renders) << size.d_width;
+        EXPECT_TRUE(sameVertices(vertices(), drawn));
+    }
+    // The display's bottom edge now cuts the top panel (150 + 30 > 170): it alone reads its look.
+    d_system->notifyDisplaySizeChanged(Size(800, 170));
+    d_system->renderGUI();
+    EXPECT_EQ(CountingDefault::s_renders, renders + 1);
+    const auto quads = zgui_test::lookQuads(*top);
+    ASSERT_FALSE(quads.empty());
+    EXPECT_EQ(quads.front().rect.getHeight(), 20);
+    // Back to a display that cuts nothing: drawn anew once, then kept.
+    renders = CountingDefault::s_renders;
+    d_system->notifyDisplaySizeChanged(Size(800, 600));
+    d_system->renderGUI();
+    d_system->notifyDisplaySizeChanged(Size(1024, 768));
+    d_system->renderGUI();
+    EXPECT_EQ(CountingDefault::s_renders, renders + 1);
 }
 
 // A window cut away entirely lets its glyphs go; back inside, it reads its look.

@@ -64,6 +64,8 @@ public:
     // Sends a changed transform without resubmitting the vertices.
     virtual void updateTransform() = 0;
     virtual void clipped() = 0;
+    // Drawing tested `area` (in the clipping region's coordinates) against the clipping region.
+    virtual void clipTested(const Rect& area) { (void)area; }
 };
 
 class RenderTarget {

@@ -54,6 +54,13 @@ protected:
     const String d_name;
     const String d_class;
     std::vector<Property*> d_properties;
+
+private:
+    // The look last found, for the window, look name and look generation it was found under.
+    mutable const WidgetLookFeel* d_foundLook = nullptr;
+    mutable const Window* d_foundFor = nullptr;
+    mutable uint32_t d_foundName = 0;
+    mutable uint32_t d_foundGeneration = 0;
 };
 
 class WindowRendererFactory {
