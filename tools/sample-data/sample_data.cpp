@@ -357,7 +357,15 @@ bool EditTableCell(const std::string& path, size_t row, size_t column, const std
 // question and the role's answer, whose end calls the UI.
 bool WriteMovieData(const std::string& root)
 {
+    // The login's backdrop (movie 2): the meadow seen from the path, with the three marks where the role
+    // screen stands the roles (hidden characters named as the login scene's configuration says). It
+    // holds at frame 5 until the role screen moves it, so the login screen rests.
     bool ok = WriteText(root, "./scripts/movie/2.lua", SSampleLua("./scripts/movie/2.lua"));
+    // The session's cut-scene (movie 3, ordered by the server after the level): a double of the role
+    // and the Guide on the meadow under two cameras the director cuts between, the brazier's sparkle,
+    // the meadow's music, a subtitle, the logo as a title card and a script step. It holds at frame 60
+    // where the Guide asks the player (movie dialogue 1); the answer lets it play on to its end. Each
+    // role's keyframe scripts note the frame they ran at in MovieEnv.Seen.
     ok = WriteText(root, "./scripts/movie/3.lua", SSampleLua("./scripts/movie/3.lua")) && ok;
     const std::string movies = root + "/settings/other/movie.txt";
     ok = EditTable(movies, "", "", 3) && ok;

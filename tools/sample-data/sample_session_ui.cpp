@@ -776,8 +776,6 @@ SScreen MainUiLayout()
     return LayoutXml("mu_root", w);
 }
 
-// ---- scripts ----------------------------------------------------------------------------------
-
 bool WriteSessionTexture(const std::string& root)
 {
     char cwd[4096];
@@ -854,11 +852,13 @@ bool SWriteSampleSessionUi(const std::string& root,
     ok = write(root, "./ui/layouts/login_screen.layout", login.xml) && ok;
     ok = write(root, "./ui/layouts/role_screen.layout", roles.xml) && ok;
     ok = write(root, "./ui/layouts/main_ui.layout", game.xml) && ok;
+    // The scripts shared by the screens: window lookup, texts, the keyboard and the screens' loading.
     ok = write(root, "./scripts/ui/ui_kit.lua",
                std::string(SSampleLua("./scripts/ui/ui_kit.lua")) + "-- The labels' first texts, by screen.\r\n" + login.texts + roles.texts + game.texts) &&
          ok;
     ok = write(root, "./scripts/ui/login_screen.lua", SSampleLua("./scripts/ui/login_screen.lua")) && ok;
     ok = write(root, "./scripts/ui/role_screen.lua", SSampleLua("./scripts/ui/role_screen.lua")) && ok;
+    // The game interface: MainUI is the entry point the logic calls when the game shows and hides.
     // The travellers' places on the two maps, as the sample world puts them.
     std::string mainUi = SSampleLua("./scripts/ui/main_ui.lua");
     using W = znvcontent::SampleWorld;
@@ -868,7 +868,10 @@ bool SWriteSampleSessionUi(const std::string& root,
         if (at != std::string::npos) mainUi.replace(at, std::strlen(cell.first), std::to_string(cell.second));
     }
     ok = write(root, "./scripts/ui/main_ui.lua", mainUi) && ok;
+    // The voice memo button over the application's voice kit: its results come back as the kit's
+    // script events (OnRecordEvent).
     ok = write(root, "./scripts/ui/voice_memo.lua", SSampleLua("./scripts/ui/voice_memo.lua")) && ok;
+    // The UI main script: the helpers, the screens, then the login screen shown.
     ok = write(root, "./scripts/ui/znv_session.lua", SSampleLua("./scripts/ui/znv_session.lua")) && ok;
     ok = WriteSessionTexture(root) && ok;
     ok = SWriteSampleHeadUi(root, write) && ok;
