@@ -49,13 +49,6 @@ def main(out, folder, files):
         "    std::abort();\n}\n"
     )
     os.makedirs(os.path.dirname(out), exist_ok=True)
-    # Left untouched when equal, so an unchanged script set recompiles nothing.
-    try:
-        with open(out, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    except OSError:
-        pass
     with open(out, "w", encoding="utf-8") as f:
         f.write(text)
 
