@@ -42,6 +42,7 @@
 #include "client/logic/social/social_cfg.h"
 #include "tools/content/content_writer.h"
 #include "tools/content/zip_writer.h"
+#include "tools/sample-data/sample_lua.h"
 
 namespace {
 
@@ -207,84 +208,6 @@ std::string IniText(const SIniConfigCreator& c) {
     return text;
 }
 
-// The start-up scripts: the logic frame the core loads in its second phase, the configuration
-// hook, the server call table, the user functions and the UI main script.
-const char* const kLogicFrame =
-    "-- Logic frame of the sample data: every event a table of handlers that ignore what they get.\r\n"
-    "local function quiet() return setmetatable({}, {__index = function() return function() end end}) end\r\n"
-    "OnCoreEvent = quiet()\r\n"
-    "OnLoginEvent = quiet()\r\n"
-    "OnPlayerEvent = quiet()\r\n"
-    "OnMapEvent = quiet()\r\n"
-    "G_LogicEnv = {}\r\n"
-    "function G_LogicEnv:Init() end\r\n"
-    "function G_LogicEnv:Exit() end\r\n";
-const char* const kUiMain =
-    "-- UI main script of the sample data: the main screen notes that it was shown; input the UI\r\n"
-    "-- leaves reaches the game through Ctrl.\r\n"
-    "MainUI = MainUI or {}\r\n"
-    "function MainUI.HideLogo() end\r\n"
-    "function MainUI.Show() print('MainUI show') end\r\n"
-    "function MainUI.NotifyDeviceLost() end\r\n"
-    "function MainUI.Deactivate() end\r\n"
-    "function MainUI:GetViewUpPos() end\r\n"
-    "LoginUI = LoginUI or { KeyboardRequests = 0 }\r\n"
-    "function LoginUI.OnAccountKeyboard(args) LoginUI.KeyboardRequests = LoginUI.KeyboardRequests + 1 end\r\n"
-    "LoginMgr = LoginMgr or {}\r\n"
-    "if type(LoginMgr) == 'table' then function LoginMgr:ShowStartBackScence() end end\r\n"
-    "-- The world's touches go to local control: a press held walks toward the finger once\r\n"
-    "-- control calls it a hold, a tap picks what lies under it (a character becomes the target and\r\n"
-    "-- a foe outside a fight is followed and attacked), a drag turns the camera, the wheel zooms;\r\n"
-    "-- a skill aimed by the interface is cast at the next tap's point instead.\r\n"
-    "Ctrl = Ctrl or {}\r\n"
-    "Ctrl.AttackSkill = Ctrl.AttackSkill or 1\r\n"
-    "function Ctrl.InGame() return G_PlayerCtrl ~= nil and SGetLocalPlayer ~= nil and SGetLocalPlayer() ~= nil end\r\n"
-    "function Ctrl.TouchDown(x, y, id)\r\n"
-    "  Ctrl.Dragged = false\r\n"
-    "  if Ctrl.InGame() then G_PlayerCtrl:LClickScreen(x, y, 1) end\r\n"
-    "end\r\n"
-    "function Ctrl.TouchClick(x, y, id, handled)\r\n"
-    "  if not Ctrl.InGame() then return end\r\n"
-    "  G_PlayerCtrl:LClickScreen(x, y, 0)\r\n"
-    "  G_PlayerCtrl:LReleaseScreen(x, y)\r\n"
-    "  local aimed = handled == 0 and Ctrl.Aiming\r\n"
-    "  if aimed then Ctrl.Aiming = nil end\r\n"
-    "  if aimed and not Ctrl.Dragged then\r\n"
-    "    Ctrl.Cast = G_PlayerCtrl:ForceCastSkill(aimed, x, y)\r\n"
-    "  elseif handled == 0 and not Ctrl.Dragged then\r\n"
-    "    G_PlayerCtrl:EnablePick(1)\r\n"
-    "    G_PlayerCtrl:TouchClick(x, y)\r\n"
-    "  end\r\n"
-    "  Ctrl.Dragged = false\r\n"
-    "end\r\n"
-    "function Ctrl.TouchMove(dx, dy, id)\r\n"
-    "  if (dx ~= 0 or dy ~= 0) and Ctrl.InGame() then\r\n"
-    "    Ctrl.Dragged = true\r\n"
-    "    G_PlayerCtrl:TouchMove(dx, dy)\r\n"
-    "  end\r\n"
-    "end\r\n"
-    "-- A skill the interface aims goes off at the point of the next tap on the world.\r\n"
-    "function Ctrl.AimSkill(id) Ctrl.Aiming = id end\r\n"
-    "function Ctrl.CameraBackworld(delta) if Ctrl.InGame() then G_PlayerCtrl:TouchScroll(-1) end end\r\n"
-    "function Ctrl.CameraForword(delta) if Ctrl.InGame() then G_PlayerCtrl:TouchScroll(1) end end\r\n"
-    "OnPlayerEvent = OnPlayerEvent or {}\r\n"
-    "-- Hold-to-move runs toward the finger: local control keeps its point, no aim point is named.\r\n"
-    "function OnPlayerEvent.RayPickResult(kind, npc)\r\n"
-    "  local me = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()\r\n"
-    "  if kind ~= 1 or not npc or not me or npc == me then return end\r\n"
-    "  me:SetTargetNpc(npc)\r\n"
-    "  if Ctrl.OnTarget then Ctrl.OnTarget(npc) end\r\n"
-    "  local map = SGetMapSet():GetClientMap()\r\n"
-    "  local combat = map and map:GetCombatMgr()\r\n"
-    "  -- A dialogue character hears it is talked to (its AI answers).\r\n"
-    "  if npc:GetType() == 2 then me:SendInterActEvent(npc, 1) end\r\n"
-    "  if npc:GetType() == 1 and npc:IsDead() == 0 and (not combat or combat:IsNull() ~= 0) then\r\n"
-    "    G_PlayerCtrl:FollowAttack(npc:GetID(), Ctrl.AttackSkill)\r\n"
-    "  end\r\n"
-    "end\r\n"
-    "-- The screens a player meets, over the client's own login manager.\r\n"
-    "if type(LoginMgr) == 'userdata' then dofile('./scripts/ui/znv_session.lua') end\r\n";
-
 // Every regular file below folder, by path relative to it.
 void ListTree(const std::string& folder, const std::string& prefix, std::vector<std::string>* out)
 {
@@ -434,91 +357,21 @@ bool EditTableCell(const std::string& path, size_t row, size_t column, const std
     return WriteText(path.substr(0, slash), path.substr(slash + 1), text);
 }
 
-// The login's backdrop (movie 2): the meadow seen from the path, with the three marks where the role
-// screen stands the roles (hidden characters named as the login scene's configuration says). It
-// holds at frame 5 until the role screen moves it, so the login screen rests.
-const char* const kLoginMovie =
-    "-- Movie 2, the login's backdrop: the meadow, the view and the marks where the roles stand.\r\n"
-    "MovieEnv = MovieEnv or {}\r\n"
-    "function MovieEnv:Load2()\r\n"
-    "  local m = MovieMgr\r\n"
-    "  m:CreateScene(1)\r\n"
-    "  m:CreateCameraRole('LoginView')\r\n"
-    "  m:ChgRoleKeyFrame('LoginView', 0, 1, 3200, 2750, 230, 0, 0, 0, 'CurCamera:LockFocusPos(3200, 3200, 110, 0)', 0, '', '')\r\n"
-    "  m:ChgRoleKeyFrame('Director', 0, 1, 0, 0, 0, 0, 0, 0, \"CurMovieRole:SwitchCamera('LoginView')\", 0, '', '')\r\n"
-    "  local marks = { { 3140, 3200 }, { 3080, 3300 }, { 3200, 3320 } }\r\n"
-    "  for i, at in ipairs(marks) do\r\n"
-    "    local name = 'RoleStand' .. (i - 1)\r\n"
-    "    m:CreateNormalNpcRole(name, 1)\r\n"
-    "    -- Placed again at frame 4, once the character has its unit.\r\n"
-    "    for _, frame in ipairs({ 0, 4 }) do\r\n"
-    "      m:ChgRoleKeyFrame(name, frame, 0, at[1], at[2], 1, 0, 0, 49151, '', 0, '', '')\r\n"
-    "    end\r\n"
-    "  end\r\n"
-    "  m:ChgRoleKeyFrame('GlobalScript', 5, 1, 0, 0, 0, 0, 0, 0, \"CurMovieRole:ExcScript(2, 'CurMovieRole:WaitInput()')\", 0, '', '')\r\n"
-    "  m:ChgTotalFrames(20)\r\n"
-    "end\r\n";
-
-// The session's cut-scene (movie 3, ordered by the server after the level): a double of the role
-// and the Guide on the meadow under two cameras the director cuts between, the brazier's sparkle,
-// the meadow's music, a subtitle, the logo as a title card and a script step. It holds at frame 60
-// where the Guide asks the player (movie dialogue 1); the answer lets it play on to its end. Each
-// role's keyframe scripts note the frame they ran at in MovieEnv.Seen.
-const char* const kSessionMovie =
-    "-- Movie 3, the session's cut-scene: each role notes in MovieEnv.Seen the frame it acted at.\r\n"
-    "MovieEnv = MovieEnv or {}\r\n"
-    "local function note(name) return 'MovieEnv.Seen.' .. name .. ' = MovieMgr:GetCurFrame()' end\r\n"
-    "function MovieEnv:Load3()\r\n"
-    "  local m = MovieMgr\r\n"
-    "  MovieEnv.Seen = {}\r\n"
-    "  m:CreateScene(1)\r\n"
-    "  -- Two cameras: a wide one gliding along the path, then a near one on the pair.\r\n"
-    "  m:CreateCameraRole('Wide')\r\n"
-    "  m:ChgRoleKeyFrame('Wide', 0, 1, 3000, 2700, 420, 0, 0, 0, 'CurCamera:LockFocusPos(3250, 3250, 100, 0) ' .. note('Wide'), 1, '', '')\r\n"
-    "  m:ChgRoleKeyFrame('Wide', 49, 1, 3450, 2750, 360, 0, 0, 0, '', 0, '', '')\r\n"
-    "  m:CreateCameraRole('Near')\r\n"
-    "  m:ChgRoleKeyFrame('Near', 50, 1, 3150, 2780, 260, 0, 0, 0, 'CurCamera:LockFocusPos(3270, 3230, 110, 0) ' .. note('Near'), 1, '', '')\r\n"
-    "  m:ChgRoleKeyFrame('Near', 99, 1, 3330, 2800, 260, 0, 0, 0, '', 0, '', '')\r\n"
-    "  m:ChgRoleKeyFrame('Director', 0, 1, 0, 0, 0, 0, 0, 0, \"CurMovieRole:SwitchCamera('Wide') \" .. note('Director'), 0, '', '')\r\n"
-    "  m:ChgRoleKeyFrame('Director', 50, 1, 0, 0, 0, 0, 0, 0, \"CurMovieRole:SwitchCamera('Near') MovieEnv.Seen.Cut = 'Near'\", 0, '', '')\r\n"
-    "  -- The role's double walks up the path; the Guide comes to meet it.\r\n"
-    "  m:CreateRefNpcRole('Hero', 0)\r\n"
-    "  m:ChgRoleKeyFrame('Hero', 0, 1, 3200, 3100, 0, 0, 0, 16383, \"CurMovieRole:ExcScript(1, '\" .. note('Hero') .. \"')\", 1, '', '')\r\n"
-    "  m:ChgRoleKeyFrame('Hero', 40, 1, 3240, 3220, 0, 0, 0, 16383, '', 0, '', '')\r\n"
-    "  m:CreateNormalNpcRole('Guide', 5)\r\n"
-    "  m:ChgRoleKeyFrame('Guide', 0, 1, 3400, 3260, 0, 0, 0, 32767, \"CurMovieRole:ExcScript(1, '\" .. note('Guide') .. \"')\", 1, '', '')\r\n"
-    "  m:ChgRoleKeyFrame('Guide', 40, 1, 3300, 3240, 0, 0, 0, 32767, '', 0, '', '')\r\n"
-    "  -- The brazier's sparkle rises between them.\r\n"
-    "  m:CreateEffectRole('Spark', 'sparkle')\r\n"
-    "  m:ChgRoleKeyFrame('Spark', 10, 1, 3270, 3230, 60, 0, 0, 0, '', 1, '', '')\r\n"
-    "  m:ChgRoleKeyFrame('Spark', 70, 1, 3270, 3230, 200, 0, 0, 0, '', 0, '', '')\r\n"
-    "  -- The meadow's music starts over with the film.\r\n"
-    "  m:CreateAudioRole('Music', 'meadow.ogg')\r\n"
-    "  m:ChgRoleKeyFrame('Music', 0, 1, 0, 0, 0, 0, 0, 0, 'CurMovieRole:SwitchSceneMusic(1, 1) ' .. note('Music'), 0, '', '')\r\n"
-    "  m:ChgRoleKeyFrame('Subtitle', 5, 1, 0, 0, 0, 0, 0, 0, \"CurMovieRole:ResetContent('The Guide comes down the meadow.') \" .. note('Subtitle'), 0, '', '')\r\n"
-    "  m:ChgRoleKeyFrame('Subtitle', 95, 1, 0, 0, 0, 0, 0, 0, 'CurMovieRole:ClearContent()', 0, '', '')\r\n"
-    "  -- The logo as a title card in the top right corner, fading out after the question.\r\n"
-    "  m:CreateImageRole('Card', 'n_znv_logo')\r\n"
-    "  m:ChgRoleKeyFrame('Card', 20, 1, 1450, 150, 0, 0, 100, 100, \"CurMovieRole:ExcScript(0, '\" .. note('Card') .. \"')\", 0, '', '')\r\n"
-    "  m:ChgRoleKeyFrame('Card', 70, 1, 1450, 150, 0, 0, 100, 100, '', 1, '', '')\r\n"
-    "  m:ChgRoleKeyFrame('Card', 90, 1, 1450, 150, 0, 0, 0, 100, '', 0, '', '')\r\n"
-    "  -- A script step of its own: the scene's time at its normal pace.\r\n"
-    "  m:CreateScriptRole('Pace')\r\n"
-    "  m:ChgRoleKeyFrame('Pace', 30, 1, 0, 0, 0, 0, 0, 0, \"CurMovieRole:ExcScript(5, 'CurMovieRole:ChgSceneTimeScale(1000) \" .. note('Pace') .. \"')\", 0, '', '')\r\n"
-    "  -- The Guide asks the player; the film waits for the answer. The last frame notes its end.\r\n"
-    "  m:ChgRoleKeyFrame('GlobalScript', 60, 1, 0, 0, 0, 0, 0, 0,\r\n"
-    "    \"CurMovieRole:ExcScript(2, 'CurMovieRole:WaitInput() SGetLocalPlayer():GetPlayerDlgMovie():PlayMovieDialog(1)')\", 0, '', '')\r\n"
-    "  m:ChgRoleKeyFrame('GlobalScript', 99, 1, 0, 0, 0, 0, 0, 0, \"CurMovieRole:ExcScript(5, '\" .. note('Last') .. \"')\", 0, '', '')\r\n"
-    "  m:ChgTotalFrames(100)\r\n"
-    "end\r\n";
-
 // The login and session movies, their table rows (movie 1 stays the data root's movie without a
 // scene, which the sample skill's casts play), the marks' name and movie dialogue 1: the Guide's
 // question and the role's answer, whose end calls the UI.
 bool WriteMovieData(const std::string& root)
 {
-    bool ok = WriteText(root, "./scripts/movie/2.lua", kLoginMovie);
-    ok = WriteText(root, "./scripts/movie/3.lua", kSessionMovie) && ok;
+    // The login's backdrop (movie 2): the meadow seen from the path, with the three marks where the role
+    // screen stands the roles (hidden characters named as the login scene's configuration says). It
+    // holds at frame 5 until the role screen moves it, so the login screen rests.
+    bool ok = WriteText(root, "./scripts/movie/2.lua", SSampleLua("./scripts/movie/2.lua"));
+    // The session's cut-scene (movie 3, ordered by the server after the level): a double of the role
+    // and the Guide on the meadow under two cameras the director cuts between, the brazier's sparkle,
+    // the meadow's music, a subtitle, the logo as a title card and a script step. It holds at frame 60
+    // where the Guide asks the player (movie dialogue 1); the answer lets it play on to its end. Each
+    // role's keyframe scripts note the frame they ran at in MovieEnv.Seen.
+    ok = WriteText(root, "./scripts/movie/3.lua", SSampleLua("./scripts/movie/3.lua")) && ok;
     const std::string movies = root + "/settings/other/movie.txt";
     ok = EditTable(movies, "", "", 3) && ok;
     for (size_t row = 1; row <= 2; ++row) {
@@ -699,34 +552,8 @@ bool WriteSessionData(const std::string& root)
     ok = WriteText(root, "./settings/map/revive/1.txt", revive) && ok;
     ok = WriteText(root, SGetMapPathSetCreator().GetPath(), ZeroRowText(SGetMapPathSetCreator(), path)) && ok;
     // The characters' AI (type 1, every template's): one that is talked to turns to the speaker.
-    ok = WriteText(root, "./scripts/npc/preload_c.lua",
-                   "-- The characters' AI events; each AI type's handlers come from ./scripts/npc/ai/<type>.lua.\r\n"
-                   "NpcAi = NpcAi or {}\r\n") && ok;
-    ok = WriteText(root, "./scripts/npc/ai/1.lua",
-                   "-- AI 1: a character that another's script talks to (inter-act kind 1) turns to face it.\r\n"
-                   "NpcAi = NpcAi or {}\r\n"
-                   "function NpcAi.OnRecvInterAct(aiType, owner, sender, kind)\r\n"
-                   "  if aiType ~= 1 or kind ~= 1 or not sender then return end\r\n"
-                   "  owner:GetAICtrl():AtomTurnToNpc(1, sender, 0, 0)\r\n"
-                   "  NpcAi.Answered = owner:GetName()\r\n"
-                   "  if not NpcAi.Patrolling then owner:GetAICtrl():SetTimer(0, 20000, 1, 0) end\r\n"
-                   "  NpcAi.Patrolling = true\r\n"
-                   "end\r\n"
-                   "-- One who was talked to starts his round (patrol path 1, gliding 20 units a step) 20 seconds\r\n"
-                   "-- later, once no fight is on, and counts the points he reaches.\r\n"
-                   "NpcAi.PathPoints = NpcAi.PathPoints or 0\r\n"
-                   "function NpcAi.OnTimeTrigger(aiType, owner, id)\r\n"
-                   "  if aiType ~= 1 or id ~= 1 then return end\r\n"
-                   "  -- Not while the role fights: asked again every two seconds until the fight is over.\r\n"
-                   "  local map = SGetMapSet():GetClientMap()\r\n"
-                   "  local combat = map and map:GetCombatMgr()\r\n"
-                   "  if combat and combat:IsNull() == 0 then owner:GetAICtrl():SetTimerInterval(0, 2000) return end\r\n"
-                   "  owner:GetAICtrl():SetTimerEnable(0, 0)\r\n"
-                   "  owner:GetAICtrl():ActionPatrol(1, 1, 0, 2, 400)\r\n"
-                   "end\r\n"
-                   "function NpcAi.OnReachPathPt(aiType, owner, path, point, index)\r\n"
-                   "  NpcAi.PathPoints = NpcAi.PathPoints + 1\r\n"
-                   "end\r\n") && ok;
+    ok = WriteText(root, "./scripts/npc/preload_c.lua", SSampleLua("./scripts/npc/preload_c.lua")) && ok;
+    ok = WriteText(root, "./scripts/npc/ai/1.lua", SSampleLua("./scripts/npc/ai/1.lua")) && ok;
     // The glade (map template 2) beside the meadow: a peaceful map of a kind of its own (type 5,
     // whose characters stay shown, so the auto-path walks to its way in), reached through the
     // gates. Each map's trap 1 is a sphere on its gate that walking sets off: it calls a user
@@ -754,32 +581,10 @@ bool WriteSessionData(const std::string& root)
                                     {MTRAP_ENTER_STATUS_ID, func}, {MTRAP_STYLE, "-1"}})) && ok;
         userFuncs += "UserFunc[" + func + "] = function(npc) Me:ReqTrans(" + std::to_string(g.to) + ") end\r\n";
     }
-    userFuncs +=
-        "-- 201 and 202: the session skill's targets, every foe of the caster's fight, struck in the order\r\n"
-        "-- they lie from the caster's facing. SkillSel keeps what they chose for the session's check.\r\n"
-        "SkillSel = SkillSel or { Chosen = 0, Struck = 0 }\r\n"
-        "UserFunc[201] = function(npc, sel, skill)\r\n"
-        "  sel:SelAll(1)\r\n"
-        "  SkillSel.Chosen = SkillSel.Chosen + 1\r\n"
-        "end\r\n"
-        "UserFunc[202] = function(npc, sel, skill, hit)\r\n"
-        "  sel:Sort(0)\r\n"
-        "  local target = sel:RestartIterMightDmg()\r\n"
-        "  while target do\r\n"
-        "    sel:SelCurToDmg()\r\n"
-        "    SkillSel.First = SkillSel.First or target:GetName()\r\n"
-        "    target = sel:NextMightDmg()\r\n"
-        "  end\r\n"
-        "  SkillSel.Struck = SkillSel.Struck + sel:GetSeledCnt()\r\n"
-        "end\r\n";
+    // 201 and 202 choose the session skill's targets.
+    userFuncs += SSampleLua("./scripts/userfunc/skill_select.lua");
     ok = WriteText(root, "./scripts/userfunc/preload_c.lua", userFuncs) && ok;
-    ok = WriteText(root, "./scripts/s2crpc.lua",
-                   "-- The server's script calls: 1 plays a cut-scene, 2 starts a fight's rounds, 3 invites\r\n"
-                   "-- the role into a team.\r\n"
-                   "S2C = {}\r\n"
-                   "S2C[1] = function(movie) if SessionMovie then SessionMovie(movie) end end\r\n"
-                   "S2C[2] = function() SGetMapSet():GetClientMap():GetCombatMgr():TriggerPlay() end\r\n"
-                   "S2C[3] = function(kind, from) if SessionInvite then SessionInvite(kind, from) end end\r\n") && ok;
+    ok = WriteText(root, "./scripts/s2crpc.lua", SSampleLua("./scripts/s2crpc.lua")) && ok;
     ok = WriteMovieData(root) && ok;
     return ok;
 }
@@ -877,29 +682,15 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     ok = WriteText(root, "./scripts/task/preload_c.lua", "TaskEnv = {}\r\n") && ok;
     ok = WriteText(root, "./scripts/dialogue/preload_c.lua", "DiagEnv = {}\r\n") && ok;
     // The login screens play movie 1 (every INI number is 1): a movie that builds no scene.
-    ok = WriteText(root, "./scripts/movie/1.lua",
-                   "MovieEnv = MovieEnv or {}\r\nfunction MovieEnv:Load1() end\r\n") && ok;
+    ok = WriteText(root, "./scripts/movie/1.lua", SSampleLua("./scripts/movie/1.lua")) && ok;
     ok = WriteText(root, "./scripts/s2crpc.lua", "S2C = {}\r\n") && ok;
     ok = WriteText(root, "./scripts/base/znv_logic_cfghook.lua", "-- No configuration hooks in the sample data.\r\n") && ok;
-    ok = WriteText(root, "./scripts/base/znv_logic_frame.lua", kLogicFrame) && ok;
-    ok = WriteText(root, "./scripts/ui/znv_main.lua", kUiMain) && ok;
+    ok = WriteText(root, "./scripts/base/znv_logic_frame.lua", SSampleLua("./scripts/base/znv_logic_frame.lua")) && ok;
+    ok = WriteText(root, "./scripts/ui/znv_main.lua", SSampleLua("./scripts/ui/znv_main.lua")) && ok;
     ok = SWriteSampleUi(root, &WriteText) && ok;
     // The push environment's strategy while the game is away: a daily reminder at the next 20:00,
     // and the camp fire lit again two seconds after leaving.
-    ok = WriteText(root, "./push/pushstrategy.lua",
-                   "-- Its own file's checksum and the time of loading go into the service's log.\r\n"
-                   "local crc = SGetFileCrcExt('./push/pushstrategy.lua')\r\n"
-                   "print(string.format('Strategy loaded at %u, its file %s', SGetTime(), crc ~= 0 and 'read whole' or 'unread'))\r\n"
-                   "G_Push.Schedule = function(self)\r\n"
-                   "  self:ClearNotify()\r\n"
-                   "  local d = SDATETIME()\r\n"
-                   "  SGetDateTime(d)\r\n"
-                   "  d.Hour = 20 d.Minute = 0 d.Second = 0\r\n"
-                   "  local at = SFromDataTime(d)\r\n"
-                   "  if at <= SGetTime() then at = at + 86400 end\r\n"
-                   "  self:TriggerNotify('', 'Come back to the game', at, 1, 86400)\r\n"
-                   "  self:TriggerNotify('', 'Your camp fire is lit again', SGetTime() + 2, 1, 0)\r\n"
-                   "end\r\n") && ok;
+    ok = WriteText(root, "./push/pushstrategy.lua", SSampleLua("./push/pushstrategy.lua")) && ok;
     return ok;
 }
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/sample-data/help_page_lua.h"
+#include "tools/sample-data/sample_lua.h"
 #include "tools/sample-data/sample_data.h"
 #include "zgui/xml_serializer.h"
 
@@ -345,6 +345,6 @@ bool SWriteSampleHelpUi(const std::string& root, bool (*write)(const std::string
 {
     bool ok = write(root, "./ui/layouts/help_page.layout", HelpLayout());
     ok = write(root, "./ui/fonts/ZnvMarks.font", kMarksFont) && ok;
-    ok = write(root, "./scripts/ui/help_page.lua", SHelpPageLua()) && ok;
+    ok = write(root, "./scripts/ui/help_page.lua", SSampleLua("./scripts/ui/help_page.lua")) && ok;
     return ok;
 }

@@ -1,0 +1,20 @@
+-- Movie 2, the login's backdrop: the meadow, the view and the marks where the roles stand.
+MovieEnv = MovieEnv or {}
+function MovieEnv:Load2()
+  local m = MovieMgr
+  m:CreateScene(1)
+  m:CreateCameraRole('LoginView')
+  m:ChgRoleKeyFrame('LoginView', 0, 1, 3200, 2750, 230, 0, 0, 0, 'CurCamera:LockFocusPos(3200, 3200, 110, 0)', 0, '', '')
+  m:ChgRoleKeyFrame('Director', 0, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:SwitchCamera('LoginView')", 0, '', '')
+  local marks = { { 3140, 3200 }, { 3080, 3300 }, { 3200, 3320 } }
+  for i, at in ipairs(marks) do
+    local name = 'RoleStand' .. (i - 1)
+    m:CreateNormalNpcRole(name, 1)
+    -- Placed again at frame 4, once the character has its unit.
+    for _, frame in ipairs({ 0, 4 }) do
+      m:ChgRoleKeyFrame(name, frame, 0, at[1], at[2], 1, 0, 0, 49151, '', 0, '', '')
+    end
+  end
+  m:ChgRoleKeyFrame('GlobalScript', 5, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(2, 'CurMovieRole:WaitInput()')", 0, '', '')
+  m:ChgTotalFrames(20)
+end

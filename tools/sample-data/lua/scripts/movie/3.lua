@@ -1,0 +1,46 @@
+-- Movie 3, the session's cut-scene: each role notes in MovieEnv.Seen the frame it acted at.
+MovieEnv = MovieEnv or {}
+local function note(name) return 'MovieEnv.Seen.' .. name .. ' = MovieMgr:GetCurFrame()' end
+function MovieEnv:Load3()
+  local m = MovieMgr
+  MovieEnv.Seen = {}
+  m:CreateScene(1)
+  -- Two cameras: a wide one gliding along the path, then a near one on the pair.
+  m:CreateCameraRole('Wide')
+  m:ChgRoleKeyFrame('Wide', 0, 1, 3000, 2700, 420, 0, 0, 0, 'CurCamera:LockFocusPos(3250, 3250, 100, 0) ' .. note('Wide'), 1, '', '')
+  m:ChgRoleKeyFrame('Wide', 49, 1, 3450, 2750, 360, 0, 0, 0, '', 0, '', '')
+  m:CreateCameraRole('Near')
+  m:ChgRoleKeyFrame('Near', 50, 1, 3150, 2780, 260, 0, 0, 0, 'CurCamera:LockFocusPos(3270, 3230, 110, 0) ' .. note('Near'), 1, '', '')
+  m:ChgRoleKeyFrame('Near', 99, 1, 3330, 2800, 260, 0, 0, 0, '', 0, '', '')
+  m:ChgRoleKeyFrame('Director', 0, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:SwitchCamera('Wide') " .. note('Director'), 0, '', '')
+  m:ChgRoleKeyFrame('Director', 50, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:SwitchCamera('Near') MovieEnv.Seen.Cut = 'Near'", 0, '', '')
+  -- The role's double walks up the path; the Guide comes to meet it.
+  m:CreateRefNpcRole('Hero', 0)
+  m:ChgRoleKeyFrame('Hero', 0, 1, 3200, 3100, 0, 0, 0, 16383, "CurMovieRole:ExcScript(1, '" .. note('Hero') .. "')", 1, '', '')
+  m:ChgRoleKeyFrame('Hero', 40, 1, 3240, 3220, 0, 0, 0, 16383, '', 0, '', '')
+  m:CreateNormalNpcRole('Guide', 5)
+  m:ChgRoleKeyFrame('Guide', 0, 1, 3400, 3260, 0, 0, 0, 32767, "CurMovieRole:ExcScript(1, '" .. note('Guide') .. "')", 1, '', '')
+  m:ChgRoleKeyFrame('Guide', 40, 1, 3300, 3240, 0, 0, 0, 32767, '', 0, '', '')
+  -- The brazier's sparkle rises between them.
+  m:CreateEffectRole('Spark', 'sparkle')
+  m:ChgRoleKeyFrame('Spark', 10, 1, 3270, 3230, 60, 0, 0, 0, '', 1, '', '')
+  m:ChgRoleKeyFrame('Spark', 70, 1, 3270, 3230, 200, 0, 0, 0, '', 0, '', '')
+  -- The meadow's music starts over with the film.
+  m:CreateAudioRole('Music', 'meadow.ogg')
+  m:ChgRoleKeyFrame('Music', 0, 1, 0, 0, 0, 0, 0, 0, 'CurMovieRole:SwitchSceneMusic(1, 1) ' .. note('Music'), 0, '', '')
+  m:ChgRoleKeyFrame('Subtitle', 5, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ResetContent('The Guide comes down the meadow.') " .. note('Subtitle'), 0, '', '')
+  m:ChgRoleKeyFrame('Subtitle', 95, 1, 0, 0, 0, 0, 0, 0, 'CurMovieRole:ClearContent()', 0, '', '')
+  -- The logo as a title card in the top right corner, fading out after the question.
+  m:CreateImageRole('Card', 'n_znv_logo')
+  m:ChgRoleKeyFrame('Card', 20, 1, 1450, 150, 0, 0, 100, 100, "CurMovieRole:ExcScript(0, '" .. note('Card') .. "')", 0, '', '')
+  m:ChgRoleKeyFrame('Card', 70, 1, 1450, 150, 0, 0, 100, 100, '', 1, '', '')
+  m:ChgRoleKeyFrame('Card', 90, 1, 1450, 150, 0, 0, 0, 100, '', 0, '', '')
+  -- A script step of its own: the scene's time at its normal pace.
+  m:CreateScriptRole('Pace')
+  m:ChgRoleKeyFrame('Pace', 30, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'CurMovieRole:ChgSceneTimeScale(1000) " .. note('Pace') .. "')", 0, '', '')
+  -- The Guide asks the player; the film waits for the answer. The last frame notes its end.
+  m:ChgRoleKeyFrame('GlobalScript', 60, 1, 0, 0, 0, 0, 0, 0,
+    "CurMovieRole:ExcScript(2, 'CurMovieRole:WaitInput() SGetLocalPlayer():GetPlayerDlgMovie():PlayMovieDialog(1)')", 0, '', '')
+  m:ChgRoleKeyFrame('GlobalScript', 99, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, '" .. note('Last') .. "')", 0, '', '')
+  m:ChgTotalFrames(100)
+end

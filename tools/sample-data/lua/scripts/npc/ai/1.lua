@@ -1,0 +1,24 @@
+-- AI 1: a character that another's script talks to (inter-act kind 1) turns to face it.
+NpcAi = NpcAi or {}
+function NpcAi.OnRecvInterAct(aiType, owner, sender, kind)
+  if aiType ~= 1 or kind ~= 1 or not sender then return end
+  owner:GetAICtrl():AtomTurnToNpc(1, sender, 0, 0)
+  NpcAi.Answered = owner:GetName()
+  if not NpcAi.Patrolling then owner:GetAICtrl():SetTimer(0, 20000, 1, 0) end
+  NpcAi.Patrolling = true
+end
+-- One who was talked to starts his round (patrol path 1, gliding 20 units a step) 20 seconds
+-- later, once no fight is on, and counts the points he reaches.
+NpcAi.PathPoints = NpcAi.PathPoints or 0
+function NpcAi.OnTimeTrigger(aiType, owner, id)
+  if aiType ~= 1 or id ~= 1 then return end
+  -- Not while the role fights: asked again every two seconds until the fight is over.
+  local map = SGetMapSet():GetClientMap()
+  local combat = map and map:GetCombatMgr()
+  if combat and combat:IsNull() == 0 then owner:GetAICtrl():SetTimerInterval(0, 2000) return end
+  owner:GetAICtrl():SetTimerEnable(0, 0)
+  owner:GetAICtrl():ActionPatrol(1, 1, 0, 2, 400)
+end
+function NpcAi.OnReachPathPt(aiType, owner, path, point, index)
+  NpcAi.PathPoints = NpcAi.PathPoints + 1
+end
