@@ -443,7 +443,7 @@ for _, page in ipairs({ "hp_tab_opts", "hp_tab_notes", "hp_tab_topics" }) do
   if UiKit.Win("hp_tabs__auto_TabPane__Buttons__auto_btn" .. page) then tabButtons = tabButtons + 1 end
 end
 check_eq("the tab control's buttons made for its pages", tabButtons, 3)
-check("the note typed into the multi-line edit box", help.Notes and help.Notes:find("Rest at noon", 1, true), help.Notes)
+check("the note typed into the multi-line edit box", help.Notes and help.Notes:find("Bring herbs", 1, true), help.Notes)
 local notesBox = UiKit.Win("hp_notes")
 check_eq("the notes box's own text colour (a look property's value kept by the window)",
   notesBox and notesBox:getProperty("NormalTextColour"), "FFFFFFFF")
