@@ -170,6 +170,12 @@ check("the bag item's tooltip on its cell's drag container",
   tostring(UiKit.Win("mu_bag_drag1"):getTooltipText()) == bagTip and bagTip ~= "", bagTip)
 check_eq("the fourth skill slot keeps the bag's first cell", MainUI.Quick and MainUI.Quick[4], 1)
 check_eq("the quick slot's type", quick and quick:GetObjType(), 2)
+local countAt = quick and quick:getProperty("SCountPosition") or ""
+local countX, countY = string.match(countAt, "x:([%d.]+) y:([%d.]+)")
+local quickSize = quick and quick:getPixelSize()
+check("the dropped item's count stands inside its slot, low on its right",
+  countX and quickSize and tonumber(countX) > quickSize.width / 2 and tonumber(countX) < quickSize.width
+    and tonumber(countY) > quickSize.height / 2 and tonumber(countY) < quickSize.height, countAt)
 check_eq("the quick slot's item", quick and quick:GetGenre(), first and first:GetGenre())
 check_eq("the quick slot's image", quick and quick:GetObjImage(), "set:ZnvSession image:Item")
 local holder = UiKit.Win("mu_bag_drag1")

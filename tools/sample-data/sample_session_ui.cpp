@@ -511,6 +511,10 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
 {
     SWin frame = Solid("ZnvS/Frame", name + "_frame", l, t, r, b);
     SWin slot{"ZnvS/Slot", name, l + 0.004, t + 0.007, r - 0.004, b - 0.007, {{"GameObjectType", type}}, {}, {}, {}};
+    // A stack's count stands in the slot's lower right corner (pixels of the 1136x640 layout).
+    const double w = (slot.r - slot.l) * 1136, h = (slot.b - slot.t) * 640;
+    slot.props.push_back({"SCountHorzFormat", "right"});
+    slot.props.push_back({"SCountPosition", "x:" + Num(w - 6) + " y:" + Num(h - 10)});
     if (*image) slot.props.push_back({"ObjImage", image});
     if (onTap.empty())
         slot.props.push_back({"MousePassThroughEnabled", "True"});
