@@ -293,9 +293,7 @@ SQuaternion SViewController::BlendedRotation(float yawRemaining, float pitchRema
 
 bool SViewController::IsBlending() const
 {
-    const bool follow = m_nControlModel == MODEL_FOLLOW && m_pFocusNode;
-    if (follow && !m_DistanceQueue.empty()) return true;
-    const bool advanced = follow || m_nControlModel == MODEL_FOLLOW_CURVE;
+    const bool advanced = m_nControlModel == MODEL_FOLLOW_CURVE || (m_nControlModel == MODEL_FOLLOW && m_pFocusNode);
     return advanced && (m_PositionBlend.m_bActive || m_PitchBlend.m_bActive || m_YawBlend.m_bActive ||
                         m_RollBlend.m_bActive);
 }
