@@ -291,6 +291,13 @@ SQuaternion SViewController::BlendedRotation(float yawRemaining, float pitchRema
                         NormalizeAngle(m_fRoll - rollRemaining));
 }
 
+bool SViewController::IsBlending() const
+{
+    const bool advanced = m_nControlModel == MODEL_FOLLOW_CURVE || (m_nControlModel == MODEL_FOLLOW && m_pFocusNode);
+    return advanced && (m_PositionBlend.m_bActive || m_PitchBlend.m_bActive || m_YawBlend.m_bActive ||
+                        m_RollBlend.m_bActive);
+}
+
 void SViewController::PlaceWithBlends(float dt, const SQuaternion& q)
 {
     const SVector3 positionRemaining = Advance(m_PositionBlend, dt);

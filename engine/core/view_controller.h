@@ -66,6 +66,9 @@ public:
     void Invalidate() { m_bDirty = 1; }
     void SetDirty(int32_t flag);
     bool IsPositionBlending() const { return m_PositionBlend.m_bActive != 0; }
+    // A blend still carries the camera toward its pose; counted only in the models whose frames
+    // advance blends, so one left behind by a model change never reads as motion.
+    bool IsBlending() const;
 
     // ---- Queues (Part of the moves and turns) ----
     void AddPitchInterpolation(float speed, float acceleration, float duration, float total);

@@ -753,7 +753,9 @@ void SGraphic::PublishLoadState(uint64_t commandsReadBefore, uint32_t loaderActi
         // Far below what a frame's drawing shows: a camera at rest reads the same every frame.
         const float moved = (position - m_LastCameraPosition).Length();
         const float turned = (direction - m_LastCameraDirection).Length();
-        cameraMoving = moved > 0.01f || turned > 0.0001f;
+        // A blend's first frames move it less than that: the blend itself counts as motion.
+        const SViewController* vc = GetViewController();
+        cameraMoving = moved > 0.01f || turned > 0.0001f || (vc && vc->IsBlending());
         m_LastCameraPosition = position;
         m_LastCameraDirection = direction;
     }

@@ -196,6 +196,12 @@ check_eq("the fourth skill slot keeps the bag's first cell", MainUI.Quick and Ma
 check("the item at hand used", MainUI.UsedItem ~= nil, MainUI.UsedItem)
 check_eq("the item's use passed the client's check", MainUI.UseRefused, nil)
 check_eq("the quick slot's type", quick and quick:GetObjType(), 2)
+local countAt = quick and quick:getProperty("SCountPosition") or ""
+local countX, countY = string.match(countAt, "x:([%d.]+) y:([%d.]+)")
+local quickSize = quick and quick:getPixelSize()
+check("the dropped item's count stands inside its slot, low on its right",
+  countX and quickSize and tonumber(countX) > quickSize.width / 2 and tonumber(countX) < quickSize.width
+    and tonumber(countY) > quickSize.height / 2 and tonumber(countY) < quickSize.height, countAt)
 check_eq("the quick slot's item", quick and quick:GetGenre(), first and first:GetGenre())
 check_eq("the quick slot's image", quick and quick:GetObjImage(), "set:ZnvSession image:Item")
 local holder = UiKit.Win("mu_bag_drag1")
@@ -469,7 +475,7 @@ for _, page in ipairs({ "hp_tab_opts", "hp_tab_notes", "hp_tab_topics" }) do
   if UiKit.Win("hp_tabs__auto_TabPane__Buttons__auto_btn" .. page) then tabButtons = tabButtons + 1 end
 end
 check_eq("the tab control's buttons made for its pages", tabButtons, 3)
-check("the note typed into the multi-line edit box", help.Notes and help.Notes:find("Rest at noon", 1, true), help.Notes)
+check("the note typed into the multi-line edit box", help.Notes and help.Notes:find("Bring herbs", 1, true), help.Notes)
 local notesBox = UiKit.Win("hp_notes")
 check_eq("the notes box's own text colour (a look property's value kept by the window)",
   notesBox and notesBox:getProperty("NormalTextColour"), "FFFFFFFF")

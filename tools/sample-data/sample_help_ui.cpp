@@ -80,14 +80,16 @@ std::string FrameLooks()
                         std::string(kFullArea) + "</NamedArea>\r\n" + Section("main", "Panel", false);
     for (const char* s : {"ActiveWithTitleWithFrame", "InactiveWithTitleWithFrame", "DisabledWithTitleWithFrame"})
         frame += State(s, "main");
-    frame += Child("ZGUI/Titlebar", "__auto_titlebar__", "ZnvH/Titlebar", "Theme/Titlebar", Area(0, 0, -48, 40)) +
+    // The title bar's own renderer draws nothing: the plain one draws its look, and with it the
+    // frame's text that the bar follows.
+    frame += Child("ZGUI/Titlebar", "__auto_titlebar__", "ZnvH/Titlebar", "Theme/Default", Area(0, 0, -48, 40)) +
              Child("ZGUI/PushButton", "__auto_closebutton__", "ZnvH/Button", "Theme/SystemButton",
                    "<Area><Dim type=\"LeftEdge\"><UnifiedDim scale=\"1\" offset=\"-40\" type=\"Width\"/></Dim>"
                    "<Dim type=\"TopEdge\"><AbsoluteDim value=\"4\"/></Dim><Dim type=\"Width\"><AbsoluteDim value=\"32\"/>"
                    "</Dim><Dim type=\"Height\"><AbsoluteDim value=\"32\"/></Dim></Area>") +
              "  </WidgetLook>\r\n";
     std::string title = "  <WidgetLook name=\"ZnvH/Titlebar\">\r\n" + Section("main", "Frame", true);
-    for (const char* s : {"Active", "Inactive", "Disabled"}) title += State(s, "main");
+    for (const char* s : {"Enabled", "Disabled"}) title += State(s, "main");
     return frame + title + "  </WidgetLook>\r\n";
 }
 
@@ -283,8 +285,8 @@ std::string HelpLayout()
                                  {}});
     topics.kids = {list, pane};
     SHelpWin tabs{"ZnvH/TabControl", "hp_tabs", Rect(6, 62, 414, 394), {{"TabHeight", "{0,40}"}}, {options, notes, topics}};
-    // The popup drops below its item, outside it: its item does not clip it.
-    SHelpWin popup{"ZnvH/PopupMenu", "hp_menu_popup", Rect(0, 24, 120, 78), {{"ClippedByParent", "False"}},
+    // The popup drops below its item, outside it; a popup is never clipped by its item.
+    SHelpWin popup{"ZnvH/PopupMenu", "hp_menu_popup", Rect(0, 24, 120, 78), {},
                    {SHelpWin{"ZnvH/MenuItem", "hp_menu_notes", Rect(0, 0, 120, 27), {{"Text", "Notes"}}, {}},
                     SHelpWin{"ZnvH/MenuItem", "hp_menu_reset", Rect(0, 27, 120, 54), {{"Text", "Reset"}}, {}}}};
     SHelpWin menu{"ZnvH/Menubar", "hp_menu", Rect(6, 34, 414, 58), {},

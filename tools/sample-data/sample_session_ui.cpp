@@ -512,6 +512,11 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
 {
     SWin frame = Solid("ZnvS/Frame", name + "_frame", l, t, r, b);
     SWin slot{"ZnvS/Slot", name, l + 0.004, t + 0.007, r - 0.004, b - 0.007, {{"GameObjectType", type}}, {}, {}, {}};
+    // A stack's count stands in the slot's lower right corner. The position is in layout units,
+    // which the UI scale (480 to the screen's height) turns into pixels.
+    const double w = (slot.r - slot.l) * 1136 * 480 / 640, h = (slot.b - slot.t) * 480;
+    slot.props.push_back({"SCountHorzFormat", "right"});
+    slot.props.push_back({"SCountPosition", "x:" + Num(w - 4) + " y:" + Num(h - 8)});
     if (*image) slot.props.push_back({"ObjImage", image});
     if (onTap.empty())
         slot.props.push_back({"MousePassThroughEnabled", "True"});

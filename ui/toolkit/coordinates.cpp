@@ -144,6 +144,8 @@ Rect MouseCursor::getConstraintArea() const { return d_constraints.asAbsolute(di
 
 void MouseCursor::notifyDisplaySizeChanged(const Size&) {
     d_constraints = URect(UDim(0, 0), UDim(0, 0), UDim(1, 0), UDim(1, 0));
+    // A pointer left beyond a shrunk display would aim its input at nothing.
+    constrainPosition();
 }
 
 // ---- interpolation -----------------------------------------------------------------------

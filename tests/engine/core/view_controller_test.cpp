@@ -376,8 +376,17 @@ TEST_F(ViewControllerTest, FollowToFreeKeepsTheCameraAndBackBlends)
     m_View.SetCameraControlModel(SViewController::MODEL_FOLLOW, 0, 1.0f, 0);
     m_View.Update(0.02f);
     EXPECT_LT((m_Camera.GetPosition(0) - moved).Length(), 10.0f);  // starts where it was
+    // Its first frames barely move it, yet it is on its way until the blend ends.
+    EXPECT_TRUE(m_View.IsBlending());
     Run(1.1f);
     EXPECT_NEAR((m_Camera.GetPosition(0) - before).Length(), 0.0f, 0.5f);
+    EXPECT_FALSE(m_View.IsBlending());
+    // A blend left behind by a model whose frames do not advance it is no motion.
+    m_View.SetCameraControlModel(SViewController::MODEL_FREE, 0, 0.0f, 0);
+    m_View.SetCameraControlModel(SViewController::MODEL_FOLLOW, 0, 1.0f, 0);
+    m_View.SetViewFocus(nullptr);
+    EXPECT_TRUE(m_View.IsPositionBlending());
+    EXPECT_FALSE(m_View.IsBlending());
 }
 
 // ---- Tracks ----

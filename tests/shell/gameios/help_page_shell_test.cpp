@@ -83,6 +83,10 @@ TEST_F(HelpPageShell, TapsOpenThePageAndWorkItsWidgets)
     EXPECT_EQ(Eval("HelpPage.Opened"), "1") << ClientLog();
     EXPECT_EQ(Eval("UiKit.Win('hp_frame'):isVisible()"), "true");
     EXPECT_EQ(Eval("HelpPage.LayoutEffect"), "sparkle");
+    // A popup menu is not clipped by the item it drops from, though its layout does not say so.
+    EXPECT_EQ(Eval("UiKit.Win('hp_menu_popup'):getProperty('ClippedByParent')"), "False");
+    // The title bar shows the frame's title.
+    EXPECT_EQ(Eval("UiKit.Win('hp_frame__auto_titlebar__'):getProperty('Text')"), "Help");
     EXPECT_EQ(Eval("UiKit.Win('hp_frame'):getProperty('UIEffect1')"), "sparkle");
     // The marks in the pixmap font: its glyphs are images of the session imageset.
     EXPECT_EQ(Eval("UiKit.Win('hp_marks'):getProperty('Font')"), "ZnvMarks");

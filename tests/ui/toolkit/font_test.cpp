@@ -7,6 +7,8 @@
 #include "zgui/imageset_manager.h"
 #include "zgui/pixmap_font.h"
 #include "zgui/text_utils.h"
+#include "zgui/widgets.h"
+#include "zgui/window_manager.h"
 
 #include "tests/support/zgui_test_kit.h"
 
@@ -412,6 +414,34 @@ TEST_F(FontTest, DrawsGlyphsSpacesAndLines) {
                             GT_Normal);
     EXPECT_EQ(buf.d_batches.size(), 2u);
     EXPECT_EQ(buf.d_images.size(), 1u);
+}
+
+// A scalable font makes glyphs on first use: a letter typed before it was ever drawn still
+// reaches the box that has the focus, in both kinds of edit box.
+TEST_F(FontTest, EditBoxesTakeLettersNotDrawnYet) {
+    makeGlyphPages();
+    FreeTypeFont& font = dejaVu();
+    d_system->setDefaultFont(&font);
+    WindowManager& wm = WindowManager::getSingleton();
+    Window* sheet = wm.createWindow("DefaultWindow", "Sheet");
+    d_system->setGUISheet(sheet);
+    font.getTextExtent("Bring hers", 12, GT_Normal);
+    ASSERT_FALSE(font.isCodepointAvailable('b'));
+    for (const char* type : {"ZGUI/Editbox", "ZGUI/MultiLineEditbox"}) {
+        SCOPED_TRACE(type);
+        Window* box = wm.createWindow(type, type);
+        box->setArea(UDim(0, 0), UDim(0, 0), UDim(0, 200), UDim(0, 80));
+        box->setFontSize(12);
+        sheet->addChildWindow(box);
+        box->activate();
+        for (char c : std::string("Bring herbs")) d_system->injectChar(utf32(c));
+        EXPECT_EQ(std::string(box->getText().c_str()).substr(0, 11), "Bring herbs");
+        // A control code has no glyph and is still dropped.
+        d_system->injectChar(utf32(7));
+        EXPECT_EQ(box->getText().length(), String::size_type(std::string(type) == "ZGUI/Editbox" ? 11 : 12));
+        wm.destroyWindow(box);
+    }
+    EXPECT_TRUE(font.isCodepointAvailable('b'));
 }
 
 TEST_F(FontTest, DestroyingTheDefaultFontLeavesNone) {

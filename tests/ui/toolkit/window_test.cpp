@@ -306,6 +306,13 @@ TEST_F(WindowTest, MouseCursorStaysOnTheDisplay) {
     Rect huge(-100, -100, 5000, 5000);
     cursor.setConstraintArea(&huge);
     EXPECT_EQ(cursor.getConstraintArea(), Rect(0, 0, 1024, 768));
+    // A shrinking display brings a pointer left beyond it back inside; a growing one keeps it.
+    cursor.setPosition(Vector2(1000, 700));
+    d_system->notifyDisplaySizeChanged(Size(800, 600));
+    EXPECT_EQ(cursor.getPosition(), Vector2(799, 599));
+    EXPECT_EQ(cursor.getConstraintArea(), Rect(0, 0, 800, 600));
+    d_system->notifyDisplaySizeChanged(Size(1024, 768));
+    EXPECT_EQ(cursor.getPosition(), Vector2(799, 599));
 }
 
 TEST(Interpolation, QuadraticMotionEasesInAndOut) {

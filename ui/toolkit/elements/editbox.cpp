@@ -217,7 +217,7 @@ void Editbox::onCharacter(KeyEventArgs& e) {
     if (e.handled != 0 || !hasInputFocus() || isReadOnly()) return;
     // No font or no glyph: the character cannot be shown, so it is dropped.
     const Font* font = getFont(true);
-    if (!font || !font->isCodepointAvailable(e.codepoint)) return;
+    if (!font || !font->canShowCodepoint(e.codepoint, getFontSize(), getGlyphType())) return;
 
     String copy(getText());
     copy.erase(String::size_type(getSelectionStartIndex()), String::size_type(getSelectionLength()));

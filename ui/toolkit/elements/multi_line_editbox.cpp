@@ -401,7 +401,7 @@ void MultiLineEditbox::onCharacter(KeyEventArgs& e) {
     fireWindowEvent(EventCharacterKey, e);
     if (e.handled != 0 || !hasInputFocus() || isReadOnly()) return;
     const Font* font = getFont(true);
-    if (!font || !font->isCodepointAvailable(e.codepoint)) return;
+    if (!font || !font->canShowCodepoint(e.codepoint, getFontSize(), getGlyphType())) return;
     eraseSelectedText(true);
     if (contentLength() < d_maxTextLen) {
         String copy(getText());

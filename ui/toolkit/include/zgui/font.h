@@ -85,6 +85,11 @@ public:
     void releaseGlyphImage(utf32 cp, uint8_t size, int type, const Image* image);
     // The entry as it stands, without rasterising; null when there is none.
     const GlyphEntry* peekGlyphData(utf32 cp, uint8_t size, int type) const { return findEntry(cp, size, type); }
+    // A typed character can be shown: its glyph is known or can be made now. A scalable font
+    // makes its glyphs on first use, so a letter not drawn yet has no table cell.
+    bool canShowCodepoint(utf32 cp, uint8_t size, int type) const {
+        return isCodepointAvailable(cp) || getGlyphData(cp, size, type) != nullptr;
+    }
 
     float getTextExtent(const String& text, uint8_t size, int type, float x_scale = 1.0f) const;
     // The extent of `count` code points from `start`; once it passes `limit` it stops and returns

@@ -1,0 +1,1 @@
+-- No configuration hooks in the sample data.

@@ -1,0 +1,1 @@
+-- No item scripts in the sample data.

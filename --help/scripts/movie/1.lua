@@ -1,0 +1,2 @@
+MovieEnv = MovieEnv or {}
+function MovieEnv:Load1() end

@@ -1,0 +1,200 @@
+-- The help page: a frame window of the toolkit's own widgets over the game interface, opened by
+-- its button. Its windows answer a finger's tap; where a toolkit widget waits for a mouse button
+-- (push buttons, radio buttons, list entries, the spinner's arrows) the tap is handed on as that
+-- widget's own event.
+HelpPage = HelpPage or { Ticks = 0, Effects = 0 }
+
+local EventTextChanged, EventClicked, EventCloseClicked = 2, 72, 74
+local EventSelectionChanged, EventSelectStateChanged, EventValueChanged = 63, 112, 118
+local EventTimer, EventTouchClick, EventMouseButtonDown = 132, 162, 25
+
+-- A window of the page, or nil: an optional window a layout may lack is asked for all the same,
+-- and the window manager's refusal (logged) is the answer.
+function HelpPage.Win(name)
+  local ok, w = pcall(function() return ZGUI.WindowManager:getSingleton():getWindow(name) end)
+  if ok and w then return w end
+  HelpPage.Missing = name
+end
+
+local function sender(args)
+  local e = tolua.cast(args, 'const ZGUI::WindowEventArgs')
+  return e and e.window
+end
+
+-- A tap on the window fires `event` on `target` (the window itself when not given).
+local function tapAs(name, event, targetName)
+  local w = HelpPage.Win(name)
+  if not w then return end
+  w:subscribeEvent(EventTouchClick, function(args)
+    local t = HelpPage.Win(targetName or name)
+    if not t then return end
+    if event == EventMouseButtonDown then
+      local m = ZGUI.MouseEventArgs:new_local(t)
+      m.button = 0
+      t:fireEvent(event, m)
+    else
+      t:fireEvent(event, ZGUI.WindowEventArgs:new_local(t))
+    end
+  end)
+end
+
+-- The about text in its own colours: the device and the local host, as the app sees them.
+function HelpPage.About()
+  local about = HelpPage.Win('hp_about')
+  if not about then return end
+  local top, bottom = ZGUI.colour(0.91, 0.91, 0.91, 1), ZGUI.colour(0.88, 0.69, 0.19, 1)
+  local mid = ZGUI.colour:gradient(top:getARGB(), bottom:getARGB(), 0.5)
+  local rect = ZGUI.ColourRect(top, top, bottom, bottom)
+  HelpPage.TextColours = ZGUI.PropertyHelper:colourRectToString(rect)
+  HelpPage.MidColour = string.format('%08X', mid)
+  about:setProperty('TextColours', HelpPage.TextColours)
+  HelpPage.Device = SApp.SGetUDID()
+  HelpPage.Host = SApp.SGetHostIP('localhost')
+  about:setText('Tap a character to talk, hold to walk. Device ' .. HelpPage.Device .. ', this host ' ..
+    HelpPage.Host .. '.')
+  local pane = HelpPage.Win('hp_pane_text')
+  if pane then
+    local lines = {}
+    for i = 1, 12 do lines[i] = 'Hint ' .. i .. ': rest a finger on an item to read it.' end
+    pane:setText(table.concat(lines, '\n'))
+  end
+end
+
+-- Where the layout file puts the frame and its effect, read as layout data without windows.
+function HelpPage.ReadLayoutData()
+  local data = ZGUI.WindowDataManager:getSingleton():loadWindowLayout('help_page.layout')
+  local frameData = data and data:getChild('hp_frame')
+  if not frameData then return end
+  HelpPage.LayoutEffect = frameData:getEffect(0)
+  HelpPage.LayoutEffectScale = frameData:getEffectScale(0)
+  local frame = HelpPage.Win('hp_frame')
+  if not frame then return end
+  -- The frame goes back where its layout put it, however it was dragged.
+  local parent = frame:getParent()
+  local x = frameData:getAbsXPosition(parent:getPixelSize().width)
+  local y = frameData:getAbsYPosition(parent:getPixelSize().height)
+  frame:setProperty('UnifiedPosition', ZGUI.PropertyHelper:uvector2ToString(frameData:getPosition()))
+  local at = ZGUI.CoordConverter:windowToScreen(parent, ZGUI.Vector2(x, y))
+  HelpPage.FrameAt = { x = at.x, y = at.y }
+end
+
+function HelpPage.Open()
+  local frame = HelpPage.Win('hp_frame')
+  if not frame then return end
+  HelpPage.ReadLayoutData()
+  HelpPage.About()
+  frame:setVisible(true)
+  frame:activate()
+  frame:setPlayUIEffect(true, 0)
+  HelpPage.Effects = HelpPage.Effects + 1
+  -- The page's clock: a tick every half second while it is open.
+  frame:setTimer(1, 0.5)
+  HelpPage.Opened = (HelpPage.Opened or 0) + 1
+end
+
+function HelpPage.Close()
+  local frame = HelpPage.Win('hp_frame')
+  if not frame then return end
+  frame:removeTimer(1)
+  frame:setPlayUIEffect(false, 0)
+  frame:setVisible(false)
+  HelpPage.Closed = (HelpPage.Closed or 0) + 1
+end
+
+local function onSubscribe(name, event, fn)
+  local w = HelpPage.Win(name)
+  if w then w:subscribeEvent(event, fn) end
+end
+
+function HelpPage.Attach()
+  if HelpPage.Root then return end
+  local parent = UiKit.Win('mu_root')
+  if not parent then return end
+  local root = ZGUI.WindowManager:getSingleton():loadWindowLayout('help_page.layout')
+  if not root then return end
+  parent:addChildWindow(root)
+  HelpPage.Root = root
+  -- Each topic names the page that tells of it.
+  for i, page in ipairs({ 'hp_tab_opts', 'hp_tab_notes', 'hp_tab_topics' }) do
+    local w = HelpPage.Win('hp_topic' .. i)
+    if w then w:setUserString('page', page) end
+  end
+  HelpPage.Win('hp_tip')
+  -- The pane scrolls what its content pane holds.
+  local container, text = HelpPage.Win('hp_pane__auto_container__'), HelpPage.Win('hp_pane_text')
+  if container and text then container:addChildWindow(text) end
+  onSubscribe('hp_open', EventTouchClick, HelpPage.Open)
+  tapAs('hp_frame__auto_closebutton__', EventClicked)
+  -- The close button's event goes to the page's function by its name.
+  local frame = HelpPage.Win('hp_frame')
+  if frame then frame:subscribeEvent(EventCloseClicked, 'HelpPage.Close') end
+  onSubscribe('hp_frame', EventTimer, function(args)
+    local t = tolua.cast(args, 'const ZGUI::TimerEventArgs')
+    if t and t.id == 1 then HelpPage.Ticks = HelpPage.Ticks + 1 end
+  end)
+  onSubscribe('hp_music', EventSelectStateChanged, function(args)
+    HelpPage.Music = sender(args):getProperty('Selected') == 'True'
+  end)
+  for _, name in ipairs({ 'hp_slow', 'hp_fast' }) do
+    local w = HelpPage.Win(name)
+    if w then
+      w:subscribeEvent(EventTouchClick, function() w:setProperty('Selected', 'True') end)
+      w:subscribeEvent(EventSelectStateChanged, function(args)
+        local r = sender(args)
+        if r:getProperty('Selected') == 'True' then HelpPage.Speed = r:getName() end
+      end)
+    end
+  end
+  tapAs('hp_size__auto_incbtn__', EventMouseButtonDown)
+  tapAs('hp_size__auto_decbtn__', EventMouseButtonDown)
+  onSubscribe('hp_size', EventValueChanged, function(args)
+    HelpPage.Size = tonumber(sender(args):getProperty('SpinnerCurrentValue'))
+  end)
+  -- A tap gives the box the keys (a touch alone does not activate a window) and the keyboard.
+  onSubscribe('hp_notes', EventTouchClick, function(args)
+    sender(args):activate()
+    GameUI.SUIAppController:Instance():OpenInputBox(1, '', 0)
+  end)
+  onSubscribe('hp_notes', EventTextChanged, function(args)
+    HelpPage.Notes = sender(args):getProperty('Text')
+  end)
+  for i = 1, 3 do
+    local entry = HelpPage.Win('hp_topic' .. i)
+    if entry then
+      entry:subscribeEvent(EventTouchClick, function() entry:setProperty('ItemEntrySelected', 'True') end)
+    end
+  end
+  onSubscribe('hp_topics', EventSelectionChanged, function()
+    for i = 1, 3 do
+      local entry = HelpPage.Win('hp_topic' .. i)
+      if entry and entry:getProperty('ItemEntrySelected') == 'True' then
+        HelpPage.Topic = entry:getProperty('Text')
+        HelpPage.TopicPage = entry:getUserString('page')
+      end
+    end
+  end)
+  onSubscribe('hp_tabs', EventSelectionChanged, function()
+    for _, page in ipairs({ 'hp_tab_opts', 'hp_tab_notes', 'hp_tab_topics' }) do
+      local w = HelpPage.Win(page)
+      if w and w:isVisible(true) then HelpPage.Tab = page end
+    end
+  end)
+  -- The menu's Notes opens the notes page as its tab's button would.
+  onSubscribe('hp_menu_notes', EventClicked, function()
+    HelpPage.Menu = 'Notes'
+    local button = HelpPage.Win('hp_tabs__auto_TabPane__Buttons__auto_btnhp_tab_notes')
+    if button then button:fireEvent(EventClicked, ZGUI.WindowEventArgs:new_local(button)) end
+  end)
+  onSubscribe('hp_menu_reset', EventClicked, function()
+    HelpPage.Menu = 'Reset'
+    local size = HelpPage.Win('hp_size')
+    if size then size:setProperty('SpinnerCurrentValue', '14') end
+  end)
+end
+
+-- The page comes with the game interface.
+local shown = MainUI.Show
+function MainUI.Show(...)
+  shown(...)
+  HelpPage.Attach()
+end

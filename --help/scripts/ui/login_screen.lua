@@ -1,0 +1,57 @@
+-- The login screen: the account box, the server list, the enter button.
+LoginScreen = LoginScreen or { Server = 0 }
+function LoginScreen.Show(on)
+  UiKit.Show('ls_root', on)
+end
+function LoginScreen.Table()
+  local w = UiKit.Win('ls_servers')
+  return w and tolua.cast(w, 'ZGUI::STable')
+end
+-- The server table: a line per listed server (its id the server's index), sorted by name, the
+-- chosen one selected.
+function LoginScreen.Refresh()
+  local count = LoginMgr:GetSvrCnt()
+  if LoginScreen.Server >= count then LoginScreen.Server = 0 end
+  local servers = LoginScreen.Table()
+  if servers then
+    servers:ClearAllItems()
+    for i = 0, count - 1 do
+      local info = LoginMgr:GetSvrInfo(i)
+      local line = info and servers:AddLine()
+      if line then
+        line:SetID(i)
+        servers:SetItem(ZGUI.CreateTableTextItem(UiKit.Plain(info.ServerName)), line, 0)
+        servers:SetItem(ZGUI.CreateTableTextItem(tostring(info.ServerPort)), line, 1)
+      end
+    end
+    servers:SortByCol(0)
+    servers:SetSelectedLineByID(LoginScreen.Server)
+  end
+  UiKit.SetText('ls_notice', count == 0 and 'No server listed' or '', 14, 'E0B030')
+end
+-- A tap on the table selected the line under the finger: its server is the one chosen.
+function LoginScreen.OnServerTapped()
+  local servers = LoginScreen.Table()
+  local line = servers and servers:GetSelectedLine()
+  if not line then return end
+  LoginScreen.Server = line:GetID()
+  LoginMgr:SetSvrId(LoginScreen.Server)
+end
+function LoginScreen.OnAccountKeyboard() UiKit.Keyboard('ls_account') end
+function LoginScreen.OnEnter()
+  local account = UiKit.EditText('ls_account')
+  local info = LoginMgr:GetSvrInfo(LoginScreen.Server)
+  if account == '' then UiKit.SetText('ls_notice', 'Type an account first', 14, 'E0B030') return end
+  if not info then UiKit.SetText('ls_notice', 'Choose a server first', 14, 'E0B030') return end
+  UiKit.HideKeyboard()
+  LoginScreen.Account = account
+  UiKit.SetText('ls_notice', 'Connecting to ' .. info.ServerName, 14, 'E0B030')
+  LoginMgr:StartLogin(info.ServerIP, info.ServerPort, account, '')
+end
+UiKit.On('OnLoginEvent', 'SvrListRefresh', function() LoginScreen.Refresh() end)
+UiKit.On('OnLoginEvent', 'LoginAccountRet', function(code)
+  UiKit.SetText('ls_notice', 'Login answer ' .. tostring(code), 14, 'E0B030')
+end)
+UiKit.On('OnLoginEvent', 'ConnectTimeout', function()
+  UiKit.SetText('ls_notice', 'The server does not answer', 14, 'E0B030')
+end)

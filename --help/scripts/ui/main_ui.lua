@@ -1,0 +1,1025 @@
+-- The game interface: life and level, target, skills with cooldowns, chat, bag, tasks.
+MainUI = MainUI or {}
+MainUI.ChatLines = MainUI.ChatLines or {}
+MainUI.Shown = false
+-- The player's name and level: the player's own once it stands in the world, else the role list's.
+function MainUI.RefreshSelf()
+  local role = RoleScreen.Roles[RoleScreen.Selected]
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local name = me and me:GetName() or role and role.Name
+  local level = me and me:GetNpc() and me:GetLevel() or role and role.Level
+  if not name or not level then return end
+  MainUI.Self = { Name = name, Level = level, Exp = me and me:GetExp() or 0 }
+  MainUI.EntryLevel = MainUI.EntryLevel or level
+  UiKit.SetText('mu_self_name', name .. '  Lv ' .. level, 16)
+  MainUI.RefreshExp()
+end
+-- The experience bar: the share of the level's experience gained, on its three bars; its number
+-- stands at the bar's right end.
+function MainUI.RefreshExp()
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local w = UiKit.Win('mu_self_exp')
+  local bar = w and tolua.cast(w, 'ZGUI::SMultiProgressBar')
+  if not me or not me:GetNpc() or not bar then return end
+  if not MainUI.ExpBarSet then
+    bar:setProperty('CurBarPosition', '{{1,-16},{0,-2}}')
+    bar:SetCurBarNum(3)
+    MainUI.ExpBarSet = true
+  end
+  local need = me:GetLvExp()
+  MainUI.ExpShown = need > 0 and math.min(1, me:GetExp() / need) or 0
+  bar:SetDelayProgress(MainUI.ExpShown)
+end
+function MainUI.Show()
+  LoginScreen.Show(false)
+  RoleScreen.Show(false, false)
+  UiKit.Show('mu_root', true)
+  UiKit.Show('mu_bag', MainUI.BagOpen)
+  UiKit.Show('mu_target', MainUI.Target ~= nil)
+  UiKit.Show('mu_dialog', false)
+  UiKit.Show('mu_shop', false)
+  UiKit.Show('mu_settings', MainUI.SettingsOpen or false)
+  UiKit.Show('mu_mail', MainUI.Panel == 'mu_mail')
+  UiKit.Show('mu_signin', MainUI.Panel == 'mu_signin')
+  MainUI.Shown = true
+  MainUI.RefreshSelf()
+  MainUI.NoteWalk()
+  MainUI.RefreshSkillTips()
+  MainUI.ShowHero()
+end
+-- The hero's figure in the self panel: a figure of the engine's dressed as the player, made
+-- anew on each map the player enters (the map's scene holds it), turning in the model view.
+function MainUI.ShowHero()
+  local w = UiKit.Win('mu_self_hero')
+  local view = w and tolua.cast(w, 'ZGUI::SAnimWindow')
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  if not view or not me or not me:GetNpc() or not NpcSet then return end
+  view:SetAnimID(0)
+  if MainUI.HeroNode then NpcSet:AbandonRPID(MainUI.HeroNode) end
+  local node = NpcSet:RequireRPID()
+  MainUI.HeroNode = node >= 0 and node or nil
+  if not MainUI.HeroNode then return end
+  NpcSet:SwitchRPByPlayerID(node, me:GetID())
+  view:SetAnimID(node)
+  view:ShowAnim()
+  view:StartReFrash()
+  MainUI.HeroShown = (MainUI.HeroShown or 0) + 1
+end
+function MainUI.Hide()
+  UiKit.Show('mu_root', false)
+  MainUI.Shown = false
+end
+-- The chat box: every message kept with its channel and speaker; the box shows a page of them
+-- in one rich-text label that the chat store lays out, and its scrollbar moves the page. The
+-- page follows the newest messages until the player scrolls back. A page's markup is made when
+-- it shows, so a link names an item that came into the bag after its message.
+MainUI.Chat = MainUI.Chat or {}
+MainUI.Channels = MainUI.Channels or {}
+MainUI.ChatFirst, MainUI.ChatLast = MainUI.ChatFirst or 1, MainUI.ChatLast or 0
+if MainUI.ChatFollow == nil then MainUI.ChatFollow = true end
+MainUI.ChatPage = 6
+UiKit.On('OnChatEvent', 'AddChannel', function(channel, name) MainUI.Channels[channel] = name end)
+-- The name of an item a chat link names, from the bag when the player holds one.
+function MainUI.ItemName(genre, detail, particular, level)
+  local p = SGetLocalPlayer and SGetLocalPlayer()
+  local list = p and p:GetItemList()
+  for i = 0, 7 do
+    local item = list and list:GetItemByPlace(1, i)
+    if item and item:IsType(genre, detail, particular, level) ~= 0 and (item:GetName() or '') ~= '' then
+      return item:GetName()
+    end
+  end
+  -- Else the item module's description of the template names it.
+  local desc = G_ItemMgr and G_ItemMgr:GetDescItem(genre, detail, particular, level)
+  if desc and (desc:GetName() or '') ~= '' then return desc:GetName() end
+  return 'Item ' .. genre .. '-' .. detail .. '-' .. particular .. '-' .. level
+end
+-- One chat command (an item link, a coloured text, a player) as the text and colour it shows.
+function MainUI.ChatCommand(command)
+  local info = GameUI.SUILableParser:Instance():ParseText(command)
+  local kind = info and info.m_Type or -1
+  if kind == 1 then
+    MainUI.ChatLinks = (MainUI.ChatLinks or 0) + 1
+    MainUI.ChatLink = MainUI.ItemName(info:GetDataAsInt(0), info:GetDataAsInt(1), info:GetDataAsInt(2), info:GetDataAsInt(3))
+    return '[' .. UiKit.Plain(MainUI.ChatLink) .. ']', '40C0A0'
+  elseif kind == 10 then
+    return UiKit.Plain(info.m_Content), string.format('%06X', info:GetDataAsUInt(0) % 16777216)
+  elseif kind == 4 then
+    return UiKit.Plain(info.m_Content), '80C0FF'
+  end
+  return '', 'E8E8E8'
+end
+-- A message as markup: its channel and speaker, its plain runs, its commands through the parser.
+function MainUI.ChatMarkup(channel, name, text)
+  local parts = {}
+  local function run(t, colour)
+    if t ~= '' then parts[#parts + 1] = '<E t=text cn=' .. colour .. '>' .. t .. '</E>' end
+  end
+  if channel then run('[' .. UiKit.Plain(channel) .. '] ', 'E0B030') end
+  if name then run(UiKit.Plain(name) .. ': ', '80C0FF') end
+  local at = 1
+  while true do
+    local s, e = string.find(text, '<[^<>]*>', at)
+    if not s then break end
+    run(UiKit.Plain(string.sub(text, at, s - 1)), 'E8E8E8')
+    run(MainUI.ChatCommand(string.sub(text, s, e)))
+    at = e + 1
+  end
+  run(UiKit.Plain(string.sub(text, at)), 'E8E8E8')
+  return table.concat(parts)
+end
+-- The page's messages handed to the chat store, one line each (long ones wrap), as wide as the
+-- space left of the scrollbar.
+function MainUI.QueueChat()
+  local w, bar = UiKit.Win('mu_chat_text'), UiKit.Win('mu_chat_scroll')
+  local label = w and tolua.cast(w, 'ZGUI::SLable')
+  if not label or not bar then return end
+  local width = math.floor(bar:getUnclippedOuterRect().left - w:getUnclippedOuterRect().left) - 4
+  local marks = {}
+  for i = MainUI.ChatFirst, MainUI.ChatLast do
+    local m = MainUI.Chat[i]
+    marks[#marks + 1] = MainUI.ChatMarkup(m.Channel, m.Name, m.Text)
+  end
+  local markup = '<Layout w=' .. width .. ' cfl=true><Seg tha=left fs=13>' ..
+    table.concat(marks, '<E t=text cn=E8E8E8>\n</E>') .. '</Seg></Layout>'
+  GameUI.SUIChatMsgCenter:Instance():AddChatMsg(label, markup, 'chat')
+end
+function MainUI.AddChatMessage(channel, name, text)
+  text = tostring(text or '')
+  local plain = string.gsub(text, '<[^<>]*>', '')
+  table.insert(MainUI.ChatLines, (name and (tostring(name) .. ': ') or '') .. UiKit.Plain(plain))
+  table.insert(MainUI.Chat, { Channel = channel, Name = name and tostring(name), Text = text })
+  if MainUI.ChatFollow then
+    MainUI.ChatLast = #MainUI.Chat
+    MainUI.ChatFirst = math.max(1, MainUI.ChatLast - MainUI.ChatPage + 1)
+    if MainUI.ChatHeld then MainUI.ChatWaiting = true else MainUI.QueueChat() end
+  else
+    MainUI.SyncChatScroll()
+  end
+end
+function MainUI.AddChat(line) MainUI.AddChatMessage(nil, nil, line) end
+-- A laid out page taller than the box loses a message: the oldest while it follows the newest,
+-- else the last one.
+UiKit.On('OnChatEvent', 'ParseFinished', function(key)
+  if key ~= 'chat' then return end
+  MainUI.ChatLayouts = (MainUI.ChatLayouts or 0) + 1
+  local box, text = UiKit.Win('mu_chat'), UiKit.Win('mu_chat_text')
+  if not box or not text then return end
+  local room = box:getUnclippedOuterRect().bottom - text:getUnclippedOuterRect().top
+  if text:getPixelSize().height > room and MainUI.ChatLast > MainUI.ChatFirst then
+    if MainUI.ChatFollow then MainUI.ChatFirst = MainUI.ChatFirst + 1 else MainUI.ChatLast = MainUI.ChatLast - 1 end
+    MainUI.QueueChat()
+    return
+  end
+  MainUI.SyncChatScroll()
+end)
+function MainUI.ChatBar()
+  local w = UiKit.Win('mu_chat_scroll')
+  return w and tolua.cast(w, 'ZGUI::Scrollbar')
+end
+function MainUI.SyncChatScroll()
+  local bar = MainUI.ChatBar()
+  if not bar then return end
+  MainUI.ChatSyncing = true
+  bar:setDocumentSize(#MainUI.Chat)
+  bar:setPageSize(math.max(1, MainUI.ChatLast - MainUI.ChatFirst + 1))
+  bar:setStepSize(1)
+  bar:setScrollPosition(MainUI.ChatFirst - 1)
+  MainUI.ChatSyncing = false
+end
+-- The player moved the scrollbar: the page starts at its position; at the end it follows again.
+function MainUI.OnChatScroll()
+  local bar = MainUI.ChatBar()
+  if MainUI.ChatSyncing or not bar then return end
+  MainUI.ChatScrolls = (MainUI.ChatScrolls or 0) + 1
+  MainUI.ChatFirst = math.floor(bar:getScrollPosition() + 0.5) + 1
+  MainUI.ChatLast = math.min(#MainUI.Chat, MainUI.ChatFirst + MainUI.ChatPage - 1)
+  MainUI.ChatFollow = MainUI.ChatLast >= #MainUI.Chat
+  MainUI.QueueChat()
+end
+-- A finger on the chat box holds its page: messages that come meanwhile show once it lifts.
+function MainUI.OnChatTouch()
+  MainUI.ChatHeld = true
+  MainUI.ChatTouches = (MainUI.ChatTouches or 0) + 1
+end
+function MainUI.OnChatRelease()
+  MainUI.ChatHeld = false
+  if MainUI.ChatWaiting then
+    MainUI.ChatWaiting = nil
+    MainUI.QueueChat()
+  end
+end
+function MainUI.OnChatKeyboard() UiKit.Keyboard('mu_chat_line') end
+function MainUI.ChatBox()
+  local w = UiKit.Win('mu_chat_line')
+  return w and tolua.cast(w, 'ZGUI::SEditBox')
+end
+function MainUI.OnChatLast()
+  local box = MainUI.ChatBox()
+  if box then GameUI.SUIChatMsgCenter:Instance():PrevMessage(box) end
+end
+-- Return keeps the box's focus and the keyboard for the next line; the keyboard starts again
+-- from the emptied line.
+function MainUI.OnChatSend()
+  local text = UiKit.EditText('mu_chat_line')
+  if text == '' then return end
+  local line = MainUI.FilterChat(text)
+  -- The history keeps only lines that went out as written.
+  local box = MainUI.ChatBox()
+  if box and line == text then GameUI.SUIChatMsgCenter:Instance():CacheMsg(box) end
+  UiKit.ClearEdit('mu_chat_line')
+  if box and box:isActive() then UiKit.Keyboard('mu_chat_line') end
+  if not line then return end
+  if line == text then MainUI.Said = text else MainUI.Masked = line end
+  ChatMgr:ReqChatInRoom(1, line)
+end
+-- The chat filter: forbidden words go out masked; a line that still meets the filter's words or
+-- patterns (a long number) is held back with a notice. Nil when held back.
+function MainUI.FilterChat(text)
+  local _, line = SFilterText(text, string.byte('*'))
+  if SIsTextPass(line, 0) == 0 then
+    MainUI.HeldBack = text
+    MainUI.AddChat('The line was held back by the chat filter.')
+    return nil
+  end
+  return line
+end
+-- Game text, as tooltips carry it: plain runs and the game objects' tags, read by the translator;
+-- an item shows its name in the colour its tag gives, a skill its name.
+function MainUI.GameText(text)
+  local translator = GameUI.SUITranslator:Instance()
+  local parts = {}
+  local function run(t, colour)
+    if t ~= '' then parts[#parts + 1] = '<E t=text cn=' .. colour .. '>' .. t .. '</E>' end
+  end
+  local at = 1
+  while true do
+    local s, e = string.find(text, '<[^<>]*>', at)
+    if not s then break end
+    run(UiKit.Plain(string.sub(text, at, s - 1)), 'E8E8E8')
+    local elem = translator:TextToElemInfo(string.sub(text, s, e))
+    local kind = elem and elem:GetGameObjType() or 0
+    if kind == 4 then
+      local name = MainUI.ItemName(elem:GetGameObjIdByIdx(0), elem:GetGameObjIdByIdx(1), elem:GetGameObjIdByIdx(2),
+        elem:GetGameObjIdByIdx(3))
+      run('[' .. UiKit.Plain(name) .. ']', string.format('%06X', elem:Get16HexColor() % 16777216))
+    elseif kind == 11 then
+      local skill = SkillMgr and SkillMgr:GetDescSkill(elem:GetGameObjIdByIdx(0))
+      local name = skill and skill:GetName() or ''
+      run('[' .. UiKit.Plain(name ~= '' and name or ('Skill ' .. elem:GetGameObjIdByIdx(0))) .. ']', 'C080FF')
+    end
+    at = e + 1
+  end
+  run(UiKit.Plain(string.sub(text, at)), 'E8E8E8')
+  MainUI.GameTexts = (MainUI.GameTexts or 0) + 1
+  return '<Layout><Seg tha=left fs=13>' .. table.concat(parts) .. '</Seg></Layout>'
+end
+-- An item's tag as game text carries it: its template id and the colour of its quality.
+MainUI.QualityColours = { [0] = 0xE8E8E8, 0x40C0A0, 0x2060D0, 0x8040C0, 0xE0B030 }
+function MainUI.ItemLink(item)
+  local translator = GameUI.SUITranslator:Instance()
+  local elem = translator:GetTmpElem()
+  elem:SetGameObjType(4)
+  elem:SetGameObjIdByIdx(0, item:GetGenre())
+  elem:SetGameObjIdByIdx(1, item:GetDetailType())
+  elem:SetGameObjIdByIdx(2, item:GetParticular())
+  elem:SetGameObjIdByIdx(3, item:GetLevel())
+  elem:SetColorNum(MainUI.QualityColours[item:GetItemQuality()] or MainUI.QualityColours[0])
+  return '<' .. (string.gsub(translator:ElemInfoToText(elem), '\255', '')) .. '>'
+end
+-- The skill bar's tooltips: the skill's tag and its cooldown once the fight told it.
+function MainUI.RefreshSkillTips()
+  for i = 1, 4 do
+    local slot, id = MainUI.SkillSlot(i), MainUI.SkillIds[i]
+    local cd = MainUI.Cooldowns[id]
+    local text = string.format('<S=%x>', id) .. (cd and ('  cooldown ' .. cd .. ' s') or '')
+    if slot and not MainUI.Quick[i] then slot:setAnsiTooltipText(MainUI.GameText(text)) end
+  end
+end
+-- A bag item lifted out of its cell rides on the interface's root while the finger carries it,
+-- so that the bag's pages, which would take the finger's way for a swipe, no longer follow it;
+-- it goes back into its cell once dropped.
+function MainUI.OnItemLift(args)
+  local e = args and tolua.cast(args, 'const ZGUI::WindowEventArgs')
+  local w, root = e and e.window, UiKit.Win('mu_root')
+  if not w or not root or MainUI.Lifted or w:getProperty('ContainerDraggingEnabled') ~= 'True' then return end
+  local rect = w:getUnclippedOuterRect()
+  MainUI.Lifted = { Win = w, Cell = w:getParent(), Area = w:getProperty('UnifiedAreaRect') }
+  -- The tooltip of a resting finger goes once the item is carried.
+  w:setAnsiTooltipText('')
+  root:addChildWindow(w)
+  w:setProperty('UnifiedAreaRect', string.format('{{0,%g},{0,%g},{0,%g},{0,%g}}', rect.left, rect.top,
+    rect.right, rect.bottom))
+end
+function MainUI.OnItemPutBack()
+  local lifted = MainUI.Lifted
+  if not lifted then return end
+  MainUI.Lifted = nil
+  lifted.Cell:addChildWindow(lifted.Win)
+  lifted.Win:setProperty('UnifiedAreaRect', lifted.Area)
+  -- Its cell's slot holds the item's tooltip as the bag last showed it.
+  local slot = lifted.Win:getChildCount() > 0 and lifted.Win:getChildAtIdx(0)
+  lifted.Win:setAnsiTooltipText(slot and tostring(slot:getTooltipText()) or '')
+end
+-- An item of the bag dragged onto a skill slot stays at hand there: the slot shows it as an item
+-- with its count and tooltip, and keeps the bag cell it came from.
+MainUI.Quick = MainUI.Quick or {}
+function MainUI.OnSkillDrop(args)
+  local e = args and tolua.cast(args, 'const ZGUI::DragDropEventArgs')
+  local from = e and e.dragDropItem and e.dragDropItem:getName() or ''
+  local to = e and e.window and e.window:getName() or ''
+  local cell = tonumber(string.match(from, '^mu_bag_drag(%d+)$'))
+  local i = tonumber(string.match(to, '^mu_skill(%d)$'))
+  local p = SGetLocalPlayer and SGetLocalPlayer()
+  local item = cell and p and p:GetItemList():GetItemByPlace(1, cell - 1)
+  local slot = i and MainUI.SkillSlot(i)
+  if not item or not slot then return end
+  slot:SetObjType(2)
+  slot:SetGenre(item:GetGenre())
+  slot:SetDetail(item:GetDetailType())
+  slot:SetParticular(item:GetParticular())
+  slot:SetLevel(item:GetLevel())
+  slot:SetCount(item:GetItemCount())
+  slot:SetObjImage('set:ZnvSession image:Item')
+  slot:setAnsiTooltipText(MainUI.GameText(MainUI.ItemLink(item) .. ' x' .. item:GetItemCount()))
+  MainUI.Quick[i] = cell
+  MainUI.Dropped = (MainUI.Dropped or 0) + 1
+  local pages = MainUI.BagPages()
+  MainUI.DroppedFromPage = pages and pages:GetSelPageIdx()
+end
+-- The bag's first eight cells (place 1): an item shows the sample item icon.
+MainUI.BagItems = 0
+function MainUI.RefreshBag()
+  local p = SGetLocalPlayer()
+  local list = p and p:GetItemList()
+  local n, had = 0, MainUI.BagItems
+  for i = 1, 16 do
+    local item = list and list:GetItemByPlace(1, i - 1)
+    local w = UiKit.Win('mu_bag_slot' .. i)
+    local slot = w and tolua.cast(w, 'ZGUI::SGameObject')
+    local tip = ''
+    if slot and item then
+      n = n + 1
+      slot:setProperty('ObjImage', 'set:ZnvSession image:Item')
+      tip = MainUI.GameText(MainUI.ItemLink(item) .. ' x' .. item:GetItemCount())
+    elseif slot then
+      slot:Clear()
+    end
+    if slot then slot:setAnsiTooltipText(tip) end
+    -- The finger goes down on the cell's drag container: it carries the tooltip, and only a
+    -- cell with an item lifts; a drag from an empty cell swipes the page.
+    local holder = UiKit.Win('mu_bag_drag' .. i)
+    if holder then
+      holder:setAnsiTooltipText(tip)
+      holder:setProperty('ContainerDraggingEnabled', item and 'True' or 'False')
+    end
+  end
+  MainUI.BagItems = n
+  local button = MainUI.BagButton()
+  if button and n > had and not MainUI.BagOpen then
+    button:StartFlash()
+    MainUI.BagFlashes = (MainUI.BagFlashes or 0) + 1
+  end
+end
+function MainUI.BagButton()
+  local w = UiKit.Win('mu_bag_button')
+  return w and tolua.cast(w, 'ZGUI::SPushButton')
+end
+-- The bag's pages: their size and count and the cells in their slots, once the screen stands.
+function MainUI.BagPages()
+  local w = UiKit.Win('mu_bag_pages')
+  return w and tolua.cast(w, 'ZGUI::SContainerWindowEx')
+end
+function MainUI.SetUpBag()
+  local pages = MainUI.BagPages()
+  if not pages or MainUI.BagPaged then return end
+  local size = pages:getPixelSize()
+  pages:SetPageSize(size.width, size.height)
+  pages:SetPageNum(2)
+  for p = 0, 1 do
+    for c = 0, 7 do pages:AddChild(p, c, UiKit.Win('mu_bag_slot' .. (p * 8 + c + 1) .. '_frame')) end
+  end
+  MainUI.BagPaged = true
+end
+-- A tab chosen shows its page.
+function MainUI.OnBagTab()
+  local pages = MainUI.BagPages()
+  for tab = 1, 2 do
+    local w = UiKit.Win('mu_bag_tab' .. tab)
+    if pages and w and w:getProperty('Selected') == 'True' and pages:GetSelPageIdx() ~= tab - 1 then
+      MainUI.BagTab = tab
+      pages:SelectWindow(tab - 1, 0)
+    end
+  end
+end
+-- A tap on the map walks the role to the other map by the logic's auto-path: it leads the role to
+-- the gate, whose trap asks the server to take it across, and on to where travellers arrive
+-- there; where it stands as each leg begins and where it arrives go on the map.
+MainUI.Travel = { [1] = { map = 2, x = 800, y = 500 }, [2] = { map = 1, x = 3200, y = 3200 } }
+function MainUI.OnMapTap()
+  local map = SGetMapSet():GetClientMap()
+  local way = map and MainUI.Travel[map:GetTemplateID()]
+  if not way or not G_PlayerCtrl then return end
+  MainUI.AutoPath = { Legs = 0, Done = false }
+  MainUI.Travelled = G_PlayerCtrl:AutoGoto(way.map, way.x, way.y, 1, 0)
+  MainUI.AutoPath.Started = MainUI.Travelled
+end
+function MainUI.OnBag()
+  MainUI.BagOpen = not MainUI.BagOpen
+  local button = MainUI.BagButton()
+  if button and MainUI.BagOpen then
+    button:StopFlash()
+    button:setSelected(false)
+  end
+  MainUI.SetUpBag()
+  MainUI.RefreshBag()
+  UiKit.Show('mu_bag', MainUI.BagOpen)
+end
+UiKit.On('OnItemEvent', 'SyncEnd', function() MainUI.RefreshBag() end)
+UiKit.On('OnItemEvent', 'ItemBoxChged', function() MainUI.RefreshBag() end)
+-- The help buttons' texts by line and column; the text asked for goes to the chat box.
+MainUI.HelpTexts = { [1] = { [2] = 'Drag an item from the bag onto the skill bar to keep it at hand.' } }
+function MainUI.Help(line, column)
+  local text = MainUI.HelpTexts[line] and MainUI.HelpTexts[line][column]
+  if not text then return end
+  MainUI.HelpAsked = line .. '-' .. column
+  MainUI.AddChat(text)
+end
+-- Dialogues: a character's text with the two answers; accepting a task asks the server for it.
+-- The character greets first, with the dialogue texts' line (file 1, line 0).
+function MainUI.ShowDialog(id, text)
+  local greeting = STransToolTxt(1, 1, 0) or ''
+  MainUI.Dialog = { Id = id, Text = UiKit.Plain(text), Greeting = greeting }
+  local shown = greeting ~= '' and (greeting .. '\n' .. MainUI.Dialog.Text) or MainUI.Dialog.Text
+  UiKit.SetText('mu_dialog_text', shown, 12)
+  UiKit.Show('mu_dialog', true)
+end
+function MainUI.OnDialogYes()
+  local d = MainUI.Dialog
+  if d and d.Movie then return MainUI.OnMovieAnswer() end
+  UiKit.Show('mu_dialog', false)
+  if not d then return end
+  MainUI.TaskAsked = d.Id
+  MainUI.TaskTexts = MainUI.TaskTexts or {}
+  MainUI.TaskTexts[d.Id] = d.Text
+  SGetLocalPlayer():GetTask():ReqRcvTask(d.Id)
+end
+function MainUI.OnDialogNo() UiKit.Show('mu_dialog', false) end
+-- The task tracker: the tasks the player holds.
+function MainUI.RefreshTasks()
+  local p = SGetLocalPlayer()
+  local task = p and p:GetTask()
+  if not task then return end
+  local ids = {}
+  task:RestartIterTask()
+  for _ = 1, 64 do
+    local id = task:IterTask()
+    if not id or id == 0 then break end
+    ids[#ids + 1] = id
+  end
+  MainUI.Tasks = ids
+  MainUI.FillTaskTree(ids)
+  local first = ids[1]
+  local text = first and MainUI.TaskTexts and MainUI.TaskTexts[first] or ''
+  UiKit.SetText('mu_task_text2', text, 11)
+end
+-- The task tree: the map's branch, open, with a row for each task held.
+function MainUI.TaskTree()
+  local w = UiKit.Win('mu_task_tree')
+  return w and tolua.cast(w, 'ZGUI::STree')
+end
+function MainUI.FillTaskTree(ids)
+  local tree = MainUI.TaskTree()
+  if not tree then return end
+  tree:resetList()
+  local map = ZGUI.CreateSTreeItem(#ids > 0 and 'Meadow' or 'No task', 1000)
+  map:setTextColours(0xFFE0B030)
+  map:SetFontSize(13)
+  map:Open()
+  -- A branch takes rows once it stands in the tree.
+  tree:addItem(map)
+  for _, id in ipairs(ids) do
+    local row = ZGUI.CreateSTreeItem('Task ' .. id, id)
+    row:setTextColours(0xFFE8E8E8)
+    row:SetFontSize(12)
+    map:addItem(row)
+  end
+end
+DiagEnv = DiagEnv or {}
+function DiagEnv.ShowFixDlg(npc, id, text, npcRef, options) MainUI.ShowDialog(id, text) end
+UiKit.On('OnDialogEvent', 'OnClose', function()
+  UiKit.Show('mu_dialog', false)
+  -- The one talked to leaves the target frame.
+  MainUI.Target = nil
+  UiKit.Show('mu_target', false)
+  MainUI.RefreshTasks()
+end)
+MainUI.SkillTaps = 0
+for i = 1, 4 do
+  MainUI['OnSkill' .. i] = function()
+    MainUI.SkillTaps = MainUI.SkillTaps + 1
+    MainUI.LastSkillSlot = i
+    if MainUI.CastSkill then MainUI.CastSkill(i) end
+  end
+end
+-- The settings: the switch mutes the sound, the slider sets the main volume (0 to 100).
+function MainUI.OnSettings()
+  MainUI.SettingsOpen = not MainUI.SettingsOpen
+  local app = GameUI.SUIAppController:Instance()
+  local w = UiKit.Win('mu_sound_switch')
+  local switch = w and tolua.cast(w, 'ZGUI::SSwitchButton')
+  if switch and MainUI.SettingsOpen then switch:SetSelected(app:IsMute() == 0) end
+  MainUI.SetUpCamera()
+  UiKit.Show('mu_settings', MainUI.SettingsOpen)
+end
+function MainUI.OnSoundSwitch()
+  local w = UiKit.Win('mu_sound_switch')
+  if not w or not MainUI.SettingsOpen then return end
+  MainUI.SoundOn = w:getProperty('Selected') == 'True'
+  GameUI.SUIAppController:Instance():SetMute(MainUI.SoundOn and 0 or 1)
+end
+function MainUI.OnVolume()
+  local w = UiKit.Win('mu_volume')
+  if not w then return end
+  MainUI.Volume = math.floor((tonumber(w:getProperty('SliderCurrentValue')) or 0) * 100 + 0.5)
+  GameUI.SUIAppController:Instance():SetMainVolume(MainUI.Volume)
+end
+-- The mail and sign-in panels share the dialogue's place: one at a time.
+function MainUI.ShowPanel(name)
+  MainUI.Panel = MainUI.Panel ~= name and name or nil
+  UiKit.Show('mu_mail', MainUI.Panel == 'mu_mail')
+  UiKit.Show('mu_signin', MainUI.Panel == 'mu_signin')
+end
+-- The mail: a note to the Guide written in the editor (Return starts a new line); what is in the
+-- mailbox is told by the mail manager's events and counted in the panel's title.
+function MainUI.OnMail() MainUI.ShowPanel('mu_mail') end
+function MainUI.OnMailKeyboard() UiKit.Keyboard('mu_mail_body') end
+function MainUI.OnMailClose()
+  UiKit.HideKeyboard()
+  MainUI.ShowPanel(nil)
+end
+MainUI.MailBox = MainUI.MailBox or { New = 0 }
+UiKit.On('OnMailEvent', 'OnNewMail', function() MainUI.MailBox.New = MainUI.MailBox.New + 1 end)
+UiKit.On('OnMailEvent', 'OnMailList', function(page, count, total)
+  MainUI.MailBox.Page, MainUI.MailBox.Count, MainUI.MailBox.Total = page, count, total
+  UiKit.SetText('mu_mail_title', 'Mail to the Guide (' .. total .. ' in the box)', 16, 'E0B030')
+end)
+-- The sign-in calendar: today's month (the server's clock), the days signed marked. Sign claims
+-- the day's login reward; the server's sign-in marks the day. Goal claims the first target's
+-- reward.
+MainUI.Signed = MainUI.Signed or {}
+function MainUI.Calendar()
+  local w = UiKit.Win('mu_calendar')
+  return w and tolua.cast(w, 'ZGUI::SDate')
+end
+function MainUI.Now()
+  local t = SSvrUnixTimeStamp()
+  return t > 0 and t or SUnixTimeStamp()
+end
+function MainUI.OnSignInPanel()
+  MainUI.ShowPanel('mu_signin')
+  local calendar = MainUI.Calendar()
+  if not calendar or MainUI.Panel ~= 'mu_signin' then return end
+  local size = calendar:getPixelSize()
+  calendar:setProperty('DayImgSize', string.format('w:%d h:%d', math.floor((size.width - 6) / 7),
+    math.floor((size.height - 18) / 6)))
+  calendar:SetCurTime(MainUI.Now())
+  calendar:ClearAllMark()
+  for _, t in ipairs(MainUI.Signed) do calendar:SetMarked(t) end
+  MainUI.RefreshGoal()
+end
+function MainUI.SignedIn(t)
+  MainUI.Signed[#MainUI.Signed + 1] = t
+  local calendar = MainUI.Calendar()
+  if calendar then calendar:SetMarked(t) end
+end
+function MainUI.OnSignIn()
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  if not me then return end
+  MainUI.SignAsked = (MainUI.SignAsked or 0) + 1
+  me:GetReward():ReqLoginReward()
+end
+UiKit.On('OnPlayerEvent', 'OnSignupSuc', function()
+  local now = MainUI.Now()
+  for _, t in ipairs(MainUI.Signed) do
+    if math.floor(t / 86400) == math.floor(now / 86400) then return end
+  end
+  MainUI.SignedIn(now)
+end)
+function MainUI.RefreshGoal()
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local taken = me and me:GetReward():ChkHasRcvedTargetReward(1) == 1
+  UiKit.SetText('mu_signin_goal_text', taken and 'Taken' or 'Goal', 14, 'FFFFFF', 'center')
+end
+function MainUI.OnGoal()
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  if not me then return end
+  MainUI.GoalAsked = 1
+  me:GetReward():ReqRcvTargetReward(1)
+end
+-- The camera's turning speed: three choices in the settings' list, the chosen one handed to the
+-- application as the pointer's sensitivity.
+MainUI.CameraSpeeds = { { 'Slow', 30 }, { 'Normal', 50 }, { 'Fast', 80 } }
+function MainUI.CameraCombo()
+  local w = UiKit.Win('mu_camera')
+  return w and tolua.cast(w, 'ZGUI::SComboBox')
+end
+function MainUI.SetUpCamera()
+  local combo = MainUI.CameraCombo()
+  if not combo or combo:getItemCount() > 0 then return end
+  for _, s in ipairs(MainUI.CameraSpeeds) do combo:addItem(ZGUI.CreateComboBoxItem(s[1], s[2], nil)) end
+  combo:SetItemSelectStateByID(MainUI.Sensitivity or 50, true)
+end
+function MainUI.OnCameraOpen()
+  local combo = MainUI.CameraCombo()
+  if combo then combo:showDropList() end
+end
+-- The finger lifted on the list: the row it selected becomes the choice.
+function MainUI.OnCameraChosen()
+  local combo = MainUI.CameraCombo()
+  local item = combo and combo:getSelectedItem()
+  if not item then return end
+  local id = item:getID()
+  combo:clearAllSelections()
+  combo:SetItemSelectStateByID(id, true)
+  combo:hideDropList()
+  MainUI.Sensitivity = id
+  GameUI.SUIAppController:Instance():SetMouseSensitivity(id)
+end
+function MainUI.HideLogo() UiKit.Show('slogo_root', false) end
+function MainUI.NotifyDeviceLost() end
+function MainUI.Deactivate() end
+function MainUI:GetViewUpPos()
+  GameUI.SUIAppController:Instance():SetViewUpPos(UiKit.ViewUpPos())
+end
+-- In the game: the login screens go, the account is remembered (never a password).
+UiKit.On('OnLoginEvent', 'LoginDone', function()
+  LoginScreen.Show(false)
+  RoleScreen.Show(false, false)
+  local app = GameUI.SUIAppController:Instance()
+  app:SetStringConfig('LoginInfo', 'Account', LoginScreen.Account or '')
+  app:SetUIntConfig('LoginInfo', 'WhetherFirstPlays', 0)
+  local settings = app:GetDisplaySettings(0)
+  app:SetMusicVolumeFactor(settings.nMusicVolume)
+  app:SetSoundVolumeFactor(settings.nSoundVolume)
+  app:SetMainVolume(settings.nMainVolume)
+  app:SaveConfigs()
+end)
+UiKit.On('OnPlayerEvent', 'StopLoad', function() MainUI.Show() end)
+UiKit.On('OnPlayerEvent', 'LifeChged', function() MainUI.RefreshSelf() end)
+UiKit.On('OnPlayerEvent', 'SelfAttrChged', function() MainUI.RefreshSelf() end)
+UiKit.On('OnChatEvent', 'ShowSysMsg', function(text) MainUI.AddChat(text) end)
+UiKit.On('OnChatEvent', 'ShowMsgInChannel', function(name, x, text, channel)
+  MainUI.AddChatMessage(MainUI.Channels[channel] or ('Channel ' .. tostring(channel)), name, text)
+end)
+UiKit.On('OnPlayerEvent', 'RuntimeMessage', function(text) MainUI.AddChat(text) end)
+UiKit.On('OnPlayerEvent', 'MessageToPlayer', function(name, text) MainUI.AddChat(text) end)
+-- Fights: the combat's cooldowns sweep over the skill slots; the result goes to the chat box.
+MainUI.Cooldowns = MainUI.Cooldowns or {}
+function MainUI.SkillSlot(i)
+  local w = UiKit.Win('mu_skill' .. i)
+  return w and tolua.cast(w, 'ZGUI::SGameObject')
+end
+UiKit.On('OnSkillEvent', 'EnterCombat', function()
+  MainUI.InFight = true
+  MainUI.FightResult = nil
+  MainUI.AddChat('A fight begins')
+  MainUI.ShowFoe()
+end)
+UiKit.On('OnSkillEvent', 'AddSkillCD', function(pos, skill, seconds)
+  MainUI.Cooldowns[skill] = seconds
+  local slot = MainUI.SkillSlot(MainUI.LastSkillSlot or 1)
+  if slot and seconds and seconds > 0 then slot:StartCoolDown(seconds) end
+  MainUI.RefreshSkillTips()
+end)
+UiKit.On('OnSkillEvent', 'OnCombatResult', function(result)
+  MainUI.FightResult = result
+  UiKit.Show('mu_target', false)
+  MainUI.AddChat('The fight ended: ' .. tostring(result))
+  -- The fight scene is left: the world and its characters come back.
+  SGetMapSet():GetClientMap():GetCombatMgr():Stop()
+end)
+UiKit.On('OnSkillEvent', 'LeaveCombat', function() MainUI.InFight = false end)
+-- Every fight's rounds are written to the client log, each fighter by its values.
+if SCombatMgr then SCombatMgr:EnableLog(1) end
+-- The fight shows its first foe in the target frame once the fighters stand (the fight's
+-- step is told before they are placed).
+function MainUI.ShowFoe()
+  local combat = SGetMapSet():GetClientMap():GetCombatMgr()
+  local side = combat:GetSelfSide() == 1 and 2 or 1
+  local foe = combat:RestartIter(side)
+  if not foe then return end
+  MainUI.Target = combat:GetCombatUnitName(side, foe:GetMatrixPos())
+  MainUI.Face('Life')
+  UiKit.SetText('mu_target_name', MainUI.Target or '', 16)
+  UiKit.Show('mu_target_invite', false)
+  UiKit.Show('mu_target', true)
+end
+UiKit.On('OnCombatEvent', 'NotifyFightStep', function(step) MainUI.ShowFoe() end)
+-- The target's face: a foe's in the life colour, anyone else's in the mana colour, over the
+-- face's black ground with its gold badge.
+function MainUI.Face(image)
+  local w = UiKit.Win('mu_target_face')
+  local face = w and tolua.cast(w, 'ZGUI::SBlendWindow')
+  if not face then return end
+  if face:IsBlendImagePresent('face') == 0 then
+    face:AddBlendImage('set:ZnvSession image:' .. image, 'face')
+    face:SetBlendImagePosByName(0.15, 0, 0.1, 0, 'face')
+    face:SetBlendImageSizeByName(0.7, 0, 0.6, 0, 'face')
+    face:AddBlendImage('set:ZnvSession image:Gold', 'badge')
+    face:SetBlendImagePosByName(0.55, 0, 0.72, 0, 'badge')
+    face:SetBlendImageSizeByName(0.4, 0, 0.25, 0, 'badge')
+  else
+    face:SetBlendImageByName('face', 'set:ZnvSession image:' .. image)
+  end
+  MainUI.FaceImage = image
+end
+-- A skill slot's tap in a fight is the player's skill choice for the first fighter of its side.
+MainUI.SkillIds = { 1, 1, 1, 1 }
+function MainUI.CastSkill(i)
+  local map = SGetMapSet():GetClientMap()
+  local combat = map and map:GetCombatMgr()
+  -- Outside a fight the slot aims its skill: the next tap on the world casts it there.
+  if not combat or combat:IsNull() ~= 0 then
+    if Ctrl and Ctrl.AimSkill then Ctrl.AimSkill(MainUI.SkillIds[i]) end
+    return
+  end
+  local unit = combat:RestartIter(combat:GetSelfSide())
+  if not unit then return end
+  local id = MainUI.SkillIds[i]
+  MainUI.SkillChosen = id
+  MainUI.ShowFoe()
+  SGetLocalPlayer():GetCombat():ReqUseSkill(unit:GetMatrixPos(), id)
+end
+-- A level or experience gained in the game shows the player's own values.
+-- A level gained sparkles over the self panel: the sample world's effect played at the panel's
+-- middle through the UI effect centre.
+function MainUI.LevelEffect()
+  local w = UiKit.Win('mu_self')
+  if not w then return end
+  local r = w:getUnclippedOuterRect()
+  MainUI.LevelEffectId = GameUI.SUIEffectCenter:Instance():CreateEffect(1, 'sparkle', 0, (r.left + r.right) / 2,
+    (r.top + r.bottom) / 2, 0, 0)
+  MainUI.LevelEffects = (MainUI.LevelEffects or 0) + 1
+end
+-- And a star beside the name plays its frames three times, with the level-up sound.
+function MainUI.LevelStar()
+  local w = UiKit.Win('mu_self_star')
+  local star = w and tolua.cast(w, 'ZGUI::SAnimate')
+  if not star then return end
+  star:setVisible(true)
+  star:Play()
+  MainUI.StarPlays = (MainUI.StarPlays or 0) + 1
+  ZGUI.System:getSingleton():playSound('LevelUp')
+  MainUI.LevelSounds = (MainUI.LevelSounds or 0) + 1
+end
+UiKit.On('OnPlayerEvent', 'LevelUp', function()
+  MainUI.RefreshSelf()
+  MainUI.LevelEffect()
+  MainUI.LevelStar()
+end)
+UiKit.On('OnPlayerEvent', 'ExpChged', function()
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  if me then MainUI.ExpGained = me:GetExp() end
+  MainUI.RefreshSelf()
+end)
+-- Each entry into the game (the first and every return after a lost link).
+UiKit.On('OnCoreEvent', 'StartGame', function() MainUI.Entries = (MainUI.Entries or 0) + 1 end)
+-- A shop the server opens: the first goods, two at a time.
+UiKit.On('OnPlayerEvent', 'OpenSale', function(shop)
+  if not shop or shop < 1 then return end
+  MainUI.Shop = shop
+  local goods = SGetLocalPlayer():GetBuySell():GetCurShopItemNum(shop)
+  UiKit.SetText('mu_shop_text', tostring(goods) .. ' goods', 12)
+  UiKit.Show('mu_shop', true)
+  local wheel = MainUI.ShopWheel()
+  if wheel then
+    -- The wheel snaps to whole pixels: its five numbers take whole pixels each.
+    wheel:setWidth(0, math.floor(wheel:getPixelSize().width / 5) * 5)
+    wheel:SetCount(9)
+    wheel:SetSelFirst()
+  end
+end)
+-- How many to buy: the number in the middle of the shop's wheel.
+function MainUI.ShopWheel()
+  local w = UiKit.Win('mu_shop_count')
+  return w and tolua.cast(w, 'ZGUI::SLoopScrollWindow')
+end
+function MainUI.OnShopBuy()
+  if not MainUI.Shop then return end
+  local wheel = MainUI.ShopWheel()
+  MainUI.Bought = wheel and wheel:GetCurNum() or 1
+  if MainUI.Bought < 1 then return end
+  SGetLocalPlayer():GetBuySell():ReqBuy(MainUI.Shop, 1, MainUI.Bought)
+  UiKit.Show('mu_shop', false)
+end
+function MainUI.OnShopClose() UiKit.Show('mu_shop', false) end
+UiKit.On('OnItemEvent', 'ItemBought', function() MainUI.RefreshBag() end)
+-- A cut-scene the server orders: the player's movie part plays it to its end and tells the
+-- server. Its film (the video window) is only asked for and put away again.
+function SessionMovie(movie)
+  MainUI.Movie = movie
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  if not me then return end
+  local w = UiKit.Win('mu_video')
+  local video = w and tolua.cast(w, 'ZGUI::SVideo')
+  if video then
+    MainUI.Video = 'movie' .. movie
+    video:setVisible(true)
+    video:PlayVideo(MainUI.Video)
+    video:StopVideo()
+    video:setVisible(false)
+  end
+  MainUI.MoviePlayed = me:PlayMovie(movie)
+end
+-- What the cut-scene shows while it waits for the player: each role over the bindings.
+function SessionMovieProbe()
+  local m = MovieMgr
+  local p = { Frame = m:GetCurFrame(), End = m:GetEndFrame(), Id = m:GetCurProcessMovieId(), Roles = {} }
+  for _, name in ipairs({ 'Wide', 'Near', 'Director', 'Hero', 'Guide', 'Spark', 'Music', 'Subtitle', 'Card', 'Pace', 'GlobalScript' }) do
+    p.Roles[name] = m:FindRole(name) ~= nil
+  end
+  p.Entities = {}
+  m:RestartIterEntityRole()
+  local role = m:NextIterEntityRole()
+  while role do
+    local pos = role:GetPos()
+    p.Entities[#p.Entities + 1] = { Kind = role:GetRtType(), X = pos.x, Y = pos.y, Npc = role:GetNpc() ~= nil }
+    role = m:NextIterEntityRole()
+  end
+  local guide = m:FindNpcRole('Guide')
+  p.Guide = guide and guide:GetName()
+  p.Spark = m:FindNodeRole('Spark') ~= nil
+  MainUI.MovieProbe = p
+  return true
+end
+-- The cut-scene's subtitle under the scene.
+UiKit.On('OnPlayerEvent', 'SceneSetText', function(text)
+  MainUI.Subtitle = text
+  UiKit.SetText('mu_subtitle', text, 14, 'FFFFFF', 'center')
+  UiKit.Show('mu_subtitle', true)
+end)
+UiKit.On('OnPlayerEvent', 'SceneClear', function() UiKit.Show('mu_subtitle', false) end)
+UiKit.On('OnPlayerEvent', 'EndMovie', function(flag, movie) MainUI.MovieEnded = movie end)
+-- A movie dialogue's lines in the dialogue panel; its first answer goes on with the dialogue.
+UiKit.On('OnPlayerEvent', 'OnShowNpcDlg', function(npc, text)
+  MainUI.MovieLines = MainUI.MovieLines or {}
+  MainUI.MovieLines[#MainUI.MovieLines + 1] = { Npc = npc, Text = text }
+  MainUI.ShowDialog(nil, text)
+  MainUI.Dialog.Movie = true
+end)
+UiKit.On('OnPlayerEvent', 'OnNpcDlgStop', function()
+  if MainUI.Dialog and MainUI.Dialog.Movie then UiKit.Show('mu_dialog', false) end
+end)
+-- The answer to the question the film waits on lets it play on; once the film ended the next
+-- answer ends the dialogue (while the film plays, that would cut it short).
+function MainUI.OnMovieAnswer()
+  local m = MovieMgr
+  if m:IsInputWaiting() == 1 then
+    MainUI.MovieAnswered = (MainUI.MovieAnswered or 0) + 1
+    MovieDialogMgr:GotoNextMovieDialog()
+    m:OnUserInput()
+  elseif m:IsProcess() == 0 then
+    MovieDialogMgr:GotoNextMovieDialog()
+  end
+end
+function SessionMovieDialogEnd() MainUI.MovieDialogEnded = true end
+-- A character tapped in the world: its name in the target frame.
+MainUI.Tapped = MainUI.Tapped or {}
+-- The world's touch routing is the game's (its Ctrl script); the interface only adds to it.
+Ctrl = Ctrl or {}
+function Ctrl.OnTarget(npc)
+  local name = npc:GetName()
+  MainUI.Tapped[#MainUI.Tapped + 1] = name
+  MainUI.Target = name
+  MainUI.TargetId = npc:GetID()
+  -- The tapped character's standing moves on half a second, blended.
+  local rp = npc:GetRepresent()
+  if rp:IsAniPlaying(0) then
+    rp:SeekActionByFrame(0, 10, 0, 1)
+    MainUI.Seeked = name
+  end
+  MainUI.Face(MainUI.InFight and 'Life' or 'Mana')
+  UiKit.SetText('mu_target_name', name, 16)
+  MainUI.RefreshInvite()
+  UiKit.Show('mu_target', true)
+end
+-- The target's menu: a character that invited the role into its team (the server's script call
+-- 3: kind and the inviter's id) is answered with a tap on Invite, through the player's
+-- invitation part. The team the server forms comes back through the team manager's events;
+-- the role's team id is the player's.
+MainUI.Team = MainUI.Team or { Members = 0, Joins = 0, With = {}, Invites = {} }
+function SessionInvite(kind, from)
+  MainUI.Team.Invites[from] = kind
+  MainUI.RefreshInvite()
+end
+function MainUI.RefreshInvite()
+  local teamed = MainUI.Target and MainUI.Team.With[MainUI.Target]
+  UiKit.SetText('mu_target_invite_text', teamed and 'Team' or 'Invite', 13, 'FFFFFF', 'center')
+  UiKit.Show('mu_target_invite', not MainUI.InFight)
+end
+function MainUI.OnInvite()
+  if not MainUI.Target or MainUI.InFight or MainUI.Team.With[MainUI.Target] then return end
+  local kind = MainUI.TargetId and MainUI.Team.Invites[MainUI.TargetId]
+  if not kind then return end
+  MainUI.Invited = MainUI.Target
+  MainUI.Team.Invites[MainUI.TargetId] = nil
+  SGetLocalPlayer():GetComInviter():ReqRespons(kind, MainUI.TargetId, 1)
+end
+UiKit.On('OnTeamEvent', 'OnAddMember', function(member)
+  MainUI.Team.Members = MainUI.Team.Members + 1
+end)
+UiKit.On('OnTeamEvent', 'OnJoin', function(teamId)
+  MainUI.Team.Id = teamId
+  MainUI.Team.Joins = MainUI.Team.Joins + 1
+  if MainUI.Invited then MainUI.Team.With[MainUI.Invited] = true end
+  MainUI.RefreshInvite()
+end)
+-- Where the role stood when the world first showed, and how far it has walked from there (noted
+-- whenever a finger lifts).
+function MainUI.NoteWalk()
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local npc = me and me:GetNpc()
+  if not npc or not MainUI.Shown then return end
+  local p = npc:GetPos()
+  MainUI.Start = MainUI.Start or { x = p.x, y = p.y }
+  local d = math.floor(math.sqrt((p.x - MainUI.Start.x) ^ 2 + (p.y - MainUI.Start.y) ^ 2))
+  MainUI.Walked = math.max(MainUI.Walked or 0, d)
+  MainUI.AddTrail(p)
+end
+-- The role's way on the map: a place noted once it lies 20 units from the last one, drawn at
+-- one pixel for 12 units around the map's middle, where the role entered.
+MainUI.Trail = MainUI.Trail or {}
+function MainUI.AddTrail(p)
+  local last = MainUI.Trail[#MainUI.Trail]
+  if last and (p.x - last.x) ^ 2 + (p.y - last.y) ^ 2 < 400 then return end
+  MainUI.Trail[#MainUI.Trail + 1] = { x = p.x, y = p.y }
+  local w = UiKit.Win('mu_map_path')
+  local path = w and tolua.cast(w, 'ZGUI::SPathWindow')
+  if not path then return end
+  local x, y = (p.x - MainUI.Start.x) / 12 - 2, (p.y - MainUI.Start.y) / 12 - 2
+  path:AddPoint(ZGUI.UVector2:new_local(ZGUI.UDim:new_local(0.5, x), ZGUI.UDim:new_local(0.5, y)))
+end
+-- Where the role stands, told to the server at every step it asks to hear of: a shared world
+-- shows the role to the other players there.
+UiKit.On('OnPlayerEvent', 'Step', function()
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local npc = me and me:GetNpc()
+  if not npc then return end
+  local p = npc:GetPos()
+  SCallSvr('ReqMove', npc:GetID(), p.x, p.y, npc:GetDir())
+end)
+-- The characters the map announces, by name: where each came first, where it came last (back
+-- into view) and where it stood when it left.
+MainUI.Players = MainUI.Players or {}
+UiKit.On('OnMapEvent', 'OnPlayerAdded', function(npc)
+  local p = npc:GetPos()
+  local seen = MainUI.Players[npc:GetName()] or {}
+  seen.first = seen.first or { x = p.x, y = p.y }
+  seen.came = { x = p.x, y = p.y }
+  MainUI.Players[npc:GetName()] = seen
+end)
+UiKit.On('OnMapEvent', 'OnPlayerLeft', function(npc)
+  local p = npc:GetPos()
+  local seen = MainUI.Players[npc:GetName()] or {}
+  seen.left = { x = p.x, y = p.y }
+  MainUI.Players[npc:GetName()] = seen
+end)
+-- How another player's character moved while it was watched, a look at each frame: the runs it
+-- began, so that one unbroken walk seen without a stop counts one.
+MainUI.Watched = MainUI.Watched or {}
+function MainUI.WatchRun(name)
+  local n = NpcSet:FindNpcByName(name)
+  local w = MainUI.Watched[name] or { runs = 0, running = false }
+  MainUI.Watched[name] = w
+  local running = n ~= nil and n:GetDoing() == 2
+  if running and not w.running then w.runs = w.runs + 1 end
+  w.running = running
+  return true
+end
+-- Whether a line of that speaker is stored.
+function MainUI.HeardFrom(name)
+  for _, line in ipairs(MainUI.ChatLines) do
+    if line:sub(1, #name + 2) == name .. ': ' then return true end
+  end
+  return false
+end
+UiKit.On('OnPlayerEvent', 'BeginAutoRun', function()
+  if not MainUI.AutoPath then return end
+  MainUI.AutoPath.Legs = MainUI.AutoPath.Legs + 1
+  MainUI.NoteWalk()
+end)
+UiKit.On('OnPlayerEvent', 'EndAutoRun', function()
+  if not MainUI.AutoPath then return end
+  MainUI.AutoPath.Done = true
+  MainUI.NoteWalk()
+end)
+local pressed, lifted = Ctrl.TouchDown, Ctrl.TouchClick
+function Ctrl.TouchDown(x, y, id)
+  MainUI.NoteWalk()
+  if pressed then pressed(x, y, id) end
+end
+function Ctrl.TouchClick(x, y, id, handled)
+  if lifted then lifted(x, y, id, handled) end
+  MainUI.NoteWalk()
+end

@@ -1,0 +1,106 @@
+-- The sample UI's helpers: windows by name, label texts, the on-screen keyboard.
+UiKit = UiKit or {}
+function UiKit.Win(name)
+  local wm = ZGUI.WindowManager:getSingleton()
+  if wm:isWindowPresent(name) then return wm:getWindow(name) end
+end
+-- Text from the server or the player is shown, never read as markup.
+function UiKit.Plain(text)
+  return (string.gsub(tostring(text or ''), '[<>]', ''))
+end
+-- The markup is as wide as the label, so a long text wraps inside it and an aligned one stands
+-- where its alignment says; a newline starts a new line.
+function UiKit.SetText(name, text, size, colour, align)
+  local w = UiKit.Win(name)
+  if not w then return end
+  local width = math.floor(w:getPixelSize().width)
+  w:setProperty('LayoutText', '<Layout w=' .. width .. ' cfl=true><Seg tha=' .. (align or 'left') .. ' fs=' ..
+    (size or 16) .. '><E t=text cn=' .. (colour or 'E8E8E8') .. '>' .. UiKit.Plain(text) .. '</E></Seg></Layout>')
+end
+function UiKit.Show(name, on)
+  local w = UiKit.Win(name)
+  if w then w:setVisible(on and true or false) end
+end
+function UiKit.EditText(name)
+  local w = UiKit.Win(name)
+  local box = w and tolua.cast(w, 'ZGUI::SEditBox')
+  return box and box:GetUtf8Text() or ''
+end
+function UiKit.ClearEdit(name)
+  local w = UiKit.Win(name)
+  local box = w and tolua.cast(w, 'ZGUI::SEditBox')
+  if box then box:ClearText() end
+end
+-- The keyboard comes up for the focused text box.
+function UiKit.Keyboard(name)
+  UiKit.KeyboardFor = name
+  GameUI.SUIAppController:Instance():OpenInputBox(1, UiKit.EditText(name), 0)
+end
+-- The pixels below the text box being typed into, which the shell keeps above the keyboard.
+function UiKit.ViewUpPos()
+  local w = UiKit.KeyboardFor and UiKit.Win(UiKit.KeyboardFor)
+  if not w then return 0 end
+  local rect = w:getUnclippedOuterRect()
+  return math.max(0, math.floor(w:getParentPixelHeight() - rect.bottom))
+end
+function UiKit.HideKeyboard()
+  GameUI.SUIAppController:Instance():OpenInputBox(0, '', 0)
+end
+-- A screen's labels get their first texts once the screen stands on the sheet at its size.
+UiKit.Texts = UiKit.Texts or {}
+function UiKit.LoadScreen(layout)
+  local root = ZGUI.WindowManager:getSingleton():loadWindowLayout(layout)
+  local sheet = ZGUI.System:getSingleton():getGUISheet()
+  if root and sheet then sheet:addChildWindow(root) end
+  for _, t in ipairs(root and UiKit.Texts[root:getName()] or {}) do UiKit.SetText(t[1], t[2], t[3], t[4], t[5]) end
+  return root
+end
+-- The events of the logic: a handler added to the table each logic event goes through.
+function UiKit.On(tableName, name, fn)
+  _G[tableName] = _G[tableName] or {}
+  _G[tableName][name] = fn
+end
+-- The labels' first texts, by screen.
+UiKit.Texts['ls_root'] = {
+  { 'ls_title', 'Zenvor', 24, 'E0B030', 'center' },
+  { 'ls_account_label', 'Account', 16, 'E8E8E8', 'left' },
+  { 'ls_server_label', 'Server', 16, 'E8E8E8', 'left' },
+  { 'ls_enter_text', 'Enter', 18, 'FFFFFF', 'center' },
+}
+UiKit.Texts['rs_root'] = {
+  { 'rs_title', 'Roles', 22, 'E0B030', 'center' },
+  { 'rs_new_text', 'New role', 18, 'FFFFFF', 'center' },
+  { 'rs_create_title', 'New role', 22, 'E0B030', 'center' },
+  { 'rs_create_label', 'Name', 16, 'E8E8E8', 'left' },
+  { 'rs_create_ok_text', 'Create', 18, 'FFFFFF', 'center' },
+  { 'rs_enter_text', 'Enter', 18, 'FFFFFF', 'center' },
+}
+UiKit.Texts['mu_root'] = {
+  { 'mu_target_invite_text', 'Invite', 13, 'FFFFFF', 'center' },
+  { 'mu_task_title', 'Tasks', 16, 'E0B030', 'left' },
+  { 'mu_chat_last_text', '^', 18, 'FFFFFF', 'center' },
+  { 'mu_chat_send_text', 'Say', 18, 'FFFFFF', 'center' },
+  { 'mu_voice_text', 'Mic', 13, 'FFFFFF', 'center' },
+  { 'mu_bag_button_text', 'Bag', 18, 'FFFFFF', 'center' },
+  { 'mu_settings_button_text', 'Set', 18, 'FFFFFF', 'center' },
+  { 'mu_mail_button_text', 'Mail', 15, 'FFFFFF', 'center' },
+  { 'mu_signin_button_text', 'Days', 15, 'FFFFFF', 'center' },
+  { 'mu_mail_title', 'Mail to the Guide', 16, 'E0B030', 'left' },
+  { 'mu_mail_close_text', 'Close', 18, 'FFFFFF', 'center' },
+  { 'mu_signin_title', 'Sign-in', 16, 'E0B030', 'left' },
+  { 'mu_signin_goal_text', 'Goal', 14, 'FFFFFF', 'center' },
+  { 'mu_signin_ok_text', 'Sign', 14, 'FFFFFF', 'center' },
+  { 'mu_settings_title', 'Settings', 16, 'E0B030', 'left' },
+  { 'mu_sound_label', 'Sound', 14, 'E8E8E8', 'left' },
+  { 'mu_volume_label', 'Volume', 14, 'E8E8E8', 'left' },
+  { 'mu_camera_label', 'Camera', 14, 'E8E8E8', 'left' },
+  { 'mu_bag_title', 'Bag', 16, 'E0B030', 'left' },
+  { 'mu_bag_help_text', '?', 13, 'FFFFFF', 'center' },
+  { 'mu_bag_tab1_text', '1', 13, 'FFFFFF', 'center' },
+  { 'mu_bag_tab2_text', '2', 13, 'FFFFFF', 'center' },
+  { 'mu_dialog_yes_text', 'Accept', 18, 'FFFFFF', 'center' },
+  { 'mu_dialog_no_text', 'Later', 18, 'FFFFFF', 'center' },
+  { 'mu_shop_title', 'Shop', 16, 'E0B030', 'left' },
+  { 'mu_shop_buy_text', 'Buy', 18, 'FFFFFF', 'center' },
+  { 'mu_shop_close_text', 'Close', 18, 'FFFFFF', 'center' },
+}

@@ -1,0 +1,66 @@
+-- UI main script of the sample data: the main screen notes that it was shown; input the UI
+-- leaves reaches the game through Ctrl.
+MainUI = MainUI or {}
+function MainUI.HideLogo() end
+function MainUI.Show() print('MainUI show') end
+function MainUI.NotifyDeviceLost() end
+function MainUI.Deactivate() end
+function MainUI:GetViewUpPos() end
+LoginUI = LoginUI or { KeyboardRequests = 0 }
+function LoginUI.OnAccountKeyboard(args) LoginUI.KeyboardRequests = LoginUI.KeyboardRequests + 1 end
+LoginMgr = LoginMgr or {}
+if type(LoginMgr) == 'table' then function LoginMgr:ShowStartBackScence() end end
+-- The world's touches go to local control: a press held walks toward the finger once
+-- control calls it a hold, a tap picks what lies under it (a character becomes the target and
+-- a foe outside a fight is followed and attacked), a drag turns the camera, the wheel zooms;
+-- a skill aimed by the interface is cast at the next tap's point instead.
+Ctrl = Ctrl or {}
+Ctrl.AttackSkill = Ctrl.AttackSkill or 1
+function Ctrl.InGame() return G_PlayerCtrl ~= nil and SGetLocalPlayer ~= nil and SGetLocalPlayer() ~= nil end
+function Ctrl.TouchDown(x, y, id)
+  Ctrl.X, Ctrl.Y, Ctrl.Dragged = x, y, false
+  if Ctrl.InGame() then G_PlayerCtrl:LClickScreen(x, y, 1) end
+end
+function Ctrl.TouchClick(x, y, id, handled)
+  if not Ctrl.InGame() then return end
+  G_PlayerCtrl:LClickScreen(x, y, 0)
+  G_PlayerCtrl:LReleaseScreen(x, y)
+  local aimed = handled == 0 and Ctrl.Aiming
+  if aimed then Ctrl.Aiming = nil end
+  if aimed and not Ctrl.Dragged then
+    Ctrl.Cast = G_PlayerCtrl:ForceCastSkill(aimed, x, y)
+  elseif handled == 0 and not Ctrl.Dragged then
+    G_PlayerCtrl:EnablePick(1)
+    G_PlayerCtrl:TouchClick(x, y)
+  end
+  Ctrl.Dragged = false
+end
+function Ctrl.TouchMove(dx, dy, id)
+  Ctrl.X, Ctrl.Y = (Ctrl.X or 0) + dx, (Ctrl.Y or 0) + dy
+  if (dx ~= 0 or dy ~= 0) and Ctrl.InGame() then
+    Ctrl.Dragged = true
+    G_PlayerCtrl:TouchMove(dx, dy)
+  end
+end
+-- A skill the interface aims goes off at the point of the next tap on the world.
+function Ctrl.AimSkill(id) Ctrl.Aiming = id end
+function Ctrl.CameraBackworld(delta) if Ctrl.InGame() then G_PlayerCtrl:TouchScroll(-1) end end
+function Ctrl.CameraForword(delta) if Ctrl.InGame() then G_PlayerCtrl:TouchScroll(1) end end
+OnPlayerEvent = OnPlayerEvent or {}
+-- Hold-to-move runs toward the finger.
+function OnPlayerEvent.OnFetchScreenPos() return Ctrl.X or 0, Ctrl.Y or 0 end
+function OnPlayerEvent.RayPickResult(kind, npc)
+  local me = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()
+  if kind ~= 1 or not npc or not me or npc == me then return end
+  me:SetTargetNpc(npc)
+  if Ctrl.OnTarget then Ctrl.OnTarget(npc) end
+  local map = SGetMapSet():GetClientMap()
+  local combat = map and map:GetCombatMgr()
+  -- A dialogue character hears it is talked to (its AI answers).
+  if npc:GetType() == 2 then me:SendInterActEvent(npc, 1) end
+  if npc:GetType() == 1 and npc:IsDead() == 0 and (not combat or combat:IsNull() ~= 0) then
+    G_PlayerCtrl:FollowAttack(npc:GetID(), Ctrl.AttackSkill)
+  end
+end
+-- The screens a player meets, over the client's own login manager.
+if type(LoginMgr) == 'userdata' then dofile('./scripts/ui/znv_session.lua') end
