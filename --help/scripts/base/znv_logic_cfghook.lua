@@ -1,1 +1,0 @@
--- No configuration hooks in the sample data.

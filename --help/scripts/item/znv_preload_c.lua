@@ -1,1 +1,0 @@
--- No item scripts in the sample data.

@@ -1,2 +1,0 @@
-MovieEnv = MovieEnv or {}
-function MovieEnv:Load1() end
