@@ -404,8 +404,8 @@ bool WriteGuideCircle(std::string* error)
     ring->Release();
     // The rune: a projector over the ring's centre throws it down onto the ground, a square of
     // 2.5 times the texture's size (its 64 texels: 160 units).
-    const uint32_t colour = SampleWorld::kGuideRuneColour;
-    STexture* rune = MakePaintedTexture("guide_rune", 64, [colour](uint32_t x, uint32_t y) {
+    constexpr uint32_t colour = SampleWorld::kGuideRuneColour;
+    STexture* rune = MakePaintedTexture("guide_rune", 64, [](uint32_t x, uint32_t y) {
         const float dx = float(x) - 31.5f, dy = float(y) - 31.5f;
         const float r = std::sqrt(dx * dx + dy * dy);
         // A circle, a cross and a diamond between them.
@@ -772,8 +772,8 @@ bool DressMeadowSky(SSky* sky)
 {
     bool ok = true;
     // The cloud band: soft at its top and bottom edges.
-    const uint32_t cloud = SampleWorld::kCloudColour;
-    STexture* band = MakePaintedTexture("sky_cloud_band", 32, [cloud](uint32_t, uint32_t y) {
+    constexpr uint32_t cloud = SampleWorld::kCloudColour;
+    STexture* band = MakePaintedTexture("sky_cloud_band", 32, [](uint32_t, uint32_t y) {
         const float e = std::fabs(float(y) - 15.5f) / 16.0f;
         return Rgba(int(cloud >> 16), int(cloud >> 8 & 0xFF), int(cloud & 0xFF), e < 0.6f ? 255 : int(255.0f * (1.0f - e) / 0.4f));
     });
@@ -789,8 +789,8 @@ bool DressMeadowSky(SSky* sky)
     strip->m_Material = TextureRef("sky_cloud_band");
     sky->m_MeshObjects.push_back(strip);
     // The sun: a round glow drawn as a quad facing the camera (the cold corona).
-    const uint32_t sun = SampleWorld::kSunColour;
-    STexture* disc = MakePaintedTexture("sky_sun", 32, [sun](uint32_t x, uint32_t y) {
+    constexpr uint32_t sun = SampleWorld::kSunColour;
+    STexture* disc = MakePaintedTexture("sky_sun", 32, [](uint32_t x, uint32_t y) {
         const float dx = float(x) - 15.5f, dy = float(y) - 15.5f;
         const float r = std::sqrt(dx * dx + dy * dy) / 16.0f;
         return Rgba(int(sun >> 16), int(sun >> 8 & 0xFF), int(sun & 0xFF), r >= 1.0f ? 0 : r < 0.7f ? 255 : int(255.0f * (1.0f - r) / 0.3f));

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (argc != 2) {
+    // An option it does not know (--help among them) is no folder to write into.
+    if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: make-sample-data ROOT | make-sample-data --local-run DIR BASE_URL [GAME_HOST:PORT]\n");
         return 2;
     }
