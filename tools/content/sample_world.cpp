@@ -443,6 +443,53 @@ const char* const kBirdBones[] = {"Bird", "Bird L Wing", "Bird R Wing"};
 void AddSkinnedBox(SHWSkinningVertexStream* s, std::vector<uint16_t>& idx, const SVector3& lo, const SVector3& hi,
                    uint8_t bone, float u);
 
+// A mesh of boxes skinned to its own skeleton (a palette of its first three bones) in one material:
+// the caller adds its boxes to `stream`, then ends it with its bounds and animation set.
+struct SSkinnedBoxes {
+    SSkeletalMesh* mesh = nullptr;
+    SHWSkinningVertexStream* stream = nullptr;
+    std::vector<uint16_t> idx;
+};
+
+SSkinnedBoxes BeginSkinnedBoxes(SSkeletalMesh* mesh, const char* const* bones, const SVector3* bonePos,
+                                const int32_t* parents, uint32_t count, STexture* skin)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        SMeshBoneInfo b;
+        std::strncpy(b.m_Name, bones[i], sizeof(b.m_Name) - 1);
+        b.m_BindPose.m_Position = bonePos[i];
+        b.m_BindPose.m_Rotation = SQuaternion(0, 0, 0, 1);
+        b.m_ParentIndex = parents[i];
+        b.m_NameCRC = Crc(bones[i]);
+        mesh->m_Bones.push_back(b);
+    }
+    SSkelMeshMaterial slot;
+    skin->AddRef();
+    slot.m_Material = skin;
+    mesh->m_Materials.push_back(slot);
+    SSkinnedBoxes m;
+    m.mesh = mesh;
+    m.stream = new SHWSkinningVertexStream;
+    m.stream->m_BonePalette = {0, 1, 2};
+    return m;
+}
+
+void EndSkinnedBoxes(SSkinnedBoxes& m, SSkelAnimation* set, const SBox& bounds, float radius, const SVector3& centre)
+{
+    m.stream->m_IndexStream.SetIndices(m.idx.data(), uint32_t(m.idx.size()));
+    SSkeletalMeshLODModel* lod = new SSkeletalMeshLODModel;
+    lod->m_HWSections.resize(1);
+    lod->m_HWSections[0].m_Streams.push_back(m.stream);
+    m.mesh->m_LODModels.push_back(lod);
+    m.mesh->m_BoundingBox = bounds;
+    m.mesh->m_BoundingRadius = radius;
+    m.mesh->m_BoundingCenter = centre;
+    set->AddRef();
+    m.mesh->m_AnimationSet = set;
+    m.mesh->PostSerialize();
+    m.mesh->SGraphicObject::FileOverlapAsynComplete(nullptr, 1);
+}
+
 bool WriteBird()
 {
     STexture* skin = MakeSolidTexture("bird_skin", uint8_t(SampleWorld::kBirdColour >> 16),
@@ -482,37 +529,11 @@ bool WriteBird()
     mesh->SetName(SampleWorld::kBird);
     mesh->m_EulerRotation = SVector3(-90.0f, 0, 0);
     const int32_t parents[] = {-1, 0, 0};
-    for (uint32_t i = 0; i < 3; ++i) {
-        SMeshBoneInfo b;
-        std::strncpy(b.m_Name, kBirdBones[i], sizeof(b.m_Name) - 1);
-        b.m_BindPose.m_Position = bonePos[i];
-        b.m_BindPose.m_Rotation = SQuaternion(0, 0, 0, 1);
-        b.m_ParentIndex = parents[i];
-        b.m_NameCRC = Crc(kBirdBones[i]);
-        mesh->m_Bones.push_back(b);
-    }
-    SSkelMeshMaterial slot;
-    skin->AddRef();
-    slot.m_Material = skin;
-    mesh->m_Materials.push_back(slot);
-    SSkeletalMeshLODModel* lod = new SSkeletalMeshLODModel;
-    lod->m_HWSections.resize(1);
-    SHWSkinningVertexStream* st = new SHWSkinningVertexStream;
-    st->m_BonePalette = {0, 1, 2};
-    std::vector<uint16_t> idx;
-    AddSkinnedBox(st, idx, SVector3(-6, -16, -5), SVector3(6, 16, 5), 0, 0.5f);
-    AddSkinnedBox(st, idx, SVector3(-40, -8, -1), SVector3(-6, 8, 1), 1, 0.5f);
-    AddSkinnedBox(st, idx, SVector3(6, -8, -1), SVector3(40, 8, 1), 2, 0.5f);
-    st->m_IndexStream.SetIndices(idx.data(), uint32_t(idx.size()));
-    lod->m_HWSections[0].m_Streams.push_back(st);
-    mesh->m_LODModels.push_back(lod);
-    mesh->m_BoundingBox = SBox(SVector3(-40, -16, -5), SVector3(40, 16, 5));
-    mesh->m_BoundingRadius = 45.0f;
-    mesh->m_BoundingCenter = SVector3(0, 0, 0);
-    set->AddRef();
-    mesh->m_AnimationSet = set;
-    mesh->PostSerialize();
-    mesh->SGraphicObject::FileOverlapAsynComplete(nullptr, 1);
+    SSkinnedBoxes boxes = BeginSkinnedBoxes(mesh, kBirdBones, bonePos, parents, 3, skin);
+    AddSkinnedBox(boxes.stream, boxes.idx, SVector3(-6, -16, -5), SVector3(6, 16, 5), 0, 0.5f);
+    AddSkinnedBox(boxes.stream, boxes.idx, SVector3(-40, -8, -1), SVector3(-6, 8, 1), 1, 0.5f);
+    AddSkinnedBox(boxes.stream, boxes.idx, SVector3(6, -8, -1), SVector3(40, 8, 1), 2, 0.5f);
+    EndSkinnedBoxes(boxes, set, SBox(SVector3(-40, -16, -5), SVector3(40, 16, 5)), 45.0f, SVector3(0, 0, 0));
     ok = SaveResource(mesh) && ok;
 
     SSkeletalMeshCFG* cfg = new SSkeletalMeshCFG;
@@ -1585,38 +1606,12 @@ bool WriteCharacter(std::string* error)
     mesh->SetName(SampleWorld::kCharacter);
     // The skeleton stands along Z: turned to the engine's Y up when loaded.
     mesh->m_EulerRotation = SVector3(-90.0f, 0, 0);
-    for (uint32_t i = 0; i < kBoneCount; ++i) {
-        SMeshBoneInfo b;
-        std::strncpy(b.m_Name, kBones[i], sizeof(b.m_Name) - 1);
-        b.m_BindPose.m_Position = kBonePos[i];
-        b.m_BindPose.m_Rotation = SQuaternion(0, 0, 0, 1);
-        b.m_ParentIndex = kBoneParent[i];
-        b.m_NameCRC = Crc(kBones[i]);
-        mesh->m_Bones.push_back(b);
-    }
-    SSkelMeshMaterial slot;
-    skin->AddRef();
-    slot.m_Material = skin;
-    mesh->m_Materials.push_back(slot);
-    SSkeletalMeshLODModel* lod = new SSkeletalMeshLODModel;
-    lod->m_HWSections.resize(1);
-    SHWSkinningVertexStream* s = new SHWSkinningVertexStream;
-    s->m_BonePalette = {0, 1, 2};
-    std::vector<uint16_t> idx;
-    AddSkinnedBox(s, idx, SVector3(-22, -14, 0), SVector3(22, 14, 40), 0, 0.9f);      // boots and legs
-    AddSkinnedBox(s, idx, SVector3(-30, -18, 40), SVector3(30, 18, 150), 0, 0.2f);   // tunic
-    AddSkinnedBox(s, idx, SVector3(-18, -18, 150), SVector3(18, 18, 190), 2, 0.55f);  // head (bone at 160)
+    SSkinnedBoxes boxes = BeginSkinnedBoxes(mesh, kBones, kBonePos, kBoneParent, kBoneCount, skin);
+    AddSkinnedBox(boxes.stream, boxes.idx, SVector3(-22, -14, 0), SVector3(22, 14, 40), 0, 0.9f);      // boots and legs
+    AddSkinnedBox(boxes.stream, boxes.idx, SVector3(-30, -18, 40), SVector3(30, 18, 150), 0, 0.2f);   // tunic
+    AddSkinnedBox(boxes.stream, boxes.idx, SVector3(-18, -18, 150), SVector3(18, 18, 190), 2, 0.55f);  // head (bone at 160)
     // The head box follows the head bone: its vertices are in mesh space around the bind pose.
-    s->m_IndexStream.SetIndices(idx.data(), uint32_t(idx.size()));
-    lod->m_HWSections[0].m_Streams.push_back(s);
-    mesh->m_LODModels.push_back(lod);
-    mesh->m_BoundingBox = SBox(SVector3(-30, -18, 0), SVector3(30, 18, 190));
-    mesh->m_BoundingRadius = 100.0f;
-    mesh->m_BoundingCenter = SVector3(0, 0, 95);
-    set->AddRef();
-    mesh->m_AnimationSet = set;
-    mesh->PostSerialize();
-    mesh->SGraphicObject::FileOverlapAsynComplete(nullptr, 1);
+    EndSkinnedBoxes(boxes, set, SBox(SVector3(-30, -18, 0), SVector3(30, 18, 190)), 100.0f, SVector3(0, 0, 95));
     ok = ok && SaveResource(mesh);
 
     SSkeletalMeshCFG* cfg = SampleCharacterConfig();
