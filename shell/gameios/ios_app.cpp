@@ -72,6 +72,8 @@ void WakeOneFrame()
 }
 // The longest a paused render thread sleeps before it looks at its flags again.
 constexpr uint32_t kPausedRenderWaitMs = 100;
+// How long the end waits for a voice clip still being written or sent.
+constexpr uint32_t kVoiceIdleWaitMs = 3000;
 constexpr uint32_t kIeFetchTimeoutMs = 5000;
 // How often a long wait for the render thread's bring-up says that it still waits (it ends only
 // when the bring-up succeeds or fails: a slow machine's bring-up is no failure).
@@ -269,6 +271,8 @@ void SIOSApp::Shutdown()
         plat::RunLoop::Main().Cancel(app->m_nDisplayLink);
         app->m_nDisplayLink = 0;
     }
+    // A voice clip's encoder and uploads end on their own threads: joined before the process ends.
+    SpeexUtil::defaultSpeexSDK().WaitIdle(kVoiceIdleWaitMs);
     delete app;
 }
 
