@@ -5,29 +5,11 @@
 #include "engine/effect/effect.h"
 #include "engine/effect/particle_emitter.h"
 #include "engine/effect/particle_sound.h"
-#include "engine/graphic/graphic.h"
-#include "tests/audio/audio_fixture.h"
-#include "tests/engine/graphic/fake_adapter.h"
-#include "tests/support/client_wiring_kit.h"
+#include "tests/audio/facade_audio_fixture.h"
 
 namespace {
 
-class EffectSoundTest : public znvtest::AudioFixture {
-protected:
-    void SetUp() override
-    {
-        AudioFixture::SetUp();
-        // The facade hands the engine the same audio system the fixture made.
-        m_pGraphic = new SGraphic(znvtest::EngineGraphicParts(&CreateFakeAdapter));
-        m_pGraphic->GetAudioSystem()->Release();
-    }
-    void TearDown() override
-    {
-        delete m_pGraphic;
-        AudioFixture::TearDown();
-    }
-    SGraphic* m_pGraphic = nullptr;
-};
+class EffectSoundTest : public znvtest::FacadeAudioFixture {};
 
 TEST_F(EffectSoundTest, SpawnedParticlePlaysItsSoundEntry)
 {

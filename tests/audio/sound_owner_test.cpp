@@ -4,32 +4,14 @@
 #include <string>
 
 #include "engine/effect/effect.h"
-#include "engine/graphic/graphic.h"
 #include "engine/skeletal/skeletal_instance.h"
 #include "engine/world/static_mesh.h"
 #include "engine/world/static_mesh_instance.h"
-#include "tests/audio/audio_fixture.h"
-#include "tests/engine/graphic/fake_adapter.h"
-#include "tests/support/client_wiring_kit.h"
+#include "tests/audio/facade_audio_fixture.h"
 
 namespace {
 
-class SoundOwnerTest : public znvtest::AudioFixture {
-protected:
-    void SetUp() override
-    {
-        AudioFixture::SetUp();
-        // The facade hands the engine the same audio system the fixture made.
-        m_pGraphic = new SGraphic(znvtest::EngineGraphicParts(&CreateFakeAdapter));
-        m_pGraphic->GetAudioSystem()->Release();
-    }
-    void TearDown() override
-    {
-        delete m_pGraphic;
-        AudioFixture::TearDown();
-    }
-    SGraphic* m_pGraphic = nullptr;
-};
+class SoundOwnerTest : public znvtest::FacadeAudioFixture {};
 
 struct OwnerKind {
     const char* name;
