@@ -90,7 +90,10 @@ char* STimeToString(uint32_t seconds, char* buf) {
     if (!buf) return buf;
     SDateTime dt;
     SToDataTime(seconds, &dt);
-    snprintf(buf, 20, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", dt.Year, dt.Month, dt.Day, dt.Hour, dt.Minute, dt.Second);
+    // The fields are in range for any 32-bit time; the bounds tell the compiler the 19 characters fit.
+    const auto field = [](int32_t v, unsigned limit) { return static_cast<unsigned>(v) % limit; };
+    snprintf(buf, 20, "%.4u-%.2u-%.2u %.2u:%.2u:%.2u", field(dt.Year, 10000), field(dt.Month, 100), field(dt.Day, 100),
+             field(dt.Hour, 100), field(dt.Minute, 100), field(dt.Second, 100));
     return buf;
 }
 
