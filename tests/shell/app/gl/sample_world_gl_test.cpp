@@ -461,6 +461,33 @@ TEST_F(SampleWorldGlTest, TheGladeShowsItsGrassPetalsAndWind)
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
+// The glade's dusk over the finished scene darkens the screen's left and right edges, all the way
+// out (not only those of its central square), and leaves its middle as the scene drew it.
+TEST_F(SampleWorldGlTest, TheGladesDuskDarkensTheScreensSides)
+{
+    EnterTheGlade();
+    Frames(2);
+    const plat::Frame f = m_View.Layer().LatestFrame();
+    const auto brightness = [&](int x, int y) {
+        const uint32_t p = f.PixelRGBA(x, y);
+        return int(p >> 24) + int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF);
+    };
+    // Each side's outermost pixels against those just inside the dusk's reach, down the side.
+    const int w = f.width, in = int(float(w) * (1.0f - SampleWorld::kGladeDuskFrom) / 2.0f) - 4;
+    struct Side {
+        const char* name;
+        int outer, inner;
+    } sides[] = {{"left", 1, in}, {"right", w - 2, w - 1 - in}};
+    for (const Side& s : sides) {
+        int darker = 0, total = 0;
+        for (int y = f.height / 10; y < f.height * 9 / 10; y += 4, ++total)
+            darker += brightness(s.outer, y) + 60 < brightness(s.inner, y) ? 1 : 0;
+        EXPECT_GT(darker, total * 8 / 10) << s.name << ": " << darker << " of " << total;
+    }
+    // The middle keeps the golden grass.
+    EXPECT_GE(NearCount(35, 60, 65, 80, SampleWorld::kGladeGrass, 40), 20000);
+}
+
 TEST_F(SampleWorldGlTest, TheHerosBlowAndFootstepsSoundAtTheirFrames)
 {
     ASSERT_NO_FATAL_FAILURE(StartAudio());
