@@ -204,6 +204,12 @@ struct SampleWorld {
     static constexpr uint32_t kGladeDuskColour = 0x281030u;
     static constexpr uint32_t kGladeDuskAlpha = 0x90u;
     static constexpr float kGladeDuskFrom = 0.85f;
+    // The glade's glow on a traveller who arrives there (Effect/<kGladeGlow>): an animated cover of
+    // kGladeGlowColour (RGB) over the character it hangs on, played as body effect kGladeGlowBodyEF
+    // (the row of "settings/npc/res/bodyef.txt").
+    static constexpr const char* kGladeGlow = "glade_glow";
+    static constexpr uint32_t kGladeGlowColour = 0x60E080u;
+    static constexpr int32_t kGladeGlowBodyEF = 1;
     static constexpr const char* kPetals = "glade_petals";
     static constexpr uint32_t kPetalColour = 0xFF60B0u;
     static constexpr const char* kWind = "music/glade_wind.ogg";
@@ -243,6 +249,9 @@ bool WritePondWater(std::string* error);
 
 // The glade's lantern (Effect/<SampleWorld::kLantern>).
 bool WriteLantern(std::string* error);
+
+// The glade's glow (Effect/<SampleWorld::kGladeGlow>).
+bool WriteGladeGlow(std::string* error);
 
 // The pulsing surface of the stone right of the path (Texture/<SampleWorld::kStoneTint>) over the
 // stone's texture `stone` (saved by the caller) and a tint texture of its own.

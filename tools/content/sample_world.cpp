@@ -18,6 +18,7 @@
 #include "engine/core/volume.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_trigger.h"
+#include "engine/effect/emitters/anim_cover_emitter.h"
 #include "engine/effect/emitters/beam_emitter.h"
 #include "engine/effect/emitters/effect_emitter.h"
 #include "engine/effect/emitters/fog_emitter.h"
@@ -756,6 +757,32 @@ bool WritePondWater(std::string* error)
     return ok || Fail(error, std::string("Texture/") + SampleWorld::kPondWater);
 }
 
+bool WriteGladeGlow(std::string* error)
+{
+    SEffect* glow = new SEffect;
+    glow->SetName(SampleWorld::kGladeGlow);
+    glow->m_bLoop = 1;
+    // One lasting particle whose colour the cover hands to the character.
+    SAnimCoverEmitter* cover = new SAnimCoverEmitter;
+    cover->SetName("cover");
+    cover->m_Life = SValuePair(100000.0f, 100000.0f);
+    cover->m_UseColorCurve = 1;
+    const uint32_t c = SampleWorld::kGladeGlowColour;
+    for (float time : {0.0f, 1.0f}) {
+        SParticleColorScale key;
+        key.r = float(c >> 16) / 255.0f;
+        key.g = float(c >> 8 & 0xFF) / 255.0f;
+        key.b = float(c & 0xFF) / 255.0f;
+        key.time = time;
+        cover->m_ColorCurve.push_back(key);
+    }
+    glow->AddEmitter(cover);
+    cover->Release();
+    const bool ok = SaveResource(glow);
+    glow->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kGladeGlow);
+}
+
 bool WriteStoneTint(STexture* stone, std::string* error)
 {
     const uint32_t c = SampleWorld::kStoneTintColour;
@@ -1105,7 +1132,7 @@ bool WriteGlade(std::string* error)
     for (STexture* tex : {ground, stone, sky}) tex->Release();
     if (!ok) return Fail(error, std::string("Map/") + SampleWorld::kGlade + ".SMap");
     if (!WriteFlatNav(SampleWorld::kGlade, size)) return Fail(error, std::string("Map/") + SampleWorld::kGlade + ".Nav");
-    return WritePetals(error) && WriteLantern(error);
+    return WritePetals(error) && WriteLantern(error) && WriteGladeGlow(error);
 }
 
 // ---- The fight's hits ----
