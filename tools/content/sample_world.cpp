@@ -757,6 +757,24 @@ bool WritePondWater(std::string* error)
     return ok || Fail(error, std::string("Texture/") + SampleWorld::kPondWater);
 }
 
+namespace {
+
+// The emitter's particles keep the colour (RGB) all their life: two keys of it.
+void HoldColour(SParticleEmitter* emitter, uint32_t rgb)
+{
+    emitter->m_UseColorCurve = 1;
+    for (float time : {0.0f, 1.0f}) {
+        SParticleColorScale key;
+        key.r = float(rgb >> 16) / 255.0f;
+        key.g = float(rgb >> 8 & 0xFF) / 255.0f;
+        key.b = float(rgb & 0xFF) / 255.0f;
+        key.time = time;
+        emitter->m_ColorCurve.push_back(key);
+    }
+}
+
+}  // namespace
+
 bool WriteGladeGlow(std::string* error)
 {
     SEffect* glow = new SEffect;
@@ -766,16 +784,7 @@ bool WriteGladeGlow(std::string* error)
     SAnimCoverEmitter* cover = new SAnimCoverEmitter;
     cover->SetName("cover");
     cover->m_Life = SValuePair(100000.0f, 100000.0f);
-    cover->m_UseColorCurve = 1;
-    const uint32_t c = SampleWorld::kGladeGlowColour;
-    for (float time : {0.0f, 1.0f}) {
-        SParticleColorScale key;
-        key.r = float(c >> 16) / 255.0f;
-        key.g = float(c >> 8 & 0xFF) / 255.0f;
-        key.b = float(c & 0xFF) / 255.0f;
-        key.time = time;
-        cover->m_ColorCurve.push_back(key);
-    }
+    HoldColour(cover, SampleWorld::kGladeGlowColour);
     glow->AddEmitter(cover);
     cover->Release();
     const bool ok = SaveResource(glow);
@@ -822,16 +831,7 @@ bool WriteLantern(std::string* error)
     light->m_MaxParticles = 1;
     light->m_Life = SValuePair(100000.0f, 100000.0f);
     light->m_SizeRange = SRangeVector(SampleWorld::kLanternRange);
-    light->m_UseColorCurve = 1;
-    const uint32_t c = SampleWorld::kLanternLight;
-    for (float time : {0.0f, 1.0f}) {
-        SParticleColorScale key;
-        key.r = float(c >> 16) / 255.0f;
-        key.g = float(c >> 8 & 0xFF) / 255.0f;
-        key.b = float(c & 0xFF) / 255.0f;
-        key.time = time;
-        light->m_ColorCurve.push_back(key);
-    }
+    HoldColour(light, SampleWorld::kLanternLight);
     lantern->AddEmitter(light);
     light->Release();
     // The haze round it: a fog emitter of its one large particle.
