@@ -135,6 +135,9 @@ bool CompileBlend(SOpenGLES2RenderInterface* render, SBlendOperator* op)
             maskAlphaArg = ARG_DIFFUSE;
         } else {
             mask = MASK_COLOR;
+            // The B stage reads the mask's alpha: the program must declare TFactor, or it does not
+            // build and nothing is drawn.
+            s->Key.nPixelFlags |= PF_DECLARE_TFACTOR;
             s->nTFactor = ColorSourceOf(c)->GetColor().ToARGB();
             maskAlphaArg = ARG_TFACTOR;
         }

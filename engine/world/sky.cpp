@@ -448,14 +448,15 @@ void SAmbience::Serialize(SArchive& archive)
     }
 }
 
-void SAmbience::SetTransforms(IRenderInterface* ri, SViewport* viewport, float size)
+void SAmbience::SetTransforms(IRenderInterface* ri, float size)
 {
-    const float aspect = viewport->m_nHeight ? float(viewport->m_nWidth) / float(viewport->m_nHeight) : 1.0f;
     SMatrix4 view;
     view.MakeTranslation(SVector3(0, 0, 100.0f));
     SMatrix4 projection;
     const float x = size != 0.0f ? size : 1.0f;
-    projection(0, 0) = 1.0f / (aspect * x);
+    // The quarters span the whole screen at size 1, whatever its aspect: scaled by the aspect too,
+    // they would cover only its central square.
+    projection(0, 0) = 1.0f / x;
     projection(1, 1) = 1.0f / x;
     projection(2, 2) = 0.001f;
     projection(3, 2) = -0.001f;
@@ -469,7 +470,7 @@ void SAmbience::SetTransforms(IRenderInterface* ri, SViewport* viewport, float s
 
 void SAmbience::RenderAmbiencePre(IRenderInterface* ri, SViewport* viewport)
 {
-    SetTransforms(ri, viewport, m_PreSize);
+    SetTransforms(ri, m_PreSize);
     ri->SetLightingState(0, 0, 0, 0, nullptr, 0);
     for (int k = 0; k < 4; ++k) {
         SMaterial* m = m_PreMaterials[k];
@@ -480,7 +481,7 @@ void SAmbience::RenderAmbiencePre(IRenderInterface* ri, SViewport* viewport)
 
 void SAmbience::RenderAmbiencePost(IRenderInterface* ri, SViewport* viewport)
 {
-    SetTransforms(ri, viewport, m_PostSize);
+    SetTransforms(ri, m_PostSize);
     ri->SetLightingState(0, 0, 0, 0, nullptr, 0);
     ri->SetZFunction(1, 7);
     for (int k = 0; k < 4; ++k) {

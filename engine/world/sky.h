@@ -194,7 +194,7 @@ public:
     float m_PostSize = 1.0f;
 
 private:
-    void SetTransforms(IRenderInterface* ri, SViewport* viewport, float size);
+    void SetTransforms(IRenderInterface* ri, float size);
 };
 
 // The sun as a camera-facing quad of six vertices around the sun node.

@@ -445,6 +445,8 @@ local at = me and me:GetPos()
 local edge = at and math.min(at.x, at.y, 1600 - at.x, 1600 - at.y)
 check("the role stopped at the glade's edge, on its ground", edge and edge >= 0 and edge <= 160,
   at and (at.x .. "," .. at.y))
+-- Arrived there, the role took the glade's glow (a body effect on its figure).
+check_eq("the glade's glow on the role", MainUI.Glowing, true)
 
 -- The chat filter's table: its word masked in the line sent, its pattern holding a line back.
 check_eq("the forbidden word masked in the line sent", MainUI.Masked, "that ******* again")

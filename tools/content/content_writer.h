@@ -162,6 +162,13 @@ struct SampleWorld {
     static constexpr float kStone[2] = {-700.0f, 500.0f};
     // The stone right of the path, in the view from the start.
     static constexpr float kStoneRight[2] = {650.0f, 600.0f};
+    // Its surface (Texture/<kStoneTint>): the stone's grain mixed with a tint (of kStoneTintColour,
+    // RGB) by an animated colour's alpha, pulsing between kStoneTintLow and kStoneTintHigh (of 255)
+    // over kStoneTintPeriod seconds.
+    static constexpr const char* kStoneTint = "meadow_stone_tint";
+    static constexpr uint32_t kStoneTintColour = 0x00C8C8u;
+    static constexpr uint32_t kStoneTintLow = 0x90u, kStoneTintHigh = 0xF0u;
+    static constexpr float kStoneTintPeriod = 2.0f;
     // The brazier: a low stone whose mesh carries the sparkle effect (engine x and z from the
     // centre), Mesh/<name> and the instance's name.
     static constexpr const char* kBrazier = "meadow_brazier";
@@ -189,6 +196,20 @@ struct SampleWorld {
     static constexpr uint32_t kGladeGrass = 0xB09A3Cu;
     // The glade's weather: petals drifting down before the camera (Effect/<name>, of the colour),
     // and the wind its volume sounds as the map's music (streamed, as music is).
+    // The glade's dusk: an ambience overlay over the finished scene (Texture/<kGladeDusk>0 to 3, one
+    // per screen quarter) darkening the screen's left and right edges toward kGladeDuskColour (RGB),
+    // up to kGladeDuskAlpha (of 255) at the very edge, from kGladeDuskFrom of the way out from the
+    // centre.
+    static constexpr const char* kGladeDusk = "glade_dusk";
+    static constexpr uint32_t kGladeDuskColour = 0x281030u;
+    static constexpr uint32_t kGladeDuskAlpha = 0x90u;
+    static constexpr float kGladeDuskFrom = 0.85f;
+    // The glade's glow on a traveller who arrives there (Effect/<kGladeGlow>): an animated cover of
+    // kGladeGlowColour (RGB) over the character it hangs on, played as body effect kGladeGlowBodyEF
+    // (the row of "settings/npc/res/bodyef.txt").
+    static constexpr const char* kGladeGlow = "glade_glow";
+    static constexpr uint32_t kGladeGlowColour = 0x60E080u;
+    static constexpr int32_t kGladeGlowBodyEF = 1;
     static constexpr const char* kPetals = "glade_petals";
     static constexpr uint32_t kPetalColour = 0xFF60B0u;
     static constexpr const char* kWind = "music/glade_wind.ogg";
@@ -228,6 +249,13 @@ bool WritePondWater(std::string* error);
 
 // The glade's lantern (Effect/<SampleWorld::kLantern>).
 bool WriteLantern(std::string* error);
+
+// The glade's glow (Effect/<SampleWorld::kGladeGlow>).
+bool WriteGladeGlow(std::string* error);
+
+// The pulsing surface of the stone right of the path (Texture/<SampleWorld::kStoneTint>) over the
+// stone's texture `stone` (saved by the caller) and a tint texture of its own.
+bool WriteStoneTint(STexture* stone, std::string* error);
 
 // Writes every engine file of the sample world below the current folder (resource paths are
 // relative to it): the logo, the map with its terrain, sky, water, lit static meshes, effect and

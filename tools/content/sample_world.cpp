@@ -18,6 +18,7 @@
 #include "engine/core/volume.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_trigger.h"
+#include "engine/effect/emitters/anim_cover_emitter.h"
 #include "engine/effect/emitters/beam_emitter.h"
 #include "engine/effect/emitters/effect_emitter.h"
 #include "engine/effect/emitters/fog_emitter.h"
@@ -32,6 +33,7 @@
 #include "engine/effect/emitters/trace_ribbon_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
 #include "engine/effect/particle_sound.h"
+#include "engine/graphic/color_material.h"
 #include "engine/graphic/pre_shader_config.h"
 #include "engine/graphic/special_material.h"
 #include "engine/graphic/tex_coord_filter.h"
@@ -755,6 +757,69 @@ bool WritePondWater(std::string* error)
     return ok || Fail(error, std::string("Texture/") + SampleWorld::kPondWater);
 }
 
+namespace {
+
+// The emitter's particles keep the colour (RGB) all their life: two keys of it.
+void HoldColour(SParticleEmitter* emitter, uint32_t rgb)
+{
+    emitter->m_UseColorCurve = 1;
+    for (float time : {0.0f, 1.0f}) {
+        SParticleColorScale key;
+        key.r = float(rgb >> 16) / 255.0f;
+        key.g = float(rgb >> 8 & 0xFF) / 255.0f;
+        key.b = float(rgb & 0xFF) / 255.0f;
+        key.time = time;
+        emitter->m_ColorCurve.push_back(key);
+    }
+}
+
+}  // namespace
+
+bool WriteGladeGlow(std::string* error)
+{
+    SEffect* glow = new SEffect;
+    glow->SetName(SampleWorld::kGladeGlow);
+    glow->m_bLoop = 1;
+    // One lasting particle whose colour the cover hands to the character.
+    SAnimCoverEmitter* cover = new SAnimCoverEmitter;
+    cover->SetName("cover");
+    cover->m_Life = SValuePair(100000.0f, 100000.0f);
+    HoldColour(cover, SampleWorld::kGladeGlowColour);
+    glow->AddEmitter(cover);
+    cover->Release();
+    const bool ok = SaveResource(glow);
+    glow->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kGladeGlow);
+}
+
+bool WriteStoneTint(STexture* stone, std::string* error)
+{
+    const uint32_t c = SampleWorld::kStoneTintColour;
+    STexture* tint = MakeSolidTexture("meadow_stone_tint_colour", uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
+    bool ok = SaveResource(tint);
+    // The mask's alpha is the tint's share: a sine between its two strengths.
+    SAniColor* pulse = new SAniColor;
+    pulse->m_ColorA = SColorI::FromARGB(SampleWorld::kStoneTintHigh << 24 | 0xFFFFFFu);
+    pulse->m_ColorB = SColorI::FromARGB(SampleWorld::kStoneTintLow << 24 | 0xFFFFFFu);
+    pulse->m_fPeriod = SampleWorld::kStoneTintPeriod;
+    pulse->m_nSmooth = 1;
+    SBlendOperator* mix = new SBlendOperator;
+    mix->m_nOperation = 11;
+    mix->m_nParameter = 2;  // the grain's alpha stays
+    mix->SetOperatorInput(SBlendOperator::INPUT_A, stone);
+    mix->SetOperatorInput(SBlendOperator::INPUT_B, tint);
+    mix->SetOperatorInput(SBlendOperator::INPUT_MASK, pulse);
+    pulse->Release();
+    tint->Release();
+    SFinalMaterial* surface = new SFinalMaterial;
+    surface->SetName(SampleWorld::kStoneTint);
+    surface->SetSlot(0, mix);
+    mix->Release();
+    ok = SaveResource(surface) && ok;
+    surface->Release();
+    return ok || Fail(error, std::string("Texture/") + SampleWorld::kStoneTint);
+}
+
 bool WriteLantern(std::string* error)
 {
     SEffect* lantern = new SEffect;
@@ -766,16 +831,7 @@ bool WriteLantern(std::string* error)
     light->m_MaxParticles = 1;
     light->m_Life = SValuePair(100000.0f, 100000.0f);
     light->m_SizeRange = SRangeVector(SampleWorld::kLanternRange);
-    light->m_UseColorCurve = 1;
-    const uint32_t c = SampleWorld::kLanternLight;
-    for (float time : {0.0f, 1.0f}) {
-        SParticleColorScale key;
-        key.r = float(c >> 16) / 255.0f;
-        key.g = float(c >> 8 & 0xFF) / 255.0f;
-        key.b = float(c & 0xFF) / 255.0f;
-        key.time = time;
-        light->m_ColorCurve.push_back(key);
-    }
+    HoldColour(light, SampleWorld::kLanternLight);
     lantern->AddEmitter(light);
     light->Release();
     // The haze round it: a fog emitter of its one large particle.
@@ -981,6 +1037,36 @@ bool WritePetals(std::string* error)
     return ok || Fail(error, std::string("Effect/") + SampleWorld::kPetals);
 }
 
+// The glade's dusk over its sky: four post-scene overlays, each painted for its quarter of the
+// screen so that together they darken the screen's left and right edges.
+bool DressGladeSky(SSky* sky)
+{
+    bool ok = true;
+    SAmbience* dusk = new SAmbience;
+    dusk->SetName(SampleWorld::kGladeDusk);
+    for (int q = 0; q < 4; ++q) {
+        const float left = float(q % 2) - 1.0f;
+        const std::string name = SampleWorld::kGladeDusk + std::to_string(q);
+        STexture* quarter = MakePaintedTexture(name.c_str(), 32, [&](uint32_t x, uint32_t) {
+            // How far out the texel lies on the whole screen, 0 at its middle to 1 at its sides.
+            const float out = std::fabs(left + (float(x) + 0.5f) / 32.0f);
+            const float from = SampleWorld::kGladeDuskFrom;
+            const float a = out <= from ? 0.0f : (out - from) / (1.0f - from);
+            constexpr uint32_t c = SampleWorld::kGladeDuskColour;
+            return Rgba(int(c >> 16), int(c >> 8 & 0xFF), int(c & 0xFF), int(a * float(SampleWorld::kGladeDuskAlpha)));
+        });
+        quarter->m_nBlendMode = 2;
+        // Over the whole screen, in front of everything: what is drawn after it must not meet its
+        // depth.
+        quarter->m_nDepthWrite = 0;
+        quarter->m_nAddressU = quarter->m_nAddressV = 0;  // clamped: no edge bleeds into the next quarter
+        ok = SaveResource(quarter) && ok;
+        dusk->m_PostMaterials[q] = quarter;  // the ambience's reference
+    }
+    sky->m_Ambience = dusk;
+    return ok;
+}
+
 // The glade: a small flat clearing of golden grass with its sky, a sun, a stone and the gate back
 // to the meadow.
 bool WriteGlade(std::string* error)
@@ -1037,14 +1123,16 @@ bool WriteGlade(std::string* error)
     lantern->m_bLoop = 1;
     lantern->SetPosition(gateAt + SVector3(kGateSize * 0.5f, kGateSize + 20.0f, kGateSize * 0.5f));
     map->m_Nodes.push_back(lantern);
-    map->m_Nodes.push_back(SkyVolume(SampleWorld::kGlade, sky, size));
+    SVolume* dome = SkyVolume(SampleWorld::kGlade, sky, size);
+    ok = DressGladeSky(static_cast<SSky*>(dome->GetSky())) && ok;
+    map->m_Nodes.push_back(dome);
     ok = ok && SaveResource(gate) && SaveResource(map);
     map->Release();
     gate->Release();
     for (STexture* tex : {ground, stone, sky}) tex->Release();
     if (!ok) return Fail(error, std::string("Map/") + SampleWorld::kGlade + ".SMap");
     if (!WriteFlatNav(SampleWorld::kGlade, size)) return Fail(error, std::string("Map/") + SampleWorld::kGlade + ".Nav");
-    return WritePetals(error) && WriteLantern(error);
+    return WritePetals(error) && WriteLantern(error) && WriteGladeGlow(error);
 }
 
 // ---- The fight's hits ----
@@ -1186,6 +1274,14 @@ bool WriteMap(std::string* error, uint32_t scale)
     SStaticMesh* box = MakeFacedBoxMesh(stone, 120.0f);
     box->SetName("meadow_stone");
     if (!SaveResource(box)) return Fail(error, "Mesh/meadow_stone");
+    // The stone right of the path: the same box under its pulsing tint.
+    if (!WriteStoneTint(stone, error)) return false;
+    SFinalMaterial* tinted = new SFinalMaterial;
+    tinted->SetName(SampleWorld::kStoneTint);  // by reference
+    SStaticMesh* tintedBox = MakeFacedBoxMesh(tinted, 120.0f);
+    tinted->Release();
+    tintedBox->SetName("meadow_stone_tinted");
+    if (!SaveResource(tintedBox)) return Fail(error, "Mesh/meadow_stone_tinted");
     // A low brazier stone whose mesh carries the sparkle on its top: every instance of it burns.
     SStaticMesh* brazier = MakeFacedBoxMesh(stone, 50.0f);
     brazier->SetName(SampleWorld::kBrazier);
@@ -1252,7 +1348,7 @@ bool WriteMap(std::string* error, uint32_t scale)
             const float x = std::fmod(c + s[0] + step * float(copy % side), SampleWorld::kSize);
             const float z = std::fmod(c + s[1] + step * float(copy / side), SampleWorld::kSize);
             SStaticMeshInstance* inst = new SStaticMeshInstance;
-            inst->SetMesh(box);
+            inst->SetMesh(&s == &stones[1] ? tintedBox : box);
             UseLightMapRegion(inst, size_t(&s - stones));
             inst->SetPosition(SVector3(x - 60.0f, -10.0f, z - 60.0f));
             // Each stone blocks walking and sight as the box it is drawn as.
@@ -1337,6 +1433,7 @@ bool WriteMap(std::string* error, uint32_t scale)
     ok = ok && SaveResource(map);
     map->Release();
     box->Release();
+    tintedBox->Release();
     brazier->Release();
     torch->Release();
     for (STexture* t : {grass, sand, stone, sky}) t->Release();

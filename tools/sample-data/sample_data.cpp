@@ -662,7 +662,9 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
                    "figure_name\r\nstring\r\nhead\r\nbody\r\nhand\r\nfoot\r\nwing\r\nmount\r\n") && ok;
     ok = WriteText(root, "./settings/npc/res/bodyef.txt",
                    "body_ef_pos\tbody_ef_type\tbody_ef_resname\tbody_ef_offset_x\tbody_ef_offset_y\tbody_ef_offset_z"
-                   "\tbody_ef_script_add\tbody_ef_script_rmv\r\nint\tint\tstring\tint\tint\tint\tstring\tstring\r\n") &&
+                   "\tbody_ef_script_add\tbody_ef_script_rmv\r\nint\tint\tstring\tint\tint\tint\tstring\tstring\r\n"
+                   // Body effect 1: the glade's glow, played on the model (type 0) at its feet (position 0).
+                   "0\t0\t" + std::string(znvcontent::SampleWorld::kGladeGlow) + "\t0\t0\t0\t\t\r\n") &&
          ok;
     // Random-name word tables 1 to 3.
     for (int i = 1; i <= 3; ++i) {

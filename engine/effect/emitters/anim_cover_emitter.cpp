@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/graphic_log.h"
 #include "engine/core/octree_scene_manager.h"
 #include "engine/effect/body_io.h"
 #include "engine/effect/effect.h"
@@ -153,7 +154,14 @@ void SAnimCoverEmitter::Update(float dt)
     character->SetAlpha(m_FadeTarget ? 1.0f - c[3] : 1.0f);
     // The cover request the character, and every character it carries, takes up at its next update.
     character->SetFlag(CHARACTER_COVER_STYLE, (m_CoverFlag & 1) != 0);
-    character->SetCoverRequest(true, CoverPackArgb(c));
+    const uint32_t argb = CoverPackArgb(c);
+    character->SetCoverRequest(true, argb);
+    if (!m_bCoverLogged) {
+        m_bCoverLogged = true;
+        SGraphicLogLine() << "Effect " << m_pOwner->GetEffectResName() << " Covers Node " << character->GetID()
+                          << " Colour " << int((argb >> 16) & 0xFF) << "," << int((argb >> 8) & 0xFF) << ","
+                          << int(argb & 0xFF) << "," << int(argb >> 24);
+    }
 }
 
 void SAnimCoverEmitter::Render(IRenderInterface* ri, SViewport* viewport)

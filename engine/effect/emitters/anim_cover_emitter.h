@@ -35,4 +35,7 @@ public:
     uint32_t m_DrawWithMaterial = 0;
     SMaterial* m_CoverMaterial = nullptr;  // one reference
     uint32_t m_ApplyColor = 1;
+
+private:
+    bool m_bCoverLogged = false;  // the first character covered is logged once
 };

@@ -142,6 +142,12 @@ void SLightEmitter::Update(float dt)
         light->UpdateBound();
         light->m_Range = p.m_Size.x;
         light->UpdateBound();
+        if (light->m_Enabled && !m_bOnLogged) {
+            m_bOnLogged = true;
+            SGraphicLogLine() << "Effect " << owner->GetEffectResName() << " Light On " << int(light->m_Colour.r) << ","
+                              << int(light->m_Colour.g) << "," << int(light->m_Colour.b) << " Range "
+                              << int(light->m_Range);
+        }
     }
     m_Light->SetPosition(owner->GetPosition());
     m_Light->NotifyTransformChanged();

@@ -28,4 +28,7 @@ public:
     float m_LightParamA = 0.0f;
     float m_LightParamB = 4.0f;
     float m_LightParamC = 0.0f;
+
+private:
+    bool m_bOnLogged = false;  // the light's first switching on is logged once
 };

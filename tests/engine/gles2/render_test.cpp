@@ -426,6 +426,35 @@ TEST_F(RenderTest, BlendOperatorMasksChooseTheBlendOperation)
     End(r);
 }
 
+TEST_F(RenderTest, AColourSourceMaskMixesTheTwoTexturesByItsAlpha)
+{
+    STexture* red = Own(MakeTexture(2, 2, [](int, int) { return 0xFF0000FFu; }));
+    STexture* blue = Own(MakeTexture(2, 2, [](int, int) { return 0x0000FFFFu; }));
+    struct Case {
+        uint32_t mask;  // ARGB
+        int r, b;
+    } cases[] = {{0x40FFFFFFu, 191, 64}, {0xC0FFFFFFu, 63, 192}, {0xFFFFFFFFu, 0, 255}};
+    for (const Case& c : cases) {
+        SConstColor* mask = Own(new SConstColor);
+        mask->m_Color = SColorI::FromARGB(c.mask);
+        SBlendOperator* op = Own(new SBlendOperator);
+        op->m_nOperation = 11;
+        op->m_nParameter = 2;
+        op->SetOperatorInput(SBlendOperator::INPUT_A, red);
+        op->SetOperatorInput(SBlendOperator::INPUT_B, blue);
+        op->SetOperatorInput(SBlendOperator::INPUT_MASK, mask);
+        SFinalMaterial* surface = Own(new SFinalMaterial);
+        surface->SetSlot(0, op);
+        SOpenGLES2RenderInterface* r = Begin();
+        ASSERT_TRUE(DrawQuad(r, surface)) << m_Log.GetString();
+        // The stage reads the mask's alpha, so the program declares it.
+        EXPECT_NE(r->GetLastMaterialState()->Key.nPixelFlags & PF_DECLARE_TFACTOR, 0u);
+        End(r);
+        const uint32_t got = m_View.Layer().LatestFrame().PixelRGBA(480, 320);
+        EXPECT_TRUE(Near(got, c.r, 0, c.b)) << std::hex << got << " mask " << c.mask;
+    }
+}
+
 TEST_F(RenderTest, MaterialLookupStopsAtOperatorsButTheInfoWalkPassesThem)
 {
     STexture* tex = Own(MakeTexture(2, 2, White));

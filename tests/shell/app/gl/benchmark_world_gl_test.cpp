@@ -49,7 +49,8 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     ASSERT_NE(pond, nullptr);
 
     // A skeleton map that never finished loading drew 2; the whole meadow (with its brazier, its
-    // effects and the stone beam) draws 32, 14 of them for the torch, the Guide's circle and its
+    // effects and the stone beam) draws 33 (the stone right of the path one of its own, under its
+    // tint), 14 of them for the torch, the Guide's circle and its
     // rune on the ground, the flock and the sky's cloud band, sun and glints. The stone beam's beam
     // and pebbles draw one each; the sparkle's three emitters (motes, trails and the embers'
     // points) one batch each, the pond one surface, the brazier's sparks one. The sparks are born
@@ -59,15 +60,15 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
         EXPECT_TRUE(drawn == withSparks || drawn + 1 == withSparks)
             << drawn << " draws, want " << withSparks << " (or one less)\n" << world.Log().GetString();
     };
-    expectDraws(32);
+    expectDraws(33);
     SSceneNode* beam = map->FindNode(SampleWorld::kBeam);
     ASSERT_NE(beam, nullptr);
     beam->SetVisible(false);
-    expectDraws(30);
+    expectDraws(31);
     sparkle->SetVisible(false);
-    expectDraws(27);
+    expectDraws(28);
     pond->SetVisible(false);
-    expectDraws(26);
+    expectDraws(27);
 
     // The map-load benchmark's larger meadow, written by the content writer into the same folder:
     // 16 times the terrain's tiles (cells a quarter as wide, so the grid is cut into blocks) and
@@ -87,7 +88,8 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     for (SSceneNode* node : map->m_Nodes) {
         if (STerrain* t = dynamic_cast<STerrain*>(node)) terrain = t;
         SStaticMeshInstance* inst = dynamic_cast<SStaticMeshInstance*>(node);
-        if (inst && inst->GetMesh() && std::string(inst->GetMesh()->GetName()) == "meadow_stone") ++stones;
+        const std::string mesh = inst && inst->GetMesh() ? inst->GetMesh()->GetName() : "";
+        if (mesh == "meadow_stone" || mesh == "meadow_stone_tinted") ++stones;
     }
     ASSERT_NE(terrain, nullptr);
     EXPECT_EQ(terrain->m_GridSize, 257u);

@@ -461,6 +461,66 @@ TEST_F(SampleWorldGlTest, TheGladeShowsItsGrassPetalsAndWind)
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
+// The glade's dusk over the finished scene darkens the screen's left and right edges, all the way
+// out (not only those of its central square), and leaves its middle as the scene drew it.
+TEST_F(SampleWorldGlTest, TheGladesDuskDarkensTheScreensSides)
+{
+    EnterTheGlade();
+    Frames(2);
+    const plat::Frame f = m_View.Layer().LatestFrame();
+    const auto brightness = [&](int x, int y) {
+        const uint32_t p = f.PixelRGBA(x, y);
+        return int(p >> 24) + int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF);
+    };
+    // Each side's outermost pixels against those just inside the dusk's reach, down the side.
+    const int w = f.width, in = int(float(w) * (1.0f - SampleWorld::kGladeDuskFrom) / 2.0f) - 4;
+    struct Side {
+        const char* name;
+        int outer, inner;
+    } sides[] = {{"left", 1, in}, {"right", w - 2, w - 1 - in}};
+    for (const Side& s : sides) {
+        int darker = 0, total = 0;
+        for (int y = f.height / 10; y < f.height * 9 / 10; y += 4, ++total)
+            darker += brightness(s.outer, y) + 60 < brightness(s.inner, y) ? 1 : 0;
+        EXPECT_GT(darker, total * 8 / 10) << s.name << ": " << darker << " of " << total;
+    }
+    // The middle keeps the golden grass.
+    EXPECT_GE(NearCount(35, 60, 65, 80, SampleWorld::kGladeGrass, 40), 20000);
+}
+
+// The glade's glow, played on the traveller's figure as the body effect plays it: its animated
+// cover hands its colour to the figure, which is drawn in it.
+TEST_F(SampleWorldGlTest, TheGladesGlowCoversTheTravellerInItsColour)
+{
+    EnterTheGlade();
+    Frames(2);
+    const plat::Frame before = m_View.Layer().LatestFrame();
+    ASSERT_NE(m_Hero.PlayAttachedEffect(0, SampleWorld::kGladeGlow, 1, nullptr), -1);
+    SSceneNode* node = m_pGraphic->FindSceneNode(m_Hero.GetNode());
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)));
+    SSkeletalInstance* figure = static_cast<SSkeletalInstance*>(node);
+    const auto covered = [&] { return (figure->GetFlags() & SSkeletalInstance::FLAG_COVER_ON) != 0; };
+    for (int i = 0; i < 2000 && !covered(); ++i) {
+        Frames(1);
+        SSleepMs(1);
+    }
+    ASSERT_TRUE(covered()) << m_Log.GetString();
+    EXPECT_EQ(figure->m_CoverColor & 0xFFFFFFu, SampleWorld::kGladeGlowColour);
+    EXPECT_EQ(Count(std::string("Effect ") + SampleWorld::kGladeGlow + " Covers Node " + std::to_string(figure->GetID())), 1u)
+        << m_Log.GetString();
+    Frames(1);
+    // The figure in the middle of the view is drawn otherwise than before, toward the glow's green.
+    const plat::Frame after = m_View.Layer().LatestFrame();
+    int greener = 0;
+    for (int y = after.height * 30 / 100; y < after.height * 60 / 100; ++y)
+        for (int x = after.width * 45 / 100; x < after.width * 55 / 100; ++x) {
+            const uint32_t a = before.PixelRGBA(x, y), b = after.PixelRGBA(x, y);
+            greener += int((b >> 16) & 0xFF) > int((a >> 16) & 0xFF) + 40 ? 1 : 0;
+        }
+    EXPECT_GT(greener, 200);
+}
+
 TEST_F(SampleWorldGlTest, TheHerosBlowAndFootstepsSoundAtTheirFrames)
 {
     ASSERT_NO_FATAL_FAILURE(StartAudio());

@@ -269,4 +269,13 @@ TEST_F(SampleEffectsGlTest, TheLanternPutsItsLightIntoTheSceneWithItsHaze)
     EXPECT_NEAR(lamp->m_Colour.b, int(c & 0xFF), 1);
     // It stands where the lantern is.
     EXPECT_LT((lamp->GetPosition() - lantern->GetPosition()).Length(), 1.0f);
+    // Its switching on is logged once, as the run checks it.
+    const std::string on = std::string("Effect ") + SampleWorld::kLantern + " Light On " + std::to_string(c >> 16) + "," +
+                           std::to_string(c >> 8 & 0xFF) + "," + std::to_string(c & 0xFF) + " Range " +
+                           std::to_string(int(SampleWorld::kLanternRange));
+    Frames(5);
+    const std::string log = m_Log.GetString();
+    const size_t first = log.find(on);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(on, first + 1), std::string::npos);
 }

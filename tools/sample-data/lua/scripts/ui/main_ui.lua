@@ -1085,7 +1085,17 @@ UiKit.On('OnPlayerEvent', 'EndAutoRun', function()
   if not MainUI.AutoPath then return end
   MainUI.AutoPath.Done = true
   MainUI.NoteWalk()
+  MainUI.GladeGlow()
 end)
+-- A traveller who arrives on the glade takes its glow: body effect 1, an animated cover.
+function MainUI.GladeGlow()
+  local map = SGetMapSet():GetClientMap()
+  local me = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()
+  if not map or map:GetTemplateID() ~= 2 or not me then return end
+  local rp = me:GetRepresent()
+  rp:AddBodyEF(1, 1, 1)
+  MainUI.Glowing = rp:HasBodyEF(1)
+end
 local pressed, lifted = Ctrl.TouchDown, Ctrl.TouchClick
 function Ctrl.TouchDown(x, y, id)
   MainUI.NoteWalk()
