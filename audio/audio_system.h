@@ -120,7 +120,6 @@ public:
         MAX_PATH_LENGTH = 255,
         THROTTLE_WINDOW_MS = 50,
         THROTTLE_COUNT = 4,
-        MUSIC_PENDING_MS = 10000,
         PURGE_MS = 30000,
     };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "audio/audio_file.h"
 #include "audio/audio_system.h"
@@ -19,19 +21,38 @@ namespace {
 float ClampUnit(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // Removes the pending plays of that sound; false when there were none.
-bool ErasePendingSounds(std::vector<SDelayPlaySound>& plays, uint32_t key)
+template <class Play>
+bool ErasePendingPlays(std::vector<Play>& plays, uint32_t key)
 {
-    const auto end = std::remove_if(plays.begin(), plays.end(), [key](const SDelayPlaySound& d) { return d.key == key; });
+    const auto end = std::remove_if(plays.begin(), plays.end(), [key](const Play& d) { return d.key == key; });
     if (end == plays.end()) return false;
     plays.erase(end, plays.end());
     return true;
 }
 
 // Removes the pending plays of a sound whose load ended without starting them, with one line.
-void DropPendingSounds(std::vector<SDelayPlaySound>& plays, uint32_t key, const char* path)
+template <class Play>
+void DropPendingPlays(std::vector<Play>& plays, uint32_t key, const char* path)
 {
-    if (ErasePendingSounds(plays, key))
+    if (ErasePendingPlays(plays, key))
         SGraphicLogLine() << "AudioSystem:Sound " << path << " not played: its file did not load";
+}
+
+// A play waits for its file as long as the file loads, however slow the machine, a one-shot as a
+// loop, music as any sound: only the plays whose load ended without starting them go.
+template <class Play>
+void DropPlaysOfEndedLoads(std::vector<Play>& plays, const std::map<uint32_t, SAudioFile*>& cache)
+{
+    for (size_t i = 0; i < plays.size();) {
+        const uint32_t key = plays[i].key;
+        const auto found = cache.find(key);
+        SAudioFile* resource = found == cache.end() ? nullptr : found->second;
+        if (resource && resource->IsLoadPending()) {
+            ++i;
+            continue;
+        }
+        DropPendingPlays(plays, key, resource ? resource->GetPath().c_str() : "(no longer cached)");
+    }
 }
 
 SVector3 NormalOrZero(const SVector3& v)
@@ -200,23 +221,8 @@ void SAudioSystem::UpdateDevicePause()
 void SAudioSystem::UpdateDelayedPlays()
 {
     uint32_t now = SGetMilliSecondes();
-    // A sound waits for its file as long as the file loads, however slow the machine: only the
-    // plays whose load ended without starting them (its data could not be uploaded) go.
-    for (size_t i = 0; i < m_DelaySounds.size();) {
-        const uint32_t key = m_DelaySounds[i].key;
-        const auto found = m_Cache.find(key);
-        SAudioFile* resource = found == m_Cache.end() ? nullptr : found->second;
-        if (resource && resource->IsLoadPending()) {
-            ++i;
-            continue;
-        }
-        DropPendingSounds(m_DelaySounds, key, resource ? resource->GetPath().c_str() : "(no longer cached)");
-    }
-    m_DelayPlays.erase(std::remove_if(m_DelayPlays.begin(), m_DelayPlays.end(),
-                                      [now](const SDelayPlay& d) {
-                                          return !(d.flags & SAUDIO_FLAG_LOOP) && now - d.requestTime >= MUSIC_PENDING_MS;
-                                      }),
-                       m_DelayPlays.end());
+    DropPlaysOfEndedLoads(m_DelaySounds, m_Cache);
+    DropPlaysOfEndedLoads(m_DelayPlays, m_Cache);
     if (now - m_nLastPurge <= PURGE_MS) return;
     m_nLastPurge = now;
     for (auto it = m_Cache.begin(); it != m_Cache.end();) {
@@ -356,18 +362,18 @@ void SAudioSystem::OnSoundLoaded(int32_t result, SAudioFile* resource)
         }
         // A failed or dropped load never starts a stream; a failed one stays failed.
         if (result == 0 || result == -1) {
-            EraseDelayPlay(key);
+            DropPendingPlays(m_DelayPlays, key, resource->GetPath().c_str());
             return;
         }
         if (resource->GetPCMLength() == 0) {
-            EraseDelayPlay(key);
+            DropPendingPlays(m_DelayPlays, key, resource->GetPath().c_str());
             resource->FreeData();
             return;
         }
         int32_t sci = AllocStreamChannel();
         if (sci < 0) {
             SGraphicLogLine() << "There is no Stream Channel ";
-            EraseDelayPlay(key);
+            DropPendingPlays(m_DelayPlays, key, resource->GetPath().c_str());
             resource->FreeData();
             return;
         }
@@ -436,7 +442,7 @@ void SAudioSystem::OnSoundLoaded(int32_t result, SAudioFile* resource)
     }
 
     if (result == 0 || result == -1 || !resource->GetData()) {
-        DropPendingSounds(m_DelaySounds, key, resource->GetPath().c_str());
+        DropPendingPlays(m_DelaySounds, key, resource->GetPath().c_str());
         return;
     }
     ALuint buffer = 0;
@@ -456,7 +462,7 @@ void SAudioSystem::OnSoundLoaded(int32_t result, SAudioFile* resource)
     std::vector<SDelayPlaySound> waiting;
     for (const SDelayPlaySound& d : m_DelaySounds)
         if (d.key == key) waiting.push_back(d);
-    ErasePendingSounds(m_DelaySounds, key);
+    ErasePendingPlays(m_DelaySounds, key);
     for (const SDelayPlaySound& d : waiting)
         PlayOnChannel(d.owner, resource, d.flags, d.refDistance, d.volume, d.position, d.rolloff, d.maxDistance,
                       d.playKey, 0, d.tag);

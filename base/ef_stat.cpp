@@ -11,9 +11,6 @@
 namespace {
 
 constexpr uint32_t kWindowMs = 5001;
-constexpr int32_t kLineMaxFrame = 8000;
-constexpr int32_t kLineScriptRate = 8001;
-constexpr int32_t kLineCounterBase = 1000;
 
 const char* const kCounterNames[kEFStatNamedNum] = {
     "client_ctr",   "client_script", "client_logicbreathe", "client_rpc",    "client_svrmsg",
@@ -101,7 +98,7 @@ void SEFStatMgr::EndFrame() {
         ClearPeaks();
         m_PeakWindowStart = now;
         snprintf(line, sizeof(line), "MaxLogicFrame:%d\n", static_cast<int32_t>(m_MaxFrame));
-        ScreenLine(kLineMaxFrame, line);
+        ScreenLine(kEFStatLineMaxFrame, line);
         m_MaxFrame = 0;
     }
 
@@ -116,7 +113,7 @@ void SEFStatMgr::EndFrame() {
     if (now - m_ScriptWindowStart >= kWindowMs) {
         snprintf(line, sizeof(line), "ScriptCall Per seconds:%d\n",
                  static_cast<int32_t>(static_cast<uint32_t>(m_ScriptCalls) / 5u));
-        ScreenLine(kLineScriptRate, line);
+        ScreenLine(kEFStatLineScriptRate, line);
         m_ScriptCalls = 0;
         m_ScriptWindowStart = now;
     }
@@ -139,8 +136,22 @@ void SEFStatMgr::EndFrame() {
         std::ostringstream text;
         text << kCounterNames[i] << ":" << "T:" << static_cast<float>(p.total) / 1000.0f << "M:"
              << static_cast<float>(p.max) / 1000.0f << "T: " << p.count;
-        ScreenLine(kLineCounterBase + static_cast<int32_t>(i), text.str().c_str());
+        ScreenLine(kEFStatLineCounters + static_cast<int32_t>(i), text.str().c_str());
     }
+}
+
+// ---- SEFStatScreen ----
+
+void SEFStatScreen::SetLine(int32_t id, const char* text) {
+    std::string& line = m_Lines[id];
+    line = text ? text : "";
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    if (id == kEFStatLineScriptRate) m_bDue = true;
+    // The last counter line ends a frame's report.
+    if (id != kEFStatLineCounters + static_cast<int32_t>(kEFStatNamedNum) - 1 || !m_bDue) return;
+    m_bDue = false;
+    if (!m_pfnWrite) return;
+    for (const auto& entry : m_Lines) m_pfnWrite(entry.second.c_str());
 }
 
 // ---- test hook ----

@@ -2,10 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 constexpr uint32_t kEFStatCounterNum = 128;
 // Counters 0..8 have names and are reported; the others are counted only.
 constexpr uint32_t kEFStatNamedNum = 9;
+// The report's screen lines: counter i on kEFStatLineCounters + i, then the longest frame and the
+// script call rate of each five-second window.
+constexpr int32_t kEFStatLineCounters = 1000;
+constexpr int32_t kEFStatLineMaxFrame = 8000;
+constexpr int32_t kEFStatLineScriptRate = 8001;
 
 // What the statistics need of the layers above them, given by the owner of the statistics object
 // (the client core) when it makes it; every pointer may stay null and is then skipped. Main
@@ -101,6 +108,22 @@ private:
     uint32_t m_ScriptWindowStart;
     int32_t m_LastScriptCalls;
     int32_t m_ScriptCalls;
+};
+
+// The report as a screen shows it, for a program that draws no screen lines: keeps the latest
+// text of every line and hands the whole screen, line by line in id order, to `write` once per
+// script-rate window, after that frame's counter lines (while statistics are on, a screen at the
+// first report and then every five seconds). Main thread only.
+class SEFStatScreen {
+public:
+    explicit SEFStatScreen(void (*write)(const char* text)) : m_pfnWrite(write) {}
+    // The statistics' screen-line hook (SEFStatHooks::SetScreenLine) forwards here.
+    void SetLine(int32_t id, const char* text);
+
+private:
+    std::map<int32_t, std::string> m_Lines;
+    bool m_bDue = false;
+    void (*m_pfnWrite)(const char* text);
 };
 
 // Script test hook, through the hooks of the statistics object (SGetEFStatMgr; none: nothing):

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "base/compressor.h"
 #include "client/core/c2s_rpc.h"
@@ -45,6 +46,15 @@ uint32_t HookScriptCallCount()
     return env ? env->GetCallCount() : 0;
 }
 
+// The facade draws no screen lines: the statistics' report goes into the log, a screen at a time.
+void WriteStatLine(const char* text) { SClientLogLine((std::string("Stat: ") + text).c_str()); }
+
+void HookSetStatScreenLine(int32_t id, const char* text)
+{
+    static SEFStatScreen s_Screen(&WriteStatLine);
+    s_Screen.SetLine(id, text);
+}
+
 // The core's own scheduler and statistics reach the script environment and the facade through these.
 STimeTriggerHooks CoreTimeTriggerHooks()
 {
@@ -58,6 +68,7 @@ SEFStatHooks CoreStatHooks(const SLogicWorldLinks& links)
 {
     SEFStatHooks hooks = links.pStatHooks ? *links.pStatHooks : SEFStatHooks();
     hooks.GetClientScriptCallCount = &HookScriptCallCount;
+    hooks.SetScreenLine = &HookSetStatScreenLine;
     return hooks;
 }
 

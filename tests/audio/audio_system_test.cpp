@@ -156,20 +156,26 @@ TEST_F(AudioSystemTest, LoopingOwnerPlayDoesNotDouble)
     EXPECT_EQ(InUse(), 0);
 }
 
-// A play waits for its file as long as the load goes on, a one-shot as a loop, however many
-// frames and seconds of the program's clock pass: a slow load loses no sound.
+// A play waits for its file as long as the load goes on, a one-shot as a loop, music as a sound,
+// however many frames and seconds of the program's clock pass: a slow load loses no sound.
 TEST_F(AudioSystemTest, PendingPlaysWaitForTheirLoadHoweverLongItTakes)
 {
     WriteSound("audio/a.ogg", 1, 0.3);
     WriteSound("audio/b.ogg", 1, 0.3);
+    WriteSound("music/once.ogg", 2, 3.0);
     EXPECT_TRUE(m_pAudio->PlaySound("audio/a.ogg", 1.0f, 1.0f, false, 0, -1, 0));
     EXPECT_TRUE(m_pAudio->PlaySound("audio/b.ogg", 1.0f, 1.0f, true, 0, -1, 0));
+    EXPECT_TRUE(m_pAudio->PlaySound("once.ogg", 1.0f, 1.0f, false, 0, -1, 0));
     ASSERT_EQ(m_pAudio->GetPendingSounds().size(), 2u);
+    ASSERT_EQ(m_pAudio->GetPendingMusic().size(), 1u);
     for (int i = 0; i < 6; ++i) Frame(10000);
     EXPECT_EQ(m_pAudio->GetPendingSounds().size(), 2u) << "both still wait for their loads";
+    EXPECT_EQ(m_pAudio->GetPendingMusic().size(), 1u) << "the music, played once, waits too";
     m_Loader.RunLoads();
-    EXPECT_EQ(InUse(), 2);
+    EXPECT_EQ(InUse(), 3);
     EXPECT_TRUE(m_pAudio->GetPendingSounds().empty());
+    EXPECT_TRUE(m_pAudio->GetPendingMusic().empty());
+    EXPECT_GE(m_pAudio->FindSound("once.ogg")->GetStreamChannel(), 0) << "it streams";
     EXPECT_FALSE(Logged("not played"));
 }
 
@@ -413,6 +419,13 @@ TEST_F(AudioSystemTest, UnusableFilesGiveNoPlay)
     EXPECT_TRUE(Logged("Warning: Audio audio/missing.ogg is loaded failed! "));
     EXPECT_EQ(InUse(), 0);
     EXPECT_TRUE(m_pAudio->GetPendingMusic().empty()) << "a failed load starts no stream";
+    // Each play that goes names its sound once, the music's as the sounds'.
+    for (const char* path : {"music/tiny.ogg", "audio/cut.ogg", "audio/missing.ogg"}) {
+        const std::string line = std::string("AudioSystem:Sound ") + path + " not played: its file did not load";
+        const std::string log = m_Log.GetString();
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << line;
+    }
     EXPECT_TRUE(m_pAudio->GetPendingSounds().empty());
     EXPECT_FALSE(m_pAudio->PlaySound("tiny.ogg", 1.0f, 1.0f, true, 0, -1, 0)) << "a failed resource stays unavailable";
     EXPECT_EQ(m_pAudio->GetLoadState(m_pAudio->FindSound("audio/missing.ogg")), 2);

@@ -236,3 +236,57 @@ TEST(EFStatCTest, DrivesTheLocalPlayerOnlyWhenItExists) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> g_Screen;
+void WriteScreenLine(const char* text) { g_Screen.push_back(text); }
+SEFStatScreen* g_pScreen = nullptr;
+void SetScreenLine(int32_t id, const char* text) { g_pScreen->SetLine(id, text); }
+
+// The report as the program keeps it: the whole screen once per script-rate window, after the
+// counters of that frame, and nothing while statistics are off.
+TEST(EFStatScreenTest, TheScreenIsWrittenOncePerScriptRateWindow) {
+    SSetTestMilliSecondes(1000000);
+    g_Screen.clear();
+    SEFStatScreen screen(&WriteScreenLine);
+    g_pScreen = &screen;
+    SEFStatHooks hooks;
+    hooks.SetScreenLine = &SetScreenLine;
+    SEFStatMgr mgr(hooks);
+    SSetEFStatMgr(&mgr);
+    mgr.Init();
+    auto frame = [&mgr](uint32_t ms) {
+        mgr.BeginFrame();
+        {
+            SEFStatTimer timer(2);
+            SAdvanceTestMilliSecondes(ms);
+        }
+        mgr.EndFrame();
+    };
+    frame(3);
+    EXPECT_TRUE(g_Screen.empty()) << "off: no report";
+
+    SChgGlobalEFStatMod(1);
+    frame(3);
+    ASSERT_EQ(g_Screen.size(), kEFStatNamedNum + 2) << "the first report: the counters, the frame and the rate";
+    EXPECT_EQ(g_Screen[2], "client_logicbreathe:T:3M:3T: 1");
+    EXPECT_EQ(g_Screen[kEFStatNamedNum], "MaxLogicFrame:3");
+    EXPECT_EQ(g_Screen[kEFStatNamedNum + 1], "ScriptCall Per seconds:0");
+    g_Screen.clear();
+    for (int i = 0; i < 50; ++i) frame(100);
+    EXPECT_TRUE(g_Screen.empty()) << "within the window";
+    frame(100);
+    ASSERT_EQ(g_Screen.size(), kEFStatNamedNum + 2) << "the next window's screen";
+    EXPECT_EQ(g_Screen[2], "client_logicbreathe:T:100M:100T: 1");
+
+    g_Screen.clear();
+    SChgGlobalEFStatMod(0);
+    for (int i = 0; i < 60; ++i) frame(100);
+    EXPECT_TRUE(g_Screen.empty()) << "switched off";
+    SSetEFStatMgr(nullptr);
+    g_pScreen = nullptr;
+    SClearTestMilliSecondes();
+}
+
+}  // namespace

@@ -213,6 +213,15 @@ struct SampleWorld {
     static constexpr const char* kPetals = "glade_petals";
     static constexpr uint32_t kPetalColour = 0xFF60B0u;
     static constexpr const char* kWind = "music/glade_wind.ogg";
+    // What the hero carries (Mesh/<kCarried>, a block of kCarriedColour, RGB, kCarriedSize units a
+    // side): his configuration's attach group kCarriedGroup, the figure part kind "hand", holds it
+    // under the same name, hung below his right upper arm (kHitBone) at kCarriedOffset from the
+    // bone (skeleton frame, Z up, facing +Y), so it follows the arm as he moves.
+    static constexpr const char* kCarried = "hero_lamp";
+    static constexpr const char* kCarriedGroup = "hand";
+    static constexpr uint32_t kCarriedColour = 0xFFC000u;
+    static constexpr float kCarriedSize = 30.0f;
+    static constexpr float kCarriedOffset[3] = {30.0f, 30.0f, -50.0f};
 };
 
 // The map's camera tracks ("map/track/<map>.Matinee", listed in "settings/graphic/mapcurve.txt"):

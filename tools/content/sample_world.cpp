@@ -1671,11 +1671,40 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     }
     run.m_Triggers.push_back(phantoms);
     cfg->m_TriggerDescs[Crc("run")] = run;
+    // The lamp he carries, hung from the right upper arm: the game asks for it by the figure
+    // part's group and name ("SceneNodeAttach"). The block's corner is its origin: centred on the
+    // offset.
+    SMeshAttachedDesc hand;
+    hand.m_Name = SampleWorld::kCarriedGroup;
+    SSkelMeshAttachedInfo lamp;
+    lamp.m_Name = SampleWorld::kCarried;
+    lamp.m_ClassName = "SStaticMesh";
+    lamp.m_ResourceName = SampleWorld::kCarried;
+    lamp.m_BoneName = SampleWorld::kHitBone;
+    const float half = SampleWorld::kCarriedSize * 0.5f;
+    lamp.m_Offset = SVector3(SampleWorld::kCarriedOffset[0] - half, SampleWorld::kCarriedOffset[1] - half,
+                             SampleWorld::kCarriedOffset[2] - half);
+    hand.m_Infos[Crc(SampleWorld::kCarried)] = lamp;
+    cfg->m_AttachedDescs[Crc(SampleWorld::kCarriedGroup)] = hand;
     cfg->FileOverlapAsynComplete(nullptr, 1);
     return cfg;
 }
 
 namespace {
+
+// The lamp the hero carries (see SampleWorld::kCarried).
+bool WriteCarried()
+{
+    const uint32_t colour = SampleWorld::kCarriedColour;
+    STexture* glass = MakeSolidTexture("hero_lamp_glass", uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
+    bool ok = SaveResource(glass);
+    SStaticMesh* lamp = MakeFacedBoxMesh(glass, SampleWorld::kCarriedSize);
+    lamp->SetName(SampleWorld::kCarried);
+    glass->Release();
+    ok = SaveResource(lamp) && ok;
+    lamp->Release();
+    return ok;
+}
 
 bool WriteCharacter(std::string* error)
 {
@@ -1713,6 +1742,7 @@ bool WriteCharacter(std::string* error)
 
     SSkeletalMeshCFG* cfg = SampleCharacterConfig();
     ok = ok && SaveResource(cfg);
+    ok = ok && WriteCarried();
 
     cfg->Release();
     mesh->Release();

@@ -660,6 +660,14 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     ok = WriteText(root, "./settings/npc/res/common.ini", "[Data]\r\nCommonNormalFaceName=\r\n") && ok;
     ok = WriteText(root, "./settings/npc/res/figuredesc.txt",
                    "figure_name\r\nstring\r\nhead\r\nbody\r\nhand\r\nfoot\r\nwing\r\nmount\r\n") && ok;
+    // The hero figure's part records (the first part's table must be there for any to load): his
+    // default hand part (record 1, which a player wears from the start) is the lamp his
+    // configuration hangs on his arm.
+    const std::string parts = std::string("./settings/npc/res/") + znvcontent::SampleWorld::kCharacter + "/";
+    const std::string partHeader = "figure_resname\tfigure_afact\tfigure_desc\r\nstring\tstring\tstring\r\n";
+    ok = WriteText(root, parts + "head.txt", partHeader) && ok;
+    ok = WriteText(root, parts + znvcontent::SampleWorld::kCarriedGroup + ".txt",
+                   partHeader + znvcontent::SampleWorld::kCarried + "\t\tlamp\r\n") && ok;
     ok = WriteText(root, "./settings/npc/res/bodyef.txt",
                    "body_ef_pos\tbody_ef_type\tbody_ef_resname\tbody_ef_offset_x\tbody_ef_offset_y\tbody_ef_offset_z"
                    "\tbody_ef_script_add\tbody_ef_script_rmv\r\nint\tint\tstring\tint\tint\tint\tstring\tstring\r\n"

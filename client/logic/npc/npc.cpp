@@ -374,6 +374,9 @@ void SNpc::CreateModel(int32_t modelFlag)
     m_Represent.MoveTo(m_Pos, 1);
     m_Represent.Turn(m_Dir, 1, 0, -1, 0);
     m_ChangeFlags |= 0x2;
+    // A new model wears none of the parts yet: the character's four look parts go on again.
+    for (int32_t kind = 0; kind < LOOK_PARTS; ++kind)
+        m_Represent.ChgFigurePart(kind, static_cast<int32_t>(m_FigureParts[kind]));
 }
 
 void SNpc::Uninit()

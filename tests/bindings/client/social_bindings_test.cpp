@@ -405,8 +405,14 @@ TEST_F(SocialBindingsTest, CompoundValuesTestHookAndScriptCallback)
                   nullptr},
                  {"extra argument", "SCompoundVar():Get(0, 1)", nullptr, "error in function 'Get'."},
                  {"test hook", "return SCTest(0)", "", nullptr},
+                 {"statistics on", "return SChgGlobalEFStatMod(1)", "", nullptr},
+                 {"statistics switch without a number", "SChgGlobalEFStatMod('on')", nullptr,
+                  "error in function 'SChgGlobalEFStatMod'."},
                  {"negative rate", "return SRegScriptCallback('x', -1)", "0", nullptr},
              });
+    EXPECT_TRUE(SIsEFStatOn());
+    ASSERT_EQ(0, luaL_dostring(m_L, "SChgGlobalEFStatMod(0)"));
+    EXPECT_FALSE(SIsEFStatOn());
     // The core's scheduler runs the text in the script environment through the core's own hook.
     SSetTestMilliSecondes(100000);
     ASSERT_EQ(0, luaL_dostring(m_L, "TICKS = 0 R = SRegScriptCallback('TICKS = TICKS + 1', STTL_1FPS)"));

@@ -81,6 +81,9 @@ protected:
                            "[Data]\r\nCommonRideTagName=ride%d\r\nCommonRideSeatName=seat\r\n"
                            "CatchTagFmt=hand%d\r\nCatchedTagFmt=caught%d\r\n");
         znvtest::WriteFile(root + "/settings/npc/res/figuredesc.txt", "figure_name\r\nstring\r\nhead\r\n");
+        // The wolf's default head part (record 1): a horn its configuration hangs on it.
+        znvtest::WriteFile(root + "/settings/npc/res/wolf/head.txt",
+                           "figure_resname\tfigure_afact\tfigure_desc\r\nstring\tstring\tstring\r\nhorn\t\tHorn\r\n");
         znvtest::WriteFile(root + "/settings/npc/res/bodyef.txt",
                            "body_ef_pos\tbody_ef_type\tbody_ef_resname\r\nint\tint\tstring\r\n");
         m_Figures.SetFilePath((root + "/settings/npc/npcfigures.txt").c_str());
@@ -384,3 +387,29 @@ TEST_F(NpcShowTest, ATwistingRunTurnsLegsAndBodyByTheScreenAim)
 
 }  // namespace
 
+
+namespace {
+
+// A model made again (a new figure) wears the character's look parts as the old one did.
+TEST_F(NpcShowTest, ANewModelWearsTheLookPartsAgain)
+{
+    SNpc* npc = ModelWolf();
+    ASSERT_NE(npc, nullptr);
+    npc->ChgFigure(0, 1);
+    ASSERT_EQ(Calls("SceneNodeAttach").size(), 1u) << "the part goes on the model it has";
+    m_Log.clear();
+    npc->ChgRes(2);
+    const std::vector<std::string> attached = Calls("SceneNodeAttach");
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_NE(attached[0].find("head"), std::string::npos) << attached[0];
+    EXPECT_NE(attached[0].find("horn"), std::string::npos) << attached[0];
+    EXPECT_NE(attached[0].find(std::to_string(npc->GetRepresent().GetNodeId())), std::string::npos)
+        << "on the new model: " << attached[0];
+    // A part of none (0) hangs nothing on the next model.
+    npc->ChgFigure(0, 0);
+    m_Log.clear();
+    npc->ChgRes(1);
+    EXPECT_TRUE(Calls("SceneNodeAttach").empty());
+}
+
+}  // namespace

@@ -2,13 +2,20 @@
 // triggers do to the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/frustum.h"
+#include "engine/skeletal/skel_attached.h"
+#include "engine/skeletal/skeletal_instance.h"
+#include "engine/world/static_mesh.h"
+#include "engine/world/static_mesh_instance.h"
 #include "tests/support/client_scene_gl_fixture.h"
 #include "tools/content/content_writer.h"
 
 using znvcontent::SampleWorld;
+using znvtest::PixelNear;
 
 namespace {
 
@@ -19,6 +26,31 @@ protected:
         const std::string log = m_Log.GetString();
         size_t n = 0;
         for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    }
+    // The hero's engine node, or null.
+    SSkeletalInstance* HeroNode() const
+    {
+        SSceneNode* n = m_pGraphic->FindSceneNode(m_Hero.GetNode());
+        return n && n->IsKindOf(SSkeletalInstance::StaticClass()) ? static_cast<SSkeletalInstance*>(n) : nullptr;
+    }
+    // Pixels of the last frame near the colour (RGB) in the screen box of the world box, widened
+    // by `margin` pixels.
+    int NearCount(const SBox& box, int margin, uint32_t rgb, int tol)
+    {
+        int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
+        for (int i = 0; i < 8; ++i) {
+            const SVector3 corner(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y,
+                                  i & 4 ? box.max.z : box.min.z);
+            const SVector3 p = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(), corner);
+            x0 = std::min(x0, int(p.x)), y0 = std::min(y0, int(p.y));
+            x1 = std::max(x1, int(p.x)), y1 = std::max(y1, int(p.y));
+        }
+        const plat::Frame f = m_View.Layer().LatestFrame();
+        int n = 0;
+        for (int y = std::max(0, y0 - margin); y < std::min(f.height, y1 + margin); ++y)
+            for (int x = std::max(0, x0 - margin); x < std::min(f.width, x1 + margin); ++x)
+                n += PixelNear(f.PixelRGBA(x, y), rgb, tol) ? 1 : 0;
         return n;
     }
 };
@@ -49,4 +81,45 @@ TEST_F(SampleCharacterGlTest, TheBlowShakesTheViewAsTheArmSwingsOut)
     // A fifth of a second later the view is still again, before the blow lands.
     Frames(6);
     EXPECT_FALSE(camera->IsShaking());
+}
+
+// The figure part the game dresses the hero in ("SceneNodeAttach" with the part's group and name)
+// hangs the lamp of his configuration below his right arm: drawn there, beside him, and carried
+// along as the arm swings.
+TEST_F(SampleCharacterGlTest, TheHeroCarriesHisLampOnHisArm)
+{
+    PlaceTheHero();
+    m_Hero.AttachNode(SampleWorld::kCarriedGroup, SampleWorld::kCarried);
+    std::string failure;
+    ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
+    FramesUntilSettled();
+    SSkeletalInstance* hero = HeroNode();
+    ASSERT_NE(hero, nullptr);
+    SSkelAttached* lamp = hero->FindAttached(SampleWorld::kCarriedGroup, SampleWorld::kCarried);
+    ASSERT_NE(lamp, nullptr) << m_Log.GetString();
+    ASSERT_TRUE(lamp->m_pNode && lamp->m_pNode->IsKindOf(SStaticMeshInstance::StaticClass()));
+    const SBox rest = lamp->m_pNode->GetBox();
+    const SBox body = hero->GetBox();
+    // It hangs beside the body, below the shoulders and above the knees.
+    const SVector3 at = (rest.min + rest.max) * 0.5f, centre = (body.min + body.max) * 0.5f;
+    EXPECT_GT(std::abs(at.x - centre.x) + std::abs(at.z - centre.z), 25.0f);
+    EXPECT_GT(at.y, body.min.y + 40.0f);
+    EXPECT_LT(at.y, body.max.y - 40.0f);
+    // Its colour is drawn where it hangs, and nowhere far off.
+    const uint32_t colour = SampleWorld::kCarriedColour;
+    EXPECT_GT(NearCount(rest, 2, colour, 48), 40) << m_Log.GetString();
+    const SBox far(rest.min + SVector3(300, 0, 300), rest.max + SVector3(300, 0, 300));
+    EXPECT_EQ(NearCount(far, 0, colour, 48), 0);
+    // The blow swings the arm out and back: the lamp goes with it, the character stays.
+    m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+    float moved = 0.0f;
+    for (int i = 0; i < 20; ++i) {
+        Frames(1);
+        const SBox now = lamp->m_pNode->GetBox();
+        const SVector3 d = (now.min + now.max) * 0.5f - at;
+        moved = std::max(moved, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+    }
+    EXPECT_GT(moved, 20.0f);
+    const SBox after = hero->GetBox();
+    EXPECT_NEAR((after.min.x + after.max.x) * 0.5f, centre.x, 1.0f);
 }

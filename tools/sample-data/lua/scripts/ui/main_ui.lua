@@ -252,6 +252,15 @@ end
 function MainUI.OnChatSend()
   local text = UiKit.EditText('mu_chat_line')
   if text == '' then return end
+  -- A developer's line, said to no one: "/stat 1" switches the logic statistics on (their report
+  -- goes into the log every five seconds), "/stat 0" off.
+  local mode = text:match('^/stat (%d)$')
+  if mode then
+    MainUI.StatMode = tonumber(mode)
+    SChgGlobalEFStatMod(MainUI.StatMode)
+    UiKit.ClearEdit('mu_chat_line')
+    return
+  end
   local line = MainUI.FilterChat(text)
   -- The history keeps only lines that went out as written.
   local box = MainUI.ChatBox()
