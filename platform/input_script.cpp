@@ -328,6 +328,8 @@ void InputScriptPlayer::Tick()
         if (!m_Started) {
             m_Started = true;
             m_StepStart = now;
+            if (m_Host.prepare && m_Next + 1 < m_Steps.size() && m_Steps[m_Next + 1].kind == InputStep::Kind::Wait)
+                m_Host.prepare(m_Steps[m_Next + 1].name);
         }
         if (!RunStep(step, now)) return;
         if (m_Failed) return;

@@ -101,6 +101,8 @@ public:
         InputTarget* target = nullptr;    // null: straight into the game view
         // The frames the program has run (its UI ticks); empty: the player's own passes.
         std::function<uint64_t()> frames;
+        // Told of a wait as the step before it starts, for a moment that may pass during that step.
+        std::function<void(const std::string&)> prepare;
     };
 
     InputScriptPlayer(std::vector<InputStep> steps, Host host);

@@ -647,6 +647,11 @@ bool SAutoRun::CheckSession()
         host.known = &SAutoRun::IsSessionCondition;
         host.detail = [this](const std::string& name) { return SessionConditionDetail(name); };
         host.settled = [this](std::string* what) { return CaptureSettled(what); };
+        // A held moment is watched for from the step before its wait on: the tap that starts a blow
+        // may take longer than the blow takes to reach it on a slow machine.
+        host.prepare = [this](const std::string& name) {
+            if (name.compare(0, 5, "held:") == 0 && name.size() > 5) SessionCondition(name);
+        };
         host.log = &LogLine;
         host.capture = m_Capture.Enabled() ? &m_Capture : nullptr;
         // A hand's holds last frames of the UI, which ticks with the frame loop.

@@ -383,3 +383,27 @@ TEST_F(InputScriptTest, APressedFingerRestsUntilItsReleaseOrTheStop)
 }
 
 }  // namespace
+
+// A wait is told of as the step before it starts, so a moment that passes during that step (a blow
+// that a tap starts on a slow machine) is already watched for; a wait after a wait is told of too.
+TEST_F(InputScriptTest, AWaitIsPreparedAsTheStepBeforeItStarts)
+{
+    std::vector<plat::InputStep> steps;
+    std::string error;
+    ASSERT_TRUE(plat::ParseInputScript("tap 10 20\nwait ready 1000\nwait ready 1000\ntap 1 1\n", &steps, &error)) << error;
+    std::vector<std::string> told;
+    size_t touchesWhenTold = 0;
+    plat::InputScriptPlayer::Host host;
+    host.condition = [](const std::string& name) { return name == "ready"; };
+    host.known = [](const std::string& name) { return name == "ready"; };
+    host.prepare = [&](const std::string& name) {
+        if (told.empty()) touchesWhenTold = m_Rec.log.size();
+        told.push_back(name);
+    };
+    plat::InputScriptPlayer player(std::move(steps), host);
+    ASSERT_TRUE(player.Start(m_View, m_Loop));
+    Run(1000);
+    EXPECT_TRUE(player.Finished());
+    EXPECT_EQ(told, (std::vector<std::string>{"ready", "ready"}));
+    EXPECT_EQ(touchesWhenTold, 0u) << "told before the tap pressed";
+}
