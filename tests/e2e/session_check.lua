@@ -110,9 +110,7 @@ check_eq("the Archer's follow-attack", missiles.Chasing, 1)
 -- The shop's goods bought through its button, in the bag with the money paid.
 check_eq("the shop opened", MainUI.Shop, 1)
 check_eq("the goods bought", MainUI.Bought, 2)
-local bought = list and list:GetItemByPlace(1, 1)
-check("the goods in the bag's second cell", bought ~= nil, bought)
-check_eq("the goods' count", bought and bought:GetItemCount(), 2)
+-- (They came into the bag's second cell; the player moved them later, see below.)
 
 -- The level gained, the cut-scene played, and the game entered again after each broken record
 -- with the bag and the task back from the server.
@@ -207,6 +205,17 @@ check_eq("the quick slot's image", quick and quick:GetObjImage(), "set:ZnvSessio
 local holder = UiKit.Win("mu_bag_drag1")
 check("the dragged item back in its cell", holder and holder:getParent():getName() == "mu_bag_slot1_frame",
   holder and holder:getParent():getName())
+-- The goods dragged from the bag's second cell onto its empty fourth: moved by the server's answer
+-- to the item list's move request, and shown there by the bag.
+list = SGetLocalPlayer() and SGetLocalPlayer():GetItemList()
+local moved = list and list:GetItemByPlace(1, 3)
+check_eq("the bag's move asked by the drag", MainUI.BagMove and (MainUI.BagMove.From .. "-" .. MainUI.BagMove.To), "2-4")
+check_eq("the bag's second cell emptied by the move", list and list:GetItemByPlace(1, 1), nil)
+check_eq("the goods' count in the bag's fourth cell", moved and moved:GetItemCount(), 2)
+check_eq("the fourth cell lifts the moved goods", UiKit.Win("mu_bag_drag4"):getProperty("ContainerDraggingEnabled"), "True")
+check_eq("the emptied cell lifts nothing", UiKit.Win("mu_bag_drag2"):getProperty("ContainerDraggingEnabled"), "False")
+check("the moved goods' tooltip on the fourth cell", string.find(tostring(UiKit.Win("mu_bag_slot4"):getTooltipText()), "x2", 1, true) ~= nil,
+  tostring(UiKit.Win("mu_bag_slot4"):getTooltipText()))
 check_eq("the help asked by the bag's help button", MainUI.HelpAsked, "1-2")
 check("the help line in the chat", has_line(MainUI.ChatLines, "Drag an item from the bag"), table.concat(MainUI.ChatLines or {}, "|"))
 check("the bag button flashed for new items", (MainUI.BagFlashes or 0) >= 1, MainUI.BagFlashes)

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "system/byte_order.h"
+
 namespace {
 
 // Appends little-endian fields to a record.
@@ -263,6 +265,11 @@ SFakeBytes SFakeMoney(int32_t bag, int32_t warehouse, int32_t third)
     return SRecordWriter(103).I32(bag).I32(warehouse).I32(third).Take();
 }
 
+SFakeBytes SFakeItemMoved(uint8_t place, uint8_t col, uint8_t row, uint8_t toPlace, uint8_t toCol, uint8_t toRow)
+{
+    return SRecordWriter(98).U8(place).U8(col).U8(row).U8(toPlace).U8(toCol).U8(toRow).Take();
+}
+
 // Shop header 0 and eight page values 0; no sale entries, so every entry keeps its defaults.
 SFakeBytes SFakeShopOpen(uint16_t shop) { return SRecordWriter(108).U16(shop).U16(0).Zeros(16).Take(); }
 
@@ -517,6 +524,43 @@ bool SFakeWorld::AnswerTravel(SFakeGameServer& server, const SFakeRecord& rec, u
     else
         server.SendRecord(SFakeEnterMap(to, kFakeStartX, kFakeStartY, kFakeStartHeight));
     *map = to;
+    return true;
+}
+
+bool SFakeWorld::AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    // 0 category 11; 1 source place, 2 column, 4 row; 6 target place, 7 column, 9 row.
+    const std::vector<uint8_t>& in = rec.m_Inner;
+    if (rec.m_Category != 11)
+        return false;
+    if (in.size() != 11) {
+        what = "refused a move record of " + std::to_string(in.size()) + " bytes";
+        return false;
+    }
+    const uint8_t place = in[1], toPlace = in[6];
+    const uint16_t col = SLoadLe16(in.data() + 2), row = SLoadLe16(in.data() + 4);
+    const uint16_t toCol = SLoadLe16(in.data() + 7), toRow = SLoadLe16(in.data() + 9);
+    const std::string from = std::to_string(col) + "," + std::to_string(row);
+    const std::string to = std::to_string(toCol) + "," + std::to_string(toRow);
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        // The fake bag keeps one row of cells; the other boxes take nothing.
+        SFakeItem* moved = nullptr;
+        bool taken = false;
+        for (SFakeItem& item : m_Items) {
+            if (item.m_Place == place && item.m_Col == col)
+                moved = &item;
+            taken = taken || (item.m_Place == toPlace && item.m_Col == toCol);
+        }
+        if (place != 1 || toPlace != 1 || row != 0 || toRow != 0 || toCol > 0xFF || !moved || taken) {
+            what = "refused the move of place " + std::to_string(place) + " cell " + from + " to place " +
+                   std::to_string(toPlace) + " cell " + to;
+            return false;
+        }
+        moved->m_Col = static_cast<uint8_t>(toCol);
+        what = "moved item " + std::to_string(moved->m_Id) + " from bag cell " + from + " to bag cell " + to;
+    }
+    server.SendRecord(SFakeItemMoved(place, static_cast<uint8_t>(col), 0, toPlace, static_cast<uint8_t>(toCol), 0));
     return true;
 }
 

@@ -57,6 +57,8 @@ SFakeBytes SFakeSkillList(uint16_t skill, uint8_t level);
 SFakeBytes SFakeFormation(uint32_t id);
 SFakeBytes SFakeBagItem(const SFakeItem& item, uint8_t notify);
 SFakeBytes SFakeMoney(int32_t bag, int32_t warehouse, int32_t third);
+// An item moved between two positions (category 98): place, column and row of each.
+SFakeBytes SFakeItemMoved(uint8_t place, uint8_t col, uint8_t row, uint8_t toPlace, uint8_t toCol, uint8_t toRow);
 SFakeBytes SFakeShopOpen(uint16_t shop);
 // speed: the run speed in percent of the figure's (the Guide strolls at 30).
 SFakeBytes SFakeNpcAppear(uint32_t id, uint16_t templateId, uint8_t level, uint32_t x, uint32_t y, uint16_t dir,
@@ -145,6 +147,10 @@ public:
     // Answers the role's "ReqTrans" toward one of the sample world's maps with the enter-map record
     // of that map; true (and the map) when it did.
     bool AnswerTravel(SFakeGameServer& server, const SFakeRecord& rec, uint16_t* map);
+    // Answers the client's move record (category 11) of a whole stack from one bag cell to an
+    // empty one with the item-moved record and keeps the item there; false (with why in what) for
+    // any other move, which is refused.
+    bool AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Entries into the game that Answer sent so far.
     int GetEntryCount() const { return m_Entries.load(); }
     const std::string& GetRole() const { return m_Role; }

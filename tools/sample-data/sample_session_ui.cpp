@@ -533,7 +533,10 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
                 slot.r,
                 slot.b,
                 {{"StickyMode", "False"}, {"DragAlpha", "0.8"}, {"DragThreshold", "1"}},
-                {{kDragStarted, "MainUI.OnItemLift"}, {kDragEnded, "MainUI.OnItemPutBack"}, {kCaptureLost, "MainUI.OnItemPutBack"}},
+                {{kDragStarted, "MainUI.OnItemLift"},
+                 {kDragEnded, "MainUI.OnItemPutBack"},
+                 {kCaptureLost, "MainUI.OnItemPutBack"},
+                 {kDragDropItemDropped, "MainUI.OnBagDrop"}},
                 {},
                 {}};
     holder.kids.push_back(slot);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1032,4 +1033,95 @@ TEST_F(ScenarioClient, TheSocialRequestsComeBackThroughTheirModules)
         return false;
     }));
     EXPECT_EQ(claims(), 1);
+}
+
+// The bag's move request: a whole stack dragged onto an empty cell is moved by the server's answer,
+// which the server keeps for the next entry.
+TEST_F(ScenarioClient, TheBagsMoveRequestMovesTheStackWhereTheServerPutsIt)
+{
+    SFakeItem herb;
+    herb.m_Id = 5001;
+    herb.m_Genre = 1;
+    herb.m_Detail = 1;
+    herb.m_Level = 1;
+    herb.m_Count = 3;
+    SFakeItem goods = herb;
+    goods.m_Id = 5002;
+    goods.m_Genre = 2;
+    goods.m_Col = 1;
+    m_World.PutItem(herb);
+    m_World.PutItem(goods);
+    std::mutex mutex;
+    std::vector<std::string> answers;
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (m_World.AnswerItemMove(m_Server, rec, what)) {
+            std::lock_guard<std::mutex> lock(mutex);
+            answers.push_back(what);
+            return;
+        }
+        m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(5002) != nullptr; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("Me:GetItemList():ReqMoveItem(1, 1, 1, 3)"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Me:GetItemList():GetItemByPlace(1, 3))"); })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the second cell emptied", "return Me:GetItemList():GetItemByPlace(1, 1) == nil", "true", nullptr},
+        {"the stack whole in the fourth", "return Me:GetItemList():GetItemByPlace(1, 3):GetID(), "
+                                          "Me:GetItemList():GetItemByPlace(1, 3):GetItemCount()", "5002,3", nullptr},
+        {"the first cell's herbs stay", "return Me:GetItemList():GetItemByPlace(1, 0):GetID()", "5001", nullptr},
+    });
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0], "moved item 5002 from bag cell 1,0 to bag cell 3,0");
+    }
+    const std::vector<SFakeItem> held = m_World.GetItems();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[1].m_Col, 3);
+}
+
+// Moves the fake bag does not take are refused with a line and answered with nothing.
+TEST(FakeItemMove, RefusesWhatTheBagCannotTake)
+{
+    SFakeWorld world("Hero");
+    SFakeItem herb;
+    herb.m_Id = 5001;
+    world.PutItem(herb);
+    SFakeItem goods = herb;
+    goods.m_Id = 5002;
+    goods.m_Col = 1;
+    world.PutItem(goods);
+    SFakeGameServer server;
+    // 11; source place, column, row; target place, column, row.
+    const auto move = [](uint8_t place, uint16_t col, uint8_t toPlace, uint16_t toCol, uint16_t toRow) {
+        return std::vector<uint8_t>{11, place, uint8_t(col), uint8_t(col >> 8), 0, 0, toPlace, uint8_t(toCol),
+                                    uint8_t(toCol >> 8), uint8_t(toRow), uint8_t(toRow >> 8)};
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* line;
+    } cases[] = {
+        {"onto a held cell", move(1, 0, 1, 1, 0), "refused the move of place 1 cell 0,0 to place 1 cell 1,0"},
+        {"from an empty cell", move(1, 5, 1, 6, 0), "refused the move of place 1 cell 5,0 to place 1 cell 6,0"},
+        {"into the warehouse", move(1, 0, 2, 0, 0), "refused the move of place 1 cell 0,0 to place 2 cell 0,0"},
+        {"onto a second row", move(1, 0, 1, 2, 1), "refused the move of place 1 cell 0,0 to place 1 cell 2,1"},
+        {"past the row's cells", move(1, 0, 1, 300, 0), "refused the move of place 1 cell 0,0 to place 1 cell 300,0"},
+        {"a short record", {11, 1, 0, 0, 0, 0, 1, 2, 0, 0}, "refused a move record of 10 bytes"},
+        {"another category", {12, 1, 0, 0, 0, 0, 1, 2, 0, 0, 0}, ""},
+    };
+    for (const auto& c : cases) {
+        const SFakeRecord rec = SFakeDecode(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+        std::string what;
+        EXPECT_FALSE(world.AnswerItemMove(server, rec, what)) << c.what;
+        EXPECT_EQ(what, c.line) << c.what;
+    }
+    const std::vector<SFakeItem> held = world.GetItems();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].m_Col, 0);
+    EXPECT_EQ(held[1].m_Col, 1);
 }

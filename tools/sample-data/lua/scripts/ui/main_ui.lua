@@ -376,6 +376,17 @@ function MainUI.OnSkillDrop(args)
   local pages = MainUI.BagPages()
   MainUI.DroppedFromPage = pages and pages:GetSelPageIdx()
 end
+-- A bag item dropped on another cell of the bag: the item list asks the server to move the
+-- whole stack there; the bag shows it where the server's answer puts it.
+function MainUI.OnBagDrop(args)
+  local e = args and tolua.cast(args, 'const ZGUI::DragDropEventArgs')
+  local from = tonumber(string.match(e and e.dragDropItem and e.dragDropItem:getName() or '', '^mu_bag_drag(%d+)$'))
+  local to = tonumber(string.match(e and e.window and e.window:getName() or '', '^mu_bag_drag(%d+)$'))
+  local p = SGetLocalPlayer and SGetLocalPlayer()
+  if not from or not to or from == to or not p or not p:GetItemList():GetItemByPlace(1, from - 1) then return end
+  MainUI.BagMove = { From = from, To = to }
+  p:GetItemList():ReqMoveItem(1, from - 1, 1, to - 1)
+end
 -- The bag's first eight cells (place 1): an item shows the sample item icon.
 MainUI.BagItems = 0
 function MainUI.RefreshBag()
