@@ -455,6 +455,23 @@ local edge = at and math.min(at.x, at.y, 1600 - at.x, 1600 - at.y)
 check("the role stopped at the glade's edge, on its ground", edge and edge >= 0 and edge <= 160,
   at and (at.x .. "," .. at.y))
 
+-- The glade's hollow entered through the instance choice: the group the server opened on the
+-- glade, offered by the map's tap, its first instance chosen and let in by the rules, entered by
+-- the request, and the server's level record of it kept.
+local inst = MainUI.Instance or {}
+local chooser = SGetLocalPlayer() and SGetLocalPlayer():GetInstanceChoicer()
+check_eq("the instance group open (OnInstanceEvent.GroupOpen, ChkGroupIsOpen)", chooser and chooser:ChkGroupIsOpen(1), 1)
+check_eq("the instance choice opened once by the map's tap", inst.Opened, 1)
+check_eq("the group chosen", chooser and chooser:GetCurSelGroup(), 1)
+check_eq("the instance chosen (SelInstance, OnInstanceEvent.InstanceSel)", inst.Sel, 0)
+check_eq("the instance's entry let in by the rules (CanEnter)", inst.Code, 0)
+check_eq("the instance asked for (ReqEnterInstance)", inst.Asked, 1)
+check("the choice closed (OnInstanceEvent.InstanceChoiceClose)", (inst.Closed or 0) >= 1, inst.Closed)
+check_eq("the server's level record (G_MapMgr:ProcessSync)", inst.Synced and (inst.Synced.Map .. "/" .. inst.Synced.Level), "2/0")
+check_eq("the instance entered (HasEntered)", chooser and chooser:HasEntered(2, 0), 1)
+check_eq("the instance's star level", chooser and chooser:GetStarLv(2, 0), 1)
+check_eq("the instance's entries today", chooser and chooser:GetDayCmpTimes(2, 0), 1)
+
 -- The chat filter's table: its word masked in the line sent, its pattern holding a line back.
 check_eq("the forbidden word masked in the line sent", MainUI.Masked, "that ******* again")
 check_eq("the line with a long number held back", MainUI.HeldBack, "call 5551234567")

@@ -265,6 +265,16 @@ SFakeBytes SFakeMoney(int32_t bag, int32_t warehouse, int32_t third)
     return SRecordWriter(103).I32(bag).I32(warehouse).I32(third).Take();
 }
 
+SFakeBytes SFakeInstanceLevel(uint16_t map, uint8_t level, uint8_t star, uint16_t day, uint16_t total)
+{
+    return SRecordWriter(127).U8(0).U16(map).U8(level).U8(star).U8(0).U16(day).U16(total).U16(0).Take();
+}
+
+SFakeBytes SFakeInstanceGroup(uint16_t group, bool open)
+{
+    return SRecordWriter(127).U8(1).U16(group).U8(open ? 1 : 0).U16(0).U16(0).Take();
+}
+
 SFakeBytes SFakeItemMoved(uint8_t place, uint8_t col, uint8_t row, uint8_t toPlace, uint8_t toCol, uint8_t toRow)
 {
     return SRecordWriter(98).U8(place).U8(col).U8(row).U8(toPlace).U8(toCol).U8(toRow).Take();
@@ -519,11 +529,34 @@ bool SFakeWorld::AnswerTravel(SFakeGameServer& server, const SFakeRecord& rec, u
         return false;
     // The characters of the map left go first, their footsteps and all.
     server.SendRecord(SFakeClearWorld());
-    if (to == kFakeGladeTemplate)
+    if (to == kFakeGladeTemplate) {
         server.SendRecord(SFakeEnterMap(to, kFakeGladeX, kFakeGladeY, 0));
-    else
+        // The glade's hollow opens to a role on the glade.
+        server.SendRecord(SFakeInstanceGroup(kFakeInstanceGroup, true));
+    } else {
         server.SendRecord(SFakeEnterMap(to, kFakeStartX, kFakeStartY, kFakeStartHeight));
+    }
     *map = to;
+    return true;
+}
+
+bool SFakeWorld::AnswerInstance(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    // (group 'u', sub 'i', level 'i', text 's')
+    if (!rec.m_IsNamedCall || !rec.m_ArgsOk || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqEnterInst") ||
+        rec.m_Args.size() != 4 || rec.m_Args[0] != "u:" + std::to_string(kFakeInstanceGroup) || rec.m_Args[1] != "i:0" ||
+        rec.m_Args[2] != "i:0")
+        return false;
+    uint16_t entries = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        entries = ++m_InstanceEntries;
+    }
+    server.SendRecord(SFakeClearWorld());
+    server.SendRecord(SFakeEnterMap(kFakeGladeTemplate, kFakeGladeX, kFakeGladeY, 0));
+    server.SendRecord(SFakeInstanceLevel(kFakeGladeTemplate, 0, 1, entries, entries));
+    what = "entered instance group " + std::to_string(kFakeInstanceGroup) + " (map " +
+           std::to_string(kFakeGladeTemplate) + ", level 0), entry " + std::to_string(entries) + " today";
     return true;
 }
 

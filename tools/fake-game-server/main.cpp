@@ -137,7 +137,7 @@ int main(int argc, char** argv)
             return;
         }
         std::string answered;
-        if (world.AnswerItemMove(server, rec, answered)) {
+        if (world.AnswerInstance(server, rec, answered) || world.AnswerItemMove(server, rec, answered)) {
             printf("answered: %s\n", answered.c_str());
             fflush(stdout);
             return;

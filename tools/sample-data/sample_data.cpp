@@ -566,6 +566,18 @@ bool WriteSessionData(const std::string& root)
     ok = EditTableCell(maps, 1, MAPT_TYPE, "5") && ok;
     // No music there: the glade's air sounds its wind instead.
     ok = EditTableCell(maps, 1, MAPT_SWAP_MUSIC, "") && ok;
+    // The glade's hollow, the one instance of the sample: group 1 of the instance choice, at home
+    // on the glade, whose one map is the glade itself, entered at the normal level with no task
+    // before it and no fatigue.
+    ok = EditTableCell(maps, 1, MAPT_INSTANCE_LV + 4, "0") && ok;
+    ok = EditTableCell(maps, 1, MAPT_INSTANCE_FATIGUE, "0") && ok;
+    ok = WriteText(root, SGetInstanceChoiceCreator().GetPath(),
+                   ZeroRowText(SGetInstanceChoiceCreator(),
+                               {{ICH_GROUP_ID, "1"}, {ICH_GROUP_ORDER, "1"}, {ICH_GROUP_NAME, "Glade hollow"},
+                                {ICH_GROUP_MAPID, "2"}, {ICH_GROUP_DESC, "A quiet hollow past the glade's trees."},
+                                {ICH_GROUP_MAPCOUNT, "1"}, {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_ID)), "2"},
+                                {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_DESC)), "The hollow, as the Guide found it."},
+                                {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_LVMASK)), "1"}})) && ok;
     using znvcontent::SampleWorld;
     const struct {
         int map, x, y, to;

@@ -1125,3 +1125,51 @@ TEST(FakeItemMove, RefusesWhatTheBagCannotTake)
     EXPECT_EQ(held[0].m_Col, 0);
     EXPECT_EQ(held[1].m_Col, 1);
 }
+
+// The glade's hollow: the group the server opens on the way into the glade is chosen, let in by
+// the entry rules and entered by the request; the server's level record counts the entry, and a
+// group the server did not open, or a sub without a map, sends nothing.
+TEST_F(ScenarioClient, TheInstanceChoiceEntersTheGladesHollow)
+{
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        uint16_t map = 0;
+        if (m_World.AnswerTravel(m_Server, rec, &map) || m_World.AnswerInstance(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    ASSERT_TRUE(SSDo("OnInstanceEvent = {}\n"
+                     "function OnInstanceEvent.GroupOpen(g) OPENED = g end\n"
+                     "function OnInstanceEvent.InstanceChoiceOpen(g, a, idx) CHOICE = {g, idx} end\n"
+                     "G_MapMgr = {} function G_MapMgr:ProcessSync(map, lv) SYNCED = {map, lv} end"));
+    Enter();
+    ASSERT_TRUE(SSDo("Me:ReqTrans(2)"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(OPENED == 1 and SGetMapSet():GetClientMap():GetTemplateID() == 2)"); }))
+        << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    ASSERT_TRUE(SSDo("C = Me:GetInstanceChoicer() C:Open(1) C:SelInstance(0)"));
+    znvtest::LuaCheckCases(L, {
+        {"the group open on the glade", "return C:ChkGroupIsOpen(1), SGetMapSet():GetInstacneGroupMapID(1)", "1,2", nullptr},
+        {"the choice opened on the group", "return CHOICE[1], CHOICE[2], C:GetCurSelGroup()", "1,-1,1", nullptr},
+        {"the glade's hollow let in", "return C:GetCurSelIdx(), C:CanEnter(1, 0, 0)", "0,0", nullptr},
+        {"not entered yet", "return C:HasEntered(2, 0), C:GetStarLv(2, 0)", "0,0", nullptr},
+    });
+    const uint32_t enter = SFakeGameServer::NameCrc("ReqEnterInst");
+    auto requests = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == enter;
+        return n;
+    };
+    // No map at sub 1 of the group: nothing is sent.
+    ASSERT_TRUE(SSDo("C:ReqEnterInstance(1, 1, 0) C:ReqEnterInstance(1, 0, 0)"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(SYNCED)"); })) << m_Log.GetString();
+    EXPECT_EQ(requests(), 1);
+    znvtest::LuaCheckCases(L, {
+        {"the level record told", "return SYNCED[1], SYNCED[2]", "2,0", nullptr},
+        {"entered once today, one star", "return C:HasEntered(2, 0), C:HasEntered(2, -1), C:GetStarLv(2, 0), "
+                                         "C:GetDayCmpTimes(2, 0), C:GetTotalCmpTimes(2, 0)", "1,1,1,1,1", nullptr},
+        {"still on the glade", "return SGetMapSet():GetClientMap():GetTemplateID()", "2", nullptr},
+    });
+}

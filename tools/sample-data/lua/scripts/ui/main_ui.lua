@@ -458,6 +458,12 @@ end
 MainUI.Travel = { [1] = { map = 2, x = %GLADE_X%, y = %GLADE_Y% }, [2] = { map = 1, x = %MEADOW_X%, y = %MEADOW_Y% } }
 function MainUI.OnMapTap()
   local map = SGetMapSet():GetClientMap()
+  -- On a map where the server opened an instance group, the map's tap offers its instances first.
+  local group = map and MainUI.Instance.Groups[map:GetTemplateID()]
+  if group and not MainUI.Instance.Entered then
+    SGetLocalPlayer():GetInstanceChoicer():Open(group)
+    return
+  end
   local way = map and MainUI.Travel[map:GetTemplateID()]
   if not way or not G_PlayerCtrl then return end
   MainUI.AutoPath = { Legs = 0, Done = false }
@@ -494,9 +500,51 @@ function MainUI.ShowDialog(id, text)
   UiKit.SetText('mu_dialog_text', shown, 12)
   UiKit.Show('mu_dialog', true)
 end
+-- The instance choice: the server opens a group on its home map; the choice shows the group's
+-- first instance in the dialogue, whose Accept enters it when the rules let the role in.
+MainUI.Instance = { Groups = {}, Opened = 0, Closed = 0 }
+UiKit.On('OnInstanceEvent', 'GroupOpen', function(group)
+  local chooser = SGetLocalPlayer():GetInstanceChoicer()
+  if chooser:ChkGroupIsOpen(group) == 0 then return end
+  MainUI.Instance.Groups[SGetMapSet():GetInstacneGroupMapID(group)] = group
+end)
+UiKit.On('OnInstanceEvent', 'InstanceChoiceOpen', function(group)
+  local maps = SGetMapSet()
+  MainUI.Instance.Opened = MainUI.Instance.Opened + 1
+  MainUI.Dialog = { Instance = group }
+  UiKit.SetText('mu_dialog_text', maps:GetInstanceGroupName(group) .. ': ' ..
+    maps:GetInstanceGroupMapSubDesc(group, 0, 0), 12)
+  UiKit.Show('mu_dialog', true)
+end)
+UiKit.On('OnInstanceEvent', 'InstanceSel', function(index) MainUI.Instance.Sel = index end)
+UiKit.On('OnInstanceEvent', 'InstanceChoiceClose', function()
+  MainUI.Instance.Closed = MainUI.Instance.Closed + 1
+  if MainUI.Dialog and MainUI.Dialog.Instance then MainUI.Dialog = nil end
+  UiKit.Show('mu_dialog', false)
+end)
+function MainUI.OnInstanceEnter(group)
+  local chooser = SGetLocalPlayer():GetInstanceChoicer()
+  chooser:SelInstance(0)
+  local idx, lv = chooser:GetCurSelIdx(), chooser:GetCurSelLv()
+  MainUI.Instance.Code = chooser:CanEnter(group, idx, lv)
+  if MainUI.Instance.Code == 0 then
+    MainUI.Instance.Asked = group
+    chooser:ReqEnterInstance(group, idx, lv)
+  else
+    MainUI.AddChat('The way into the instance is closed')
+  end
+  chooser:Close()
+end
+-- The server's record of an instance level: the entry counted.
+G_MapMgr = G_MapMgr or {}
+function G_MapMgr:ProcessSync(map, level)
+  MainUI.Instance.Synced = { Map = map, Level = level }
+  MainUI.Instance.Entered = SGetLocalPlayer():GetInstanceChoicer():HasEntered(map, level) == 1
+end
 function MainUI.OnDialogYes()
   local d = MainUI.Dialog
   if d and d.Movie then return MainUI.OnMovieAnswer() end
+  if d and d.Instance then return MainUI.OnInstanceEnter(d.Instance) end
   UiKit.Show('mu_dialog', false)
   if not d then return end
   MainUI.TaskAsked = d.Id
@@ -504,7 +552,10 @@ function MainUI.OnDialogYes()
   MainUI.TaskTexts[d.Id] = d.Text
   SGetLocalPlayer():GetTask():ReqRcvTask(d.Id)
 end
-function MainUI.OnDialogNo() UiKit.Show('mu_dialog', false) end
+function MainUI.OnDialogNo()
+  if MainUI.Dialog and MainUI.Dialog.Instance then SGetLocalPlayer():GetInstanceChoicer():Close() end
+  UiKit.Show('mu_dialog', false)
+end
 -- The task tracker: the tasks the player holds.
 function MainUI.RefreshTasks()
   local p = SGetLocalPlayer()
