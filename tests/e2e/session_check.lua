@@ -250,6 +250,42 @@ check_eq("the days signed", #(MainUI.Signed or {}), 1)
 local calendar = UiKit.Win("mu_calendar")
 calendar = calendar and tolua.cast(calendar, "ZGUI::SDate")
 check("the calendar's month", calendar and calendar:GetCurMonth() >= 1, calendar and calendar:GetCurMonth())
+-- The calendar's activities under the month, by the open-time rules as the page was shown: the
+-- camp fire open every day up to 23:59 (closed in the day's last minute), starting daily at 18:30
+-- by the activity table; the harvest fair of a day long past, closed.
+local acts = MainUI.ActivityStates or {}
+local fire, fair = acts[3] or {}, acts[4] or {}
+local lastMinute = MainUI.ActivityAt == "23:59"
+check_eq("the camp fire's start from the activity table (GetActivityStartTime)", fire.Start, "18:30")
+check_eq("the camp fire open now (IsTaskEnable)", fire.Open, not lastMinute)
+check("the camp fire's day state (GetTaskDayState: 2 open, or 1 in the day's first minute)",
+  fire.Day == (lastMinute and 3 or 2) or (fire.Day == 1 and MainUI.ActivityAt == "00:00"), fire.Day)
+check_eq("the harvest fair closed", fair.Open, false)
+check_eq("the harvest fair's day not today", fair.Day, 0)
+check_eq("the activities shown under the calendar", MainUI.ActivityText,
+  "Camp fire from 18:30: " .. (lastMinute and "closed" or "open") .. "   Harvest fair: closed")
+check("the activities' label", string.find(tostring(UiKit.Win("mu_signin_activity"):getProperty("LayoutText")),
+  "Harvest fair: closed", 1, true) ~= nil, UiKit.Win("mu_signin_activity"):getProperty("LayoutText"))
+
+-- The assistant page from the mail's foot: the assistant table's shortcuts in their order; the
+-- rankings' row ran its callback, which showed the rank tables: the one list the ranking module
+-- offers, its labels, the first label's columns, the list's reward and the score kinds.
+local assist = MainUI.Assist or {}
+local shortcuts = {}
+for i = 1, 3 do shortcuts[i] = assist[i] and assist[i].Name or "-" end
+check_eq("the assistant's shortcuts in their order (SGetAssistantCfg)", table.concat(shortcuts, ","), "Mail,Sign-in,Rankings")
+check_eq("the rankings' shortcut ran its callback", MainUI.AssistRan, "MainUI.OnRanks")
+local ranks = MainUI.Ranks or {}
+local heroes = ranks[1] or {}
+check_eq("the rank lists offered (RankMgr:GetRkLsNum)", ranks.Lists, 1)
+check_eq("the rank list's name", heroes.Name, "Heroes")
+check_eq("the rank list's labels", heroes.Labels, "Level, Fights")
+check_eq("the first label's columns from the column descriptions", heroes.Cols, "Rank 20%, Name 50%, Level 30%")
+check_eq("the rank list's reward", heroes.Reward, "A title for the best three")
+check_eq("the score kinds of the point ranks", ranks.Kinds, 1)
+check("the rank page's text", string.find(tostring(UiKit.Win("mu_ranks_text"):getProperty("LayoutText")),
+  "Heroes - The meadow's strongest", 1, true) ~= nil, UiKit.Win("mu_ranks_text"):getProperty("LayoutText"))
+check_eq("no panel left open by the rank page's Close", MainUI.Panel, nil)
 
 -- The role's way marked on the map's path window: where it entered, where the held press took it.
 local mapPath = UiKit.Win("mu_map_path")

@@ -1173,3 +1173,48 @@ TEST_F(ScenarioClient, TheInstanceChoiceEntersTheGladesHollow)
         {"still on the glade", "return SGetMapSet():GetClientMap():GetTemplateID()", "2", nullptr},
     });
 }
+
+// The session's calendar activities read through the task module: the camp fire's daily start at
+// 18:30 from the activity table, the harvest fair's day long past; the camp fire's window covers
+// the day up to its last minute.
+TEST_F(ScenarioClient, TheSampleActivitiesFollowTheirOpenTimeRules)
+{
+    StartClient();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the tasks' names", "local t = SGetCfgAsTab('task') return t:GetStr(2, 1) .. '/' .. t:GetStr(3, 1)",
+         "Camp fire/Harvest fair", nullptr},
+        {"the camp fire's daily start", "local s = SGetTaskMgr():GetActivityStartTime(1) "
+                                        "return STaskTimeObj:GetHourByTimeStamp(s), STaskTimeObj:GetMinuteByTimeStamp(s)",
+         "18,30", nullptr},
+        {"the harvest fair closed, its day not today", "return SGetTaskMgr():IsTaskEnable(4), SGetTaskMgr():GetTaskDayState(4)",
+         "0,0", nullptr},
+        {"the camp fire's rule", "return SGetTaskMgr():GetTaskDateType(3), SGetTaskMgr():GetTaskTime(3)", "1,00:00-23:59",
+         nullptr},
+    });
+}
+
+// The session's assistant and rank tables as the sample writes them, read through the assistant
+// table's and the ranking module's script faces.
+TEST_F(ScenarioClient, TheSampleAssistantAndRankTablesReadThroughTheirModules)
+{
+    StartClient();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the assistant's shortcuts", "local a = SGetAssistantCfg() return a:GetAssistantTotalNum(), "
+                                      "a:GetAssistantName(0), a:GetAssistantName(2), a:GetAssistantOrder(2)",
+         "3,Mail,Rankings,3", nullptr},
+        {"a shortcut's callback and time", "local a = SGetAssistantCfg() return a:GetAssistantCallBack(2), a:GetAssistantCD(2)",
+         "MainUI.OnRanks,weekly", nullptr},
+        {"the ranking module's one list", "return RankMgr:GetRkLsNum(), RankMgr:GetRkLsID(0), RankMgr:GetRkLsName(1)",
+         "1,1,Heroes", nullptr},
+        {"its two labels", "return RankMgr:GetRkLsLabelCnt(1), RankMgr:GetRkLsLabelDesc(1, 0), RankMgr:GetRkLsLabelDesc(1, 1)",
+         "2,Level,Fights", nullptr},
+        {"the first label's columns from the column descriptions",
+         "return RankMgr:GetRkLsColCnt(1, 1), RankMgr:GetRkLsColDesc(1, 1, 0), RankMgr:GetRkLsColDesc(1, 1, 2), "
+         "RankMgr:GetRkLsColWidth(1, 1, 1)",
+         "3,Rank,Level,50", nullptr},
+        {"the reward and the score kinds", "return SGetCfgAsTab('Rankwrd'):GetStr(0, 1), SGetCfgAsTab('pointrank'):GetRowNum()",
+         "A title for the best three,1", nullptr},
+    });
+}
