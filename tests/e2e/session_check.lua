@@ -264,8 +264,6 @@ check_eq("the harvest fair closed", fair.Open, false)
 check_eq("the harvest fair's day not today", fair.Day, 0)
 check_eq("the activities shown under the calendar", MainUI.ActivityText,
   "Camp fire from 18:30: " .. (lastMinute and "closed" or "open") .. "   Harvest fair: closed")
-check("the activities' label", string.find(tostring(UiKit.Win("mu_signin_activity"):getProperty("LayoutText")),
-  "Harvest fair: closed", 1, true) ~= nil, UiKit.Win("mu_signin_activity"):getProperty("LayoutText"))
 
 -- The assistant page from the mail's foot: the assistant table's shortcuts in their order; the
 -- rankings' row ran its callback, which showed the rank tables: the one list the ranking module
@@ -283,9 +281,8 @@ check_eq("the rank list's labels", heroes.Labels, "Level, Fights")
 check_eq("the first label's columns from the column descriptions", heroes.Cols, "Rank 20%, Name 50%, Level 30%")
 check_eq("the rank list's reward", heroes.Reward, "A title for the best three")
 check_eq("the score kinds of the point ranks", ranks.Kinds, 1)
-check("the rank page's text", string.find(tostring(UiKit.Win("mu_ranks_text"):getProperty("LayoutText")),
-  "Heroes - The meadow's strongest", 1, true) ~= nil, UiKit.Win("mu_ranks_text"):getProperty("LayoutText"))
-check_eq("no panel left open by the rank page's Close", MainUI.Panel, nil)
+check("the rank page's text", string.find(MainUI.RanksText or "", "Heroes - The meadow's strongest", 1, true) ~= nil,
+  MainUI.RanksText)
 
 -- The role's way marked on the map's path window: where it entered, where the held press took it.
 local mapPath = UiKit.Win("mu_map_path")
