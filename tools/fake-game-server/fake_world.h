@@ -97,7 +97,7 @@ SFakeBytes SFakeMissile(uint32_t id, uint16_t templateId, uint16_t skill, const 
 // total completion counts) and a group's record (open, reward flags 0, no hero resets).
 SFakeBytes SFakeInstanceLevel(uint16_t map, uint8_t level, uint8_t star, uint16_t day, uint16_t total);
 SFakeBytes SFakeInstanceGroup(uint16_t group, bool open);
-// The sample's instance group (the glade's hollow) and its one map, the glade.
+// The sample's instance group, the glade's hollow, whose one map is the glade.
 constexpr uint16_t kFakeInstanceGroup = 1;
 // A script call S2C[id] with signed integer arguments (category 2).
 SFakeBytes SFakeScriptCall(uint32_t id, const std::vector<int32_t>& args);
