@@ -110,9 +110,7 @@ check_eq("the Archer's follow-attack", missiles.Chasing, 1)
 -- The shop's goods bought through its button, in the bag with the money paid.
 check_eq("the shop opened", MainUI.Shop, 1)
 check_eq("the goods bought", MainUI.Bought, 2)
-local bought = list and list:GetItemByPlace(1, 1)
-check("the goods in the bag's second cell", bought ~= nil, bought)
-check_eq("the goods' count", bought and bought:GetItemCount(), 2)
+-- (They came into the bag's second cell; the player moved them later, see below.)
 
 -- The level gained, the cut-scene played, and the game entered again after each broken record
 -- with the bag and the task back from the server.
@@ -207,6 +205,17 @@ check_eq("the quick slot's image", quick and quick:GetObjImage(), "set:ZnvSessio
 local holder = UiKit.Win("mu_bag_drag1")
 check("the dragged item back in its cell", holder and holder:getParent():getName() == "mu_bag_slot1_frame",
   holder and holder:getParent():getName())
+-- The goods dragged from the bag's second cell onto its empty fourth: moved by the server's answer
+-- to the item list's move request, and shown there by the bag.
+list = SGetLocalPlayer() and SGetLocalPlayer():GetItemList()
+local moved = list and list:GetItemByPlace(1, 3)
+check_eq("the bag's move asked by the drag", MainUI.BagMove and (MainUI.BagMove.From .. "-" .. MainUI.BagMove.To), "2-4")
+check_eq("the bag's second cell emptied by the move", list and list:GetItemByPlace(1, 1), nil)
+check_eq("the goods' count in the bag's fourth cell", moved and moved:GetItemCount(), 2)
+check_eq("the fourth cell lifts the moved goods", UiKit.Win("mu_bag_drag4"):getProperty("ContainerDraggingEnabled"), "True")
+check_eq("the emptied cell lifts nothing", UiKit.Win("mu_bag_drag2"):getProperty("ContainerDraggingEnabled"), "False")
+check("the moved goods' tooltip on the fourth cell", string.find(tostring(UiKit.Win("mu_bag_slot4"):getTooltipText()), "x2", 1, true) ~= nil,
+  tostring(UiKit.Win("mu_bag_slot4"):getTooltipText()))
 check_eq("the help asked by the bag's help button", MainUI.HelpAsked, "1-2")
 check("the help line in the chat", has_line(MainUI.ChatLines, "Drag an item from the bag"), table.concat(MainUI.ChatLines or {}, "|"))
 check("the bag button flashed for new items", (MainUI.BagFlashes or 0) >= 1, MainUI.BagFlashes)
@@ -241,6 +250,39 @@ check_eq("the days signed", #(MainUI.Signed or {}), 1)
 local calendar = UiKit.Win("mu_calendar")
 calendar = calendar and tolua.cast(calendar, "ZGUI::SDate")
 check("the calendar's month", calendar and calendar:GetCurMonth() >= 1, calendar and calendar:GetCurMonth())
+-- The calendar's activities under the month, by the open-time rules as the page was shown: the
+-- camp fire open every day up to 23:59 (closed in the day's last minute), starting daily at 18:30
+-- by the activity table; the harvest fair of a day long past, closed.
+local acts = MainUI.ActivityStates or {}
+local fire, fair = acts[3] or {}, acts[4] or {}
+local lastMinute = MainUI.ActivityAt == "23:59"
+check_eq("the camp fire's start from the activity table (GetActivityStartTime)", fire.Start, "18:30")
+check_eq("the camp fire open now (IsTaskEnable)", fire.Open, not lastMinute)
+check("the camp fire's day state (GetTaskDayState: 2 open, or 1 in the day's first minute)",
+  fire.Day == (lastMinute and 3 or 2) or (fire.Day == 1 and MainUI.ActivityAt == "00:00"), fire.Day)
+check_eq("the harvest fair closed", fair.Open, false)
+check_eq("the harvest fair's day not today", fair.Day, 0)
+check_eq("the activities shown under the calendar", MainUI.ActivityText,
+  "Camp fire from 18:30: " .. (lastMinute and "closed" or "open") .. "   Harvest fair: closed")
+
+-- The assistant page from the mail's foot: the assistant table's shortcuts in their order; the
+-- rankings' row ran its callback, which showed the rank tables: the one list the ranking module
+-- offers, its labels, the first label's columns, the list's reward and the score kinds.
+local assist = MainUI.Assist or {}
+local shortcuts = {}
+for i = 1, 3 do shortcuts[i] = assist[i] and assist[i].Name or "-" end
+check_eq("the assistant's shortcuts in their order (SGetAssistantCfg)", table.concat(shortcuts, ","), "Mail,Sign-in,Rankings")
+check_eq("the rankings' shortcut ran its callback", MainUI.AssistRan, "MainUI.OnRanks")
+local ranks = MainUI.Ranks or {}
+local heroes = ranks[1] or {}
+check_eq("the rank lists offered (RankMgr:GetRkLsNum)", ranks.Lists, 1)
+check_eq("the rank list's name", heroes.Name, "Heroes")
+check_eq("the rank list's labels", heroes.Labels, "Level, Fights")
+check_eq("the first label's columns from the column descriptions", heroes.Cols, "Rank 20%, Name 50%, Level 30%")
+check_eq("the rank list's reward", heroes.Reward, "A title for the best three")
+check_eq("the score kinds of the point ranks", ranks.Kinds, 1)
+check("the rank page's text", string.find(MainUI.RanksText or "", "Heroes - The meadow's strongest", 1, true) ~= nil,
+  MainUI.RanksText)
 
 -- The role's way marked on the map's path window: where it entered, where the held press took it.
 local mapPath = UiKit.Win("mu_map_path")
@@ -447,6 +489,23 @@ check("the role stopped at the glade's edge, on its ground", edge and edge >= 0 
   at and (at.x .. "," .. at.y))
 -- Arrived there, the role took the glade's glow (a body effect on its figure).
 check_eq("the glade's glow on the role", MainUI.Glowing, true)
+
+-- The glade's hollow entered through the instance choice: the group the server opened on the
+-- glade, offered by the map's tap, its first instance chosen and let in by the rules, entered by
+-- the request, and the server's level record of it kept.
+local inst = MainUI.Instance or {}
+local chooser = SGetLocalPlayer() and SGetLocalPlayer():GetInstanceChoicer()
+check_eq("the instance group open (OnInstanceEvent.GroupOpen, ChkGroupIsOpen)", chooser and chooser:ChkGroupIsOpen(1), 1)
+check_eq("the instance choice opened once by the map's tap", inst.Opened, 1)
+check_eq("the group chosen", chooser and chooser:GetCurSelGroup(), 1)
+check_eq("the instance chosen (SelInstance, OnInstanceEvent.InstanceSel)", inst.Sel, 0)
+check_eq("the instance's entry let in by the rules (CanEnter)", inst.Code, 0)
+check_eq("the instance asked for (ReqEnterInstance)", inst.Asked, 1)
+check("the choice closed (OnInstanceEvent.InstanceChoiceClose)", (inst.Closed or 0) >= 1, inst.Closed)
+check_eq("the server's level record (G_MapMgr:ProcessSync)", inst.Synced and (inst.Synced.Map .. "/" .. inst.Synced.Level), "2/0")
+check_eq("the instance entered (HasEntered)", chooser and chooser:HasEntered(2, 0), 1)
+check_eq("the instance's star level", chooser and chooser:GetStarLv(2, 0), 1)
+check_eq("the instance's entries today", chooser and chooser:GetDayCmpTimes(2, 0), 1)
 
 -- The chat filter's table: its word masked in the line sent, its pattern holding a line back.
 check_eq("the forbidden word masked in the line sent", MainUI.Masked, "that ******* again")

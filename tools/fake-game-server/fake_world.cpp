@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "system/byte_order.h"
+
 namespace {
 
 // Appends little-endian fields to a record.
@@ -263,6 +265,21 @@ SFakeBytes SFakeMoney(int32_t bag, int32_t warehouse, int32_t third)
     return SRecordWriter(103).I32(bag).I32(warehouse).I32(third).Take();
 }
 
+SFakeBytes SFakeInstanceLevel(uint16_t map, uint8_t level, uint8_t star, uint16_t day, uint16_t total)
+{
+    return SRecordWriter(127).U8(0).U16(map).U8(level).U8(star).U8(0).U16(day).U16(total).U16(0).Take();
+}
+
+SFakeBytes SFakeInstanceGroup(uint16_t group, bool open)
+{
+    return SRecordWriter(127).U8(1).U16(group).U8(open ? 1 : 0).U16(0).U16(0).Take();
+}
+
+SFakeBytes SFakeItemMoved(uint8_t place, uint8_t col, uint8_t row, uint8_t toPlace, uint8_t toCol, uint8_t toRow)
+{
+    return SRecordWriter(98).U8(place).U8(col).U8(row).U8(toPlace).U8(toCol).U8(toRow).Take();
+}
+
 // Shop header 0 and eight page values 0; no sale entries, so every entry keeps its defaults.
 SFakeBytes SFakeShopOpen(uint16_t shop) { return SRecordWriter(108).U16(shop).U16(0).Zeros(16).Take(); }
 
@@ -512,11 +529,71 @@ bool SFakeWorld::AnswerTravel(SFakeGameServer& server, const SFakeRecord& rec, u
         return false;
     // The characters of the map left go first, their footsteps and all.
     server.SendRecord(SFakeClearWorld());
-    if (to == kFakeGladeTemplate)
+    if (to == kFakeGladeTemplate) {
         server.SendRecord(SFakeEnterMap(to, kFakeGladeX, kFakeGladeY, 0));
-    else
+        // The glade's hollow opens to a role on the glade.
+        server.SendRecord(SFakeInstanceGroup(kFakeInstanceGroup, true));
+    } else {
         server.SendRecord(SFakeEnterMap(to, kFakeStartX, kFakeStartY, kFakeStartHeight));
+    }
     *map = to;
+    return true;
+}
+
+bool SFakeWorld::AnswerInstance(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    // (group 'u', sub 'i', level 'i', text 's')
+    if (!rec.m_IsNamedCall || !rec.m_ArgsOk || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqEnterInst") ||
+        rec.m_Args.size() != 4 || rec.m_Args[0] != "u:" + std::to_string(kFakeInstanceGroup) || rec.m_Args[1] != "i:0" ||
+        rec.m_Args[2] != "i:0")
+        return false;
+    uint16_t entries = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        entries = ++m_InstanceEntries;
+    }
+    server.SendRecord(SFakeClearWorld());
+    server.SendRecord(SFakeEnterMap(kFakeGladeTemplate, kFakeGladeX, kFakeGladeY, 0));
+    server.SendRecord(SFakeInstanceLevel(kFakeGladeTemplate, 0, 1, entries, entries));
+    what = "entered instance group " + std::to_string(kFakeInstanceGroup) + " (map " +
+           std::to_string(kFakeGladeTemplate) + ", level 0), entry " + std::to_string(entries) + " today";
+    return true;
+}
+
+bool SFakeWorld::AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    // 0 category 11; 1 source place, 2 column, 4 row; 6 target place, 7 column, 9 row.
+    const std::vector<uint8_t>& in = rec.m_Inner;
+    if (rec.m_Category != 11)
+        return false;
+    if (in.size() != 11) {
+        what = "refused a move record of " + std::to_string(in.size()) + " bytes";
+        return false;
+    }
+    const uint8_t place = in[1], toPlace = in[6];
+    const uint16_t col = SLoadLe16(in.data() + 2), row = SLoadLe16(in.data() + 4);
+    const uint16_t toCol = SLoadLe16(in.data() + 7), toRow = SLoadLe16(in.data() + 9);
+    const std::string from = std::to_string(col) + "," + std::to_string(row);
+    const std::string to = std::to_string(toCol) + "," + std::to_string(toRow);
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        // The fake bag keeps one row of cells; the other boxes take nothing.
+        SFakeItem* moved = nullptr;
+        bool taken = false;
+        for (SFakeItem& item : m_Items) {
+            if (item.m_Place == place && item.m_Col == col)
+                moved = &item;
+            taken = taken || (item.m_Place == toPlace && item.m_Col == toCol);
+        }
+        if (place != 1 || toPlace != 1 || row != 0 || toRow != 0 || toCol > 0xFF || !moved || taken) {
+            what = "refused the move of place " + std::to_string(place) + " cell " + from + " to place " +
+                   std::to_string(toPlace) + " cell " + to;
+            return false;
+        }
+        moved->m_Col = static_cast<uint8_t>(toCol);
+        what = "moved item " + std::to_string(moved->m_Id) + " from bag cell " + from + " to bag cell " + to;
+    }
+    server.SendRecord(SFakeItemMoved(place, static_cast<uint8_t>(col), 0, toPlace, static_cast<uint8_t>(toCol), 0));
     return true;
 }
 

@@ -57,6 +57,8 @@ SFakeBytes SFakeSkillList(uint16_t skill, uint8_t level);
 SFakeBytes SFakeFormation(uint32_t id);
 SFakeBytes SFakeBagItem(const SFakeItem& item, uint8_t notify);
 SFakeBytes SFakeMoney(int32_t bag, int32_t warehouse, int32_t third);
+// An item moved between two positions (category 98): place, column and row of each.
+SFakeBytes SFakeItemMoved(uint8_t place, uint8_t col, uint8_t row, uint8_t toPlace, uint8_t toCol, uint8_t toRow);
 SFakeBytes SFakeShopOpen(uint16_t shop);
 // speed: the run speed in percent of the figure's (the Guide strolls at 30).
 SFakeBytes SFakeNpcAppear(uint32_t id, uint16_t templateId, uint8_t level, uint32_t x, uint32_t y, uint16_t dir,
@@ -91,6 +93,12 @@ SFakeBytes SFakeNpcKnockBack(uint32_t id, int32_t x, int32_t y, int32_t z, int16
 // in map units a step.
 SFakeBytes SFakeMissile(uint32_t id, uint16_t templateId, uint16_t skill, const int32_t pos[3], const int32_t dir[3],
                         int16_t speed, int16_t zSpeed, uint32_t caster, uint32_t target);
+// The instance records (category 127): a level record of a map (its star level and day and
+// total completion counts) and a group's record (open, reward flags 0, no hero resets).
+SFakeBytes SFakeInstanceLevel(uint16_t map, uint8_t level, uint8_t star, uint16_t day, uint16_t total);
+SFakeBytes SFakeInstanceGroup(uint16_t group, bool open);
+// The sample's instance group, the glade's hollow, whose one map is the glade.
+constexpr uint16_t kFakeInstanceGroup = 1;
 // A script call S2C[id] with signed integer arguments (category 2).
 SFakeBytes SFakeScriptCall(uint32_t id, const std::vector<int32_t>& args);
 // Task messages (category 115): a task value (index 1..1024) and a task's done count.
@@ -145,6 +153,14 @@ public:
     // Answers the role's "ReqTrans" toward one of the sample world's maps with the enter-map record
     // of that map; true (and the map) when it did.
     bool AnswerTravel(SFakeGameServer& server, const SFakeRecord& rec, uint16_t* map);
+    // Answers the client's move record (category 11) of a whole stack from one bag cell to an
+    // empty one with the item-moved record and keeps the item there; false (with why in what) for
+    // any other move, which is refused.
+    bool AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    // Answers "ReqEnterInst" of the sample's group (sub 0, the normal level): the role enters the
+    // glade's instance where travellers arrive and its level record counts the entry; true (with
+    // what it did in what) when it did.
+    bool AnswerInstance(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Entries into the game that Answer sent so far.
     int GetEntryCount() const { return m_Entries.load(); }
     const std::string& GetRole() const { return m_Role; }
@@ -169,4 +185,5 @@ private:
     std::vector<SFakeItem> m_Items;
     int32_t m_Money = 1000;
     std::vector<uint32_t> m_Tasks;
+    uint16_t m_InstanceEntries = 0;
 };

@@ -137,6 +137,16 @@ int main(int argc, char** argv)
             return;
         }
         std::string answered;
+        if (world.AnswerInstance(server, rec, answered) || world.AnswerItemMove(server, rec, answered)) {
+            printf("answered: %s\n", answered.c_str());
+            fflush(stdout);
+            return;
+        }
+        if (!answered.empty()) {
+            printf("%s\n", answered.c_str());
+            fflush(stdout);
+            return;
+        }
         if (social.Answer(server, rec, answered)) {
             printf("answered: %s\n", answered.c_str());
             fflush(stdout);

@@ -33,12 +33,14 @@
 #include "client/logic/npc/npc_cfg.h"
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_motion.h"
+#include "client/logic/task/task_cfg.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/player_shop_parts.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/npc/skill_hit.h"
 #include "client/logic/player/missle_template.h"
 #include "client/logic/player/skill_template.h"
+#include "client/logic/social/rank_cfg.h"
 #include "client/logic/social/social_cfg.h"
 #include "tools/content/content_writer.h"
 #include "tools/content/zip_writer.h"
@@ -294,6 +296,32 @@ std::string ZeroRowText(const STabConfigCreator& c, const std::map<size_t, std::
     return names + "\r\n" + flags + "\r\n" + row + "\r\n";
 }
 
+// Name row, flag row and data rows whose cells are given by column name; the others are 0 or
+// empty. Empty when a name is no column of the table.
+using SNamedCells = std::map<std::string, std::string>;
+std::string ZeroRowsText(const STabConfigCreator& c, const std::vector<SNamedCells>& rows)
+{
+    std::string names, flags, text;
+    const std::vector<STabConfigCol>& cols = c.GetCols();
+    for (size_t i = 0; i < cols.size(); ++i) {
+        names += (i ? "\t" : "") + cols[i].m_Name;
+        flags += i ? "\t0" : "0";
+    }
+    for (const SNamedCells& row : rows) {
+        size_t found = 0;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const auto cell = row.find(cols[i].m_Name);
+            found += cell != row.end();
+            text += (i ? "\t" : "") +
+                    (cell != row.end() ? cell->second : cols[i].m_Type == TABCFG_COL_STR ? std::string() : "0");
+        }
+        if (found != row.size())
+            return "";
+        text += "\r\n";
+    }
+    return names + "\r\n" + flags + "\r\n" + text;
+}
+
 // Rewrites a table file of name row, flag row and data rows: the named column of every data row
 // (or column N for "#N") takes the value (none when column is empty), and the first data row repeats up to rows rows.
 bool EditTable(const std::string& path, const std::string& column, const std::string& value, size_t rows)
@@ -453,6 +481,80 @@ bool WriteStrikeData(const std::string& root)
 // the spawn group "centre", the fighters listed by the server, the fight starting at once), the
 // fighters' templates (players 289 to 291, partners 471 to 473), a bag of 24 cells and stacks of
 // 20, and the server's script calls: S2C 1 plays a cut-scene, S2C 2 starts the fight's rounds.
+// The sign-in calendar's activities: task 3, the camp fire, open every day from 00:00 to 23:59;
+// task 4, the harvest fair of 1 January 2020, long closed; activity 1, the camp fire, starts daily
+// at 18:30 (activity date type 0).
+bool WriteActivityData(const std::string& root)
+{
+    const std::string tasks = root + "/settings/task/task.txt";
+    bool ok = EditTable(tasks, "", "", 4);
+    const struct {
+        int row;
+        const char *name, *type, *date, *time;
+    } rules[] = {{2, "Camp fire", "1", "", "00:00-23:59"}, {3, "Harvest fair", "0", "2020-1-1", "10:00-12:00"}};
+    ok = EditTableCell(tasks, 1, TASKCOL_ID, "2") && ok;
+    for (const auto& r : rules) {
+        ok = EditTableCell(tasks, static_cast<size_t>(r.row), TASKCOL_ID, std::to_string(r.row + 1)) && ok;
+        ok = EditTableCell(tasks, static_cast<size_t>(r.row), TASKCOL_NAME, r.name) && ok;
+        ok = EditTableCell(tasks, static_cast<size_t>(r.row), TASKCOL_DATETYPE, r.type) && ok;
+        ok = EditTableCell(tasks, static_cast<size_t>(r.row), TASKCOL_DATEPARAM, r.date) && ok;
+        ok = EditTableCell(tasks, static_cast<size_t>(r.row), TASKCOL_TIMEPARAM, r.time) && ok;
+    }
+    const std::string activities = root + "/settings/player/activity.txt";
+    const std::pair<size_t, const char*> cells[] = {
+        {4, "Camp fire"}, {ACTCOL_DATE_TYPE, "0"}, {ACTCOL_BEGIN_DATE, ""}, {ACTCOL_BEGIN_TIME, "18|30"}};
+    for (const auto& c : cells)
+        ok = EditTableCell(activities, 0, c.first, c.second) && ok;
+    return ok;
+}
+
+// The assistant page's shortcuts, each run by its callback: the mail, the sign-in calendar and the
+// rankings. The rankings: list 1, the meadow's heroes, under two labels whose columns come from
+// row 1 of the column descriptions, with its reward; one score kind of the point ranks.
+bool WriteAssistantAndRankData(const std::string& root)
+{
+    SCfgListCreators social;
+    SFillSocialCfgCreators(social);
+    const auto assistant = social.m_Creators.find("AssistantCfg");
+    if (assistant == social.m_Creators.end() || !dynamic_cast<const STabConfigCreator*>(assistant->second))
+        return false;
+    const auto tab = [](const STabConfigCreator& c, const std::vector<SNamedCells>& rows) {
+        const std::string text = ZeroRowsText(c, rows);
+        return std::make_pair(std::string(c.GetPath()), text);
+    };
+    const char* const icon = "set:ZnvSession image:Frame";
+    std::vector<std::pair<std::string, std::string>> files = {
+        tab(*dynamic_cast<const STabConfigCreator*>(assistant->second),
+            {{{"assistant_cfg_order", "1"}, {"assistant_cfg_funcname", "Mail"}, {"assistant_cfg_functype", "1"},
+              {"assistant_cfg_funcicon", icon}, {"assistant_cfg_funcdesc", "Write to the Guide"},
+              {"assistant_cfg_callback", "MainUI.OnMail"}, {"assistant_cfg_residue_time", "any time"}},
+             {{"assistant_cfg_order", "2"}, {"assistant_cfg_funcname", "Sign-in"}, {"assistant_cfg_functype", "1"},
+              {"assistant_cfg_funcicon", icon}, {"assistant_cfg_funcdesc", "Claim the day's reward"},
+              {"assistant_cfg_callback", "MainUI.OnSignInPanel"}, {"assistant_cfg_residue_time", "today"}},
+             {{"assistant_cfg_order", "3"}, {"assistant_cfg_funcname", "Rankings"}, {"assistant_cfg_functype", "2"},
+              {"assistant_cfg_funcicon", icon}, {"assistant_cfg_funcdesc", "The meadow's best"},
+              {"assistant_cfg_callback", "MainUI.OnRanks"}, {"assistant_cfg_residue_time", "weekly"}}}),
+        tab(SGetRankColDesCreator(),
+            {{{"rank_col_id", "1"}, {"rank_col_ui_type_0", "1"}, {"rank_col_name_0", "Rank"}, {"rank_col_width_scale_0", "20"},
+              {"rank_col_ui_type_1", "1"}, {"rank_col_name_1", "Name"}, {"rank_col_width_scale_1", "50"},
+              {"rank_col_ui_type_2", "1"}, {"rank_col_name_2", "Level"}, {"rank_col_width_scale_2", "30"}}}),
+        tab(SGetRankListSetCreator(),
+            {{{"ranklist_id", "1"}, {"ranklist_name", "Heroes"}, {"ranklist_desc", "The meadow's strongest"},
+              {"ranklist_group_id", "1"}, {"ranklist_enable", "1"}, {"ranklist_type", "1"},
+              {"ranklist_score_type_id", "1"}, {"ranklist_orderid", "1"}, {"ranklist_gains_id", "1"},
+              {"ranklist_label_name_0", "Level"}, {"ranklist_label_score_type_id0", "1"}, {"ranklist_label_gains_id0", "1"},
+              {"ranklist_label_col_des_0", "1"}, {"ranklist_label_name_1", "Fights"},
+              {"ranklist_label_score_type_id1", "2"}, {"ranklist_label_col_des_1", "1"}}}),
+        tab(SGetRankWrdSetCreator(),
+            {{{"rankwrd_id", "1"}, {"rankwrd_desc", "A title for the best three"}, {"rankwrd_gains_title0", "Meadow hero"}}}),
+        tab(SGetScoreTypeSetCreator(), {{{"rank_type", "1"}, {"rank_point_type", "1"}, {"rank_sort", "1"}}}),
+    };
+    bool ok = true;
+    for (const auto& f : files)
+        ok = !f.second.empty() && WriteText(root, f.first, f.second) && ok;
+    return ok;
+}
+
 bool WriteSessionData(const std::string& root)
 {
     bool ok = WriteText(root, SGetInstFightSetCreator().GetPath(),
@@ -566,6 +668,18 @@ bool WriteSessionData(const std::string& root)
     ok = EditTableCell(maps, 1, MAPT_TYPE, "5") && ok;
     // No music there: the glade's air sounds its wind instead.
     ok = EditTableCell(maps, 1, MAPT_SWAP_MUSIC, "") && ok;
+    // The glade's hollow, the one instance of the sample: group 1 of the instance choice, at home
+    // on the glade, whose one map is the glade itself, entered at the normal level with no task
+    // before it and no fatigue.
+    ok = EditTableCell(maps, 1, MAPT_INSTANCE_LV + 4, "0") && ok;
+    ok = EditTableCell(maps, 1, MAPT_INSTANCE_FATIGUE, "0") && ok;
+    ok = WriteText(root, SGetInstanceChoiceCreator().GetPath(),
+                   ZeroRowText(SGetInstanceChoiceCreator(),
+                               {{ICH_GROUP_ID, "1"}, {ICH_GROUP_ORDER, "1"}, {ICH_GROUP_NAME, "Glade hollow"},
+                                {ICH_GROUP_MAPID, "2"}, {ICH_GROUP_DESC, "A quiet hollow past the glade's trees."},
+                                {ICH_GROUP_MAPCOUNT, "1"}, {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_ID)), "2"},
+                                {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_DESC)), "The hollow, as the Guide found it."},
+                                {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_LVMASK)), "1"}})) && ok;
     using znvcontent::SampleWorld;
     const struct {
         int map, x, y, to;
@@ -586,6 +700,8 @@ bool WriteSessionData(const std::string& root)
     ok = WriteText(root, "./scripts/userfunc/preload_c.lua", userFuncs) && ok;
     ok = WriteText(root, "./scripts/s2crpc.lua", SSampleLua("./scripts/s2crpc.lua")) && ok;
     ok = WriteMovieData(root) && ok;
+    ok = WriteActivityData(root) && ok;
+    ok = WriteAssistantAndRankData(root) && ok;
     return ok;
 }
 

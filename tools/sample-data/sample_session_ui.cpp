@@ -533,7 +533,10 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
                 slot.r,
                 slot.b,
                 {{"StickyMode", "False"}, {"DragAlpha", "0.8"}, {"DragThreshold", "1"}},
-                {{kDragStarted, "MainUI.OnItemLift"}, {kDragEnded, "MainUI.OnItemPutBack"}, {kCaptureLost, "MainUI.OnItemPutBack"}},
+                {{kDragStarted, "MainUI.OnItemLift"},
+                 {kDragEnded, "MainUI.OnItemPutBack"},
+                 {kCaptureLost, "MainUI.OnItemPutBack"},
+                 {kDragDropItemDropped, "MainUI.OnBagDrop"}},
                 {},
                 {}};
     holder.kids.push_back(slot);
@@ -661,7 +664,28 @@ SScreen MainUiLayout()
                              {}});
     mail.kids.push_back(body);
     mail.kids.push_back(Button("mu_mail_close", 0.03, 0.46, 0.18, 0.54, "Close", "MainUI.OnMailClose", "ZnvS/Frame"));
+    // The assistant's page of shortcuts, from the mail's foot.
+    mail.kids.push_back(Button("mu_mail_assist", 0.22, 0.46, 0.37, 0.54, "Assistant", "MainUI.OnAssistant", "ZnvS/Frame"));
+    mail.kids.back().kids[0].text[0].size = 13;
     w.push_back(mail);
+    // The assistant, in the same place: a row for each shortcut of the assistant table, which runs
+    // its callback when tapped.
+    SWin assist = Solid("ZnvS/Panel", "mu_assist", 0.01, 0.18, 0.4, 0.56);
+    assist.kids.push_back(Label("mu_assist_title", 0.02, 0.19, 0.39, 0.25, "Assistant", 16, "E0B030"));
+    for (int i = 1; i <= 3; ++i) {
+        const double t = 0.26 + 0.07 * (i - 1);
+        assist.kids.push_back(Button("mu_assist_row" + std::to_string(i), 0.03, t, 0.38, t + 0.06, "",
+                                     "MainUI.OnAssistRow" + std::to_string(i), "ZnvS/Frame"));
+    }
+    assist.kids.push_back(Button("mu_assist_close", 0.03, 0.48, 0.18, 0.55, "Close", "MainUI.OnPanelClose", "ZnvS/Frame"));
+    w.push_back(assist);
+    // The rankings, in the same place: a list's name and description, its labels, the first
+    // label's columns, its reward and the score kinds, as the rank tables give them.
+    SWin ranks = Solid("ZnvS/Panel", "mu_ranks", 0.01, 0.18, 0.4, 0.56);
+    ranks.kids.push_back(Label("mu_ranks_title", 0.02, 0.19, 0.39, 0.25, "Rankings", 16, "E0B030"));
+    ranks.kids.push_back(Label("mu_ranks_text", 0.02, 0.26, 0.39, 0.47, "", 11));
+    ranks.kids.push_back(Button("mu_ranks_close", 0.03, 0.48, 0.18, 0.55, "Close", "MainUI.OnPanelClose", "ZnvS/Frame"));
+    w.push_back(ranks);
     // The sign-in calendar, in the same place: the month of today, the days signed marked.
     SWin sign = Solid("ZnvS/Panel", "mu_signin", 0.01, 0.18, 0.4, 0.56);
     // Sign claims the day's login reward; Goal the reward of the first target.
@@ -670,7 +694,7 @@ SScreen MainUiLayout()
     sign.kids.back().kids[0].text[0].size = 14;
     sign.kids.push_back(Button("mu_signin_ok", 0.27, 0.19, 0.39, 0.25, "Sign", "MainUI.OnSignIn"));
     sign.kids.back().kids[0].text[0].size = 14;
-    SWin calendar{"ZnvS/Calendar", "mu_calendar", 0.02, 0.26, 0.39, 0.55,
+    SWin calendar{"ZnvS/Calendar", "mu_calendar", 0.02, 0.26, 0.39, 0.495,
                   {{"MousePassThroughEnabled", "True"},
                    {"PassedImg", "set:ZnvSession image:Frame"},
                    {"TodayImg", "set:ZnvSession image:Gold"},
@@ -686,6 +710,8 @@ SScreen MainUiLayout()
                               {"Thursday", "T"}, {"Friday", "F"}, {"Saturday", "S"}};
     for (const auto& d : days) calendar.props.push_back({std::string("WeekDayName") + d[0], d[1]});
     sign.kids.push_back(calendar);
+    // Under the month, the activities: each one's start and whether it is open now.
+    sign.kids.push_back(Label("mu_signin_activity", 0.02, 0.5, 0.39, 0.555, "", 11));
     w.push_back(sign);
     // The settings, above the player: the sound switched on and off, the volume on a slider.
     // A panel the player moves by its title.

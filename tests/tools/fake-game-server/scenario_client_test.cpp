@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1032,4 +1033,188 @@ TEST_F(ScenarioClient, TheSocialRequestsComeBackThroughTheirModules)
         return false;
     }));
     EXPECT_EQ(claims(), 1);
+}
+
+// The bag's move request: a whole stack dragged onto an empty cell is moved by the server's answer,
+// which the server keeps for the next entry.
+TEST_F(ScenarioClient, TheBagsMoveRequestMovesTheStackWhereTheServerPutsIt)
+{
+    SFakeItem herb;
+    herb.m_Id = 5001;
+    herb.m_Genre = 1;
+    herb.m_Detail = 1;
+    herb.m_Level = 1;
+    herb.m_Count = 3;
+    SFakeItem goods = herb;
+    goods.m_Id = 5002;
+    goods.m_Genre = 2;
+    goods.m_Col = 1;
+    m_World.PutItem(herb);
+    m_World.PutItem(goods);
+    std::mutex mutex;
+    std::vector<std::string> answers;
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (m_World.AnswerItemMove(m_Server, rec, what)) {
+            std::lock_guard<std::mutex> lock(mutex);
+            answers.push_back(what);
+            return;
+        }
+        m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(5002) != nullptr; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("Me:GetItemList():ReqMoveItem(1, 1, 1, 3)"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Me:GetItemList():GetItemByPlace(1, 3))"); })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the second cell emptied", "return Me:GetItemList():GetItemByPlace(1, 1) == nil", "true", nullptr},
+        {"the stack whole in the fourth", "return Me:GetItemList():GetItemByPlace(1, 3):GetID(), "
+                                          "Me:GetItemList():GetItemByPlace(1, 3):GetItemCount()", "5002,3", nullptr},
+        {"the first cell's herbs stay", "return Me:GetItemList():GetItemByPlace(1, 0):GetID()", "5001", nullptr},
+    });
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0], "moved item 5002 from bag cell 1,0 to bag cell 3,0");
+    }
+    const std::vector<SFakeItem> held = m_World.GetItems();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[1].m_Col, 3);
+}
+
+// Moves the fake bag does not take are refused with a line and answered with nothing.
+TEST(FakeItemMove, RefusesWhatTheBagCannotTake)
+{
+    SFakeWorld world("Hero");
+    SFakeItem herb;
+    herb.m_Id = 5001;
+    world.PutItem(herb);
+    SFakeItem goods = herb;
+    goods.m_Id = 5002;
+    goods.m_Col = 1;
+    world.PutItem(goods);
+    SFakeGameServer server;
+    // 11; source place, column, row; target place, column, row.
+    const auto move = [](uint8_t place, uint16_t col, uint8_t toPlace, uint16_t toCol, uint16_t toRow) {
+        return std::vector<uint8_t>{11, place, uint8_t(col), uint8_t(col >> 8), 0, 0, toPlace, uint8_t(toCol),
+                                    uint8_t(toCol >> 8), uint8_t(toRow), uint8_t(toRow >> 8)};
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* line;
+    } cases[] = {
+        {"onto a held cell", move(1, 0, 1, 1, 0), "refused the move of place 1 cell 0,0 to place 1 cell 1,0"},
+        {"from an empty cell", move(1, 5, 1, 6, 0), "refused the move of place 1 cell 5,0 to place 1 cell 6,0"},
+        {"into the warehouse", move(1, 0, 2, 0, 0), "refused the move of place 1 cell 0,0 to place 2 cell 0,0"},
+        {"onto a second row", move(1, 0, 1, 2, 1), "refused the move of place 1 cell 0,0 to place 1 cell 2,1"},
+        {"past the row's cells", move(1, 0, 1, 300, 0), "refused the move of place 1 cell 0,0 to place 1 cell 300,0"},
+        {"a short record", {11, 1, 0, 0, 0, 0, 1, 2, 0, 0}, "refused a move record of 10 bytes"},
+        {"another category", {12, 1, 0, 0, 0, 0, 1, 2, 0, 0, 0}, ""},
+    };
+    for (const auto& c : cases) {
+        const SFakeRecord rec = SFakeDecode(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+        std::string what;
+        EXPECT_FALSE(world.AnswerItemMove(server, rec, what)) << c.what;
+        EXPECT_EQ(what, c.line) << c.what;
+    }
+    const std::vector<SFakeItem> held = world.GetItems();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].m_Col, 0);
+    EXPECT_EQ(held[1].m_Col, 1);
+}
+
+// The glade's hollow: the group the server opens on the way into the glade is chosen, let in by
+// the entry rules and entered by the request; the server's level record counts the entry, and a
+// group the server did not open, or a sub without a map, sends nothing.
+TEST_F(ScenarioClient, TheInstanceChoiceEntersTheGladesHollow)
+{
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        uint16_t map = 0;
+        if (m_World.AnswerTravel(m_Server, rec, &map) || m_World.AnswerInstance(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    ASSERT_TRUE(SSDo("OnInstanceEvent = {}\n"
+                     "function OnInstanceEvent.GroupOpen(g) OPENED = g end\n"
+                     "function OnInstanceEvent.InstanceChoiceOpen(g, a, idx) CHOICE = {g, idx} end\n"
+                     "G_MapMgr = {} function G_MapMgr:ProcessSync(map, lv) SYNCED = {map, lv} end"));
+    Enter();
+    ASSERT_TRUE(SSDo("Me:ReqTrans(2)"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(OPENED == 1 and SGetMapSet():GetClientMap():GetTemplateID() == 2)"); }))
+        << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    ASSERT_TRUE(SSDo("C = Me:GetInstanceChoicer() C:Open(1) C:SelInstance(0)"));
+    znvtest::LuaCheckCases(L, {
+        {"the group open on the glade", "return C:ChkGroupIsOpen(1), SGetMapSet():GetInstacneGroupMapID(1)", "1,2", nullptr},
+        {"the choice opened on the group", "return CHOICE[1], CHOICE[2], C:GetCurSelGroup()", "1,-1,1", nullptr},
+        {"the glade's hollow let in", "return C:GetCurSelIdx(), C:CanEnter(1, 0, 0)", "0,0", nullptr},
+        {"not entered yet", "return C:HasEntered(2, 0), C:GetStarLv(2, 0)", "0,0", nullptr},
+    });
+    const uint32_t enter = SFakeGameServer::NameCrc("ReqEnterInst");
+    auto requests = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == enter;
+        return n;
+    };
+    // No map at sub 1 of the group: nothing is sent.
+    ASSERT_TRUE(SSDo("C:ReqEnterInstance(1, 1, 0) C:ReqEnterInstance(1, 0, 0)"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(SYNCED)"); })) << m_Log.GetString();
+    EXPECT_EQ(requests(), 1);
+    znvtest::LuaCheckCases(L, {
+        {"the level record told", "return SYNCED[1], SYNCED[2]", "2,0", nullptr},
+        {"entered once today, one star", "return C:HasEntered(2, 0), C:HasEntered(2, -1), C:GetStarLv(2, 0), "
+                                         "C:GetDayCmpTimes(2, 0), C:GetTotalCmpTimes(2, 0)", "1,1,1,1,1", nullptr},
+        {"still on the glade", "return SGetMapSet():GetClientMap():GetTemplateID()", "2", nullptr},
+    });
+}
+
+// The session's calendar activities read through the task module: the camp fire's daily start at
+// 18:30 from the activity table, the harvest fair's day long past; the camp fire's window covers
+// the day up to its last minute.
+TEST_F(ScenarioClient, TheSampleActivitiesFollowTheirOpenTimeRules)
+{
+    StartClient();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the tasks' names", "local t = SGetCfgAsTab('task') return t:GetStr(2, 1) .. '/' .. t:GetStr(3, 1)",
+         "Camp fire/Harvest fair", nullptr},
+        {"the camp fire's daily start", "local s = SGetTaskMgr():GetActivityStartTime(1) "
+                                        "return STaskTimeObj:GetHourByTimeStamp(s), STaskTimeObj:GetMinuteByTimeStamp(s)",
+         "18,30", nullptr},
+        {"the harvest fair closed, its day not today", "return SGetTaskMgr():IsTaskEnable(4), SGetTaskMgr():GetTaskDayState(4)",
+         "0,0", nullptr},
+        {"the camp fire's rule", "return SGetTaskMgr():GetTaskDateType(3), SGetTaskMgr():GetTaskTime(3)", "1,00:00-23:59",
+         nullptr},
+    });
+}
+
+// The session's assistant and rank tables as the sample writes them, read through the assistant
+// table's and the ranking module's script faces.
+TEST_F(ScenarioClient, TheSampleAssistantAndRankTablesReadThroughTheirModules)
+{
+    StartClient();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the assistant's shortcuts", "local a = SGetAssistantCfg() return a:GetAssistantTotalNum(), "
+                                      "a:GetAssistantName(0), a:GetAssistantName(2), a:GetAssistantOrder(2)",
+         "3,Mail,Rankings,3", nullptr},
+        {"a shortcut's callback and time", "local a = SGetAssistantCfg() return a:GetAssistantCallBack(2), a:GetAssistantCD(2)",
+         "MainUI.OnRanks,weekly", nullptr},
+        {"the ranking module's one list", "return RankMgr:GetRkLsNum(), RankMgr:GetRkLsID(0), RankMgr:GetRkLsName(1)",
+         "1,1,Heroes", nullptr},
+        {"its two labels", "return RankMgr:GetRkLsLabelCnt(1), RankMgr:GetRkLsLabelDesc(1, 0), RankMgr:GetRkLsLabelDesc(1, 1)",
+         "2,Level,Fights", nullptr},
+        {"the first label's columns from the column descriptions",
+         "return RankMgr:GetRkLsColCnt(1, 1), RankMgr:GetRkLsColDesc(1, 1, 0), RankMgr:GetRkLsColDesc(1, 1, 2), "
+         "RankMgr:GetRkLsColWidth(1, 1, 1)",
+         "3,Rank,Level,50", nullptr},
+        {"the reward and the score kinds", "return SGetCfgAsTab('Rankwrd'):GetStr(0, 1), SGetCfgAsTab('pointrank'):GetRowNum()",
+         "A title for the best three,1", nullptr},
+    });
 }

@@ -39,8 +39,7 @@ function MainUI.Show()
   UiKit.Show('mu_dialog', false)
   UiKit.Show('mu_shop', false)
   UiKit.Show('mu_settings', MainUI.SettingsOpen or false)
-  UiKit.Show('mu_mail', MainUI.Panel == 'mu_mail')
-  UiKit.Show('mu_signin', MainUI.Panel == 'mu_signin')
+  MainUI.ShowPanels()
   MainUI.Shown = true
   MainUI.RefreshSelf()
   MainUI.NoteWalk()
@@ -385,6 +384,17 @@ function MainUI.OnSkillDrop(args)
   local pages = MainUI.BagPages()
   MainUI.DroppedFromPage = pages and pages:GetSelPageIdx()
 end
+-- A bag item dropped on another cell of the bag: the item list asks the server to move the
+-- whole stack there; the bag shows it where the server's answer puts it.
+function MainUI.OnBagDrop(args)
+  local e = args and tolua.cast(args, 'const ZGUI::DragDropEventArgs')
+  local from = tonumber(string.match(e and e.dragDropItem and e.dragDropItem:getName() or '', '^mu_bag_drag(%d+)$'))
+  local to = tonumber(string.match(e and e.window and e.window:getName() or '', '^mu_bag_drag(%d+)$'))
+  local p = SGetLocalPlayer and SGetLocalPlayer()
+  if not from or not to or from == to or not p or not p:GetItemList():GetItemByPlace(1, from - 1) then return end
+  MainUI.BagMove = { From = from, To = to }
+  p:GetItemList():ReqMoveItem(1, from - 1, 1, to - 1)
+end
 -- The bag's first eight cells (place 1): an item shows the sample item icon.
 MainUI.BagItems = 0
 function MainUI.RefreshBag()
@@ -456,6 +466,12 @@ end
 MainUI.Travel = { [1] = { map = 2, x = %GLADE_X%, y = %GLADE_Y% }, [2] = { map = 1, x = %MEADOW_X%, y = %MEADOW_Y% } }
 function MainUI.OnMapTap()
   local map = SGetMapSet():GetClientMap()
+  -- On a map where the server opened an instance group, the map's tap offers its instances first.
+  local group = map and MainUI.Instance.Groups[map:GetTemplateID()]
+  if group and not MainUI.Instance.Entered then
+    SGetLocalPlayer():GetInstanceChoicer():Open(group)
+    return
+  end
   local way = map and MainUI.Travel[map:GetTemplateID()]
   if not way or not G_PlayerCtrl then return end
   MainUI.AutoPath = { Legs = 0, Done = false }
@@ -492,7 +508,49 @@ function MainUI.ShowDialog(id, text)
   UiKit.SetText('mu_dialog_text', shown, 12)
   UiKit.Show('mu_dialog', true)
 end
+-- The instance choice: the server opens a group on its home map; the choice shows the group's
+-- first instance in the dialogue, whose Accept enters it when the rules let the role in.
+MainUI.Instance = { Groups = {}, Opened = 0, Closed = 0 }
+UiKit.On('OnInstanceEvent', 'GroupOpen', function(group)
+  local chooser = SGetLocalPlayer():GetInstanceChoicer()
+  if chooser:ChkGroupIsOpen(group) == 0 then return end
+  MainUI.Instance.Groups[SGetMapSet():GetInstacneGroupMapID(group)] = group
+end)
+UiKit.On('OnInstanceEvent', 'InstanceChoiceOpen', function(group)
+  local maps = SGetMapSet()
+  MainUI.Instance.Opened = MainUI.Instance.Opened + 1
+  MainUI.Instance.Choosing = group
+  UiKit.SetText('mu_dialog_text', maps:GetInstanceGroupName(group) .. ': ' ..
+    maps:GetInstanceGroupMapSubDesc(group, 0, 0), 12)
+  UiKit.Show('mu_dialog', true)
+end)
+UiKit.On('OnInstanceEvent', 'InstanceSel', function(index) MainUI.Instance.Sel = index end)
+UiKit.On('OnInstanceEvent', 'InstanceChoiceClose', function()
+  MainUI.Instance.Closed = MainUI.Instance.Closed + 1
+  MainUI.Instance.Choosing = nil
+  UiKit.Show('mu_dialog', false)
+end)
+function MainUI.OnInstanceEnter(group)
+  local chooser = SGetLocalPlayer():GetInstanceChoicer()
+  chooser:SelInstance(0)
+  local idx, lv = chooser:GetCurSelIdx(), chooser:GetCurSelLv()
+  MainUI.Instance.Code = chooser:CanEnter(group, idx, lv)
+  if MainUI.Instance.Code == 0 then
+    MainUI.Instance.Asked = group
+    chooser:ReqEnterInstance(group, idx, lv)
+  else
+    MainUI.AddChat('The way into the instance is closed')
+  end
+  chooser:Close()
+end
+-- The server's record of an instance level: the entry counted.
+G_MapMgr = G_MapMgr or {}
+function G_MapMgr:ProcessSync(map, level)
+  MainUI.Instance.Synced = { Map = map, Level = level }
+  MainUI.Instance.Entered = SGetLocalPlayer():GetInstanceChoicer():HasEntered(map, level) == 1
+end
 function MainUI.OnDialogYes()
+  if MainUI.Instance.Choosing then return MainUI.OnInstanceEnter(MainUI.Instance.Choosing) end
   local d = MainUI.Dialog
   if d and d.Movie then return MainUI.OnMovieAnswer() end
   UiKit.Show('mu_dialog', false)
@@ -502,7 +560,10 @@ function MainUI.OnDialogYes()
   MainUI.TaskTexts[d.Id] = d.Text
   SGetLocalPlayer():GetTask():ReqRcvTask(d.Id)
 end
-function MainUI.OnDialogNo() UiKit.Show('mu_dialog', false) end
+function MainUI.OnDialogNo()
+  if MainUI.Instance.Choosing then SGetLocalPlayer():GetInstanceChoicer():Close() end
+  UiKit.Show('mu_dialog', false)
+end
 -- The task tracker: the tasks the player holds.
 function MainUI.RefreshTasks()
   local p = SGetLocalPlayer()
@@ -583,10 +644,76 @@ function MainUI.OnVolume()
   GameUI.SUIAppController:Instance():SetMainVolume(MainUI.Volume)
 end
 -- The mail and sign-in panels share the dialogue's place: one at a time.
+-- The panels that share the place left of the role: one at a time.
+MainUI.Panels = { 'mu_mail', 'mu_signin', 'mu_assist', 'mu_ranks' }
+function MainUI.ShowPanels()
+  for _, name in ipairs(MainUI.Panels) do UiKit.Show(name, MainUI.Panel == name) end
+end
 function MainUI.ShowPanel(name)
   MainUI.Panel = MainUI.Panel ~= name and name or nil
-  UiKit.Show('mu_mail', MainUI.Panel == 'mu_mail')
-  UiKit.Show('mu_signin', MainUI.Panel == 'mu_signin')
+  MainUI.ShowPanels()
+end
+function MainUI.OnPanelClose() MainUI.ShowPanel(nil) end
+-- The assistant: its table's shortcuts in their order, each row running its callback, a name the
+-- table gives (looked up among the scripts' tables, never run as text).
+function MainUI.OnAssistant()
+  MainUI.ShowPanel('mu_assist')
+  local cfg = SGetAssistantCfg()
+  if not cfg or MainUI.Panel ~= 'mu_assist' then return end
+  local rows = {}
+  for row = 0, cfg:GetAssistantTotalNum() - 1 do rows[#rows + 1] = row end
+  table.sort(rows, function(a, b) return cfg:GetAssistantOrder(a) < cfg:GetAssistantOrder(b) end)
+  MainUI.Assist = {}
+  for i = 1, 3 do
+    local row = rows[i]
+    local entry = row and { Name = cfg:GetAssistantName(row), Desc = cfg:GetAssistantDesc(row),
+      When = cfg:GetAssistantCD(row), Callback = cfg:GetAssistantCallBack(row) }
+    MainUI.Assist[i] = entry
+    UiKit.Show('mu_assist_row' .. i, entry ~= nil)
+    if entry then
+      UiKit.SetText('mu_assist_row' .. i .. '_text', entry.Name .. ': ' .. entry.Desc .. ' (' .. entry.When .. ')', 11,
+        'FFFFFF', 'center')
+    end
+  end
+end
+function MainUI.RunAssist(i)
+  local entry = MainUI.Assist and MainUI.Assist[i]
+  if not entry then return end
+  local fn = _G
+  for part in string.gmatch(entry.Callback, '[^.]+') do fn = type(fn) == 'table' and fn[part] or nil end
+  MainUI.AssistRan = entry.Callback
+  if type(fn) == 'function' then fn() end
+end
+for i = 1, 3 do MainUI['OnAssistRow' .. i] = function() MainUI.RunAssist(i) end end
+-- The rankings from the rank tables: each list the ranking module offers, its labels and the
+-- first label's columns, its reward; the score kinds of the point ranks.
+function MainUI.OnRanks()
+  MainUI.ShowPanel('mu_ranks')
+  local mgr = RankMgr
+  if not mgr or MainUI.Panel ~= 'mu_ranks' then return end
+  local lines = {}
+  MainUI.Ranks = { Lists = mgr:GetRkLsNum() }
+  for i = 0, mgr:GetRkLsNum() - 1 do
+    local list = mgr:GetRkLsID(i)
+    local labels, cols = {}, {}
+    for label = 0, mgr:GetRkLsLabelCnt(list) - 1 do labels[#labels + 1] = mgr:GetRkLsLabelDesc(list, label) end
+    for c = 0, mgr:GetRkLsColCnt(list, 1) - 1 do
+      cols[#cols + 1] = mgr:GetRkLsColDesc(list, 1, c) .. ' ' .. mgr:GetRkLsColWidth(list, 1, c) .. '%'
+    end
+    -- The list's reward: its gains id (column 9 of the rank list table) is a row of the rewards.
+    local gains = SGetCfgAsTab('RankList'):GetInt(list - 1, 9)
+    local rewards = SGetCfgAsTab('Rankwrd')
+    local reward = rewards and gains >= 1 and gains <= rewards:GetRowNum() and rewards:GetStr(gains - 1, 1) or ''
+    MainUI.Ranks[i + 1] = { Name = mgr:GetRkLsName(list), Labels = table.concat(labels, ', '),
+      Cols = table.concat(cols, ', '), Reward = reward }
+    lines[#lines + 1] = mgr:GetRkLsName(list) .. ' - ' .. mgr:GetRkLsDesc(list) .. '\nBy ' ..
+      table.concat(labels, ', ') .. '\nColumns: ' .. table.concat(cols, ', ') .. '\nReward: ' .. reward
+  end
+  local kinds = SGetCfgAsTab('pointrank')
+  MainUI.Ranks.Kinds = kinds and kinds:GetRowNum() or 0
+  lines[#lines + 1] = 'Score kinds: ' .. MainUI.Ranks.Kinds
+  MainUI.RanksText = table.concat(lines, '\n')
+  UiKit.SetText('mu_ranks_text', MainUI.RanksText, 11)
 end
 -- The mail: a note to the Guide written in the editor (Return starts a new line); what is in the
 -- mailbox is told by the mail manager's events and counted in the panel's title.
@@ -625,6 +752,33 @@ function MainUI.OnSignInPanel()
   calendar:ClearAllMark()
   for _, t in ipairs(MainUI.Signed) do calendar:SetMarked(t) end
   MainUI.RefreshGoal()
+  MainUI.RefreshActivities()
+end
+-- The calendar's activities by their tasks: the camp fire with its daily start from the activity
+-- table, the harvest fair; each open or closed by its task's open-time rule as the page is shown.
+MainUI.Activities = { { Task = 3, Activity = 1 }, { Task = 4 } }
+function MainUI.RefreshActivities()
+  local tasks, names = SGetTaskMgr(), SGetCfgAsTab('task')
+  if not tasks or not names then return end
+  local parts = {}
+  -- The device's clock as the rules read it, for the check.
+  MainUI.ActivityAt = string.format('%02d:%02d', tasks:GetCurDayHour(), tasks:GetCurMinitue())
+  MainUI.ActivityStates = {}
+  for _, a in ipairs(MainUI.Activities) do
+    local state = { Open = tasks:IsTaskEnable(a.Task) == 1, Day = tasks:GetTaskDayState(a.Task),
+      Name = names:GetStr(a.Task - 1, 1) }
+    local text = state.Name
+    if a.Activity then
+      local start = tasks:GetActivityStartTime(a.Activity)
+      state.Start = string.format('%02d:%02d', STaskTimeObj:GetHourByTimeStamp(start),
+        STaskTimeObj:GetMinuteByTimeStamp(start))
+      text = text .. ' from ' .. state.Start
+    end
+    MainUI.ActivityStates[a.Task] = state
+    parts[#parts + 1] = text .. (state.Open and ': open' or ': closed')
+  end
+  MainUI.ActivityText = table.concat(parts, '   ')
+  UiKit.SetText('mu_signin_activity', MainUI.ActivityText, 11)
 end
 function MainUI.SignedIn(t)
   MainUI.Signed[#MainUI.Signed + 1] = t
