@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "base/assert.h"
 #include "base/output.h"
 #include "engine/graphic/iui_renderer.h"
 #include "ui/gameui/bridge/select_tracker.h"
@@ -129,6 +130,14 @@ void ToolkitLog(const ZGUI::String& text)
 }
 
 ZGUI::System* Sys() { return ZGUI::System::getSingletonPtr(); }
+
+// Input reaches the toolkit without checking that it is up: the shell hands a manager to its view
+// only after Init succeeded, so a missing system here is the caller's bug.
+void RequireSystem(const char* op, int32_t arg)
+{
+    ZNV_ASSERT(Sys() != nullptr, "input reaches a UI manager only after its Init succeeded",
+               "%s(%d) without a toolkit system", op, static_cast<int>(arg));
+}
 
 // Device-lost and display-size callbacks of the engine's UI renderer.
 void OnDeviceLost()
@@ -664,8 +673,7 @@ void SUIManager::CallCtrl(const char* function, std::initializer_list<ZGUI::Scri
 
 int SUIManager::InjectKeyInput(int32_t row, int32_t value)
 {
-    // A manager whose Init failed stays with the shell until its retry: input then goes nowhere.
-    if (!Sys()) return 0;
+    RequireSystem(__func__, row);
     if (static_cast<uint32_t>(row) > 2u || !m_KeyRows[row]) return 0;
     try {
         return (this->*m_KeyRows[row])(value);
@@ -701,7 +709,7 @@ int SUIManager::KeyChar(int32_t value)
 
 int SUIManager::InjectMouseInput(int32_t row, int32_t x, int32_t y)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, row);
     if (static_cast<uint32_t>(row) > 7u || !m_MouseRows[row]) return 0;
     try {
         return (this->*m_MouseRows[row])(x, y);
@@ -754,7 +762,8 @@ int SUIManager::MouseRightUp(int32_t x, int32_t y)
 
 int SUIManager::InjectString(const uint16_t* text)
 {
-    if (!text || !Sys()) return 0;
+    RequireSystem(__func__, 0);
+    if (!text) return 0;
     size_t n = 0;
     while (text[n]) ++n;
     ZGUI::String s;
@@ -764,7 +773,7 @@ int SUIManager::InjectString(const uint16_t* text)
 
 int SUIManager::InjectTouchInput(int32_t row, int32_t id, int32_t x, int32_t y, int32_t a, int32_t b)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, row);
     if (static_cast<uint32_t>(row) > 2u || !m_TouchRows[row]) return 0;
     try {
         return (this->*m_TouchRows[row])(id, x, y, a, b);
@@ -785,7 +794,7 @@ void FollowTouch(int32_t x, int32_t y)
 
 int SUIManager::TouchDown(int32_t id, int32_t x, int32_t y)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, id);
     try {
         FollowTouch(x, y);
         const int h = Sys()->injectTouchDown(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y))
@@ -800,7 +809,7 @@ int SUIManager::TouchDown(int32_t id, int32_t x, int32_t y)
 
 int SUIManager::TouchClick(int32_t id, int32_t x, int32_t y)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, id);
     try {
         const int h =
             Sys()->injectTouchUp(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y)) ? 1 : 0;
@@ -813,8 +822,8 @@ int SUIManager::TouchClick(int32_t id, int32_t x, int32_t y)
 
 int SUIManager::TouchMove(int32_t id, int32_t x, int32_t y, int32_t prevX, int32_t prevY)
 {
+    RequireSystem(__func__, id);
     ZGUI::System* sys = Sys();
-    if (!sys) return 0;
     FollowTouch(x, y);
     const ZGUI::Vector2 last = sys->getTouchPosition(static_cast<ZGUI::uint>(id));
     const int h = sys->injectTouchMove(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y),
@@ -830,7 +839,7 @@ int SUIManager::TouchMove(int32_t id, int32_t x, int32_t y, int32_t prevX, int32
 
 int SUIManager::InjectJoystickAxisPosition(int32_t axis, int32_t value)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, axis);
     try {
         return Sys()->injectJoystickAxisPosition(axis, value) ? 1 : 0;
     }
@@ -840,7 +849,7 @@ int SUIManager::InjectJoystickAxisPosition(int32_t axis, int32_t value)
 
 int SUIManager::InjectJoystickAxisRotation(int32_t axis, int32_t value)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, axis);
     try {
         return Sys()->injectJoystickAxisRotation(axis, value) ? 1 : 0;
     }
@@ -850,7 +859,7 @@ int SUIManager::InjectJoystickAxisRotation(int32_t axis, int32_t value)
 
 int SUIManager::InjectJoystickDirection(int32_t, int32_t direction)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, direction);
     try {
         return Sys()->injectJoystickDirection(direction) ? 1 : 0;
     }
@@ -860,7 +869,7 @@ int SUIManager::InjectJoystickDirection(int32_t, int32_t direction)
 
 int SUIManager::InjectJoystickButtonDown(int32_t button)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, button);
     try {
         return Sys()->injectJoystickButtonDown(static_cast<ZGUI::uint>(button)) ? 1 : 0;
     }
@@ -870,7 +879,7 @@ int SUIManager::InjectJoystickButtonDown(int32_t button)
 
 int SUIManager::InjectJoystickButtonUp(int32_t button)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, button);
     try {
         return Sys()->injectJoystickButtonUp(static_cast<ZGUI::uint>(button)) ? 1 : 0;
     }
@@ -880,7 +889,7 @@ int SUIManager::InjectJoystickButtonUp(int32_t button)
 
 int SUIManager::InjectAcceleration(float x, float y, float z)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, 0);
     try {
         return Sys()->injectAcceleration(x, y, z) ? 1 : 0;
     }
@@ -890,7 +899,7 @@ int SUIManager::InjectAcceleration(float x, float y, float z)
 
 int SUIManager::InjectGyroscope(float x, float y, float z)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, 0);
     try {
         return Sys()->injectGyroscope(x, y, z) ? 1 : 0;
     }
