@@ -29,10 +29,11 @@ struct SRecordDecoder {
                           const char*& failed)
     {
         out.m_pLayout = &layout;
-        if (layout.count > kRecordMaxFields) {
-            failed = "layout";
-            return -1;
-        }
+        // A layout table's fault is the program's, never the record's: it stops instead of
+        // refusing every record of the kind.
+        ZNV_ASSERT(layout.count <= kRecordMaxFields, "a layout fits the decoded values' table",
+                   "layout %d has %d fields, the table %d", static_cast<int>(layout.key),
+                   static_cast<int>(layout.count), kRecordMaxFields);
         uint32_t at = 0;
         for (uint8_t i = 0; i < layout.count; ++i) {
             const SRecordField& f = layout.fields[i];
@@ -88,8 +89,9 @@ struct SRecordDecoder {
             }
             case SRecordFieldKind::LenText:
             case SRecordFieldKind::Block: {
-                if (f.ref < 0 || f.ref >= i)
-                    return -1;
+                ZNV_ASSERT(f.ref >= 0 && f.ref < i, "a length comes from an earlier field",
+                           "field \"%s\" of layout %d refers to %d", f.name, static_cast<int>(layout.key),
+                           static_cast<int>(f.ref));
                 const uint32_t len = out.m_Values[f.ref].u;
                 const uint64_t need = static_cast<uint64_t>(len) + (f.kind == SRecordFieldKind::LenText ? 1u : 0u);
                 if (need > remain)
@@ -109,8 +111,10 @@ struct SRecordDecoder {
                 break;
             case SRecordFieldKind::List: {
                 const bool fixed = f.count == SRecordListCount::Fixed;
-                if (!f.entry || (f.count != SRecordListCount::Whole && !fixed && (f.ref < 0 || f.ref >= i)))
-                    return -1;
+                ZNV_ASSERT(f.entry && (f.count == SRecordListCount::Whole || fixed || (f.ref >= 0 && f.ref < i)),
+                           "a list has an entry layout and its count in an earlier field",
+                           "list \"%s\" of layout %d: entry %s, count field %d", f.name,
+                           static_cast<int>(layout.key), f.entry ? "set" : "none", static_cast<int>(f.ref));
                 const bool exact = f.count == SRecordListCount::Exact || fixed;
                 const uint32_t most = f.count == SRecordListCount::Whole ? UINT32_MAX
                                       : fixed                            ? f.width

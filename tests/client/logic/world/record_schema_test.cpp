@@ -248,4 +248,33 @@ TEST(RecordDecoderDeathTest, AFieldTheLayoutLacksStopsNamingItAndTheLayout)
     EXPECT_DEATH(v.U("levle"), "fields its layout declares\\): field \"levle\" of layout 4");
 }
 
+// A broken layout table is the program's fault: decoding stops naming the layout instead of
+// refusing every record of its kind.
+TEST(RecordDecoderDeathTest, ABrokenLayoutStopsNamingIt)
+{
+    using namespace SRecordFields;
+    static constexpr SRecordField kEntryFields[] = {U8("v")};
+    static constexpr SRecordLayout kEntry = SRecordLayoutOf(0, kEntryFields);
+    static constexpr SRecordField kLaterLength[] = {LenText("text", 1), U8("len")};
+    static constexpr SRecordField kNoCount[] = {U8("n"), List("list", kEntry, SRecordListCount::Exact)};
+    static constexpr SRecordField kTooMany[kRecordMaxFields + 1] = {};
+    static constexpr SRecordLayout kLayouts[] = {SRecordLayoutOf(1, kLaterLength), SRecordLayoutOf(2, kNoCount),
+                                                 SRecordLayoutOf(3, kTooMany)};
+    static constexpr SRecordSchema kSchema = SRecordSchemaOf("Test", true, kLayouts);
+    struct Case {
+        uint8_t sub;
+        const char* line;
+    };
+    const Case cases[] = {
+        {1, "a length comes from an earlier field\\): field \"text\" of layout 1 refers to 1"},
+        {2, "count in an earlier field\\): list \"list\" of layout 2: entry set, count field -1"},
+        {3, "the decoded values' table\\): layout 3 has 25 fields, the table 24"},
+    };
+    for (const Case& c : cases) {
+        const uint8_t bytes[] = {9, c.sub, 0, 0, 0, 0};
+        SRecordValues v;
+        EXPECT_DEATH(SDecodeRecord(kSchema, bytes, sizeof bytes, v, nullptr), c.line) << int(c.sub);
+    }
+}
+
 }  // namespace
