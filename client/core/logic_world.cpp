@@ -121,7 +121,7 @@ void SClientLogicWorld::Register(IClientLogicModule* module, int first, int last
 
 bool SClientLogicWorld::Init() {
     if (m_pMissingLink) {
-        SClientLogLine((std::string("missing part: ") + m_pMissingLink).c_str());
+        SClientLog(kLogClient, "missing part: %s", m_pMissingLink);
         return false;
     }
     bool ok = true;

@@ -293,7 +293,7 @@ void SRefuseRecord(const char* module, uint32_t category, uint32_t sub, uint32_t
     const std::string line = std::string(module ? module : "") + ": category " + std::to_string(category) +
                              " sub-id " + std::to_string(sub) + " record of " + std::to_string(length) +
                              " bytes refused at " + (field && *field ? field : "field");
-    SClientLogLine(line.c_str());
+    SClientLog(kLogClient, "%s", line.c_str());
 }
 
 uint64_t SGetRefusedRecordCount() { return g_RefusedRecords; }
