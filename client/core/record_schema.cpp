@@ -224,6 +224,29 @@ SRecordArea SRecordValues::Area(const char* name) const
     return i < 0 ? SRecordArea() : m_Values[i].area;
 }
 
+uint32_t SRecordValues::NumberAt(int field) const
+{
+    ZNV_ASSERT(m_pLayout && field >= 0 && field < m_pLayout->count, "a field inside the layout", "field %d of %d",
+               field, m_pLayout ? static_cast<int>(m_pLayout->count) : -1);
+    return m_Values[field].u;
+}
+
+SRecordArea SRecordValues::AreaAt(int field) const
+{
+    ZNV_ASSERT(m_pLayout && field >= 0 && field < m_pLayout->count, "a field inside the layout", "field %d of %d",
+               field, m_pLayout ? static_cast<int>(m_pLayout->count) : -1);
+    return m_Values[field].area;
+}
+
+void SRecordDetail::WrongLayout(const SRecordValues& values)
+{
+    const SRecordLayout* layout = values.GetLayout();
+    SAssertFailed("values.GetLayout()->fields == T::kFields", __FILE__, __LINE__,
+                  "a record is read as its own layout's struct", "layout %d, category %u sub-id %u",
+                  layout ? static_cast<int>(layout->key) : -1, static_cast<unsigned>(values.GetCategory()),
+                  static_cast<unsigned>(values.GetSubId()));
+}
+
 uint32_t SRecordValues::Count(const char* name) const
 {
     const int i = Find(name);
