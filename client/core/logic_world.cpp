@@ -73,6 +73,8 @@ const char* SFindMissingModuleLink(const SLogicWorldLinks& links) {
         {links.pItemListOwner != nullptr, "item list owner"},
         {links.pSocialPartOwner != nullptr, "social part owner"},
         {links.pfnNewroleFlagEx != nullptr, "newrole flag hook"},
+        {links.pfnMapObjRemover != nullptr, "map object remover"},
+        {links.pfnNpcDropReleaser != nullptr, "npc drop releaser"},
         {links.pLoginHost != nullptr, "login host"},
         {links.pStatHooks != nullptr, "stat hooks"},
     };

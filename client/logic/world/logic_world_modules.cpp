@@ -625,6 +625,8 @@ void SFillLogicWorldLinks(SLogicWorldLinks& links)
     links.pItemListOwner = SLogicItemListOwner();
     links.pSocialPartOwner = SLogicSocialPartOwner();
     links.pfnNewroleFlagEx = &SOnNewroleFlagExChged;
+    links.pfnMapObjRemover = &SObjSetRemoveFromClearedMap;
+    links.pfnNpcDropReleaser = &SObjSetReleaseHeldDrop;
     // The login manager's host keeps nothing of its own: one serves every world.
     static SClientLoginHost s_LoginHost;
     links.pLoginHost = &s_LoginHost;

@@ -265,6 +265,8 @@ const SMissingLinkCase kMissingLinks[] = {
     {"item list owner", [](SLogicWorldLinks& l) { l.pItemListOwner = nullptr; }},
     {"social part owner", [](SLogicWorldLinks& l) { l.pSocialPartOwner = nullptr; }},
     {"newrole flag hook", [](SLogicWorldLinks& l) { l.pfnNewroleFlagEx = nullptr; }},
+    {"map object remover", [](SLogicWorldLinks& l) { l.pfnMapObjRemover = nullptr; }},
+    {"npc drop releaser", [](SLogicWorldLinks& l) { l.pfnNpcDropReleaser = nullptr; }},
     {"login host", [](SLogicWorldLinks& l) { l.pLoginHost = nullptr; }},
     {"stat hooks", [](SLogicWorldLinks& l) { l.pStatHooks = nullptr; }},
 };
