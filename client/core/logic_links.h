@@ -40,6 +40,9 @@ typedef IClientLogicModuleSet* (*SClientLogicModulesCreator)(SClientLogicWorld& 
 typedef void (*SSkillCombatMsgHook)(const SRecordValues& msg);
 // The application's report of the client log and its crash dumps, asked for by the scripts.
 typedef void (*SClientReportHook)();
+// The missile module's handler of the missile messages the skill module receives; false when the
+// world has no missile module.
+typedef bool (*SSkillMissleMsgHook)(const SRecordValues& msg);
 // The ground-object module's answers to the maps and the characters below it: a ground object (by
 // its pool index) of a map region that is cleared goes; a character's held drop (object id) flies
 // out from the start point, nothing for an id no longer on the ground.
@@ -68,6 +71,7 @@ struct SLogicWorldLinks {
     INpcMapLink* pNpcMap = nullptr;                         // "npc map link"
     INpcPlayerLink* pNpcPlayer = nullptr;                   // "npc player link"
     SSkillCombatMsgHook pfnSkillCombatMsg = nullptr;        // "skill combat messages"
+    SSkillMissleMsgHook pfnMissleMsg = nullptr;             // "missle messages"
     const SNpcUpperHooks* pNpcHooks = nullptr;              // "npc hooks"
     const STaskUpperHooks* pTaskHooks = nullptr;            // "task hooks"
     const SPlayerLeagueHooks* pLeagueHooks = nullptr;       // "league hooks"

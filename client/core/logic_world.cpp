@@ -63,6 +63,7 @@ const char* SFindMissingModuleLink(const SLogicWorldLinks& links) {
         {links.pNpcMap != nullptr, "npc map link"},
         {links.pNpcPlayer != nullptr, "npc player link"},
         {links.pfnSkillCombatMsg != nullptr, "skill combat messages"},
+        {links.pfnMissleMsg != nullptr, "missle messages"},
         {links.pNpcHooks != nullptr, "npc hooks"},
         {links.pTaskHooks != nullptr, "task hooks"},
         {links.pLeagueHooks != nullptr, "league hooks"},

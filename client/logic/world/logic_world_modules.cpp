@@ -607,6 +607,7 @@ void SFillLogicWorldLinks(SLogicWorldLinks& links)
     links.pNpcMap = SLogicNpcMapLink();
     links.pNpcPlayer = SLogicNpcPlayerLink();
     links.pfnSkillCombatMsg = &SCombatMgr::OnSvrCombatMsg;
+    links.pfnMissleMsg = &SMissleSet::OnSvrMissleMsg;
     // Made once: the world keeps the table's pointers.
     static const SNpcUpperHooks s_NpcHooks = MakeNpcHooks();
     static const STaskUpperHooks s_TaskHooks = MakeTaskHooks();

@@ -255,6 +255,7 @@ const SMissingLinkCase kMissingLinks[] = {
     {"npc map link", [](SLogicWorldLinks& l) { l.pNpcMap = nullptr; }},
     {"npc player link", [](SLogicWorldLinks& l) { l.pNpcPlayer = nullptr; }},
     {"skill combat messages", [](SLogicWorldLinks& l) { l.pfnSkillCombatMsg = nullptr; }},
+    {"missle messages", [](SLogicWorldLinks& l) { l.pfnMissleMsg = nullptr; }},
     {"npc hooks", [](SLogicWorldLinks& l) { l.pNpcHooks = nullptr; }},
     {"task hooks", [](SLogicWorldLinks& l) { l.pTaskHooks = nullptr; }},
     {"league hooks", [](SLogicWorldLinks& l) { l.pLeagueHooks = nullptr; }},
