@@ -2,6 +2,7 @@
 // client's own runs and the arrival on a map.
 #include <cstdint>
 
+#include "client/core/logic_links.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_map_link.h"
