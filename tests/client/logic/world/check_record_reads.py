@@ -53,7 +53,6 @@ NAME_READS_ALLOWED = {
     "client/logic/player_local/player_set.cpp",
     "client/logic/social/auction_mgr.cpp",
     "client/logic/social/chat_mgr.cpp",
-    "client/logic/social/friend_mgr.cpp",
     "client/logic/social/game_master_mgr.cpp",
     "client/logic/social/ib_shop.cpp",
     "client/logic/social/mail_mgr.cpp",
