@@ -54,7 +54,6 @@ NAME_READS_ALLOWED = {
     "client/logic/social/auction_mgr.cpp",
     "client/logic/social/chat_mgr.cpp",
     "client/logic/social/game_master_mgr.cpp",
-    "client/logic/social/ib_shop.cpp",
     "client/logic/social/mail_mgr.cpp",
     "client/logic/social/view_utility_mgr.cpp",
     "client/logic/social_player/player_social_parts.cpp",
