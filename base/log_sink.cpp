@@ -2,6 +2,7 @@
 #include "base/log_sink.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -102,6 +103,30 @@ void SLogLineTo(SOutput& out, const char* channel, SLogLevel level, const char* 
 {
     if (text)
         SGetLogSink().WriteLineTo(out, channel, level, text);
+}
+
+void SLogLineV(const char* channel, SLogLevel level, const char* fmt, va_list args)
+{
+    if (!fmt)
+        return;
+    char small[512];
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(small, sizeof small, fmt, args);
+    if (n <= 0) {
+        va_end(again);
+        return;
+    }
+    if (static_cast<size_t>(n) < sizeof small) {
+        va_end(again);
+        SLogLine(channel, level, small);
+        return;
+    }
+    std::string line(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(&line[0], line.size(), fmt, again);
+    va_end(again);
+    line.resize(static_cast<size_t>(n));
+    SLogLine(channel, level, line.c_str());
 }
 
 SOutput& SLogChannelOutput::EndLine(int)

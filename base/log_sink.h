@@ -1,6 +1,7 @@
 // The named log channels every subsystem writes its lines through, and the one sink they reach.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "base/output.h"
@@ -49,6 +50,9 @@ void SSetLogEcho(const char* channel, bool echo);
 void SLogLine(const char* channel, SLogLevel level, const char* text);
 // One line to a file its writer owns, through the sink. A null text writes nothing.
 void SLogLineTo(SOutput& out, const char* channel, SLogLevel level, const char* text);
+// One line formatted from the program's own format (any length), through the sink; an empty one is
+// not written. For the layers' log fronts.
+void SLogLineV(const char* channel, SLogLevel level, const char* fmt, va_list args);
 
 // A text output bound to a channel: pieces gather in a pending line that EndLine hands to the
 // sink. For fronts that build lines with operator<<. One thread per instance.

@@ -19,14 +19,8 @@ FOLDERS = ("system", "base", "platform", "file", "script", "engine", "audio", "v
            "shell", "app")
 SUFFIXES = (".cpp", ".h", ".hpp", ".cc", ".mm")
 
-# file -> why it still formats. Each keeps a script as text in a store whose other entries come from
-# data, or sends it to the server: they stay text until those stores take calls.
+# file -> why it still formats: the text is sent to the server, never run here.
 ALLOWED = {
-    # The dialogue's end script (the movie dialogue table supplies such texts too).
-    "client/logic/task/player_task.cpp": "dialogue end scripts are stored as text",
-    # The auto-path's arrival script (guides and tasks supply such texts too).
-    "client/logic/player/player_ctr_find.cpp": "arrival scripts are stored as text",
-    "client/logic/player_local/player_ctr_link.cpp": "arrival scripts are stored as text",
     # A game master's chat command: the text goes to the server, nothing runs here.
     "client/logic/player/skill_mgr.cpp": "a chat line sent to the server",
 }

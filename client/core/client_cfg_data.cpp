@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "client/core/client_log.h"
 #include "client/core/ini_config.h"
 #include "client/core/login_scene.h"
 #include "client/core/small_text_tables.h"
@@ -152,7 +153,7 @@ bool SClientCfgData::Load() {
             reader = nullptr;
         }
         if (!reader) {
-            SDebugPrint(kCfgNames[i]);
+            SClientLog(kLogSystem, "%s", kCfgNames[i]);
             return false;
         }
         if (m_Readers[i]) m_Readers[i]->Release();

@@ -138,7 +138,7 @@ bool SClientCommunication::Init()
 void SClientCommunication::SetConnection(IConnection* conn)
 {
     if (conn == m_pConnection) {
-        SClientLogLine("SetConnection dumplication");
+        SClientLog(kLogClient, "SetConnection dumplication");
         return;
     }
     if (m_pConnection) {
@@ -169,7 +169,7 @@ void SClientCommunication::Reset()
 
 void SClientCommunication::Drop(const char* reason)
 {
-    SClientLogLine(reason);
+    SClientLog(kLogClient, "%s", reason);
     SetConnection(nullptr);
 }
 
@@ -259,11 +259,11 @@ bool SClientCommunication::DispatchBundle(const uint8_t* data, uint32_t length)
     SRecordReader header(data, length);
     uint8_t category = 0, compressed = 0;
     if (!header.ReadU8(category) || !header.ReadU8(compressed)) {
-        SClientLogLine("Bundle too short");
+        SClientLog(kLogClient, "Bundle too short");
         return true;
     }
     if (m_DispatchDepth >= kMaxBundleDepth) {
-        SClientLogLine("Bundle nesting too deep");
+        SClientLog(kLogClient, "Bundle nesting too deep");
         return true;
     }
     const uint8_t* body = header.GetCursor();
@@ -285,7 +285,7 @@ bool SClientCommunication::DispatchBundle(const uint8_t* data, uint32_t length)
         uint16_t n = 0;
         const uint8_t* inner = nullptr;
         if (!walk.ReadU16(n) || !(inner = walk.ReadBytes(n))) {
-            SClientLogLine("Bundle message runs past its end");
+            SClientLog(kLogClient, "Bundle message runs past its end");
             break;
         }
         // A bad inner message is skipped; the walk goes on.
@@ -304,7 +304,7 @@ void SClientCommunication::HandleEcho(const uint8_t* data, uint32_t length)
     SRecordReader r(data, length);
     uint32_t sent = 0;
     if (!r.Skip(1) || !r.ReadU32(sent)) {
-        SClientLogLine("Echo record too short");
+        SClientLog(kLogClient, "Echo record too short");
         return;
     }
     const uint32_t now = SGetMilliSecondes();

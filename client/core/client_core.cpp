@@ -89,7 +89,7 @@ const SLogicGlobalData& SGetLogicGlobalData()
 void SClientScriptLoger::Print(const char* text)
 {
     if (text && text[0])
-        SClientLogLine(text);
+        SClientLog(kLogClient, "%s", text);
 }
 
 SClientCore::SClientCore(const SLogicWorldLinks& links)
@@ -130,7 +130,7 @@ bool SClientCore::CreateScriptEnv()
 {
     m_pScriptEnv = SCreateScriptEnv("Client");
     if (!m_pScriptEnv) {
-        SClientLogLine("SCreateScriptEnv Failed");
+        SClientLog(kLogClient, "SCreateScriptEnv Failed");
         return false;
     }
     m_pScriptEnv->SetPrinter(&m_Printer);
@@ -140,7 +140,7 @@ bool SClientCore::CreateScriptEnv()
     const SClientUpperHooks* upperHooks = m_World.GetLinks()->pUpper;
     const SClientUpperHooks& upper = upperHooks ? *upperHooks : g_NoUpperHooks;
     if (!upper.ClientAllOpen || !upper.ClientAllOpen(m_pScriptEnv->GetLuaState())) {
-        SClientLogLine("client_all_open Failed");
+        SClientLog(kLogClient, "client_all_open Failed");
         return false;
     }
     if (!m_pScriptEnv->PushInt(1) || !m_pScriptEnv->SetByPath("ZNV_CLIENT"))
@@ -154,14 +154,14 @@ bool SClientCore::InitCore()
 {
     m_SecondsClock = SGetTime();
     if (!m_CfgData.Load()) {
-        SClientLogLine("Client core cfglist Failed");
+        SClientLog(kLogClient, "Client core cfglist Failed");
         return false;
     }
     SSetEFStatMgr(&m_Stat);
     m_Stat.Init();
     m_pCompressor.reset(new (std::nothrow) SMLZOCompressor());
     if (!m_pCompressor) {
-        SClientLogLine("Compressor init Failed");
+        SClientLog(kLogClient, "Compressor init Failed");
         return false;
     }
     SClientCommContext ctx;
@@ -171,12 +171,12 @@ bool SClientCore::InitCore()
     ctx.m_pSecondsClock = &m_SecondsClock;
     m_Communication.SetContext(ctx);
     if (!m_Communication.Init()) {
-        SClientLogLine("m_Communication init Failed");
+        SClientLog(kLogClient, "m_Communication init Failed");
         return false;
     }
     SCallStartupProgress();
     if (!m_World.Init()) {
-        SClientLogLine("Modules init Failed");
+        SClientLog(kLogClient, "Modules init Failed");
         return false;
     }
     SCallStartupProgress();
@@ -242,12 +242,12 @@ void SClientCore::NetTick()
             return;
         }
         if (state == kLoginStateIdle || state == kLoginStateWaitAccount) {
-            STraceLog("No oping disconnectd");
+            SClientLog(kLogTrace, "No oping disconnectd");
             return;
         }
         // State 1 without a reconnect means an exchange of server is under way.
         if (state == kLoginStateConnecting) {
-            STraceLog("Exchging disconnectd");
+            SClientLog(kLogTrace, "Exchging disconnectd");
             return;
         }
     }
@@ -259,7 +259,7 @@ void SClientCore::NetTick()
         if (reconnect || idle) {
             char line[96];
             snprintf(line, sizeof(line), "No Msg out:m_ExitWating:%d LgState:%d\n", m_ExitWaiting, state);
-            STraceLog(line);
+            SClientLog(kLogTrace, "%s", line);
         }
         flag = !reconnect && !idle ? 1 : 0;
     }
@@ -279,7 +279,7 @@ void SClientCore::ExitGame(int32_t disconnectEvent)
             call.Call();
     }
     m_World.OnExit();
-    SClientLogLine("ExcExit");
+    SClientLog(kLogClient, "ExcExit");
     m_Communication.SetConnection(nullptr);
     m_ExitWaiting = 0;
 }

@@ -104,12 +104,12 @@ bool SClientInterface::Init(IGraphic* graphic, SLogicMath* math)
     if (!g_pDbgSvr) {
         g_pDbgSvr = SCreateScriptRemoteDbgSvr();
         if (!g_pDbgSvr) {
-            SClientLogLine("Scripts Failed");
+            SClientLog(kLogClient, "Scripts Failed");
             return false;
         }
     }
     if (!math) {
-        SClientLogLine("g_MathUtility Init Failed");
+        SClientLog(kLogClient, "g_MathUtility Init Failed");
         return false;
     }
     g_pMathUtility = math;
@@ -122,7 +122,7 @@ bool SClientInterface::CreateCore()
         return false;
     SClientCore* core = new (std::nothrow) SClientCore(m_Links);
     if (!core) {
-        SClientLogLine("Core new Failed");
+        SClientLog(kLogClient, "Core new Failed");
         return false;
     }
     SSetClientCore(core);
@@ -142,15 +142,15 @@ bool SClientInterface::StartLogic(IAudioSystem* audio, void* host, SClientProgre
         SSetClientSecondFun(second);
         g_DeviceText = text ? text : "";
         if (!ConfigStep()) {
-            SClientLogLine("GlobalCfg Init Failed");
+            SClientLog(kLogClient, "GlobalCfg Init Failed");
             return false;
         }
         if (!TransportStep()) {
-            SClientLogLine("NetWork Init Failed");
+            SClientLog(kLogClient, "NetWork Init Failed");
             return false;
         }
         if (!GlobalDataStep()) {
-            SClientLogLine("GlobalData Failed");
+            SClientLog(kLogClient, "GlobalData Failed");
             return false;
         }
         CallProgress();
@@ -164,7 +164,7 @@ bool SClientInterface::StartLogic(IAudioSystem* audio, void* host, SClientProgre
             m_LogicStarted = 1;
             return true;
         }
-        SClientLogLine("InitCore Failed");
+        SClientLog(kLogClient, "InitCore Failed");
         return false;
     }
     return true;
@@ -198,7 +198,7 @@ bool SClientInterface::ConfigStep()
     if (SGetLogicCfgMgr())
         return false;
     if (!m_Links.pCfgCreators) {
-        SClientLogLine("missing part: configuration creators");
+        SClientLog(kLogClient, "missing part: configuration creators");
         return false;
     }
     IScriptEnv* env = SCreateScriptEnv("CfgToolEnv");
@@ -207,7 +207,9 @@ bool SClientInterface::ConfigStep()
     if (Upper().ClientCfgOpen)
         Upper().ClientCfgOpen(env->GetLuaState());
     SCfgLoadHooks hooks;
-    hooks.pLog = &SGetClientLog();
+    // The registry reports through an output: the client channel's, its lines whole.
+    static SLogChannelOutput s_CfgLog(kLogClient);
+    hooks.pLog = &s_CfgLog;
     hooks.pfnTick = &CfgTickTrampoline;
     ILogicCfgMgr* mgr = SCreateLogicCfgMgr(hooks);
     SSetLogicCfgMgr(mgr);
@@ -229,7 +231,7 @@ bool SClientInterface::TransportStep()
         return false;
     g_pTransport = SCreateClient();
     if (!g_pTransport) {
-        SClientLogLine("SCreateClient Init Failed");
+        SClientLog(kLogClient, "SCreateClient Init Failed");
         return false;
     }
     return g_pTransport->Init(kSendRing, kRecvRing, kSvrRecordMax, kSlotCount);

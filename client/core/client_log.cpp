@@ -1,6 +1,8 @@
 // The client log's front: its channel's output, its line helpers and the trace.
 #include "client/core/client_log.h"
 
+#include <cstdarg>
+
 #include "base/log_sink.h"
 
 void SSetClientLog(SOutput* log)
@@ -11,18 +13,18 @@ void SSetClientLog(SOutput* log)
     SSetLogOutput(kLogNpc, log);
 }
 
-SOutput& SGetClientLog()
+void SClientLog(const char* channel, const char* fmt, ...)
 {
-    // One per thread, so that pieces written by two threads never land in one line.
-    thread_local SLogChannelOutput s_Front(kLogClient);
-    return s_Front;
+    if (!fmt || !*fmt)
+        return;
+    va_list args;
+    va_start(args, fmt);
+    SLogLineV(channel, SLogLevel::Info, fmt, args);
+    va_end(args);
 }
-
-void SClientLogLine(const char* text) { SLogLine(kLogClient, SLogLevel::Info, text); }
 
 void STraceLog(const char* text)
 {
-    if (!text || !text[0])
-        return;
-    SLogLine(kLogTrace, SLogLevel::Info, text);
+    if (text && text[0])
+        SClientLog(kLogTrace, "%s", text);
 }

@@ -65,7 +65,7 @@ SClientCommunication* Comm() { return SGetClientCommunication(); }
 // Logs why and drops the game link, if there is one.
 void DropLink(const char* why)
 {
-    SClientLogLine(why);
+    SClientLog(kLogClient, "%s", why);
     if (SClientCommunication* comm = Comm())
         comm->SetConnection(nullptr);
 }

@@ -18,6 +18,7 @@ class ICombatWorld;
 class INpcMapLink;
 class INpcPlayerLink;
 class SRecordValues;
+struct SLogicVectorBase;
 struct SNpcUpperHooks;
 struct STaskUpperHooks;
 struct SPlayerLeagueHooks;
@@ -39,6 +40,14 @@ typedef IClientLogicModuleSet* (*SClientLogicModulesCreator)(SClientLogicWorld& 
 typedef void (*SSkillCombatMsgHook)(const SRecordValues& msg);
 // The application's report of the client log and its crash dumps, asked for by the scripts.
 typedef void (*SClientReportHook)();
+// The missile module's handler of the missile messages the skill module receives; false when the
+// world has no missile module.
+typedef bool (*SSkillMissleMsgHook)(const SRecordValues& msg);
+// The ground-object module's answers to the maps and the characters below it: a ground object (by
+// its pool index) of a map region that is cleared goes; a character's held drop (object id) flies
+// out from the start point, nothing for an id no longer on the ground.
+typedef void (*SMapObjRemover)(int32_t objIndex);
+typedef void (*SNpcDropReleaser)(uint32_t objId, const SLogicVectorBase& start);
 // Told when task value 53, the extended new-role flags, of an owner changes (the player raises
 // its event).
 typedef void (*SNewroleFlagExHook)(int32_t owner);
@@ -62,6 +71,7 @@ struct SLogicWorldLinks {
     INpcMapLink* pNpcMap = nullptr;                         // "npc map link"
     INpcPlayerLink* pNpcPlayer = nullptr;                   // "npc player link"
     SSkillCombatMsgHook pfnSkillCombatMsg = nullptr;        // "skill combat messages"
+    SSkillMissleMsgHook pfnMissleMsg = nullptr;             // "missle messages"
     const SNpcUpperHooks* pNpcHooks = nullptr;              // "npc hooks"
     const STaskUpperHooks* pTaskHooks = nullptr;            // "task hooks"
     const SPlayerLeagueHooks* pLeagueHooks = nullptr;       // "league hooks"
@@ -72,6 +82,8 @@ struct SLogicWorldLinks {
     IItemListOwner* pItemListOwner = nullptr;               // "item list owner"
     ISocialPartOwner* pSocialPartOwner = nullptr;           // "social part owner"
     SNewroleFlagExHook pfnNewroleFlagEx = nullptr;          // "newrole flag hook"
+    SMapObjRemover pfnMapObjRemover = nullptr;              // "map object remover"
+    SNpcDropReleaser pfnNpcDropReleaser = nullptr;          // "npc drop releaser"
     SLoginHost* pLoginHost = nullptr;                       // "login host"
     // The statistics' test hook's view of the local player's character; the core adds its own.
     const SEFStatHooks* pStatHooks = nullptr;               // "stat hooks"

@@ -210,13 +210,10 @@ uint32_t SHashKey(const char* text) { return text ? SToCrc32(text, static_cast<i
 
 void SClientReport()
 {
-    SOutput& log = SGetClientLog();
-    log << "Connected:" << (SGetClientCommunication() && SGetClientCommunication()->GetConnection() ? 1 : 0);
-    log.EndLine();
-    log << "IsConnecting:" << SGetClientLoginState();
-    log.EndLine();
-    log << "Connection counter:" << SGetConnectionCounter();
-    log.EndLine();
+    SClientLog(kLogClient, "Connected:%d",
+               SGetClientCommunication() && SGetClientCommunication()->GetConnection() ? 1 : 0);
+    SClientLog(kLogClient, "IsConnecting:%d", static_cast<int>(SGetClientLoginState()));
+    SClientLog(kLogClient, "Connection counter:%d", static_cast<int>(SGetConnectionCounter()));
     const SLogicWorldLinks* links = SGetLogicLinks();
     if (links && links->pfnClientReport)
         links->pfnClientReport();

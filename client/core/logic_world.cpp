@@ -63,6 +63,7 @@ const char* SFindMissingModuleLink(const SLogicWorldLinks& links) {
         {links.pNpcMap != nullptr, "npc map link"},
         {links.pNpcPlayer != nullptr, "npc player link"},
         {links.pfnSkillCombatMsg != nullptr, "skill combat messages"},
+        {links.pfnMissleMsg != nullptr, "missle messages"},
         {links.pNpcHooks != nullptr, "npc hooks"},
         {links.pTaskHooks != nullptr, "task hooks"},
         {links.pLeagueHooks != nullptr, "league hooks"},
@@ -73,6 +74,8 @@ const char* SFindMissingModuleLink(const SLogicWorldLinks& links) {
         {links.pItemListOwner != nullptr, "item list owner"},
         {links.pSocialPartOwner != nullptr, "social part owner"},
         {links.pfnNewroleFlagEx != nullptr, "newrole flag hook"},
+        {links.pfnMapObjRemover != nullptr, "map object remover"},
+        {links.pfnNpcDropReleaser != nullptr, "npc drop releaser"},
         {links.pLoginHost != nullptr, "login host"},
         {links.pStatHooks != nullptr, "stat hooks"},
     };
@@ -121,7 +124,7 @@ void SClientLogicWorld::Register(IClientLogicModule* module, int first, int last
 
 bool SClientLogicWorld::Init() {
     if (m_pMissingLink) {
-        SClientLogLine((std::string("missing part: ") + m_pMissingLink).c_str());
+        SClientLog(kLogClient, "missing part: %s", m_pMissingLink);
         return false;
     }
     bool ok = true;

@@ -29,10 +29,11 @@ struct SRecordDecoder {
                           const char*& failed)
     {
         out.m_pLayout = &layout;
-        if (layout.count > kRecordMaxFields) {
-            failed = "layout";
-            return -1;
-        }
+        // A layout table's fault is the program's, never the record's: it stops instead of
+        // refusing every record of the kind.
+        ZNV_ASSERT(layout.count <= kRecordMaxFields, "a layout fits the decoded values' table",
+                   "layout %d has %d fields, the table %d", static_cast<int>(layout.key),
+                   static_cast<int>(layout.count), kRecordMaxFields);
         uint32_t at = 0;
         for (uint8_t i = 0; i < layout.count; ++i) {
             const SRecordField& f = layout.fields[i];
@@ -88,8 +89,9 @@ struct SRecordDecoder {
             }
             case SRecordFieldKind::LenText:
             case SRecordFieldKind::Block: {
-                if (f.ref < 0 || f.ref >= i)
-                    return -1;
+                ZNV_ASSERT(f.ref >= 0 && f.ref < i, "a length comes from an earlier field",
+                           "field \"%s\" of layout %d refers to %d", f.name, static_cast<int>(layout.key),
+                           static_cast<int>(f.ref));
                 const uint32_t len = out.m_Values[f.ref].u;
                 const uint64_t need = static_cast<uint64_t>(len) + (f.kind == SRecordFieldKind::LenText ? 1u : 0u);
                 if (need > remain)
@@ -109,8 +111,10 @@ struct SRecordDecoder {
                 break;
             case SRecordFieldKind::List: {
                 const bool fixed = f.count == SRecordListCount::Fixed;
-                if (!f.entry || (f.count != SRecordListCount::Whole && !fixed && (f.ref < 0 || f.ref >= i)))
-                    return -1;
+                ZNV_ASSERT(f.entry && (f.count == SRecordListCount::Whole || fixed || (f.ref >= 0 && f.ref < i)),
+                           "a list has an entry layout and its count in an earlier field",
+                           "list \"%s\" of layout %d: entry %s, count field %d", f.name,
+                           static_cast<int>(layout.key), f.entry ? "set" : "none", static_cast<int>(f.ref));
                 const bool exact = f.count == SRecordListCount::Exact || fixed;
                 const uint32_t most = f.count == SRecordListCount::Whole ? UINT32_MAX
                                       : fixed                            ? f.width
@@ -220,6 +224,29 @@ SRecordArea SRecordValues::Area(const char* name) const
     return i < 0 ? SRecordArea() : m_Values[i].area;
 }
 
+uint32_t SRecordValues::NumberAt(int field) const
+{
+    ZNV_ASSERT(m_pLayout && field >= 0 && field < m_pLayout->count, "a field inside the layout", "field %d of %d",
+               field, m_pLayout ? static_cast<int>(m_pLayout->count) : -1);
+    return m_Values[field].u;
+}
+
+SRecordArea SRecordValues::AreaAt(int field) const
+{
+    ZNV_ASSERT(m_pLayout && field >= 0 && field < m_pLayout->count, "a field inside the layout", "field %d of %d",
+               field, m_pLayout ? static_cast<int>(m_pLayout->count) : -1);
+    return m_Values[field].area;
+}
+
+void SRecordDetail::WrongLayout(const SRecordValues& values)
+{
+    const SRecordLayout* layout = values.GetLayout();
+    SAssertFailed("values.GetLayout()->fields == T::kFields", __FILE__, __LINE__,
+                  "a record is read as its own layout's struct", "layout %d, category %u sub-id %u",
+                  layout ? static_cast<int>(layout->key) : -1, static_cast<unsigned>(values.GetCategory()),
+                  static_cast<unsigned>(values.GetSubId()));
+}
+
 uint32_t SRecordValues::Count(const char* name) const
 {
     const int i = Find(name);
@@ -289,7 +316,7 @@ void SRefuseRecord(const char* module, uint32_t category, uint32_t sub, uint32_t
     const std::string line = std::string(module ? module : "") + ": category " + std::to_string(category) +
                              " sub-id " + std::to_string(sub) + " record of " + std::to_string(length) +
                              " bytes refused at " + (field && *field ? field : "field");
-    SClientLogLine(line.c_str());
+    SClientLog(kLogClient, "%s", line.c_str());
 }
 
 uint64_t SGetRefusedRecordCount() { return g_RefusedRecords; }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class ILogicModule;
@@ -161,6 +163,10 @@ public:
     SRecordArea Area(const char* name) const;
     // A list's decoded entries, in order.
     uint32_t Count(const char* name) const;
+    // The layout the values were decoded by, and a field by its position in it (SRecordAs).
+    const SRecordLayout* GetLayout() const { return m_pLayout; }
+    uint32_t NumberAt(int field) const;
+    SRecordArea AreaAt(int field) const;
     template <class F>
     void ForEach(const char* name, F&& fn) const
     {
@@ -242,3 +248,105 @@ void SDispatchModuleRecord(ILogicModule& module, const uint8_t* data, uint32_t l
 // A layout that ends in a field taking the bytes left (a rest, or a list not counted exactly):
 // a record of such a layout may be longer than its fields.
 bool SRecordLayoutIsOpen(const SRecordLayout& layout);
+
+// ---- Typed reads: one struct per layout ----
+// A layout's struct names the layout's field table and holds one member per field, in the table's
+// order: uint32_t for U8, U16 and U32; int32_t for I16 and I32; std::string for the texts;
+// SRecordArea for Bytes, Block and Rest; SRecordList for a list; SRecordSkip for a skipped field.
+// The compiler holds the struct to the table (a member too many or too few, or of another type,
+// does not build); SRecordAs holds the record to the layout.
+//   struct SPosPower {
+//       static constexpr const auto& kFields = kPosPowerFields;  // {U8("position"), I32("power")}
+//       uint32_t position;
+//       int32_t power;
+//   };
+//   const SPosPower r = SRecordAs<SPosPower>(values);
+
+struct SRecordSkip {};
+
+// A decoded list: its entries are read one by one as their layout's struct.
+struct SRecordList {
+    const SRecordLayout* entry = nullptr;
+    SRecordArea area;
+    uint32_t count = 0;
+
+    template <class T, class F>
+    void Each(F&& fn) const;
+};
+
+template <class T>
+T SRecordAs(const SRecordValues& values);
+
+namespace SRecordDetail {
+
+struct AnyValue {
+    template <class U>
+    operator U() const;
+};
+template <class T, class Seq, class = void>
+struct BracedBy : std::false_type {};
+template <class T, size_t... I>
+struct BracedBy<T, std::index_sequence<I...>, std::void_t<decltype(T{(static_cast<void>(I), AnyValue{})...})>>
+    : std::true_type {};
+
+template <class T>
+constexpr size_t FieldCount()
+{
+    return std::extent<std::remove_reference_t<decltype(T::kFields)>>::value;
+}
+
+template <class T, size_t I>
+auto Field(const SRecordValues& v)
+{
+    constexpr SRecordFieldKind k = T::kFields[I].kind;
+    if constexpr (k == SRecordFieldKind::U8 || k == SRecordFieldKind::U16 || k == SRecordFieldKind::U32)
+        return v.NumberAt(static_cast<int>(I));
+    else if constexpr (k == SRecordFieldKind::I16 || k == SRecordFieldKind::I32)
+        return static_cast<int32_t>(v.NumberAt(static_cast<int>(I)));
+    else if constexpr (k == SRecordFieldKind::Name || k == SRecordFieldKind::NameCut ||
+                       k == SRecordFieldKind::LenText || k == SRecordFieldKind::CText)
+        return v.AreaAt(static_cast<int>(I)).Text();
+    else if constexpr (k == SRecordFieldKind::Skip)
+        return SRecordSkip{};
+    else if constexpr (k == SRecordFieldKind::List)
+        return SRecordList{T::kFields[I].entry, v.AreaAt(static_cast<int>(I)), v.NumberAt(static_cast<int>(I))};
+    else
+        return v.AreaAt(static_cast<int>(I));
+}
+
+template <class T, size_t... I>
+T Read(const SRecordValues& v, std::index_sequence<I...>)
+{
+    return T{Field<T, I>(v)...};
+}
+
+// The stop of a record read as another layout's struct.
+[[noreturn]] void WrongLayout(const SRecordValues& values);
+
+}  // namespace SRecordDetail
+
+template <class T>
+T SRecordAs(const SRecordValues& values)
+{
+    constexpr size_t n = SRecordDetail::FieldCount<T>();
+    static_assert(std::is_aggregate<T>::value, "a layout's struct is a plain aggregate");
+    static_assert(!SRecordDetail::BracedBy<T, std::make_index_sequence<n + 1>>::value,
+                  "a layout's struct has one member per field of its table");
+    if (!values.GetLayout() || values.GetLayout()->fields != T::kFields)
+        SRecordDetail::WrongLayout(values);
+    return SRecordDetail::Read<T>(values, std::make_index_sequence<n>{});
+}
+
+template <class T, class F>
+void SRecordList::Each(F&& fn) const
+{
+    uint32_t at = 0;
+    for (uint32_t i = 0; i < count && entry && at < area.size; ++i) {
+        SRecordValues e;
+        const int64_t used = SDecodeRecordEntry(*entry, area.data + at, area.size - at, e);
+        if (used <= 0)
+            return;
+        at += static_cast<uint32_t>(used);
+        fn(SRecordAs<T>(e));
+    }
+}

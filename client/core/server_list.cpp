@@ -31,7 +31,7 @@ SServerListDownloaderCreator g_DownloaderCreator = nullptr;
 void LogLine(const std::string& first, const char* second)
 {
     const std::string line = first + second;
-    SClientLogLine(line.c_str());
+    SClientLog(kLogClient, "%s", line.c_str());
 }
 
 // "%u,%u" into begin and end; a part that is not there keeps its value.
@@ -162,24 +162,24 @@ void SClientSvrList::ReqDownloadSvrList()
     if (!ini.GetStr("Cfg", "SvrLsCRCUrl", nullptr, crcUrl, sizeof(crcUrl)))
         return;
     m_CrcUrl = crcUrl;
-    SClientLogLine("Downloading SvrList");
+    SClientLog(kLogClient, "Downloading SvrList");
     if (m_ListUrl.empty())
         return;
 
     IDownload* downloader = g_DownloaderCreator ? g_DownloaderCreator() : nullptr;
     if (!downloader) {
-        SClientLogLine("svrlist Downloader init failed");
+        SClientLog(kLogClient, "svrlist Downloader init failed");
         return;
     }
     if (!downloader->Init(dynamic_cast<SLog*>(SGetLogOutput(kLogClient)))) {
         downloader->Release();
-        SClientLogLine("svrlist Downloader init failed");
+        SClientLog(kLogClient, "svrlist Downloader init failed");
         return;
     }
     m_pDownloader = downloader;
     m_DownloadState = kFetchingCrc;
     if (!SCreateDirectory(kUpdateFolder, false)) {
-        SClientLogLine("svrlist update folder create failed");
+        SClientLog(kLogClient, "svrlist update folder create failed");
         Stop();
         return;
     }
@@ -238,12 +238,12 @@ void SClientSvrList::OnSvrListDownload(bool success)
     }
     if (!SReplaceFileByMove(kSvrListNewPath, kSvrListPath)) {
         SDeletePath(kSvrListNewPath);
-        SClientLogLine("Base Cfg update move cfg failed");
+        SClientLog(kLogClient, "Base Cfg update move cfg failed");
         Stop();
         return;
     }
     Stop();
-    SClientLogLine("Done.");
+    SClientLog(kLogClient, "Done.");
     LoadSvrList();
 }
 
@@ -275,7 +275,7 @@ bool SClientSvrList::CheckCrcFile()
     SDeletePath(kSvrListCrcPath);
     const uint32_t current = SGetFileCrcExt(kSvrListPath);
     if (current != 0 && current == expected) {
-        SClientLogLine("Svr list no need upate..");
+        SClientLog(kLogClient, "Svr list no need upate..");
         Stop();
         return false;
     }

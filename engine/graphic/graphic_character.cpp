@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/frustum.h"
+#include "base/assert.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/octree_scene_manager.h"
 #include "engine/core/scene_character.h"
@@ -380,7 +381,9 @@ bool SGraphic::IsSceneNodeActionDone(SNodeHandle handle, const char* action, int
 void SGraphic::MoveSceneNode(int32_t nodeID, int32_t kind, const void* desc)
 {
     static const size_t sizes[4] = {36, 44, 40, 24};
-    if (!desc || kind < 0 || kind > 3) return;
+    ZNV_ASSERT(desc != nullptr, "a path move comes with its description", "node %d kind %d", static_cast<int>(nodeID),
+               static_cast<int>(kind));
+    if (kind < 0 || kind > 3) return;
     SPathMoveArgs a;
     memset(static_cast<void*>(&a), 0, sizeof(a));
     a.nNodeID = nodeID;
@@ -468,7 +471,8 @@ void SGraphic::SleepSceneNodeTrigger(int32_t nodeID, int32_t flag, const char* t
 
 void SGraphic::SetTriggerProperty(int32_t nodeID, int32_t kind, const void* desc)
 {
-    if (!desc) return;
+    ZNV_ASSERT(desc != nullptr, "a trigger property comes with its record", "node %d kind %d",
+               static_cast<int>(nodeID), static_cast<int>(kind));
     STriggerArgs a;
     memset(static_cast<void*>(&a), 0, sizeof(a));
     a.nNodeID = nodeID;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/crc32.h"
+#include "base/assert.h"
 #include "engine/core/camera_action.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
@@ -277,7 +278,8 @@ void SGraphic::ReleaseNavigation(INavigation* navigation)
 void SGraphic::PickScene(SPickResult* hit, const char* mapName, int32_t x, int32_t y, uint32_t mask, int32_t mode,
                          const SLogicVectorBase* reference, const SNodeHandle* candidates, int32_t count)
 {
-    if (!hit) return;
+    ZNV_ASSERT(hit != nullptr, "a pick writes into the caller's result", "at (%d, %d) mode %d", static_cast<int>(x),
+               static_cast<int>(y), static_cast<int>(mode));
     hit->Pos = SLogicVectorBase{0, 0, 0};
     // The engine thread moves the camera and the scene's nodes under this lock, as the other
     // camera queries know: the ray and the boxes are read while neither moves.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/crc32.h"
+#include "base/assert.h"
 #include "engine/core/camera_action.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
@@ -1021,9 +1022,10 @@ void SGraphic::ClearFreeControlOffsetAngle(float degreesPerSecond)
 
 void SGraphic::GetCameraAngles(int32_t kind, SLogicAngles* angles)
 {
+    ZNV_ASSERT(angles != nullptr, "a camera query writes into the caller's angles", "kind %d", static_cast<int>(kind));
     std::lock_guard<std::mutex> lock(m_CameraMutex);
     SCamera* camera = GetMainCamera();
-    if (!angles || !camera) return;
+    if (!camera) return;
     const SVector3 d = camera->GetDirection(0), r = camera->GetRight(0), u = camera->GetUp(0);
     SVector3 v;
     switch (kind) {
@@ -1045,9 +1047,10 @@ void SGraphic::GetCameraAngles(int32_t kind, SLogicAngles* angles)
 
 void SGraphic::GetCameraRotation(SLogicAngles* angles)
 {
+    ZNV_ASSERT(angles != nullptr, "a camera query writes into the caller's angles");
     std::lock_guard<std::mutex> lock(m_CameraMutex);
     SCamera* camera = GetMainCamera();
-    if (!angles || !camera) return;
+    if (!camera) return;
     SQuaternion q = camera->GetOrientation(0);
     q.Normalize();
     float yaw, pitch, roll;
@@ -1057,8 +1060,8 @@ void SGraphic::GetCameraRotation(SLogicAngles* angles)
 
 void SGraphic::GetCameraLogicPos(SLogicVectorBase* pos)
 {
+    ZNV_ASSERT(pos != nullptr, "a camera query writes into the caller's position");
     std::lock_guard<std::mutex> lock(m_CameraMutex);
-    if (!pos) return;
     SCamera* camera = GetMainCamera();
     const SVector3 l = camera ? EngineToLogicPosOrZero(camera->GetPosition(0)) : SVector3();
     *pos = SLogicVectorBase{int32_t(l.x), int32_t(l.y), int32_t(l.z)};

@@ -508,14 +508,20 @@ void SIOSApp::ReplaceUiManager(IUiManager* next)
     if (m_pGameView) m_pGameView->SetUiManager(nullptr);
     delete m_pUiMgr;
     m_pUiMgr = next;
-    if (m_pGameView) m_pGameView->SetUiManager(next);
+    m_bUiStarted = false;
+}
+
+void SIOSApp::StartedUiManager()
+{
+    m_bUiStarted = m_pUiMgr != nullptr;
+    if (m_pGameView) m_pGameView->SetUiManager(m_pUiMgr);
 }
 
 void SIOSApp::AttachGameView(SGameView* view)
 {
     if (m_pGameView && m_pGameView != view) m_pGameView->SetUiManager(nullptr);
     m_pGameView = view;
-    if (view) view->SetUiManager(m_pUiMgr);
+    if (view) view->SetUiManager(m_bUiStarted ? m_pUiMgr : nullptr);
 }
 
 void SIOSApp::DetachGameView(SGameView* view)
@@ -527,7 +533,7 @@ void SIOSApp::DetachGameView(SGameView* view)
 
 void SIOSApp::InjectKeyChars(const std::u16string& text)
 {
-    if (!m_pUiMgr) return;
+    if (!m_pUiMgr || !m_bUiStarted) return;
     for (char16_t c : text) {
         if (c == 10) {
             m_pUiMgr->InjectKeyInput(0, 28);
@@ -881,6 +887,7 @@ bool SIOSApp::RunStartSequence()
     ui.pApp = this;
     ui.pMath = &m_LogicMath;
     if (!m_pUiMgr->Init(ui)) return StartFailed("Initialize ui manager failed.\n", true);
+    StartedUiManager();
     {
         SIniFile ini;
         if (!ini.Load("./gamesettings.ini")) return StartFailed("Load gamesettings failed.\n", true);

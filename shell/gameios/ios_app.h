@@ -216,10 +216,13 @@ public:
     // ---- Input into the UI
     // Every UTF-16 unit of the text: line feed as Return down and up, others as characters.
     void InjectKeyChars(const std::u16string& text);
-    // Deletes the UI manager and takes the next (null for none), handing it to the game view.
+    // Deletes the UI manager and takes the next (null for none), not yet started: the game view
+    // holds none until StartedUiManager.
     void ReplaceUiManager(IUiManager* next);
-    // The game view feeds input into the UI manager it holds: attached, it is handed each manager
-    // as they come and go; its owner detaches it before it goes.
+    // The manager's Init succeeded: input reaches it from now on, through the game view too.
+    void StartedUiManager();
+    // The game view feeds input into the UI manager it holds: attached, it is handed each started
+    // manager as they come and go; its owner detaches it before it goes.
     void AttachGameView(SGameView* view);
     void DetachGameView(SGameView* view);
 
@@ -271,6 +274,8 @@ public:
     SPakfileMgr* m_pPakMgr = nullptr;
     IClientInterface* m_pClient = nullptr;
     IUiManager* m_pUiMgr = nullptr;
+    // m_pUiMgr's Init succeeded; a manager whose Init failed never gets input.
+    bool m_bUiStarted = false;
     SGameView* m_pGameView = nullptr;
     // The facade's objects: each holder owns one reference, given back when it is reset.
     SSmtPtr<IUiRenderer> m_pUiRenderer;

@@ -84,7 +84,7 @@ void SUIChatMsgCenter::Update(float)
             keys.insert(info.m_Key);
             ZGUI::SLable* lable = ChatLiveLable(info);
             if (!lable) {
-                GetUiLogger()->WriteText("SUIChatMsgCenter::Update: the queued label is gone; its message is dropped. ");
+                SUiLog(kLogUi, "SUIChatMsgCenter::Update: the queued label is gone; its message is dropped. ");
                 continue;
             }
             if (info.m_nID != 0)

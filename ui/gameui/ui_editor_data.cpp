@@ -1,6 +1,7 @@
 // The editor's view of the live window tree.
 #include "ui/gameui/ui_editor_data.h"
 
+#include "ui/gameui/services/ui_logger.h"
 #include <cstdio>
 
 #include "zgui/exceptions.h"
@@ -29,11 +30,6 @@ ZGUI::Window* RootWnd()
 {
     ZGUI::System* sys = ZGUI::System::getSingletonPtr();
     return sys ? sys->getGUISheet() : nullptr;
-}
-
-void EditorLog(const char* text)
-{
-    if (ZGUI::System* sys = ZGUI::System::getSingletonPtr()) sys->logEvent(text);
 }
 
 void AddProperty(SPropertyList& list, const std::string& name, const SPropertyData& data)
@@ -165,7 +161,7 @@ void SUIEditorData::GetWndProperties(const std::string& wnd, const std::vector<s
     try {
         ZGUI::Window* w = FindWnd(wnd);
         if (!w) {
-            EditorLog("SUIEditorData::GetWndProperties: pWnd is null. ");
+            SUiLog(kLogToolkit, "SUIEditorData::GetWndProperties: pWnd is null. ");
             return;
         }
         for (const std::string& name : names)
@@ -179,7 +175,7 @@ void SUIEditorData::GetWndProperties(const std::string& wnd, SPropertyList& list
     try {
         ZGUI::Window* w = FindWnd(wnd);
         if (!w) {
-            EditorLog("SUIEditorData::GetWndProperties: pTargetWnd is null. ");
+            SUiLog(kLogToolkit, "SUIEditorData::GetWndProperties: pTargetWnd is null. ");
             return;
         }
         w->resetPropertyIterator();

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "base/assert.h"
 #include "base/output.h"
 #include "engine/graphic/iui_renderer.h"
 #include "ui/gameui/bridge/select_tracker.h"
@@ -121,14 +122,15 @@ const ZGUI::SWindowFactoryRow kWindowFactoryRows[] = {
     {nullptr, nullptr},
 };
 
-void UiLog(const char* text) { GetUiLogger()->WriteText(text); }
-
-void ToolkitLog(const ZGUI::String& text)
-{
-    if (ZGUI::System* sys = ZGUI::System::getSingletonPtr()) sys->logEvent(text);
-}
-
 ZGUI::System* Sys() { return ZGUI::System::getSingletonPtr(); }
+
+// Input reaches the toolkit without checking that it is up: the shell hands a manager to its view
+// only after Init succeeded, so a missing system here is the caller's bug.
+void RequireSystem(const char* op, int32_t arg)
+{
+    ZNV_ASSERT(Sys() != nullptr, "input reaches a UI manager only after its Init succeeded",
+               "%s(%d) without a toolkit system", op, static_cast<int>(arg));
+}
 
 // Device-lost and display-size callbacks of the engine's UI renderer.
 void OnDeviceLost()
@@ -152,8 +154,8 @@ bool IsLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // A toolkit exception's message, or "other exception has been thrown.", to the toolkit log.
 #define UIMGR_CATCH                                                                                      \
-    catch (const ZGUI::Exception& e) { ToolkitLog(e.getMessage()); }                                    \
-    catch (...) { ToolkitLog("other exception has been thrown."); }
+    catch (const ZGUI::Exception& e) { SUiLog(kLogToolkit, "%s", e.getMessage().c_str()); }              \
+    catch (...) { SUiLog(kLogToolkit, "other exception has been thrown."); }
 
 IUiManager* SCreateUIManager(const SUIScriptLinks& links) { return new (std::nothrow) SUIManager(links); }
 
@@ -214,7 +216,7 @@ int SUIManager::MakeRenderer(int32_t type, IUiRenderer* renderer)
 {
     RendererMaker maker = (type >= 0 && type < 2) ? m_RendererMakers[type] : nullptr;
     if (!maker) {
-        UiLog("No init renderer function.");
+        SUiLog(kLogUi, "No init renderer function.");
         return 0;
     }
     if (!(this->*maker)(renderer)) return 0;
@@ -226,14 +228,14 @@ int SUIManager::MakeRenderer0(IUiRenderer* renderer)
 {
     m_pRenderer = new (std::nothrow) ZGUI::SZGUIRenderer(renderer);
     if (!m_pRenderer) {
-        UiLog("Null point of m_Renderer.");
+        SUiLog(kLogUi, "Null point of m_Renderer.");
         return 0;
     }
     m_pResourceProvider = new (std::nothrow) ZGUI::SResourceProvider();
     if (!m_pResourceProvider) {
         delete m_pRenderer;
         m_pRenderer = nullptr;
-        UiLog("Null point of m_ResourceProvider.");
+        SUiLog(kLogUi, "Null point of m_ResourceProvider.");
         return 0;
     }
     try {
@@ -242,7 +244,7 @@ int SUIManager::MakeRenderer0(IUiRenderer* renderer)
                              m_pLogicMath);
         m_bSystemMade = true;
     } catch (const ZGUI::Exception& e) {
-        UiLog(e.getMessage().c_str());
+        SUiLog(kLogUi, "%s", e.getMessage().c_str());
         delete m_pRenderer;
         m_pRenderer = nullptr;
         delete m_pResourceProvider;
@@ -304,24 +306,24 @@ int SUIManager::Start(const SUIStartSettings& s, bool withRenderer)
     // The log is set first, so that a failure before the toolkit exists still reaches it.
     if (withRenderer && s.pLog) GetUiLogger()->SetOutput(s.pLog);
     if (const char* missing = SFindMissingUIScriptLink(m_ScriptLinks)) {
-        GetUiLogger()->WriteLog("missing part: %s", missing);
+        SUiLog(kLogUi, "missing part: %s", missing);
         return 0;
     }
     if (withRenderer && (!s.pRenderer || s.nRendererType != 0)) {
-        GetUiLogger()->WriteLog("Null point of pInputData. Renderer type = %d", s.nRendererType);
+        SUiLog(kLogUi, "Null point of pInputData. Renderer type = %d", s.nRendererType);
         return 0;
     }
     if (!SUIConfigMgr::Instance()->Load(kConfigFile)) {
-        UiLog("Load config file failed.");
+        SUiLog(kLogUi, "Load config file failed.");
         return 0;
     }
     if (m_pLuaScriptModule) {
-        UiLog("Not null point of m_LuaScriptModule.");
+        SUiLog(kLogUi, "Not null point of m_LuaScriptModule.");
         return 0;
     }
     if (ZGUI::System::getSingletonPtr()) {
         // Another manager's toolkit system is still up: a second one cannot be made.
-        UiLog("Not null point of ZGUI::System.");
+        SUiLog(kLogUi, "Not null point of ZGUI::System.");
         return 0;
     }
     try {
@@ -330,7 +332,7 @@ int SUIManager::Start(const SUIStartSettings& s, bool withRenderer)
         m_pLuaScriptModule = nullptr;
     }
     if (!m_pLuaScriptModule) {
-        UiLog("Null point of m_LuaScriptModule.");
+        SUiLog(kLogUi, "Null point of m_LuaScriptModule.");
         return 0;
     }
     if (withRenderer) {
@@ -342,7 +344,7 @@ int SUIManager::Start(const SUIStartSettings& s, bool withRenderer)
     } else {
         m_pResourceProvider = new (std::nothrow) ZGUI::SResourceProvider();
         if (!m_pResourceProvider) {
-            UiLog("Null point of m_ResourceProvider.");
+            SUiLog(kLogUi, "Null point of m_ResourceProvider.");
             DestroyScriptModule();
             return 0;
         }
@@ -350,7 +352,7 @@ int SUIManager::Start(const SUIStartSettings& s, bool withRenderer)
             ZGUI::System::create(m_pResourceProvider, m_pLuaScriptModule);
             m_bSystemMade = true;
         } catch (const ZGUI::Exception& e) {
-            UiLog(e.getMessage().c_str());
+            SUiLog(kLogUi, "%s", e.getMessage().c_str());
             UndoInit();
             return 0;
         }
@@ -397,15 +399,15 @@ int SUIManager::ResetRenderer(SOutput* log, IUiRenderer* renderer, int32_t rende
                               int32_t height)
 {
     if (!renderer || rendererType != 0) {
-        GetUiLogger()->WriteLog("Null point of pInputData. Renderer type = %d", rendererType);
+        SUiLog(kLogUi, "Null point of pInputData. Renderer type = %d", rendererType);
         return 0;
     }
     if (!SUIConfigMgr::Instance()->Load(kConfigFile)) {
-        UiLog("Load config file failed.");
+        SUiLog(kLogUi, "Load config file failed.");
         return 0;
     }
     if (ZGUI::System::getSingletonPtr()) {
-        UiLog("Not null point of ZGUI::System.");
+        SUiLog(kLogUi, "Not null point of ZGUI::System.");
         return 0;
     }
     if (!MakeRenderer(0, renderer)) return 0;
@@ -418,11 +420,11 @@ int SUIManager::ApplyUIConfig(int32_t width, int32_t height, int32_t applyScale)
 {
     SUIConfigMgr* cfg = SUIConfigMgr::Instance();
     if (!cfg->IsLoaded()) {
-        UiLog("SUIConfigMgr is not loaded.");
+        SUiLog(kLogUi, "SUIConfigMgr is not loaded.");
         return 0;
     }
     if (!m_pResourceProvider) {
-        UiLog("Null point of m_ReourceProvider.");
+        SUiLog(kLogUi, "Null point of m_ReourceProvider.");
         return 0;
     }
     try {
@@ -486,9 +488,9 @@ int SUIManager::LoadResources(void (*progress)(int, int), int progressArg)
         if (progress) progress(0, progressArg);
         return 1;
     } catch (const ZGUI::Exception& e) {
-        ToolkitLog(e.getMessage());
+        SUiLog(kLogToolkit, "%s", e.getMessage().c_str());
     } catch (...) {
-        ToolkitLog("other exception has been thrown.");
+        SUiLog(kLogToolkit, "other exception has been thrown.");
     }
     return 0;
 }
@@ -623,7 +625,7 @@ void SUIManager::ShowLogo()
     try {
         ZGUI::Window* top = ZGUI::WindowManager::getSingleton().loadWindowLayout("znv_logo.layout");
         if (!top) {
-            ToolkitLog("load logo layout failed. ");
+            SUiLog(kLogToolkit, "load logo layout failed. ");
             return;
         }
         if (ZGUI::Window* sheet = ZGUI::System::getSingleton().getGUISheet()) sheet->addChildWindow(top);
@@ -634,10 +636,10 @@ void SUIManager::ShowLogo()
         if (m_pSecondLogo) m_pSecondLogo->setVisible(false);
     } catch (const ZGUI::Exception& e) {
         // A missing layout file throws from the loader.
-        ToolkitLog(e.getMessage());
-        ToolkitLog("load logo layout failed. ");
+        SUiLog(kLogToolkit, "%s", e.getMessage().c_str());
+        SUiLog(kLogToolkit, "load logo layout failed. ");
     } catch (...) {
-        ToolkitLog("other exception has been thrown.");
+        SUiLog(kLogToolkit, "other exception has been thrown.");
     }
 }
 
@@ -664,8 +666,7 @@ void SUIManager::CallCtrl(const char* function, std::initializer_list<ZGUI::Scri
 
 int SUIManager::InjectKeyInput(int32_t row, int32_t value)
 {
-    // A manager whose Init failed stays with the shell until its retry: input then goes nowhere.
-    if (!Sys()) return 0;
+    RequireSystem(__func__, row);
     if (static_cast<uint32_t>(row) > 2u || !m_KeyRows[row]) return 0;
     try {
         return (this->*m_KeyRows[row])(value);
@@ -681,19 +682,19 @@ int SUIManager::KeyChar(int32_t value)
 {
     const uint32_t unit = static_cast<uint32_t>(value);
     if (IsHighSurrogate(unit)) {
-        if (m_nHighSurrogate) UiLog("A lone high surrogate of the text input was dropped.");
+        if (m_nHighSurrogate) SUiLog(kLogUi, "A lone high surrogate of the text input was dropped.");
         m_nHighSurrogate = unit;
         return 0;
     }
     uint32_t code = unit;
     if (IsLowSurrogate(unit)) {
         if (!m_nHighSurrogate) {
-            UiLog("A lone low surrogate of the text input was dropped.");
+            SUiLog(kLogUi, "A lone low surrogate of the text input was dropped.");
             return 0;
         }
         code = 0x10000u + ((m_nHighSurrogate - 0xD800u) << 10) + (unit - 0xDC00u);
     } else if (m_nHighSurrogate) {
-        UiLog("A lone high surrogate of the text input was dropped.");
+        SUiLog(kLogUi, "A lone high surrogate of the text input was dropped.");
     }
     m_nHighSurrogate = 0;
     return Sys()->injectChar(code) ? 1 : 0;
@@ -701,7 +702,7 @@ int SUIManager::KeyChar(int32_t value)
 
 int SUIManager::InjectMouseInput(int32_t row, int32_t x, int32_t y)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, row);
     if (static_cast<uint32_t>(row) > 7u || !m_MouseRows[row]) return 0;
     try {
         return (this->*m_MouseRows[row])(x, y);
@@ -754,7 +755,8 @@ int SUIManager::MouseRightUp(int32_t x, int32_t y)
 
 int SUIManager::InjectString(const uint16_t* text)
 {
-    if (!text || !Sys()) return 0;
+    RequireSystem(__func__, 0);
+    if (!text) return 0;
     size_t n = 0;
     while (text[n]) ++n;
     ZGUI::String s;
@@ -764,7 +766,7 @@ int SUIManager::InjectString(const uint16_t* text)
 
 int SUIManager::InjectTouchInput(int32_t row, int32_t id, int32_t x, int32_t y, int32_t a, int32_t b)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, row);
     if (static_cast<uint32_t>(row) > 2u || !m_TouchRows[row]) return 0;
     try {
         return (this->*m_TouchRows[row])(id, x, y, a, b);
@@ -785,7 +787,7 @@ void FollowTouch(int32_t x, int32_t y)
 
 int SUIManager::TouchDown(int32_t id, int32_t x, int32_t y)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, id);
     try {
         FollowTouch(x, y);
         const int h = Sys()->injectTouchDown(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y))
@@ -800,7 +802,7 @@ int SUIManager::TouchDown(int32_t id, int32_t x, int32_t y)
 
 int SUIManager::TouchClick(int32_t id, int32_t x, int32_t y)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, id);
     try {
         const int h =
             Sys()->injectTouchUp(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y)) ? 1 : 0;
@@ -813,8 +815,8 @@ int SUIManager::TouchClick(int32_t id, int32_t x, int32_t y)
 
 int SUIManager::TouchMove(int32_t id, int32_t x, int32_t y, int32_t prevX, int32_t prevY)
 {
+    RequireSystem(__func__, id);
     ZGUI::System* sys = Sys();
-    if (!sys) return 0;
     FollowTouch(x, y);
     const ZGUI::Vector2 last = sys->getTouchPosition(static_cast<ZGUI::uint>(id));
     const int h = sys->injectTouchMove(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y),
@@ -830,7 +832,7 @@ int SUIManager::TouchMove(int32_t id, int32_t x, int32_t y, int32_t prevX, int32
 
 int SUIManager::InjectJoystickAxisPosition(int32_t axis, int32_t value)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, axis);
     try {
         return Sys()->injectJoystickAxisPosition(axis, value) ? 1 : 0;
     }
@@ -840,7 +842,7 @@ int SUIManager::InjectJoystickAxisPosition(int32_t axis, int32_t value)
 
 int SUIManager::InjectJoystickAxisRotation(int32_t axis, int32_t value)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, axis);
     try {
         return Sys()->injectJoystickAxisRotation(axis, value) ? 1 : 0;
     }
@@ -850,7 +852,7 @@ int SUIManager::InjectJoystickAxisRotation(int32_t axis, int32_t value)
 
 int SUIManager::InjectJoystickDirection(int32_t, int32_t direction)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, direction);
     try {
         return Sys()->injectJoystickDirection(direction) ? 1 : 0;
     }
@@ -860,7 +862,7 @@ int SUIManager::InjectJoystickDirection(int32_t, int32_t direction)
 
 int SUIManager::InjectJoystickButtonDown(int32_t button)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, button);
     try {
         return Sys()->injectJoystickButtonDown(static_cast<ZGUI::uint>(button)) ? 1 : 0;
     }
@@ -870,7 +872,7 @@ int SUIManager::InjectJoystickButtonDown(int32_t button)
 
 int SUIManager::InjectJoystickButtonUp(int32_t button)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, button);
     try {
         return Sys()->injectJoystickButtonUp(static_cast<ZGUI::uint>(button)) ? 1 : 0;
     }
@@ -880,7 +882,7 @@ int SUIManager::InjectJoystickButtonUp(int32_t button)
 
 int SUIManager::InjectAcceleration(float x, float y, float z)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, 0);
     try {
         return Sys()->injectAcceleration(x, y, z) ? 1 : 0;
     }
@@ -890,7 +892,7 @@ int SUIManager::InjectAcceleration(float x, float y, float z)
 
 int SUIManager::InjectGyroscope(float x, float y, float z)
 {
-    if (!Sys()) return 0;
+    RequireSystem(__func__, 0);
     try {
         return Sys()->injectGyroscope(x, y, z) ? 1 : 0;
     }

@@ -17,7 +17,7 @@ void LogRefusedUnitData(const char* why, uint32_t size)
 {
     const std::string line = std::string("CombatMgr: player combat data of ") + std::to_string(size) +
                              " bytes refused (" + why + ")";
-    SClientLogLine(line.c_str());
+    SClientLog(kLogClient, "%s", line.c_str());
 }
 
 // A player's combat data record: its 245 fixed bytes, then the creature data to its end.
@@ -160,7 +160,7 @@ bool JoinWithRadius(SCombatArranger& arranger, SNpc* npc, int32_t radius, int32_
         return false;
     // Formations never hold more than 13; more would leave characters without a slot to release.
     if (arranger.m_Count >= static_cast<uint32_t>(SCombatArranger::kMaxNpc)) {
-        SClientLogLine("CombatMgr: a formation of more than 13 characters refused one");
+        SClientLog(kLogClient, "CombatMgr: a formation of more than 13 characters refused one");
         return false;
     }
     arranger.m_Npcs[arranger.m_Count++] = npc;

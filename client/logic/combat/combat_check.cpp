@@ -133,17 +133,17 @@ SNpc* SBeginCheckCombat(uint32_t fightId)
         return nullptr;
     // A check must not disturb a fight under way.
     if (mgr->GetCombatMapIndex() != -1 || mgr->GetState() != SCombatMgr::STATE_IDLE) {
-        SClientLogLine("ChkCombatCfgs: a fight runs on this map");
+        SClientLog(kLogClient, "ChkCombatCfgs: a fight runs on this map");
         return nullptr;
     }
     if (fightId == 0 || fightId > static_cast<uint32_t>(std::max(0, world.GetInstFightCount()))) {
-        SClientLogLine("ChkCombatCfgs: the map names no instance fight");
+        SClientLog(kLogClient, "ChkCombatCfgs: the map names no instance fight");
         return nullptr;
     }
     SaveManager(*mgr, g_Check);
     g_Check.m_Mgr = mgr;
     if (!mgr->BeginGenByInstFight(fightId) || mgr->GetCombatMapIndex() == -1) {
-        SClientLogLine("ChkCombatCfgs: the instance fight could not be set up");
+        SClientLog(kLogClient, "ChkCombatCfgs: the instance fight could not be set up");
         return nullptr;
     }
     SCombatArranger side1;
@@ -151,7 +151,7 @@ SNpc* SBeginCheckCombat(uint32_t fightId)
     side1.Clear();
     side2.Clear();
     if (mgr->DefRefPlayerUnitCombat(player, &side1, 0) == 0) {
-        SClientLogLine("ChkCombatCfgs: no fighting character for the local player");
+        SClientLog(kLogClient, "ChkCombatCfgs: no fighting character for the local player");
         return nullptr;
     }
     g_Check.m_Fighter = mgr->GetFightingNpc();
@@ -168,7 +168,7 @@ SNpc* SBeginCheckCombat(uint32_t fightId)
     mgr->Arrange(&side2, anchor2, back, 2);
     SNpc* fighter = SGetLiveNpc(g_Check.m_Fighter);
     if (!fighter || !fighter->GetCombatUnit()) {
-        SClientLogLine("ChkCombatCfgs: the fighting character found no place in the fight");
+        SClientLog(kLogClient, "ChkCombatCfgs: the fighting character found no place in the fight");
         return nullptr;
     }
     return fighter;

@@ -660,7 +660,7 @@ void SCombatMgr::ApplySvrBeginFight(const SRecordValues& v)
     SetCombatRandSeed(seed);
     m_GiftSeed = static_cast<uint32_t>(seed);
     if (!BeginGenByInstFight(fightId)) {
-        SClientLogLine("CombatMgr: the instance fight could not be set up");
+        SClientLog(kLogClient, "CombatMgr: the instance fight could not be set up");
         return;
     }
     m_SelfSide = selfSide;

@@ -935,10 +935,7 @@ void SCombatMgr::WriteLog()
     std::string record = text.GetString();
     if (record.size() > static_cast<size_t>(kLogLimit - 1))
         record.resize(static_cast<size_t>(kLogLimit - 1));
-    // One entry: the log takes text by its stream operators and writes it at the line's end.
-    SOutput& log = SGetClientLog();
-    log << record;
-    log.EndLine();
+    SClientLog(kLogClient, "%s", record.c_str());
 }
 
 // --- fighters from the pool ---

@@ -38,8 +38,7 @@ const char kNpcTargetText[] = "-2|-2|-2|-2|-2|-2|-2|-2";
 // An item record inside another record: no category of its own to name.
 void LogRefused(const char* what, uint32_t length)
 {
-    SGetClientLog() << "SItem: " << what << " refused (" << length << " bytes)";
-    SGetClientLog().EndLine();
+    SClientLog(kLogClient, "SItem: %s refused (%u bytes)", what, static_cast<unsigned>(length));
 }
 
 // Wearer attribute ids of the gem attribute numbers 0..8.

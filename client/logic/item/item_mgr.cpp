@@ -238,8 +238,7 @@ int32_t SItemMgr::CreateItem(const SItemTemplateId& id, int32_t count, uint32_t 
         return -1;
     if (g_ItemPool->GetUsedCount() >= g_ItemPoolLimit) {
         if (!m_PoolFullLogged) {
-            SGetClientLog() << "SItemMgr: the item pool is full (" << g_ItemPoolLimit << " items)";
-            SGetClientLog().EndLine();
+            SClientLog(kLogClient, "SItemMgr: the item pool is full (%d items)", static_cast<int>(g_ItemPoolLimit));
             m_PoolFullLogged = true;
         }
         return -1;

@@ -96,14 +96,13 @@ void OnPickMoveNotify(int32_t /*code*/, uintptr_t user, const void* /*data*/, in
 void OnTick1(void* self) { static_cast<SObjSet*>(self)->TimeTrigger1FPS(); }
 void OnTick10(void* self) { static_cast<SObjSet*>(self)->TimeTrigger10FPS(); }
 
-// Ground objects of a map region that goes away.
-void RemoveFromClearedMap(int32_t objIndex)
+}  // namespace
+
+void SObjSetRemoveFromClearedMap(int32_t objIndex)
 {
     if (SObjSet* set = ObjSet())
         set->RemoveObj(objIndex);
 }
-
-}  // namespace
 
 // ---- template table ----
 
@@ -178,8 +177,9 @@ namespace {
 
 SObjSet* g_HeldDropOwner = nullptr;
 
-// A character lets one of its held drops fly.
-void ReleaseHeldDrop(uint32_t id, const SLogicVectorBase& start)
+}  // namespace
+
+void SObjSetReleaseHeldDrop(uint32_t id, const SLogicVectorBase& start)
 {
     SObj* obj = g_HeldDropOwner ? SGetObj(g_HeldDropOwner->FindObjIndexByID(id)) : nullptr;
     if (!obj)
@@ -188,25 +188,17 @@ void ReleaseHeldDrop(uint32_t id, const SLogicVectorBase& start)
     obj->m_Model.SetVisible(1, 0);
 }
 
-}  // namespace
-
 SObjSet::SObjSet() = default;
 
 SObjSet::~SObjSet()
 {
-    if (SGetMapObjRemover() == &RemoveFromClearedMap)
-        SSetMapObjRemover(nullptr);
-    if (g_HeldDropOwner == this) {
+    if (g_HeldDropOwner == this)
         g_HeldDropOwner = nullptr;
-        SSetNpcDropReleaser(nullptr);
-    }
 }
 
 bool SObjSet::Init()
 {
-    SSetMapObjRemover(&RemoveFromClearedMap);
     g_HeldDropOwner = this;
-    SSetNpcDropReleaser(&ReleaseHeldDrop);
     // Without a core (tools, tests) there is no scheduler to tick the objects.
     const bool ticks = SRegTimeTrigger(STTL_1FPS, OnTick1, this) && SRegTimeTrigger(STTL_10FPS, OnTick10, this);
     return ticks || !SGetClientCore();

@@ -94,6 +94,12 @@ void SDestroyObjPool();
 // The object in use under the pool index, or null.
 SObj* SGetObj(int32_t poolIndex);
 
+// The module's answers to the maps and characters below it, for the logic world's table: a
+// ground object of a cleared map region goes; a character's held drop flies (from the module
+// that was initialised last).
+void SObjSetRemoveFromClearedMap(int32_t objIndex);
+void SObjSetReleaseHeldDrop(uint32_t objId, const SLogicVectorBase& start);
+
 // Main thread only.
 class SObjSet : public IClientLogicModule {
 public:

@@ -46,7 +46,6 @@ void CopyText(char* out, const char* text)
 }
 
 std::unique_ptr<SMtFLArray<SLMap>> g_LMapPool;
-SMapObjRemover g_ObjRemover = nullptr;
 
 // What the characters need of the maps.
 class SLMapNpcLink final : public INpcMapLink {
@@ -506,9 +505,12 @@ void SLMap::ClearRegion(SMapRegion* region)
     }
     SMapIndexList& objs = region->m_Objs;
     objs.Rewind(SMapRegion::CURSOR_CLEAR);
+    // The ground objects are the module above's: it removes them through the world's table.
+    const SLogicWorldLinks* links = SGetLogicLinks();
+    const SMapObjRemover remove = links ? links->pfnMapObjRemover : nullptr;
     for (int32_t i = objs.Next(SMapRegion::CURSOR_CLEAR); i != -1; i = objs.Next(SMapRegion::CURSOR_CLEAR))
-        if (g_ObjRemover)
-            g_ObjRemover(i);
+        if (remove)
+            remove(i);
     region->m_Col = -1;
     region->m_Row = -1;
     npcs.Clear();
@@ -1028,5 +1030,3 @@ INpcMapLink* SLogicNpcMapLink() { return &g_NpcLink; }
 
 SLMap* SGetLMap(int32_t index) { return g_LMapPool ? g_LMapPool->Get(index) : nullptr; }
 
-void SSetMapObjRemover(SMapObjRemover remover) { g_ObjRemover = remover; }
-SMapObjRemover SGetMapObjRemover() { return g_ObjRemover; }

@@ -283,8 +283,3 @@ void SDestroyLMapPool();
 INpcMapLink* SLogicNpcMapLink();
 // The map in use under the pool index, or null.
 SLMap* SGetLMap(int32_t index);
-// Removes a ground object (by its pool index) of a region that is cleared; installed by the
-// ground-object module, which sits above the maps. Null removes it.
-using SMapObjRemover = void (*)(int32_t objIndex);
-void SSetMapObjRemover(SMapObjRemover remover);
-SMapObjRemover SGetMapObjRemover();

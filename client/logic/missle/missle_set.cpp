@@ -24,8 +24,6 @@ namespace {
 void OnMissleTick(void* self) { static_cast<SMissleSet*>(self)->TimeTrigger20FPSInvoker(); }
 bool IsMissleTickIdle(void* self) { return static_cast<const SMissleSet*>(self)->IsTickIdle(); }
 
-void OnMissleMsg(void* self, const SRecordValues& msg) { static_cast<SMissleSet*>(self)->ProcessMissleMsg(msg); }
-
 // The four bytes after an end of kind 1.
 using namespace SRecordFields;
 constexpr SRecordField kMissleEndValueFields[] = {U32("value")};
@@ -45,16 +43,27 @@ IMissleMapLink& SGetMissleMapLink() { return SGetLogicLink(&SLogicWorldLinks::pM
 SMissleSet::SMissleSet()
 {
     m_Pool.Init(MAX_MISSLES);
-    SSetMissleMsgHandler(&OnMissleMsg, this);
 }
 
 SMissleSet::~SMissleSet()
 {
-    SClearMissleMsgHandler(this);
+    // Messages after this point find no missile module.
+    SClientLogicWorld* w = SGetLogicWorld();
+    if (w && w->m_pMissleSet == this)
+        w->m_pMissleSet = nullptr;
     // The maps and scripts may already be gone: only the missiles' own effects go with them.
     for (const auto& kv : m_Ids)
         m_Pool.Release(kv.second);
     m_Ids.clear();
+}
+
+bool SMissleSet::OnSvrMissleMsg(const SRecordValues& v)
+{
+    SClientLogicWorld* w = SGetLogicWorld();
+    if (!w || !w->m_pMissleSet)
+        return false;
+    w->m_pMissleSet->ProcessMissleMsg(v);
+    return true;
 }
 
 bool SMissleSet::Init()

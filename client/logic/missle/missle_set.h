@@ -44,6 +44,9 @@ public:
     bool IsTickIdle() const { return m_Ids.empty(); }
     // A missile record of the skill module (categories 78..84), length-checked by it.
     void ProcessMissleMsg(const SRecordValues& v);
+    // The logic world's handler of the missile messages: the current world's missile module takes
+    // them; false when it has none.
+    static bool OnSvrMissleMsg(const SRecordValues& v);
 
 private:
     void OnCreateMsg(const SRecordValues& v, bool withMotion);

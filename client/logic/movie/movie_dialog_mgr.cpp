@@ -7,6 +7,7 @@
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/player_cfg.h"
+#include "script/script_call.h"
 
 using namespace movieimpl;
 
@@ -63,6 +64,7 @@ void SMovieDialogMgr::StartMovieDialog(int32_t id)
     m_DialogId = id;
     m_Stage = 0;
     m_EndScript.clear();
+    m_EndCallPath.clear();
     GotoNextMovieDialog();
 }
 
@@ -120,12 +122,20 @@ void SMovieDialogMgr::StopMovieDialog()
         SMovieDialogCfg* cfg = SGetMovieDialogTable();
         m_EndScript = cfg && old >= 1 ? cfg->GetStr(old - 1, MOVIEDLG_ENDSCRIPT) : "";
     }
-    if (m_EndScript.empty())
-        return;
-    // A copy: the script may start another dialogue, which empties the end script.
+    // Copies: the script may start another dialogue, which empties the end script and call.
     const std::string text = m_EndScript;
-    if (IScriptEnv* env = SGetClientScriptEnv())
+    const std::string path = m_EndCallPath;
+    const int32_t value = m_EndCallValue;
+    m_EndCallPath.clear();
+    IScriptEnv* env = SGetClientScriptEnv();
+    if (!env)
+        return;
+    if (!text.empty())
         env->DoString(text.c_str());
+    if (!path.empty()) {
+        SScriptCallHelper call(env, path.c_str(), 0);
+        call.CallWith(nullptr, 0, value);
+    }
 }
 
 void SMovieDialogMgr::AddAppendEndScript(const char* text)
@@ -133,9 +143,19 @@ void SMovieDialogMgr::AddAppendEndScript(const char* text)
     if (m_DialogId < 1)
         return;
     m_EndScript = RowEndScript();
+    m_EndCallPath.clear();
     if (!m_EndScript.empty())
         m_EndScript += ";";
     m_EndScript += text ? text : "";
+}
+
+void SMovieDialogMgr::AddAppendEndCall(const char* path, int32_t value)
+{
+    if (m_DialogId < 1 || !path)
+        return;
+    m_EndScript = RowEndScript();
+    m_EndCallPath = path;
+    m_EndCallValue = value;
 }
 
 void SMovieDialogMgr::NtyStopNpcDialog()

@@ -23,6 +23,9 @@ public:
     void StopMovieDialog();
     // The end script becomes the row's end script, ";" when that is not empty, then the text.
     void AddAppendEndScript(const char* text);
+    // The same with a script function called by its path (a last ":" passes the holding table)
+    // with one value after the row's end script, in place of an appended text.
+    void AddAppendEndCall(const char* path, int32_t value);
     // "OnPlayerEvent.OnNpcDlgStop", then the reliable named call "NtyStopMvDlg".
     void NtyStopNpcDialog();
     // The movie that ends the last started stage, in the player's profession variant; 0 when no
@@ -48,4 +51,7 @@ private:
     int32_t m_DialogId = 0;
     int32_t m_Stage = 0;
     std::string m_EndScript;
+    // The appended call; an empty path for none.
+    std::string m_EndCallPath;
+    int32_t m_EndCallValue = 0;
 };

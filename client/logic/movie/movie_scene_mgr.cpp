@@ -204,7 +204,7 @@ bool SMovieSceneMgr::Load(int32_t movieId, int32_t sceneMovie, const SLogicVecto
     if (movieId <= 0) {
         char line[64];
         std::snprintf(line, sizeof line, "Warning: movie variant %d refused", movieId);
-        SClientLogLine(line);
+        SClientLog(kLogClient, "%s", line);
         return false;
     }
 

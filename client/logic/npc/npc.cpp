@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "base/log_sink.h"
 #include "client/core/client_cfg_data.h"
 #include "client/core/client_graphic.h"
 #include "client/core/user_func_mgr.h"
@@ -92,7 +91,7 @@ void SNpcDebugOut(const char* text)
     if (!g_NpcDebugPrefix.empty())
         line += g_NpcDebugPrefix + " | ";
     line += text;
-    SLogLine(kLogNpc, SLogLevel::Info, line.c_str());
+    SClientLog(kLogNpc, "%s", line.c_str());
 }
 
 SNpc* SGetLocalPlayerNpc()

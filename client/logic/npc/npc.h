@@ -902,11 +902,6 @@ private:
     SNpcStatusList m_StatusList;
 };
 
-// How a held drop flies out: the ground-object module installs it (null uninstalls). It gets the
-// object id and the start point and does nothing for an id no longer on the ground.
-typedef void (*SNpcDropReleaser)(uint32_t objId, const SLogicVectorBase& start);
-void SSetNpcDropReleaser(SNpcDropReleaser fn);
-
 // The NPC debug channel: while enabled, each text is one line of the client log, after the
 // channel's prefix when one is set (null or "" clears it; trailing blanks and line ends are dropped).
 void SSetNpcDebugOut(bool enabled);

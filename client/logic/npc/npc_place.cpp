@@ -2,6 +2,7 @@
 // client's own runs and the arrival on a map.
 #include <cstdint>
 
+#include "client/core/logic_links.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_map_link.h"
@@ -225,14 +226,6 @@ void SNpc::OnEnterMap()
         SGetNpcPlayerLink().OnChgMapReady(m_PlayerId);
 }
 
-namespace {
-
-SNpcDropReleaser g_DropReleaser = nullptr;
-
-}  // namespace
-
-void SSetNpcDropReleaser(SNpcDropReleaser fn) { g_DropReleaser = fn; }
-
 int32_t SNpc::GetR() const { return BodySize(*this, NPCFIG_R); }
 
 int32_t SNpc::GetH() const { return BodySize(*this, NPCFIG_H); }
@@ -243,7 +236,9 @@ void SNpc::ReleaseDrops()
     std::vector<uint32_t> drops;
     drops.swap(m_PendingDrops);
     const SLogicVectorBase start{m_Pos.x, m_Pos.y, m_Pos.z + GetH() / 2};
-    if (g_DropReleaser)
+    // The drops are the ground-object module's: it lets them fly through the world's table.
+    const SLogicWorldLinks* links = SGetLogicLinks();
+    if (links && links->pfnNpcDropReleaser)
         for (uint32_t id : drops)
-            g_DropReleaser(id, start);
+            links->pfnNpcDropReleaser(id, start);
 }

@@ -171,7 +171,7 @@ bool SNpcSet::Init()
         if (!SRegTimeTrigger(t.rate, t.fn, this, t.idle)) {
             char line[80];
             std::snprintf(line, sizeof line, "SNpcSet: the %s time trigger was not registered", t.name);
-            SClientLogLine(line);
+            SClientLog(kLogClient, "%s", line);
         }
     }
     m_Cursor = m_Npcs.end();

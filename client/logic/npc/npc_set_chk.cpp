@@ -70,7 +70,7 @@ void ChkMotionHits(int32_t index)
         const char* name = res ? res : "";
         if (motions->GetMotion(figure, CHK_REVIVE_ACTION)) {
             std::snprintf(line, sizeof(line), "Invalid %s Revive", name);
-            SClientLogLine(line);
+            SClientLog(kLogClient, "%s", line);
         }
         for (int32_t slot = 0; slot < CHK_CAST_SLOTS; ++slot) {
             const int32_t motionId = SGetCastMotionId(slot);
@@ -95,7 +95,7 @@ void ChkMotionHits(int32_t index)
             }
             if (hits.back().GetFirstFrame() > frames - CHK_MIN_TAIL_FRAMES) {
                 std::snprintf(line, sizeof(line), "%s Attack:%d Too fast end!", name, slot);
-                SClientLogLine(line);
+                SClientLog(kLogClient, "%s", line);
             }
         }
     }
@@ -192,7 +192,7 @@ void SNpcSet::ChkCombatCfgs()
     const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
     SNpc* fighter = hooks.BeginCheckCombat ? hooks.BeginCheckCombat() : nullptr;
     if (!fighter) {
-        SClientLogLine("ChkCombatCfgs: no test combat on this map");
+        SClientLog(kLogClient, "ChkCombatCfgs: no test combat on this map");
     } else {
         const int32_t index = fighter->GetIndex();
         ChkMotionHits(index);

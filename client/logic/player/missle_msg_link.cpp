@@ -1,29 +1,10 @@
-// The installed handler of the missile messages.
+// The missile messages handed on through the logic world's table.
 #include "client/logic/player/missle_msg_link.h"
 
-namespace {
-
-SMissleMsgHandler g_MissleMsgHandler = nullptr;
-void* g_MissleMsgUser = nullptr;
-
-}  // namespace
-
-void SSetMissleMsgHandler(SMissleMsgHandler handler, void* user)
-{
-    g_MissleMsgHandler = handler;
-    g_MissleMsgUser = handler ? user : nullptr;
-}
-
-void SClearMissleMsgHandler(void* user)
-{
-    if (g_MissleMsgUser == user)
-        SSetMissleMsgHandler(nullptr, nullptr);
-}
+#include "client/core/logic_links.h"
 
 bool SDispatchMissleMsg(const SRecordValues& msg)
 {
-    if (!g_MissleMsgHandler)
-        return false;
-    g_MissleMsgHandler(g_MissleMsgUser, msg);
-    return true;
+    const SLogicWorldLinks* links = SGetLogicLinks();
+    return links && links->pfnMissleMsg && links->pfnMissleMsg(msg);
 }

@@ -768,8 +768,8 @@ int32_t SClientPlayerCtrMgr::AutoGoto(int32_t mapId, int32_t x, int32_t y, int32
         return 0;
     if (entranceCheck && mapId != w.GetMapId()) {
         SLogicVectorBase entry{0, 0, 0};
-        std::string script;
-        if (w.FindMapEntry(mapId, entry, script) && Dist2(entry, w.GetPos()) < kLegSq) {
+        int32_t transferMap = 0;
+        if (w.FindMapEntry(mapId, entry, transferMap) && Dist2(entry, w.GetPos()) < kLegSq) {
             w.RetestTraps();
             return 0;
         }
@@ -803,10 +803,12 @@ int32_t SClientPlayerCtrMgr::StartAutoPath(int32_t mapId, int32_t x, int32_t y, 
     if (param) {
         const auto* p = static_cast<const SAutoPathParam*>(param);
         m_ArriveParam = p->m_Param;
-        m_ArriveScript = p->m_Script.substr(0, 255);
+        m_ArriveTask = p->m_Task;
+        m_ArriveTaskId = p->m_TaskId;
     } else {
         m_ArriveParam = 0;
-        m_ArriveScript.clear();
+        m_ArriveTask = SArriveTask::None;
+        m_ArriveTaskId = 0;
     }
     m_AutoPathing = 1;
     if (m_CameraMode == CAMERA_CLOSE)
@@ -867,7 +869,7 @@ int32_t SClientPlayerCtrMgr::StepAutoPath()
         }
     }
     if (IsZero(m_LegTarget)) {
-        m_TransferText.clear();
+        m_TransferMap = 0;
         m_RouteText.clear();
         if (m_TargetMap == w.GetMapId()) {
             m_LegTarget = m_Target;
@@ -878,13 +880,13 @@ int32_t SClientPlayerCtrMgr::StepAutoPath()
             }
         } else {
             SLogicVectorBase entry{0, 0, 0};
-            std::string script;
-            if (!w.FindMapEntry(m_TargetMap, entry, script)) {
+            int32_t transferMap = 0;
+            if (!w.FindMapEntry(m_TargetMap, entry, transferMap)) {
                 StopAutoPath();
                 return 0;
             }
             m_LegTarget = entry;
-            m_TransferText = script.substr(0, 255);
+            m_TransferMap = transferMap;
             m_Waypoint = SLogicVectorBase{0, 0, 0};
             m_Route.clear();
             m_RouteCursor = 0;
@@ -903,18 +905,19 @@ int32_t SClientPlayerCtrMgr::StepAutoPath()
             w.ReqRecPos();
             const int32_t kind = m_ArriveKind;
             const uint32_t param = m_ArriveParam;
-            const std::string script = m_ArriveScript;
+            const SArriveTask task = m_ArriveTask;
+            const uint32_t taskId = m_ArriveTaskId;
             StopAutoPath();
-            if (kind == 1 && !script.empty())
-                w.RunScript(script.c_str());
+            if (kind == 1 && task != SArriveTask::None)
+                w.ArriveForTask(task, taskId);
             else
                 Arrive(kind, param);
             return 0;
         }
-        if (!m_TransferText.empty()) {
-            const std::string text = m_TransferText;
-            m_TransferText.clear();
-            w.RunScript(text.c_str());
+        if (m_TransferMap != 0) {
+            const int32_t map = m_TransferMap;
+            m_TransferMap = 0;
+            w.ReqTrans(map);
         }
         if (w.IsRunning() || w.GetCastingSkill() != 0) {
             if (IsDashing())
@@ -1016,7 +1019,7 @@ void SClientPlayerCtrMgr::ResetAutoPath()
     if (!m_AutoPathing)
         return;
     m_Waypoint = SLogicVectorBase{0, 0, 0};
-    m_TransferText.clear();
+    m_TransferMap = 0;
     m_LegTarget = SLogicVectorBase{0, 0, 0};
     m_RouteText.clear();
     m_Route.clear();

@@ -224,7 +224,7 @@ int32_t SClientPlayerCtrMgr::AutoGotoInst(int32_t instId)
     return AutoGoto(mapId, pos.x, pos.y, pos.z, 0);
 }
 
-int32_t SClientPlayerCtrMgr::StartFindNpc(int32_t templateId, const char* script)
+int32_t SClientPlayerCtrMgr::StartFindNpc(int32_t templateId, SArriveTask task, uint32_t taskId)
 {
     int32_t mapId = 0;
     SLogicVectorBase pos{0, 0, 0};
@@ -232,25 +232,24 @@ int32_t SClientPlayerCtrMgr::StartFindNpc(int32_t templateId, const char* script
         return 0;
     SAutoPathParam param;
     param.m_Param = static_cast<uint32_t>(templateId);
-    if (script)
-        param.m_Script = script;
+    param.m_Task = task;
+    param.m_TaskId = taskId;
     return StartAutoPath(mapId, pos.x, pos.y, pos.z, 1, &param);
 }
 
-int32_t SClientPlayerCtrMgr::AutoFindNpc(int32_t templateId) { return StartFindNpc(templateId, nullptr); }
+int32_t SClientPlayerCtrMgr::AutoFindNpc(int32_t templateId)
+{
+    return StartFindNpc(templateId, SArriveTask::None, 0);
+}
 
 int32_t SClientPlayerCtrMgr::AutoRecvTask(int32_t templateId, uint32_t taskId)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "Me:GetTask():AutoRecvTask(%u)", taskId);
-    return StartFindNpc(templateId, text);
+    return StartFindNpc(templateId, SArriveTask::Receive, taskId);
 }
 
 int32_t SClientPlayerCtrMgr::AutoRwdTask(int32_t templateId, uint32_t taskId)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "Me:GetTask():AutoRwdTask(%u)", taskId);
-    return StartFindNpc(templateId, text);
+    return StartFindNpc(templateId, SArriveTask::Reward, taskId);
 }
 
 int32_t SClientPlayerCtrMgr::AutoFindRepair()

@@ -102,7 +102,7 @@ uint32_t SWaitWithTick(uint32_t ms)
     }
     const uint32_t elapsed = SGetMilliSecondes() - start;
     if (elapsed < ms)
-        SClientLogLine("Timed wait ended at its round count before its time");
+        SClientLog(kLogClient, "Timed wait ended at its round count before its time");
     return elapsed;
 }
 
@@ -327,12 +327,12 @@ bool SClientPlayerCtrMgr::WaitSceneLoad(int32_t wait, int32_t stampEnd)
         while (m_Loading) {
             const uint32_t now = SGetMilliSecondes();
             if (!tiny && now - begin > kLoadWaitCapMs) {
-                SClientLogLine("Scene load wait gave up after 59999 ms");
+                SClientLog(kLogClient, "Scene load wait gave up after 59999 ms");
                 break;
             }
             // A stopped clock would never reach the cap: the rounds bound the loop as well.
             if (++rounds > kMaxWaitRounds) {
-                SClientLogLine("Scene load wait gave up after its last round");
+                SClientLog(kLogClient, "Scene load wait gave up after its last round");
                 break;
             }
             int result = 0;

@@ -10,6 +10,7 @@
 
 #include "client/core/logic_module.h"
 #include "client/core/represent_unit.h"
+#include "client/logic/player/player_ctr_world.h"
 #include "system/time.h"
 
 // Called while a loading wait blocks (the shell draws its loading screen); 0 asks the wait to end.
@@ -21,11 +22,12 @@ void SSetLoadingTick(SLoadingTickFun fn, void* arg);
 // cannot make it wait for ever.
 uint32_t SWaitWithTick(uint32_t ms);
 
-// The arrival parameter of an auto-path: a template, player or team-member id, and a script
-// text (at most 255 characters) to run on arrival.
+// The arrival parameter of an auto-path: a template, player or team-member id, and the task
+// dialogue to open on arrival.
 struct SAutoPathParam {
     uint32_t m_Param = 0;
-    std::string m_Script;
+    SArriveTask m_Task = SArriveTask::None;
+    uint32_t m_TaskId = 0;
 };
 
 // Main thread only.
@@ -282,7 +284,7 @@ private:
     void RunAlongPath();
     void SetRunning(int32_t on);
     void Arrive(int32_t kind, uint32_t param);
-    int32_t StartFindNpc(int32_t templateId, const char* script);
+    int32_t StartFindNpc(int32_t templateId, SArriveTask task, uint32_t taskId);
     void CameraReturnStep();
     void ApplyLegCamera(const SLogicVectorBase& from, const SLogicVectorBase& to);
 
@@ -351,10 +353,13 @@ private:
     SLogicVectorBase m_Target{0, 0, 0};
     int32_t m_ArriveKind = 0;
     uint32_t m_ArriveParam = 0;
-    std::string m_ArriveScript;
+    SArriveTask m_ArriveTask = SArriveTask::None;
+    uint32_t m_ArriveTaskId = 0;
     SLogicVectorBase m_LegTarget{0, 0, 0};
     SLogicVectorBase m_Waypoint{0, 0, 0};
-    std::string m_TransferText, m_RouteText;
+    // The map whose transfer the current leg's entrance asks for; 0 for none.
+    int32_t m_TransferMap = 0;
+    std::string m_RouteText;
     std::vector<SLogicVectorBase> m_Route;
     size_t m_RouteCursor = 0;
     int32_t m_RunningState = 0;

@@ -20,6 +20,10 @@ struct SCtrPathDetail {
 };
 
 // Main thread only. "The character" is the local player's character.
+// What an auto-path to a character does on arrival besides the arrival's own step: nothing, or
+// the local player's task receive or reward dialogue.
+enum class SArriveTask : uint8_t { None, Receive, Reward };
+
 class IPlayerCtrWorld {
 public:
     virtual ~IPlayerCtrWorld() = default;
@@ -142,8 +146,9 @@ public:
         out.clear();
         return false;
     }
-    // The entrance toward another map: its position and a script line to run there.
-    virtual bool FindMapEntry(int32_t /*mapId*/, SLogicVectorBase& /*pos*/, std::string& /*script*/) { return false; }
+    // The entrance toward another map: its position, and the map whose transfer is asked for there
+    // (0: none, the entrance is walked through).
+    virtual bool FindMapEntry(int32_t /*mapId*/, SLogicVectorBase& /*pos*/, int32_t& /*transferMap*/) { return false; }
     // "ReqRecPos": the nearest revive-position id of the character's position and its direction.
     virtual void ReqRecPos() {}
     // Revive position posId of the current map (mapId must be the current map's id).
@@ -171,6 +176,8 @@ public:
     // else 0.
     virtual int32_t ClickNpcNode(int32_t /*node*/, uint32_t& /*id*/) { return 0; }
     virtual void RunScript(const char* /*text*/) {}
+    // The local player's task dialogue an auto-path to a character ends in.
+    virtual void ArriveForTask(SArriveTask /*task*/, uint32_t /*taskId*/) {}
     // The character turns along the map's path at its position.
     virtual void FacePathDir() {}
 

@@ -665,6 +665,16 @@ public:
         if (IScriptEnv* env = SGetClientScriptEnv())
             env->DoString(text);
     }
+    void ArriveForTask(SArriveTask task, uint32_t taskId) override
+    {
+        SPlayer* player = SGetLocalPlayer();
+        if (!player)
+            return;
+        if (task == SArriveTask::Receive)
+            player->GetTask().AutoRecvTask(taskId);
+        else if (task == SArriveTask::Reward)
+            player->GetTask().AutoRwdTask(taskId);
+    }
 
     uint32_t NodeNpcId(int32_t node) override
     {
@@ -837,7 +847,7 @@ public:
             return false;
         }
     }
-    bool FindMapEntry(int32_t mapId, SLogicVectorBase& pos, std::string& script) override
+    bool FindMapEntry(int32_t mapId, SLogicVectorBase& pos, int32_t& transferMap) override
     {
         SClientLogicWorld* w = SGetLogicWorld();
         SLMap* map = CurMap();
@@ -846,7 +856,7 @@ public:
             return false;
         SMapSet& maps = *w->m_pMapSet;
         const int32_t cur = map->GetTemplateID();
-        script.clear();
+        transferMap = 0;
         SMapTemplateQueryer q(mapId);
         const int32_t type = q.IsValid() ? q.GetInt(MAPT_TYPE) : -1;
         if (q.IsValid() && q.GetInt(MAPT_ISINSTANCE) != 0 && type == 1) {
@@ -868,9 +878,7 @@ public:
             const uint32_t ask = maps.GetMapEnterMapId(mapId);
             int32_t templateId = 0, npcType = 0;
             if (FindFuncChar(kTransporterFunction, pos, templateId, npcType)) {
-                char line[48];
-                std::snprintf(line, sizeof line, "Me:ReqTrans(%u)\n", ask);
-                script = line;
+                transferMap = static_cast<int32_t>(ask);
                 return true;
             }
         }

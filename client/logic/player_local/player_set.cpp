@@ -403,7 +403,7 @@ void SPlayerSet::OnRoleEnter(const SRecordValues& v)
     }
     if (Create(id, name.c_str(), v.Area("feel").data)) {
         SetMe(FindPlayer(id));
-        SClientLogLine(("Player: role " + std::to_string(id) + " entered the game").c_str());
+        SClientLog(kLogClient, "Player: role %u entered the game", static_cast<unsigned>(id));
     }
 }
 

@@ -64,19 +64,18 @@ void ReadOnlineProf(uint8_t b, SFriendRtInfo& info)
 }
 
 // The friend state fields shared by the friend records: online and profession, level, VIP level,
-// head figure, last play time (where the record fills it), then the fatigue-gift fields.
-void ReadState(const SRecordValues& v, bool withPlayTime, SFriendRtInfo& info)
+// head figure, then the fatigue-gift fields (the last play time is read where a record has it).
+template <class R>
+void ReadState(const R& r, SFriendRtInfo& info)
 {
-    ReadOnlineProf(static_cast<uint8_t>(v.U("onlineProf")), info);
-    info.Level = v.U("level");
-    info.VipLv = v.U("vip");
-    info.HeadFigure = v.U("head");
-    if (withPlayTime)
-        info.LstPlayTime = v.U("playTime");
-    info.GivFatiCnt = v.U("givFati");
-    info.CanRecFati = v.U("canRecFati");
-    info.bRecFati = v.U("recFati");
-    info.bRecedFati = v.U("recedFati");
+    ReadOnlineProf(static_cast<uint8_t>(r.onlineProf), info);
+    info.Level = r.level;
+    info.VipLv = r.vip;
+    info.HeadFigure = r.head;
+    info.GivFatiCnt = r.givFati;
+    info.CanRecFati = r.canRecFati;
+    info.bRecFati = r.recFati;
+    info.bRecedFati = r.recedFati;
 }
 
 // The friend records after the category and sub-id bytes. Lists take the entries that lie inside
@@ -118,6 +117,68 @@ constexpr SRecordLayout kFriendLayouts[] = {
     SRecordLayoutOf(10, kApplications), SRecordLayoutOf(11, kValue),
 };
 constexpr SRecordSchema kFriendSchema = SRecordSchemaOf("Friend", true, kFriendLayouts);
+
+// The layouts' structs.
+struct FrGroup {
+    static constexpr const auto& kFields = kGroupEntryFields;
+    std::string name;
+    uint32_t group;
+};
+struct FrEntry {
+    static constexpr const auto& kFields = kFriendEntryFields;
+    std::string name;
+    uint32_t group, onlineProf, level, vip, head, playTime, givFati, canRecFati, recFati, recedFati, packedLen;
+    SRecordArea packed;
+};
+struct FrFullData {
+    static constexpr const auto& kFields = kFullData;
+    uint32_t groups, friends;
+    SRecordList groupList, friendList;
+};
+struct FrAdded {
+    static constexpr const auto& kFields = kFriendAdded;
+    std::string name;
+    uint32_t group, onlineProf, level, vip, head;
+    SRecordSkip skipped;
+    uint32_t givFati, canRecFati, recFati, recedFati, packedLen;
+    SRecordArea packed;
+};
+struct FrState {
+    static constexpr const auto& kFields = kFriendState;
+    std::string name;
+    uint32_t contacter, onlineProf, level, vip, head, playTime, givFati, canRecFati, recFati, recedFati, packedLen;
+    SRecordArea packed;
+};
+struct FrNamed {
+    static constexpr const auto& kFields = kNamed;
+    std::string name;
+};
+struct FrValue {
+    static constexpr const auto& kFields = kValue;
+    uint32_t value;
+};
+struct FrSearchEntry {
+    static constexpr const auto& kFields = kSearchEntryFields;
+    std::string name;
+    uint32_t level, b, prof, t;
+};
+struct FrSearchResult {
+    static constexpr const auto& kFields = kSearchResult;
+    SRecordSkip skipped;
+    uint32_t count, flag;
+    SRecordList entries;
+};
+struct FrApplication {
+    static constexpr const auto& kFields = kApplicationEntryFields;
+    std::string name;
+    uint32_t a, b, c;
+};
+struct FrApplications {
+    static constexpr const auto& kFields = kApplications;
+    SRecordSkip skipped;
+    uint32_t count;
+    SRecordList entries;
+};
 
 }  // namespace
 
@@ -521,18 +582,18 @@ void SClientFriendMgr::FriendAdded(const char* name, uint32_t group, const SFrie
 void SClientFriendMgr::OnFullData(const SRecordValues& v)
 {
     CleanData();
-    v.ForEach("groupList", [this](const SRecordValues& g) {
-        const std::string name = g.Str("name");
-        const uint32_t id = g.U("group");
-        CreateGroupById(id, name.c_str());
-        Call("G_FriendMgr:ProcessCrtGroup", nullptr, 0, id);
+    const FrFullData r = SRecordAs<FrFullData>(v);
+    r.groupList.Each<FrGroup>([this](const FrGroup& g) {
+        CreateGroupById(g.group, g.name.c_str());
+        Call("G_FriendMgr:ProcessCrtGroup", nullptr, 0, g.group);
     });
-    v.ForEach("friendList", [this](const SRecordValues& e) {
-        const std::string name = e.Str("name");
-        const uint32_t group = e.U("group");
+    r.friendList.Each<FrEntry>([this](const FrEntry& e) {
+        const std::string& name = e.name;
+        const uint32_t group = e.group;
         SFriendRtInfo info;
-        ReadState(e, true, info);
-        const SRecordArea packed = e.Area("packed");
+        ReadState(e, info);
+        info.LstPlayTime = e.playTime;
+        const SRecordArea packed = e.packed;
         Call("G_FriendMgr:ProcessSyncData", packed.data, packed.PackedLen(), group, name.c_str());
         int32_t existed = 0;
         AddFriend(name.c_str(), group, &existed, &info);
@@ -542,11 +603,12 @@ void SClientFriendMgr::OnFullData(const SRecordValues& v)
 
 void SClientFriendMgr::OnFriendAddedMsg(const SRecordValues& v)
 {
-    const SRecordArea packed = v.Area("packed").Slice(0, v.U("packedLen"));
-    const std::string name = v.Str("name");
-    const uint32_t group = v.U("group");
+    const FrAdded r = SRecordAs<FrAdded>(v);
+    const SRecordArea packed = r.packed.Slice(0, r.packedLen);
+    const std::string& name = r.name;
+    const uint32_t group = r.group;
     SFriendRtInfo info;
-    ReadState(v, false, info);
+    ReadState(r, info);
     Call("G_FriendMgr:ProcessAddFriend", packed.data, packed.PackedLen(), group, name.c_str());
     const bool isNew = FindFriend(name.c_str()) == nullptr;
     int32_t existed = 0;
@@ -558,19 +620,21 @@ void SClientFriendMgr::OnFriendAddedMsg(const SRecordValues& v)
 
 void SClientFriendMgr::OnFriendState(const SRecordValues& v)
 {
-    const std::string name = v.Str("name");
+    const FrState r = SRecordAs<FrState>(v);
+    const std::string& name = r.name;
     SFriendInfo* f = FindFriend(name.c_str());
     if (!f)
         return;
-    const SRecordArea packed = v.Area("packed").Slice(0, v.U("packedLen"));
+    const SRecordArea packed = r.packed.Slice(0, r.packedLen);
     SFriendRtInfo& info = f->Rt;
-    const uint32_t online = v.U("onlineProf") >> 4;
+    const uint32_t online = r.onlineProf >> 4;
     if (online != info.Online)
         Call("OnFriendEvent.OnFriendOnline", nullptr, 0, name.c_str(), online);
-    ReadState(v, true, info);
+    ReadState(r, info);
+    info.LstPlayTime = r.playTime;
     const uint32_t group = f->GroupId;
     Call("G_FriendMgr:ProcessUpdateFriend", packed.data, packed.PackedLen(), group, name.c_str());
-    const uint32_t contacter = v.U("contacter");
+    const uint32_t contacter = r.contacter;
     const bool changed = contacter != info.IsContacter;
     info.IsContacter = contacter;
     Call("OnFriendEvent.OnFriendUpdate", nullptr, 0, name.c_str(), group, SSCRIPTOBJARG{&info, "SFriendRtInfo"});
@@ -584,7 +648,7 @@ void SClientFriendMgr::OnFriendState(const SRecordValues& v)
 
 SFriendInfo* SClientFriendMgr::NamedFriend(const SRecordValues& v, std::string& name)
 {
-    name = v.Str("name");
+    name = SRecordAs<FrNamed>(v).name;
     return FindFriend(name.c_str());
 }
 
@@ -631,13 +695,17 @@ void SClientFriendMgr::OnDailyReset(const SRecordValues&)
     m_FatigueCnt = 0;
 }
 
-void SClientFriendMgr::OnFriendLimit(const SRecordValues& v) { m_FriendLimit = v.I("value"); }
+void SClientFriendMgr::OnFriendLimit(const SRecordValues& v)
+{
+    m_FriendLimit = static_cast<int32_t>(SRecordAs<FrValue>(v).value);
+}
 
 void SClientFriendMgr::OnSearchResult(const SRecordValues& v)
 {
     IScriptEnv* env = SGetClientScriptEnv();
-    if (v.U("count") == 0) {
-        if (v.U("flag") == 0)
+    const FrSearchResult r = SRecordAs<FrSearchResult>(v);
+    if (r.count == 0) {
+        if (r.flag == 0)
             ReportFriendError(34);
         if (!env)
             return;
@@ -652,7 +720,7 @@ void SClientFriendMgr::OnSearchResult(const SRecordValues& v)
     if (!env)
         return;
     bool found = true;
-    v.ForEach("entries", [env, &found](const SRecordValues& e) {
+    r.entries.Each<FrSearchEntry>([env, &found](const FrSearchEntry& e) {
         if (!found)
             return;
         SEFStatTimer timer(kFriendStatCall);
@@ -663,15 +731,15 @@ void SClientFriendMgr::OnSearchResult(const SRecordValues& v)
         }
         lua_State* L = env->GetLuaState();
         lua_newtable(L);
-        lua_pushstring(L, e.Str("name").c_str());
+        lua_pushstring(L, e.name.c_str());
         lua_setfield(L, -2, "n");
-        lua_pushnumber(L, e.U("level"));
+        lua_pushnumber(L, e.level);
         lua_setfield(L, -2, "l");
-        lua_pushnumber(L, e.U("b"));
+        lua_pushnumber(L, e.b);
         lua_setfield(L, -2, "b");
-        lua_pushnumber(L, e.U("prof"));
+        lua_pushnumber(L, e.prof);
         lua_setfield(L, -2, "p");
-        lua_pushnumber(L, e.U("t"));
+        lua_pushnumber(L, e.t);
         lua_setfield(L, -2, "t");
         call.Call();
     });
@@ -681,10 +749,12 @@ void SClientFriendMgr::OnApplications(const SRecordValues& v)
 {
     m_Applications.clear();
     Call("OnFriendEvent.OnStartSyncAppInfo", nullptr, 0);
-    v.ForEach("entries", [this](const SRecordValues& e) {
-        const std::string name = e.Str("name");
-        OnReqAddFrd(name.c_str(), static_cast<uint16_t>(e.U("a")), static_cast<uint16_t>(e.U("b")), e.U("c"));
+    SRecordAs<FrApplications>(v).entries.Each<FrApplication>([this](const FrApplication& e) {
+        OnReqAddFrd(e.name.c_str(), static_cast<uint16_t>(e.a), static_cast<uint16_t>(e.b), e.c);
     });
 }
 
-void SClientFriendMgr::OnFatigueCount(const SRecordValues& v) { m_FatigueCnt = v.I("value"); }
+void SClientFriendMgr::OnFatigueCount(const SRecordValues& v)
+{
+    m_FatigueCnt = static_cast<int32_t>(SRecordAs<FrValue>(v).value);
+}

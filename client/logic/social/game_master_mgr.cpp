@@ -50,6 +50,23 @@ constexpr SRecordField kQuestionList[] = {I16("v"), I16("total"), U8("count"),
 constexpr SRecordLayout kGMLayouts[] = {SRecordLayoutOf(0, kQuestionList)};
 constexpr SRecordSchema kGMSchema = SRecordSchemaOf("GM", true, kGMLayouts);
 
+// The layouts' structs.
+struct GmQuestion {
+    static constexpr const auto& kFields = kQuestionFields;
+    uint32_t id, type;
+    std::string question;
+    SRecordSkip skipped;
+    std::string answer;
+    SRecordSkip skipped2;
+    uint32_t assess;
+};
+struct GmQuestionList {
+    static constexpr const auto& kFields = kQuestionList;
+    int32_t v, total;
+    uint32_t count;
+    SRecordList questions;
+};
+
 }  // namespace
 
 const SRecordSchema* SClientGameMasterMgr::GetRecordSchema() const { return &kGMSchema; }
@@ -110,20 +127,20 @@ SClientGMQuestionDesc* SClientGameMasterMgr::GetQueDesc(int32_t i)
 
 void SClientGameMasterMgr::OnQuestionList(const SRecordValues& v)
 {
-    v.ForEach("questions", [this](const SRecordValues& e) {
+    const GmQuestionList r = SRecordAs<GmQuestionList>(v);
+    r.questions.Each<GmQuestion>([this](const GmQuestion& e) {
         SClientGMQuestionDesc q;
-        q.QuestionID = e.U("id");
-        q.QuestionType = e.U("type");
-        std::snprintf(q.QuestionDesc, sizeof q.QuestionDesc, "%s", e.Str("question").c_str());
-        std::snprintf(q.AnswerDesc, sizeof q.AnswerDesc, "%s", e.Str("answer").c_str());
-        q.AssessType = e.I("assess");
+        q.QuestionID = e.id;
+        q.QuestionType = e.type;
+        std::snprintf(q.QuestionDesc, sizeof q.QuestionDesc, "%s", e.question.c_str());
+        std::snprintf(q.AnswerDesc, sizeof q.AnswerDesc, "%s", e.answer.c_str());
+        q.AssessType = static_cast<int32_t>(e.assess);
         if (m_InsertFront)
             m_Questions.push_front(q);
         else
             m_Questions.push_back(q);
     });
-    const int32_t total = v.I("total");
     m_InsertFront = false;
-    m_TotalCount = total;
-    SRaiseSocialEvent("OnGMEnv.OnRefQueList", v.I("v"), v.I("count"));
+    m_TotalCount = r.total;
+    SRaiseSocialEvent("OnGMEnv.OnRefQueList", r.v, static_cast<int32_t>(r.count));
 }

@@ -61,6 +61,39 @@ constexpr SRecordLayout kIbLayouts[] = {SRecordLayoutOf(0, kIbSearch), SRecordLa
                                         SRecordLayoutOf(2, kIbPrices)};
 constexpr SRecordSchema kIbSchema = SRecordSchemaOf("Item mall", true, kIbLayouts);
 
+// The layouts' structs.
+struct IbGoods {
+    static constexpr const auto& kFields = kIbGoodsFields;
+    uint32_t sell;
+    std::string name;
+    int32_t genre, detail, particular, level;
+    uint32_t count, tag, cut, price;
+    SRecordSkip skipped;
+    uint32_t personal, total, limitTime, altCount, bind;
+    SRecordArea group;
+    std::string pack;
+    int32_t extra;
+    SRecordArea values;
+};
+struct IbSearch {
+    static constexpr const auto& kFields = kIbSearch;
+    int32_t a, b;
+    uint32_t count, c, kind;
+    SRecordList goods;
+};
+struct IbPrice {
+    static constexpr const auto& kFields = kIbPriceFields;
+    uint32_t sell, money;
+    int32_t price;
+    uint32_t self;
+};
+struct IbPrices {
+    static constexpr const auto& kFields = kIbPrices;
+    int32_t a, b;
+    uint32_t count, c;
+    SRecordList prices;
+};
+
 template <class... A>
 void RaiseIbEvent(const char* function, const A&... args)
 {
@@ -140,32 +173,33 @@ void SClientIBShop::ProcessRecord(const SRecordValues& v)
 
 void SClientIBShop::OnSearchResult(const SRecordValues& v)
 {
-    const uint32_t count = v.Count("goods"), kind = v.U("kind");
+    const IbSearch r = SRecordAs<IbSearch>(v);
+    const uint32_t count = r.goods.count, kind = r.kind;
     if (kind != IB_KIND_RANK)
         ClearSellLists();
     IScriptEnv* env = SGetClientScriptEnv();
-    v.ForEach("goods", [this, env, kind](const SRecordValues& g) {
+    r.goods.Each<IbGoods>([this, env, kind](const IbGoods& g) {
         SClientIbItemDesc d;
-        d.SellId = g.U("sell");
-        CopyText(d.Name, sizeof d.Name, g.Str("name"));
-        CopyText(d.m_PackText, sizeof d.m_PackText, g.Str("pack"));
-        d.TmltId.m_Genre = g.I("genre");
-        d.TmltId.m_Detail = g.I("detail");
-        d.TmltId.m_Particular = g.I("particular");
-        d.TmltId.m_Level = g.I("level");
-        const std::string group = g.Area("group").Text();
+        d.SellId = g.sell;
+        CopyText(d.Name, sizeof d.Name, g.name);
+        CopyText(d.m_PackText, sizeof d.m_PackText, g.pack);
+        d.TmltId.m_Genre = g.genre;
+        d.TmltId.m_Detail = g.detail;
+        d.TmltId.m_Particular = g.particular;
+        d.TmltId.m_Level = g.level;
+        const std::string group = g.group.Text();
         if (!SStrToItemTemplateId(group.c_str(), d.GroupId))
             d.GroupId = SItemTemplateId();
-        const uint32_t personal = g.U("personal"), total = g.U("total");
-        d.m_Count = static_cast<int16_t>(g.U("count"));
-        d.Tag = static_cast<int32_t>(g.U("tag"));
-        d.Cut = static_cast<int32_t>(g.U("cut"));
-        d.Price = static_cast<int16_t>(g.U("price"));
-        d.BuyLimitTime = g.U("limit time");
+        const uint32_t personal = g.personal, total = g.total;
+        d.m_Count = static_cast<int16_t>(g.count);
+        d.Tag = static_cast<int32_t>(g.tag);
+        d.Cut = static_cast<int32_t>(g.cut);
+        d.Price = static_cast<int16_t>(g.price);
+        d.BuyLimitTime = g.limitTime;
         d.BuyLimitCnt = static_cast<int16_t>(total) > 0 ? static_cast<int16_t>(total)
-                                                        : static_cast<int16_t>(g.U("alt count"));
+                                                        : static_cast<int16_t>(g.altCount);
         d.BuyTotalLimitCnt = 0;
-        d.CanUseBind = g.U("bind");
+        d.CanUseBind = g.bind;
         d.Type = static_cast<int32_t>(kind);
 
         int32_t pos = -1;
@@ -187,7 +221,7 @@ void SClientIBShop::OnSearchResult(const SRecordValues& v)
         else if (personal != IB_NO_LIMIT16)
             m_PersonalLimitIdx.push_back(pos);
 
-        const SRecordArea values = g.Area("values");
+        const SRecordArea values = g.values;
         if (values.size > 0 && env) {
             SScriptCallHelper call(env, SScriptFuncPath("G_IbMgr", "SyncSearchData"), true);
             if (call.PushArg(static_cast<unsigned int>(d.SellId)) &&
@@ -198,8 +232,8 @@ void SClientIBShop::OnSearchResult(const SRecordValues& v)
     m_State = STATE_IDLE;
     if (kind == 0)
         return;
-    RaiseIbEvent("OnSearchRet", v.I("a"), static_cast<int>(count), v.I("b"),
-                 static_cast<int>(kind == IB_KIND_RANK ? 0 : kind), static_cast<int>(v.U("c")));
+    RaiseIbEvent("OnSearchRet", r.a, static_cast<int>(count), r.b, static_cast<int>(kind == IB_KIND_RANK ? 0 : kind),
+                 static_cast<int>(r.c));
     if (m_PendingSearch.m_Num[0] != -1) {
         // 0 means "not armed", so a result at the clock's zero arms at 1.
         const uint32_t now = SGetMilliSecondes();
@@ -210,15 +244,16 @@ void SClientIBShop::OnSearchResult(const SRecordValues& v)
 void SClientIBShop::OnPriceList(const SRecordValues& v, const char* event)
 {
     m_MoneyDescs.clear();
-    v.ForEach("prices", [this](const SRecordValues& e) {
+    const IbPrices r = SRecordAs<IbPrices>(v);
+    r.prices.Each<IbPrice>([this](const IbPrice& e) {
         SClientIbBuyMoneyDesc d;
-        d.SellId = e.U("sell");
-        d.Money = e.U("money");
-        d.IbPrice = e.I("price");
-        d.IsSelf = e.U("self");
+        d.SellId = e.sell;
+        d.Money = e.money;
+        d.IbPrice = e.price;
+        d.IsSelf = e.self;
         m_MoneyDescs.push_back(d);
     });
-    RaiseIbEvent(event, v.I("a"), static_cast<int>(v.Count("prices")), v.I("b"), static_cast<int>(v.U("c")));
+    RaiseIbEvent(event, r.a, static_cast<int>(r.prices.count), r.b, static_cast<int>(r.c));
     m_State = STATE_IDLE;
 }
 

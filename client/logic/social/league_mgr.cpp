@@ -45,12 +45,6 @@ void PutLeagueText(char* to, size_t n, const std::string& text)
     to[len] = 0;
 }
 
-// A text field of the record into a field of n bytes.
-void CopyLeagueText(char* to, size_t n, const SRecordValues& v, const char* field)
-{
-    PutLeagueText(to, n, v.Str(field));
-}
-
 std::string LeagueDate(uint32_t time)
 {
     SDateTime dt{};
@@ -60,36 +54,27 @@ std::string LeagueDate(uint32_t time)
 
 // What a leaver's and an applicant's list entries share: the name, two values, the time (kept
 // as a date) and a note.
-template <class T>
-void ReadLeagueNoteEntry(const SRecordValues& e, T& m)
+template <class E, class T>
+void ReadLeagueNoteEntry(const E& e, T& m)
 {
-    CopyLeagueText(m.Name, sizeof m.Name, e, "name");
-    CopyLeagueText(m.Text, sizeof m.Text, e, "text");
-    m.Val16 = static_cast<int32_t>(e.U("v16"));
-    m.Val8 = static_cast<int32_t>(e.U("v8"));
-    PutLeagueText(m.Date, sizeof m.Date, LeagueDate(e.U("time")));
+    PutLeagueText(m.Name, sizeof m.Name, e.name);
+    PutLeagueText(m.Text, sizeof m.Text, e.text);
+    m.Val16 = static_cast<int32_t>(e.v16);
+    m.Val8 = static_cast<int32_t>(e.v8);
+    PutLeagueText(m.Date, sizeof m.Date, LeagueDate(e.time));
 }
 
-// Replaces `into` by the decoded entries of the list field, each read by fn into a fresh record.
-template <class T, class F>
-void TakeLeagueList(const SRecordValues& v, const char* field, std::vector<T>& into, F fn)
+// Replaces `into` by the list's entries, each read as E by fn into a fresh record.
+template <class E, class T, class F>
+void TakeLeagueList(const SRecordList& list, std::vector<T>& into, F fn)
 {
     std::vector<T> ls;
-    ls.reserve(v.Count(field));
-    v.ForEach(field, [&ls, &fn](const SRecordValues& e) {
+    ls.reserve(list.count);
+    list.Each<E>([&ls, &fn](const E& e) {
         ls.emplace_back();
         fn(e, ls.back());
     });
     into.swap(ls);
-}
-
-// A paged list message: the two page bytes, then the entries, swapped in for `into` before
-// `event` gets the page bytes.
-template <class T, class F>
-void TakePagedLeagueList(const SRecordValues& v, std::vector<T>& into, const char* event, F fn)
-{
-    TakeLeagueList(v, "list", into, fn);
-    LeagueEvent(event, static_cast<int>(v.U("a")), static_cast<int>(v.U("b")));
 }
 
 // The records of category 122 after the category and sub-id bytes. Texts of n bytes keep at most
@@ -184,6 +169,204 @@ constexpr SRecordLayout kLgLeagueLayouts[] = {
     SRecordLayoutOf(26, kLgQuitLs),       SRecordLayoutOf(27, kLgStatLs),       SRecordLayoutOf(28, kLgCourseLs),
     SRecordLayoutOf(29, kLgApplyInLs),    SRecordLayoutOf(30, kLgApplyLandLs),  SRecordLayoutOf(31, kLgLandAppPlyLs)};
 constexpr SRecordSchema kLgLeagueSchema = SRecordSchemaOf("League", true, kLgLeagueLayouts);
+
+// The layouts' structs.
+struct LgBuild {
+    static constexpr const auto& kFields = kLgBuildFields;
+    uint32_t value;
+};
+struct LgPosition {
+    static constexpr const auto& kFields = kLgPositionFields;
+    std::string name;
+    int32_t power;
+};
+struct LgPosName {
+    static constexpr const auto& kFields = kLgPosNameFields;
+    std::string name;
+};
+struct LgInfo {
+    static constexpr const auto& kFields = kLgInfo;
+    std::string name, second;
+    uint32_t level, state, members;
+    SRecordList builds;
+    uint32_t money, prosperity, popularity, resource, build, progress, exp, discuss, land;
+    SRecordList positions;
+    SRecordSkip skipped;
+    uint32_t skills, block;
+    SRecordArea tail;
+};
+struct LgSkill {
+    static constexpr const auto& kFields = kLgSkillFields;
+    uint32_t skill, limit;
+};
+struct LgNames {
+    static constexpr const auto& kFields = kLgNames;
+    std::string name, second;
+};
+struct LgPair {
+    static constexpr const auto& kFields = kLgPairFields;
+    uint32_t index;
+    int32_t value;
+};
+struct LgPairs {
+    static constexpr const auto& kFields = kLgPairs;
+    SRecordList pairs;
+};
+struct LgNotice {
+    static constexpr const auto& kFields = kLgNotice;
+    std::string text;
+};
+struct LgName {
+    static constexpr const auto& kFields = kLgName;
+    std::string name;
+};
+struct LgPosNames {
+    static constexpr const auto& kFields = kLgPosNames;
+    SRecordList names;
+};
+struct LgPosPower {
+    static constexpr const auto& kFields = kLgPosPower;
+    uint32_t position;
+    int32_t power;
+};
+struct LgSkillLimit {
+    static constexpr const auto& kFields = kLgSkillLimit;
+    uint32_t skill;
+    int32_t limit;
+};
+struct LgApplyHandled {
+    static constexpr const auto& kFields = kLgApplyHandled;
+    int32_t id;
+    uint32_t list;
+};
+struct LgOwnEvent {
+    static constexpr const auto& kFields = kLgOwnEvent;
+    uint32_t kind;
+    int32_t value;
+};
+struct LgTask {
+    static constexpr const auto& kFields = kLgTaskFields;
+    int32_t id;
+    uint32_t state, value;
+};
+struct LgTaskLs {
+    static constexpr const auto& kFields = kLgTaskLs;
+    uint32_t count;
+    SRecordList list;
+};
+struct LgTaskOrder {
+    static constexpr const auto& kFields = kLgTaskOrder;
+    int32_t a, b;
+};
+struct LgTaskValue {
+    static constexpr const auto& kFields = kLgTaskValue;
+    int32_t id, value;
+};
+struct LgTaskState {
+    static constexpr const auto& kFields = kLgTaskState;
+    int32_t id;
+    uint32_t state;
+};
+struct LgOwnPosition {
+    static constexpr const auto& kFields = kLgOwnPosition;
+    uint32_t position;
+};
+struct LgSearch {
+    static constexpr const auto& kFields = kLgSearchFields;
+    std::string name, second;
+    int32_t a, b;
+};
+struct LgSearchLs {
+    static constexpr const auto& kFields = kLgSearchLs;
+    uint32_t a, b, c, count;
+    SRecordList list;
+};
+struct LgMember {
+    static constexpr const auto& kFields = kLgMemberFields;
+    std::string name;
+    uint32_t v17, v19, v20;
+    SRecordSkip skipped;
+    uint32_t v23, v27, last;
+    SRecordSkip rest;
+};
+struct LgMemLs {
+    static constexpr const auto& kFields = kLgMemLs;
+    uint32_t c;
+    SRecordSkip skipped;
+    uint32_t a, b, count;
+    SRecordList list;
+};
+struct LgCore {
+    static constexpr const auto& kFields = kLgCoreFields;
+    std::string name;
+    uint32_t v0, v1, v2;
+};
+struct LgCoreMemLs {
+    static constexpr const auto& kFields = kLgCoreMemLs;
+    uint32_t count;
+    SRecordList list;
+};
+struct LgQuit {
+    static constexpr const auto& kFields = kLgQuitFields;
+    std::string name;
+    uint32_t v16, v8, time;
+    std::string text;
+};
+struct LgStatValue {
+    static constexpr const auto& kFields = kLgStatValueFields;
+    int32_t value;
+};
+struct LgStat {
+    static constexpr const auto& kFields = kLgStatFields;
+    std::string name;
+    SRecordList values;
+};
+struct LgCourse {
+    static constexpr const auto& kFields = kLgCourseFields;
+    uint32_t time;
+    std::string text;
+};
+struct LgApplyIn {
+    static constexpr const auto& kFields = kLgApplyInFields;
+    uint32_t id;
+    std::string name;
+    uint32_t v16, v8, time;
+    std::string text;
+    SRecordSkip rest;
+};
+struct LgApplyLand {
+    static constexpr const auto& kFields = kLgApplyLandFields;
+    uint32_t id;
+    std::string name;
+    uint32_t v16, v8, va, vb, p, q;
+};
+struct LgLandName {
+    static constexpr const auto& kFields = kLgLandNameFields;
+    std::string name;
+};
+struct LgLandAppPlyLs {
+    static constexpr const auto& kFields = kLgLandAppPlyLs;
+    int32_t land;
+    uint32_t count;
+    SRecordList list;
+};
+// A paged list: the two page bytes and the count before the entries.
+template <const SRecordField (&Fields)[4]>
+struct LgPaged {
+    static constexpr const auto& kFields = Fields;
+    uint32_t a, b, count;
+    SRecordList list;
+};
+
+// A paged list message: its entries, read as E, swapped in for `into` before `event` gets the
+// page bytes.
+template <class E, const SRecordField (&Fields)[4], class T, class F>
+void TakePagedLeagueList(const SRecordValues& v, std::vector<T>& into, const char* event, F fn)
+{
+    const auto r = SRecordAs<LgPaged<Fields>>(v);
+    TakeLeagueList<E>(r.list, into, fn);
+    LeagueEvent(event, static_cast<int>(r.a), static_cast<int>(r.b));
+}
 
 // A text ended by its NUL at the start of the area; false when the area holds no NUL.
 bool TakeLeagueCText(SRecordArea& area, std::string& out)
@@ -306,30 +489,32 @@ void SLeagueMgr::OnLeagueInfo(const SRecordValues& v)
     // The tail is read before anything is kept, so a malformed one changes nothing. From 150
     // bytes on the skill limits are there; below, they and the texts after them are absent and
     // the old ones stay.
+    const LgInfo r = SRecordAs<LgInfo>(v);
     const uint32_t len = v.GetLength();
     const bool withSkills = len > INFO_FIXED_BYTES;
     std::vector<std::pair<uint32_t, int32_t>> skills;
     bool withBulletin = false, withDeclaration = false;
     std::string bulletin, declaration;
     if (withSkills) {
-        SRecordArea tail = v.Area("tail");
-        const int64_t skillBytes = static_cast<int64_t>(v.U("skills")) * SKILL_LMT_BYTES;
+        SRecordArea tail = r.tail;
+        const int64_t skillBytes = static_cast<int64_t>(r.skills) * SKILL_LMT_BYTES;
         const SRecordArea limits = tail.Slice(0, skillBytes);
         if (skillBytes > 0 && limits.size != skillBytes) {
             SRefuseRecord("League", v.GetCategory(), v.GetSubId(), len, "skills");
             return;
         }
         limits.ForEachEntry(kLgSkill, [&skills](const SRecordValues& e) {
-            skills.emplace_back(e.U("skill"), static_cast<int32_t>(e.U("limit")));
+            const LgSkill s = SRecordAs<LgSkill>(e);
+            skills.emplace_back(s.skill, static_cast<int32_t>(s.limit));
         });
         tail = tail.From(skillBytes);
         // The block and the texts are there only while bytes remain; a block longer than what
         // remains or a text without its NUL refuses the record.
         const char* failed = nullptr;
         if (tail.size > 0) {
-            if (v.U("block") > tail.size)
+            if (r.block > tail.size)
                 failed = "block";
-            tail = tail.From(v.U("block"));
+            tail = tail.From(r.block);
             if (!failed && tail.size > 0) {
                 withBulletin = TakeLeagueCText(tail, bulletin);
                 if (!withBulletin)
@@ -344,29 +529,29 @@ void SLeagueMgr::OnLeagueInfo(const SRecordValues& v)
         }
     }
 
-    CopyLeagueText(m_Obj.LeagueName, sizeof m_Obj.LeagueName, v, "name");
-    CopyLeagueText(m_Obj.SecondName, sizeof m_Obj.SecondName, v, "second");
+    PutLeagueText(m_Obj.LeagueName, sizeof m_Obj.LeagueName, r.name);
+    PutLeagueText(m_Obj.SecondName, sizeof m_Obj.SecondName, r.second);
     int32_t* base = m_Obj.BaseInfo;
-    const int32_t state = static_cast<int32_t>(v.U("state"));
-    base[LEAGUE_BASE_LEVEL] = static_cast<int32_t>(v.U("level"));
+    const int32_t state = static_cast<int32_t>(r.state);
+    base[LEAGUE_BASE_LEVEL] = static_cast<int32_t>(r.level);
     base[LEAGUE_BASE_STATE] = state;
-    base[LEAGUE_BASE_MEM_CNT] = static_cast<int32_t>(v.U("members"));
+    base[LEAGUE_BASE_MEM_CNT] = static_cast<int32_t>(r.members);
     int32_t b = LEAGUE_BASE_BUILD_FIRST;
-    v.ForEach("builds", [&base, &b](const SRecordValues& e) { base[b++] = static_cast<int32_t>(e.U("value")); });
-    base[LEAGUE_BASE_MONEY] = v.I("money");
-    base[LEAGUE_BASE_PROSPERITY] = v.I("prosperity");
-    base[LEAGUE_BASE_POPULARITY] = v.I("popularity");
-    base[LEAGUE_BASE_RESOURCE] = v.I("resource");
-    base[LEAGUE_BASE_CUR_BUILD] = static_cast<int8_t>(v.U("build"));
-    base[LEAGUE_BASE_CUR_PROGRESS] = v.I("progress");
-    base[LEAGUE_BASE_EXP] = v.I("exp");
-    base[LEAGUE_BASE_DISCUSS_SKILL] = v.I("discuss");
-    base[LEAGUE_BASE_FREE_LAND] = v.I("land");
+    r.builds.Each<LgBuild>([&base, &b](const LgBuild& e) { base[b++] = static_cast<int32_t>(e.value); });
+    base[LEAGUE_BASE_MONEY] = static_cast<int32_t>(r.money);
+    base[LEAGUE_BASE_PROSPERITY] = static_cast<int32_t>(r.prosperity);
+    base[LEAGUE_BASE_POPULARITY] = static_cast<int32_t>(r.popularity);
+    base[LEAGUE_BASE_RESOURCE] = static_cast<int32_t>(r.resource);
+    base[LEAGUE_BASE_CUR_BUILD] = static_cast<int8_t>(r.build);
+    base[LEAGUE_BASE_CUR_PROGRESS] = static_cast<int32_t>(r.progress);
+    base[LEAGUE_BASE_EXP] = static_cast<int32_t>(r.exp);
+    base[LEAGUE_BASE_DISCUSS_SKILL] = static_cast<int32_t>(r.discuss);
+    base[LEAGUE_BASE_FREE_LAND] = static_cast<int32_t>(r.land);
     int32_t p = 0;
-    v.ForEach("positions", [this, &p](const SRecordValues& e) {
+    r.positions.Each<LgPosition>([this, &p](const LgPosition& e) {
         SLeaguePosition& pos = m_Obj.Positions[p++];
-        CopyLeagueText(pos.Name, sizeof pos.Name, e, "name");
-        pos.Power = e.I("power");
+        PutLeagueText(pos.Name, sizeof pos.Name, e.name);
+        pos.Power = e.power;
     });
     if (withSkills) {
         m_Obj.SkillUpLmts.clear();
@@ -387,10 +572,10 @@ void SLeagueMgr::OnLeagueInfo(const SRecordValues& v)
 
 void SLeagueMgr::OnNames(const SRecordValues& v)
 {
-    CopyLeagueText(m_Obj.SecondName, sizeof m_Obj.SecondName, v, "second");
-    const std::string name = v.Str("name");
-    if (SIsNamePass(name.c_str()))
-        CopyLeagueText(m_Obj.LeagueName, sizeof m_Obj.LeagueName, v, "name");
+    const LgNames r = SRecordAs<LgNames>(v);
+    PutLeagueText(m_Obj.SecondName, sizeof m_Obj.SecondName, r.second);
+    if (SIsNamePass(r.name.c_str()))
+        PutLeagueText(m_Obj.LeagueName, sizeof m_Obj.LeagueName, r.name);
     else
         m_Obj.LeagueName[0] = 0;
     LeagueEvent("OnLeagueEnv.OnRefBaseInfo");
@@ -402,9 +587,9 @@ void SLeagueMgr::OnNames(const SRecordValues& v)
 
 void SLeagueMgr::OnBaseInfo(const SRecordValues& v)
 {
-    v.ForEach("pairs", [this](const SRecordValues& e) {
-        const uint32_t index = e.U("index");
-        const int32_t value = e.I("value");
+    SRecordAs<LgPairs>(v).pairs.Each<LgPair>([this](const LgPair& e) {
+        const uint32_t index = e.index;
+        const int32_t value = e.value;
         if (index >= LEAGUE_BASE_NUM || m_Obj.BaseInfo[index] == value)
             return;
         m_Obj.BaseInfo[index] = value;
@@ -430,9 +615,9 @@ void SLeagueMgr::OnBaseInfo(const SRecordValues& v)
 
 void SLeagueMgr::OnCompound(const SRecordValues& v)
 {
-    v.ForEach("pairs", [this](const SRecordValues& e) {
-        const uint32_t number = e.U("index");
-        const int32_t result = e.I("value");
+    SRecordAs<LgPairs>(v).pairs.Each<LgPair>([this](const LgPair& e) {
+        const uint32_t number = e.index;
+        const int32_t result = e.value;
         if (number >= LEAGUE_COMPOUND_NUM || m_Obj.Compound[number].Get(COMPOUND_CURRENT) == result)
             return;
         m_Obj.Compound[number].Set(COMPOUND_CURRENT, result);
@@ -445,7 +630,7 @@ namespace {
 // A bulletin or declaration: stored and shown in the chat when it passes the filter, else cleared.
 void TakeLeagueNotice(const SRecordValues& v, char* to, uint32_t msgNo)
 {
-    const std::string text = v.Str("text");
+    const std::string text = SRecordAs<LgNotice>(v).text;
     if (!SIsTextPass(text.c_str(), 0)) {
         to[0] = 0;
         return;
@@ -475,7 +660,7 @@ void SLeagueMgr::OnDeclaration(const SRecordValues& v)
 
 void SLeagueMgr::OnLeagueName(const SRecordValues& v)
 {
-    const std::string name = v.Str("name");
+    const std::string name = SRecordAs<LgName>(v).name;
     if (SIsNamePass(name.c_str()))
         PutLeagueText(m_Obj.LeagueName, sizeof m_Obj.LeagueName, name);
     else
@@ -486,8 +671,8 @@ void SLeagueMgr::OnLeagueName(const SRecordValues& v)
 void SLeagueMgr::OnPosNames(const SRecordValues& v)
 {
     int32_t i = 0;
-    v.ForEach("names", [this, &i](const SRecordValues& e) {
-        CopyLeagueText(m_Obj.Positions[i].Name, sizeof m_Obj.Positions[i].Name, e, "name");
+    SRecordAs<LgPosNames>(v).names.Each<LgPosName>([this, &i](const LgPosName& e) {
+        PutLeagueText(m_Obj.Positions[i].Name, sizeof m_Obj.Positions[i].Name, e.name);
         ++i;
     });
     LeagueEvent("OnLeagueEnv.OnRefDeclaration");
@@ -497,8 +682,9 @@ void SLeagueMgr::OnPosNames(const SRecordValues& v)
 
 void SLeagueMgr::OnPosPower(const SRecordValues& v)
 {
-    const uint32_t pos = v.U("position");
-    const int32_t power = v.I("power");
+    const LgPosPower r = SRecordAs<LgPosPower>(v);
+    const uint32_t pos = r.position;
+    const int32_t power = r.power;
     if (pos >= LEAGUE_POSITION_NUM)
         return;
     m_Obj.Positions[pos].Power = power;
@@ -509,16 +695,18 @@ void SLeagueMgr::OnPosPower(const SRecordValues& v)
 
 void SLeagueMgr::OnSkillUpLmt(const SRecordValues& v)
 {
-    const uint32_t skill = v.U("skill");
-    const int32_t limit = v.I("limit");
+    const LgSkillLimit r = SRecordAs<LgSkillLimit>(v);
+    const uint32_t skill = r.skill;
+    const int32_t limit = r.limit;
     m_Obj.SkillUpLmts[skill] = limit;
     LeagueEvent("OnLeagueEnv.OnSkillUpLvLmt", skill, limit);
 }
 
 void SLeagueMgr::OnApplyHandled(const SRecordValues& v)
 {
-    const int32_t id = v.I("id");
-    const uint32_t list = v.U("list");
+    const LgApplyHandled r = SRecordAs<LgApplyHandled>(v);
+    const int32_t id = r.id;
+    const uint32_t list = r.list;
     auto handle = [id](auto& entries, const char* cleaned, const char* replied) {
         if (id == -1) {
             entries.clear();
@@ -540,8 +728,9 @@ void SLeagueMgr::OnApplyHandled(const SRecordValues& v)
 
 void SLeagueMgr::OnOwnEvent(const SRecordValues& v)
 {
+    const LgOwnEvent r = SRecordAs<LgOwnEvent>(v);
     if (SPlayerLeague* part = LocalLeague())
-        part->OnEvent(v.U("kind"), v.I("value"));
+        part->OnEvent(r.kind, r.value);
 }
 
 // ---- league tasks ----
@@ -549,10 +738,10 @@ void SLeagueMgr::OnOwnEvent(const SRecordValues& v)
 void SLeagueMgr::OnTaskLs(const SRecordValues& v)
 {
     const SLeagueTaskSet* table = SGetLeagueTaskTable();
-    TakeLeagueList(v, "list", m_Obj.TaskLs, [table](const SRecordValues& e, SLeagueTaskInfo& t) {
-        t.TaskId = e.I("id");
-        t.State = static_cast<int32_t>(e.U("state"));
-        t.Value = e.I("value");
+    TakeLeagueList<LgTask>(SRecordAs<LgTaskLs>(v).list, m_Obj.TaskLs, [table](const LgTask& e, SLeagueTaskInfo& t) {
+        t.TaskId = e.id;
+        t.State = static_cast<int32_t>(e.state);
+        t.Value = static_cast<int32_t>(e.value);
         PutLeagueText(t.TaskName, sizeof t.TaskName, table ? table->GetTaskName(t.TaskId) : "");
     });
     LeagueEvent("OnLeagueEnv.OnRefTaskLs");
@@ -564,7 +753,8 @@ void SLeagueMgr::OnTaskOrder(const SRecordValues& v)
     auto find = [&tasks](int32_t id) {
         return std::find_if(tasks.begin(), tasks.end(), [id](const SLeagueTaskInfo& t) { return t.TaskId == id; });
     };
-    const auto ia = find(v.I("a")), ib = find(v.I("b"));
+    const LgTaskOrder r = SRecordAs<LgTaskOrder>(v);
+    const auto ia = find(r.a), ib = find(r.b);
     if (ia == tasks.end() || ib == tasks.end())
         return;
     std::iter_swap(ia, ib);
@@ -573,10 +763,10 @@ void SLeagueMgr::OnTaskOrder(const SRecordValues& v)
 
 void SLeagueMgr::OnTaskValue(const SRecordValues& v)
 {
-    const int32_t id = v.I("id");
+    const LgTaskValue r = SRecordAs<LgTaskValue>(v);
     for (SLeagueTaskInfo& t : m_Obj.TaskLs)
-        if (t.TaskId == id) {
-            t.Value17 = v.I("value");
+        if (t.TaskId == r.id) {
+            t.Value17 = r.value;
             LeagueEvent("OnLeagueEnv.OnRefTaskLs");
             return;
         }
@@ -584,10 +774,10 @@ void SLeagueMgr::OnTaskValue(const SRecordValues& v)
 
 void SLeagueMgr::OnTaskState(const SRecordValues& v)
 {
-    const int32_t id = v.I("id");
+    const LgTaskState r = SRecordAs<LgTaskState>(v);
     for (SLeagueTaskInfo& t : m_Obj.TaskLs)
-        if (t.TaskId == id) {
-            t.State = static_cast<int32_t>(v.U("state"));
+        if (t.TaskId == r.id) {
+            t.State = static_cast<int32_t>(r.state);
             LeagueEvent("OnLeagueEnv.OnRefTaskLs");
             return;
         }
@@ -598,7 +788,7 @@ void SLeagueMgr::OnTaskState(const SRecordValues& v)
 void SLeagueMgr::OnOwnPosition(const SRecordValues& v)
 {
     if (SPlayerLeague* part = LocalLeague())
-        part->SetPosition(static_cast<uint8_t>(v.U("position")));
+        part->SetPosition(static_cast<uint8_t>(SRecordAs<LgOwnPosition>(v).position));
 }
 
 void SLeagueMgr::OnLeft(const SRecordValues&)
@@ -611,92 +801,93 @@ void SLeagueMgr::OnLeft(const SRecordValues&)
 
 void SLeagueMgr::OnSearchLs(const SRecordValues& v)
 {
-    TakeLeagueList(v, "list", m_Obj.SearchLs, [](const SRecordValues& e, SLeagueSearchInfo& s) {
-        CopyLeagueText(s.LeagueName, sizeof s.LeagueName, e, "name");
-        CopyLeagueText(s.SecondName, sizeof s.SecondName, e, "second");
-        s.ValueA = e.I("a");
-        s.ValueB = e.I("b");
+    const LgSearchLs r = SRecordAs<LgSearchLs>(v);
+    TakeLeagueList<LgSearch>(r.list, m_Obj.SearchLs, [](const LgSearch& e, SLeagueSearchInfo& s) {
+        PutLeagueText(s.LeagueName, sizeof s.LeagueName, e.name);
+        PutLeagueText(s.SecondName, sizeof s.SecondName, e.second);
+        s.ValueA = e.a;
+        s.ValueB = e.b;
     });
-    LeagueEvent("OnLeagueEnv.OnRefLeagueLs", static_cast<int>(v.U("a")), static_cast<int>(v.U("b")),
-                static_cast<int>(v.U("c")));
+    LeagueEvent("OnLeagueEnv.OnRefLeagueLs", static_cast<int>(r.a), static_cast<int>(r.b), static_cast<int>(r.c));
 }
 
 void SLeagueMgr::OnMemLs(const SRecordValues& v)
 {
     const uint32_t now = SUnixTimeStamp();
-    TakeLeagueList(v, "list", m_Obj.MemLs, [now](const SRecordValues& e, SLeagueMemInfo& m) {
-        CopyLeagueText(m.Name, sizeof m.Name, e, "name");
-        m.Val17 = static_cast<int32_t>(e.U("v17"));
-        m.Val19 = static_cast<int32_t>(e.U("v19"));
-        m.Val20 = static_cast<int32_t>(e.U("v20"));
-        m.Val23 = e.I("v23");
-        m.Val27 = e.I("v27");
-        const uint32_t last = e.U("last");
-        m.Online = last == 0;
-        PutLeagueText(m.LastOnline, sizeof m.LastOnline, LastOnlineText(last, now));
+    const LgMemLs r = SRecordAs<LgMemLs>(v);
+    TakeLeagueList<LgMember>(r.list, m_Obj.MemLs, [now](const LgMember& e, SLeagueMemInfo& m) {
+        PutLeagueText(m.Name, sizeof m.Name, e.name);
+        m.Val17 = static_cast<int32_t>(e.v17);
+        m.Val19 = static_cast<int32_t>(e.v19);
+        m.Val20 = static_cast<int32_t>(e.v20);
+        m.Val23 = static_cast<int32_t>(e.v23);
+        m.Val27 = static_cast<int32_t>(e.v27);
+        m.Online = e.last == 0;
+        PutLeagueText(m.LastOnline, sizeof m.LastOnline, LastOnlineText(e.last, now));
     });
-    LeagueEvent("OnLeagueEnv.OnRefMemLs", static_cast<int>(v.U("a")), static_cast<int>(v.U("b")),
-                static_cast<int>(v.U("c")));
+    LeagueEvent("OnLeagueEnv.OnRefMemLs", static_cast<int>(r.a), static_cast<int>(r.b), static_cast<int>(r.c));
 }
 
 void SLeagueMgr::OnCoreMemLs(const SRecordValues& v)
 {
-    TakeLeagueList(v, "list", m_Obj.CoreMemLs, [](const SRecordValues& e, SLeagueCoreMemInfo& m) {
-        CopyLeagueText(m.Name, sizeof m.Name, e, "name");
-        m.Vals[0] = static_cast<int32_t>(e.U("v0"));
-        m.Vals[1] = static_cast<int32_t>(e.U("v1"));
-        m.Vals[2] = static_cast<int32_t>(e.U("v2"));
+    TakeLeagueList<LgCore>(SRecordAs<LgCoreMemLs>(v).list, m_Obj.CoreMemLs, [](const LgCore& e, SLeagueCoreMemInfo& m) {
+        PutLeagueText(m.Name, sizeof m.Name, e.name);
+        m.Vals[0] = static_cast<int32_t>(e.v0);
+        m.Vals[1] = static_cast<int32_t>(e.v1);
+        m.Vals[2] = static_cast<int32_t>(e.v2);
     });
     LeagueEvent("OnLeagueEnv.OnRefCoreMemLs");
 }
 
 void SLeagueMgr::OnQuitMemLs(const SRecordValues& v)
 {
-    TakePagedLeagueList(v, m_Obj.QuitMemLs, "OnLeagueEnv.OnRefQuitMemLs",
-                        ReadLeagueNoteEntry<SLeagueQuitMemInfo>);
+    TakePagedLeagueList<LgQuit, kLgQuitLs>(v, m_Obj.QuitMemLs, "OnLeagueEnv.OnRefQuitMemLs",
+                                           ReadLeagueNoteEntry<LgQuit, SLeagueQuitMemInfo>);
 }
 
 void SLeagueMgr::OnStatisticLs(const SRecordValues& v)
 {
-    TakePagedLeagueList(v, m_Obj.StatisticLs, "OnLeagueEnv.OnRefStatistic",
-                        [](const SRecordValues& e, SLeagueStatisticInfo& s) {
-                            CopyLeagueText(s.Name, sizeof s.Name, e, "name");
-                            int32_t i = 0;
-                            e.ForEach("values", [&s, &i](const SRecordValues& n) { s.Vals[i++] = n.I("value"); });
-                        });
+    TakePagedLeagueList<LgStat, kLgStatLs>(v, m_Obj.StatisticLs, "OnLeagueEnv.OnRefStatistic",
+                                           [](const LgStat& e, SLeagueStatisticInfo& s) {
+                                               PutLeagueText(s.Name, sizeof s.Name, e.name);
+                                               int32_t i = 0;
+                                               e.values.Each<LgStatValue>(
+                                                   [&s, &i](const LgStatValue& n) { s.Vals[i++] = n.value; });
+                                           });
 }
 
 void SLeagueMgr::OnCourseLs(const SRecordValues& v)
 {
-    TakePagedLeagueList(v, m_Obj.CourseLs, "OnLeagueEnv.OnRefLgCourse", [](const SRecordValues& e, SLeagueCourseInfo& c) {
-        CopyLeagueText(c.Text, sizeof c.Text, e, "text");
+    auto read = [](const LgCourse& e, SLeagueCourseInfo& c) {
+        PutLeagueText(c.Text, sizeof c.Text, e.text);
         SDateTime dt{};
-        SToDataTime(e.U("time"), &dt);
+        SToDataTime(e.time, &dt);
         PutLeagueText(c.Time, sizeof c.Time,
                       SFormatText(SIdToString(COURSE_TIME_STRING), dt.Year, dt.Month, dt.Day, dt.Hour, dt.Minute));
-    });
+    };
+    TakePagedLeagueList<LgCourse, kLgCourseLs>(v, m_Obj.CourseLs, "OnLeagueEnv.OnRefLgCourse", read);
 }
 
 void SLeagueMgr::OnApplyInLs(const SRecordValues& v)
 {
-    TakePagedLeagueList(v, m_Obj.ApplyInLs, "OnLeagueEnv.OnRefApplyInLs",
-                        [](const SRecordValues& e, SLeagueApplyInInfo& m) {
-                            m.Id = e.U("id");
-                            ReadLeagueNoteEntry(e, m);
-                        });
+    TakePagedLeagueList<LgApplyIn, kLgApplyInLs>(v, m_Obj.ApplyInLs, "OnLeagueEnv.OnRefApplyInLs",
+                                                 [](const LgApplyIn& e, SLeagueApplyInInfo& m) {
+                                                     m.Id = e.id;
+                                                     ReadLeagueNoteEntry(e, m);
+                                                 });
 }
 
 void SLeagueMgr::OnApplyLandLs(const SRecordValues& v)
 {
-    TakePagedLeagueList(v, m_Obj.ApplyLandLs, "OnLeagueEnv.OnRefApplyLandLs",
-                        [](const SRecordValues& e, SLeagueApplyLandInfo& m) {
-                            m.Id = e.U("id");
-                            CopyLeagueText(m.Name, sizeof m.Name, e, "name");
-                            m.Val16 = static_cast<int32_t>(e.U("v16"));
-                            m.Val8 = static_cast<int32_t>(e.U("v8"));
-                            m.ValA = e.I("va");
-                            m.ValB = e.I("vb");
-                            const uint32_t p = e.U("p"), q = e.U("q");
+    TakePagedLeagueList<LgApplyLand, kLgApplyLandLs>(v, m_Obj.ApplyLandLs, "OnLeagueEnv.OnRefApplyLandLs",
+                        [](const LgApplyLand& e, SLeagueApplyLandInfo& m) {
+                            m.Id = e.id;
+                            PutLeagueText(m.Name, sizeof m.Name, e.name);
+                            m.Val16 = static_cast<int32_t>(e.v16);
+                            m.Val8 = static_cast<int32_t>(e.v8);
+                            m.ValA = static_cast<int32_t>(e.va);
+                            m.ValB = static_cast<int32_t>(e.vb);
+                            const uint32_t p = e.p, q = e.q;
                             const std::string text = q != 0 ? SFormatText(SIdToString(LAND_APPLY_PAIR_STRING), q, p)
                                                             : SFormatText(SIdToString(LAND_APPLY_STRING), p);
                             PutLeagueText(m.Text, sizeof m.Text, text);
@@ -705,8 +896,9 @@ void SLeagueMgr::OnApplyLandLs(const SRecordValues& v)
 
 void SLeagueMgr::OnLandAppPlyLs(const SRecordValues& v)
 {
-    TakeLeagueList(v, "list", m_Obj.LandAppPlyLs, [](const SRecordValues& e, SLeagueLandAppPlyInfo& m) {
-        CopyLeagueText(m.Name, sizeof m.Name, e, "name");
+    const LgLandAppPlyLs r = SRecordAs<LgLandAppPlyLs>(v);
+    TakeLeagueList<LgLandName>(r.list, m_Obj.LandAppPlyLs, [](const LgLandName& e, SLeagueLandAppPlyInfo& m) {
+        PutLeagueText(m.Name, sizeof m.Name, e.name);
     });
-    LeagueEvent("OnLeagueEnv.OnOpenApplyLand", v.I("land"));
+    LeagueEvent("OnLeagueEnv.OnOpenApplyLand", r.land);
 }

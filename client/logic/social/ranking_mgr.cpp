@@ -54,6 +54,49 @@ constexpr SRecordLayout kRankLayouts[] = {SRecordLayoutOf(0, kRankPage), SRecord
                                           SRecordLayoutOf(4, kRankOwn)};
 constexpr SRecordSchema kRankSchema = SRecordSchemaOf("Ranking", true, kRankLayouts);
 
+// The layouts' structs.
+struct RkRow {
+    static constexpr const auto& kFields = kRankRowFields;
+    uint32_t rank;
+    SRecordArea first, second;
+    int32_t a, b;
+    uint32_t c, d;
+    SRecordSkip rest;
+};
+struct RkMember {
+    static constexpr const auto& kFields = kRankMemberFields;
+    std::string name;
+    uint32_t captain;
+};
+struct RkPage {
+    static constexpr const auto& kFields = kRankPage;
+    uint32_t version, kind;
+    int32_t list;
+    uint32_t count, key;
+    int32_t label;
+    SRecordList rows;
+    SRecordArea packed;
+};
+struct RkInst {
+    static constexpr const auto& kFields = kRankInst;
+    uint32_t key;
+    int32_t members;
+    uint32_t time;
+    SRecordList member;
+};
+struct RkPoint {
+    static constexpr const auto& kFields = kRankPoint;
+    uint32_t type, value;
+};
+struct RkOwn {
+    static constexpr const auto& kFields = kRankOwn;
+    uint32_t kind;
+    int32_t list, label;
+    uint32_t key, value;
+    SRecordList row;
+    SRecordArea packed;
+};
+
 // A script function by path ("OnPlayerEvent.X", or "G_RankMgr:X" with the table first), then
 // packed values.
 template <class... A>
@@ -136,13 +179,14 @@ void SFormatRankRow(const uint8_t* row, int32_t kind, int32_t list, int32_t labe
     SRankColRule rules[SRkLsRecord::COLS];
     for (int32_t c = 0; c < SRkLsRecord::COLS; ++c)
         rules[c] = RankColRule(list, label, c);
-    const int32_t a = v.I("a");
-    const int32_t b = v.I("b");
-    const int32_t c = v.I("c");
-    const std::string first = v.Area("first").Text();
-    const std::string second = v.Area("second").Text();
+    const RkRow r = SRecordAs<RkRow>(v);
+    const int32_t a = r.a;
+    const int32_t b = r.b;
+    const int32_t c = static_cast<int32_t>(r.c);
+    const std::string first = r.first.Text();
+    const std::string second = r.second.Text();
 
-    PutCell(out, 0, NumberCell(rules[0], static_cast<int32_t>(v.U("rank"))));
+    PutCell(out, 0, NumberCell(rules[0], static_cast<int32_t>(r.rank)));
     if (kind == 0) {
         PutCell(out, 1, TextCell(rules[1], first));
         PutCell(out, 2, NumberCell(rules[2], c));
@@ -160,7 +204,7 @@ void SFormatRankRow(const uint8_t* row, int32_t kind, int32_t list, int32_t labe
             PutCell(out, 2, NumberCell(rules[2], c));
             PutCell(out, 3, TextCell(rules[3], SFormatText(format, b / 60, b % 60)));
         } else if (key == 7) {
-            const bool noLevel = v.U("c") == 0 && v.U("d") == 0;
+            const bool noLevel = r.c == 0 && r.d == 0;
             const SLeagueLvCfg* levels = SGetLeagueLvTable();
             const int32_t maxMem = noLevel || !levels ? 0 : levels->GetMaxMem(c);
             PutCell(out, 1, TextCell(rules[1], first));
@@ -259,18 +303,21 @@ void SClientRankingMgr::ProcessRecord(const SRecordValues& v)
 
 void SClientRankingMgr::OnRankPage(const SRecordValues& v)
 {
-    const int32_t list = v.I("list"), label = v.I("label");
-    const uint32_t key = v.U("key");
-    const uint8_t kind = static_cast<uint8_t>(v.U("kind"));
-    const int32_t count = static_cast<int32_t>(v.Count("rows"));
+    const RkPage r = SRecordAs<RkPage>(v);
+    const int32_t list = r.list, label = r.label;
+    const uint32_t key = r.key;
+    const uint8_t kind = static_cast<uint8_t>(r.kind);
+    const int32_t count = static_cast<int32_t>(r.rows.count);
     ClearPage();
     m_PageListId = list;
     m_PageCount = count;
+    // Rows are of one fixed size: each starts ROW_BYTES after the one before.
     std::vector<const uint8_t*> rows;
-    v.ForEach("rows", [&](const SRecordValues& row) { rows.push_back(row.GetSpan().data); });
+    for (int32_t i = 0; i < count; ++i)
+        rows.push_back(r.rows.area.data + static_cast<size_t>(i) * ROW_BYTES);
     for (int32_t i = 0; i < count; ++i)
         SFormatRankRow(rows[static_cast<size_t>(i)], kind, list, label, m_Page[i]);
-    const SRecordArea packed = v.Area("packed");
+    const SRecordArea packed = r.packed;
     RankCall("G_RankMgr:ProcessSyncRankInfo", packed.data, packed.PackedLen(), list, label, static_cast<int>(key),
              static_cast<int>(count));
     RankCall("OnPlayerEvent.OnSearchRank", nullptr, 0, list, static_cast<int>(count), label);
@@ -280,7 +327,7 @@ void SClientRankingMgr::OnRankPage(const SRecordValues& v)
         return;
     auto it = m_Cache.find(key);
     SSCacheRkLsRecSet& e = it != m_Cache.end() ? it->second : m_Cache[key];
-    e.m_DataVersion = static_cast<uint16_t>(v.U("version"));
+    e.m_DataVersion = static_cast<uint16_t>(r.version);
     e.m_ListId = static_cast<int16_t>(list);
     e.m_KeyByte = static_cast<uint8_t>(key);
     e.m_RecordKind = kind;
@@ -291,16 +338,16 @@ void SClientRankingMgr::OnRankPage(const SRecordValues& v)
 
 void SClientRankingMgr::OnInstRecord(const SRecordValues& v, bool firstKill)
 {
+    const RkInst r = SRecordAs<RkInst>(v);
     SClientInstRkLsdata rec;
     size_t at = 0;
-    v.ForEach("member", [&rec, &at](const SRecordValues& m) {
+    r.member.Each<RkMember>([&rec, &at](const RkMember& m) {
         SInstPlayerInfo& p = rec.PlayerInfo[at++];
-        const std::string name = m.Str("name");
-        std::memcpy(p.Name, name.data(), std::min(name.size(), sizeof p.Name - 1));
-        p.IsCaptain = m.U("captain");
+        std::memcpy(p.Name, m.name.data(), std::min(m.name.size(), sizeof p.Name - 1));
+        p.IsCaptain = m.captain;
     });
-    const uint32_t key = v.U("key"), opTime = v.U("time");
-    rec.MemNum = v.I("members");
+    const uint32_t key = r.key, opTime = r.time;
+    rec.MemNum = r.members;
     rec.OpTime = opTime;
     if (firstKill) {
         SDateTime dt{};
@@ -315,21 +362,22 @@ void SClientRankingMgr::OnInstRecord(const SRecordValues& v, bool firstKill)
 
 void SClientRankingMgr::OnPointChange(const SRecordValues& v)
 {
+    const RkPoint r = SRecordAs<RkPoint>(v);
     if (SPlayer* player = SGetLocalPlayer())
-        player->SetPointVal(static_cast<uint8_t>(v.U("type")), v.U("value"));
+        player->SetPointVal(static_cast<uint8_t>(r.type), r.value);
 }
 
 void SClientRankingMgr::OnOwnRank(const SRecordValues& v)
 {
-    const uint8_t* row = nullptr;
-    v.ForEach("row", [&row](const SRecordValues& r) { row = r.GetSpan().data; });
+    const RkOwn r = SRecordAs<RkOwn>(v);
+    const uint8_t* row = r.row.count > 0 ? r.row.area.data : nullptr;
     if (!row)
         return;
-    const int32_t list = v.I("list"), label = v.I("label");
-    const uint32_t key = v.U("key");
+    const int32_t list = r.list, label = r.label;
+    const uint32_t key = r.key;
     m_Own.Clear();
-    SFormatRankRow(row, static_cast<int32_t>(v.U("kind")), list, label, m_Own);
-    const SRecordArea packed = v.Area("packed");
+    SFormatRankRow(row, static_cast<int32_t>(r.kind), list, label, m_Own);
+    const SRecordArea packed = r.packed;
     RankCall("G_RankMgr:ProcessSyncSelfRankInfo", packed.data, packed.PackedLen(), list, label,
              static_cast<int>(key));
     RankCall("OnPlayerEvent.OnSearchSelfRank", nullptr, 0, list, label, SSCRIPTOBJARG{&m_Own, "SRkLsRecord"});
@@ -340,7 +388,7 @@ void SClientRankingMgr::OnOwnRank(const SRecordValues& v)
     auto it = m_Cache.find(key);
     SSCacheRkLsRecSet& e = it != m_Cache.end() ? it->second : m_Cache[key];
     e.m_ListId = static_cast<int16_t>(list);
-    e.m_OwnValue = v.U("value");
+    e.m_OwnValue = r.value;
     std::memcpy(e.m_OwnRow, row, ROW_BYTES);
 }
 

@@ -59,13 +59,13 @@ void TeamCallWithTable(const char* path, const char* type, std::vector<T>& items
 // The entries of a searched team's list, at most `most`: the (last) captain's entry at index 0,
 // the others from 1 in record order. `read` fills an entry and tells whether it is the captain's.
 // *first is 0 with a captain, 1 when index 0 stays empty.
-template <class T, class Read>
-std::vector<T> CaptainFirst(const SRecordValues& v, const char* list, uint32_t most, Read read, size_t* first)
+template <class T, class E, class Read>
+std::vector<T> CaptainFirst(const SRecordList& list, uint32_t most, Read read, size_t* first)
 {
     std::vector<T> rets(1);
     *first = 1;
     uint32_t n = 0;
-    v.ForEach(list, [&](const SRecordValues& e) {
+    list.Each<E>([&](const E& e) {
         if (n++ >= most)
             return;
         T r;
@@ -147,6 +147,95 @@ constexpr SRecordLayout kTeamLayouts[] = {
     SRecordLayoutOf(9, kPlayerSearch),  SRecordLayoutOf(10, kMemberList),  SRecordLayoutOf(11, kSpecialSearch),
 };
 constexpr SRecordSchema kTeamSchema = SRecordSchemaOf("Team", true, kTeamLayouts);
+
+// The layouts' structs.
+struct TmMember {
+    static constexpr const auto& kFields = kMemberFields;
+    uint32_t id, prof, sexRole, attr, group, mark;
+    std::string name;
+};
+struct TmSelfJoined {
+    static constexpr const auto& kFields = kSelfJoined;
+    uint32_t accPercent, roleBig, params, group;
+    SRecordSkip skipped;
+    SRecordList members;
+};
+struct TmMemberState {
+    static constexpr const auto& kFields = kMemberState;
+    uint32_t id, level, life, mana, map, line;
+    int32_t x, y, z, param2;
+    uint32_t flags, state;
+    int32_t param0, param1;
+};
+struct TmItem {
+    static constexpr const auto& kFields = kTeamItem;
+    uint32_t item;
+    SRecordArea head, more;
+};
+struct TmGroupChanged {
+    static constexpr const auto& kFields = kGroupChanged;
+    uint32_t id, group;
+};
+struct TmInfoEdited {
+    static constexpr const auto& kFields = kInfoEdited;
+    uint32_t a, b, c;
+    std::string text;
+    uint32_t d, e, f;
+};
+struct TmSearchEntry {
+    static constexpr const auto& kFields = kSearchEntryFields;
+    uint32_t a, b, c;
+    std::string text;
+    uint32_t d, e, f, key, g;
+};
+struct TmSearch {
+    static constexpr const auto& kFields = kTeamSearch;
+    uint32_t ab;
+    SRecordList entries;
+};
+struct TmDetailEntry {
+    static constexpr const auto& kFields = kDetailEntryFields;
+    std::string name;
+    uint32_t value, highRole;
+};
+struct TmDetailSearch {
+    static constexpr const auto& kFields = kDetailSearch;
+    SRecordSkip skipped;
+    uint32_t value;
+    SRecordList entries;
+};
+struct TmPlayerEntry {
+    static constexpr const auto& kFields = kPlayerEntryFields;
+    std::string name;
+    uint32_t a, b;
+    std::string name2;
+    uint32_t c;
+};
+struct TmPlayerSearch {
+    static constexpr const auto& kFields = kPlayerSearch;
+    uint32_t ab;
+    SRecordList entries;
+};
+struct TmMemInfo {
+    static constexpr const auto& kFields = kMemInfoFields;
+    uint32_t id, role;
+};
+struct TmMemberList {
+    static constexpr const auto& kFields = kMemberList;
+    SRecordSkip skipped;
+    SRecordList entries;
+};
+struct TmSpecialEntry {
+    static constexpr const auto& kFields = kSpecialEntryFields;
+    uint32_t team;
+    std::string capName, teamName;
+    uint32_t capLv, members, capFloor;
+};
+struct TmSpecialSearch {
+    static constexpr const auto& kFields = kSpecialSearch;
+    uint32_t count;
+    SRecordList entries;
+};
 
 }  // namespace
 
@@ -385,17 +474,17 @@ void SClientTeamMgr::JoinSteps()
 
 namespace {
 
-SClientTeamMemberInfo MemberFromEntry(const SRecordValues& e)
+SClientTeamMemberInfo MemberFromEntry(const TmMember& e)
 {
     SClientTeamMemberInfo m;
-    m.PlayerId = e.U("id");
-    m.Prof = e.I("prof");
-    m.Sex = e.I("sexRole") >> 4;
-    m.Role = e.I("sexRole") & 0x0F;
-    m.Attr = e.I("attr");
-    m.GroupId = e.I("group");
-    m.MarkIdx = e.I("mark");
-    std::snprintf(m.Name, sizeof m.Name, "%s", e.Str("name").c_str());
+    m.PlayerId = e.id;
+    m.Prof = static_cast<int32_t>(e.prof);
+    m.Sex = static_cast<int32_t>(e.sexRole >> 4);
+    m.Role = static_cast<int32_t>(e.sexRole & 0x0F);
+    m.Attr = static_cast<int32_t>(e.attr);
+    m.GroupId = static_cast<int32_t>(e.group);
+    m.MarkIdx = static_cast<int32_t>(e.mark);
+    std::snprintf(m.Name, sizeof m.Name, "%s", e.name.c_str());
     return m;
 }
 
@@ -406,7 +495,7 @@ void CopyText(char* to, size_t n, const std::string& text) { std::snprintf(to, n
 
 void SClientTeamMgr::OnMemberJoined(const SRecordValues& v)
 {
-    const SClientTeamMemberInfo m = MemberFromEntry(v);
+    const SClientTeamMemberInfo m = MemberFromEntry(SRecordAs<TmMember>(v));
     m_Members[m.PlayerId] = m;
     AddSteps(m_Members[m.PlayerId], 2);
 }
@@ -417,11 +506,12 @@ void SClientTeamMgr::OnSelfJoined(const SRecordValues& v)
     const SNpc* npc = p ? p->GetNpc() : nullptr;
     if (!npc)
         return;
-    p->SetActAccPercent(static_cast<int32_t>(v.U("accPercent")));
-    m_Role = v.I("roleBig") & 0x0F;
-    m_BigTeam = v.I("roleBig") >> 4;
-    m_TeamParamA = v.I("params") >> 4;
-    m_TeamParamB = v.I("params") & 0x0F;
+    const TmSelfJoined r = SRecordAs<TmSelfJoined>(v);
+    p->SetActAccPercent(static_cast<int32_t>(r.accPercent));
+    m_Role = static_cast<int32_t>(r.roleBig & 0x0F);
+    m_BigTeam = static_cast<int32_t>(r.roleBig >> 4);
+    m_TeamParamA = static_cast<int32_t>(r.params >> 4);
+    m_TeamParamB = static_cast<int32_t>(r.params & 0x0F);
 
     SClientTeamMemberInfo own;
     own.PlayerId = p->GetID();
@@ -431,11 +521,11 @@ void SClientTeamMgr::OnSelfJoined(const SRecordValues& v)
     own.Role = m_Role;
     TakeCharacterValues(own, *npc);
     own.Flags = p->GetInstanceChoicer().GetCurGroup() != 0 ? 1 : 0;
-    own.GroupId = v.I("group");
+    own.GroupId = static_cast<int32_t>(r.group);
     m_Members[own.PlayerId] = own;
     AddSteps(m_Members[own.PlayerId], 1);
 
-    v.ForEach("members", [this](const SRecordValues& e) {
+    r.members.Each<TmMember>([this](const TmMember& e) {
         const SClientTeamMemberInfo m = MemberFromEntry(e);
         m_Members[m.PlayerId] = m;
         AddSteps(m_Members[m.PlayerId], 1);
@@ -448,22 +538,23 @@ void SClientTeamMgr::OnMemberState(const SRecordValues& v)
     const SPlayer* p = SGetLocalPlayer();
     if (!p || !p->GetMap())
         return;
-    SClientTeamMemberInfo* m = FindMember(v.U("id"));
+    const TmMemberState r = SRecordAs<TmMemberState>(v);
+    SClientTeamMemberInfo* m = FindMember(r.id);
     if (!m)
         return;
-    m->Level = v.I("level");
-    m->LifePercent = v.I("life");
-    m->ManaPercent = v.I("mana");
-    m->MapId = v.I("map");
-    m->MapLine = v.I("line");
-    m->PosX = v.I("x");
-    m->PosY = v.I("y");
-    m->PosZ = v.I("z");
-    m->Param2 = v.I("param2");
-    m->Flags = v.I("flags");
-    m->State = v.I("state");
-    m->Param0 = v.I("param0");
-    m->Param1 = v.I("param1");
+    m->Level = static_cast<int32_t>(r.level);
+    m->LifePercent = static_cast<int32_t>(r.life);
+    m->ManaPercent = static_cast<int32_t>(r.mana);
+    m->MapId = static_cast<int32_t>(r.map);
+    m->MapLine = static_cast<int32_t>(r.line);
+    m->PosX = r.x;
+    m->PosY = r.y;
+    m->PosZ = r.z;
+    m->Param2 = r.param2;
+    m->Flags = static_cast<int32_t>(r.flags);
+    m->State = static_cast<int32_t>(r.state);
+    m->Param0 = r.param0;
+    m->Param1 = r.param1;
     // A character the client has on its map knows better than the server's last report.
     if (const SNpc* npc = MemberNpc(m->PlayerId))
         if (npc->GetMapIndex() >= 0)
@@ -474,10 +565,10 @@ void SClientTeamMgr::OnMemberState(const SRecordValues& v)
 void SClientTeamMgr::RaiseItemEvent(const char* path, const SRecordValues& v)
 {
     // The item record runs from its head to the record's end.
-    const SRecordArea head = v.Area("head");
-    const SRecordArea record{head.data, head.size + v.Area("more").size};
+    const TmItem r = SRecordAs<TmItem>(v);
+    const SRecordArea record{r.head.data, r.head.size + r.more.size};
     SItem item;
-    if (!item.Init(-1, v.U("item"), SItemTemplateIdFromWire(head.data + 2), 1))
+    if (!item.Init(-1, r.item, SItemTemplateIdFromWire(r.head.data + 2), 1))
         return;
     if (item.ReadSyncData(record.data, record.size) == 0)
         return;
@@ -491,85 +582,91 @@ void SClientTeamMgr::OnTeamItem(const SRecordValues& v) { RaiseItemEvent("OnTeam
 
 void SClientTeamMgr::OnGroupChanged(const SRecordValues& v)
 {
-    SClientTeamMemberInfo* m = FindMember(v.U("id"));
+    const TmGroupChanged r = SRecordAs<TmGroupChanged>(v);
+    SClientTeamMemberInfo* m = FindMember(r.id);
     if (!m)
         return;
     const int32_t old = m->GroupId;
-    m->GroupId = v.I("group");
+    m->GroupId = static_cast<int32_t>(r.group);
     GroupChangeSteps(*m, old);
 }
 
 void SClientTeamMgr::OnInfoEdited(const SRecordValues& v)
 {
-    const std::string text = v.Str("text");
-    SRaiseSocialEvent("OnTeamEvent.OnInfoEdited", static_cast<int>(static_cast<int8_t>(v.U("a"))), v.U("b"),
-                      v.I("c"), text.c_str(), v.I("d"), v.I("e"), v.I("f"));
+    const TmInfoEdited r = SRecordAs<TmInfoEdited>(v);
+    SRaiseSocialEvent("OnTeamEvent.OnInfoEdited", static_cast<int>(static_cast<int8_t>(r.a)), r.b,
+                      static_cast<int32_t>(r.c), r.text.c_str(), static_cast<int32_t>(r.d),
+                      static_cast<int32_t>(r.e), static_cast<int32_t>(r.f));
 }
 
 void SClientTeamMgr::OnTeamSearch(const SRecordValues& v)
 {
+    const TmSearch s = SRecordAs<TmSearch>(v);
     std::vector<SClientTeamSearchRet> rets;
-    v.ForEach("entries", [&rets](const SRecordValues& e) {
+    s.entries.Each<TmSearchEntry>([&rets](const TmSearchEntry& e) {
         if (rets.size() >= 32)
             return;
         SClientTeamSearchRet r;
-        r.A = static_cast<int8_t>(e.U("a"));
-        r.B = e.U("b");
-        r.C = e.I("c");
-        CopyText(r.Text, sizeof r.Text, e.Str("text"));
-        r.D = e.I("d");
-        r.E = e.I("e");
-        r.F = e.I("f");
-        r.TeamKey = e.U("key");
-        r.G = e.I("g");
+        r.A = static_cast<int8_t>(e.a);
+        r.B = e.b;
+        r.C = static_cast<int32_t>(e.c);
+        CopyText(r.Text, sizeof r.Text, e.text);
+        r.D = static_cast<int32_t>(e.d);
+        r.E = static_cast<int32_t>(e.e);
+        r.F = static_cast<int32_t>(e.f);
+        r.TeamKey = e.key;
+        r.G = static_cast<int32_t>(e.g);
         rets.push_back(r);
     });
-    const int ab = v.I("ab");
+    const int ab = static_cast<int>(s.ab);
     TeamCallWithTable("OnTeamEvent.OnSearchRet", "SClientTeamSearchRet", rets, 0, ab & 0x0F, ab >> 4);
 }
 
 void SClientTeamMgr::OnDetailSearch(const SRecordValues& v)
 {
+    const TmDetailSearch s = SRecordAs<TmDetailSearch>(v);
     size_t first = 1;
-    auto rets = CaptainFirst<SClientTeamSearchDetailRet>(
-        v, "entries", 30,
-        [](const SRecordValues& e, SClientTeamSearchDetailRet& r) {
-            CopyText(r.Name, sizeof r.Name, e.Str("name"));
-            r.Value = e.I("value");
-            r.High = e.I("highRole") >> 4;
-            r.Captain = (e.I("highRole") & 0x0F) == ROLE_CAPTAIN;
+    auto rets = CaptainFirst<SClientTeamSearchDetailRet, TmDetailEntry>(
+        s.entries, 30,
+        [](const TmDetailEntry& e, SClientTeamSearchDetailRet& r) {
+            CopyText(r.Name, sizeof r.Name, e.name);
+            r.Value = static_cast<int32_t>(e.value);
+            r.High = static_cast<int32_t>(e.highRole >> 4);
+            r.Captain = static_cast<int32_t>(e.highRole & 0x0F) == ROLE_CAPTAIN;
             return r.Captain != 0;
         },
         &first);
-    TeamCallWithTable("OnTeamEvent.OnSearchDetailRet", "SClientTeamSearchDetailRet", rets, first, v.I("value"));
+    TeamCallWithTable("OnTeamEvent.OnSearchDetailRet", "SClientTeamSearchDetailRet", rets, first,
+                      static_cast<int32_t>(s.value));
 }
 
 void SClientTeamMgr::OnPlayerSearch(const SRecordValues& v)
 {
+    const TmPlayerSearch s = SRecordAs<TmPlayerSearch>(v);
     std::vector<SClientPlayerSearchRet> rets;
-    v.ForEach("entries", [&rets](const SRecordValues& e) {
+    s.entries.Each<TmPlayerEntry>([&rets](const TmPlayerEntry& e) {
         if (rets.size() >= 10)
             return;
         SClientPlayerSearchRet r;
-        CopyText(r.Name, sizeof r.Name, e.Str("name"));
-        r.A = e.I("a");
-        r.B = e.I("b");
-        CopyText(r.Name2, sizeof r.Name2, e.Str("name2"));
-        r.C = e.U("c");
+        CopyText(r.Name, sizeof r.Name, e.name);
+        r.A = static_cast<int32_t>(e.a);
+        r.B = static_cast<int32_t>(e.b);
+        CopyText(r.Name2, sizeof r.Name2, e.name2);
+        r.C = e.c;
         rets.push_back(r);
     });
-    const int ab = v.I("ab");
+    const int ab = static_cast<int>(s.ab);
     TeamCallWithTable("OnTeamEvent.OnSearchPlayerRet", "SClientPlayerSearchRet", rets, 0, ab & 0x0F, ab >> 4);
 }
 
 void SClientTeamMgr::OnMemberList(const SRecordValues& v)
 {
     size_t first = 1;
-    auto rets = CaptainFirst<SClientTeamSearchMemInfoRet>(
-        v, "entries", 30,
-        [](const SRecordValues& e, SClientTeamSearchMemInfoRet& r) {
-            r.PlayerId = e.U("id");
-            r.Captain = e.I("role") == ROLE_CAPTAIN;
+    auto rets = CaptainFirst<SClientTeamSearchMemInfoRet, TmMemInfo>(
+        SRecordAs<TmMemberList>(v).entries, 30,
+        [](const TmMemInfo& e, SClientTeamSearchMemInfoRet& r) {
+            r.PlayerId = e.id;
+            r.Captain = static_cast<int32_t>(e.role) == ROLE_CAPTAIN;
             return r.Captain != 0;
         },
         &first);
@@ -588,19 +685,19 @@ void SClientTeamMgr::OnSpecialSearch(const SRecordValues& v)
     lua_State* L = env->GetLuaState();
     lua_newtable(L);
     int i = 0;
-    v.ForEach("entries", [L, &i](const SRecordValues& e) {
+    SRecordAs<TmSpecialSearch>(v).entries.Each<TmSpecialEntry>([L, &i](const TmSpecialEntry& e) {
         lua_newtable(L);
-        lua_pushnumber(L, e.U("team"));
+        lua_pushnumber(L, e.team);
         lua_setfield(L, -2, "TeamId");
-        lua_pushstring(L, e.Str("capName").c_str());
+        lua_pushstring(L, e.capName.c_str());
         lua_setfield(L, -2, "CapName");
-        lua_pushstring(L, e.Str("teamName").c_str());
+        lua_pushstring(L, e.teamName.c_str());
         lua_setfield(L, -2, "TeamName");
-        lua_pushnumber(L, e.U("capLv"));
+        lua_pushnumber(L, e.capLv);
         lua_setfield(L, -2, "CapLv");
-        lua_pushnumber(L, e.U("members"));
+        lua_pushnumber(L, e.members);
         lua_setfield(L, -2, "MembCnt");
-        lua_pushnumber(L, e.U("capFloor"));
+        lua_pushnumber(L, e.capFloor);
         lua_setfield(L, -2, "CapFloor");
         lua_rawseti(L, -2, ++i);
     });

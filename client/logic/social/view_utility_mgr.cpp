@@ -22,6 +22,14 @@ using namespace SRecordFields;
 constexpr SRecordField kViewHeadFields[] = {U8("category"), NameCut("name", 17), U8("prof"), U16("level"),
                                             U32("figure"),  NameCut("desc", 17), Skip(13)};
 constexpr SRecordLayout kViewHead = SRecordLayoutOf(0, kViewHeadFields);
+struct ViewHead {
+    static constexpr const auto& kFields = kViewHeadFields;
+    uint32_t category;
+    std::string name;
+    uint32_t prof, level, figure;
+    std::string desc;
+    SRecordSkip rest;
+};
 
 void CopyField(char* to, size_t size, const std::string& text)
 {
@@ -71,18 +79,19 @@ uint32_t SClientViewUtilityMgr::StoreViewInfo(const uint8_t* msg, uint32_t lengt
     if (!msg || SDecodeRecordEntry(kViewHead, msg, length, v) != RECORD_BYTES)
         return 0;
     const uint32_t now = SUnixTimeStamp();
+    const ViewHead r = SRecordAs<ViewHead>(v);
     char name[17];
-    CopyField(name, sizeof name, v.Str("name"));
+    CopyField(name, sizeof name, r.name);
     const uint32_t key = Key(name);
     if (!MakeRoom(now))
         return 0;
     const auto old = m_ViewInfos.find(key);
     SViewInfo info = old != m_ViewInfos.end() ? old->second : SViewInfo();
     std::memcpy(info.Name, name, sizeof info.Name);
-    info.Prof = static_cast<int32_t>(v.U("prof"));
-    info.Level = static_cast<int32_t>(v.U("level"));
-    info.Figure = static_cast<int32_t>(v.U("figure"));
-    CopyField(info.Desc, sizeof info.Desc, v.Str("desc"));
+    info.Prof = static_cast<int32_t>(r.prof);
+    info.Level = static_cast<int32_t>(r.level);
+    info.Figure = static_cast<int32_t>(r.figure);
+    CopyField(info.Desc, sizeof info.Desc, r.desc);
     info.Zero = 0;
     info.UpdateTime = now;
     m_ViewInfos[key] = info;

@@ -18,6 +18,7 @@
 #include "client/logic/task/task_hooks.h"
 #include "client/logic/task/task_mgr.h"
 #include "client/logic/task/task_script.h"
+#include "script/script_call.h"
 
 using taskimpl::CallEvent;
 using taskimpl::CallEventInt;
@@ -513,26 +514,23 @@ void SPlayerTask::UpdateTimer(bool prepare, int32_t seconds)
     CallEvent("OnPlayerEvent", "PrepareActivity", mgr ? mgr->GetCurSignupTaskId() : 0u, remaining);
 }
 
-void SPlayerTask::AutoDialogTask(uint32_t id, const char* dlgHook, const char* scriptFormat)
+void SPlayerTask::AutoDialogTask(uint32_t id, const char* dlgHook, const char* endCall)
 {
     const int dialogId = CallEventInt("TaskEnv", dlgHook, id);
     SClientLogicWorld* w = SGetLogicWorld();
     SMovieDialogMgr* dialogs = w ? w->m_pMovieDialogMgr : nullptr;
     if (dialogId != 0 && dialogs)
         dialogs->StartMovieDialog(dialogId);
-    char text[96];
-    std::snprintf(text, sizeof text, scriptFormat, static_cast<int>(id));
     if (dialogs)
-        dialogs->AddAppendEndScript(text);
+        dialogs->AddAppendEndCall(endCall, static_cast<int32_t>(id));
     if (dialogId == 0) {
-        IScriptEnv* env = SGetClientScriptEnv();
-        if (env)
-            env->DoString(text);
+        SScriptCallHelper call(SGetClientScriptEnv(), endCall, 0);
+        call.CallWith(nullptr, 0, static_cast<int32_t>(id));
     }
 }
 
-void SPlayerTask::AutoRecvTask(uint32_t id) { AutoDialogTask(id, "GetRecvTaskDlgID", "TaskEnv:ReqRecvTask(%d)"); }
-void SPlayerTask::AutoRwdTask(uint32_t id) { AutoDialogTask(id, "GetRwdTaskDlgID", "OnTaskEvent.OnRwdDlg(%d)"); }
+void SPlayerTask::AutoRecvTask(uint32_t id) { AutoDialogTask(id, "GetRecvTaskDlgID", "TaskEnv:ReqRecvTask"); }
+void SPlayerTask::AutoRwdTask(uint32_t id) { AutoDialogTask(id, "GetRwdTaskDlgID", "OnTaskEvent.OnRwdDlg"); }
 
 // ---- requests ----
 

@@ -208,7 +208,7 @@ private:
     static bool IsValid(int32_t i) { return i >= 1 && i <= TASK_VALUES; }
     void SetNote(uint32_t id, const SPlayerTaskNote& note);
     void Reevaluate(uint32_t id);
-    void AutoDialogTask(uint32_t id, const char* dlgHook, const char* scriptFormat);
+    void AutoDialogTask(uint32_t id, const char* dlgHook, const char* endCall);
 
     int32_t m_Owner = -1;
     int32_t m_DlgTaskId = 0;

@@ -57,8 +57,7 @@ bool SCreateLogicPools(int32_t variant)
 void ReportLeak(const char* text, int used)
 {
     if (!used) return;
-    SGetClientLog() << text << used;
-    SGetClientLog().EndLine();
+    SClientLog(kLogClient, "%s%d", text, used);
 }
 
 void SDestroyLogicPools()

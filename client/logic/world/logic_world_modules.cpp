@@ -607,6 +607,7 @@ void SFillLogicWorldLinks(SLogicWorldLinks& links)
     links.pNpcMap = SLogicNpcMapLink();
     links.pNpcPlayer = SLogicNpcPlayerLink();
     links.pfnSkillCombatMsg = &SCombatMgr::OnSvrCombatMsg;
+    links.pfnMissleMsg = &SMissleSet::OnSvrMissleMsg;
     // Made once: the world keeps the table's pointers.
     static const SNpcUpperHooks s_NpcHooks = MakeNpcHooks();
     static const STaskUpperHooks s_TaskHooks = MakeTaskHooks();
@@ -625,6 +626,8 @@ void SFillLogicWorldLinks(SLogicWorldLinks& links)
     links.pItemListOwner = SLogicItemListOwner();
     links.pSocialPartOwner = SLogicSocialPartOwner();
     links.pfnNewroleFlagEx = &SOnNewroleFlagExChged;
+    links.pfnMapObjRemover = &SObjSetRemoveFromClearedMap;
+    links.pfnNpcDropReleaser = &SObjSetReleaseHeldDrop;
     // The login manager's host keeps nothing of its own: one serves every world.
     static SClientLoginHost s_LoginHost;
     links.pLoginHost = &s_LoginHost;

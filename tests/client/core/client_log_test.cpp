@@ -37,17 +37,17 @@ TEST_F(ClientLogTest, ClientTraceAndNpcLinesGoToTheOutputGiven)
 {
     SStrOutput out;
     SSetClientLog(&out);
-    SGetClientLog() << "Connection counter:" << 3;
-    SGetClientLog().EndLine();
-    SClientLogLine("StartLogin");
+    SClientLog(kLogClient, "Connection counter:%d", 3);
+    SClientLog(kLogClient, "StartLogin");
+    SClientLog(kLogClient, "%s", "");
     STraceLog("No oping disconnectd");
     STraceLog("");
     STraceLog(nullptr);
-    SLogLine(kLogNpc, SLogLevel::Info, "NpcDebug: x");
+    SClientLog(kLogNpc, "NpcDebug: %s", "x");
     EXPECT_EQ("Connection counter:3\nStartLogin\nNo oping disconnectd\nNpcDebug: x\n", out.GetString());
 
     SSetClientLog(nullptr);
-    SClientLogLine("dropped");
+    SClientLog(kLogClient, "dropped");
     EXPECT_EQ("Connection counter:3\nStartLogin\nNo oping disconnectd\nNpcDebug: x\n", out.GetString());
 }
 
@@ -55,21 +55,36 @@ TEST_F(ClientLogTest, ASinkSeesEachLineUnderItsChannel)
 {
     SRecordingSink sink;
     SSetLogSink(&sink);
-    SGetClientLog() << "gPlayers Index leak : " << 2;
-    SGetClientLog().EndLine();
+    SClientLog(kLogClient, "gPlayers Index leak : %d", 2);
     STraceLog("Exchging disconnectd");
-    EXPECT_EQ((std::vector<std::string>{"client: gPlayers Index leak : 2", "trace: Exchging disconnectd"}), sink.lines);
+    SClientLog(kLogSystem, "%s", "cfg_name");
+    EXPECT_EQ((std::vector<std::string>{"client: gPlayers Index leak : 2", "trace: Exchging disconnectd",
+                                        "system: cfg_name"}),
+              sink.lines);
 }
 
-// Each thread builds its own line, so pieces of two threads never share one.
+// A line longer than the front's own buffer reaches the sink whole; outside text with a
+// conversion in it stays text.
+TEST_F(ClientLogTest, LongLinesAndOutsideTextArriveAsWritten)
+{
+    SRecordingSink sink;
+    SSetLogSink(&sink);
+    const std::string dump(3000, 'x');
+    SClientLog(kLogClient, "CombatUnitID:%d %s", 7, dump.c_str());
+    SClientLog(kLogClient, "%s", "100% %s %n");
+    ASSERT_EQ(2u, sink.lines.size());
+    EXPECT_EQ("client: CombatUnitID:7 " + dump, sink.lines[0]);
+    EXPECT_EQ("client: 100% %s %n", sink.lines[1]);
+}
+
+// Each line is formatted whole before it reaches the sink, so two threads never share one.
 TEST_F(ClientLogTest, PiecesFromTwoThreadsStayInTheirOwnLines)
 {
     SStrOutput out;
     SSetClientLog(&out);
     auto writer = [](const char* who) {
         for (int i = 0; i < 200; ++i) {
-            SGetClientLog() << who << ":" << i;
-            SGetClientLog().EndLine();
+            SClientLog(kLogClient, "%s:%d", who, i);
         }
     };
     std::thread a(writer, "a"), b(writer, "b");

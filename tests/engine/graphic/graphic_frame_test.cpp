@@ -107,6 +107,22 @@ TEST(FrameDeathTest, APartNoTableInstalledStopsTheClientNamingIt)
         "missing part: skeletal");
 }
 
+// An out-pointer or a description the caller leaves out is its bug: the facade stops naming the
+// call's values instead of doing nothing.
+class FacadeDeathTest : public FrameTest {};
+TEST_F(FacadeDeathTest, AMissingOutPointerOrDescriptionStopsWithTheCallsValues)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SGraphic graphic{m_Parts};
+    EXPECT_DEATH(graphic.PickScene(nullptr, nullptr, 12, 34, 0, 1, nullptr, nullptr, 0),
+                 "check failed: hit != nullptr .*at \\(12, 34\\) mode 1");
+    EXPECT_DEATH(graphic.GetCameraAngles(3, nullptr), "angles != nullptr .*kind 3");
+    EXPECT_DEATH(graphic.GetCameraRotation(nullptr), "angles != nullptr");
+    EXPECT_DEATH(graphic.GetCameraLogicPos(nullptr), "pos != nullptr");
+    EXPECT_DEATH(graphic.MoveSceneNode(7, 2, nullptr), "desc != nullptr .*node 7 kind 2");
+    EXPECT_DEATH(graphic.SetTriggerProperty(7, 5, nullptr), "desc != nullptr .*node 7 kind 5");
+}
+
 TEST_F(FrameTest, InitWithoutAdapterFailsAndMayBeRetried)
 {
     SGraphicParts parts = m_Parts;

@@ -39,9 +39,6 @@ ALLOWED = {
     "SSetSkelEffects": "the effect library's answers to characters, from a static object",
     "SSetRibbonBoneReader": "the skeletal bone reader of the effect ribbons",
     "SSetEffectRandSource": "the effects' random source of deterministic tests",
-    "SSetMapObjRemover": "the item set's hook into the map layer, from its Init",
-    "SSetNpcDropReleaser": "the item set's hook into the NPC layer, from its Init",
-    "SSetMissleMsgHandler": "the missile set's handler, from its constructor",
     "SSetLoadingTick": "the loading screen's tick during long loads",
     # The client core's process-wide parts, published by the logic world's start.
     "SSetClientLog": "the client log's file",

@@ -77,6 +77,34 @@ TEST_F(AppStart, FailedUiStartRetriesNextFrameAndLogsOnce)
     EXPECT_EQ(CountOf(log, "Zenvor Game init done"), 1);
 }
 
+// A manager whose Init failed waits for the next frame's retry: touches and typing do not reach it,
+// the started one gets them.
+TEST_F(AppStart, AManagerWhoseInitFailedGetsNoInput)
+{
+    RecordingUiManager::InitFailures() = 1;
+    ShowGame();
+    for (int i = 0; i < 10 && RecordingUiManager::Created() == 0; ++i) StepFrames(1);
+    ASSERT_EQ(RecordingUiManager::Created(), 1);
+    ASSERT_NE(Ui(), nullptr);
+    ASSERT_EQ(m_pApp->m_nGameReady.load(), 0u);
+    plat::GameView* view = m_RootCtrl.renderView();
+    SGameView* game = m_RootCtrl.gameCtrl()->gameView();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->UiManager(), nullptr);
+    view->InjectTouch(plat::TouchPhase::Began, 7, 10.0f, 10.0f);
+    view->InjectTouch(plat::TouchPhase::Ended, 7, 10.0f, 10.0f);
+    m_pApp->InjectKeyChars(u"a");
+    EXPECT_TRUE(Ui()->m_Events.empty());
+
+    for (int i = 0; i < 10 && !m_pApp->m_nGameReady.load(); ++i) StepFrames(1);
+    ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);
+    EXPECT_EQ(game->UiManager(), m_pApp->m_pUiMgr);
+    view->InjectTouch(plat::TouchPhase::Began, 7, 10.0f, 10.0f);
+    m_pApp->InjectKeyChars(u"a");
+    const std::vector<RecordingUiManager::Event> expected = {{"touch", 2, 7, 20, 20}, {"key", 2, 97, 0, 0}};
+    EXPECT_EQ(Ui()->m_Events, expected);
+}
+
 // Retries of the start sequence each take a UI renderer; the teardown gives back every reference
 // the application took of the facade and its objects.
 TEST_F(AppStart, TeardownGivesBackEveryFacadeReferenceAfterRetries)

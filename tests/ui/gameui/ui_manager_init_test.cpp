@@ -161,13 +161,18 @@ TEST_F(UiManagerFixture, ResLangKeepsTheCodePageForAnEmptyName)
     EXPECT_EQ(ZGUI::System::getSingleton().d_codePage, "GBK");
 }
 
-TEST_F(UiManagerFixture, InputAfterAFailedInitGoesNowhere)
+// The shell feeds a manager only after its Init succeeded: input into one whose Init failed is a
+// caller's bug, stopped with the call and its row named.
+using UiManagerDeathTest = UiManagerFixture;
+TEST_F(UiManagerDeathTest, InputAfterAFailedInitStopsNamingTheCall)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     m_Root.Write("ui/configs/uiconfigs.cfg", "<UIConfigs><Files>");
     ASSERT_FALSE(Init());
-    EXPECT_EQ(m_pMgr->InjectTouchInput(2, 1, 10, 10, 0, 0), 0);
-    EXPECT_EQ(m_pMgr->InjectKeyInput(2, 'a'), 0);
-    EXPECT_EQ(m_pMgr->InjectMouseInput(1, 1, 0), 0);
+    EXPECT_DEATH(m_pMgr->InjectTouchInput(2, 1, 10, 10, 0, 0), "check failed: .*InjectTouchInput\\(2\\) without a toolkit system");
+    EXPECT_DEATH(m_pMgr->InjectKeyInput(2, 'a'), "InjectKeyInput\\(2\\) without a toolkit system");
+    EXPECT_DEATH(m_pMgr->InjectMouseInput(1, 1, 0), "InjectMouseInput\\(1\\) without a toolkit system");
+    EXPECT_DEATH(m_pMgr->TouchMove(3, 1, 1, 0, 0), "TouchMove\\(3\\) without a toolkit system");
 }
 
 TEST_F(UiManagerFixture, DeleteTearsTheToolkitDownAndGivesTheCallbacksBack)

@@ -21,7 +21,7 @@ IUIAppHelper* SUIAppController::Required(const char* op)
 {
     if (!m_pServices && !m_bUnsetLogged) {
         m_bUnsetLogged = true;
-        GetUiLogger()->WriteLog("SUIAppController::%s called before the platform services were installed", op);
+        SUiLog(kLogUi, "SUIAppController::%s called before the platform services were installed", op);
     }
     return m_pServices;
 }

@@ -7,16 +7,12 @@
 
 #include "file/sfile.h"
 #include "system/filesys.h"
+#include "ui/gameui/services/ui_logger.h"
 #include "zgui/system.h"
 
 namespace ZGUI {
 
 namespace {
-
-void LogToolkit(const String& message)
-{
-    if (System* system = System::getSingletonPtr()) system->logEvent(message);
-}
 
 }  // namespace
 
@@ -25,25 +21,25 @@ void SResourceProvider::loadRawDataContainer(const String& filename, RawDataCont
 {
     output.setSize(0);
     if (filename.empty()) {
-        LogToolkit("SResourceProvider::load - Filename supplied for data loading must be valid");
+        SUiLog(kLogToolkit, "SResourceProvider::load - Filename supplied for data loading must be valid");
         return;
     }
     // Names come from data files: they may only reach below their group's folder.
     const std::string name = filename.toStdString();
     if (filename.find(utf32(0)) != String::npos || !SIsSafeRelativePath(name, getGroupFolder(resourceGroup).c_str())) {
-        LogToolkit("SResourceProvider::load - " + filename + " is not a file inside its resource group");
+        SUiLog(kLogToolkit, "SResourceProvider::load - %s is not a file inside its resource group", filename.c_str());
         return;
     }
     const String path = getFinalFilename(filename, resourceGroup);
     SFile file;
     if (!file.Open(path.c_str(), nullptr, 2, 1)) {
-        LogToolkit("SResourceProvider::load - " + path + " does not exist");
+        SUiLog(kLogToolkit, "SResourceProvider::load - %s does not exist", path.c_str());
         return;
     }
     const uint32_t size = file.GetSize();
     uint8_t* bytes = size != SFile::kInvalid ? static_cast<uint8_t*>(std::calloc(size_t(size) + 1, 1)) : nullptr;
     if (!bytes) {
-        LogToolkit("SResourceProvider::load - " + path + " cannot be read");
+        SUiLog(kLogToolkit, "SResourceProvider::load - %s cannot be read", path.c_str());
         return;
     }
     // A short read leaves zeros in the tail; the size stays the file's.

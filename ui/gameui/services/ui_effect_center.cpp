@@ -152,7 +152,7 @@ uint32_t SUIEffectCenter::StopEffect(uint32_t id)
         try {
             system->executeScriptFunction(info.ScriptCallback.c_str(), {id});
         } catch (const ZGUI::Exception& e) {
-            GetUiLogger()->WriteText(e.getMessage().c_str());
+            SUiLog(kLogUi, "%s", e.getMessage().c_str());
         }
     }
     return 1;

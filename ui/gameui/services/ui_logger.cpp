@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/assert.h"
 #include "base/log_sink.h"
 #include "base/output.h"
 #include "zgui/system.h"
@@ -59,6 +60,25 @@ void SUILogger::WriteLine(const char* channel, SLogLevel level, const char* mess
          << local.tm_hour << ":" << local.tm_min << ":" << local.tm_sec << " | > " << message;
     SLogLine(channel, level, line.GetString().c_str());
     m_nWritten = 1;
+}
+
+void SUiLog(const char* channel, const char* fmt, ...)
+{
+    const bool toolkit = channel && std::strcmp(channel, kLogToolkit) == 0;
+    ZNV_ASSERT(toolkit || (channel && std::strcmp(channel, kLogUi) == 0), "the UI writes to its own channels",
+               "channel \"%s\"", channel ? channel : "(null)");
+    if (!fmt) return;
+    char buf[SUILogger::kMaxMessage + 1];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(buf, sizeof buf, fmt, args);
+    va_end(args);
+    if (!toolkit) {
+        GetUiLogger()->WriteText(buf);
+        return;
+    }
+    // The toolkit's logger may be another than the UI log's (a host's, a test's).
+    if (ZGUI::System* sys = ZGUI::System::getSingletonPtr()) sys->logEvent(ZGUI::String(buf));
 }
 
 SUILogger* GetUiLogger()

@@ -61,3 +61,9 @@ private:
 
 // The one UI log, made on first use.
 SUILogger* GetUiLogger();
+
+// The UI layer's one way to write a log line: to the UI log (kLogUi, stamped) or to the toolkit's
+// (kLogToolkit, through the toolkit's logger while a toolkit system exists), the program's own
+// format; outside text goes in as a "%s" argument, never as the format. Lines longer than
+// SUILogger::kMaxMessage are cut. Main thread only.
+void SUiLog(const char* channel, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

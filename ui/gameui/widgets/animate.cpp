@@ -14,8 +14,8 @@ void SetPlayAnimateText(SAnimate* w, const String& v)
 {
     const ImageAnimation* animation = PropertyHelper::stringToAnimation(v);
     if (!animation && !v.empty())
-        GetUiLogger()->WriteLog("SAnimate PlayAnimate: '%s' names no animation (set:<imageset> animate:<name>). ",
-                                v.c_str());
+        SUiLog(kLogUi, "SAnimate PlayAnimate: '%s' names no animation (set:<imageset> animate:<name>). ",
+                       v.c_str());
     w->SetAnimate(animation);
 }
 

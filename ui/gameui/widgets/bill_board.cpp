@@ -60,13 +60,13 @@ void SBillBoard::MakeEntry(uint32_t id, Window* window, int32_t kind, int32_t pa
 {
     entry = STextureInfo();
     if (!window) {
-        GetUiLogger()->WriteText("Null point of the window in CreateSceneNode.");
+        SUiLog(kLogUi, "Null point of the window in CreateSceneNode.");
         return;
     }
     SZGUIRenderer* bridge = BillBoardBridge();
     IUiRenderer* e = BillBoardEngine();
     if (!e) {
-        GetUiLogger()->WriteText("Null point of the render in CreateSceneNode.");
+        SUiLog(kLogUi, "Null point of the render in CreateSceneNode.");
         return;
     }
     Texture* texture = &bridge->createTexture(0);

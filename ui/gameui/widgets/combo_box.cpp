@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "ui/gameui/services/ui_logger.h"
 #include "ui/gameui/widgets/edit_box.h"
 #include "zgui/event_ids.h"
 #include "zgui/font.h"
@@ -15,12 +16,6 @@
 namespace ZGUI {
 
 namespace {
-
-void ComboLog(const char* text)
-{
-    if (System* sys = System::getSingletonPtr())
-        sys->logEvent(text);
-}
 
 ColourRect TimesAlpha(const ColourRect& c, float alpha)
 {
@@ -155,7 +150,7 @@ void SComboBox::SetItemSelectStateByID(uint32_t id, bool state)
 {
     ComboDropList* droplist = getDropList();
     if (!droplist) {
-        ComboLog("SComboBox::SetItemSelectStateByID( SUI32 uID, bool bState ): pDropList is null. ");
+        SUiLog(kLogToolkit, "SComboBox::SetItemSelectStateByID( SUI32 uID, bool bState ): pDropList is null. ");
         return;
     }
     for (uint i = 0; i < droplist->getItemCount(); ++i) {
@@ -228,12 +223,12 @@ bool SComboBox::DropListSelectionAcceptedHandler(const EventArgs&)
 {
     ComboDropList* droplist = getDropList();
     if (!droplist) {
-        ComboLog("SComboBox::DropListSelectionAcceptedHandler( const EventArgs& e ): pDropList is null. ");
+        SUiLog(kLogToolkit, "SComboBox::DropListSelectionAcceptedHandler( const EventArgs& e ): pDropList is null. ");
         return true;
     }
     SEditBox* editbox = dynamic_cast<SEditBox*>(getEditbox());
     if (!editbox) {
-        ComboLog("SComboBox::DropListSelectionAcceptedHandler( const EventArgs& e ): pEditBox is null. ");
+        SUiLog(kLogToolkit, "SComboBox::DropListSelectionAcceptedHandler( const EventArgs& e ): pEditBox is null. ");
         return true;
     }
     ListboxItem* item = droplist->getFirstSelectedItem();
@@ -254,12 +249,12 @@ bool SComboBox::EditBoxMouseDownHandler(const EventArgs& e)
         return false;
     ComboDropList* droplist = getDropList();
     if (!droplist) {
-        ComboLog("SComboBox::EditBoxMouseDownHandler( const EventArgs& e ): pDropList is null. ");
+        SUiLog(kLogToolkit, "SComboBox::EditBoxMouseDownHandler( const EventArgs& e ): pDropList is null. ");
         return false;
     }
     Editbox* editbox = getEditbox();
     if (!editbox) {
-        ComboLog("SComboBox::EditBoxMouseDownHandler( const EventArgs& e ): pEditBox is null. ");
+        SUiLog(kLogToolkit, "SComboBox::EditBoxMouseDownHandler( const EventArgs& e ): pEditBox is null. ");
         return false;
     }
     if (!isReadOnly())
@@ -288,7 +283,7 @@ void SComboBox::onTextChanged(WindowEventArgs& e)
 {
     Editbox* editbox = dynamic_cast<Editbox*>(findChild(EditboxNameSuffix));
     if (!editbox) {
-        ComboLog("SComboBox::onTextChanged( WindowEventArgs& e ): pEditBox is null. ");
+        SUiLog(kLogToolkit, "SComboBox::onTextChanged( WindowEventArgs& e ): pEditBox is null. ");
     } else {
         const std::string own = getAnsiText();
         if (EditText(editbox) != own) {

@@ -61,7 +61,7 @@ uint32_t SCommonWindow::TrackPos(const Vector2& p) const
     if (p.d_x < 0 || p.d_y < 0 || p.d_x >= size.d_width || p.d_y >= size.d_height) return ZoneNone;
     const WidgetLookFeel* wlf = LookOf(*this);
     if (!wlf) {
-        GetUiLogger()->WriteLog("SCommonWindow::TrackPos: wlf is null. ");
+        SUiLog(kLogUi, "SCommonWindow::TrackPos: wlf is null. ");
         return ZoneNone;
     }
     const Rect inner = wlf->getNamedArea("trackInner").getArea().getPixelRect(*this);
@@ -200,7 +200,7 @@ void SFalCommonWindow::render()
 {
     const WidgetLookFeel* wlf = getLookNFeel();
     if (!wlf) {
-        GetUiLogger()->WriteLog("SFalCommonWindow::render: wlf is null. ");
+        SUiLog(kLogUi, "SFalCommonWindow::render: wlf is null. ");
         return;
     }
     const bool frame = d_window->isPropertyPresent("FrameEnabled") &&

@@ -216,8 +216,8 @@ Vector2 SContainerWindow::Anchor() const
 bool SContainerWindow::PageSizeUsable(const char* op) const
 {
     if (m_PageSize.d_x > 0 && m_PageSize.d_y > 0) return true;
-    GetUiLogger()->WriteLog("SContainerWindow::%s: page size %g x %g is not positive. ", op, double(m_PageSize.d_x),
-                            double(m_PageSize.d_y));
+    SUiLog(kLogUi, "SContainerWindow::%s: page size %g x %g is not positive. ", op, double(m_PageSize.d_x),
+                   double(m_PageSize.d_y));
     return false;
 }
 
@@ -409,8 +409,8 @@ bool ContainerResizePageList(Window* parent, uint oldCount, uint n, const Vector
 bool SContainerWindow::PageNumOk(uint n) const
 {
     if (n <= MaxPages) return true;
-    GetUiLogger()->WriteLog("SContainerWindow::SetPageNum: %u pages are beyond %u. Window name is %s", n, MaxPages,
-                            getName().c_str());
+    SUiLog(kLogUi, "SContainerWindow::SetPageNum: %u pages are beyond %u. Window name is %s", n, MaxPages,
+                   getName().c_str());
     return false;
 }
 
@@ -442,7 +442,7 @@ bool SContainerWindow::AddChild(uint page, uint slot, Window* window)
     SContainerPage* p = SlotPage(page);
     if (!p || !window) return false;
     if (slot >= MaxSlots) {
-        GetUiLogger()->WriteLog("SContainerWindow::AddChild: slot %u is beyond %u. ", slot, MaxSlots);
+        SUiLog(kLogUi, "SContainerWindow::AddChild: slot %u is beyond %u. ", slot, MaxSlots);
         return false;
     }
     try {
@@ -507,8 +507,8 @@ void SContainerWindow::SetAutoSort(uint page, bool on)
 void SContainerWindow::SetPageSize(float width, float height)
 {
     if (!(width > 0) || !(height > 0)) {
-        GetUiLogger()->WriteLog("SContainerWindow::SetPageSize: page size %g x %g is not positive. ", double(width),
-                                double(height));
+        SUiLog(kLogUi, "SContainerWindow::SetPageSize: page size %g x %g is not positive. ", double(width),
+                       double(height));
         return;
     }
     if (width == m_PageSize.d_x && height == m_PageSize.d_y) return;
@@ -799,8 +799,8 @@ void SContainerWindowEx::SetPageSize(float width, float height)
 {
     if (!m_AutoPage) return;
     if (!(width > 0) || !(height > 0)) {
-        GetUiLogger()->WriteLog("SContainerWindowEx::SetPageSize: page size %g x %g is not positive. ", double(width),
-                                double(height));
+        SUiLog(kLogUi, "SContainerWindowEx::SetPageSize: page size %g x %g is not positive. ", double(width),
+                       double(height));
         return;
     }
     if (width == m_PageSize.d_x && height == m_PageSize.d_y) return;

@@ -7,6 +7,7 @@
 
 #include "base/fast_math.h"
 #include "ui/gameui/richtext/translator.h"
+#include "ui/gameui/services/ui_logger.h"
 #include "ui/gameui/widgets/layout_render.h"
 #include "zgui/coord_converter.h"
 #include "zgui/event_ids.h"
@@ -18,12 +19,6 @@
 namespace ZGUI {
 
 namespace {
-
-void EditLog(const char* text)
-{
-    if (System* sys = System::getSingletonPtr())
-        sys->logEvent(text);
-}
 
 SLOColorRect EditToLoColours(const ColourRect& c)
 {
@@ -137,8 +132,7 @@ ZGUI_ELEMENT_PROPERTY(SEditBoxProperties, SLayoutWidth, SEditBox, "LayoutWidth",
                           if (EditParseUDim(v, width))
                               w->SetLayoutWidth(width);
                           else
-                              EditLog(("SEditBox::LayoutWidth: refused the value '" + std::string(v.c_str()) + "'. ")
-                                          .c_str());
+                              SUiLog(kLogToolkit, "SEditBox::LayoutWidth: refused the value '%s'. ", v.c_str());
                       })
 ZGUI_ELEMENT_PROPERTY(SEditBoxProperties, SUseLayout, SEditBox, "EditUseLayout", "", "bool", "False", true, false,
                       PropertyHelper::boolToString(w->IsUsingLayout()), w->UseLayout(PropertyHelper::stringToBool(v)))
@@ -684,7 +678,7 @@ void SEditBox::onStringInput(StringEventArgs& e)
     if (m_Layout && hasInputFocus() && IsWritable()) {
         if (getMaxTextLength() == 0) {
             // Nothing could replace the content: keep it.
-            EditLog("SEditBox::onStringInput: the box takes no text; the string is refused. ");
+            SUiLog(kLogToolkit, "SEditBox::onStringInput: the box takes no text; the string is refused. ");
         } else {
             std::vector<uint16_t> units;
             units.reserve(e.text.length());

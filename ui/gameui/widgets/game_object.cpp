@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ui/gameui/services/ui_logger.h"
 #include "ui/gameui/widgets/cool_down_effect.h"
 #include "zgui/exceptions.h"
 #include "zgui/font.h"
@@ -15,11 +16,6 @@
 namespace ZGUI {
 
 namespace {
-
-void SlotLog(const String& text)
-{
-    if (System* sys = System::getSingletonPtr()) sys->logEvent(text);
-}
 
 String SlotCountFormatToString(int format)
 {
@@ -75,7 +71,7 @@ int SGameObject::GetObjType() const
 {
     // The class type: a scheme-mapped slot keeps it under its mapped name.
     if (getClassType() != WidgetTypeName) {
-        SlotLog("wrong type of gameobject, name is: " + getName());
+        SUiLog(kLogToolkit, "wrong type of gameobject, name is: %s", getName().c_str());
         return -1;
     }
     return m_ObjType;
@@ -347,7 +343,7 @@ void SFalGameObject::render()
 const WidgetLookFeel* SFalGameObject::LookOrLog(const char* op) const
 {
     const WidgetLookFeel* wlf = getLookNFeel();
-    if (!wlf) SlotLog(String("SFalGameObject::") + op + ": wlf is null. ");
+    if (!wlf) SUiLog(kLogToolkit, "SFalGameObject::%s: wlf is null. ", op);
     return wlf;
 }
 

@@ -28,8 +28,8 @@ void SetSingleWidthText(SLoopScrollWindow* w, const String& v)
     float scale = 0.0f;
     if (!SReadFiniteFloat(v, "SLoopScrollWindow SingleWidthScale", scale)) return;
     if (scale < 0.0f || scale > 1.0f) {
-        GetUiLogger()->WriteLog("SLoopScrollWindow SingleWidthScale: the value '%s' lies outside 0..1; ignored. ",
-                                v.c_str());
+        SUiLog(kLogUi, "SLoopScrollWindow SingleWidthScale: the value '%s' lies outside 0..1; ignored. ",
+                       v.c_str());
         return;
     }
     w->SetSingleWidth(scale);
@@ -183,7 +183,7 @@ Rect SFalLoopScrollWindow::getTextRenderArea() const
     const Rect whole(Point(0, 0), d_window->getPixelSize());
     const WidgetLookFeel* wlf = getLookNFeel();
     if (!wlf) {
-        GetUiLogger()->WriteLog("SFalLoopScrollWindow::getTextRenderArea: wlf is null. ");
+        SUiLog(kLogUi, "SFalLoopScrollWindow::getTextRenderArea: wlf is null. ");
         return whole;
     }
     if (!wlf->isNamedAreaDefined("TextRenderArea")) return whole;
@@ -194,7 +194,7 @@ void SFalLoopScrollWindow::render()
 {
     const WidgetLookFeel* wlf = getLookNFeel();
     if (!wlf) {
-        GetUiLogger()->WriteLog("SFalLoopScrollWindow::render: wlf is null. ");
+        SUiLog(kLogUi, "SFalLoopScrollWindow::render: wlf is null. ");
         return;
     }
     const float scale = d_window->getEffectiveScale();

@@ -2,6 +2,7 @@
 #include "ui/gameui/widgets/multi_line_editor.h"
 
 #include "base/fast_math.h"
+#include "ui/gameui/services/ui_logger.h"
 #include "zgui/event_ids.h"
 #include "zgui/font.h"
 #include "zgui/input_event.h"
@@ -37,7 +38,6 @@ void SMultiLineEditor::initialiseComponents()
     m_HScrollbar = nullptr;
     m_VScrollbar = nullptr;
     WindowManager* wm = WindowManager::getSingletonPtr();
-    System* sys = System::getSingletonPtr();
     if (!wm)
         return;
     Scrollbar* h = nullptr;
@@ -46,15 +46,13 @@ void SMultiLineEditor::initialiseComponents()
         const String hName = getName() + HorzScrollbarNameSuffix;
         h = wm->isWindowPresent(hName) ? dynamic_cast<Scrollbar*>(wm->getWindow(hName)) : nullptr;
         if (!h) {
-            if (sys)
-                sys->logEvent("SMultiLineEditor::initialiseComponents: m_HScrollbar is null. ");
+            SUiLog(kLogToolkit, "SMultiLineEditor::initialiseComponents: m_HScrollbar is null. ");
             return;
         }
         const String vName = getName() + VertScrollbarNameSuffix;
         v = wm->isWindowPresent(vName) ? dynamic_cast<Scrollbar*>(wm->getWindow(vName)) : nullptr;
         if (!v) {
-            if (sys)
-                sys->logEvent("SMultiLineEditor::initialiseComponents: m_VScrollbar is null. ");
+            SUiLog(kLogToolkit, "SMultiLineEditor::initialiseComponents: m_VScrollbar is null. ");
             return;
         }
     } catch (...) {

@@ -1,6 +1,7 @@
 // The multi-bar progress bar, its per-bar properties and its renderer.
 #include "ui/gameui/widgets/multi_progress_bar.h"
 
+#include "ui/gameui/services/ui_logger.h"
 #include <cstdio>
 
 #include "zgui/exceptions.h"
@@ -24,11 +25,6 @@ String MultiBarName(const char* stem, uint32_t bar)
     char digits[16];
     std::snprintf(digits, sizeof digits, "%u", bar);
     return String(stem) + digits;
-}
-
-void MultiBarLog(const String& text)
-{
-    if (System* sys = System::getSingletonPtr()) sys->logEvent(text);
 }
 
 // Writes one property element whatever its own XML flag says.
@@ -248,8 +244,8 @@ void SMultiProgressBar::SetProgressBarNumText(const String& text)
     for (char ch : s) digits = digits && ch >= '0' && ch <= '9';
     const unsigned long n = digits ? std::stoul(s) : 0;
     if (!digits || n > MaxBarCount) {
-        MultiBarLog("SMultiProgressBar: ProgressBarNum '" + text + "' is no bar count of 0 to " +
-                    PH::uintToString(MaxBarCount) + ". Window name is " + getName());
+        SUiLog(kLogToolkit, "SMultiProgressBar: ProgressBarNum '%s' is no bar count of 0 to %u. Window name is %s",
+               text.c_str(), static_cast<unsigned>(MaxBarCount), getName().c_str());
         return;
     }
     SetProgressBarNum(static_cast<uint32_t>(n));
@@ -379,7 +375,7 @@ void SMultiProgressBar::DoRender()
     if (!wr) return;
     const WidgetLookFeel* wlf = wr->getLookNFeel();
     if (!wlf) {
-        MultiBarLog("SMultiProgressBar::DoRender: wlf is null. ");
+        SUiLog(kLogToolkit, "SMultiProgressBar::DoRender: wlf is null. ");
         return;
     }
     const float scale = getEffectiveScale();
@@ -436,7 +432,7 @@ void SMultiProgressBar::DrawProgress(const String& leftImage, const String& righ
     WindowRenderer* wr = getWindowRenderer();
     const WidgetLookFeel* wlf = wr ? wr->getLookNFeel() : nullptr;
     if (!wlf) {
-        MultiBarLog("SMultiProgressBar::DrawProgress: wlf is null. ");
+        SUiLog(kLogToolkit, "SMultiProgressBar::DrawProgress: wlf is null. ");
         return;
     }
     GeometryBuffer* buffer = getGeometryBuffer();

@@ -13,8 +13,8 @@ namespace {
 void SetPointImgText(SPathWindow* w, const String& v)
 {
     if (!v.empty() && PropertyHelper::stringToImageHashId(v) == ImageHashId{0, 0})
-        GetUiLogger()->WriteLog("SPathWindow PointImg: '%s' is not an image reference (set:<imageset> image:<image>). ",
-                                v.c_str());
+        SUiLog(kLogUi, "SPathWindow PointImg: '%s' is not an image reference (set:<imageset> image:<image>). ",
+                       v.c_str());
     w->SetPointImg(v);
 }
 

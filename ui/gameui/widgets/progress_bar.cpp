@@ -1,6 +1,7 @@
 // The game's timed progress bar.
 #include "ui/gameui/widgets/progress_bar.h"
 
+#include "ui/gameui/services/ui_logger.h"
 #include <cmath>
 #include <cstdio>
 
@@ -31,8 +32,7 @@ bool ProgressArgumentOk(float value, const char* param, const String& window)
     else if (std::isinf(static_cast<double>(value)))
         what = "1.#INF.";
     if (!what) return true;
-    if (System* sys = System::getSingletonPtr())
-        sys->logEvent(String("Param ") + param + " is " + what + " Window name is " + window);
+    SUiLog(kLogToolkit, "Param %s is %s Window name is %s", param, what, window.c_str());
     return false;
 }
 
@@ -50,10 +50,8 @@ void SProgressBar::StartAutoProgress(float fStartPercent, float fEndPercent, flo
     // Checked before anything changes, so that an active run goes on untouched.
     if (low < 0 || low > 1) return;
     if (high > MaxAutoProgressLaps) {
-        char text[112];
-        std::snprintf(text, sizeof(text), "Param %s is beyond %d laps. Window name is ",
-                      falling ? "fStartPercent" : "fEndPercent", MaxAutoProgressLaps);
-        if (System* sys = System::getSingletonPtr()) sys->logEvent(String(text) + getName());
+        SUiLog(kLogToolkit, "Param %s is beyond %d laps. Window name is %s", falling ? "fStartPercent" : "fEndPercent",
+               static_cast<int>(MaxAutoProgressLaps), getName().c_str());
         return;
     }
     m_Falling = falling;
@@ -147,7 +145,7 @@ Vector2 SProgressBar::GetProgressPosition(float progress) const
     if (!wr) return CoordConverter::windowToScreen(*this, Vector2(0, 0));
     const WidgetLookFeel* wlf = wr->getLookNFeel();
     if (!wlf) {
-        if (System* sys = System::getSingletonPtr()) sys->logEvent("SProgressBar::GetProgressPosition: wlf is null. ");
+        SUiLog(kLogToolkit, "SProgressBar::GetProgressPosition: wlf is null. ");
         return Vector2(0, 0);
     }
     const Rect area = wlf->getNamedArea("ProgressArea").getArea().getPixelRect(*this);

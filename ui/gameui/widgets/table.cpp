@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/fast_math.h"
+#include "ui/gameui/services/ui_logger.h"
 #include "zgui/coord_converter.h"
 #include "zgui/event_ids.h"
 #include "zgui/exceptions.h"
@@ -22,12 +23,6 @@
 namespace ZGUI {
 
 namespace {
-
-void TableLog(const String& text)
-{
-    if (System* sys = System::getSingletonPtr())
-        sys->logEvent(text);
-}
 
 // Whole decimal numbers only: a sign, a fraction or trailing text is refused.
 bool ParseCount(const String& text, uint& out)
@@ -91,7 +86,7 @@ public:
             return;
         uint n = 0;
         if (!ParseCount(value, n) || n > STable::MaxColumns) {
-            TableLog("STable::SetColumnNum: refused the column count '" + value + "'. ");
+            SUiLog(kLogToolkit, "STable::SetColumnNum: refused the column count '%s'. ", value.c_str());
             return;
         }
         table->SetColumnNum(n);
@@ -216,17 +211,17 @@ void STable::initialiseComponents()
     try {
         Window* container = find(ContainerNameSuffix);
         if (!container) {
-            TableLog("STable::initialiseComponents: m_Container is null. ");
+            SUiLog(kLogToolkit, "STable::initialiseComponents: m_Container is null. ");
             return;
         }
         auto* hbar = dynamic_cast<Scrollbar*>(find(HScrollbarNameSuffix));
         if (!hbar) {
-            TableLog("STable::initialiseComponents: m_HScrollbar is null. ");
+            SUiLog(kLogToolkit, "STable::initialiseComponents: m_HScrollbar is null. ");
             return;
         }
         auto* vbar = dynamic_cast<Scrollbar*>(find(VScrollbarNameSuffix));
         if (!vbar) {
-            TableLog("STable::initialiseComponents: m_VScrollbar is null. ");
+            SUiLog(kLogToolkit, "STable::initialiseComponents: m_VScrollbar is null. ");
             return;
         }
         for (Scrollbar* bar : {hbar, vbar}) {
@@ -274,7 +269,7 @@ uint STable::getMemoryUsage() const
 void STable::AddColumn(const UDim& width)
 {
     if (m_Columns.size() >= MaxColumns) {
-        TableLog("STable::AddColumn: too many columns. ");
+        SUiLog(kLogToolkit, "STable::AddColumn: too many columns. ");
         return;
     }
     const uint index = uint(m_Columns.size());
@@ -308,7 +303,7 @@ void STable::RemoveLastColumn()
 void STable::SetColumnNum(uint n)
 {
     if (n > MaxColumns) {
-        TableLog("STable::SetColumnNum: too many columns. ");
+        SUiLog(kLogToolkit, "STable::SetColumnNum: too many columns. ");
         return;
     }
     while (m_Columns.size() < n)

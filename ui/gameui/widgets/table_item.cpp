@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "system/codepage.h"
+#include "ui/gameui/services/ui_logger.h"
 #include "ui/gameui/widgets/layout_render.h"
 #include "zgui/font.h"
 #include "zgui/image.h"
@@ -36,12 +37,6 @@ void ForgetInScripts(const T* object)
 {
     System* sys = System::getSingletonPtr();
     if (ScriptModule* scripts = sys ? sys->getScriptingModule() : nullptr) scripts->notifyItemDestroyed(object);
-}
-
-void TableItemLog(const char* text)
-{
-    if (System* sys = System::getSingletonPtr())
-        sys->logEvent(text);
 }
 
 FormattedRenderedString* MakeFormatter(int format, const RenderedString& rs)
@@ -338,7 +333,7 @@ void STableWindowItem::SetOwnerWindow(Window* owner)
     Window* w = FindWindow();
     if (!w) {
         if (!m_WndName.empty())
-            TableItemLog("STableWindowItem::SetOwnerWindow: pWnd is null. ");
+            SUiLog(kLogToolkit, "STableWindowItem::SetOwnerWindow: pWnd is null. ");
         return;
     }
     if (w != owner && w->getParent() != owner)
@@ -351,7 +346,7 @@ void STableWindowItem::Draw(GeometryBuffer&, const Rect& rect, const Rect*, cons
     Window* w = FindWindow();
     if (!w) {
         if (!m_WndName.empty())
-            TableItemLog("STableWindowItem::Draw: pWnd is null. ");
+            SUiLog(kLogToolkit, "STableWindowItem::Draw: pWnd is null. ");
         return;
     }
     const Size& size = w->getPixelSize();

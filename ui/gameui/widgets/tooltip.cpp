@@ -79,7 +79,7 @@ bool SSetTooltipLayoutText(ILayout& layout, const char* text, const char* who)
     if (layout.GetContentRect(false).w <= 0) layout.SetLayoutWidth(STooltip::MaxTextWidth);
     layout.Update();
     if (markup && !layout.HasContent()) {
-        GetUiLogger()->WriteLog("%s: the markup gave no text (unclosed or unknown elements). ", who);
+        SUiLog(kLogUi, "%s: the markup gave no text (unclosed or unknown elements). ", who);
         return false;
     }
     return true;
@@ -176,7 +176,7 @@ void STooltip::SetChildText(const char* op, const char* suffix, const char* text
     if (!text) return;
     Window* child = FindChild(suffix);
     if (!child) {
-        GetUiLogger()->WriteLog("STooltip::%s: no child window %s%s. ", op, getName().c_str(), suffix);
+        SUiLog(kLogUi, "STooltip::%s: no child window %s%s. ", op, getName().c_str(), suffix);
         return;
     }
     child->setAnsiText(text);
@@ -258,7 +258,7 @@ void SFalTooltip::render()
 {
     const WidgetLookFeel* wlf = getLookNFeel();
     if (!wlf) {
-        GetUiLogger()->WriteLog("SFalTooltip::render: wlf is null. ");
+        SUiLog(kLogUi, "SFalTooltip::render: wlf is null. ");
     } else {
         RenderLook(*this, *d_window);
     }

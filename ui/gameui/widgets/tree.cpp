@@ -255,7 +255,7 @@ SEditBox* STree::getEditbox()
         w = wm->createWindow(SEditBox::WidgetTypeName, name);
     m_pEditBox = dynamic_cast<SEditBox*>(w);
     if (!m_pEditBox) {
-        GetUiLogger()->WriteLog("STree::getEditbox: no edit box %s. ", name.c_str());
+        SUiLog(kLogUi, "STree::getEditbox: no edit box %s. ", name.c_str());
         return nullptr;
     }
     if (m_pEditBox->getParent() != this) addChildWindow(m_pEditBox);
@@ -345,8 +345,8 @@ void STree::SetItemTexts(const String& texts)
         const std::string text = all.substr(at, end - at);
         at = end + 1;
         if (text.size() > MaxItemTextBytes) {
-            GetUiLogger()->WriteLog("STree ItemTexts: item %u is %zu bytes, more than %zu; left out. ", id,
-                                    text.size(), MaxItemTextBytes);
+            SUiLog(kLogUi, "STree ItemTexts: item %u is %zu bytes, more than %zu; left out. ", id,
+                           text.size(), MaxItemTextBytes);
             continue;
         }
         auto* item = new STreeItem("", id);
@@ -471,7 +471,7 @@ void SFalTree::render()
         area = wlf->getNamedArea("ItemRenderingArea").getArea().getPixelRect(*d_window);
     if (tree) tree->setItemRenderArea(area);
     if (!wlf) {
-        GetUiLogger()->WriteLog("SFalTree::render: wlf is null. ");
+        SUiLog(kLogUi, "SFalTree::render: wlf is null. ");
     } else {
         const char* state = d_window->isDisabled() ? "Disabled" : "Enabled";
         if (wlf->isStateImageryPresent(state)) wlf->getStateImagery(state).render(*d_window, d_window->getEffectiveScale());

@@ -21,7 +21,7 @@ bool OnlySpaces(const char* p)
 void Refuse(const char* what, const String& text)
 {
     // The text comes from a layout: an argument, never the format.
-    GetUiLogger()->WriteLog("%s: the value '%s' is not a valid number; ignored. ", what, text.c_str());
+    SUiLog(kLogUi, "%s: the value '%s' is not a valid number; ignored. ", what, text.c_str());
 }
 
 }  // namespace

@@ -30,14 +30,14 @@ void SVideo::PlayVideo(const String& name)
     m_VideoName = name;
     IUiRenderer* engine = EngineUi();
     if (!engine) {
-        GetUiLogger()->WriteLog("SVideo::PlayVideo: no engine UI renderer for '%s'. ", name.c_str());
+        SUiLog(kLogUi, "SVideo::PlayVideo: no engine UI renderer for '%s'. ", name.c_str());
         return;
     }
     engine->PlayMovie(int32_t(getID()));
     m_Playing = true;
     if (!m_bToldNoVideo) {
         m_bToldNoVideo = true;
-        GetUiLogger()->WriteLog("SVideo::PlayVideo: '%s' asked for; this client shows no video. ", name.c_str());
+        SUiLog(kLogUi, "SVideo::PlayVideo: '%s' asked for; this client shows no video. ", name.c_str());
     }
     invalidate();
 }

@@ -2,6 +2,8 @@
 // the nearest-object search.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "client/logic/item/obj_set.h"
 #include "tests/client/logic/map/map_test_util.h"
 
@@ -58,7 +60,9 @@ protected:
         m_World.m_pObjSet = &m_Objs;
         // No core: no time triggers, the ticks are called by hand.
         ASSERT_TRUE(m_Objs.Init());
-        ASSERT_NE(SGetMapObjRemover(), nullptr);
+        // The program's table gives the maps and characters the module's answers.
+        m_RemoverBefore = std::exchange(znvtest::TestLinks().pfnMapObjRemover, &SObjSetRemoveFromClearedMap);
+        m_ReleaserBefore = std::exchange(znvtest::TestLinks().pfnNpcDropReleaser, &SObjSetReleaseHeldDrop);
         m_Map = OpenMap(1);
         ASSERT_NE(m_Map, nullptr);
         m_Self = SpawnLocal(m_Map, 500, 500);
@@ -71,6 +75,8 @@ protected:
     {
         m_Objs.RemoveAllObj();
         m_World.m_pObjSet = nullptr;
+        znvtest::TestLinks().pfnMapObjRemover = m_RemoverBefore;
+        znvtest::TestLinks().pfnNpcDropReleaser = m_ReleaserBefore;
         maptest::MapFixture::TearDown();
         SDestroyObjPool();
     }
@@ -80,6 +86,8 @@ protected:
     SObjSet m_Objs;
     SLMap* m_Map = nullptr;
     SNpc* m_Self = nullptr;
+    SMapObjRemover m_RemoverBefore = nullptr;
+    SNpcDropReleaser m_ReleaserBefore = nullptr;
 };
 
 TEST_F(ObjSetFixture, LifetimesAreBoundedAndTheSeventhObjectIsDropped)

@@ -80,6 +80,8 @@ protected:
         npctest::NpcFixture::SetUp();
         znvtest::TestLinks().pMissleMap = &m_Map;
         znvtest::TestLinks().pSkillNpc = &m_Link;
+        znvtest::TestLinks().pfnMissleMsg = &SMissleSet::OnSvrMissleMsg;
+        SGetLogicWorld()->m_pMissleSet = m_Missles.get();
         m_Caster = Spawn(501);
         m_Victim = Spawn(502);
         ASSERT_GE(m_Caster, 0);
@@ -91,6 +93,7 @@ protected:
     void TearDown() override
     {
         m_Missles.reset();
+        znvtest::TestLinks().pfnMissleMsg = nullptr;
         znvtest::TestLinks().pSkillNpc = nullptr;
         znvtest::TestLinks().pMissleMap = nullptr;
         npctest::NpcFixture::TearDown();

@@ -135,10 +135,14 @@ protected:
         m_MapBefore = std::exchange(znvtest::TestLinks().pMissleMap, &m_Map);
         m_Set.reset(new SMissleSet());
         ASSERT_TRUE(m_Set->Init());
+        // The program's table hands the skill module's missile messages to the world's module.
+        SGetLogicWorld()->m_pMissleSet = m_Set.get();
+        m_MsgBefore = std::exchange(znvtest::TestLinks().pfnMissleMsg, &SMissleSet::OnSvrMissleMsg);
     }
     void TearDown() override
     {
         m_Set.reset();
+        znvtest::TestLinks().pfnMissleMsg = m_MsgBefore;
         znvtest::TestLinks().pMissleMap = m_MapBefore;
         skilltest::SkillFixture::TearDown();
     }
@@ -158,6 +162,7 @@ protected:
     SMissleTemplateSetCreator m_MissleCreator;
     FakeMapLink m_Map;
     IMissleMapLink* m_MapBefore = nullptr;
+    SSkillMissleMsgHook m_MsgBefore = nullptr;
     std::unique_ptr<SMissleSet> m_Set;
 };
 

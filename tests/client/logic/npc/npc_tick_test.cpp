@@ -349,12 +349,12 @@ TEST_F(NpcTickTest, HeldDropsFlyOnceFromTheCharacter)
     SNpc* npc = Make(3, 53);
     ASSERT_NE(npc, nullptr);
     g_TickDrops.clear();
-    SSetNpcDropReleaser(&TickRecordDrop);
+    znvtest::TestLinks().pfnNpcDropReleaser = &TickRecordDrop;
     npc->QueueDrop(5);
     npc->QueueDrop(6);
     npc->ReleaseDrops();
     npc->ReleaseDrops();
-    SSetNpcDropReleaser(nullptr);
+    znvtest::TestLinks().pfnNpcDropReleaser = nullptr;
     ASSERT_EQ(g_TickDrops.size(), 2u) << "the queue empties";
     EXPECT_EQ(g_TickDrops[1].first, 6u);
     EXPECT_EQ(g_TickDrops[0].second.x, 100);

@@ -85,6 +85,20 @@ public:
         return true;
     }
     void ChatInRoom(const char* text) override { m_Chat = text; }
+    bool GetNpcAutoPathPos(int32_t templateId, int32_t& mapId, SLogicVectorBase& pos) override
+    {
+        mapId = 1;
+        pos = m_NpcPos;
+        return templateId == 77;
+    }
+    void ArriveForTask(SArriveTask task, uint32_t taskId) override { m_Tasks.push_back({task, taskId}); }
+    bool FindMapEntry(int32_t mapId, SLogicVectorBase& pos, int32_t& transferMap) override
+    {
+        pos = m_EntryPos;
+        transferMap = m_TransferMap;
+        return mapId == 2;
+    }
+    void ReqTrans(int32_t mapId) override { m_Transfers.push_back(mapId); }
     const char* GetCommonName(const char* key) override
     {
         return std::string(key) == "RunTargetEFName" ? "arrow" : "";
@@ -109,6 +123,11 @@ public:
     std::vector<RaisedEvent> m_Events;
     std::vector<SLogicVectorBase> m_Runs;
     std::string m_Chat;
+    SLogicVectorBase m_NpcPos{1010, 1000, 5};
+    std::vector<std::pair<SArriveTask, uint32_t>> m_Tasks;
+    SLogicVectorBase m_EntryPos{1010, 1000, 5};
+    int32_t m_TransferMap = 0;
+    std::vector<int32_t> m_Transfers;
 };
 
 class PlayerCtrFind : public ::testing::Test {
@@ -251,6 +270,34 @@ TEST_F(PlayerCtrFind, MailAndRepairCharactersAreWalkedTo)
     EXPECT_EQ(m_Ctr.GetCurAutoPathDestX(), 3000);
     m_Ctr.StopAutoPath();
     EXPECT_EQ(m_Ctr.AutoFindRepair(), 1);
+}
+
+// Walking to a task's character ends in the task's dialogue, by value; a plain walk to a character
+// ends in the arrival's own step.
+TEST_F(PlayerCtrFind, ATaskWalkOpensItsDialogueOnArrival)
+{
+    EXPECT_EQ(m_Ctr.AutoRecvTask(77, 31), 0) << "the character stands within the leg radius: arrival";
+    EXPECT_EQ(m_Ctr.AutoRwdTask(77, 32), 0);
+    EXPECT_EQ(m_Ctr.AutoFindNpc(77), 0);
+    const std::vector<std::pair<SArriveTask, uint32_t>> expected = {{SArriveTask::Receive, 31u},
+                                                                    {SArriveTask::Reward, 32u}};
+    EXPECT_EQ(m_World.m_Tasks, expected);
+    EXPECT_EQ(m_Ctr.AutoRecvTask(78, 33), 0) << "no such character";
+    EXPECT_EQ(m_World.m_Tasks.size(), 2u);
+}
+
+// An entrance that asks for a transfer asks for it when the character reaches it, once.
+TEST_F(PlayerCtrFind, AnEntranceAsksForItsTransferWhenReached)
+{
+    m_World.m_TransferMap = 7;
+    ASSERT_EQ(m_Ctr.AutoGoto(2, 5000, 5000, 5, 0), 1);
+    EXPECT_EQ(m_World.m_Transfers, std::vector<int32_t>{7});
+    m_Ctr.StopAutoPath();
+
+    m_World.m_Transfers.clear();
+    m_World.m_TransferMap = 0;
+    ASSERT_EQ(m_Ctr.AutoGoto(2, 5000, 5000, 5, 0), 1);
+    EXPECT_TRUE(m_World.m_Transfers.empty()) << "a plain entrance is walked through";
 }
 
 TEST_F(PlayerCtrFind, GameMasterStatusGoesToTheAimedCharacter)

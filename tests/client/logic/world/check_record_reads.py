@@ -4,7 +4,9 @@
 Fails when a source file under client/ reads a record at raw offsets (U32(msg + 22), msg[19],
 SLoadLe32 on a record, the older SRecordReader or SWireFields helpers) and is not on the list
 below, and when a listed file no longer does: the list only shrinks as modules declare their
-records. Like a `git grep` over the tree, but without needing git.
+records. Fails likewise when a file reads a decoded record's field by its name string
+(v.U("channel")) instead of through its layout's struct (SRecordAs) and is not on the second
+list. Like a `git grep` over the tree, but without needing git.
 """
 import os
 import re
@@ -23,6 +25,38 @@ ALLOWED = {
     "client/core/record_schema.cpp",
     "client/logic/npc/npc_motion.cpp",
     "client/logic/npc/skill_hit.cpp",
+}
+
+# Files whose handlers still read decoded fields by name; the list only shrinks as they take their
+# layouts' structs (SRecordAs).
+NAME_READS_ALLOWED = {
+    "client/core/login_records.cpp",
+    "client/core/verify_mgr.cpp",
+    "client/logic/combat/combat_arranger.cpp",
+    "client/logic/combat/combat_gen.cpp",
+    "client/logic/combat/combat_result.cpp",
+    "client/logic/item/item.cpp",
+    "client/logic/item/obj_set.cpp",
+    "client/logic/item/player_buysell.cpp",
+    "client/logic/item/player_item_list.cpp",
+    "client/logic/item/player_item_viewer.cpp",
+    "client/logic/map/player_instance_choicer.cpp",
+    "client/logic/missle/missle_set.cpp",
+    "client/logic/npc/npc_apply.cpp",
+    "client/logic/npc/npc_msg.cpp",
+    "client/logic/npc/status_mgr.cpp",
+    "client/logic/player/skill.cpp",
+    "client/logic/player/skill_list.cpp",
+    "client/logic/player/skill_mgr.cpp",
+    "client/logic/player_local/player.cpp",
+    "client/logic/player_local/player_parts.cpp",
+    "client/logic/player_local/player_set.cpp",
+    "client/logic/social/auction_mgr.cpp",
+    "client/logic/social/chat_mgr.cpp",
+    "client/logic/social/mail_mgr.cpp",
+    "client/logic/social_player/player_social_parts.cpp",
+    "client/logic/task/player_task.cpp",
+    "client/logic/task/task_mgr.cpp",
 }
 
 PATTERNS = [
@@ -75,6 +109,31 @@ def unknown_fields(root):
             if n not in declared]
 
 
+def name_reads(root):
+    """Files outside NAME_READS_ALLOWED that read a field by its name, and listed ones that do not."""
+    failures, seen = [], set()
+    for top in ("client/core", "client/logic"):
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for name in sorted(files):
+                if not name.endswith((".cpp", ".h")):
+                    continue
+                path = os.path.join(folder, name)
+                rel = os.path.relpath(path, root).replace(os.sep, "/")
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        code = line.split("//", 1)[0]
+                        if not ASKED.search(code):
+                            continue
+                        if rel not in NAME_READS_ALLOWED and rel not in seen:
+                            failures.append(f"{rel}:{number}: a record field read by its name; read the "
+                                            "record as its layout's struct (SRecordAs)")
+                        seen.add(rel)
+    for rel in sorted(NAME_READS_ALLOWED - seen):
+        if os.path.exists(os.path.join(root, rel)):
+            failures.append(f"{rel}: reads no field by name any more; take it off the list")
+    return failures
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.getcwd()
     allowed = set(ALLOWED)
@@ -96,6 +155,7 @@ def main():
         if os.path.exists(os.path.join(root, rel)):
             failures.append(f"{rel}: reads no record at raw offsets any more; take it off the list")
     failures.extend(unknown_fields(root))
+    failures.extend(name_reads(root))
     for line in failures:
         print(line)
     return 1 if failures else 0

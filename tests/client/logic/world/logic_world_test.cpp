@@ -255,6 +255,7 @@ const SMissingLinkCase kMissingLinks[] = {
     {"npc map link", [](SLogicWorldLinks& l) { l.pNpcMap = nullptr; }},
     {"npc player link", [](SLogicWorldLinks& l) { l.pNpcPlayer = nullptr; }},
     {"skill combat messages", [](SLogicWorldLinks& l) { l.pfnSkillCombatMsg = nullptr; }},
+    {"missle messages", [](SLogicWorldLinks& l) { l.pfnMissleMsg = nullptr; }},
     {"npc hooks", [](SLogicWorldLinks& l) { l.pNpcHooks = nullptr; }},
     {"task hooks", [](SLogicWorldLinks& l) { l.pTaskHooks = nullptr; }},
     {"league hooks", [](SLogicWorldLinks& l) { l.pLeagueHooks = nullptr; }},
@@ -265,6 +266,8 @@ const SMissingLinkCase kMissingLinks[] = {
     {"item list owner", [](SLogicWorldLinks& l) { l.pItemListOwner = nullptr; }},
     {"social part owner", [](SLogicWorldLinks& l) { l.pSocialPartOwner = nullptr; }},
     {"newrole flag hook", [](SLogicWorldLinks& l) { l.pfnNewroleFlagEx = nullptr; }},
+    {"map object remover", [](SLogicWorldLinks& l) { l.pfnMapObjRemover = nullptr; }},
+    {"npc drop releaser", [](SLogicWorldLinks& l) { l.pfnNpcDropReleaser = nullptr; }},
     {"login host", [](SLogicWorldLinks& l) { l.pLoginHost = nullptr; }},
     {"stat hooks", [](SLogicWorldLinks& l) { l.pStatHooks = nullptr; }},
 };

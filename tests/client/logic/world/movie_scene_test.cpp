@@ -448,6 +448,32 @@ TEST_F(MovieSceneTest, TextStagesAndTheEndScript)
     EXPECT_EQ(5, m_Dialogs.GetCurMovieDialogId()) << "profession 3 reads a text column: no replacement";
 }
 
+// A task's end call is a function called by its path with the task's id after the row's end
+// script; it takes the place of an appended text, and a text takes its place again.
+TEST_F(MovieSceneTest, AnAppendedCallRunsAfterTheRowsEndScriptWithItsValue)
+{
+    ASSERT_TRUE(m_Env->DoString("ORDER = '' function A() ORDER = ORDER .. 'A' end function B() ORDER = ORDER .. 'B' end "
+                                "TaskEnv = { ReqRecvTask = function(self, id) "
+                                "ORDER = ORDER .. (self == TaskEnv and 'T' or '?') .. id end }"));
+    m_Dialogs.AddAppendEndCall("TaskEnv:ReqRecvTask", 5);
+    EXPECT_EQ("", m_Dialogs.GetEndScript()) << "no dialogue runs";
+
+    m_Dialogs.StartMovieDialog(2);
+    TakeEvents();
+    m_Dialogs.AddAppendEndScript("B()");
+    m_Dialogs.AddAppendEndCall("TaskEnv:ReqRecvTask", 42);
+    EXPECT_EQ("A()", m_Dialogs.GetEndScript());
+    m_Dialogs.StopMovieDialog();
+    EXPECT_EQ("AT42", Global("ORDER"));
+
+    ASSERT_TRUE(m_Env->DoString("ORDER = ''"));
+    m_Dialogs.StartMovieDialog(2);
+    m_Dialogs.AddAppendEndCall("TaskEnv:ReqRecvTask", 42);
+    m_Dialogs.AddAppendEndScript("B()");
+    m_Dialogs.StopMovieDialog();
+    EXPECT_EQ("AB", Global("ORDER")) << "the later text replaced the call";
+}
+
 TEST_F(MovieSceneTest, AMovieStageGoesOnWhenItsMovieEnds)
 {
     m_Dialogs.StartMovieDialog(6);

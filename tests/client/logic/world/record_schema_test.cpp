@@ -164,6 +164,57 @@ TEST_F(RecordSchemaTest, SubIdsWithoutALayoutAreIgnoredWithTheLine)
     EXPECT_EQ("Chat: category 114 sub-id 0 record of 1 bytes refused at sub-id\n", m_Log.GetString());
 }
 
+// A small schema read through one struct per layout.
+using namespace SRecordFields;
+constexpr SRecordField kTypedEntryFields[] = {Name("name", 3), I16("v")};
+constexpr SRecordLayout kTypedEntry = SRecordLayoutOf(0, kTypedEntryFields);
+constexpr SRecordField kTypedFields[] = {U8("n"), Skip(1), I32("value"), CText("text"),
+                                         List("list", kTypedEntry, SRecordListCount::Exact, 0), Rest("tail")};
+constexpr SRecordField kOtherFields[] = {U8("n")};
+constexpr SRecordLayout kTypedLayouts[] = {SRecordLayoutOf(1, kTypedFields), SRecordLayoutOf(2, kOtherFields)};
+constexpr SRecordSchema kTypedSchema = SRecordSchemaOf("Test", true, kTypedLayouts);
+
+struct STypedEntry {
+    static constexpr const auto& kFields = kTypedEntryFields;
+    std::string name;
+    int32_t v;
+};
+struct STyped {
+    static constexpr const auto& kFields = kTypedFields;
+    uint32_t n;
+    SRecordSkip skipped;
+    int32_t value;
+    std::string text;
+    SRecordList list;
+    SRecordArea tail;
+};
+
+TEST(RecordDecoder, ARecordReadsAsItsLayoutsStruct)
+{
+    const std::vector<uint8_t> bytes = {9, 1, 2, 0xEE, 0xFE, 0xFF, 0xFF, 0xFF, 'h', 'i', 0,
+                                        'a', 0, 0, 0xFF, 0xFF, 'b', 0, 0, 7, 0, 0x55, 0x66};
+    SRecordValues v;
+    ASSERT_TRUE(SDecodeRecord(kTypedSchema, bytes.data(), static_cast<uint32_t>(bytes.size()), v, nullptr));
+    const STyped r = SRecordAs<STyped>(v);
+    EXPECT_EQ(2u, r.n);
+    EXPECT_EQ(-2, r.value);
+    EXPECT_EQ("hi", r.text);
+    EXPECT_EQ(2u, r.list.count);
+    std::vector<std::pair<std::string, int32_t>> entries;
+    r.list.Each<STypedEntry>([&entries](const STypedEntry& e) { entries.emplace_back(e.name, e.v); });
+    EXPECT_EQ((std::vector<std::pair<std::string, int32_t>>{{"a", -1}, {"b", 7}}), entries);
+    ASSERT_EQ(2u, r.tail.size);
+    EXPECT_EQ(0x66, r.tail.data[1]);
+}
+
+TEST(RecordDecoderDeathTest, ARecordReadAsAnotherLayoutsStructStops)
+{
+    const uint8_t bytes[] = {9, 2, 4};
+    SRecordValues v;
+    ASSERT_TRUE(SDecodeRecord(kTypedSchema, bytes, sizeof bytes, v, nullptr));
+    EXPECT_DEATH(SRecordAs<STyped>(v), "its own layout's struct\\): layout 2, category 9 sub-id 2");
+}
+
 // The list rules on a small schema of their own.
 TEST(RecordDecoder, ListsTakeTheirEntriesByTheirCountRule)
 {
@@ -246,6 +297,35 @@ TEST(RecordDecoderDeathTest, AFieldTheLayoutLacksStopsNamingItAndTheLayout)
     ASSERT_TRUE(SDecodeRecord(kSchema, bytes, sizeof bytes, v, nullptr));
     EXPECT_EQ(7u, v.U("level"));
     EXPECT_DEATH(v.U("levle"), "fields its layout declares\\): field \"levle\" of layout 4");
+}
+
+// A broken layout table is the program's fault: decoding stops naming the layout instead of
+// refusing every record of its kind.
+TEST(RecordDecoderDeathTest, ABrokenLayoutStopsNamingIt)
+{
+    using namespace SRecordFields;
+    static constexpr SRecordField kEntryFields[] = {U8("v")};
+    static constexpr SRecordLayout kEntry = SRecordLayoutOf(0, kEntryFields);
+    static constexpr SRecordField kLaterLength[] = {LenText("text", 1), U8("len")};
+    static constexpr SRecordField kNoCount[] = {U8("n"), List("list", kEntry, SRecordListCount::Exact)};
+    static constexpr SRecordField kTooMany[kRecordMaxFields + 1] = {};
+    static constexpr SRecordLayout kLayouts[] = {SRecordLayoutOf(1, kLaterLength), SRecordLayoutOf(2, kNoCount),
+                                                 SRecordLayoutOf(3, kTooMany)};
+    static constexpr SRecordSchema kSchema = SRecordSchemaOf("Test", true, kLayouts);
+    struct Case {
+        uint8_t sub;
+        const char* line;
+    };
+    const Case cases[] = {
+        {1, "a length comes from an earlier field\\): field \"text\" of layout 1 refers to 1"},
+        {2, "count in an earlier field\\): list \"list\" of layout 2: entry set, count field -1"},
+        {3, "the decoded values' table\\): layout 3 has 25 fields, the table 24"},
+    };
+    for (const Case& c : cases) {
+        const uint8_t bytes[] = {9, c.sub, 0, 0, 0, 0};
+        SRecordValues v;
+        EXPECT_DEATH(SDecodeRecord(kSchema, bytes, sizeof bytes, v, nullptr), c.line) << int(c.sub);
+    }
 }
 
 }  // namespace

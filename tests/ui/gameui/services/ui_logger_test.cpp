@@ -82,4 +82,30 @@ TEST(UiLogger, ScriptAndToolkitTextIsWrittenLiterally)
     log->SetOutput(nullptr);
 }
 
+// The UI layer's front: the UI channel stamped through the UI log, the toolkit channel through
+// the toolkit's logger while its system exists, outside text as an argument stays text.
+TEST(UiLogger, TheLayersFrontWritesEachChannelWhereItGoes)
+{
+    SUILogger* log = GetUiLogger();
+    SStrOutput out;
+    log->SetOutput(&out);
+    SUiLog(kLogUi, "page %u of %u: %s", 3u, 2u, "100%s");
+    EXPECT_EQ(MessageOf(out.GetString()), "page 3 of 2: 100%s");
+
+    out.Clear();
+    SUiLog(kLogToolkit, "no system yet");
+    EXPECT_EQ(out.GetString(), "");
+    ZGUI::System& system = ZGUI::System::create(nullptr, nullptr);
+    system.setLogSink(log);
+    SUiLog(kLogToolkit, "STable::SetColumnNum: refused the column count '%s'. ", "x%d");
+    EXPECT_EQ(MessageOf(out.GetString()), "Zenvor GameUI STable::SetColumnNum: refused the column count 'x%d'. ");
+    ZGUI::System::destroy();
+    log->SetOutput(nullptr);
+}
+
+TEST(UiLoggerDeathTest, AChannelOfAnotherLayerStops)
+{
+    EXPECT_DEATH(SUiLog(kLogClient, "x"), "the UI writes to its own channels\\): channel \"client\"");
+}
+
 }  // namespace
