@@ -47,7 +47,7 @@ uint32_t HookScriptCallCount()
 }
 
 // The facade draws no screen lines: the statistics' report goes into the log, a screen at a time.
-void WriteStatLine(const char* text) { SClientLogLine((std::string("Stat: ") + text).c_str()); }
+void WriteStatLine(const char* text) { SClientLog(kLogClient, "Stat: %s", text); }
 
 void HookSetStatScreenLine(int32_t id, const char* text)
 {
