@@ -232,6 +232,8 @@ public:
     void SetCameraMode(int32_t mode, int32_t smooth);
     void ReturnToFollowCamera();
     void ResetMapCamera(int32_t smooth);
+    // The map's view, normal or the fight's, whatever the cut-scenes do.
+    void ApplyMapView(int32_t smooth);
     void ApplyMapCameraLimits();
     void ApplyCombatCamera(int32_t row, int32_t smooth);
     void RefreshCombatCamera(int32_t smooth) { ApplyCombatCamera(m_CombatRow, smooth); }
@@ -251,8 +253,10 @@ public:
     void StopForMovie() {}
     void ShowScreenEffect(int32_t /*on*/) {}
     void OnMovieUnloaded(int32_t /*flag*/, int32_t /*movieId*/) {}
-    void RestoreView(int32_t /*a*/) {}
-    void RestoreCombatView() {}
+    // The map's camera after a scene movie, which parked the camera while it played (called
+    // while the movie still counts as loaded).
+    void RestoreView(int32_t smooth);
+    void RestoreCombatView();
     void SetCombatView(int32_t /*scene*/, int32_t /*b*/) {}
     int32_t GetCombatScene() const { return 0; }
     // Runs the delayed action of the kind after ms milliseconds.
