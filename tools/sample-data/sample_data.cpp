@@ -372,9 +372,12 @@ bool WriteMovieData(const std::string& root)
     // where the Guide asks the player (movie dialogue 1); the answer lets it play on to its end. Each
     // role's keyframe scripts note the frame they ran at in MovieEnv.Seen.
     ok = WriteText(root, "./scripts/movie/3.lua", SSampleLua("./scripts/movie/3.lua")) && ok;
+    // The glade's welcome (movie 4): a scene movie on the glade where the role stands, which the UI
+    // loads with every setting when the role first arrives there.
+    ok = WriteText(root, "./scripts/movie/4.lua", SSampleLua("./scripts/movie/4.lua")) && ok;
     const std::string movies = root + "/settings/other/movie.txt";
-    ok = EditTable(movies, "", "", 3) && ok;
-    for (size_t row = 1; row <= 2; ++row) {
+    ok = EditTable(movies, "", "", 4) && ok;
+    for (size_t row = 1; row <= 3; ++row) {
         for (int32_t col = MOVIE_CFG_ID; col < MOVIE_CFG_COLUMN_COUNT; ++col) {
             const bool text = col == MOVIE_CFG_DESC || col == MOVIE_CFG_JUMP_ACTION || col == MOVIE_CFG_END_ACTION;
             ok = EditTableCell(movies, row, static_cast<size_t>(col), col == MOVIE_CFG_ID ? std::to_string(row + 1) : text ? "" : "0") && ok;

@@ -690,11 +690,16 @@ SScreen MainUiLayout()
     // The settings, above the player: the sound switched on and off, the volume on a slider.
     // A panel the player moves by its title.
     SWin settings{"ZnvS/Common", "mu_settings", 0.41, 0.18, 0.63, 0.57, {{"DragMoveable", "True"}}, {}, {}, {}};
-    settings.kids.push_back(Label("mu_settings_title", 0.42, 0.19, 0.62, 0.25, "Settings", 16, "E0B030"));
-    settings.kids.push_back(Label("mu_sound_label", 0.42, 0.28, 0.515, 0.34, "Sound", 14));
-    settings.kids.push_back(SWin{"ZnvS/Switch", "mu_sound_switch", 0.52, 0.27, 0.61, 0.35,
+    settings.kids.push_back(Label("mu_settings_title", 0.42, 0.19, 0.62, 0.245, "Settings", 16, "E0B030"));
+    settings.kids.push_back(Label("mu_sound_label", 0.42, 0.255, 0.515, 0.315, "Sound", 14));
+    settings.kids.push_back(SWin{"ZnvS/Switch", "mu_sound_switch", 0.52, 0.25, 0.61, 0.32,
                                  {{"CursorImage", "set:ZnvSession image:Light"}},
                                  {{kSelectStateChanged, "MainUI.OnSoundSwitch"}}, {}, {}});
+    // The other players' characters shown in this world or not.
+    settings.kids.push_back(Label("mu_others_label", 0.42, 0.325, 0.515, 0.375, "Players", 14));
+    settings.kids.push_back(SWin{"ZnvS/Switch", "mu_others_switch", 0.52, 0.325, 0.61, 0.375,
+                                 {{"CursorImage", "set:ZnvSession image:Light"}},
+                                 {{kSelectStateChanged, "MainUI.OnOthersSwitch"}}, {}, {}});
     settings.kids.push_back(Label("mu_volume_label", 0.42, 0.38, 0.515, 0.44, "Volume", 14));
     settings.kids.push_back(SWin{"ZnvS/Slider", "mu_volume", 0.52, 0.38, 0.61, 0.44,
                                  {{"SliderMaximumValue", "1"}, {"SliderCurrentValue", "1"}, {"ClickStepSize", "0.25"}},

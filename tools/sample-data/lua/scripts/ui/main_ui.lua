@@ -317,11 +317,24 @@ function MainUI.ItemLink(item)
   return '<' .. (string.gsub(translator:ElemInfoToText(elem), '\255', '')) .. '>'
 end
 -- The skill bar's tooltips: the skill's tag and its cooldown once the fight told it.
+-- A skill's standing in the role's skill list: its level of the most it reaches, a mark when the
+-- role's points would raise it now or when it is not usable yet, and the points.
+function MainUI.SkillStanding(id)
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local list = me and me:GetNpc() and me:GetNpc():GetSkillList()
+  local skill = list and list:FindSkill(id)
+  if not skill then return '' end
+  local t = { Id = id, Lv = skill:GetLevel(), Max = list:GetAveMaxLv(id), Up = list:CanLevelUpSkill(id, 0),
+              Points = list:GetSkillPoint(), Usable = list:IsCurCanLearn(id) }
+  MainUI.SkillTip = t
+  return ' Lv ' .. t.Lv .. '/' .. t.Max .. (t.Up == 1 and '+' or '') .. (t.Usable == 1 and '' or ' locked') .. ' ' ..
+    t.Points .. ' pts'
+end
 function MainUI.RefreshSkillTips()
   for i = 1, 4 do
     local slot, id = MainUI.SkillSlot(i), MainUI.SkillIds[i]
     local cd = MainUI.Cooldowns[id]
-    local text = string.format('<S=%x>', id) .. (cd and ('  cooldown ' .. cd .. ' s') or '')
+    local text = string.format('<S=%x>', id) .. MainUI.SkillStanding(id) .. (cd and (' cooldown ' .. cd .. ' s') or '')
     if slot and not MainUI.Quick[i] then slot:setAnsiTooltipText(MainUI.GameText(text)) end
   end
 end
@@ -558,8 +571,21 @@ function MainUI.OnSettings()
   local w = UiKit.Win('mu_sound_switch')
   local switch = w and tolua.cast(w, 'ZGUI::SSwitchButton')
   if switch and MainUI.SettingsOpen then switch:SetSelected(app:IsMute() == 0) end
+  local others = UiKit.Win('mu_others_switch')
+  others = others and tolua.cast(others, 'ZGUI::SSwitchButton')
+  if others and MainUI.SettingsOpen then others:SetSelected(NpcSet:GetVisibleForOtherPlayers() == 1) end
   MainUI.SetUpCamera()
   UiKit.Show('mu_settings', MainUI.SettingsOpen)
+end
+-- The players' switch shows or hides the other players' characters (not the team's) here.
+function MainUI.OnOthersSwitch()
+  local w = UiKit.Win('mu_others_switch')
+  if not w or not MainUI.SettingsOpen then return end
+  local on = w:getProperty('Selected') == 'True' and 1 or 0
+  if on == NpcSet:GetVisibleForOtherPlayers() then return end
+  NpcSet:VisibleForAllPlayer(on)
+  MainUI.OthersShown = NpcSet:GetVisibleForOtherPlayers()
+  MainUI.OthersSwitched = (MainUI.OthersSwitched or 0) + 1
 end
 function MainUI.OnSoundSwitch()
   local w = UiKit.Win('mu_sound_switch')
@@ -729,7 +755,10 @@ UiKit.On('OnSkillEvent', 'OnCombatResult', function(result)
   -- The fight scene is left: the world and its characters come back.
   SGetMapSet():GetClientMap():GetCombatMgr():Stop()
 end)
-UiKit.On('OnSkillEvent', 'LeaveCombat', function() MainUI.InFight = false end)
+UiKit.On('OnSkillEvent', 'LeaveCombat', function()
+  MainUI.InFight = false
+  MainUI.FoePick, MainUI.FighterPick = nil, nil
+end)
 -- The fight's end says who won and what the fallen foes left: the combat's reward record.
 function MainUI.ShowFightGain(result)
   local combat = SGetMapSet():GetClientMap():GetCombatMgr()
@@ -768,6 +797,7 @@ function MainUI.ShowFoe()
   local side = combat:GetSelfSide() == 1 and 2 or 1
   local foe = combat:RestartIter(side)
   if not foe then return end
+  MainUI.FoePick = { Side = side, Pos = foe:GetMatrixPos() }
   MainUI.Target = combat:GetCombatUnitName(side, foe:GetMatrixPos())
   MainUI.Face('Life')
   UiKit.SetText('mu_target_name', MainUI.Target or '', 16)
@@ -820,6 +850,7 @@ function MainUI.CastSkill(i)
   if not unit then return end
   local id = MainUI.SkillIds[i]
   MainUI.SkillChosen = id
+  MainUI.FighterPick = { Side = combat:GetSelfSide(), Pos = unit:GetMatrixPos() }
   MainUI.ShowFoe()
   SGetLocalPlayer():GetCombat():ReqUseSkill(unit:GetMatrixPos(), id)
 end
@@ -916,28 +947,40 @@ function SessionMovieProbe()
   local role = m:NextIterEntityRole()
   while role do
     local pos = role:GetPos()
-    p.Entities[#p.Entities + 1] = { Kind = role:GetRtType(), X = pos.x, Y = pos.y, Npc = role:GetNpc() ~= nil }
+    p.Entities[#p.Entities + 1] = { Kind = role:GetRtType(), X = pos.x, Y = pos.y, Npc = role:GetNpc() ~= nil,
+                                    Index = role:GetNpcIdx() }
     role = m:NextIterEntityRole()
   end
   local guide = m:FindNpcRole('Guide')
   p.Guide = guide and guide:GetName()
   p.Spark = m:FindNodeRole('Spark') ~= nil
+  p.Playing, p.Stopped, p.Local, p.HideWorld = m:IsPlaying(), m:IsStoped(), m:IsCurLocal(), m:NeedHideLocalNpc()
+  p.Map, p.Choice = m:GetCurSceneMapId(), m:GetCurPlayChoice()
   MainUI.MovieProbe = p
   return true
 end
 -- The cut-scene's subtitle under the scene.
 UiKit.On('OnPlayerEvent', 'SceneSetText', function(text)
   MainUI.Subtitle = text
+  MainUI.Subtitles = MainUI.Subtitles or {}
+  MainUI.Subtitles[#MainUI.Subtitles + 1] = text
   UiKit.SetText('mu_subtitle', text, 14, 'FFFFFF', 'center')
   UiKit.Show('mu_subtitle', true)
 end)
 UiKit.On('OnPlayerEvent', 'SceneClear', function() UiKit.Show('mu_subtitle', false) end)
 UiKit.On('OnPlayerEvent', 'EndMovie', function(flag, movie) MainUI.MovieEnded = movie end)
 -- A movie dialogue's lines in the dialogue panel; its first answer goes on with the dialogue.
+-- The speaker is the line's character template, or the role itself where the line names none; a
+-- mark at the end tells that the dialogue goes on (its next step, already current, has a line or a
+-- movie).
 UiKit.On('OnPlayerEvent', 'OnShowNpcDlg', function(npc, text)
+  local who = npc > 0 and NpcSet:GetNpcName(npc) or (MainUI.Self and MainUI.Self.Name) or ''
+  local d = MovieDialogMgr
+  local more = d:GetCurMovieDialogSubTitle() ~= '' or d:GetCurMovieDialogMovieId() >= 1
   MainUI.MovieLines = MainUI.MovieLines or {}
-  MainUI.MovieLines[#MainUI.MovieLines + 1] = { Npc = npc, Text = text }
-  MainUI.ShowDialog(nil, text)
+  MainUI.MovieLines[#MainUI.MovieLines + 1] = { Npc = npc, Text = text, Who = who, More = more,
+                                                Next = d:GetCurDialogNpcTmpId() }
+  MainUI.ShowDialog(nil, who .. ': ' .. text .. (more and '  >' or ''))
   MainUI.Dialog.Movie = true
 end)
 UiKit.On('OnPlayerEvent', 'OnNpcDlgStop', function()
@@ -1085,7 +1128,21 @@ UiKit.On('OnPlayerEvent', 'EndAutoRun', function()
   if not MainUI.AutoPath then return end
   MainUI.AutoPath.Done = true
   MainUI.NoteWalk()
+  MainUI.GladeWelcome()
 end)
+-- The role's first arrival on the glade plays its welcome where the role stands: a scene movie
+-- loaded with its place, which leaves the world and its camera to the player once it ends.
+function MainUI.GladeWelcome()
+  local map = SGetMapSet():GetClientMap()
+  local me = SGetLocalPlayer()
+  if MainUI.GladeScene or not map or map:GetTemplateID() ~= 2 or not me or MovieMgr:IsProcess() ~= 0 then return end
+  local p = me:GetNpc():GetPos()
+  local m = MovieMgr
+  m:LoadExt(4, 1, p.x, p.y, p.z, 0, 0, 0)
+  MainUI.GladeScene = { Id = m:GetCurProcessMovieId(), Local = m:IsCurLocal(), Relative = m:IsRelativePlaying(),
+                        At = { x = m:GetRelativeDPos().x, y = m:GetRelativeDPos().y } }
+  m:Play()
+end
 local pressed, lifted = Ctrl.TouchDown, Ctrl.TouchClick
 function Ctrl.TouchDown(x, y, id)
   MainUI.NoteWalk()
