@@ -93,7 +93,13 @@ check_eq("the first foe the selector struck", SkillSel and SkillSel.First, "Band
 check_eq("the foe of the target frame picked by the role's skill (SelTarget)", SkillSel and SkillSel.Aimed, "Bandit")
 check("the struck foe's record and its full share", SkillSel and SkillSel.LastRec == 0 and SkillSel.LastPercent == 100,
   SkillSel and SkillSel.LastPercent)
--- The skill slots' tooltips tell the skill's standing in the role's skill list.
+-- The skill slots hold the role's using slots (or its normal skill); their tooltips tell the
+-- skill's standing in the role's skill list.
+local skills = SGetLocalPlayer():GetNpc():GetSkillList()
+check("the first skill slot holds the role's first using slot", skills:GetUsingSkillId(0, 0) ~= 0 and
+  MainUI.SkillIds[1] == skills:GetUsingSkillId(0, 0), MainUI.SkillIds[1])
+check_eq("an empty using slot's skill slot holds the normal skill", MainUI.SkillIds[4],
+  skills:GetUsingSkillId(0, 3) ~= 0 and skills:GetUsingSkillId(0, 3) or skills:GetNormSkillId())
 local tipSkill = MainUI.SkillTip or {}
 check("the skill's level of its most", tipSkill.Lv == 1 and tipSkill.Max >= 1, tipSkill.Max)
 check_eq("the skill usable", tipSkill.Usable, 1)
@@ -264,6 +270,13 @@ print("the map's marks from where the role entered: " .. table.concat(marks, " "
 
 -- The camera's speed chosen in the settings' list and handed to the application.
 check_eq("the camera speed chosen", MainUI.Sensitivity, 30)
+check("the camera speeds read from the UI settings through the configuration helpers",
+  MainUI.CameraSpeeds and #MainUI.CameraSpeeds == 3 and MainUI.CameraSpeeds[1][1] == "Slow" and MainUI.CameraSpeeds[1][2] == 30 and
+  MainUI.CameraSpeeds[3][1] == "Fast" and MainUI.CameraSpeeds[3][2] == 80, MainUI.CameraSpeeds and #MainUI.CameraSpeeds)
+-- The fight's status on the role, named in the self panel's tooltip while it lay on the role.
+local status = MainUI.StatusSeen or {}
+check("the fight's status on the role in the self panel", status.Id == 1 and status.Name == "Guard" and status.Piles >= 1,
+  status.Name)
 check_eq("the choice shown in the list's box", UiKit.EditText("mu_camera__auto_editbox__"), "Slow")
 local cameraList = UiKit.Win("mu_camera__auto_droplist__")
 check_eq("the camera list closed", cameraList and cameraList:isVisible(), false)

@@ -13,7 +13,31 @@ function MainUI.RefreshSelf()
   MainUI.EntryLevel = MainUI.EntryLevel or level
   UiKit.SetText('mu_self_name', name .. '  Lv ' .. level, 16)
   MainUI.RefreshExp()
+  MainUI.RefreshStatuses()
 end
+-- The role's statuses in the self panel's tooltip: each by name, with its piles and the seconds it
+-- has lasted. A status being removed is still in the list while its event runs: it is left out.
+function MainUI.RefreshStatuses(goneId)
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local npc = me and me:GetNpc()
+  local w = UiKit.Win('mu_self')
+  if not npc or not w then return end
+  local list = npc:GetStatusList()
+  local parts = {}
+  list:BeginInterator()
+  local st = list:NextIterator()
+  while st do
+    if st:GetID() ~= goneId then
+      parts[#parts + 1] = st:GetName() .. ' x' .. st:GetCurPileCount() .. ' ' .. math.floor(st:GetLife() / 1000) .. ' s'
+      MainUI.StatusSeen = { Id = st:GetTempID(), Name = st:GetName(), Piles = st:GetCurPileCount() }
+    end
+    st = list:NextIterator()
+  end
+  MainUI.StatusTip = table.concat(parts, ', ')
+  w:setAnsiTooltipText(MainUI.StatusTip)
+end
+UiKit.On('OnStatusEvent', 'SelfAdd', function(status) MainUI.RefreshStatuses() end)
+UiKit.On('OnStatusEvent', 'SelfRmv', function(status) MainUI.RefreshStatuses(status:GetID()) end)
 -- The experience bar: the share of the level's experience gained, on its three bars; its number
 -- stands at the bar's right end.
 function MainUI.RefreshExp()
@@ -330,7 +354,20 @@ function MainUI.SkillStanding(id)
   return ' Lv ' .. t.Lv .. '/' .. t.Max .. (t.Up == 1 and '+' or '') .. (t.Usable == 1 and '' or ' locked') .. ' ' ..
     t.Points .. ' pts'
 end
+-- The skill slots hold the skills the role placed in its first row of using slots; an empty one
+-- the role's normal skill.
+function MainUI.RefreshSkillIds()
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local list = me and me:GetNpc() and me:GetNpc():GetSkillList()
+  if not list then return end
+  for i = 1, 4 do
+    local id = list:GetUsingSkillId(0, i - 1)
+    if id == 0 then id = list:GetNormSkillId() end
+    if id ~= 0 then MainUI.SkillIds[i] = id end
+  end
+end
 function MainUI.RefreshSkillTips()
+  MainUI.RefreshSkillIds()
   for i = 1, 4 do
     local slot, id = MainUI.SkillSlot(i), MainUI.SkillIds[i]
     local cd = MainUI.Cooldowns[id]
@@ -674,7 +711,27 @@ function MainUI.OnGoal()
 end
 -- The camera's turning speed: three choices in the settings' list, the chosen one handed to the
 -- application as the pointer's sensitivity.
-MainUI.CameraSpeeds = { { 'Slow', 30 }, { 'Normal', 50 }, { 'Fast', 80 } }
+-- The camera speeds the settings offer, named with their values in the game's UI settings; read
+-- once through the configuration helpers (the manager keeps what they read).
+function MainUI.LoadCameraSpeeds()
+  if MainUI.CameraSpeeds then return end
+  local make = SCreateAutoDelIniCfgCreator('./settings/ui/cameraspeed.ini')
+  if not make then return end
+  make:BeginDecSection('CameraSpeed')
+  for i = 0, 2 do
+    make:DecKeyStr('Name' .. i, 16)
+    make:DecKeyInt('Speed' .. i)
+  end
+  make:EndDecSection()
+  local ini = make:DoCreate()
+  if not ini then return end
+  local speeds = {}
+  for i = 0, 2 do
+    local speed = ini:GetInt(0, 2 * i + 1)
+    if speed > 0 then speeds[#speeds + 1] = { ini:GetStr(0, 2 * i), speed } end
+  end
+  MainUI.CameraSpeeds = speeds
+end
 function MainUI.CameraCombo()
   local w = UiKit.Win('mu_camera')
   return w and tolua.cast(w, 'ZGUI::SComboBox')
@@ -682,7 +739,8 @@ end
 function MainUI.SetUpCamera()
   local combo = MainUI.CameraCombo()
   if not combo or combo:getItemCount() > 0 then return end
-  for _, s in ipairs(MainUI.CameraSpeeds) do combo:addItem(ZGUI.CreateComboBoxItem(s[1], s[2], nil)) end
+  MainUI.LoadCameraSpeeds()
+  for _, s in ipairs(MainUI.CameraSpeeds or {}) do combo:addItem(ZGUI.CreateComboBoxItem(s[1], s[2], nil)) end
   combo:SetItemSelectStateByID(MainUI.Sensitivity or 50, true)
 end
 function MainUI.OnCameraOpen()
@@ -955,7 +1013,7 @@ function SessionMovieProbe()
   p.Guide = guide and guide:GetName()
   p.Spark = m:FindNodeRole('Spark') ~= nil
   p.Playing, p.Stopped, p.Local, p.HideWorld = m:IsPlaying(), m:IsStoped(), m:IsCurLocal(), m:NeedHideLocalNpc()
-  p.Map, p.Choice = m:GetCurSceneMapId(), m:GetCurPlayChoice()
+  p.Map = m:GetCurSceneMapId()
   MainUI.MovieProbe = p
   return true
 end
@@ -995,7 +1053,7 @@ function MainUI.OnMovieAnswer()
     MovieDialogMgr:GotoNextMovieDialog()
     m:OnUserInput()
   elseif m:IsProcess() == 0 then
-    MovieDialogMgr:GotoNextMovieDialog()
+    MovieDialogMgr:PlayNextMovieDialog()
   end
 end
 function SessionMovieDialogEnd() MainUI.MovieDialogEnded = true end
