@@ -687,7 +687,8 @@ SScreen MainUiLayout()
     for (const auto& d : days) calendar.props.push_back({std::string("WeekDayName") + d[0], d[1]});
     sign.kids.push_back(calendar);
     w.push_back(sign);
-    // The settings, above the player: the sound switched on and off, the volume on a slider.
+    // The settings, above the player: the sound switched on and off, the other players shown or
+    // hidden, the volume on a slider.
     // A panel the player moves by its title.
     SWin settings{"ZnvS/Common", "mu_settings", 0.41, 0.18, 0.63, 0.57, {{"DragMoveable", "True"}}, {}, {}, {}};
     settings.kids.push_back(Label("mu_settings_title", 0.42, 0.19, 0.62, 0.245, "Settings", 16, "E0B030"));
