@@ -275,8 +275,8 @@ check("the camera speeds read from the UI settings through the configuration hel
   MainUI.CameraSpeeds[3][1] == "Fast" and MainUI.CameraSpeeds[3][2] == 80, MainUI.CameraSpeeds and #MainUI.CameraSpeeds)
 -- The fight's status on the role, named in the self panel's tooltip while it lay on the role.
 local status = MainUI.StatusSeen or {}
-check("the fight's status on the role in the self panel", status.Id == 1 and status.Name == "Guard" and status.Piles >= 1,
-  status.Name)
+check("the fight's status on the role in the self panel", status.Id == 1 and status.Name == "Guard" and status.Piles >= 1 and
+  status.Desc == "blows glance off", status.Name)
 check_eq("the choice shown in the list's box", UiKit.EditText("mu_camera__auto_editbox__"), "Slow")
 local cameraList = UiKit.Win("mu_camera__auto_droplist__")
 check_eq("the camera list closed", cameraList and cameraList:isVisible(), false)

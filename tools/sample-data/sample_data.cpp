@@ -612,7 +612,7 @@ bool WriteSessionData(const std::string& root)
     // with no condition, scripts, bar or effects of its own.
     const std::string statuses = root + "/settings/skill/status.txt";
     for (const auto& cell : std::vector<std::pair<size_t, std::string>>{
-             {STATUS_NAME, "Guard"}, {STATUS_PERSIST, "30000"}, {STATUS_EVENT_MASK, "0"}, {STATUS_PRECOND, "0"},
+             {STATUS_NAME, "Guard"}, {STATUS_DESC, "blows glance off"}, {STATUS_PERSIST, "30000"}, {STATUS_EVENT_MASK, "0"}, {STATUS_PRECOND, "0"},
              {STATUS_TIME_TRIGGERTIME, "0"}, {STATUS_PROCESSBAR, "-1"}, {STATUS_DESTROY_EF, "0"}})
         ok = EditTableCell(statuses, 0, cell.first, cell.second) && ok;
     for (size_t i = 0; i < 5; ++i)

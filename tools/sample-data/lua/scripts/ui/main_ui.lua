@@ -15,8 +15,8 @@ function MainUI.RefreshSelf()
   MainUI.RefreshExp()
   MainUI.RefreshStatuses()
 end
--- The role's statuses in the self panel's tooltip: each by name, with its piles and the seconds it
--- has lasted. A status being removed is still in the list while its event runs: it is left out.
+-- The role's statuses in the self panel's tooltip: each by name, with its piles, the seconds it
+-- has lasted and what it does. A status being removed is still in the list while its event runs: it is left out.
 function MainUI.RefreshStatuses(goneId)
   local me = SGetLocalPlayer and SGetLocalPlayer()
   local npc = me and me:GetNpc()
@@ -28,8 +28,9 @@ function MainUI.RefreshStatuses(goneId)
   local st = list:NextIterator()
   while st do
     if st:GetID() ~= goneId then
-      parts[#parts + 1] = st:GetName() .. ' x' .. st:GetCurPileCount() .. ' ' .. math.floor(st:GetLife() / 1000) .. ' s'
-      MainUI.StatusSeen = { Id = st:GetTempID(), Name = st:GetName(), Piles = st:GetCurPileCount() }
+      parts[#parts + 1] = st:GetName() .. ' x' .. st:GetCurPileCount() .. ' ' .. math.floor(st:GetLife() / 1000) .. ' s: ' ..
+        (st:GetDesc() or '')
+      MainUI.StatusSeen = { Id = st:GetTempID(), Name = st:GetName(), Piles = st:GetCurPileCount(), Desc = st:GetDesc() }
     end
     st = list:NextIterator()
   end
