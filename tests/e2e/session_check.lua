@@ -442,6 +442,8 @@ check("the Guide's question", said[1] and said[1].Npc == 5 and said[1].Text == "
 check("the role's answer", said[2] and said[2].Npc == 0 and said[2].Text == "I saw it. Let us go on.", said[2] and said[2].Text)
 check("the speakers named in the dialogue panel", said[1] and said[1].Who == "Guide" and said[2] and said[2].Who == "Hero",
   said[1] and said[1].Who)
+check("the speakers' figures beside their lines (the Guide's template, the role)", MainUI.DialogFigures and
+  MainUI.DialogFigures[1] == 5 and MainUI.DialogFigures[2] == 0, MainUI.DialogFigures and MainUI.DialogFigures[1])
 check("the question marked as going on, the answer as the last line", said[1] and said[1].More == true and
   said[1].Next == 0 and said[2] and said[2].More == false, said[1] and said[1].More)
 check_eq("the question answered once, while the film waited", MainUI.MovieAnswered, 1)

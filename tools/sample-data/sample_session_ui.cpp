@@ -762,7 +762,10 @@ SScreen MainUiLayout()
     w.push_back(bag);
     // A character's dialogue with its two answers, left of the player.
     SWin dialog = Solid("ZnvS/Panel", "mu_dialog", 0.01, 0.18, 0.4, 0.56);
-    dialog.kids.push_back(Label("mu_dialog_text", 0.02, 0.19, 0.39, 0.41, "", 12));
+    dialog.kids.push_back(Label("mu_dialog_text", 0.02, 0.19, 0.31, 0.41, "", 12));
+    // The speaker of a cut-scene's dialogue, at the text's right.
+    dialog.kids.push_back(SWin{"ZnvS/ModelView", "mu_dialog_figure", 0.32, 0.19, 0.39, 0.41,
+                               {{"MousePassThroughEnabled", "True"}}, {}, {}, {}});
     dialog.kids.push_back(Button("mu_dialog_yes", 0.03, 0.42, 0.18, 0.53, "Accept", "MainUI.OnDialogYes"));
     dialog.kids.push_back(Button("mu_dialog_no", 0.22, 0.42, 0.37, 0.53, "Later", "MainUI.OnDialogNo", "ZnvS/Frame"));
     w.push_back(dialog);

@@ -533,6 +533,29 @@ function MainUI.ShowDialog(id, text)
   local shown = greeting ~= '' and (greeting .. '\n' .. MainUI.Dialog.Text) or MainUI.Dialog.Text
   UiKit.SetText('mu_dialog_text', shown, 12)
   UiKit.Show('mu_dialog', true)
+  MainUI.DialogFigure(nil)
+end
+-- The speaker's figure beside a cut-scene dialogue's line: a figure of the engine's dressed as the
+-- character's template, or as the role for its own lines; other dialogues show none.
+function MainUI.DialogFigure(npc)
+  local w = UiKit.Win('mu_dialog_figure')
+  local view = w and tolua.cast(w, 'ZGUI::SAnimWindow')
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  if not view then return end
+  view:SetAnimID(0)
+  if MainUI.DialogNode then NpcSet:AbandonRPID(MainUI.DialogNode) end
+  MainUI.DialogNode = nil
+  UiKit.Show('mu_dialog_figure', npc ~= nil)
+  if npc == nil or not me then return end
+  local node = NpcSet:RequireRPID()
+  if node < 0 then return end
+  MainUI.DialogNode = node
+  if npc > 0 then NpcSet:SwitchRPByNpcTemplateID(node, npc) else NpcSet:SwitchRPByPlayerID(node, me:GetID()) end
+  view:SetAnimID(node)
+  view:ShowAnim()
+  view:StartReFrash()
+  MainUI.DialogFigures = MainUI.DialogFigures or {}
+  MainUI.DialogFigures[#MainUI.DialogFigures + 1] = npc
 end
 function MainUI.OnDialogYes()
   local d = MainUI.Dialog
@@ -1040,6 +1063,7 @@ UiKit.On('OnPlayerEvent', 'OnShowNpcDlg', function(npc, text)
   MainUI.MovieLines[#MainUI.MovieLines + 1] = { Npc = npc, Text = text, Who = who, More = more,
                                                 Next = d:GetCurDialogNpcTmpId() }
   MainUI.ShowDialog(nil, who .. ': ' .. text .. (more and '  >' or ''))
+  MainUI.DialogFigure(npc)
   MainUI.Dialog.Movie = true
 end)
 UiKit.On('OnPlayerEvent', 'OnNpcDlgStop', function()
