@@ -90,6 +90,21 @@ check("the skill's targets chosen by its selector", (SkillSel and SkillSel.Chose
 check("the skill's foes struck through its apply selector", (SkillSel and SkillSel.Struck or 0) >= 1,
   SkillSel and SkillSel.Struck)
 check_eq("the first foe the selector struck", SkillSel and SkillSel.First, "Bandit")
+check_eq("the foe of the target frame picked by the role's skill (SelTarget)", SkillSel and SkillSel.Aimed, "Bandit")
+check("the struck foe's record and its full share", SkillSel and SkillSel.LastRec == 0 and SkillSel.LastPercent == 100,
+  SkillSel and SkillSel.LastPercent)
+-- The skill slots hold the role's using slots (or its normal skill); their tooltips tell the
+-- skill's standing in the role's skill list.
+local skills = SGetLocalPlayer():GetNpc():GetSkillList()
+check("the first skill slot holds the role's first using slot", skills:GetUsingSkillId(0, 0) ~= 0 and
+  MainUI.SkillIds[1] == skills:GetUsingSkillId(0, 0), MainUI.SkillIds[1])
+check_eq("an empty using slot's skill slot holds the normal skill", MainUI.SkillIds[4],
+  skills:GetUsingSkillId(0, 3) ~= 0 and skills:GetUsingSkillId(0, 3) or skills:GetNormSkillId())
+local tipSkill = MainUI.SkillTip or {}
+check("the skill's level of its most", tipSkill.Lv == 1 and tipSkill.Max >= 1, tipSkill.Max)
+check_eq("the skill usable", tipSkill.Usable, 1)
+check_eq("no skill points", tipSkill.Points, 0)
+check_eq("the skill cannot rise without points", tipSkill.Up, 0)
 -- The fight's end: the fallen Bandit's drop in the combat's reward record, said in the chat box.
 local gain = MainUI.FightGain or {}
 check_eq("the fight won", gain.Won, true)
@@ -297,6 +312,13 @@ print("the map's marks from where the role entered: " .. table.concat(marks, " "
 
 -- The camera's speed chosen in the settings' list and handed to the application.
 check_eq("the camera speed chosen", MainUI.Sensitivity, 30)
+check("the camera speeds read from the UI settings through the configuration helpers",
+  MainUI.CameraSpeeds and #MainUI.CameraSpeeds == 3 and MainUI.CameraSpeeds[1][1] == "Slow" and MainUI.CameraSpeeds[1][2] == 30 and
+  MainUI.CameraSpeeds[3][1] == "Fast" and MainUI.CameraSpeeds[3][2] == 80, MainUI.CameraSpeeds and #MainUI.CameraSpeeds)
+-- The fight's status on the role, named in the self panel's tooltip while it lay on the role.
+local status = MainUI.StatusSeen or {}
+check("the fight's status on the role in the self panel", status.Id == 1 and status.Name == "Guard" and status.Piles >= 1 and
+  status.Desc == "blows glance off", status.Name)
 check_eq("the choice shown in the list's box", UiKit.EditText("mu_camera__auto_editbox__"), "Slow")
 local cameraList = UiKit.Win("mu_camera__auto_droplist__")
 check_eq("the camera list closed", cameraList and cameraList:isVisible(), false)
@@ -443,18 +465,29 @@ check("the Guide's role where its last key frame put it", entities[1] and entiti
 check("the role's double where its last key frame put it", entities[2] and entities[2].Kind == 0 and entities[2].Npc and
   entities[2].X == 3240 and entities[2].Y == 3220, entities[2] and (entities[2].X .. "," .. entities[2].Y))
 check_eq("the Guide's character found by its role", probe.Guide, "Guide")
+check("the entity roles' characters in the pool", entities[1] and entities[1].Index >= 0 and entities[2] and
+  entities[2].Index >= 0 and entities[1].Index ~= entities[2].Index, entities[1] and entities[1].Index)
+check("the cut-scene playing, not stopped, while it waited", probe.Playing == 1 and probe.Stopped == 0, probe.Playing)
+check("a full cut-scene: not local, the world's characters hidden", probe.Local == 0 and probe.HideWorld == 1, probe.HideWorld)
+check_eq("the cut-scene's scene on the meadow", probe.Map, 1)
 check("the sparkle's effect unit", probe.Spark, probe.Spark)
 local seen = MovieEnv and MovieEnv.Seen or {}
 for role, frame in pairs({ Wide = 0, Director = 0, Music = 0, Hero = 0, Guide = 0, Subtitle = 5, Card = 20, Pace = 30, Near = 50, Last = 99 }) do
   check_eq("the cut-scene's " .. role .. " key frame ran at its frame", seen[role], frame)
 end
 check_eq("the director's cut to the near camera", seen.Cut, "Near")
-check_eq("the cut-scene's subtitle", MainUI.Subtitle, "The Guide comes down the meadow.")
+check_eq("the cut-scene's subtitle", MainUI.Subtitles and MainUI.Subtitles[1], "The Guide comes down the meadow.")
 check_eq("the subtitle cleared at the end", visible("mu_subtitle"), false)
 local said = MainUI.MovieLines or {}
 check_eq("the movie dialogue's lines", #said, 2)
 check("the Guide's question", said[1] and said[1].Npc == 5 and said[1].Text == "Did you see the light over the brazier?", said[1] and said[1].Text)
 check("the role's answer", said[2] and said[2].Npc == 0 and said[2].Text == "I saw it. Let us go on.", said[2] and said[2].Text)
+check("the speakers named in the dialogue panel", said[1] and said[1].Who == "Guide" and said[2] and said[2].Who == "Hero",
+  said[1] and said[1].Who)
+check("the speakers' figures beside their lines (the Guide's template, the role)", MainUI.DialogFigures and
+  MainUI.DialogFigures[1] == 5 and MainUI.DialogFigures[2] == 0, MainUI.DialogFigures and MainUI.DialogFigures[1])
+check("the question marked as going on, the answer as the last line", said[1] and said[1].More == true and
+  said[1].Next == 0 and said[2] and said[2].More == false, said[1] and said[1].More)
 check_eq("the question answered once, while the film waited", MainUI.MovieAnswered, 1)
 check_eq("the cut-scene ended by itself", MainUI.MovieEnded, 3)
 check_eq("the movie dialogue's end script", MainUI.MovieDialogEnded, true)
@@ -478,6 +511,17 @@ check_eq("the map's tap started the auto-path (G_PlayerCtrl:AutoGoto)", MainUI.T
 local auto = MainUI.AutoPath or {}
 check("the auto-path's legs run", (auto.Legs or 0) >= 1, auto.Legs)
 check_eq("the auto-path ended", auto.Done, true)
+-- The glade's welcome: a scene movie loaded through MovieMgr:LoadExt where the role arrived, its
+-- subtitle and last frame reached, then unloaded by its own end.
+local welcome = MainUI.GladeScene or {}
+check_eq("the glade's welcome loaded (MovieMgr:LoadExt)", welcome.Id, 4)
+check_eq("the welcome is a local movie", welcome.Local, 1)
+check_eq("the welcome plays at a place", welcome.Relative, 1)
+check("the welcome's place is where the role arrived", (welcome.At and welcome.At.x or 0) > 0, welcome.At and welcome.At.x)
+local seen4 = MovieEnv and MovieEnv.Seen4 or {}
+check_eq("the welcome's subtitle at its frame", seen4.Subtitle, 2)
+check_eq("the welcome's last frame", seen4.Last, 39)
+check_eq("the welcome's line shown", MainUI.Subtitles and MainUI.Subtitles[2], "The glade opens before you.")
 local glade = SGetMapSet():GetClientMap()
 check_eq("the glade's map template", glade and glade:GetTemplateID(), 2)
 -- The role arrived where travellers arrive (the input waited on it), then ran to the glade's edge

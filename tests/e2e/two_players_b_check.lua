@@ -25,6 +25,8 @@ if alice and alice.first and alice.left then
 end
 local watched = MainUI.Watched and MainUI.Watched.Alice
 check("her held walk came as one run, without a stop", watched ~= nil and watched.runs == 1, watched and watched.runs)
+check("the other players hidden and shown again by his settings' switch (NpcSet:VisibleForAllPlayer)",
+  MainUI.OthersSwitched == 2 and NpcSet:GetVisibleForOtherPlayers() == 1, MainUI.OthersSwitched)
 check("her character gone from his world", NpcSet:FindNpcByName("Alice") == nil, "still there")
 check("her line stored", has_line("Alice: hello bob"), lines)
 check("his answer stored from the server", has_line("Bob: i see you"), lines)

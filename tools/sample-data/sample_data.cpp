@@ -38,10 +38,12 @@
 #include "client/logic/item/player_shop_parts.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/npc/skill_hit.h"
+#include "client/logic/npc/status.h"
 #include "client/logic/player/missle_template.h"
 #include "client/logic/player/skill_template.h"
 #include "client/logic/social/rank_cfg.h"
 #include "client/logic/social/social_cfg.h"
+#include "file/ini_file.h"
 #include "tools/content/content_writer.h"
 #include "tools/content/zip_writer.h"
 #include "tools/sample-data/sample_lua.h"
@@ -385,6 +387,22 @@ bool EditTableCell(const std::string& path, size_t row, size_t column, const std
     return WriteText(path.substr(0, slash), path.substr(slash + 1), text);
 }
 
+// The camera speeds the settings offer, by name and value: the UI reads them through the
+// configuration helpers.
+bool WriteCameraSpeeds(const std::string& root)
+{
+    SIniCtrl ini;
+    const std::pair<const char*, int> speeds[] = {{"Slow", 30}, {"Normal", 50}, {"Fast", 80}};
+    for (size_t i = 0; i < sizeof speeds / sizeof speeds[0]; ++i) {
+        const std::string n = std::to_string(i);
+        ini.WriteVal("CameraSpeed", ("Name" + n).c_str(), speeds[i].first);
+        ini.WriteVal("CameraSpeed", ("Speed" + n).c_str(), speeds[i].second);
+    }
+    std::string text;
+    ini.ToText(text);
+    return WriteText(root, "./settings/ui/cameraspeed.ini", text);
+}
+
 // The login and session movies, their table rows (movie 1 stays the data root's movie without a
 // scene, which the sample skill's casts play), the marks' name and movie dialogue 1: the Guide's
 // question and the role's answer, whose end calls the UI.
@@ -400,9 +418,12 @@ bool WriteMovieData(const std::string& root)
     // where the Guide asks the player (movie dialogue 1); the answer lets it play on to its end. Each
     // role's keyframe scripts note the frame they ran at in MovieEnv.Seen.
     ok = WriteText(root, "./scripts/movie/3.lua", SSampleLua("./scripts/movie/3.lua")) && ok;
+    // The glade's welcome (movie 4): a scene movie on the glade where the role stands, which the UI
+    // loads with every setting when the role first arrives there.
+    ok = WriteText(root, "./scripts/movie/4.lua", SSampleLua("./scripts/movie/4.lua")) && ok;
     const std::string movies = root + "/settings/other/movie.txt";
-    ok = EditTable(movies, "", "", 3) && ok;
-    for (size_t row = 1; row <= 2; ++row) {
+    ok = EditTable(movies, "", "", 4) && ok;
+    for (size_t row = 1; row <= 3; ++row) {
         for (int32_t col = MOVIE_CFG_ID; col < MOVIE_CFG_COLUMN_COUNT; ++col) {
             const bool text = col == MOVIE_CFG_DESC || col == MOVIE_CFG_JUMP_ACTION || col == MOVIE_CFG_END_ACTION;
             ok = EditTableCell(movies, row, static_cast<size_t>(col), col == MOVIE_CFG_ID ? std::to_string(row + 1) : text ? "" : "0") && ok;
@@ -702,6 +723,16 @@ bool WriteSessionData(const std::string& root)
     ok = WriteMovieData(root) && ok;
     ok = WriteActivityData(root) && ok;
     ok = WriteAssistantAndRankData(root) && ok;
+    ok = WriteCameraSpeeds(root) && ok;
+    // The status the fight lays on the role, by the name the self panel shows: thirty seconds long,
+    // with no condition, scripts, bar or effects of its own.
+    const std::string statuses = root + "/settings/skill/status.txt";
+    for (const auto& cell : std::vector<std::pair<size_t, std::string>>{
+             {STATUS_NAME, "Guard"}, {STATUS_DESC, "blows glance off"}, {STATUS_PERSIST, "30000"}, {STATUS_EVENT_MASK, "0"}, {STATUS_PRECOND, "0"},
+             {STATUS_TIME_TRIGGERTIME, "0"}, {STATUS_PROCESSBAR, "-1"}, {STATUS_DESTROY_EF, "0"}})
+        ok = EditTableCell(statuses, 0, cell.first, cell.second) && ok;
+    for (size_t i = 0; i < 5; ++i)
+        ok = EditTableCell(statuses, 0, STATUS_BODY_EFID + i, "0") && ok;
     return ok;
 }
 

@@ -713,14 +713,20 @@ SScreen MainUiLayout()
     // Under the month, the activities: each one's start and whether it is open now.
     sign.kids.push_back(Label("mu_signin_activity", 0.02, 0.5, 0.39, 0.555, "", 11));
     w.push_back(sign);
-    // The settings, above the player: the sound switched on and off, the volume on a slider.
+    // The settings, above the player: the sound switched on and off, the other players shown or
+    // hidden, the volume on a slider.
     // A panel the player moves by its title.
     SWin settings{"ZnvS/Common", "mu_settings", 0.41, 0.18, 0.63, 0.57, {{"DragMoveable", "True"}}, {}, {}, {}};
-    settings.kids.push_back(Label("mu_settings_title", 0.42, 0.19, 0.62, 0.25, "Settings", 16, "E0B030"));
-    settings.kids.push_back(Label("mu_sound_label", 0.42, 0.28, 0.515, 0.34, "Sound", 14));
-    settings.kids.push_back(SWin{"ZnvS/Switch", "mu_sound_switch", 0.52, 0.27, 0.61, 0.35,
+    settings.kids.push_back(Label("mu_settings_title", 0.42, 0.19, 0.62, 0.245, "Settings", 16, "E0B030"));
+    settings.kids.push_back(Label("mu_sound_label", 0.42, 0.255, 0.515, 0.315, "Sound", 14));
+    settings.kids.push_back(SWin{"ZnvS/Switch", "mu_sound_switch", 0.52, 0.25, 0.61, 0.32,
                                  {{"CursorImage", "set:ZnvSession image:Light"}},
                                  {{kSelectStateChanged, "MainUI.OnSoundSwitch"}}, {}, {}});
+    // The other players' characters shown in this world or not.
+    settings.kids.push_back(Label("mu_others_label", 0.42, 0.325, 0.515, 0.375, "Players", 14));
+    settings.kids.push_back(SWin{"ZnvS/Switch", "mu_others_switch", 0.52, 0.325, 0.61, 0.375,
+                                 {{"CursorImage", "set:ZnvSession image:Light"}},
+                                 {{kSelectStateChanged, "MainUI.OnOthersSwitch"}}, {}, {}});
     settings.kids.push_back(Label("mu_volume_label", 0.42, 0.38, 0.515, 0.44, "Volume", 14));
     settings.kids.push_back(SWin{"ZnvS/Slider", "mu_volume", 0.52, 0.38, 0.61, 0.44,
                                  {{"SliderMaximumValue", "1"}, {"SliderCurrentValue", "1"}, {"ClickStepSize", "0.25"}},
@@ -782,7 +788,10 @@ SScreen MainUiLayout()
     w.push_back(bag);
     // A character's dialogue with its two answers, left of the player.
     SWin dialog = Solid("ZnvS/Panel", "mu_dialog", 0.01, 0.18, 0.4, 0.56);
-    dialog.kids.push_back(Label("mu_dialog_text", 0.02, 0.19, 0.39, 0.41, "", 12));
+    dialog.kids.push_back(Label("mu_dialog_text", 0.02, 0.19, 0.31, 0.41, "", 12));
+    // The speaker of a cut-scene's dialogue, at the text's right.
+    dialog.kids.push_back(SWin{"ZnvS/ModelView", "mu_dialog_figure", 0.32, 0.19, 0.39, 0.41,
+                               {{"MousePassThroughEnabled", "True"}}, {}, {}, {}});
     dialog.kids.push_back(Button("mu_dialog_yes", 0.03, 0.42, 0.18, 0.53, "Accept", "MainUI.OnDialogYes"));
     dialog.kids.push_back(Button("mu_dialog_no", 0.22, 0.42, 0.37, 0.53, "Later", "MainUI.OnDialogNo", "ZnvS/Frame"));
     w.push_back(dialog);

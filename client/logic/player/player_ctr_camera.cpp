@@ -184,6 +184,25 @@ void SClientPlayerCtrMgr::ResetMapCamera(int32_t smooth)
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();
     if (!w.HasLocal() || w.MoviePlaying())
         return;
+    ApplyMapView(smooth);
+}
+
+void SClientPlayerCtrMgr::RestoreView(int32_t smooth)
+{
+    if (SGetPlayerCtrWorld().HasLocal())
+        ApplyMapView(smooth);
+}
+
+void SClientPlayerCtrMgr::RestoreCombatView()
+{
+    IPlayerCtrWorld& w = SGetPlayerCtrWorld();
+    if (w.HasLocal() && w.HasMap() && w.IsMapInCombat())
+        ApplyCombatCamera(m_CombatRow, 0);
+}
+
+void SClientPlayerCtrMgr::ApplyMapView(int32_t smooth)
+{
+    IPlayerCtrWorld& w = SGetPlayerCtrWorld();
     if (w.HasMap() && w.IsMapInCombat()) {
         if (w.GetMapCombatState() == 4)
             ApplyCombatCamera(m_CombatRow, smooth);

@@ -234,6 +234,8 @@ public:
     void SetCameraMode(int32_t mode, int32_t smooth);
     void ReturnToFollowCamera();
     void ResetMapCamera(int32_t smooth);
+    // The map's view, normal or the fight's, whatever the cut-scenes do.
+    void ApplyMapView(int32_t smooth);
     void ApplyMapCameraLimits();
     void ApplyCombatCamera(int32_t row, int32_t smooth);
     void RefreshCombatCamera(int32_t smooth) { ApplyCombatCamera(m_CombatRow, smooth); }
@@ -247,14 +249,16 @@ public:
     void ScaleCombatCurve(float a, int32_t b) { ScaleCombatCurve(m_CombatRow, a, b); }
     uint32_t GetDragTime() const { return m_DragTime; }
 
-    // Cut-scenes. Until the player control's views, sounds and delayed actions are built these
-    // change nothing.
+    // The map's camera after a scene movie, which parked the camera while it played (called
+    // while the movie still counts as loaded).
+    void RestoreView(int32_t smooth);
+    void RestoreCombatView();
+    // Cut-scenes. Until the player control's screen effects, sounds, combat scene and delayed
+    // actions are built, these change nothing.
     void OnMovieLoad(int32_t /*movieId*/, int32_t /*flag*/) {}
     void StopForMovie() {}
     void ShowScreenEffect(int32_t /*on*/) {}
     void OnMovieUnloaded(int32_t /*flag*/, int32_t /*movieId*/) {}
-    void RestoreView(int32_t /*a*/) {}
-    void RestoreCombatView() {}
     void SetCombatView(int32_t /*scene*/, int32_t /*b*/) {}
     int32_t GetCombatScene() const { return 0; }
     // Runs the delayed action of the kind after ms milliseconds.

@@ -61,6 +61,7 @@ public:
     bool IsRunning() override { return m_Running; }
     int32_t GetMapType() override { return m_MapType; }
     bool IsMapInCombat() override { return m_InCombat; }
+    bool MoviePlaying() override { return m_Movie; }
     int32_t NearestPosId(const SLogicVectorBase&) override { return 1; }
     bool GetPathDetail(int32_t, int32_t, SCtrPathDetail& out) override
     {
@@ -81,6 +82,7 @@ public:
     bool m_Running = false;
     int32_t m_MapType = 0;
     bool m_InCombat = false;
+    bool m_Movie = false;
     bool m_HasDetail = true;
     int32_t m_Limits[4] = {0, 0, 0, 0};
     SLogicVectorBase m_Focus{100, 100, 100};
@@ -240,6 +242,25 @@ TEST_F(PlayerCtrCamera, AutoPathStartLeavesTheCloseUpAtOnce)
     ASSERT_TRUE(m_Ctr.IsAutoPathing());
     EXPECT_EQ(m_Ctr.GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_NORMAL);
     EXPECT_TRUE(m_Graphic.Has("model 4 0")) << "not smooth";
+}
+
+// A scene movie parks the camera; its end gives the map's view back while the movie still counts
+// as loaded, which the map camera's own reset waits out.
+TEST_F(PlayerCtrCamera, SceneMovieEndRestoresTheMapView)
+{
+    m_World.m_Movie = true;
+    m_Ctr.ResetMapCamera(0);
+    EXPECT_TRUE(m_Graphic.m_Log.empty()) << "a reset during a movie leaves the camera to it";
+    m_Ctr.RestoreView(0);
+    EXPECT_TRUE(m_Graphic.Has("clear 360"));
+
+    m_Graphic.m_Log.clear();
+    m_Ctr.RestoreCombatView();
+    EXPECT_TRUE(m_Graphic.m_Log.empty()) << "no fight on the map: no fight camera";
+    m_World.m_InCombat = true;
+    m_World.m_Focus = SLogicVectorBase{100, 0, 100};
+    m_Ctr.RestoreCombatView();
+    EXPECT_TRUE(m_Graphic.Has("model 2 0"));
 }
 
 }  // namespace

@@ -13,7 +13,32 @@ function MainUI.RefreshSelf()
   MainUI.EntryLevel = MainUI.EntryLevel or level
   UiKit.SetText('mu_self_name', name .. '  Lv ' .. level, 16)
   MainUI.RefreshExp()
+  MainUI.RefreshStatuses()
 end
+-- The role's statuses in the self panel's tooltip: each by name, with its piles, the seconds it
+-- has lasted and what it does. A status being removed is still in the list while its event runs: it is left out.
+function MainUI.RefreshStatuses(goneId)
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local npc = me and me:GetNpc()
+  local w = UiKit.Win('mu_self')
+  if not npc or not w then return end
+  local list = npc:GetStatusList()
+  local parts = {}
+  list:BeginInterator()
+  local st = list:NextIterator()
+  while st do
+    if st:GetID() ~= goneId then
+      parts[#parts + 1] = st:GetName() .. ' x' .. st:GetCurPileCount() .. ' ' .. math.floor(st:GetLife() / 1000) .. ' s: ' ..
+        (st:GetDesc() or '')
+      MainUI.StatusSeen = { Id = st:GetTempID(), Name = st:GetName(), Piles = st:GetCurPileCount(), Desc = st:GetDesc() }
+    end
+    st = list:NextIterator()
+  end
+  MainUI.StatusTip = table.concat(parts, ', ')
+  w:setAnsiTooltipText(MainUI.StatusTip)
+end
+UiKit.On('OnStatusEvent', 'SelfAdd', function(status) MainUI.RefreshStatuses() end)
+UiKit.On('OnStatusEvent', 'SelfRmv', function(status) MainUI.RefreshStatuses(status:GetID()) end)
 -- The experience bar: the share of the level's experience gained, on its three bars; its number
 -- stands at the bar's right end.
 function MainUI.RefreshExp()
@@ -325,11 +350,37 @@ function MainUI.ItemLink(item)
   return '<' .. (string.gsub(translator:ElemInfoToText(elem), '\255', '')) .. '>'
 end
 -- The skill bar's tooltips: the skill's tag and its cooldown once the fight told it.
+-- A skill's standing in the role's skill list: its level of the most it reaches, a mark when the
+-- role's points would raise it now or when it is not usable yet, and the points.
+function MainUI.SkillStanding(id)
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local list = me and me:GetNpc() and me:GetNpc():GetSkillList()
+  local skill = list and list:FindSkill(id)
+  if not skill then return '' end
+  local t = { Id = id, Lv = skill:GetLevel(), Max = list:GetAveMaxLv(id), Up = list:CanLevelUpSkill(id, 0),
+              Points = list:GetSkillPoint(), Usable = list:IsCurCanLearn(id) }
+  MainUI.SkillTip = t
+  return ' Lv ' .. t.Lv .. '/' .. t.Max .. (t.Up == 1 and '+' or '') .. (t.Usable == 1 and '' or ' locked') .. ' ' ..
+    t.Points .. ' pts'
+end
+-- The skill slots hold the skills the role placed in its first row of using slots; an empty one
+-- the role's normal skill.
+function MainUI.RefreshSkillIds()
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local list = me and me:GetNpc() and me:GetNpc():GetSkillList()
+  if not list then return end
+  for i = 1, 4 do
+    local id = list:GetUsingSkillId(0, i - 1)
+    if id == 0 then id = list:GetNormSkillId() end
+    if id ~= 0 then MainUI.SkillIds[i] = id end
+  end
+end
 function MainUI.RefreshSkillTips()
+  MainUI.RefreshSkillIds()
   for i = 1, 4 do
     local slot, id = MainUI.SkillSlot(i), MainUI.SkillIds[i]
     local cd = MainUI.Cooldowns[id]
-    local text = string.format('<S=%x>', id) .. (cd and ('  cooldown ' .. cd .. ' s') or '')
+    local text = string.format('<S=%x>', id) .. MainUI.SkillStanding(id) .. (cd and (' cooldown ' .. cd .. ' s') or '')
     if slot and not MainUI.Quick[i] then slot:setAnsiTooltipText(MainUI.GameText(text)) end
   end
 end
@@ -507,6 +558,29 @@ function MainUI.ShowDialog(id, text)
   local shown = greeting ~= '' and (greeting .. '\n' .. MainUI.Dialog.Text) or MainUI.Dialog.Text
   UiKit.SetText('mu_dialog_text', shown, 12)
   UiKit.Show('mu_dialog', true)
+  MainUI.DialogFigure(nil)
+end
+-- The speaker's figure beside a cut-scene dialogue's line: a figure of the engine's dressed as the
+-- character's template, or as the role for its own lines; other dialogues show none.
+function MainUI.DialogFigure(npc)
+  local w = UiKit.Win('mu_dialog_figure')
+  local view = w and tolua.cast(w, 'ZGUI::SAnimWindow')
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  if not view then return end
+  view:SetAnimID(0)
+  if MainUI.DialogNode then NpcSet:AbandonRPID(MainUI.DialogNode) end
+  MainUI.DialogNode = nil
+  UiKit.Show('mu_dialog_figure', npc ~= nil)
+  if npc == nil or not me then return end
+  local node = NpcSet:RequireRPID()
+  if node < 0 then return end
+  MainUI.DialogNode = node
+  if npc > 0 then NpcSet:SwitchRPByNpcTemplateID(node, npc) else NpcSet:SwitchRPByPlayerID(node, me:GetID()) end
+  view:SetAnimID(node)
+  view:ShowAnim()
+  view:StartReFrash()
+  MainUI.DialogFigures = MainUI.DialogFigures or {}
+  MainUI.DialogFigures[#MainUI.DialogFigures + 1] = npc
 end
 -- The instance choice: the server opens a group on its home map; the choice shows the group's
 -- first instance in the dialogue, whose Accept enters it when the rules let the role in.
@@ -628,8 +702,21 @@ function MainUI.OnSettings()
   local w = UiKit.Win('mu_sound_switch')
   local switch = w and tolua.cast(w, 'ZGUI::SSwitchButton')
   if switch and MainUI.SettingsOpen then switch:SetSelected(app:IsMute() == 0) end
+  local others = UiKit.Win('mu_others_switch')
+  others = others and tolua.cast(others, 'ZGUI::SSwitchButton')
+  if others and MainUI.SettingsOpen then others:SetSelected(NpcSet:GetVisibleForOtherPlayers() == 1) end
   MainUI.SetUpCamera()
   UiKit.Show('mu_settings', MainUI.SettingsOpen)
+end
+-- The players' switch shows or hides the other players' characters (not the team's) here.
+function MainUI.OnOthersSwitch()
+  local w = UiKit.Win('mu_others_switch')
+  if not w or not MainUI.SettingsOpen then return end
+  local on = w:getProperty('Selected') == 'True' and 1 or 0
+  if on == NpcSet:GetVisibleForOtherPlayers() then return end
+  NpcSet:VisibleForAllPlayer(on)
+  MainUI.OthersShown = NpcSet:GetVisibleForOtherPlayers()
+  MainUI.OthersSwitched = (MainUI.OthersSwitched or 0) + 1
 end
 function MainUI.OnSoundSwitch()
   local w = UiKit.Win('mu_sound_switch')
@@ -811,7 +898,27 @@ function MainUI.OnGoal()
 end
 -- The camera's turning speed: three choices in the settings' list, the chosen one handed to the
 -- application as the pointer's sensitivity.
-MainUI.CameraSpeeds = { { 'Slow', 30 }, { 'Normal', 50 }, { 'Fast', 80 } }
+-- The camera speeds the settings offer, named with their values in the game's UI settings; read
+-- once through the configuration helpers (the manager keeps what they read).
+function MainUI.LoadCameraSpeeds()
+  if MainUI.CameraSpeeds then return end
+  local make = SCreateAutoDelIniCfgCreator('./settings/ui/cameraspeed.ini')
+  if not make then return end
+  make:BeginDecSection('CameraSpeed')
+  for i = 0, 2 do
+    make:DecKeyStr('Name' .. i, 16)
+    make:DecKeyInt('Speed' .. i)
+  end
+  make:EndDecSection()
+  local ini = make:DoCreate()
+  if not ini then return end
+  local speeds = {}
+  for i = 0, 2 do
+    local speed = ini:GetInt(0, 2 * i + 1)
+    if speed > 0 then speeds[#speeds + 1] = { ini:GetStr(0, 2 * i), speed } end
+  end
+  MainUI.CameraSpeeds = speeds
+end
 function MainUI.CameraCombo()
   local w = UiKit.Win('mu_camera')
   return w and tolua.cast(w, 'ZGUI::SComboBox')
@@ -819,7 +926,8 @@ end
 function MainUI.SetUpCamera()
   local combo = MainUI.CameraCombo()
   if not combo or combo:getItemCount() > 0 then return end
-  for _, s in ipairs(MainUI.CameraSpeeds) do combo:addItem(ZGUI.CreateComboBoxItem(s[1], s[2], nil)) end
+  MainUI.LoadCameraSpeeds()
+  for _, s in ipairs(MainUI.CameraSpeeds or {}) do combo:addItem(ZGUI.CreateComboBoxItem(s[1], s[2], nil)) end
   combo:SetItemSelectStateByID(MainUI.Sensitivity or 50, true)
 end
 function MainUI.OnCameraOpen()
@@ -892,7 +1000,10 @@ UiKit.On('OnSkillEvent', 'OnCombatResult', function(result)
   -- The fight scene is left: the world and its characters come back.
   SGetMapSet():GetClientMap():GetCombatMgr():Stop()
 end)
-UiKit.On('OnSkillEvent', 'LeaveCombat', function() MainUI.InFight = false end)
+UiKit.On('OnSkillEvent', 'LeaveCombat', function()
+  MainUI.InFight = false
+  MainUI.FoePick, MainUI.FighterPick = nil, nil
+end)
 -- The fight's end says who won and what the fallen foes left: the combat's reward record.
 function MainUI.ShowFightGain(result)
   local combat = SGetMapSet():GetClientMap():GetCombatMgr()
@@ -931,6 +1042,7 @@ function MainUI.ShowFoe()
   local side = combat:GetSelfSide() == 1 and 2 or 1
   local foe = combat:RestartIter(side)
   if not foe then return end
+  MainUI.FoePick = { Side = side, Pos = foe:GetMatrixPos() }
   MainUI.Target = combat:GetCombatUnitName(side, foe:GetMatrixPos())
   MainUI.Face('Life')
   UiKit.SetText('mu_target_name', MainUI.Target or '', 16)
@@ -983,6 +1095,7 @@ function MainUI.CastSkill(i)
   if not unit then return end
   local id = MainUI.SkillIds[i]
   MainUI.SkillChosen = id
+  MainUI.FighterPick = { Side = combat:GetSelfSide(), Pos = unit:GetMatrixPos() }
   MainUI.ShowFoe()
   SGetLocalPlayer():GetCombat():ReqUseSkill(unit:GetMatrixPos(), id)
 end
@@ -1079,28 +1192,41 @@ function SessionMovieProbe()
   local role = m:NextIterEntityRole()
   while role do
     local pos = role:GetPos()
-    p.Entities[#p.Entities + 1] = { Kind = role:GetRtType(), X = pos.x, Y = pos.y, Npc = role:GetNpc() ~= nil }
+    p.Entities[#p.Entities + 1] = { Kind = role:GetRtType(), X = pos.x, Y = pos.y, Npc = role:GetNpc() ~= nil,
+                                    Index = role:GetNpcIdx() }
     role = m:NextIterEntityRole()
   end
   local guide = m:FindNpcRole('Guide')
   p.Guide = guide and guide:GetName()
   p.Spark = m:FindNodeRole('Spark') ~= nil
+  p.Playing, p.Stopped, p.Local, p.HideWorld = m:IsPlaying(), m:IsStoped(), m:IsCurLocal(), m:NeedHideLocalNpc()
+  p.Map = m:GetCurSceneMapId()
   MainUI.MovieProbe = p
   return true
 end
 -- The cut-scene's subtitle under the scene.
 UiKit.On('OnPlayerEvent', 'SceneSetText', function(text)
   MainUI.Subtitle = text
+  MainUI.Subtitles = MainUI.Subtitles or {}
+  MainUI.Subtitles[#MainUI.Subtitles + 1] = text
   UiKit.SetText('mu_subtitle', text, 14, 'FFFFFF', 'center')
   UiKit.Show('mu_subtitle', true)
 end)
 UiKit.On('OnPlayerEvent', 'SceneClear', function() UiKit.Show('mu_subtitle', false) end)
 UiKit.On('OnPlayerEvent', 'EndMovie', function(flag, movie) MainUI.MovieEnded = movie end)
 -- A movie dialogue's lines in the dialogue panel; its first answer goes on with the dialogue.
+-- The speaker is the line's character template, or the role itself where the line names none; a
+-- mark at the end tells that the dialogue goes on (its next step, already current, has a line or a
+-- movie).
 UiKit.On('OnPlayerEvent', 'OnShowNpcDlg', function(npc, text)
+  local who = npc > 0 and NpcSet:GetNpcName(npc) or (MainUI.Self and MainUI.Self.Name) or ''
+  local d = MovieDialogMgr
+  local more = d:GetCurMovieDialogSubTitle() ~= '' or d:GetCurMovieDialogMovieId() >= 1
   MainUI.MovieLines = MainUI.MovieLines or {}
-  MainUI.MovieLines[#MainUI.MovieLines + 1] = { Npc = npc, Text = text }
-  MainUI.ShowDialog(nil, text)
+  MainUI.MovieLines[#MainUI.MovieLines + 1] = { Npc = npc, Text = text, Who = who, More = more,
+                                                Next = d:GetCurDialogNpcTmpId() }
+  MainUI.ShowDialog(nil, who .. ': ' .. text .. (more and '  >' or ''))
+  MainUI.DialogFigure(npc)
   MainUI.Dialog.Movie = true
 end)
 UiKit.On('OnPlayerEvent', 'OnNpcDlgStop', function()
@@ -1115,7 +1241,7 @@ function MainUI.OnMovieAnswer()
     MovieDialogMgr:GotoNextMovieDialog()
     m:OnUserInput()
   elseif m:IsProcess() == 0 then
-    MovieDialogMgr:GotoNextMovieDialog()
+    MovieDialogMgr:PlayNextMovieDialog()
   end
 end
 function SessionMovieDialogEnd() MainUI.MovieDialogEnded = true end
@@ -1249,6 +1375,7 @@ UiKit.On('OnPlayerEvent', 'EndAutoRun', function()
   MainUI.AutoPath.Done = true
   MainUI.NoteWalk()
   MainUI.GladeGlow()
+  MainUI.GladeWelcome()
 end)
 -- A traveller who arrives on the glade takes its glow: body effect 1, an animated cover.
 function MainUI.GladeGlow()
@@ -1258,6 +1385,19 @@ function MainUI.GladeGlow()
   local rp = me:GetRepresent()
   rp:AddBodyEF(1, 1, 1)
   MainUI.Glowing = rp:HasBodyEF(1)
+end
+-- The role's first arrival on the glade plays its welcome where the role stands: a scene movie
+-- loaded with its place, which leaves the world and its camera to the player once it ends.
+function MainUI.GladeWelcome()
+  local map = SGetMapSet():GetClientMap()
+  local me = SGetLocalPlayer()
+  if MainUI.GladeScene or not map or map:GetTemplateID() ~= 2 or not me or MovieMgr:IsProcess() ~= 0 then return end
+  local p = me:GetNpc():GetPos()
+  local m = MovieMgr
+  m:LoadExt(4, 1, p.x, p.y, p.z, 0, 0, 0)
+  MainUI.GladeScene = { Id = m:GetCurProcessMovieId(), Local = m:IsCurLocal(), Relative = m:IsRelativePlaying(),
+                        At = { x = m:GetRelativeDPos().x, y = m:GetRelativeDPos().y } }
+  m:Play()
 end
 local pressed, lifted = Ctrl.TouchDown, Ctrl.TouchClick
 function Ctrl.TouchDown(x, y, id)

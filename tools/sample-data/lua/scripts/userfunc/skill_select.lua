@@ -1,17 +1,37 @@
--- 201 and 202: the session skill's targets, every foe of the caster's fight, struck in the order
--- they lie from the caster's facing. SkillSel keeps what they chose for the session's check.
+-- 201 and 202: the session skill's targets and the ones each hit strikes. SkillSel keeps what they
+-- chose for the session's check.
 SkillSel = SkillSel or { Chosen = 0, Struck = 0 }
+-- The role's fighter strikes the foe its target frame shows (the player's pick); any other caster
+-- every foe of its fight.
 UserFunc[201] = function(npc, sel, skill)
-  sel:SelAll(1)
+  local mine, pick = MainUI and MainUI.FighterPick, MainUI and MainUI.FoePick
+  local combat = mine and pick and SGetMapSet():GetClientMap():GetCombatMgr()
+  local fighter = combat and combat:GetCombatUnitNpc(mine.Side, mine.Pos)
+  local foe = combat and combat:GetCombatUnitNpc(pick.Side, pick.Pos)
+  if fighter and foe and fighter:GetID() == npc:GetID() then
+    sel:SelTarget(foe)
+    SkillSel.Aimed = foe:GetName()
+  else
+    sel:SelAll(1)
+  end
   SkillSel.Chosen = SkillSel.Chosen + 1
 end
+-- In the order the foes lie from the caster's facing; a foe struck by an earlier hit of the cast
+-- is not struck again, and one well beside the facing takes half.
 UserFunc[202] = function(npc, sel, skill, hit)
   sel:Sort(0)
   local target = sel:RestartIterMightDmg()
   while target do
-    sel:SelCurToDmg()
+    if sel:IsCurDmged() == 0 then
+      sel:SelCurToDmg()
+      if math.abs(sel:GetCurSortedVal()) > 16384 then sel:ChgSeledRecApplyP(50) end
+    end
     SkillSel.First = SkillSel.First or target:GetName()
     target = sel:NextMightDmg()
   end
-  SkillSel.Struck = SkillSel.Struck + sel:GetSeledCnt()
+  local n = sel:GetSeledCnt()
+  SkillSel.Struck = SkillSel.Struck + n
+  if n > 0 then
+    SkillSel.LastRec, SkillSel.LastPercent = sel:GetSeledRecIdx(n - 1), sel:GetSeledRecApplyP(n - 1)
+  end
 end
