@@ -9,6 +9,7 @@
 #include "zgui/system.h"
 #include "zgui/window_manager.h"
 
+#include <iostream>
 #include <string>
 
 namespace apptest {
@@ -122,4 +123,24 @@ TEST_F(HelpPageShell, TapsOpenThePageAndWorkItsWidgets)
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 
+}  // namespace apptest
+namespace apptest {
+TEST_F(HelpPageShell, ZzDebugTabs)
+{
+    Tap(30, 69);
+    for (const char* n : {"hp_tab_opts", "hp_tab_notes", "hp_tab_topics"}) {
+        std::string w = std::string("UiKit.Win('hp_tabs__auto_TabPane__Buttons__auto_btn") + n + "')";
+        std::cout << n << " renderer=" << Eval(w + ":getWindowRendererName()") << " look=" << Eval(w + ":getLookNFeel()")
+                  << " area=" << Eval(w + ":getProperty('UnifiedAreaRect')") << " px=" << Eval(w + ":getPixelSize().width")
+                  << " kids=" << Eval(w + ":getChildCount()") << " type=" << Eval(w + ":getType()") << " font=" << Eval(w + ":getProperty('Font')")
+                  << " sel=" << Eval(w + ":getProperty('Selected')") << "\n";
+    }
+    std::cout << "buttons pane kids=" << Eval("UiKit.Win('hp_tabs__auto_TabPane__Buttons'):getChildCount()") << "\n";
+    std::cout << "pane kids=" << Eval("UiKit.Win('hp_tabs__auto_TabPane__'):getChildCount()") << "\n";
+    std::cout << "tabs kids=" << Eval("UiKit.Win('hp_tabs'):getChildCount()") << "\n";
+    for (int i = 0; i < 8; ++i) {
+        std::string c = "UiKit.Win('hp_tabs__auto_TabPane__Buttons'):getChildAtIdx(" + std::to_string(i) + ")";
+        std::cout << i << " " << Eval(c + ":getName()") << " " << Eval(c + ":getType()") << " " << Eval(c + ":getProperty('UnifiedAreaRect')") << "\n";
+    }
+}
 }  // namespace apptest
