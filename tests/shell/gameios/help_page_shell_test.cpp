@@ -9,7 +9,6 @@
 #include "zgui/system.h"
 #include "zgui/window_manager.h"
 
-#include <iostream>
 #include <string>
 
 namespace apptest {
@@ -123,24 +122,30 @@ TEST_F(HelpPageShell, TapsOpenThePageAndWorkItsWidgets)
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 
-}  // namespace apptest
-namespace apptest {
-TEST_F(HelpPageShell, ZzDebugTabs)
+// A finger resting on the about text shows its note in the page's own tooltip, the toolkit's plain
+// one, sized to the note; the finger's lift takes it away.
+TEST_F(HelpPageShell, AFingerRestingOnTheAboutTextShowsItsNote)
 {
     Tap(30, 69);
-    for (const char* n : {"hp_tab_opts", "hp_tab_notes", "hp_tab_topics"}) {
-        std::string w = std::string("UiKit.Win('hp_tabs__auto_TabPane__Buttons__auto_btn") + n + "')";
-        std::cout << n << " renderer=" << Eval(w + ":getWindowRendererName()") << " look=" << Eval(w + ":getLookNFeel()")
-                  << " area=" << Eval(w + ":getProperty('UnifiedAreaRect')") << " px=" << Eval(w + ":getPixelSize().width")
-                  << " kids=" << Eval(w + ":getChildCount()") << " type=" << Eval(w + ":getType()") << " font=" << Eval(w + ":getProperty('Font')")
-                  << " sel=" << Eval(w + ":getProperty('Selected')") << "\n";
+    ASSERT_EQ(Eval("HelpPage.Opened"), "1") << ClientLog();
+    EXPECT_EQ(Eval("HelpPage.Tip:getWindowRendererName()"), "Theme/Tooltip");
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_NE(view, nullptr);
+    view->InjectTouch(plat::TouchPhase::Began, 0x100000009ull, 250, 192);
+    for (int i = 0; i < 6; ++i) {
+        StepFrames(1);
+        SetNow(m_nNow + 100);
     }
-    std::cout << "buttons pane kids=" << Eval("UiKit.Win('hp_tabs__auto_TabPane__Buttons'):getChildCount()") << "\n";
-    std::cout << "pane kids=" << Eval("UiKit.Win('hp_tabs__auto_TabPane__'):getChildCount()") << "\n";
-    std::cout << "tabs kids=" << Eval("UiKit.Win('hp_tabs'):getChildCount()") << "\n";
-    for (int i = 0; i < 8; ++i) {
-        std::string c = "UiKit.Win('hp_tabs__auto_TabPane__Buttons'):getChildAtIdx(" + std::to_string(i) + ")";
-        std::cout << i << " " << Eval(c + ":getName()") << " " << Eval(c + ":getType()") << " " << Eval(c + ":getProperty('UnifiedAreaRect')") << "\n";
-    }
+    StepFrames(2);
+    EXPECT_EQ(Eval("HelpPage.Tip:isVisible()"), "true") << ClientLog();
+    EXPECT_EQ(Eval("HelpPage.Tip:getAlpha()"), "1");
+    EXPECT_EQ(Eval("HelpPage.Tip:getProperty('Text')"), "More in the Topics tab");
+    EXPECT_GT(std::stod(Eval("HelpPage.Tip:getPixelSize().width")), 100.0);
+    EXPECT_GT(std::stod(Eval("HelpPage.Tip:getPixelSize().height")), 10.0);
+    view->InjectTouch(plat::TouchPhase::Ended, 0x100000009ull, 250, 192);
+    StepFrames(2);
+    EXPECT_EQ(Eval("HelpPage.Tip:isVisible()"), "false");
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
+
 }  // namespace apptest
