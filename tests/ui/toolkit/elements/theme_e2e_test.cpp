@@ -475,3 +475,46 @@ TEST_F(FrameLoopTest, ItemListEntriesSpanTheListsItemArea) {
 }
 
 }  // namespace
+namespace {
+
+// A finger carries an item out of its cell, the item lifted onto the root as the game's bag does:
+// every frame places and clips the item where the finger took it, though nothing of its look
+// changed (its clip left behind in the cell hid it on the way).
+TEST_F(FrameLoopTest, ADraggedItemIsDrawnWhereTheFingerTakesIt) {
+    Window* cell = wm().createWindow("Std/Default", "Cell");
+    cell->setArea(UDim(0, 100), UDim(0, 400), UDim(0, 60), UDim(0, 60));
+    d_root->addChildWindow(cell);
+    auto* drag = static_cast<DragContainer*>(wm().createWindow("Std/DragContainer", "Carried"));
+    drag->setArea(UDim(0, 5), UDim(0, 5), UDim(0, 50), UDim(0, 50));
+    drag->setStickyModeEnabled(false);
+    cell->addChildWindow(drag);
+    Window* icon = wm().createWindow("Std/StaticImage", "Icon");
+    icon->setArea(UDim(0, 0), UDim(0, 0), UDim(1, 0), UDim(1, 0));
+    icon->setProperty("Image", "set:Look image:Dot");
+    icon->setMousePassThroughEnabled(true);
+    drag->addChildWindow(icon);
+    drag->subscribeEvent(EventDragStarted, SubscriberSlot::fromFunctor([&](const EventArgs&) {
+        const Rect r = drag->getUnclippedOuterRect();
+        d_root->addChildWindow(drag);
+        drag->setArea(UDim(0, r.d_left), UDim(0, r.d_top), UDim(0, r.getWidth()), UDim(0, r.getHeight()));
+        return true;
+    }));
+    frame();
+    d_system->injectTouchDown(3, 120, 420);
+    frame();
+    // The first move starts the drag; the later ones carry the item, held where the finger went down.
+    const struct {
+        float x, y, left;
+    } moves[] = {{125, 430, 105}, {150, 500, 135}, {160, 520, 145}};
+    for (const auto& m : moves) {
+        d_system->injectTouchMove(3, m.x, m.y, 0, 0);
+        frame();
+        ASSERT_TRUE(drag->isBeingDragged());
+        const Rect at = icon->getUnclippedOuterRect();
+        EXPECT_FLOAT_EQ(at.d_left, m.left);
+        EXPECT_EQ(icon->getGeometryBuffer()->getClippingRegion(), at) << m.x << "," << m.y;
+    }
+    d_system->injectTouchUp(3, 160, 520);
+}
+
+}  // namespace
