@@ -113,6 +113,11 @@ check_eq("the goods bought", MainUI.Bought, 2)
 local bought = list and list:GetItemByPlace(1, 1)
 check("the goods in the bag's second cell", bought ~= nil, bought)
 check_eq("the goods' count", bought and bought:GetItemCount(), 2)
+-- What the shop and the bag tell a player: the goods' name and price, the bag cell's count.
+check("the shop's goods named", MainUI.ShopGoods and (MainUI.ShopGoods.Name or '') ~= '', MainUI.ShopGoods and MainUI.ShopGoods.Name)
+check("the shop's goods priced", MainUI.ShopGoods and (MainUI.ShopGoods.Price or 0) > 0, MainUI.ShopGoods and MainUI.ShopGoods.Price)
+local bagSlot = UiKit.Win('mu_bag_slot2')
+check_eq("the bag cell's count", bagSlot and tolua.cast(bagSlot, 'ZGUI::SGameObject'):GetCount(), 2)
 
 -- The level gained, the cut-scene played, and the game entered again after each broken record
 -- with the bag and the task back from the server.

@@ -787,12 +787,15 @@ bool WriteSessionTexture(const std::string& root)
 {
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd) || chdir(root.c_str()) != 0) return false;
-    const bool ok = znvcontent::SaveAndRelease(znvcontent::MakePaintedTexture(kSessionTexture, 32, [](uint32_t x, uint32_t y) {
+    STexture* texture = znvcontent::MakePaintedTexture(kSessionTexture, 32, [](uint32_t x, uint32_t y) {
         if (x < 16 && y < 16) return (kCells[(y / 4) * 4 + x / 4].rgb << 8) | 0xFFu;
         // The ring: two pixels of gold round a clear middle; the rest of the texture is clear.
         const bool ring = x >= 16 && y < 16 && (x < 18 || x >= 30 || y < 2 || y >= 14);
         return ring ? (0xE0B030u << 8) | 0xFFu : 0u;
-    }));
+    });
+    // Drawn blended, so the ring's middle shows what lies under it.
+    texture->m_nBlendMode = 2;
+    const bool ok = znvcontent::SaveAndRelease(texture);
     return chdir(cwd) == 0 && ok;
 }
 
