@@ -396,7 +396,9 @@ function MainUI.RefreshBag()
     if slot and item then
       n = n + 1
       slot:setProperty('ObjImage', 'set:ZnvSession image:Item')
-      -- The count in the cell's lower right corner, the cell's size as its page gives it.
+      -- An item (a cleared cell shows none), its count in the cell's lower right corner, the
+      -- cell's size as its page gives it.
+      slot:SetObjType(2)
       local size = slot:getPixelSize()
       slot:setProperty('SCountPosition', string.format('x:%g y:%g', size.width - 4, size.height - 8))
       slot:SetCount(item:GetItemCount())
