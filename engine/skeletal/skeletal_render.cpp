@@ -596,8 +596,11 @@ void SSkeletalInstance::StartAfterimage(const uint32_t* colour, const SPhontom* 
         m_Flags &= ~FLAG_SKIN_MATRICES_VALID;
         if (const SMatrix4* skin = PrepareSkinMatrices())
             a.m_SkinMatrices.assign(skin, skin + m_SkinMatrices.size());
+        // One line per trail, not per copy: a runner lays a copy at every step.
+        const bool trailStarts = m_Afterimages.empty();
         m_Afterimages.push_back(std::move(a));
-        SGraphicLogLine() << "Afterimage Of Node " << GetID();
+        if (trailStarts)
+            SGraphicLogLine() << "Afterimage Of Node " << GetID();
     }
     for (auto& group : m_AttachedGroups)
         for (auto& e : group.second)

@@ -126,6 +126,11 @@ check_eq("the Archer's follow-attack", missiles.Chasing, 1)
 check_eq("the shop opened", MainUI.Shop, 1)
 check_eq("the goods bought", MainUI.Bought, 2)
 -- (They came into the bag's second cell; the player moved them later, see below.)
+-- What the shop and the bag tell a player: the goods' name and price, the count in their cell.
+check("the shop's goods named", MainUI.ShopGoods and (MainUI.ShopGoods.Name or '') ~= '', MainUI.ShopGoods and MainUI.ShopGoods.Name)
+check("the shop's goods priced", MainUI.ShopGoods and (MainUI.ShopGoods.Price or 0) > 0, MainUI.ShopGoods and MainUI.ShopGoods.Price)
+local bagSlot = UiKit.Win('mu_bag_slot4')
+check_eq("the bag cell's count", bagSlot and tolua.cast(bagSlot, 'ZGUI::SGameObject'):GetCount(), 2)
 
 -- The level gained, the cut-scene played, and the game entered again after each broken record
 -- with the bag and the task back from the server.

@@ -621,9 +621,11 @@ bool WriteSessionData(const std::string& root)
         ok = EditTable(cameras, prefix + "routinename", "", 1) && ok;
     }
     ok = EditTable(cameras, "", "", 24) && ok;
-    // Shop 1 takes the bag's money, 10 a piece of its goods.
+    // Shop 1 takes the bag's money, 10 a piece of its goods: the material the game server hands
+    // over when they are bought (template 2,1,0,1), which the shop names.
     ok = EditTable(root + "/" + std::string(SGetBuySellInfoCreator().GetPath()).substr(2), "#" + std::to_string(BUYSELL_MONEYTYPE), "0", 1) && ok;
     ok = EditTable(root + "/" + SBuySellPath(1).substr(2), "#" + std::to_string(BUYSELL_ITEM_PRICE), "10", 1) && ok;
+    ok = EditTable(root + "/" + SBuySellPath(1).substr(2), "#" + std::to_string(BUYSELL_ITEM_TEMPLATE), "2,1,0,1", 1) && ok;
     // The session's skill cools down for 30 s after a cast. It strikes at both hits of its cast
     // motion, every foe it chose taking each.
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_CD), "30", 1) && ok;

@@ -158,6 +158,18 @@ std::string ContentLooks()
            Child("DefaultWindow", "__auto_TabPane__", "ZnvH/Plain", "Theme/Default", Area(0, 40, 0, -40)) +
            Child("DefaultWindow", "__auto_TabPane__Buttons", "ZnvH/Plain", "Theme/Default", Area(0, 0, 0, 40)) +
            "  </WidgetLook>\r\n";
+    // A tab's face draws its caption: the look gives only its colour, the chosen one in the selection
+    // colour, each a little narrower than its button so that neighbours stay apart.
+    xml += "  <WidgetLook name=\"ZnvH/Tab\">\r\n    <ImagerySection name=\"off\"><ImageryComponent>" + Area(0, 0, -3, 0) +
+           "<Image imageset=\"ZnvSession\" image=\"Frame\"/><HorzFormat type=\"Stretched\"/><VertFormat "
+           "type=\"Stretched\"/></ImageryComponent></ImagerySection>\r\n    <ImagerySection name=\"on\"><ImageryComponent>" +
+           Area(0, 0, -3, 0) +
+           "<Image imageset=\"ZnvSession\" image=\"Select\"/><HorzFormat type=\"Stretched\"/><VertFormat "
+           "type=\"Stretched\"/></ImageryComponent></ImagerySection>\r\n" +
+           State("Normal", "off") + State("Selected", "on") + "  </WidgetLook>\r\n";
+    // The page's tooltip: its renderer draws the text over the look's panel.
+    xml += "  <WidgetLook name=\"ZnvH/Tip\">\r\n" + Section("main", "Select", false) + State("Enabled", "main") +
+           State("Disabled", "main") + "  </WidgetLook>\r\n";
     xml += "  <WidgetLook name=\"ZnvH/Plain\">\r\n" + State("Enabled", "") + State("Disabled", "") + "  </WidgetLook>\r\n";
     xml += "  <WidgetLook name=\"ZnvH/Spin\">\r\n" + State("Enabled", "") + State("Disabled", "") +
            Child("ZGUI/Editbox", "__auto_editbox__", "ZnvH/Edit", "Theme/Editbox", Area(0, 0, -40, 0)) +
@@ -284,7 +296,8 @@ std::string HelpLayout()
                                   {"StaticTextVertFormatting", "TopAligned"}},
                                  {}});
     topics.kids = {list, pane};
-    SHelpWin tabs{"ZnvH/TabControl", "hp_tabs", Rect(6, 62, 414, 394), {{"TabHeight", "{0,40}"}}, {options, notes, topics}};
+    SHelpWin tabs{"ZnvH/TabControl", "hp_tabs", Rect(6, 62, 414, 394), {{"TabHeight", "{0,40}"}, {"TabTextPadding", "{0,8}"}},
+                  {options, notes, topics}};
     // The popup drops below its item, outside it; a popup is never clipped by its item.
     SHelpWin popup{"ZnvH/PopupMenu", "hp_menu_popup", Rect(0, 24, 120, 78), {},
                    {SHelpWin{"ZnvH/MenuItem", "hp_menu_notes", Rect(0, 0, 120, 27), {{"Text", "Notes"}}, {}},
@@ -337,8 +350,9 @@ std::string SSampleHelpThemeMappings()
            Mapping("ZnvH/PopupMenu", "ZGUI/PopupMenu", "Theme/PopupMenu", "ZnvH/Popup") +
            Mapping("ZnvH/MenuItem", "ZGUI/MenuItem", "Theme/MenuItem", "ZnvH/MenuItem") +
            Mapping("ZnvH/TabControl", "ZGUI/TabControl", "Theme/TabControl", "ZnvH/Tabs") +
-           Mapping("ZnvH/TabButton", "ZGUI/TabButton", "Theme/TabButton", "ZnvH/Toggle") +
-           Mapping("ZnvH/StaticText", "DefaultWindow", "Theme/StaticText", "ZnvH/Text");
+           Mapping("ZnvH/TabButton", "ZGUI/TabButton", "Theme/TabButton", "ZnvH/Tab") +
+           Mapping("ZnvH/StaticText", "DefaultWindow", "Theme/StaticText", "ZnvH/Text") +
+           Mapping("ZnvH/Tooltip", "ZGUI/GameTooltip", "Theme/Tooltip", "ZnvH/Tip");
 }
 
 std::string SSampleHelpLooks() { return ButtonLooks() + FrameLooks() + ScrollLooks() + ContentLooks(); }

@@ -15,8 +15,9 @@
 
 namespace {
 
-// The session imageset: a 16 x 16 texture of 4 x 4 cells, one colour each; an image takes the
-// middle 2 x 2 pixels of its cell, so filtering never mixes in a neighbour.
+// The session imageset: 16 x 16 pixels of 4 x 4 cells, one colour each; an image takes the
+// middle 2 x 2 pixels of its cell, so filtering never mixes in a neighbour. Beside them, in a
+// texture of 32, a gold ring open in the middle: a calendar's mark that leaves the day readable.
 struct SCell {
     const char* name;
     uint32_t rgb;
@@ -34,10 +35,11 @@ std::string SessionImageset()
     std::string xml =
         "<?xml version=\"1.0\" ?>\r\n"
         "<Imageset Name=\"ZnvSession\" Imagefile=\"uisession.STexture\" NativeHorzRes=\"1136\" NativeVertRes=\"640\" "
-        "AutoScaled=\"false\" TextureWidth=\"16\" TextureHeight=\"16\">\r\n";
+        "AutoScaled=\"false\" TextureWidth=\"32\" TextureHeight=\"32\">\r\n";
     for (int i = 0; i < 16; ++i)
         xml += std::string("  <Image Name=\"") + kCells[i].name + "\" XPos=\"" + std::to_string((i % 4) * 4 + 1) +
                "\" YPos=\"" + std::to_string((i / 4) * 4 + 1) + "\" Width=\"2\" Height=\"2\" />\r\n";
+    xml += "  <Image Name=\"DayMark\" XPos=\"16\" YPos=\"0\" Width=\"16\" Height=\"16\" />\r\n";
     // The map's trail mark: the whole gold cell, four pixels across.
     xml += "  <Image Name=\"GoldMark\" XPos=\"0\" YPos=\"4\" Width=\"4\" Height=\"4\" />\r\n";
     // The level-up star's frames: gold, light, gold, the selection colour, a tenth of a second each.
@@ -697,10 +699,10 @@ SScreen MainUiLayout()
     SWin calendar{"ZnvS/Calendar", "mu_calendar", 0.02, 0.26, 0.39, 0.495,
                   {{"MousePassThroughEnabled", "True"},
                    {"PassedImg", "set:ZnvSession image:Frame"},
-                   {"TodayImg", "set:ZnvSession image:Gold"},
+                   {"TodayImg", "set:ZnvSession image:Select"},
                    {"PresentMonthImg", "set:ZnvSession image:Slot"},
                    {"NextMonthImg", "set:ZnvSession image:Panel"},
-                   {"MarkedImg", "set:ZnvSession image:Button"},
+                   {"MarkedImg", "set:ZnvSession image:DayMark"},
                    {"WeekHeadHeight", "18"},
                    {"WeekHeadFrameArea", "{{0,0},{0,0},{1,0},{0,18}}"}},
                   {},
@@ -820,9 +822,15 @@ bool WriteSessionTexture(const std::string& root)
 {
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd) || chdir(root.c_str()) != 0) return false;
-    const bool ok = znvcontent::SaveAndRelease(znvcontent::MakePaintedTexture(kSessionTexture, 16, [](uint32_t x, uint32_t y) {
-        return (kCells[(y / 4) * 4 + x / 4].rgb << 8) | 0xFFu;
-    }));
+    STexture* texture = znvcontent::MakePaintedTexture(kSessionTexture, 32, [](uint32_t x, uint32_t y) {
+        if (x < 16 && y < 16) return (kCells[(y / 4) * 4 + x / 4].rgb << 8) | 0xFFu;
+        // The ring: two pixels of gold round a clear middle; the rest of the texture is clear.
+        const bool ring = x >= 16 && y < 16 && (x < 18 || x >= 30 || y < 2 || y >= 14);
+        return ring ? (0xE0B030u << 8) | 0xFFu : 0u;
+    });
+    // Drawn blended, so the ring's middle shows what lies under it.
+    texture->m_nBlendMode = 2;
+    const bool ok = znvcontent::SaveAndRelease(texture);
     return chdir(cwd) == 0 && ok;
 }
 

@@ -243,6 +243,10 @@ Vector2 Window::getScaledPoint(const Vector2& local) const {
 void Window::notifyScreenAreaChanged(bool recursive) {
     d_actionFlags |= (1u << AF_RenderSettingsDirty);
     markSubtreeDirty();
+    // A window that moved without a change of its own look (a dragged item) is placed and clipped
+    // anew only in a render pass: one must come.
+    if (System* sys = System::getSingletonPtr())
+        if (!isNoRedrawInherited() && isVisible()) sys->signalRedraw();
     for (bool& valid : d_rectValid) valid = false;
     if (recursive)
         for (Window* child : d_children) child->notifyScreenAreaChanged(true);

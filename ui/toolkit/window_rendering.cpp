@@ -93,11 +93,34 @@ void Window::setNoRedraw(bool setting) {
     markSubtreeDirty(true);
 }
 
+namespace {
+// The subtrees a pass draws after the rest, in the order met (UI thread only).
+std::vector<Window*>& drawnLast() {
+    static std::vector<Window*> windows;
+    return windows;
+}
+}  // namespace
+
+void Window::setDrawnLast(bool setting) {
+    if (((d_actionFlags >> AF_DrawnLast) & 1u) == uint(setting)) return;
+    d_actionFlags ^= (1u << AF_DrawnLast);
+    markSubtreeDirty(true);
+    if (System* sys = System::getSingletonPtr()) {
+        sys->d_drawListChanged = true;
+        sys->signalRedraw();
+    }
+}
+
 void Window::render(bool prepareOnly) {
     if (!isVisible() || isNoRedrawInherited()) return;
     // A frame that resubmits every buffer, or only prepares them, walks everything.
     const System* sys = System::getSingletonPtr();
-    renderSubtree(prepareOnly, !prepareOnly && sys && !sys->d_drawListChanged);
+    const bool skipClean = !prepareOnly && sys && !sys->d_drawListChanged;
+    std::vector<Window*>& last = drawnLast();
+    const size_t first = last.size();
+    renderSubtree(prepareOnly, skipClean);
+    for (size_t i = first; i < last.size(); ++i) last[i]->renderSubtree(prepareOnly, skipClean);
+    last.resize(first);
 }
 
 // The ancestors are known to be visible and drawable: only the window's own flags are looked at.
@@ -123,7 +146,10 @@ void Window::renderSubtree(bool prepareOnly, bool skipClean) {
             return;
         }
         if (child->testFlag(WF_Visible) && !child->testFlag(WF_NoRedraw)) {
-            child->renderSubtree(prepareOnly, skipClean);
+            if (child->d_actionFlags & (1u << AF_DrawnLast))
+                drawnLast().push_back(child);
+            else
+                child->renderSubtree(prepareOnly, skipClean);
             childDirty = childDirty || child->d_subtreeDirty;
         }
     });

@@ -122,4 +122,30 @@ TEST_F(HelpPageShell, TapsOpenThePageAndWorkItsWidgets)
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 
+// A finger resting on the about text shows its note in the page's own tooltip, the toolkit's plain
+// one, sized to the note; the finger's lift takes it away.
+TEST_F(HelpPageShell, AFingerRestingOnTheAboutTextShowsItsNote)
+{
+    Tap(30, 69);
+    ASSERT_EQ(Eval("HelpPage.Opened"), "1") << ClientLog();
+    EXPECT_EQ(Eval("HelpPage.Tip:getWindowRendererName()"), "Theme/Tooltip");
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_NE(view, nullptr);
+    view->InjectTouch(plat::TouchPhase::Began, 0x100000009ull, 250, 192);
+    for (int i = 0; i < 6; ++i) {
+        StepFrames(1);
+        SetNow(m_nNow + 100);
+    }
+    StepFrames(2);
+    EXPECT_EQ(Eval("HelpPage.Tip:isVisible()"), "true") << ClientLog();
+    EXPECT_EQ(Eval("HelpPage.Tip:getAlpha()"), "1");
+    EXPECT_EQ(Eval("HelpPage.Tip:getProperty('Text')"), "More in the Topics tab");
+    EXPECT_GT(std::stod(Eval("HelpPage.Tip:getPixelSize().width")), 100.0);
+    EXPECT_GT(std::stod(Eval("HelpPage.Tip:getPixelSize().height")), 10.0);
+    view->InjectTouch(plat::TouchPhase::Ended, 0x100000009ull, 250, 192);
+    StepFrames(2);
+    EXPECT_EQ(Eval("HelpPage.Tip:isVisible()"), "false");
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
 }  // namespace apptest

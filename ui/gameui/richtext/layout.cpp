@@ -28,6 +28,29 @@ SLORect Overlap(const SLORect& a, const SLORect& b)
 
 SLORect MakeRect(int64_t x, int64_t y, int64_t w, int64_t h) { return SLORect{Pin32(x), Pin32(y), Pin32(w), Pin32(h)}; }
 
+bool IsSpaceUnit(uint16_t u) { return u == 0x20 || u == 0x09 || u == 0x3000; }
+
+// Letters of scripts that put spaces between words; ideographs and kana may part anywhere.
+bool IsWordUnit(uint16_t u) { return u > 0x20 && u < 0x2E80 && !IsSpaceUnit(u); }
+
+// Where a run cut after k units should part so that no word is split: k itself when it falls
+// between words, later past spaces (they hang at the line's end), else after the last space or
+// ideograph before k; 0 when the run has no such place before k.
+uint32_t WordCut(const uint16_t* units, uint32_t len, uint32_t k)
+{
+    if (k >= len)
+        return k;
+    if (IsSpaceUnit(units[k])) {
+        while (k < len && IsSpaceUnit(units[k]))
+            ++k;
+        return k;
+    }
+    for (uint32_t j = k; j > 0; --j)
+        if (!IsWordUnit(units[j - 1]) || !IsWordUnit(units[j]))
+            return j;
+    return 0;
+}
+
 SLORect FirstOf(std::vector<SLORect>& list)
 {
     if (list.empty())
@@ -405,11 +428,26 @@ SLayout::ElemIt SLayout::FillLine(SLayoutSeg& seg, ElemIt it, const SLORect& box
             uint32_t k = static_cast<uint32_t>(n) >= len ? len - 1 : static_cast<uint32_t>(n);
             if (k == 0)
                 break;
+            // Words move whole to the next line; only a word longer than a whole line is cut.
+            const uint32_t word = WordCut(e.m_Content.Data(), len, k);
+            if (word == 0 && lineWidth > 0)
+                break;
+            if (word >= len) {
+                // Only spaces overhang: the run stays whole, its spaces hung.
+                const bool ends = e.EndsWithNewline();
+                place(it++, std::min<int64_t>(TextWidth(e, e.m_Content.Data(), len), limit - lineWidth), height);
+                if (ends)
+                    break;
+                continue;
+            }
+            if (word > 0)
+                k = word;
             // The placed piece is the new node and the remainder stays in it, so cutting a long run
             // line by line moves its units instead of allocating a copy of the rest each time.
             ElemIt piece = seg.m_Elems.insert(it, e.WithContent(e.m_Content.Sub(0, k)));
             e.m_Content.Erase(0, k);
-            int64_t width = TextWidth(*piece, piece->m_Content.Data(), k);
+            // Spaces hung past the limit take no room.
+            int64_t width = std::min<int64_t>(TextWidth(*piece, piece->m_Content.Data(), k), limit - lineWidth);
             place(piece, width, height);
         } else if (e.m_ElemType == SLOET_IMAGE) {
             SLORect image = m_Render ? m_Render->GetImageRect(e.m_Content.Data()) : SLORect();

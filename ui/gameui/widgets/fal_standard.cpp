@@ -17,7 +17,6 @@
 
 namespace ZGUI {
 
-const char* const SFalStdTooltip::TypeName = "Theme/Tooltip";
 const char* const SFalStdMenuItem::TypeName = "Theme/MenuItem";
 const char* const SFalStdPopupMenu::TypeName = "Theme/PopupMenu";
 const char* const SFalStdTabButton::TypeName = "Theme/TabButton";
@@ -60,15 +59,6 @@ Rect lessVisibleBars(const Window& w, const Scrollbar* vert, const Scrollbar* ho
 }
 
 }  // namespace
-
-// ---- tooltip ---------------------------------------------------------------------------------------
-
-void SFalStdTooltip::render() {
-    drawStateIfPresent(*this, *d_window, d_window->isDisabled() ? "Disabled" : "Enabled");
-    drawText(*d_window, Point(0, 0));
-}
-
-Size SFalStdTooltip::getTextSize() const { return d_window ? textExtent(*d_window) : Size(0, 0); }
 
 // ---- menu --------------------------------------------------------------------------------------------
 
@@ -182,9 +172,7 @@ void SFalReplaceStandardFaces(std::vector<WRFactoryRegisterer*>& registry) {
     for (WRFactoryRegisterer*& r : registry) {
         WRFactoryRegisterer* face = nullptr;
         const char* type = r->getTypeName();
-        if (std::strcmp(type, SFalStdTooltip::TypeName) == 0)
-            face = new TplWRFactoryRegisterer<SFalStdTooltip>();
-        else if (std::strcmp(type, SFalStdMenuItem::TypeName) == 0)
+        if (std::strcmp(type, SFalStdMenuItem::TypeName) == 0)
             face = new TplWRFactoryRegisterer<SFalStdMenuItem>();
         else if (std::strcmp(type, SFalStdPopupMenu::TypeName) == 0)
             face = new TplWRFactoryRegisterer<SFalStdPopupMenu>();

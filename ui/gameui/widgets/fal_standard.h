@@ -1,11 +1,10 @@
-// The game's faces of the standard widgets whose "Theme/" renderers draw nothing: tooltip text,
-// menu items and their popup, tab button captions, the slider's track and thumb placement, the
-// scrollable pane's viewable area and the multi-line edit box's text. Each keeps the standard
+// The game's faces of the standard widgets whose "Theme/" renderers draw nothing: menu items and
+// their popup, tab button captions, the slider's track and thumb placement, the scrollable pane's
+// viewable area and the multi-line edit box's text. Each keeps the standard
 // renderer's type name and properties, so schemes need no change. Main thread only.
 #pragma once
 
 #include "zgui/theme/theme_button.h"
-#include "zgui/theme/theme_frame_window.h"
 #include "zgui/theme/theme_menu.h"
 #include "zgui/theme/theme_multi_line_editbox.h"
 #include "zgui/theme/theme_scrolling.h"
@@ -15,15 +14,6 @@
 namespace ZGUI {
 
 class WRFactoryRegisterer;
-
-// Tooltip: the look's state imagery, then the text at the top-left; sized to the text.
-class SFalStdTooltip : public ThemeTooltip {
-public:
-    static const char* const TypeName;  // "Theme/Tooltip"
-    explicit SFalStdTooltip(const String& type) : ThemeTooltip(type) {}
-    void render() override;
-    Size getTextSize() const override;
-};
 
 // Menu item: the look's state imagery ("Hover" while hovered, else "Normal"), then its text.
 class SFalStdMenuItem : public ThemeMenuItem {

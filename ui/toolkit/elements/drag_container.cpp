@@ -125,6 +125,7 @@ void DragContainer::initialiseDragging() {
     setAlpha(d_dragAlpha);
     d_startPosition = getPosition();
     d_dragging = true;
+    setDrawnLast(true);
     notifyScreenAreaChanged(true);
     updateActiveMouseCursor();
 }
@@ -236,6 +237,7 @@ void DragContainer::onCaptureLost(WindowEventArgs& e) {
     Window::onCaptureLost(e);
     if (d_dragging) {
         d_dragging = false;
+        setDrawnLast(false);
         setPosition(d_startPosition);
         setClippedByParent(d_storedClipState);
         setAlpha(d_storedAlpha);

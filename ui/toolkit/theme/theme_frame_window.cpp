@@ -3,6 +3,7 @@
 
 #include "theme_log.h"
 #include "zgui/exceptions.h"
+#include "zgui/formatted_rendered_string.h"
 #include "zgui/widget_look_feel.h"
 #include "zgui/elements/frame_window.h"
 #include "zgui/theme/theme_imagery.h"
@@ -22,6 +23,26 @@ String frameWindowTitleAndFrame(const FrameWindow* fw) {
 }
 
 }  // namespace
+
+void ThemeTooltip::render() {
+    const WidgetLookFeel* wlf = getLookNFeel();
+    const String state = d_window->isDisabled() ? "Disabled" : "Enabled";
+    if (wlf && wlf->isStateImageryPresent(state)) wlf->getStateImagery(state).render(*d_window, d_window->getEffectiveScale());
+    GeometryBuffer* buffer = d_window->getGeometryBuffer();
+    if (!buffer) return;
+    LeftAlignedRenderedString text(d_window->getRenderedString());
+    text.format(d_window->getPixelSize());
+    text.draw(*buffer, Point(0, 0), nullptr, nullptr, d_window->getEffectiveScale(),
+              (d_window->getFlags() & (1u << Window::WF_UnderLine)) != 0,
+              (d_window->getFlags() & (1u << Window::WF_Strikeout)) != 0);
+}
+
+Size ThemeTooltip::getTextSize() const {
+    if (!d_window) return Size(0, 0);
+    // A tooltip is for its text: it takes the text's size, where a look alone would leave it empty.
+    const LeftAlignedRenderedString text(d_window->getRenderedString());
+    return Size(text.getHorizontalExtent(), text.getVerticalExtent());
+}
 
 void ThemeFrameWindow::render() {
     const FrameWindow* fw = dynamic_cast<const FrameWindow*>(d_window);

@@ -303,3 +303,27 @@ TEST_F(SkinningGlTest, AnAfterimagesFadeLimitFadesItSoonerThanItsLifetime)
         PlaceBones(SVector3(0.0f, 0.0f, 0.0f));
     }
 }
+
+// A runner lays a copy at every step while the ones before still fade: the log names the trail
+// once where it starts, and again only once every copy went.
+TEST_F(SkinningGlTest, AnAfterimageTrailIsLoggedOnceWhereItStarts)
+{
+    auto lines = [&] {
+        const std::string log = m_Log.GetString();
+        size_t n = 0;
+        for (size_t at = log.find("Afterimage Of Node"); at != std::string::npos;
+             at = log.find("Afterimage Of Node", at + 1))
+            ++n;
+        return n;
+    };
+    for (int step = 0; step < 4; ++step) {
+        StartAfterimage(0.0f);
+        m_pNode->UpdateAttachments(0.0f, 0.3f);
+    }
+    EXPECT_EQ(m_pNode->m_Afterimages.size(), 3u);
+    EXPECT_EQ(lines(), 1u) << m_Log.GetString();
+    m_pNode->UpdateAttachments(0.0f, 1.0f);
+    ASSERT_TRUE(m_pNode->m_Afterimages.empty());
+    StartAfterimage(0.0f);
+    EXPECT_EQ(lines(), 2u) << m_Log.GetString();
+}

@@ -38,6 +38,37 @@ TEST_F(LayoutPassTest, LongRunWrapsIntoPiecesThatMergeAgain)
     EXPECT_EQ(m_Layout->GetContentRect(false), (SLORect{0, 0, 200, 12}));
 }
 
+// A line parts between words: a word that does not fit moves whole to the next line, spaces hang
+// at the line's end, and only a word longer than a line, or ideographs, part anywhere.
+TEST_F(LayoutPassTest, LinesBreakBetweenWords)
+{
+    struct Case {
+        const char* elems;
+        std::vector<std::u16string> lines;
+    } cases[] = {
+        {"<E t=text>hello world again</E>", {u"hello ", u"world ", u"again"}},
+        {"<E t=text>abcdefghij klm</E>", {u"abcdefghij ", u"klm"}},
+        {"<E t=text>abcdefghij   </E>", {u"abcdefghij   "}},
+        {"<E t=text>ab abcdefghijklmno</E>", {u"ab ", u"abcdefghij", u"klmno"}},
+        {"<E t=text>Guide: </E><E t=text c=255,0,0>welcome</E>", {u"Guide: ", u"welcome"}},
+        {"<E t=text>one-two,three</E>", {u"one-two,th", u"ree"}},
+        {"<E t=text>ab 一二三四五六七八九</E>", {u"ab 一二三四五六七", u"八九"}},
+    };
+    for (const Case& c : cases) {
+        Load(OneSeg("w=100", "", c.elems));
+        std::vector<std::u16string> lines;
+        int32_t lastY = -1;
+        for (const SLOElemInfo& e : Elems()) {
+            if (e.m_Rect.y != lastY)
+                lines.emplace_back();
+            lastY = e.m_Rect.y;
+            lines.back() += U16(e.m_Content);
+            EXPECT_LE(e.m_Rect.x + e.m_Rect.w, 100) << c.elems << ": hung spaces take no room";
+        }
+        EXPECT_EQ(lines, c.lines) << c.elems;
+    }
+}
+
 TEST_F(LayoutPassTest, NewlinesAndLineEndMarker)
 {
     for (uint32_t multi : {0u, 1u}) {

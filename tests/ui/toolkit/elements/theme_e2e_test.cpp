@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -472,6 +473,70 @@ TEST_F(FrameLoopTest, ItemListEntriesSpanTheListsItemArea) {
     frame();
     EXPECT_EQ(wm().getWindow("Entry")->getUnclippedOuterRect().getWidth(), 90);
     EXPECT_EQ(zgui_test::lookQuads(*wm().getWindow("Entry")).size(), 1u);
+}
+
+}  // namespace
+namespace {
+
+// A finger carries an item out of its cell, the item lifted onto the root as the game's bag does:
+// every frame places and clips the item where the finger took it, though nothing of its look
+// changed (its clip left behind in the cell hid it on the way), and draws it above the windows
+// that came after its cell (a panel beside the bag hid it there).
+TEST_F(FrameLoopTest, ADraggedItemIsDrawnWhereTheFingerTakesIt) {
+    Window* cell = wm().createWindow("Std/Default", "Cell");
+    cell->setArea(UDim(0, 100), UDim(0, 400), UDim(0, 60), UDim(0, 60));
+    d_root->addChildWindow(cell);
+    auto* drag = static_cast<DragContainer*>(wm().createWindow("Std/DragContainer", "Carried"));
+    drag->setArea(UDim(0, 5), UDim(0, 5), UDim(0, 50), UDim(0, 50));
+    drag->setStickyModeEnabled(false);
+    cell->addChildWindow(drag);
+    Window* icon = wm().createWindow("Std/StaticImage", "Icon");
+    icon->setArea(UDim(0, 0), UDim(0, 0), UDim(1, 0), UDim(1, 0));
+    icon->setProperty("Image", "set:Look image:Dot");
+    icon->setMousePassThroughEnabled(true);
+    drag->addChildWindow(icon);
+    // The item is lifted into a layer that lies below a later panel, as the bag's windows lie.
+    Window* layer = wm().createWindow("Std/Default", "Layer");
+    layer->setArea(UDim(0, 0), UDim(0, 0), UDim(1, 0), UDim(1, 0));
+    layer->setMousePassThroughEnabled(true);
+    d_root->addChildWindow(layer);
+    Window* panel = wm().createWindow("Std/StaticImage", "Panel");
+    panel->setArea(UDim(0, 90), UDim(0, 470), UDim(0, 200), UDim(0, 100));
+    panel->setProperty("Image", "set:Look image:Dot");
+    panel->setMousePassThroughEnabled(true);
+    d_root->addChildWindow(panel);
+    drag->subscribeEvent(EventDragStarted, SubscriberSlot::fromFunctor([&](const EventArgs&) {
+        const Rect r = drag->getUnclippedOuterRect();
+        layer->addChildWindow(drag);
+        drag->setArea(UDim(0, r.d_left), UDim(0, r.d_top), UDim(0, r.getWidth()), UDim(0, r.getHeight()));
+        // The panel risen above the layer since, as a window a player touched rises.
+        panel->moveToFront();
+        return true;
+    }));
+    frame();
+    d_system->injectTouchDown(3, 120, 420);
+    frame();
+    d_renderer->d_drawLog.clear();
+    // The first move starts the drag; the later ones carry the item, held where the finger went down.
+    const struct {
+        float x, y, left;
+    } moves[] = {{125, 430, 105}, {150, 500, 135}, {160, 520, 145}};
+    for (const auto& m : moves) {
+        d_system->injectTouchMove(3, m.x, m.y, 0, 0);
+        frame();
+        ASSERT_TRUE(drag->isBeingDragged());
+        const Rect at = icon->getUnclippedOuterRect();
+        EXPECT_FLOAT_EQ(at.d_left, m.left);
+        EXPECT_EQ(icon->getGeometryBuffer()->getClippingRegion(), at) << m.x << "," << m.y;
+    }
+    const auto& log = d_renderer->d_drawLog;
+    const auto drawn = [&](Window* w) {
+        return std::find(log.rbegin(), log.rend(), w->getGeometryBuffer()) - log.rbegin();
+    };
+    ASSERT_NE(std::find(log.begin(), log.end(), icon->getGeometryBuffer()), log.end());
+    ASSERT_NE(std::find(log.begin(), log.end(), panel->getGeometryBuffer()), log.end());
+    EXPECT_LT(drawn(icon), drawn(panel)) << "the item is drawn after the panel";
+    d_system->injectTouchUp(3, 160, 520);
 }
 
 }  // namespace

@@ -195,8 +195,8 @@ TEST_F(TrRenderTest, RenderersThatAnswerWithZero) {
     zgui_test::loadLooks(d_dir, zgui_test::markedStatesLook("Any", {"Enabled", "Disabled"},
                                                             "<NamedArea name='ItemRenderArea'>" +
                                                                 zgui_test::lookAreaXml(2, 3, 40, 10) + "</NamedArea>"));
+    // A tooltip without text has nothing to size itself to.
     Window* tip = make("ZGUI/Tooltip", "Tip", "Theme/Tooltip", 0, 0, 50, 20, "Any");
-    EXPECT_TRUE(zgui_test::markedStatesDrawn(*tip, {"Enabled"}).empty());
     EXPECT_EQ(static_cast<TooltipWindowRenderer*>(tip->getWindowRenderer())->getTextSize(), Size(0, 0));
 
     Window* item = make("ZGUI/MenuItem", "Item", "Theme/MenuItem", 0, 0, 50, 20, "Any");
@@ -232,6 +232,32 @@ TEST_F(TrRenderTest, RenderersThatAnswerWithZero) {
     Window* button = tc->createTabButton("Tabs__auto_btnB");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->getType(), "ZGUI/TabButton");
+}
+
+// The plain tooltip shows its look and its text, and takes the text's size: a tooltip that drew
+// nothing and sized itself to nothing would never be seen.
+TEST_F(TrRenderTest, TooltipDrawsItsLookAndTextAndTakesTheTextsSize) {
+    zgui_test::useFixtureGroups();
+    Font& mono = FontManager::getSingleton().create("Mono.font", "fonts");
+    zgui_test::loadLooks(d_dir, zgui_test::markedStatesLook("Tip", {"Enabled", "Disabled"}));
+    auto* tip = static_cast<Tooltip*>(make("ZGUI/Tooltip", "Tip", "Theme/Tooltip", 0, 0, 50, 20, "Tip"));
+    tip->setFont(&mono);
+    tip->setFontSize(0);
+    tip->setText("Hint");
+    const Size text = static_cast<TooltipWindowRenderer*>(tip->getWindowRenderer())->getTextSize();
+    EXPECT_FLOAT_EQ(text.d_width, mono.getTextExtent("Hint", 0, 0));
+    EXPECT_GT(text.d_height, 0);
+    tip->sizeSelf();
+    EXPECT_EQ(tip->getPixelSize(), text);
+
+    // The state's quad first, then one per glyph.
+    EXPECT_EQ(zgui_test::markedStatesDrawn(*tip, {"Enabled", "Disabled"}), TrStates({"Enabled", "?", "?", "?", "?"}));
+    tip->disable();
+    EXPECT_EQ(zgui_test::markedStatesDrawn(*tip, {"Enabled", "Disabled"}).front(), "Disabled");
+    // A look without the state still shows the text.
+    zgui_test::loadLooks(d_dir, zgui_test::markedStatesLook("Bare", {}));
+    tip->setLookNFeel("Bare");
+    EXPECT_EQ(zgui_test::markedStatesDrawn(*tip, {"Enabled"}).size(), 4u);
 }
 
 TEST_F(TrRenderTest, MenuItemsLaidOutByTheStandardRendererHaveNoSize) {

@@ -73,7 +73,9 @@ public:
         WF_DisableClickable = 30
     };
     // Bits of the action flags.
-    enum ActionFlag { AF_RenderSettingsDirty = 0, AF_EffectiveScaleStale = 10 };
+    // AF_DrawnLast: the window's subtree is drawn after the rest of the render pass, above
+    // everything (a dragged item, which draws in the root's later queue).
+    enum ActionFlag { AF_RenderSettingsDirty = 0, AF_EffectiveScaleStale = 10, AF_DrawnLast = 11 };
 
     static const char* const AutoWidgetNameSuffix;   // "__auto_"
     static const char* const TooltipNameSuffix;      // "__auto_tooltip__"
@@ -682,6 +684,9 @@ protected:
     // `skipClean`: subtrees whose windows would each only refresh an unchanged transform are
     // passed over.
     void renderSubtree(bool prepareOnly, bool skipClean);
+    // Draws the subtree after the rest of each pass (AF_DrawnLast) or back in its place; either
+    // way every buffer is sent again, in the new order.
+    void setDrawnLast(bool setting);
     // The redraw half of invalidate: the window and, when `recursive`, its subtree fill their
     // buffers again at the next frame; nothing kept is dropped.
     void markForRedraw(bool recursive);

@@ -106,6 +106,17 @@ local function onSubscribe(name, event, fn)
   if w then w:subscribeEvent(event, fn) end
 end
 
+-- The about text carries a note of its own in the page's tooltip, the toolkit's plain one, shown
+-- while a finger rests on the text.
+function HelpPage.AttachTip()
+  local about = HelpPage.Win('hp_about')
+  local tip = about and ZGUI.WindowManager:getSingleton():createWindow('ZnvH/Tooltip', 'hp_about_tip')
+  if not tip then return end
+  about:setTooltip(tolua.cast(tip, 'ZGUI::Tooltip'))
+  about:setAnsiTooltipText('More in the Topics tab')
+  HelpPage.Tip = tip
+end
+
 function HelpPage.Attach()
   if HelpPage.Root then return end
   local parent = UiKit.Win('mu_root')
@@ -120,6 +131,7 @@ function HelpPage.Attach()
     if w then w:setUserString('page', page) end
   end
   HelpPage.Win('hp_tip')
+  HelpPage.AttachTip()
   -- The pane scrolls what its content pane holds.
   local container, text = HelpPage.Win('hp_pane__auto_container__'), HelpPage.Win('hp_pane_text')
   if container and text then container:addChildWindow(text) end

@@ -446,6 +446,12 @@ function MainUI.OnBagDrop(args)
   MainUI.BagMove = { From = from, To = to }
   p:GetItemList():ReqMoveItem(1, from - 1, 1, to - 1)
 end
+-- An item's tooltip: its icon, its name in its quality's colour and how many there are.
+function MainUI.ItemTip(item)
+  local text = MainUI.GameText(MainUI.ItemLink(item) .. ' x' .. item:GetItemCount())
+  return (string.gsub(text, '<Seg tha=left fs=13>',
+    '<Seg tha=left fs=13><P t=pic pw=20 ph=20>set:ZnvSession image:Item</P><E t=text> </E>', 1))
+end
 -- The bag's first eight cells (place 1): an item shows the sample item icon.
 MainUI.BagItems = 0
 function MainUI.RefreshBag()
@@ -460,7 +466,13 @@ function MainUI.RefreshBag()
     if slot and item then
       n = n + 1
       slot:setProperty('ObjImage', 'set:ZnvSession image:Item')
-      tip = MainUI.GameText(MainUI.ItemLink(item) .. ' x' .. item:GetItemCount())
+      -- An item (a cleared cell shows none), its count in the cell's lower right corner, the
+      -- cell's size as its page gives it.
+      slot:SetObjType(2)
+      local size = slot:getPixelSize()
+      slot:setProperty('SCountPosition', string.format('x:%g y:%g', size.width - 4, size.height - 8))
+      slot:SetCount(item:GetItemCount())
+      tip = MainUI.ItemTip(item)
     elseif slot then
       slot:Clear()
     end
@@ -1133,12 +1145,22 @@ UiKit.On('OnPlayerEvent', 'ExpChged', function()
 end)
 -- Each entry into the game (the first and every return after a lost link).
 UiKit.On('OnCoreEvent', 'StartGame', function() MainUI.Entries = (MainUI.Entries or 0) + 1 end)
+-- The shop's first goods by name and price, and how many goods it has.
+function MainUI.ShopGoodsText(shop, goods)
+  local info = goods > 0 and SGetLocalPlayer():GetBuySell():GetSaleInfoByIdx(shop, 0)
+  local item = info and info.DescItem
+  if not item then return tostring(goods) .. ' goods' end
+  MainUI.ShopGoods = { Name = item:GetName(), Price = info.Price }
+  local text = item:GetName() .. ': ' .. info.Price .. ' money'
+  if goods > 1 then text = text .. ' (' .. goods .. ' goods)' end
+  return text
+end
 -- A shop the server opens: the first goods, two at a time.
 UiKit.On('OnPlayerEvent', 'OpenSale', function(shop)
   if not shop or shop < 1 then return end
   MainUI.Shop = shop
   local goods = SGetLocalPlayer():GetBuySell():GetCurShopItemNum(shop)
-  UiKit.SetText('mu_shop_text', tostring(goods) .. ' goods', 12)
+  UiKit.SetText('mu_shop_text', MainUI.ShopGoodsText(shop, goods), 12)
   UiKit.Show('mu_shop', true)
   local wheel = MainUI.ShopWheel()
   if wheel then

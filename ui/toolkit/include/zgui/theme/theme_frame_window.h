@@ -1,6 +1,6 @@
 // "Theme/FrameWindow" draws a frame window from the state named by its activation, title bar and
-// frame, and gives it the client area of the same combination; "Theme/Tooltip" draws nothing and
-// gives the tooltip a zero text size.
+// frame, and gives it the client area of the same combination; "Theme/Tooltip" draws the tooltip's
+// look and its text, and sizes the tooltip to that text.
 #pragma once
 
 #include "zgui/window_renderer.h"
@@ -24,8 +24,9 @@ public:
     static const char* const TypeName;  // "Theme/Tooltip"
     explicit ThemeTooltip(const String& type) : TooltipWindowRenderer(type) {}
 
-    void render() override {}
-    Size getTextSize() const override { return Size(0, 0); }
+    // The look's "Enabled" or "Disabled" state where the look has it, then the text at the top left.
+    void render() override;
+    Size getTextSize() const override;
 };
 
 }  // namespace ZGUI
