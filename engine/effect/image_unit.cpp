@@ -255,7 +255,7 @@ void SImageUnit::Render(IRenderInterface* ri, SViewport* viewport, int32_t pass)
                               w > 0.0f ? -(w / 2.0f + 0.5f) * 2.0f / w : 0.0f,
                               h > 0.0f ? (h / 2.0f + 0.5f) * 2.0f / h : 0.0f, -nearClip * depth, 1.0f);
     // The pass's transforms and draw state stay with it, away from the UI drawn next.
-    ri->PushState();
+    const bool pushed = ri->PushState();
     ri->SetTransform(0, SMatrix4());
     ri->SetTransform(1, SMatrix4());
     ri->SetTransform(2, projection);
@@ -278,7 +278,10 @@ void SImageUnit::Render(IRenderInterface* ri, SViewport* viewport, int32_t pass)
         }
     }
     m_pViewport = nullptr;
-    ri->PopState();
+    if (pushed)
+        ri->PopState();
+    else
+        ri->ResetDrawState(0, 0, 0, 0, 0, 0);
 }
 
 void SImageUnit::FillImage(const SImage& image, SImageVertex* out) const
