@@ -254,6 +254,8 @@ void SImageUnit::Render(IRenderInterface* ri, SViewport* viewport, int32_t pass)
                               0, 0, depth, 0,
                               w > 0.0f ? -(w / 2.0f + 0.5f) * 2.0f / w : 0.0f,
                               h > 0.0f ? (h / 2.0f + 0.5f) * 2.0f / h : 0.0f, -nearClip * depth, 1.0f);
+    // The pass's transforms and draw state stay with it, away from the UI drawn next.
+    const bool pushed = ri->PushState();
     ri->SetTransform(0, SMatrix4());
     ri->SetTransform(1, SMatrix4());
     ri->SetTransform(2, projection);
@@ -268,12 +270,18 @@ void SImageUnit::Render(IRenderInterface* ri, SViewport* viewport, int32_t pass)
         while (i < m_DrawList.size()) {
             size_t end = i + 1;
             while (end < m_DrawList.size() && m_DrawList[end]->pDesc == m_DrawList[i]->pDesc) ++end;
+            // Each image's alpha is in its vertex colour.
+            ri->ResetDrawState(0, 0, 1, 0, 0, 0);
             if (ri->SetMaterial(m_DrawList[i]->pDesc->pTexture))
                 ri->DrawPrimitive(3, int32_t(i * 6), int32_t((end - i) * 2), 0);
             i = end;
         }
     }
     m_pViewport = nullptr;
+    if (pushed)
+        ri->PopState();
+    else
+        ri->ResetDrawState(0, 0, 0, 0, 0, 0);
 }
 
 void SImageUnit::FillImage(const SImage& image, SImageVertex* out) const

@@ -290,6 +290,19 @@ void SGLES2ApplyBlendMode(SOpenGLES2MaterialState* state, uint32_t mode)
     }
 }
 
+void SGLES2BlendByVertexAlpha(SOpenGLES2MaterialState* state)
+{
+    state->Key.nPixelFlags |= PF_DIFFUSE;
+    if (!state->nBlendEnable) {
+        state->nBlendEnable = 1;
+        state->nBlendSrc = GL_SRC_ALPHA;
+        state->nBlendDst = GL_ONE_MINUS_SRC_ALPHA;
+    } else if (state->nBlendSrc == GL_ONE) {
+        // An additive draw fades by its source alpha as well.
+        state->nBlendSrc = GL_SRC_ALPHA;
+    }
+}
+
 bool SGLES2AddLightMapStage(SOpenGLES2RenderInterface* render, SOpenGLES2MaterialState* state)
 {
     const SOpenGLES2SavedState& rs = render->CurrentState();

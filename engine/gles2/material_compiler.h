@@ -21,6 +21,9 @@ bool SGLES2BindTexture(SOpenGLES2RenderInterface* render, SOpenGLES2TextureStage
 bool SGLES2SetTexCoords(SOpenGLES2RenderInterface* render, SOpenGLES2TextureStage* stage,
                         SOpenGLES2MaterialState* state, SPixelStageProperty* key, const SFilterInfo* info);
 void SGLES2ApplyBlendMode(SOpenGLES2MaterialState* state, uint32_t mode);
+// A draw whose vertex colour carries its fade: the colour tints the result and its alpha reaches the
+// blend, also for a material that is opaque on its own.
+void SGLES2BlendByVertexAlpha(SOpenGLES2MaterialState* state);
 bool SGLES2AddLightMapStage(SOpenGLES2RenderInterface* render, SOpenGLES2MaterialState* state);
 // The first free transformed coordinate set (0x100 .. 0x8000), marked used; 0 when none is left.
 uint32_t SGLES2AllocTexCoordSet(SPreShaderConfig* key);

@@ -200,6 +200,7 @@ struct SOpenGLES2SavedState {
     SOpenGLES2MaterialState* pMaterialStates[MAX_MATERIAL_STATES] = {};
     int32_t nMaterialStates = 0;
     int32_t nReserved3[3] = {0, 1, 0};
+    uint32_t nDrawState[6] = {0, 0, 0, 0, 0, 0};
 };
 
 // What the material lookup gathers from the filters on the way to a node.

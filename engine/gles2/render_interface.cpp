@@ -363,7 +363,17 @@ bool SOpenGLES2RenderInterface::SetMaterial(SMaterial* material)
     s.nMaterialStates = 1;
     SFilterInfo info;
     info.nColorOp = 6;
-    return SGLES2CompileMaterial(this, material, &info);
+    if (!SGLES2CompileMaterial(this, material, &info)) return false;
+    if (s.nDrawState[2]) SGLES2BlendByVertexAlpha(s.pMaterialStates[0]);
+    return true;
+}
+
+bool SOpenGLES2RenderInterface::ResetDrawState(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4,
+                                               uint32_t w5)
+{
+    const uint32_t words[6] = {w0, w1, w2, w3, w4, w5};
+    std::copy(words, words + 6, m_States[m_nDepth].nDrawState);
+    return true;
 }
 
 bool SOpenGLES2RenderInterface::DrawPrimitive(int32_t type, int32_t firstVertex, int32_t count, int32_t firstIndex)

@@ -38,7 +38,7 @@ public:
                           SBitmapMaterial* lightMap, int32_t lightMapCoordSet) override;
     bool SetLight(int32_t index, const SLightRecord* light) override;
     bool SetFog(int32_t enable, float start, float end, uint32_t color) override;
-    bool Reserved10() override { return true; }
+    bool ResetDrawState(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4, uint32_t w5) override;
     const SMatrix4* SetTransform(int32_t kind, const SMatrix4& matrix) override;
     // The device draws without a depth offset.
     bool SetDepthBias(float, float) override { return true; }

@@ -36,7 +36,9 @@ public:
                                   SBitmapMaterial* lightMap, int32_t lightMapCoordSet) = 0;
     virtual bool SetLight(int32_t index, const SLightRecord* light) = 0;
     virtual bool SetFog(int32_t enable, float start, float end, uint32_t color) = 0;
-    virtual bool Reserved10() = 0;
+    // The per-draw state of the following draws, kept with the render state; all 0 are the defaults.
+    // Word 2 non-zero: the vertex colour tints the draw and its alpha blends the draw over the frame.
+    virtual bool ResetDrawState(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4, uint32_t w5) = 0;
     virtual const SMatrix4* SetTransform(int32_t kind, const SMatrix4& matrix) = 0;
     // The two depth-offset values of the following draws; (0, 0) ends the offset.
     virtual bool SetDepthBias(float first, float second) = 0;

@@ -73,7 +73,10 @@ public:
         return Line(Fmt("SetLight %d", index));
     }
     bool SetFog(int32_t, float, float, uint32_t) override { return Line("SetFog"); }
-    bool Reserved10() override { return true; }
+    bool ResetDrawState(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4, uint32_t w5) override
+    {
+        return Line(Fmt("ResetDrawState %u %u %u %u %u %u", w0, w1, w2, w3, w4, w5));
+    }
     const SMatrix4* SetTransform(int32_t kind, const SMatrix4& matrix) override
     {
         m_Transforms[kind & 3] = matrix;

@@ -52,7 +52,7 @@ public:
     bool SetLightingState(int32_t, int32_t, int32_t, int32_t, SBitmapMaterial*, int32_t) override { return true; }
     bool SetLight(int32_t, const SLightRecord*) override { return true; }
     bool SetFog(int32_t, float, float, uint32_t) override { return true; }
-    bool Reserved10() override { return true; }
+    bool ResetDrawState(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override { return true; }
     const SMatrix4* SetTransform(int32_t, const SMatrix4&) override { return nullptr; }
     bool SetDepthBias(float, float) override { return true; }
     bool Reserved13() override { return true; }

@@ -293,12 +293,17 @@ TEST_F(UiFxImageTest, ImagesOfOneTextureAndOrderMakeOneDraw)
     m_Units.Render(&m_Ri, &m_Viewport, 0);
     EXPECT_EQ(m_Ri.Count("DrawPrimitive 3 4"), 1u);
     EXPECT_EQ(m_Ri.Count("DrawPrimitive"), 1u);
+    // The run blends by its vertex alpha, inside a state of its own.
+    EXPECT_LT(m_Ri.Find("ResetDrawState 0 0 1 0 0 0"), m_Ri.Find("SetMaterial"));
+    EXPECT_EQ(m_Ri.log.front(), "PushState");
+    EXPECT_EQ(m_Ri.log.back(), "PopState");
     // Another texture between them splits the run: the sort keeps equal orders by texture.
     m_Units.CreateImageUnit(3, "b");
     m_Units.SetImageUnitPos(3, 0, 0, 0, 0);
     m_Ri.Clear();
     m_Units.Render(&m_Ri, &m_Viewport, 0);
     EXPECT_EQ(m_Ri.Count("DrawPrimitive"), 2u);
+    EXPECT_EQ(m_Ri.Count("ResetDrawState 0 0 1 0 0 0"), 2u);
     EXPECT_EQ(m_Units.GetDrawCount(), 3u);
     // A negative order goes to pass 1 only.
     m_Units.SetImageUnitPos(3, 0, 0, -1, 0);

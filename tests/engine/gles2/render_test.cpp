@@ -490,3 +490,41 @@ TEST_F(RenderTest, SixteenStagesAreTheMost)
 }
 
 }  // namespace
+
+// A draw state with the vertex colour word set makes the vertex alpha reach the blend, over the
+// material's own blend; it lives in its render state and leaves with it.
+TEST_F(RenderTest, AVertexAlphaDrawStateBlendsEvenAnOpaqueTexture)
+{
+    SOpenGLES2RenderInterface* r = Begin();
+    struct Case {
+        uint32_t mode;
+        GLenum src, dst;
+    } cases[] = {
+        {0, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+        {2, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+        {3, GL_SRC_ALPHA, GL_ONE},
+        {1, GL_DST_COLOR, GL_SRC_COLOR},
+    };
+    STexture* opaque = Own(MakeTexture(2, 2, White));
+    ASSERT_TRUE(r->PushState());
+    ASSERT_TRUE(r->ResetDrawState(0, 0, 1, 0, 0, 0));
+    for (const Case& c : cases) {
+        STexture* t = Own(MakeTexture(2, 2, White));
+        t->m_nBlendMode = c.mode;
+        ASSERT_TRUE(r->SetMaterial(t));
+        const SOpenGLES2MaterialState* s = r->GetLastMaterialState();
+        EXPECT_EQ(s->nBlendEnable, 1) << c.mode;
+        EXPECT_EQ(s->nBlendSrc, c.src) << c.mode;
+        EXPECT_EQ(s->nBlendDst, c.dst) << c.mode;
+        EXPECT_TRUE(s->Key.nPixelFlags & PF_DIFFUSE) << c.mode;
+    }
+    ASSERT_TRUE(r->PopState());
+    ASSERT_TRUE(r->SetMaterial(opaque));
+    EXPECT_EQ(r->GetLastMaterialState()->nBlendEnable, 0) << "popped with its state";
+    EXPECT_FALSE(r->GetLastMaterialState()->Key.nPixelFlags & PF_DIFFUSE);
+    ASSERT_TRUE(r->ResetDrawState(0, 0, 1, 0, 0, 0));
+    ASSERT_TRUE(r->ResetDrawState(0, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(r->SetMaterial(opaque));
+    EXPECT_EQ(r->GetLastMaterialState()->nBlendEnable, 0) << "all zeros are the defaults";
+    End(r);
+}

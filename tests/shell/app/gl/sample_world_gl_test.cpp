@@ -74,6 +74,9 @@ using znvtest::PixelNear;
 
 namespace {
 
+// The far hill in the meadow's mist, as run-local probes it.
+constexpr uint32_t kMistHill = 0x7CB478;
+
 // The dots of a check, one " x0,y0-x1,y1 straight" each, for a failure's message.
 std::string DotList(const plat::DotCheck& check)
 {
@@ -342,13 +345,29 @@ TEST_F(SampleWorldGlTest, TheMistGreysTheFarHillsAndLeavesTheNearGround)
     SVolume* mist = MapNode<SVolume>("meadow_mist");
     ASSERT_NE(mist, nullptr);
     // Where run-local probes it: the far hill left of the path takes the mist's pale tint, the
-    // grass at the bottom right keeps its colour.
-    EXPECT_GE(NearCount(24, 20, 36, 24, 0x73BA6B, 24), 1500);
-    EXPECT_TRUE(PixelNear(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
-    mist->m_bFogEnabled = 0;
-    Frames(3);
-    EXPECT_LT(NearCount(24, 20, 36, 24, 0x73BA6B, 24), 100);
-    EXPECT_TRUE(PixelNear(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
+    // grass at the bottom right keeps its colour. At every level a player may choose: the bloom of
+    // the levels with post passes shifts the tint, within the probe's reach.
+    auto hill = [this]() { return NearCount(24, 20, 36, 24, kMistHill, 24); };
+    // Frames until the hill shows the tint (or not); a level whose first mip differs loads its
+    // textures again first.
+    auto framesUntil = [&](bool tinted) {
+        for (int i = 0; i < 200; ++i) {
+            if (tinted ? hill() >= 1500 : hill() < 100) return true;
+            Frames(1);
+        }
+        return false;
+    };
+    for (int level : {1, 2, 3, 0}) {
+        m_pGraphic->SetRenderQuality(level);
+        mist->m_bFogEnabled = 1;
+        Frames(2);
+        EXPECT_TRUE(framesUntil(true)) << "level " << level << ": " << hill() << std::hex << " " << Pixel(30, 22);
+        EXPECT_TRUE(PixelNear(Pixel(85, 90), 0x4C8C34, 64)) << level << std::hex << " " << Pixel(85, 90);
+        mist->m_bFogEnabled = 0;
+        Frames(2);
+        EXPECT_TRUE(framesUntil(false)) << "level " << level << ": " << hill();
+        EXPECT_TRUE(PixelNear(Pixel(85, 90), 0x4C8C34, 64)) << level << std::hex << " " << Pixel(85, 90);
+    }
 }
 
 // The role's death view: the client's engine state flag turns the post-render chain's output to

@@ -44,7 +44,7 @@ protected:
 }  // namespace
 
 // The card of movie 3 (key frame at (1450, 150), full alpha and scale) shows in the top right
-// corner and nowhere else; destroyed, it is gone.
+// corner and nowhere else; at alpha 0 it is not seen; destroyed, it is gone.
 TEST_F(SampleImageUnitGlTest, TheTitleCardShowsTheLogoInTheTopRightCorner)
 {
     PlaceTheHero();
@@ -63,6 +63,12 @@ TEST_F(SampleImageUnitGlTest, TheTitleCardShowsTheLogoInTheTopRightCorner)
     card.SetType(0);
     ASSERT_TRUE(FramesUntilGold(before + 60)) << Gold(75, 0, 100, 40) << " gold pixels; " << m_Log.GetString();
     EXPECT_EQ(Gold(0, 50, 100, 100), below) << "nothing of it below the middle";
+
+    // Faded out (the end of the card's fade), the card is gone from the screen; back to full, it shows.
+    card.SetAlpha(0.0f);
+    EXPECT_TRUE(FramesUntilGold(0, before)) << Gold(75, 0, 100, 40) << " gold pixels at alpha 0";
+    card.SetAlpha(1.0f);
+    EXPECT_TRUE(FramesUntilGold(before + 60)) << "at full alpha again";
 
     card.Destroy();
     EXPECT_EQ(card.GetID(), -1);
