@@ -50,6 +50,7 @@
 #include "tests/client/logic/npc/npc_motion_util.h"
 #include "tests/client/logic/npc/npc_status_util.h"
 #include "tests/client/logic/player/skill_test_util.h"
+#include "engine/core/navigation.h"
 #include "tests/support/fake_navigation.h"
 #include "tests/support/recording_connection.h"
 #include "tests/support/temp_dir.h"
@@ -78,6 +79,15 @@ int EndLoadingWait(void*) { return 0; }
 // they are placed.
 class LinksGraphic : public znvtest::NavigationGraphic {
 public:
+    // The engine's own navigation world in place of the fake one, when a test sets it.
+    INavigation* LoadNavigation(const char* mapName) override
+    {
+        if (!m_RealNav)
+            return NavigationGraphic::LoadNavigation(mapName);
+        m_RealNav->AddRef();
+        return m_RealNav;
+    }
+    INavigation* m_RealNav = nullptr;
     int32_t CreateAnimation(int32_t) override
     {
         m_Calls.push_back("CreateAnimation->" + std::to_string(m_NextNode));
@@ -547,6 +557,66 @@ TEST_F(LogicLinksRun, ARunStopsAtTheMapsEdge)
     Run(5000, 2000, 3000);
     ASSERT_GT(TicksUntilItStands(*wolf), 0);
     EXPECT_LT(Dist2(wolf->GetPos(), 2000, 3000), 16) << wolf->GetPos().x << "," << wolf->GetPos().y;
+}
+
+// The map's navigation is the engine's: a flat floor at height 0 (the world box +-5000, so logic
+// (x, y, z) is engine (x - 5000, z - 5000, 5000 - y)) and a stone 120 units a side.
+class LogicLinksStone : public LogicLinksRun {
+protected:
+    void SetUp() override
+    {
+        m_Nav = SNavigation::GetOrCreate("links_stone");
+        m_Nav->SetFloor(SVector3(0, -5000, 0), 5000, 5000);
+        SCollisionData stone;
+        stone.boxCentreX = float(kStoneX - 5000);
+        stone.boxBaseY = -5010.0f;
+        stone.boxCentreZ = float(5000 - kStoneY);
+        stone.boxWidth = stone.boxHeight = stone.boxDepth = 120.0f;
+        ASSERT_TRUE(m_Nav->AddCollisionObject(1, stone, 0));
+        m_Nav->SetReady(true);
+        m_Graphic.m_RealNav = m_Nav;
+        LogicLinksRun::SetUp();
+    }
+    void TearDown() override
+    {
+        LogicLinksRun::TearDown();
+        m_Nav->Release();
+    }
+    static constexpr int32_t kStoneX = 2300, kStoneY = 3000;
+    SNavigation* m_Nav = nullptr;
+};
+
+// A character that ran into the stone, from either side or a corner, by a held press renewed every
+// 100 ms, stops at its face and walks away from it again: back the way it came and along the face.
+TEST_F(LogicLinksStone, ACharacterWalksAwayFromTheStoneItRanInto)
+{
+    struct Way {
+        int32_t in[2];   // the way into the stone
+        int32_t out[2];  // a way off it
+    };
+    const Way ways[] = {{{1, 0}, {-1, 0}}, {{1, 0}, {0, 1}}, {{-1, 0}, {1, 0}}, {{-1, 0}, {0, -1}},
+                        {{0, 1}, {0, -1}}, {{0, -1}, {1, 0}}, {{1, 1}, {-1, -1}}, {{-1, 1}, {1, -1}}};
+    uint32_t id = 5000;
+    for (const Way& w : ways) {
+        SNpc* wolf = Appear(id++, kStoneX - 300 * w.in[0], kStoneY - 300 * w.in[1]);
+        ASSERT_NE(wolf, nullptr);
+        const auto hold = [&](int32_t x, int32_t y) {
+            for (int32_t i = 0; i < 30; ++i) {
+                wolf->GetAction().RunTo(x, y, 0, 1);
+                Tick();
+                Tick();
+            }
+            TicksUntilItStands(*wolf);
+        };
+        hold(kStoneX + 300 * w.in[0], kStoneY + 300 * w.in[1]);
+        const SLogicVectorBase at = wolf->GetPos();
+        EXPECT_LT(Dist2(at, kStoneX, kStoneY), 100 * 100) << "it ran up to the stone";
+        hold(at.x + 200 * w.out[0], at.y + 200 * w.out[1]);
+        EXPECT_GT(Dist2(wolf->GetPos(), at.x, at.y), 150 * 150)
+            << "from " << at.x << "," << at.y << " along " << w.out[0] << "," << w.out[1];
+        EXPECT_EQ(0, wolf->GetPos().z);
+        m_World->m_pNpcSet->Destroy(wolf->GetIndex());
+    }
 }
 
 TEST_F(LogicLinks, AMovieMakesNoSecondCharacterForAnOccupiedSpawnPoint)
