@@ -587,18 +587,23 @@ protected:
 };
 
 // A character that ran into the stone, from either side or a corner, by a held press renewed every
-// 100 ms, stops at its face and walks away from it again: back the way it came and along the face.
+// 100 ms, stops at its face and walks away from it again: back the way it came, along the face
+// (also toward its middle) and aslant.
 TEST_F(LogicLinksStone, ACharacterWalksAwayFromTheStoneItRanInto)
 {
     struct Way {
         int32_t in[2];   // the way into the stone
+        int32_t side;    // how far beside the stone's middle it comes (across the way in)
         int32_t out[2];  // a way off it
     };
-    const Way ways[] = {{{1, 0}, {-1, 0}}, {{1, 0}, {0, 1}}, {{-1, 0}, {1, 0}}, {{-1, 0}, {0, -1}},
-                        {{0, 1}, {0, -1}}, {{0, -1}, {1, 0}}, {{1, 1}, {-1, -1}}, {{-1, 1}, {1, -1}}};
+    const Way ways[] = {{{1, 0}, 0, {-1, 0}},   {{1, 0}, -33, {0, 1}},  {{1, 0}, -33, {-1, 2}},
+                        {{-1, 0}, 40, {1, -1}}, {{-1, 0}, 40, {0, 1}},   {{0, 1}, 25, {-1, 0}},
+                        {{0, -1}, -45, {1, 1}}, {{1, 1}, 0, {-1, -1}},   {{-1, 1}, 0, {1, -1}}};
     uint32_t id = 5000;
     for (const Way& w : ways) {
-        SNpc* wolf = Appear(id++, kStoneX - 300 * w.in[0], kStoneY - 300 * w.in[1]);
+        // Across the way in: (-in.y, in.x).
+        const int32_t sx = kStoneX - 300 * w.in[0] - w.side * w.in[1], sy = kStoneY - 300 * w.in[1] + w.side * w.in[0];
+        SNpc* wolf = Appear(id++, sx, sy);
         ASSERT_NE(wolf, nullptr);
         const auto hold = [&](int32_t x, int32_t y) {
             for (int32_t i = 0; i < 30; ++i) {
@@ -608,9 +613,10 @@ TEST_F(LogicLinksStone, ACharacterWalksAwayFromTheStoneItRanInto)
             }
             TicksUntilItStands(*wolf);
         };
-        hold(kStoneX + 300 * w.in[0], kStoneY + 300 * w.in[1]);
+        hold(sx + 600 * w.in[0], sy + 600 * w.in[1]);
         const SLogicVectorBase at = wolf->GetPos();
         EXPECT_LT(Dist2(at, kStoneX, kStoneY), 100 * 100) << "it ran up to the stone";
+        EXPECT_NE(2, wolf->GetPosCheck()) << "it stands outside the stone";
         hold(at.x + 200 * w.out[0], at.y + 200 * w.out[1]);
         EXPECT_GT(Dist2(wolf->GetPos(), at.x, at.y), 150 * 150)
             << "from " << at.x << "," << at.y << " along " << w.out[0] << "," << w.out[1];
