@@ -218,6 +218,15 @@ int SMapGeometry::MoveTest3D(int32_t x, int32_t y, int32_t z, int32_t dx, int32_
     uint32_t flags = static_cast<uint32_t>(r.extra);
     if (dz != 0 && r.pos.z == z)
         flags |= 8;
+    // The sweep's line runs 32 units over the move, so a descent that ends less deep under the
+    // ground meets nothing: it ends on the ground instead, its vertical part stopped, and never
+    // below it (where every later move of the character would be refused).
+    SNavResult ground;
+    int32_t height = 0;
+    if (dz < 0 && m_pNav->GetGroundHeight(end.x, end.y, std::max(z, end.z), &ground, &height) && end.z < height) {
+        end.z = height;
+        flags |= 8;
+    }
     kind = static_cast<int32_t>((flags >> 1) & 3) + ((flags & 8) ? 4 : 0);
     if (record)
         record->m_Contact = nullptr;

@@ -22,6 +22,7 @@
 #include "client/logic/world/logic_modules.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
+#include "client/logic/map/map_geometry.h"
 #include "client/logic/map/map_item_pool.h"
 #include "client/logic/map/map_set.h"
 #include "client/logic/map/map_trap.h"
@@ -622,6 +623,27 @@ TEST_F(LogicLinksStone, ACharacterWalksAwayFromTheStoneItRanInto)
             << "from " << at.x << "," << at.y << " along " << w.out[0] << "," << w.out[1];
         EXPECT_EQ(0, wolf->GetPos().z);
         m_World->m_pNpcSet->Destroy(wolf->GetIndex());
+    }
+}
+
+// A three-dimensional move down onto the ground ends on it, its vertical part stopped, however
+// little of it lies under the ground; moves above the ground and level ones are free.
+TEST_F(LogicLinksStone, AMoveDownEndsOnTheGround)
+{
+    SMapGeometry& geometry = m_Map->GetGeometry();
+    struct Case {
+        int32_t z, dz, endX, endZ, stopped;
+    };
+    // A descent deeper than the line's lift meets the ground where the lifted line does.
+    const Case cases[] = {{10, -20, 2010, 0, 4}, {5, -6, 2010, 0, 4}, {0, -40, 2008, 0, 4}, {60, -20, 2010, 40, 0},
+                          {0, 0, 2010, 0, 0}};
+    for (const Case& c : cases) {
+        SLogicVectorBase end{};
+        int32_t kind = 0;
+        geometry.MoveTest3D(2000, 3000, c.z, 10, 0, c.dz, end, kind);
+        EXPECT_EQ(end.x, c.endX) << "from " << c.z << " by " << c.dz;
+        EXPECT_EQ(end.z, c.endZ) << "from " << c.z << " by " << c.dz;
+        EXPECT_EQ(kind & 4, c.stopped) << "from " << c.z << " by " << c.dz;
     }
 }
 
