@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -645,6 +646,31 @@ TEST_F(LogicLinksStone, AMoveDownEndsOnTheGround)
         EXPECT_EQ(end.z, c.endZ) << "from " << c.z << " by " << c.dz;
         EXPECT_EQ(kind & 4, c.stopped) << "from " << c.z << " by " << c.dz;
     }
+}
+
+// A character knocked back into the stone stops short of its face, falls along it onto the ground
+// (not up it and onto its top) and walks off again.
+TEST_F(LogicLinksStone, AKnockBackIntoTheStoneEndsOnTheGroundBesideIt)
+{
+    SNpc* wolf = Appear(5000, 2150, 3000);
+    ASSERT_NE(wolf, nullptr);
+    wolf->GetAction().Hurt(0, 2, 20, 0, 10, 0, 0, 102, 0);
+    ASSERT_EQ(NPCDO_HURT, wolf->GetDoing());
+    int32_t highest = 0;
+    for (int32_t i = 0; i < 60; ++i) {
+        Tick();
+        highest = std::max(highest, wolf->GetPos().z);
+    }
+    const SLogicVectorBase at = wolf->GetPos();
+    EXPECT_LT(highest, 60) << "it climbed the stone";
+    EXPECT_EQ(0, at.z);
+    EXPECT_LT(at.x, kStoneX - 60) << "beside the stone, outside it";
+    EXPECT_GT(at.x, kStoneX - 70);
+    EXPECT_NE(2, wolf->GetPosCheck());
+    wolf->GetAction().ForceStand();
+    Run(5000, 2000, 3000);
+    ASSERT_GT(TicksUntilItStands(*wolf), 0);
+    EXPECT_LT(Dist2(wolf->GetPos(), 2000, 3000), 16);
 }
 
 TEST_F(LogicLinks, AMovieMakesNoSecondCharacterForAnOccupiedSpawnPoint)
