@@ -312,6 +312,28 @@ void DesktopWindow::Wheel(float x, float y, int steps) {
     SDL_PushEvent(&e);
 }
 
+namespace {
+// "left" or "right": the window takes that half of the display, shrunk (its aspect kept) when it
+// is wider, so that two clients stand side by side; anything else leaves it centred.
+void PlaceOnSide(const std::string& side, int& x, int& y, int& w, int& h) {
+    if (side != "left" && side != "right") return;
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0 && SDL_GetDisplayBounds(0, &area) != 0) return;
+    const int half = area.w / 2;
+    if (half <= 0 || w <= 0 || h <= 0) return;
+    if (w > half) {
+        h = static_cast<int>(static_cast<long long>(h) * half / w);
+        w = half;
+    }
+    if (h > area.h && area.h > 0) {
+        w = static_cast<int>(static_cast<long long>(w) * area.h / h);
+        h = area.h;
+    }
+    x = area.x + (side == "left" ? 0 : half) + (half - w) / 2;
+    y = area.y + (area.h - h) / 2;
+}
+}  // namespace
+
 bool DesktopWindow::Wanted(const Settings& settings) { return settings.GetBool("ZNV_WINDOW", false); }
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop, const Settings& settings) {
@@ -331,7 +353,9 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop
     Rect b = view.GetBounds();
     int w = static_cast<int>((b.width > 0 ? b.width * view.ScreenScale() : 1136) * impl->scale);
     int h = static_cast<int>((b.height > 0 ? b.height * view.ScreenScale() : 640) * impl->scale);
-    impl->window = SDL_CreateWindow("znv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    PlaceOnSide(settings.GetString("ZNV_WINDOW_SIDE", ""), x, y, w, h);
+    impl->window = SDL_CreateWindow("znv", x, y, w, h, SDL_WINDOW_RESIZABLE);
     if (!impl->window) return Failed(true);
     impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->renderer) {

@@ -25,7 +25,8 @@ namespace plat {
 // mapped back onto the picture, and a press on the bars touches nothing. Closing the window terminates the
 // application; minimising sends it to the background and restoring brings it back. Alerts are
 // shown as message boxes while the window exists. Setting ZNV_WINDOW_SCALE (1.0) scales the
-// window against the view's pixel size. Main thread only.
+// window against the view's pixel size; ZNV_WINDOW_SIDE ("left" or "right") opens it in that half
+// of the display, shrunk to fit it, where two clients play side by side. Main thread only.
 class DesktopWindow : public InputTarget {
 public:
     static bool Wanted(const Settings& settings = Settings::Process());

@@ -15,6 +15,8 @@
 namespace {
 const SVector3 kNavRootCentre(0.0f, -1000.0f, 0.0f);
 const float kStepUp = 32.0f;
+// How far short of a body a move that runs into it stops.
+const float kBodyGap = 2.0f;
 
 std::mutex g_CacheLock;
 std::map<uint32_t, SNavigation*>& Cache()
@@ -350,30 +352,36 @@ void SNavigation::InsertItem(SNavOctreeNode* node, SCollisionNode* item, const S
 
 bool SNavigation::PointCollision(const SVector3& p, int32_t excludedId)
 {
+    return BodyAt(p, excludedId) != nullptr;
+}
+
+const SCollisionNode* SNavigation::BodyAt(const SVector3& p, int32_t excludedId)
+{
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if (!m_pRoot)
-        return false;
+        return nullptr;
     const uint32_t stamp = ++m_nStamp;
     struct Walk {
-        static bool Run(const SNavOctreeNode* n, const SVector3& c, float h, const SVector3& p, uint32_t stamp,
-                        int32_t excluded)
+        static const SCollisionNode* Run(const SNavOctreeNode* n, const SVector3& c, float h, const SVector3& p,
+                                         uint32_t stamp, int32_t excluded)
         {
             if (std::fabs(p.x - c.x) > h || std::fabs(p.y - c.y) > h || std::fabs(p.z - c.z) > h)
-                return false;
+                return nullptr;
             for (SCollisionNode* item : n->items) {
                 if (item->stamp == stamp || item->id == excluded)
                     continue;
                 item->stamp = stamp;
                 if (PointCheck(p, item->desc))
-                    return true;
+                    return item;
             }
             if (n->children) {
                 for (int i = 0; i < 8; ++i) {
-                    if (Run(&n->children[i], SOctantCentre(c, h, i), h * 0.5f, p, stamp, excluded))
-                        return true;
+                    if (const SCollisionNode* hit =
+                            Run(&n->children[i], SOctantCentre(c, h, i), h * 0.5f, p, stamp, excluded))
+                        return hit;
                 }
             }
-            return false;
+            return nullptr;
         }
     };
     return Walk::Run(m_pRoot.get(), kNavRootCentre, ROOT_HALF, p, stamp, excludedId);
@@ -499,16 +507,26 @@ int SNavigation::TryMoveLocked(const SLogicVectorBase& start, int32_t tx, int32_
     const SVector3 b = ToEngine(float(tx), float(ty), float(start.z) + kStepUp);
     const SVector3 delta = b - a;
     const float move = std::min(maxDistance, delta.Length());
-    const SVector3 e = a + delta.GetNormalized() * move;
+    const SVector3 dir = delta.GetNormalized();
+    const SVector3 e = a + dir * move;
     SNavResult result;
     result.pos = start;
     int ok = 0;
+    // A character standing inside a body (set down there) is not held by it: it walks out.
+    const SCollisionNode* inside = BodyAt(ToEngine(float(start.x), float(start.y), float(start.z)), -1);
+    const int32_t excluded = inside ? inside->id : -1;
     SNavCheckResult hit;
-    if (LineCheckLocked(a, e, -1, &hit) && hit.node != nullptr) {
+    if (LineCheckLocked(a, e, excluded, &hit) && hit.node != nullptr) {
+        // Stopped short of the body, not on its face: standing on it would count as inside it, and
+        // every way off it that passes its middle would be held.
+        const SVector3 stop = hit.point - dir * std::min(kBodyGap, hit.distance);
         SNavCheckResult ground;
-        if (LineCheckLocked(hit.point, SVector3(hit.point.x, m_BoxMin.y, hit.point.z), -1, &ground)) {
+        if (LineCheckLocked(stop, SVector3(stop.x, m_BoxMin.y, stop.z), -1, &ground)) {
+            const SLogicVectorBase end = ToLogic(ground.point);
+            const SCollisionNode* body =
+                BodyAt(ToEngine(float(end.x), float(end.y), float(end.z)), excluded);
             result.flag = 1;
-            result.pos = ToLogic(ground.point);
+            result.pos = body ? start : end;
         }
     } else {
         SNavCheckResult ground;

@@ -100,6 +100,8 @@ public:
     void EnsureCollisionTable();
     bool AddCollisionObject(int32_t id, const SCollisionData& data, int32_t value);
     bool PointCollision(const SVector3& engine, int32_t excludedId);
+    // The body that holds an engine point, other than the excluded one; null for none.
+    const SCollisionNode* BodyAt(const SVector3& engine, int32_t excludedId);
     bool LineCheckEngine(const SVector3& from, const SVector3& to, int32_t excludedId, SNavCheckResult* out);
 
     void SetFloor(const SVector3& centre, float halfX, float halfZ);

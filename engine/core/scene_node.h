@@ -289,8 +289,8 @@ protected:
     // speed in this step.
     void MatchWalkSpeed(SQuadraticInterpolation<SVector3>& blend);
     void GroundPlacement(float t);
-    // Height of the ground under a placed character: the navigation's, or a terrain's within
-    // GROUND_TERRAIN_REACH of the point.
+    // Height of the ground under a placed character: a terrain's within GROUND_TERRAIN_REACH of
+    // the point or higher above it, else the navigation's.
     float GroundHeight(const SVector3& p);
     static constexpr float GROUND_TERRAIN_REACH = 80.0f;
     // Position, logic position and refresh mark of an automatic move.

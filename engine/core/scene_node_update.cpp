@@ -203,8 +203,21 @@ float SSceneNode::GroundHeight(const SVector3& p)
         m_pScene->LineCheck(p + reach, p - reach, SOctreeSceneManager::LINE_NEAREST_ONLY | 3, this);
     const SLineHit* nearest = hits ? hits->Nearest() : nullptr;
     if (nearest && nearest->node && nearest->node->IsKindOf(&ZNV_RUNTIME_CLASS(STerrain)))
-        y = nearest->point.y;
-    return y;
+        return nearest->point.y;
+    // So does a terrain that rises higher over it, where the navigation's floor runs under a
+    // slope: a body is never drawn inside the ground. Of several, the lowest above the point.
+    hits = m_pScene->LineCheck(SVector3(p.x, SOctreeSceneManager::WORLD_HALF, p.z), p + reach, 3, this);
+    if (!hits)
+        return y;
+    bool found = false;
+    float terrain = 0.0f;
+    for (const SLineHit& hit : hits->hits) {
+        if (!hit.node || !hit.node->IsKindOf(&ZNV_RUNTIME_CLASS(STerrain)) || (found && hit.point.y >= terrain))
+            continue;
+        terrain = hit.point.y;
+        found = true;
+    }
+    return found ? terrain : y;
 }
 
 void SSceneNode::GroundPlacement(float t)

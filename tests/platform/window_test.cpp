@@ -251,6 +251,34 @@ TEST(DesktopWindow, OffUnlessAskedFor) {
     EXPECT_TRUE(plat::DesktopWindow::Wanted(s));
 }
 
+// Two clients' windows open side by side, each in its half of the display and shrunk to fit it
+// with the picture's aspect; without a side the window is centred at the view's size.
+TEST_F(DesktopInput, TwoWindowsOpenSideBySide) {
+    SDL_Rect left{}, right{}, area{};
+    for (const char* side : {"left", "right", ""}) {
+        plat::Settings s;
+        s.Set("ZNV_WINDOW_SIDE", side);
+        ASSERT_TRUE(Open(s)) << plat::DesktopWindow::LastError();
+        // The one open window: ids grow with every window made.
+        SDL_Window* w = nullptr;
+        for (Uint32 id = 1; !w && id < 64; ++id) w = SDL_GetWindowFromID(id);
+        ASSERT_NE(w, nullptr);
+        SDL_Rect r{};
+        SDL_GetWindowPosition(w, &r.x, &r.y);
+        SDL_GetWindowSize(w, &r.w, &r.h);
+        ASSERT_EQ(SDL_GetDisplayBounds(0, &area), 0) << SDL_GetError();
+        if (std::strcmp(side, "left") == 0) left = r;
+        else if (std::strcmp(side, "right") == 0) right = r;
+        else EXPECT_EQ(r.w, 1136);
+        window.reset();
+    }
+    EXPECT_LE(left.x + left.w, right.x);
+    EXPECT_GE(left.x, area.x);
+    EXPECT_LE(right.x + right.w, area.x + area.w);
+    EXPECT_EQ(left.w, right.w);
+    EXPECT_NEAR(left.w * 640, left.h * 1136, 1136);
+}
+
 TEST(DesktopWindow, OpensOnTheDummyDriverAndShowsFrames) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     plat::RunLoop loop;

@@ -124,11 +124,11 @@ std::string SampleFigureMotions()
     // frame 12, the bolt thrown from its frame 14. The motion counts 20 frames a second, the
     // animation 30: each hit comes well before the animation's, so that its foes are known when
     // the animation gets there.
-    // And a knock-back flight (action 10, named "knock"), a second long, for a character the server
-    // knocks back.
+    // And a knock-back flight (action 10, named "knock"), two seconds long, for a character the
+    // server knocks back: it lands within the first and lies on until the Archer's missile ends.
     const std::pair<const char*, std::string> motions[] = {{"run", MotionBody(20, {})},
                                                            {"cast", MotionBody(24, {{1, 3}, {3, 5}})},
-                                                           {"knock", MotionBody(20, {})}};
+                                                           {"knock", MotionBody(40, {})}};
     std::string file;
     PutI32(file, 2);
     PutI32(file, 1);

@@ -1,6 +1,7 @@
 #include "client/logic/map/map_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "client/core/client_graphic.h"
 #include "client/core/client_interface.h"
@@ -201,6 +202,28 @@ int SMapGeometry::MoveTestTo(const SLogicVectorBase& from, const SLogicVectorBas
     return result;
 }
 
+namespace {
+
+// Where a sweep that hit something stops across: as far along the move as its line (lifted by
+// the sweep's 32 units) got, a little short of what it hit; not at the lifted hit point itself,
+// from which a character would climb the face it ran into and stand inside it. Its height goes
+// the whole move, along the face (the ground below catches a descent).
+SLogicVectorBase SweepStop(const SLogicVectorBase& from, int32_t dx, int32_t dy, int32_t dz, const SLogicVectorBase& hit)
+{
+    constexpr double kLift = 32.0, kGap = 2.0;
+    const double length2 = double(dx) * dx + double(dy) * dy + double(dz) * dz;
+    if (length2 <= 0.0)
+        return from;
+    const double along = (double(hit.x) - from.x) * dx + (double(hit.y) - from.y) * dy +
+                         (double(hit.z) - kLift - from.z) * dz;
+    const double f = std::max(0.0, std::min(1.0, along / length2 - kGap / std::sqrt(length2)));
+    return SLogicVectorBase{static_cast<int32_t>(std::lround(from.x + f * dx)),
+                            static_cast<int32_t>(std::lround(from.y + f * dy)),
+                            static_cast<int32_t>(static_cast<int64_t>(from.z) + dz)};
+}
+
+}  // namespace
+
 int SMapGeometry::MoveTest3D(int32_t x, int32_t y, int32_t z, int32_t dx, int32_t dy, int32_t dz,
                              SLogicVectorBase& end, int32_t& kind, SNpcCollideRecord* record)
 {
@@ -218,6 +241,17 @@ int SMapGeometry::MoveTest3D(int32_t x, int32_t y, int32_t z, int32_t dx, int32_
     uint32_t flags = static_cast<uint32_t>(r.extra);
     if (dz != 0 && r.pos.z == z)
         flags |= 8;
+    if (result == 0 && r.flag)
+        end = SweepStop(from, dx, dy, dz, r.pos);
+    // The sweep's line runs 32 units over the move, so a descent that ends less deep under the
+    // ground meets nothing: it ends on the ground instead, its vertical part stopped, and never
+    // below it (where every later move of the character would be refused).
+    SNavResult ground;
+    int32_t height = 0;
+    if (dz < 0 && m_pNav->GetGroundHeight(end.x, end.y, std::max(z, end.z), &ground, &height) && end.z < height) {
+        end.z = height;
+        flags |= 8;
+    }
     kind = static_cast<int32_t>((flags >> 1) & 3) + ((flags & 8) ? 4 : 0);
     if (record)
         record->m_Contact = nullptr;

@@ -151,6 +151,39 @@ TEST_F(NavTest, LineCheck2DReportsTheHitPoint)
     EXPECT_EQ(r.flag, 0);
 }
 
+// A move that runs into a box stops outside it, so that every way that does not lead into the box
+// is free from there: back, along its face either way and aslant; a character that stands inside
+// one (set down there) walks out of it.
+TEST_F(NavTest, AMoveStoppedByABoxEndsOutsideItAndEveryWayOffItIsFree)
+{
+    MakeUsable();
+    // Logic x and y 4940..5060, height 0..120 over the floor at 10.
+    ASSERT_TRUE(m_Nav->AddCollisionObject(1, Box(0, -5000, 0, 120, 120, 120), 0));
+    SNavResult r;
+    ASSERT_EQ(m_Nav->TryMove(SLogicVectorBase{4700, 4980, 10}, 5300, 4980, 600.0f, &r), 0);
+    EXPECT_EQ(r.flag, 1);
+    EXPECT_LT(r.pos.x, 4940);
+    EXPECT_GE(r.pos.x, 4930);
+    EXPECT_EQ(r.pos.z, 10);
+    SNavResult check;
+    EXPECT_NE(m_Nav->CheckPosition(r.pos, &check), 2);
+    const SLogicVectorBase at = r.pos;
+    const int32_t off[][2] = {{-1, 0}, {0, 1}, {0, -1}, {-1, 1}, {-1, -1}};
+    for (const auto& d : off) {
+        SNavResult next;
+        EXPECT_EQ(m_Nav->TryMove(at, at.x + 100 * d[0], at.y + 100 * d[1], 100.0f, &next), 1)
+            << "along " << d[0] << "," << d[1];
+    }
+    SNavResult into;
+    EXPECT_EQ(m_Nav->TryMove(at, at.x + 100, at.y, 100.0f, &into), 0);
+    // Set down inside it.
+    for (const auto& d : off) {
+        SNavResult out;
+        EXPECT_EQ(m_Nav->TryMove(SLogicVectorBase{4945, 4980, 10}, 4945 + 200 * d[0], 4980 + 200 * d[1], 200.0f, &out), 1)
+            << "out along " << d[0] << "," << d[1];
+    }
+}
+
 TEST_F(NavTest, CheckPositionInsideOnGroundOrNeither)
 {
     MakeUsable();

@@ -20,6 +20,7 @@
 #include "engine/world/terrain.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/engine_test_util.h"
+#include "tests/support/meshless_character.h"
 #include "tests/support/terrain_fixture.h"
 #include "tests/support/world_fixture.h"
 
@@ -437,6 +438,32 @@ TEST_F(TerrainTest, OnlyAPointBeneathTheGroundIsBlocked)
     EXPECT_TRUE(scene.IsLineBlocked(SVector3(350, -5000, -450)));
     // Off the grid nothing answers.
     EXPECT_FALSE(scene.IsLineBlocked(SVector3(-500, -5000, -450)));
+    scene.Clear();
+}
+
+// A character stands on the terrain drawn under or over its logic height: within reach of it, or
+// where the ground rises higher (the navigation's flat floor runs under a slope); a terrain far
+// below it (a bridge over the ground) leaves it where it is.
+TEST_F(TerrainTest, ACharacterStandsOnTheTerrainOverItsHeight)
+{
+    STerrain* t = Terrain(17, 9);
+    // Rising along +x from 40 by 30 a cell.
+    ShapeTerrain(t, [](uint32_t j, uint32_t) { return int16_t(40 + 30 * int(j)); });
+    SOctreeSceneManager scene;
+    ASSERT_TRUE(scene.AddSceneNode(t));
+    struct Case {
+        float x, height, standsAt;
+    };
+    const Case cases[] = {{100, 0, 70}, {100, 120, 70}, {800, 0, 280}, {1400, 0, 460}, {800, 500, 500}};
+    for (const Case& c : cases) {
+        SMeshlessTestCharacter* who = new SMeshlessTestCharacter;
+        ASSERT_TRUE(scene.AddSceneNode(who));
+        who->SetLogicPosition(SVector3(c.x, c.height, -450));
+        who->RefreshPosition();
+        EXPECT_NEAR(who->GetPlacedPosition().y, c.standsAt, 1e-2f) << "at x " << c.x << ", height " << c.height;
+        scene.RemoveSceneNode(who);
+        who->Release();
+    }
     scene.Clear();
 }
 

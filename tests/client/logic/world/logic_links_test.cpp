@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "client/logic/world/logic_modules.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
+#include "client/logic/map/map_geometry.h"
 #include "client/logic/map/map_item_pool.h"
 #include "client/logic/map/map_set.h"
 #include "client/logic/map/map_trap.h"
@@ -50,6 +52,7 @@
 #include "tests/client/logic/npc/npc_motion_util.h"
 #include "tests/client/logic/npc/npc_status_util.h"
 #include "tests/client/logic/player/skill_test_util.h"
+#include "engine/core/navigation.h"
 #include "tests/support/fake_navigation.h"
 #include "tests/support/recording_connection.h"
 #include "tests/support/temp_dir.h"
@@ -78,6 +81,15 @@ int EndLoadingWait(void*) { return 0; }
 // they are placed.
 class LinksGraphic : public znvtest::NavigationGraphic {
 public:
+    // The engine's own navigation world in place of the fake one, when a test sets it.
+    INavigation* LoadNavigation(const char* mapName) override
+    {
+        if (!m_RealNav)
+            return NavigationGraphic::LoadNavigation(mapName);
+        m_RealNav->AddRef();
+        return m_RealNav;
+    }
+    INavigation* m_RealNav = nullptr;
     int32_t CreateAnimation(int32_t) override
     {
         m_Calls.push_back("CreateAnimation->" + std::to_string(m_NextNode));
@@ -547,6 +559,118 @@ TEST_F(LogicLinksRun, ARunStopsAtTheMapsEdge)
     Run(5000, 2000, 3000);
     ASSERT_GT(TicksUntilItStands(*wolf), 0);
     EXPECT_LT(Dist2(wolf->GetPos(), 2000, 3000), 16) << wolf->GetPos().x << "," << wolf->GetPos().y;
+}
+
+// The map's navigation is the engine's: a flat floor at height 0 (the world box +-5000, so logic
+// (x, y, z) is engine (x - 5000, z - 5000, 5000 - y)) and a stone 120 units a side.
+class LogicLinksStone : public LogicLinksRun {
+protected:
+    void SetUp() override
+    {
+        m_Nav = SNavigation::GetOrCreate("links_stone");
+        m_Nav->SetFloor(SVector3(0, -5000, 0), 5000, 5000);
+        SCollisionData stone;
+        stone.boxCentreX = float(kStoneX - 5000);
+        stone.boxBaseY = -5010.0f;
+        stone.boxCentreZ = float(5000 - kStoneY);
+        stone.boxWidth = stone.boxHeight = stone.boxDepth = 120.0f;
+        ASSERT_TRUE(m_Nav->AddCollisionObject(1, stone, 0));
+        m_Nav->SetReady(true);
+        m_Graphic.m_RealNav = m_Nav;
+        LogicLinksRun::SetUp();
+    }
+    void TearDown() override
+    {
+        LogicLinksRun::TearDown();
+        m_Nav->Release();
+    }
+    static constexpr int32_t kStoneX = 2300, kStoneY = 3000;
+    SNavigation* m_Nav = nullptr;
+};
+
+// A character that ran into the stone, from either side or a corner, by a held press renewed every
+// 100 ms, stops at its face and walks away from it again: back the way it came, along the face
+// (also toward its middle) and aslant.
+TEST_F(LogicLinksStone, ACharacterWalksAwayFromTheStoneItRanInto)
+{
+    struct Way {
+        int32_t in[2];   // the way into the stone
+        int32_t side;    // how far beside the stone's middle it comes (across the way in)
+        int32_t out[2];  // a way off it
+    };
+    const Way ways[] = {{{1, 0}, 0, {-1, 0}},   {{1, 0}, -33, {0, 1}},  {{1, 0}, -33, {-1, 2}},
+                        {{-1, 0}, 40, {1, -1}}, {{-1, 0}, 40, {0, 1}},   {{0, 1}, 25, {-1, 0}},
+                        {{0, -1}, -45, {1, 1}}, {{1, 1}, 0, {-1, -1}},   {{-1, 1}, 0, {1, -1}}};
+    uint32_t id = 5000;
+    for (const Way& w : ways) {
+        // Across the way in: (-in.y, in.x).
+        const int32_t sx = kStoneX - 300 * w.in[0] - w.side * w.in[1], sy = kStoneY - 300 * w.in[1] + w.side * w.in[0];
+        SNpc* wolf = Appear(id++, sx, sy);
+        ASSERT_NE(wolf, nullptr);
+        const auto hold = [&](int32_t x, int32_t y) {
+            for (int32_t i = 0; i < 30; ++i) {
+                wolf->GetAction().RunTo(x, y, 0, 1);
+                Tick();
+                Tick();
+            }
+            TicksUntilItStands(*wolf);
+        };
+        hold(sx + 600 * w.in[0], sy + 600 * w.in[1]);
+        const SLogicVectorBase at = wolf->GetPos();
+        EXPECT_LT(Dist2(at, kStoneX, kStoneY), 100 * 100) << "it ran up to the stone";
+        EXPECT_NE(2, wolf->GetPosCheck()) << "it stands outside the stone";
+        hold(at.x + 200 * w.out[0], at.y + 200 * w.out[1]);
+        EXPECT_GT(Dist2(wolf->GetPos(), at.x, at.y), 150 * 150)
+            << "from " << at.x << "," << at.y << " along " << w.out[0] << "," << w.out[1];
+        EXPECT_EQ(0, wolf->GetPos().z);
+        m_World->m_pNpcSet->Destroy(wolf->GetIndex());
+    }
+}
+
+// A three-dimensional move down onto the ground ends on it, its vertical part stopped, however
+// little of it lies under the ground; moves above the ground and level ones are free.
+TEST_F(LogicLinksStone, AMoveDownEndsOnTheGround)
+{
+    SMapGeometry& geometry = m_Map->GetGeometry();
+    struct Case {
+        int32_t z, dz, endX, endZ, stopped;
+    };
+    // A descent deeper than the line's lift meets the ground where the lifted line does.
+    const Case cases[] = {{10, -20, 2010, 0, 4}, {5, -6, 2010, 0, 4}, {0, -40, 2008, 0, 4}, {60, -20, 2010, 40, 0},
+                          {0, 0, 2010, 0, 0}};
+    for (const Case& c : cases) {
+        SLogicVectorBase end{};
+        int32_t kind = 0;
+        geometry.MoveTest3D(2000, 3000, c.z, 10, 0, c.dz, end, kind);
+        EXPECT_EQ(end.x, c.endX) << "from " << c.z << " by " << c.dz;
+        EXPECT_EQ(end.z, c.endZ) << "from " << c.z << " by " << c.dz;
+        EXPECT_EQ(kind & 4, c.stopped) << "from " << c.z << " by " << c.dz;
+    }
+}
+
+// A character knocked back into the stone stops short of its face, falls along it onto the ground
+// (not up it and onto its top) and walks off again.
+TEST_F(LogicLinksStone, AKnockBackIntoTheStoneEndsOnTheGroundBesideIt)
+{
+    SNpc* wolf = Appear(5000, 2150, 3000);
+    ASSERT_NE(wolf, nullptr);
+    wolf->GetAction().Hurt(0, 2, 20, 0, 10, 0, 0, 102, 0);
+    ASSERT_EQ(NPCDO_HURT, wolf->GetDoing());
+    int32_t highest = 0;
+    for (int32_t i = 0; i < 60; ++i) {
+        Tick();
+        highest = std::max(highest, wolf->GetPos().z);
+    }
+    const SLogicVectorBase at = wolf->GetPos();
+    EXPECT_LT(highest, 60) << "it climbed the stone";
+    EXPECT_EQ(0, at.z);
+    EXPECT_LT(at.x, kStoneX - 60) << "beside the stone, outside it";
+    EXPECT_GT(at.x, kStoneX - 70);
+    EXPECT_NE(2, wolf->GetPosCheck());
+    wolf->GetAction().ForceStand();
+    Run(5000, 2000, 3000);
+    ASSERT_GT(TicksUntilItStands(*wolf), 0);
+    EXPECT_LT(Dist2(wolf->GetPos(), 2000, 3000), 16);
 }
 
 TEST_F(LogicLinks, AMovieMakesNoSecondCharacterForAnOccupiedSpawnPoint)

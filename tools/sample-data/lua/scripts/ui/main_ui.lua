@@ -1027,19 +1027,25 @@ function MainUI.ShowFightGain(result)
 end
 -- A missile's head shows while it flies. Once the Archer's has flown (its target knocked back by
 -- the server), he follows its target, the Scarecrow, and attacks it with the sample skill.
+-- The target's action is noted while the missile flies and when it ends: the knock-back's hurt
+-- may be over (the Scarecrow landed and stood) by the time a slow frame ends the flight.
 MainUI.Missiles = MainUI.Missiles or { Flying = 0, Ended = 0 }
+function MainUI.Missiles.NoteTarget(target)
+  if target and MainUI.Missiles.TargetDoing ~= 4 then MainUI.Missiles.TargetDoing = target:GetDoing() end
+end
 UiKit.On('OnSkillEvent', 'MissleHeadShow', function(id, node, desc, show)
+  local map = SGetMapSet():GetClientMap()
+  local target = map and map:FindNpcByTemplateId(7, 'Scarecrow')
   if show ~= 0 then
     MainUI.Missiles.Flying = MainUI.Missiles.Flying + 1
     MainUI.Missiles.Desc = desc
+    MainUI.Missiles.NoteTarget(target)
     return
   end
   MainUI.Missiles.Ended = MainUI.Missiles.Ended + 1
-  local map = SGetMapSet():GetClientMap()
   local archer = map and map:FindNpcByTemplateId(6, 'Archer')
-  local target = map and map:FindNpcByTemplateId(7, 'Scarecrow')
   if not archer or not target then return end
-  MainUI.Missiles.TargetDoing = target:GetDoing()
+  MainUI.Missiles.NoteTarget(target)
   -- His skill 2, usable (status 2).
   if not archer:GetSkillList():FindSkill(2) then archer:GetSkillList():AddSkill(2, 2, 1) end
   archer:GetAICtrl():ActionFollowAtk(target, 100, 1, 1000, 2, 100)
