@@ -73,7 +73,9 @@ public:
         WF_DisableClickable = 30
     };
     // Bits of the action flags.
-    enum ActionFlag { AF_RenderSettingsDirty = 0, AF_EffectiveScaleStale = 10 };
+    // AF_AreaKept: the parent's new size left this window's rects as they were (AF_ClipChanged:
+    // but not its clip), while its own size and move handlers run.
+    enum ActionFlag { AF_RenderSettingsDirty = 0, AF_EffectiveScaleStale = 10, AF_AreaKept = 11, AF_ClipChanged = 12 };
 
     static const char* const AutoWidgetNameSuffix;   // "__auto_"
     static const char* const TooltipNameSuffix;      // "__auto_tooltip__"
