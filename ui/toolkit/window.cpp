@@ -772,8 +772,10 @@ void Window::onParentSized(WindowEventArgs& e) {
         return;
     }
     // Most windows keep their pixel area when the parent's size changes (a fixed size at a fixed
-    // offset): only the clip the parent gives them can change, and the handlers still run.
-    const bool kept = getUnclippedOuterRect() == oldOuter && getUnclippedInnerRect() == oldInner;
+    // offset): only the clip the parent gives them can change, and the handlers still run. Under a
+    // scale the drawn place also hangs on the ancestors' sizes.
+    const bool kept =
+        getUnclippedOuterRect() == oldOuter && getUnclippedInnerRect() == oldInner && getEffectiveScale() == 1.0f;
     if (kept) {
         const Rect oldClip = d_geometry ? d_geometry->getClippingRegion() : Rect();
         updateGeometryClipping();

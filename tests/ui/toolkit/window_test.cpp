@@ -363,6 +363,17 @@ TEST_F(WindowTest, ADisplaySizeChangeTellsEveryWindowAndEachTakesItsNewClip) {
     d_system->renderGUI();
     EXPECT_EQ(inFixed->getGeometryBuffer()->getClippingRegion(), Rect(700, 20, 900, 70));
     EXPECT_EQ(inHalf->getUnclippedOuterRect(), Rect(256, 100, 512, 140));
+
+    // Scaled about the sheet's middle, a window that kept its area is still drawn elsewhere.
+    sheet->setScalePivot(UVector2(UDim(0.5f, 0), UDim(0.5f, 0)));
+    sheet->setScale(0.5f);
+    d_system->renderGUI();
+    const Vector3 before = fixed->getGeometryBuffer()->getDrawTranslation();
+    d_system->notifyDisplaySizeChanged(Size(800, 600));
+    d_system->renderGUI();
+    EXPECT_EQ(fixed->getUnclippedOuterRect(), Rect(700, 20, 900, 70));
+    EXPECT_FLOAT_EQ(before.d_x, 512 + 0.5f * (700 - 512));
+    EXPECT_FLOAT_EQ(fixed->getGeometryBuffer()->getDrawTranslation().d_x, 400 + 0.5f * (700 - 400));
 }
 
 TEST(Interpolation, QuadraticMotionEasesInAndOut) {
