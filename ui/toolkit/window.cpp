@@ -772,10 +772,11 @@ void Window::onParentSized(WindowEventArgs& e) {
         return;
     }
     // Most windows keep their pixel area when the parent's size changes (a fixed size at a fixed
-    // offset): only the clip the parent gives them can change, and the handlers still run. Under a
-    // scale the drawn place also hangs on the ancestors' sizes.
-    const bool kept =
-        getUnclippedOuterRect() == oldOuter && getUnclippedInnerRect() == oldInner && getEffectiveScale() == 1.0f;
+    // offset): only the clip the parent gives them can change, and the handlers still run; the
+    // children take it through onSized. Under a scale the drawn place also hangs on the
+    // ancestors' sizes.
+    const bool kept = sized && getUnclippedOuterRect() == oldOuter && getUnclippedInnerRect() == oldInner &&
+                      getEffectiveScale() == 1.0f;
     if (kept) {
         const Rect oldClip = d_geometry ? d_geometry->getClippingRegion() : Rect();
         updateGeometryClipping();
@@ -789,11 +790,6 @@ void Window::onParentSized(WindowEventArgs& e) {
     if (sized) {
         WindowEventArgs args(this);
         onSized(args);
-    } else if (kept) {
-        // Not told through onSized, the children still take the parent's new clip.
-        for (Window* child : d_children)
-            if (child->isClippedByParent()) child->notifyClippingChanged();
-        if ((d_actionFlags & (1u << AF_ClipChanged))) markForRedraw(false);
     }
     d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
 }
