@@ -274,8 +274,8 @@ bool WriteStoneTint(STexture* stone, std::string* error);
 bool WriteSampleWorld(std::string* error);
 // Writes the sample map again (the meadow with its textures, meshes, light map and navigation, and
 // the glade) at `scale` times its content: its terrain cut into `scale` times the tiles, its stones
-// repeated `scale` times. The scale is a square (1, 4, 16, ...); 1 writes what WriteSampleWorld
-// writes.
+// repeated `scale` times, each further copy with textures and meshes of its own. The scale is a
+// square (1, 4, 16, ...); 1 writes what WriteSampleWorld writes.
 bool WriteSampleMap(uint32_t scale, std::string* error);
 
 }  // namespace znvcontent

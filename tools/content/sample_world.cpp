@@ -1342,14 +1342,35 @@ bool WriteMap(std::string* error, uint32_t scale)
     // A ring of stones around the start, none in front of the camera's view of the character; a
     // larger meadow repeats it across the ground (wrapping round the map's edges), each copy lit as
     // the first.
+    // Every further copy brings files of its own, as a larger map does: three textures (the
+    // stone's, the grass's and the sand's worth) and four meshes, so that its textures and meshes
+    // also weigh `scale` times the meadow's.
     const float step = SampleWorld::kSize / float(side);
+    std::vector<SStaticMesh*> copyMeshes;
+    for (uint32_t copy = 1; copy < scale && ok; ++copy) {
+        const std::string tag = "meadow_stone_" + std::to_string(copy);
+        STexture* looks[3] = {GrainTexture((tag + "_grey").c_str(), 0x90, 0x8C, 0x84, 20, 13 + copy * 3),
+                              GrainTexture((tag + "_moss").c_str(), 0x5C, 0x80, 0x44, 18, 14 + copy * 3),
+                              GrainTexture((tag + "_sand").c_str(), 0xB8, 0xA4, 0x7C, 14, 15 + copy * 3)};
+        for (STexture* t : looks)
+            if (!SaveResource(t)) ok = Fail(error, std::string("Texture/") + t->GetName());
+        for (uint32_t m = 0; m < 4 && ok; ++m) {
+            SStaticMesh* mesh = MakeFacedBoxMesh(looks[m % 3], 120.0f);
+            mesh->SetName((tag + "_" + std::to_string(m)).c_str());
+            if (!SaveResource(mesh)) ok = Fail(error, std::string("Mesh/") + mesh->GetName());
+            copyMeshes.push_back(mesh);
+        }
+        for (STexture* t : looks) t->Release();
+    }
+    if (!ok) return false;
     for (uint32_t copy = 0; copy < scale; ++copy)
         for (const auto& s : stones) {
             const float x = std::fmod(c + s[0] + step * float(copy % side), SampleWorld::kSize);
             const float z = std::fmod(c + s[1] + step * float(copy / side), SampleWorld::kSize);
             SStaticMeshInstance* inst = new SStaticMeshInstance;
-            inst->SetMesh(&s == &stones[1] ? tintedBox : box);
-            UseLightMapRegion(inst, size_t(&s - stones));
+            const size_t at = size_t(&s - stones);
+            inst->SetMesh(copy == 0 ? (&s == &stones[1] ? tintedBox : box) : copyMeshes[(copy - 1) * 4 + at % 4]);
+            UseLightMapRegion(inst, at);
             inst->SetPosition(SVector3(x - 60.0f, -10.0f, z - 60.0f));
             // Each stone blocks walking and sight as the box it is drawn as.
             SCollisionData solid;
@@ -1434,6 +1455,7 @@ bool WriteMap(std::string* error, uint32_t scale)
     map->Release();
     box->Release();
     tintedBox->Release();
+    for (SStaticMesh* mesh : copyMeshes) mesh->Release();
     brazier->Release();
     torch->Release();
     for (STexture* t : {grass, sand, stone, sky}) t->Release();

@@ -650,8 +650,12 @@ void Window::updateTree(float elapsed, bool parentVisible, uint epoch) {
 // ---- handlers ----------------------------------------------------------------------------
 
 void Window::onSized(WindowEventArgs& e) {
-    notifyScreenAreaChanged(false);
-    performChildWindowLayout();
+    // Rects the parent's change left as they were need neither a new layout nor new settings.
+    const bool kept = d_actionFlags & (1u << AF_AreaKept);
+    if (!kept) {
+        notifyScreenAreaChanged(false);
+        performChildWindowLayout();
+    }
     const std::vector<Window*> children(d_children);
     for (Window* child : children) {
         WindowEventArgs args(this);
@@ -660,15 +664,18 @@ void Window::onSized(WindowEventArgs& e) {
     fireWindowEvent(EventSized, e);
     // The kept imagery's key holds the window's area: what was drawn at another size is not sent
     // again, and a size that came back unchanged keeps what was drawn.
-    markForRedraw(false);
+    if (!kept || (d_actionFlags & (1u << AF_ClipChanged))) markForRedraw(false);
 }
 
 void Window::onMoved(WindowEventArgs& e) {
-    notifyScreenAreaChanged(true);
-    const std::vector<Window*> children(d_children);
-    for (Window* child : children) {
-        WindowEventArgs args(this);
-        child->onParentMoved(args);
+    // The children of a window that stayed where it was stay where they were.
+    if (!(d_actionFlags & (1u << AF_AreaKept))) {
+        notifyScreenAreaChanged(true);
+        const std::vector<Window*> children(d_children);
+        for (Window* child : children) {
+            WindowEventArgs args(this);
+            child->onParentMoved(args);
+        }
     }
     fireWindowEvent(EventMoved, e);
 }
@@ -751,6 +758,7 @@ void Window::onZChanged(WindowEventArgs& e) {
 void Window::onDestructionStarted(WindowEventArgs& e) { setFlag(WF_DestructionStarted, true); }
 
 void Window::onParentSized(WindowEventArgs& e) {
+    const Rect oldOuter = getUnclippedOuterRect();
     const Rect oldInner = getUnclippedInnerRect();
     setArea_impl(d_area.d_min, d_area.getSize(), false, false);
     const UVector2& p = d_area.d_min;
@@ -759,6 +767,22 @@ void Window::onParentSized(WindowEventArgs& e) {
                        d_horizontalAlignment != HA_LEFT || d_verticalAlignment != VA_TOP;
     bool sized = m.d_x.d_scale != 0 || m.d_x.d_offset != 0 || m.d_y.d_scale != 0 || m.d_y.d_offset != 0;
     if (!sized) sized = getUnclippedInnerRect().getSize() != oldInner.getSize();
+    if (!moved && !sized) {
+        performChildWindowLayout();
+        return;
+    }
+    // Most windows keep their pixel area when the parent's size changes (a fixed size at a fixed
+    // offset): only the clip the parent gives them can change, and the handlers still run; the
+    // children take it through onSized. Under a scale the drawn place also hangs on the
+    // ancestors' sizes.
+    const bool kept = sized && getUnclippedOuterRect() == oldOuter && getUnclippedInnerRect() == oldInner &&
+                      getEffectiveScale() == 1.0f;
+    if (kept) {
+        const Rect oldClip = d_geometry ? d_geometry->getClippingRegion() : Rect();
+        updateGeometryClipping();
+        d_actionFlags |= (1u << AF_AreaKept);
+        if (d_geometry && d_geometry->getClippingRegion() != oldClip) d_actionFlags |= (1u << AF_ClipChanged);
+    }
     if (moved) {
         WindowEventArgs args(this);
         onMoved(args);
@@ -767,7 +791,7 @@ void Window::onParentSized(WindowEventArgs& e) {
         WindowEventArgs args(this);
         onSized(args);
     }
-    if (!moved && !sized) performChildWindowLayout();
+    d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
 }
 
 void Window::onParentMoved(WindowEventArgs& e) {

@@ -49,6 +49,8 @@ void Window::setArea(const UDim& xpos, const UDim& ypos, const UDim& width, cons
 
 void Window::setArea_impl(const UVector2& pos, const UVector2& size, bool topLeftSizing, bool fireEvents) {
     for (bool& valid : d_rectValid) valid = false;
+    // An area set inside a handler is a change of its own: its handlers do all their work.
+    d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
     const Size oldSize = d_pixelSize;
     Size base;
     if (!d_parent || isNonClientWindow()) {

@@ -315,6 +315,67 @@ TEST_F(WindowTest, MouseCursorStaysOnTheDisplay) {
     EXPECT_EQ(cursor.getPosition(), Vector2(799, 599));
 }
 
+// A display-size change tells every window, whether or not its own area moved: the handlers run
+// and the events fire; a window that kept its area still takes the clip its parent now gives.
+TEST_F(WindowTest, ADisplaySizeChangeTellsEveryWindowAndEachTakesItsNewClip) {
+    Window* sheet = make("Sheet");
+    sheet->setArea(UDim(0, 0), UDim(0, 0), UDim(1, 0), UDim(1, 0));
+    d_system->setGUISheet(sheet);
+    Window* fixed = make("Fixed");
+    fixed->setArea(UDim(0, 700), UDim(0, 20), UDim(0, 200), UDim(0, 50));
+    sheet->addChildWindow(fixed);
+    Window* inFixed = make("InFixed");
+    inFixed->setArea(UDim(0, 10), UDim(0, 10), UDim(0.5f, 0), UDim(0, 20));
+    fixed->addChildWindow(inFixed);
+    Window* half = make("Half");
+    half->setArea(UDim(0, 0), UDim(0, 100), UDim(0.5f, 0), UDim(0, 40));
+    sheet->addChildWindow(half);
+    Window* inHalf = make("InHalf");
+    inHalf->setArea(UDim(0.5f, 0), UDim(0, 0), UDim(0.5f, 0), UDim(1, 0));
+    half->addChildWindow(inHalf);
+    d_system->renderGUI();
+
+    std::vector<std::string> calls;
+    for (Window* w : {fixed, inFixed, half, inHalf}) {
+        for (const auto& ev : {std::make_pair(EventSized, "sized"), std::make_pair(EventMoved, "moved")}) {
+            const std::string tag = std::string(w->getName().c_str()) + " " + ev.second;
+            w->subscribeEvent(ev.first, SubscriberSlot::fromFunctor([&calls, tag](const EventArgs&) {
+                calls.push_back(tag);
+                return true;
+            }));
+        }
+    }
+    d_system->notifyDisplaySizeChanged(Size(800, 600));
+    d_system->renderGUI();
+    EXPECT_EQ(calls, (std::vector<std::string>{"Fixed moved", "InFixed moved", "InFixed sized", "Fixed sized",
+                                               "Half moved", "InHalf moved", "InHalf sized", "Half sized"}));
+    EXPECT_EQ(fixed->getUnclippedOuterRect(), Rect(700, 20, 900, 70));
+    EXPECT_EQ(inFixed->getUnclippedOuterRect(), Rect(710, 30, 810, 50));
+    EXPECT_EQ(half->getUnclippedOuterRect(), Rect(0, 100, 400, 140));
+    EXPECT_EQ(inHalf->getUnclippedOuterRect(), Rect(200, 100, 400, 140));
+    // The display now cuts the fixed window, and through it its child.
+    EXPECT_EQ(fixed->getGeometryBuffer()->getClippingRegion(), Rect(0, 0, 800, 600));
+    EXPECT_EQ(inFixed->getGeometryBuffer()->getClippingRegion(), Rect(700, 20, 800, 70));
+    EXPECT_EQ(fixed->getOuterRectClipper(), Rect(700, 20, 800, 70));
+    EXPECT_EQ(inHalf->getGeometryBuffer()->getClippingRegion(), Rect(0, 100, 400, 140));
+
+    d_system->notifyDisplaySizeChanged(Size(1024, 768));
+    d_system->renderGUI();
+    EXPECT_EQ(inFixed->getGeometryBuffer()->getClippingRegion(), Rect(700, 20, 900, 70));
+    EXPECT_EQ(inHalf->getUnclippedOuterRect(), Rect(256, 100, 512, 140));
+
+    // Scaled about the sheet's middle, a window that kept its area is still drawn elsewhere.
+    sheet->setScalePivot(UVector2(UDim(0.5f, 0), UDim(0.5f, 0)));
+    sheet->setScale(0.5f);
+    d_system->renderGUI();
+    const Vector3 before = fixed->getGeometryBuffer()->getDrawTranslation();
+    d_system->notifyDisplaySizeChanged(Size(800, 600));
+    d_system->renderGUI();
+    EXPECT_EQ(fixed->getUnclippedOuterRect(), Rect(700, 20, 900, 70));
+    EXPECT_FLOAT_EQ(before.d_x, 512 + 0.5f * (700 - 512));
+    EXPECT_FLOAT_EQ(fixed->getGeometryBuffer()->getDrawTranslation().d_x, 400 + 0.5f * (700 - 400));
+}
+
 TEST(Interpolation, QuadraticMotionEasesInAndOut) {
     InterpolationState state;
     state.d_distance = 100;

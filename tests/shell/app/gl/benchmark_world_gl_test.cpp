@@ -2,7 +2,9 @@
 // let the meadow finish loading, and a frame draws what the meadow holds in view.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "audio/audio_node.h"
 #include "engine/effect/effect.h"
@@ -72,7 +74,8 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
 
     // The map-load benchmark's larger meadow, written by the content writer into the same folder:
     // 16 times the terrain's tiles (cells a quarter as wide, so the grid is cut into blocks) and
-    // 16 times its stones, opened through the facade as before.
+    // 16 times its stones, each copy after the first of meshes and textures of its own, opened
+    // through the facade as before.
     world.Graphic()->CloseMap(SampleWorld::kMap);
     world.Frame();
     std::string error;
@@ -85,16 +88,23 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     world.Graphic()->SwitchMap(SampleWorld::kMap);
     STerrain* terrain = nullptr;
     size_t stones = 0;
+    std::set<std::string> meshes;
+    std::vector<SStaticMesh*> stoneMeshes;
     for (SSceneNode* node : map->m_Nodes) {
         if (STerrain* t = dynamic_cast<STerrain*>(node)) terrain = t;
         SStaticMeshInstance* inst = dynamic_cast<SStaticMeshInstance*>(node);
-        const std::string mesh = inst && inst->GetMesh() ? inst->GetMesh()->GetName() : "";
-        if (mesh == "meadow_stone" || mesh == "meadow_stone_tinted") ++stones;
+        if (!inst || !inst->GetMesh()) continue;
+        const std::string name = inst->GetMesh()->GetName();
+        if (name.rfind("meadow_stone", 0) != 0) continue;
+        ++stones;
+        if (meshes.insert(name).second) stoneMeshes.push_back(inst->GetMesh());
     }
     ASSERT_NE(terrain, nullptr);
     EXPECT_EQ(terrain->m_GridSize, 257u);
     EXPECT_EQ(terrain->m_Tiles.size(), 256u);
     EXPECT_EQ(stones, 80u);
+    // The first ring's plain stone and its tinted one, then each copy's own four.
+    EXPECT_EQ(meshes.size(), 2u + 15 * 4);
     EXPECT_NE(map->FindNode(SampleWorld::kEffect), nullptr);
     // Once what the map asked for is in, its ground draws, at least once for each of its four
     // blocks of vertices. The brazier's sparks, born at random, are hidden so that they cannot add
@@ -105,6 +115,11 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
         SSleepMs(1);
     }
     ASSERT_EQ(wait.Poll(*world.Graphic()), SSceneLoadWait::DONE) << wait.Failure();
+    std::set<std::string> textures;
+    for (SStaticMesh* mesh : stoneMeshes)
+        for (SMaterial* m : mesh->m_Materials)
+            if (m) textures.insert(m->GetName());
+    EXPECT_EQ(textures.size(), 2u + 15 * 3);
     SStaticMeshInstance* brazier = dynamic_cast<SStaticMeshInstance*>(map->FindNode(SampleWorld::kBrazier));
     ASSERT_NE(brazier, nullptr);
     for (auto& attached : brazier->m_AttachedEffectInstances)

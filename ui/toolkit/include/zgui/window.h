@@ -75,7 +75,9 @@ public:
     // Bits of the action flags.
     // AF_DrawnLast: the window's subtree is drawn after the rest of the render pass, above
     // everything (a dragged item, which draws in the root's later queue).
-    enum ActionFlag { AF_RenderSettingsDirty = 0, AF_EffectiveScaleStale = 10, AF_DrawnLast = 11 };
+    // AF_AreaKept: the parent's new size left this window's rects as they were (AF_ClipChanged:
+    // but not its clip), while its own size and move handlers run.
+    enum ActionFlag { AF_RenderSettingsDirty = 0, AF_EffectiveScaleStale = 10, AF_DrawnLast = 11, AF_AreaKept = 12, AF_ClipChanged = 13 };
 
     static const char* const AutoWidgetNameSuffix;   // "__auto_"
     static const char* const TooltipNameSuffix;      // "__auto_tooltip__"
