@@ -31,7 +31,6 @@ ALLOWED = {
 # layouts' structs (SRecordAs).
 NAME_READS_ALLOWED = {
     "client/core/login_records.cpp",
-    "client/core/verify_mgr.cpp",
     "client/logic/combat/combat_arranger.cpp",
     "client/logic/combat/combat_gen.cpp",
     "client/logic/combat/combat_result.cpp",
@@ -52,8 +51,6 @@ NAME_READS_ALLOWED = {
     "client/logic/player_local/player_parts.cpp",
     "client/logic/player_local/player_set.cpp",
     "client/logic/social_player/player_social_parts.cpp",
-    "client/logic/task/player_task.cpp",
-    "client/logic/task/task_mgr.cpp",
 }
 
 PATTERNS = [
