@@ -31,10 +31,8 @@ ALLOWED = {
 # layouts' structs (SRecordAs).
 NAME_READS_ALLOWED = {
     "client/core/login_records.cpp",
-    "client/logic/combat/combat_arranger.cpp",
     "client/logic/combat/combat_gen.cpp",
     "client/logic/combat/combat_result.cpp",
-    "client/logic/map/player_instance_choicer.cpp",
     "client/logic/missle/missle_set.cpp",
     "client/logic/npc/npc_apply.cpp",
     "client/logic/npc/npc_msg.cpp",
