@@ -43,7 +43,6 @@ NAME_READS_ALLOWED = {
     "client/logic/player_local/player.cpp",
     "client/logic/player_local/player_parts.cpp",
     "client/logic/player_local/player_set.cpp",
-    "client/logic/social_player/player_social_parts.cpp",
 }
 
 PATTERNS = [
