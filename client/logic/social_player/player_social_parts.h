@@ -38,9 +38,9 @@ ISocialPartOwner* SGetSocialPartOwner();
 // record's end in whole entries.
 inline constexpr SRecordField kSignupTimeFields[] = {SRecordFields::U32("time")};
 inline constexpr SRecordLayout kSignupTime = SRecordLayoutOf(0, kSignupTimeFields);
-inline constexpr SRecordField kSignupMonthFields[] = {SRecordFields::U32("month"), SRecordFields::U8("list"),
-                                                      SRecordFields::U8("success"),
-                                                      SRecordFields::List("times", kSignupTime, SRecordListCount::Whole)};
+inline constexpr SRecordField kSignupMonthFields[] = {
+    SRecordFields::U32("month"), SRecordFields::U8("list"), SRecordFields::U8("success"),
+    SRecordFields::List("times", kSignupTime, SRecordListCount::Whole)};
 struct SSignupTime {
     static constexpr const auto& kFields = kSignupTimeFields;
     uint32_t time;
