@@ -239,6 +239,48 @@ constexpr SRecordField kLoginExchange[] = {Name("host", 16), U16("port"), Name("
 constexpr SRecordLayout kLoginExchangeLayouts[] = {SRecordLayoutOf(S2C_EXCHANGE, kLoginExchange)};
 constexpr SRecordSchema kLoginExchangeSchema = SRecordSchemaOf("Login", false, kLoginExchangeLayouts);
 
+// The layouts' structs.
+struct LgPart {
+    static constexpr const auto& kFields = kLoginPartFields;
+    uint32_t part;
+};
+struct LgEffect {
+    static constexpr const auto& kFields = kLoginEffectFields;
+    uint32_t effect;
+};
+struct LgRole {
+    static constexpr const auto& kFields = kLoginRoleFields;
+    SRecordArea name;
+    uint32_t flags, prof, level, face;
+    SRecordSkip skipped1;
+    int32_t lastMap;
+    uint32_t destroy;
+    SRecordList parts, effects;
+    SRecordSkip skipped2;
+    uint32_t lastPlaying, noWait;
+};
+struct LgRoleList {
+    static constexpr const auto& kFields = kLoginRoleList;
+    uint32_t mayCreate, total, page, count;
+    int32_t server;
+    uint32_t rushTime;
+    SRecordList roles;
+};
+struct LgResult {
+    static constexpr const auto& kFields = kLoginResult;
+    uint32_t code;
+    SRecordSkip skipped;
+    std::string extra;
+};
+struct LgQueue {
+    static constexpr const auto& kFields = kLoginQueue;
+    uint32_t position;
+};
+struct LgGenAccount {
+    static constexpr const auto& kFields = kLoginGenAccount;
+    std::string account, password;
+};
+
 // Decodes a login message of the sub-id, or refuses it with the line; false for another message.
 bool DecodeLogin(const uint8_t* data, uint32_t length, uint8_t sub, SRecordValues& v)
 {
@@ -258,13 +300,14 @@ bool SParseRoleList(const uint8_t* data, uint32_t length, SRoleListMsg* msg)
     if (!DecodeLogin(data, length, S2C_LOGIN_ROLE_LIST, v))
         return false;
     SRoleListMsg m;
-    m.m_MayCreate = static_cast<uint8_t>(v.U("may create"));
-    m.m_Total = static_cast<uint8_t>(v.U("total"));
-    m.m_Page = static_cast<uint8_t>(v.U("page"));
-    m.m_Count = static_cast<uint8_t>(v.Count("roles"));
-    m.m_CurSvrId = v.I("server");
-    m.m_RushTime = v.U("rush time");
-    m.m_pEntries = v.Area("roles").data;
+    const LgRoleList r = SRecordAs<LgRoleList>(v);
+    m.m_MayCreate = static_cast<uint8_t>(r.mayCreate);
+    m.m_Total = static_cast<uint8_t>(r.total);
+    m.m_Page = static_cast<uint8_t>(r.page);
+    m.m_Count = static_cast<uint8_t>(r.roles.count);
+    m.m_CurSvrId = r.server;
+    m.m_RushTime = r.rushTime;
+    m.m_pEntries = r.roles.area.data;
     *msg = m;
     return true;
 }
@@ -301,33 +344,34 @@ std::string SMakeDestroyTimeText(uint32_t seconds, const SStringRes* res)
 bool SFillRoleInfo(const uint8_t* entry, uint32_t length, int32_t msgIndex, int32_t slot, const SStringRes* res,
                    SClientRoleInfo* info)
 {
-    SRecordValues e;
-    if (!entry || SDecodeRecordEntry(kLoginRole, entry, std::min(length, kRoleEntrySize), e) < 0)
+    SRecordValues values;
+    if (!entry || SDecodeRecordEntry(kLoginRole, entry, std::min(length, kRoleEntrySize), values) < 0)
         return false;
-    const uint32_t flags = e.U("flags");
+    const LgRole e = SRecordAs<LgRole>(values);
+    const uint32_t flags = e.flags;
     SClientRoleInfo v;
     std::memset(&v, 0, sizeof(v));
     // The name field need not hold its NUL: at most 16 of its characters are kept.
-    const std::string name = e.Area("name").Text();
+    const std::string name = e.name.Text();
     std::memcpy(v.RoleName, name.data(), std::min<size_t>(name.size(), kRoleNameField - 1));
-    v.Prof = e.U("prof");
+    v.Prof = e.prof;
     v.ModelVariant = (flags >> 2) & 1;
-    v.Face = e.U("face");
-    v.Level = e.U("level");
-    v.LastMapTemplateId = e.I("last map");
-    SCopyTextField(v.DestroyTime, sizeof(v.DestroyTime), SMakeDestroyTimeText(e.U("destroy"), res).c_str());
+    v.Face = e.face;
+    v.Level = e.level;
+    v.LastMapTemplateId = e.lastMap;
+    SCopyTextField(v.DestroyTime, sizeof(v.DestroyTime), SMakeDestroyTimeText(e.destroy, res).c_str());
     int i = 0;
-    e.ForEach("parts", [&v, &i](const SRecordValues& p) { v.FigureParts[i++] = p.U("part"); });
+    e.parts.Each<LgPart>([&v, &i](const LgPart& p) { v.FigureParts[i++] = p.part; });
     i = 0;
-    e.ForEach("effects", [&v, &i](const SRecordValues& p) { v.BodyEffects[i++] = p.U("effect"); });
+    e.effects.Each<LgEffect>([&v, &i](const LgEffect& p) { v.BodyEffects[i++] = p.effect; });
     v.MsgIndex = msgIndex;
     v.Freeze = (flags >> 1) & 1;
     v.FobidChat = flags & 1;
     v.Rename = flags >> 3;
-    v.NoLoadingWait = e.U("no wait");
+    v.NoLoadingWait = e.noWait;
     v.Valid = 1;
     v.nIdx = slot;
-    v.LastPlayingDate = e.U("last playing");
+    v.LastPlayingDate = e.lastPlaying;
     *info = v;
     return true;
 }
@@ -338,8 +382,9 @@ bool SParseLoginResult(const uint8_t* data, uint32_t length, SLoginResultMsg* ms
     if (!DecodeLogin(data, length, S2C_LOGIN_RESULT, v))
         return false;
     SLoginResultMsg m;
-    m.m_Code = static_cast<uint8_t>(v.U("code"));
-    m.m_ExtraInfo = v.Str("extra");
+    const LgResult r = SRecordAs<LgResult>(v);
+    m.m_Code = static_cast<uint8_t>(r.code);
+    m.m_ExtraInfo = r.extra;
     *msg = std::move(m);
     return true;
 }
@@ -349,7 +394,7 @@ bool SParseLoginQueue(const uint8_t* data, uint32_t length, uint8_t* position)
     SRecordValues v;
     if (!DecodeLogin(data, length, S2C_LOGIN_QUEUE, v))
         return false;
-    *position = static_cast<uint8_t>(v.U("position"));
+    *position = static_cast<uint8_t>(SRecordAs<LgQueue>(v).position);
     return true;
 }
 
@@ -359,8 +404,9 @@ bool SParseGenAccount(const uint8_t* data, uint32_t length, SGenAccountMsg* msg)
     if (!DecodeLogin(data, length, S2C_LOGIN_GEN_ACCOUNT, v))
         return false;
     SGenAccountMsg m;
-    m.m_Account = v.Str("account");
-    m.m_Password = v.Str("password");
+    const LgGenAccount r = SRecordAs<LgGenAccount>(v);
+    m.m_Account = r.account;
+    m.m_Password = r.password;
     *msg = std::move(m);
     return true;
 }

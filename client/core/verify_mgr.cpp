@@ -13,6 +13,10 @@ using namespace SRecordFields;
 constexpr SRecordField kVerifyBlock[] = {Rest("block")};
 constexpr SRecordLayout kVerifyLayouts[] = {SRecordLayoutOf(0, kVerifyBlock)};
 constexpr SRecordSchema kVerifySchema = SRecordSchemaOf("Verify", true, kVerifyLayouts);
+struct VfBlock {
+    static constexpr const auto& kFields = kVerifyBlock;
+    SRecordArea block;
+};
 
 }  // namespace
 
@@ -32,7 +36,7 @@ const SRecordSchema* SClientVerifyMgr::GetRecordSchema() const { return &kVerify
 
 void SClientVerifyMgr::ProcessRecord(const SRecordValues& v)
 {
-    const SRecordArea block = v.Area("block");
+    const SRecordArea block = SRecordAs<VfBlock>(v).block;
     memset(m_Block, 0, sizeof(m_Block));
     const uint32_t n = block.size < BLOCK_SIZE ? block.size : static_cast<uint32_t>(BLOCK_SIZE);
     if (n > 0)

@@ -41,6 +41,40 @@ constexpr SRecordField kUnitFields[] = {
     List("creature rows", kUnitByte, SRecordListCount::Fixed, -1, SUnit::CREATURE_ROWS), Skip(3),
     I32("has creature"), Rest("creature")};
 constexpr SRecordLayout kUnit = SRecordLayoutOf(0, kUnitFields);
+struct CbByte {
+    static constexpr const auto& kFields = kUnitByteFields;
+    uint32_t value;
+};
+struct CbWord {
+    static constexpr const auto& kFields = kUnitWordFields;
+    uint32_t value;
+};
+struct CbInt {
+    static constexpr const auto& kFields = kUnitIntFields;
+    int32_t value;
+};
+struct CbSkill {
+    static constexpr const auto& kFields = kUnitSkillFields;
+    uint32_t id, level;
+};
+struct CbUnit {
+    static constexpr const auto& kFields = kUnitFields;
+    uint32_t prof;
+    SRecordSkip skipped1;
+    uint32_t level, vip;
+    SRecordList bases;
+    int32_t base9, base10, fightSoul;
+    SRecordSkip skipped2;
+    SRecordList figure;
+    std::string name;
+    SRecordList bodyEffects;
+    uint32_t row;
+    int32_t base7, base8;
+    SRecordList extra, usingSkills, creatureRows;
+    SRecordSkip skipped3;
+    int32_t hasCreature;
+    SRecordArea creature;
+};
 static_assert(1 + 4 + 2 + 1 + 4 * SUnit::COMPOUND_BASES + 12 + 17 + SUnit::FIGURE_PARTS + SUnit::NAME_LEN +
                       2 * SUnit::BODY_EFS + 9 + 4 * (SUnit::EXTRA_SKILLS + SUnit::USING_GROUPS * SUnit::USING_SLOTS) +
                       SUnit::CREATURE_ROWS + 3 + 4 ==
@@ -103,40 +137,39 @@ bool SCombatUnitBinaryData::Read(const uint8_t* record, uint32_t size)
         LogRefusedUnitData("name without its end", size);
         return false;
     }
+    const CbUnit r = SRecordAs<CbUnit>(v);
     SCombatUnitBinaryData d;
-    d.m_Prof = static_cast<uint8_t>(v.U("prof"));
-    d.m_Level = static_cast<uint16_t>(v.U("level"));
-    d.m_VipLv = static_cast<uint8_t>(v.U("vip"));
+    d.m_Prof = static_cast<uint8_t>(r.prof);
+    d.m_Level = static_cast<uint16_t>(r.level);
+    d.m_VipLv = static_cast<uint8_t>(r.vip);
     int32_t k = 0;
-    v.ForEach("bases", [&d, &k](const SRecordValues& e) { d.m_Base[k++] = e.I("value"); });
-    d.m_Base9 = v.I("base 9");
-    d.m_Base10 = v.I("base 10");
-    d.m_FightSoul = v.I("fight soul");
+    r.bases.Each<CbInt>([&d, &k](const CbInt& e) { d.m_Base[k++] = e.value; });
+    d.m_Base9 = r.base9;
+    d.m_Base10 = r.base10;
+    d.m_FightSoul = r.fightSoul;
     k = 0;
-    v.ForEach("figure", [&d, &k](const SRecordValues& e) { d.m_Figure[k++] = static_cast<uint8_t>(e.U("value")); });
-    const std::string name = v.Str("name");
-    std::memcpy(d.m_Name, name.data(), name.size());
+    r.figure.Each<CbByte>([&d, &k](const CbByte& e) { d.m_Figure[k++] = static_cast<uint8_t>(e.value); });
+    std::memcpy(d.m_Name, r.name.data(), r.name.size());
     k = 0;
-    v.ForEach("body effects",
-              [&d, &k](const SRecordValues& e) { d.m_BodyEF[k++] = static_cast<uint16_t>(e.U("value")); });
-    d.m_Row = static_cast<uint8_t>(v.U("row"));
-    d.m_Base7 = v.I("base 7");
-    d.m_Base8 = v.I("base 8");
-    auto skillOf = [](const SRecordValues& e) {
-        return SSkillLv{static_cast<uint16_t>(e.U("id")), static_cast<uint16_t>(e.U("level"))};
+    r.bodyEffects.Each<CbWord>([&d, &k](const CbWord& e) { d.m_BodyEF[k++] = static_cast<uint16_t>(e.value); });
+    d.m_Row = static_cast<uint8_t>(r.row);
+    d.m_Base7 = r.base7;
+    d.m_Base8 = r.base8;
+    auto skillOf = [](const CbSkill& e) {
+        return SSkillLv{static_cast<uint16_t>(e.id), static_cast<uint16_t>(e.level)};
     };
     k = 0;
-    v.ForEach("extra", [&](const SRecordValues& e) { d.m_Extra[k++] = skillOf(e); });
+    r.extra.Each<CbSkill>([&](const CbSkill& e) { d.m_Extra[k++] = skillOf(e); });
     k = 0;
-    v.ForEach("using", [&](const SRecordValues& e) {
+    r.usingSkills.Each<CbSkill>([&](const CbSkill& e) {
         d.m_Using[k / USING_SLOTS][k % USING_SLOTS] = skillOf(e);
         ++k;
     });
     k = 0;
-    v.ForEach("creature rows",
-              [&d, &k](const SRecordValues& e) { d.m_CreatureRow[k++] = static_cast<uint8_t>(e.U("value")); });
-    d.m_HasCreature = v.I("has creature");
-    const SRecordArea creature = v.Area("creature");
+    r.creatureRows.Each<CbByte>(
+        [&d, &k](const CbByte& e) { d.m_CreatureRow[k++] = static_cast<uint8_t>(e.value); });
+    d.m_HasCreature = r.hasCreature;
+    const SRecordArea creature = r.creature;
     d.m_CreatureLen = creature.size;
     d.m_pCreature = creature.size ? creature.data : nullptr;
     // The block the record came in stays as its holder set it.

@@ -19,6 +19,7 @@
 #include "client/logic/item/item_cfg.h"
 #include "client/logic/item/item_events.h"
 #include "client/logic/item/item_mgr.h"
+#include "client/logic/item/item_records.h"
 #include "client/logic/item/player_item_list.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_template.h"
@@ -65,6 +66,10 @@ namespace {
 using namespace SRecordFields;
 constexpr SRecordField kWireTemplateFields[] = {U8("genre"), U16("detail"), U16("particular"), U16("level")};
 constexpr SRecordLayout kWireTemplate = SRecordLayoutOf(0, kWireTemplateFields);
+struct ItWireTemplate {
+    static constexpr const auto& kFields = kWireTemplateFields;
+    uint32_t genre, detail, particular, level;
+};
 
 }  // namespace
 
@@ -74,10 +79,11 @@ SItemTemplateId SItemTemplateIdFromWire(const uint8_t* p)
     SRecordValues v;
     if (!p || SDecodeRecordEntry(kWireTemplate, p, 7, v) < 0)
         return id;
-    id.m_Genre = static_cast<int32_t>(v.U("genre"));
-    id.m_Detail = static_cast<int32_t>(v.U("detail"));
-    id.m_Particular = static_cast<int32_t>(v.U("particular"));
-    id.m_Level = static_cast<int32_t>(v.U("level"));
+    const ItWireTemplate r = SRecordAs<ItWireTemplate>(v);
+    id.m_Genre = static_cast<int32_t>(r.genre);
+    id.m_Detail = static_cast<int32_t>(r.detail);
+    id.m_Particular = static_cast<int32_t>(r.particular);
+    id.m_Level = static_cast<int32_t>(r.level);
     return id;
 }
 
@@ -163,6 +169,18 @@ constexpr SRecordField kItemRecordFields[] = {
     U32("flags"),     I32("uses"),     I32("server b"), I32("server a"),   U16("forge"),   I32("trailing"),
     Block("tail", 17)};
 constexpr SRecordLayout kItemRecord = SRecordLayoutOf(0, kItemRecordFields);
+struct ItRecord {
+    static constexpr const auto& kFields = kItemRecordFields;
+    SRecordSkip head;
+    uint32_t genre, detail, particular, level, colour, expiry;
+    SRecordSkip middle;
+    int32_t durability, maxDurability;
+    uint32_t count, bind, flags;
+    int32_t uses, serverB, serverA;
+    uint32_t forge;
+    int32_t trailing;
+    SRecordArea tail;
+};
 static_assert(2 + 1 + 2 + 2 + 2 + 1 + 4 + 33 + 4 + 4 + 2 + 1 + 4 + 4 + 4 + 4 + 2 + 4 == ITEM_RECORD_SIZE,
               "the item record's fields fill its 80 bytes");
 
@@ -175,29 +193,30 @@ uint32_t SItem::ReadSyncData(const uint8_t* record, uint32_t length)
         LogRefused("item record", length);
         return 0;
     }
-    const uint32_t genre = v.U("genre"), detail = v.U("detail"), color = v.U("colour"), flags = v.U("flags");
-    const int32_t curDur = v.I("durability"), maxDur = v.I("max durability");
-    const SRecordArea tail = v.Area("tail");
+    const ItRecord r = SRecordAs<ItRecord>(v);
+    const uint32_t genre = r.genre, detail = r.detail, color = r.colour, flags = r.flags;
+    const int32_t curDur = r.durability, maxDur = r.maxDurability;
+    const SRecordArea tail = r.tail;
     const int32_t trailing = static_cast<int32_t>(tail.size);
 
     m_TemplateId.m_Genre = static_cast<int32_t>(genre);
     m_TemplateId.m_Detail = static_cast<int32_t>(detail);
-    m_TemplateId.m_Particular = static_cast<int32_t>(v.U("particular"));
-    m_TemplateId.m_Level = static_cast<int32_t>(v.U("level"));
+    m_TemplateId.m_Particular = static_cast<int32_t>(r.particular);
+    m_TemplateId.m_Level = static_cast<int32_t>(r.level);
     if (color <= 5)
         m_Color = static_cast<int32_t>(color);
-    m_Attr[ITEM_ATTR_EXPIRY] = static_cast<int32_t>(v.U("expiry"));
+    m_Attr[ITEM_ATTR_EXPIRY] = static_cast<int32_t>(r.expiry);
     if (curDur >= 0 && curDur <= m_Attr[ITEM_ATTR_MAX_DUR])
         m_Attr[ITEM_ATTR_CUR_DUR] = curDur;
     if (maxDur >= 0)
         m_Attr[ITEM_ATTR_MAX_DUR] = maxDur;
-    m_Attr[ITEM_ATTR_COUNT] = static_cast<int32_t>(v.U("count"));
-    m_Attr[ITEM_ATTR_BIND] = static_cast<int32_t>(v.U("bind"));
+    m_Attr[ITEM_ATTR_COUNT] = static_cast<int32_t>(r.count);
+    m_Attr[ITEM_ATTR_BIND] = static_cast<int32_t>(r.bind);
     m_Attr[ITEM_ATTR_FLAGS] = static_cast<int32_t>(flags);
-    m_Attr[ITEM_ATTR_USES] = v.I("uses");
-    m_Attr[ITEM_ATTR_SVR_B] = v.I("server b");
-    m_Attr[ITEM_ATTR_SVR_A] = v.I("server a");
-    m_ForgeLevel = static_cast<uint16_t>(v.U("forge"));
+    m_Attr[ITEM_ATTR_USES] = r.uses;
+    m_Attr[ITEM_ATTR_SVR_B] = r.serverB;
+    m_Attr[ITEM_ATTR_SVR_A] = r.serverA;
+    m_ForgeLevel = static_cast<uint16_t>(r.forge);
 
     if ((flags & ITEM_FLAG_PACKED) != 0) {
         // The text need not be terminated inside the record.
@@ -229,33 +248,42 @@ constexpr SRecordField kBagItemFields[] = {I32("server a"),   I32("server b"),  
                                            I32("level requirement"), I32("base value"), U16("forge"),
                                            CText("packed")};
 constexpr SRecordLayout kBagItem = SRecordLayoutOf(0, kBagItemFields);
+struct ItBagItem {
+    static constexpr const auto& kFields = kBagItemFields;
+    int32_t serverA, serverB;
+    uint32_t flags, expiry, colour;
+    int32_t uses, levelRequirement, baseValue;
+    uint32_t forge;
+    std::string packed;
+};
 
 }  // namespace
 
 bool SItem::ReadBagSyncData(const SRecordValues& v)
 {
-    const SRecordArea tail = v.Area("item");
-    SRecordValues f;
-    if (SDecodeRecordEntry(kBagItem, tail.data, tail.size, f) < 0)
+    const SItemRecords::SBagSync r = SRecordAs<SItemRecords::SBagSync>(v);
+    SRecordValues values;
+    if (SDecodeRecordEntry(kBagItem, r.item.data, r.item.size, values) < 0)
         return false;
-    const int32_t maxDur = v.I("max durability"), curDur = v.I("durability");
+    const ItBagItem f = SRecordAs<ItBagItem>(values);
+    const int32_t maxDur = r.maxDurability, curDur = r.durability;
     if (maxDur >= 0)
         m_Attr[ITEM_ATTR_MAX_DUR] = maxDur;
     if (curDur >= 0 && curDur <= m_Attr[ITEM_ATTR_MAX_DUR])
         m_Attr[ITEM_ATTR_CUR_DUR] = curDur;
-    m_Attr[ITEM_ATTR_BIND] = static_cast<int32_t>(v.U("bind"));
-    m_Attr[ITEM_ATTR_SVR_A] = f.I("server a");
-    m_Attr[ITEM_ATTR_SVR_B] = f.I("server b");
-    m_Attr[ITEM_ATTR_FLAGS] = static_cast<int32_t>(f.U("flags"));
-    m_Attr[ITEM_ATTR_EXPIRY] = static_cast<int32_t>(f.U("expiry"));
-    const uint32_t color = f.U("colour");
+    m_Attr[ITEM_ATTR_BIND] = static_cast<int32_t>(r.bind);
+    m_Attr[ITEM_ATTR_SVR_A] = f.serverA;
+    m_Attr[ITEM_ATTR_SVR_B] = f.serverB;
+    m_Attr[ITEM_ATTR_FLAGS] = static_cast<int32_t>(f.flags);
+    m_Attr[ITEM_ATTR_EXPIRY] = static_cast<int32_t>(f.expiry);
+    const uint32_t color = f.colour;
     if (color <= 5)
         m_Color = static_cast<int32_t>(color);
-    m_Attr[ITEM_ATTR_USES] = f.I("uses");
-    m_Attr[ITEM_ATTR_LVREQ] = f.I("level requirement");
-    m_Attr[ITEM_ATTR_BASE_VAL] = f.I("base value");
-    m_ForgeLevel = static_cast<uint16_t>(f.U("forge"));
-    ParsePackItems(f.Str("packed").c_str());
+    m_Attr[ITEM_ATTR_USES] = f.uses;
+    m_Attr[ITEM_ATTR_LVREQ] = f.levelRequirement;
+    m_Attr[ITEM_ATTR_BASE_VAL] = f.baseValue;
+    m_ForgeLevel = static_cast<uint16_t>(f.forge);
+    ParsePackItems(f.packed.c_str());
     return true;
 }
 

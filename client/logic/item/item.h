@@ -125,6 +125,14 @@ inline constexpr SRecordField kCarriedItemFields[] = {
     SRecordFields::Skip(2), SRecordFields::Bytes("template", 7), SRecordFields::Skip(46),
     SRecordFields::U16("stack"), SRecordFields::Skip(24)};
 inline constexpr SRecordLayout kCarriedItemRecord = SRecordLayoutOf(0, kCarriedItemFields);
+struct SCarriedItem {
+    static constexpr const auto& kFields = kCarriedItemFields;
+    SRecordSkip head;
+    SRecordArea templateId;
+    SRecordSkip middle;
+    uint32_t stack;
+    SRecordSkip tail;
+};
 
 // Main thread only.
 class SItem {
@@ -348,3 +356,11 @@ private:
     uint32_t m_ExtraFlags = 0;
     int32_t m_UIParam = -1;
 };
+
+// Makes the item from a carried item record (kCarriedItemRecord) and has it read the record whole.
+inline void SInitCarriedItem(SItem& item, const SRecordValues& record)
+{
+    const SCarriedItem r = SRecordAs<SCarriedItem>(record);
+    item.Init(-1, 0, SItemTemplateIdFromWire(r.templateId.data), static_cast<int32_t>(r.stack));
+    item.ReadSyncData(record.GetSpan().data, record.GetSpan().size);
+}

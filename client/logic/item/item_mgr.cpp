@@ -16,6 +16,7 @@
 #include "client/core/logic_world.h"
 #include "client/core/string_res.h"
 #include "client/logic/item/item_cfg.h"
+#include "client/logic/item/item_records.h"
 #include "client/logic/item/player_item_list.h"
 #include "client/logic/item/player_shop_parts.h"
 #include "client/logic/npc/npc.h"
@@ -37,47 +38,10 @@ void CallItemScript(const char* table, const char* function, int32_t poolIndex)
 
 // The item records after their category byte; the category picks the layout.
 using namespace SRecordFields;
-// The bag sync: the item's place, template and count, then the fields the item reads itself (a
-// record with item id 0 only clears its place and may end before them).
-constexpr SRecordField kBagSync[] = {
-    U8("notify"),     U32("id"),          U8("genre"),       U16("detail"),     U16("particular"), U16("level"),
-    U8("place"),      U8("column"),       U8("row"),         I32("max durability"), I32("durability"),
-    U8("bind"),       U16("count"),       Rest("item")};
-constexpr SRecordField kSyncAttr[] = {U32("id"), U8("attribute"), I32("value")};
-constexpr SRecordField kRemoved[] = {U32("id"), U8("reason")};
-constexpr SRecordField kCleared[] = {U8("place"), U8("column"), U8("row")};
-constexpr SRecordField kMoved[] = {U8("place"), U8("column"), U8("row"),
-                                   U8("target place"), U8("target column"), U8("target row")};
-constexpr SRecordField kProficiencyFields[] = {I32("proficiency")};
-constexpr SRecordLayout kProficiency = SRecordLayoutOf(0, kProficiencyFields);
-constexpr SRecordField kProficiencies[] = {
-    List("slots", kProficiency, SRecordListCount::Fixed, -1, ITEM_EQUIP_PARTS)};
-constexpr SRecordField kMoney[] = {I32("money 1"), I32("money 2"), I32("money 3")};
-constexpr SRecordField kBindMoney[] = {I32("money 1"), I32("money 2")};
-// One item viewed: its id, the item's head (a byte and its template), then the item's record,
-// which the item reads (Rest: its trailing bytes follow it).
-constexpr SRecordField kItemView[] = {U32("item"),       Skip(1),      U8("genre"), U16("detail"),
-                                      U16("particular"), U16("level"), Rest("record")};
-// An equipment view: the viewed character's name, profession, level, figure and description, the
-// view's kind and value, values packed for the scripts, then the equipment entries to the
-// record's end (slot, proficiency and an item each), which the viewer walks.
-constexpr SRecordField kEquipView[] = {
-    NameCut("name", 17), U8("prof"),   U16("level"), U32("figure"),          NameCut("desc", 17), U8("kind"),
-    I32("value"),        Skip(8),      I32("extra length"), Block("extra", 8), Rest("entries")};
-// The NPC shop's opening: the shop, its header value, the eight page values, then as many whole
-// sale entries (entry number, state, value) as the record holds; and one entry's new state.
-constexpr SRecordField kShopPageFields[] = {U16("value")};
-constexpr SRecordLayout kShopPage = SRecordLayoutOf(0, kShopPageFields);
-constexpr SRecordField kShopEntryFields[] = {U16("entry"), U8("state"), U16("value")};
-constexpr SRecordLayout kShopEntry = SRecordLayoutOf(0, kShopEntryFields);
-constexpr SRecordField kShopOpen[] = {U16("shop"), U16("header"),
-                                      List("pages", kShopPage, SRecordListCount::Fixed, -1, BUYSELL_PAGES),
-                                      List("entries", kShopEntry, SRecordListCount::Whole)};
-constexpr SRecordField kSaleChange[] = {U16("entry"), U8("state")};
+using namespace SItemRecords;
 // Records the module takes and does nothing with (99, 100, 102, 107, 110): the server sends them,
 // so they are taken whole, not refused.
 constexpr SRecordField kIgnored[] = {Rest("ignored")};
-constexpr SRecordField kCoolDown[] = {Skip(1), I32("group"), U32("value")};
 constexpr SRecordLayout kItemLayouts[] = {
     SRecordLayoutOf(94, kBagSync), SRecordLayoutOf(95, kSyncAttr),  SRecordLayoutOf(96, kRemoved),
     SRecordLayoutOf(97, kCleared), SRecordLayoutOf(98, kMoved),     SRecordLayoutOf(101, kProficiencies),

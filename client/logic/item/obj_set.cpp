@@ -36,6 +36,21 @@ constexpr SRecordField kObjRemove[] = {U32("id"), U8("reason"), U32("picker")};
 constexpr SRecordLayout kObjLayouts[] = {SRecordLayoutOf(112, kObjAdd), SRecordLayoutOf(113, kObjRemove)};
 constexpr SRecordSchema kObjSchema = SRecordSchemaOf("Ground objects", false, kObjLayouts);
 
+// The layouts' structs.
+struct ObAdd {
+    static constexpr const auto& kFields = kObjAdd;
+    uint32_t id;
+    int32_t templateId;
+    uint32_t dropper;
+    int32_t x, y, z;
+    uint32_t colour, kind;
+    std::string name;
+};
+struct ObRemove {
+    static constexpr const auto& kFields = kObjRemove;
+    uint32_t id, reason, picker;
+};
+
 constexpr uint32_t kScriptEventCounter = 1;
 constexpr int32_t kObjPickFlags = 4;
 constexpr int32_t kObjUnitKind = 2;
@@ -243,8 +258,9 @@ void SObjSet::OnAdd(const SRecordValues& v)
             g_ObjPool->Release(index);
         return;
     }
-    const uint32_t id = v.U("id");
-    obj->m_TemplateId = static_cast<int16_t>(v.I("template"));
+    const ObAdd r = SRecordAs<ObAdd>(v);
+    const uint32_t id = r.id;
+    obj->m_TemplateId = static_cast<int16_t>(r.templateId);
     if (STabConfigHelper* t = ObjTable()) {
         if (obj->m_TemplateId >= 1 && obj->m_TemplateId <= t->GetRowNum()) {
             obj->m_TemplateRow.m_Row = obj->m_TemplateId - 1;
@@ -260,14 +276,14 @@ void SObjSet::OnAdd(const SRecordValues& v)
     if (lifetime > OBJ_MAX_LIFETIME)
         lifetime = OBJ_MAX_LIFETIME;
     obj->m_Lifetime = lifetime;
-    const std::string name = v.Str("name");
+    const std::string& name = r.name;
     std::memset(obj->m_Name, 0, sizeof obj->m_Name);
     std::memcpy(obj->m_Name, name.data(), std::min(name.size(), sizeof obj->m_Name - 1));
-    obj->m_Color = static_cast<uint8_t>(v.U("colour"));
-    obj->m_Kind = static_cast<int32_t>(v.U("kind") >> 4);
+    obj->m_Color = static_cast<uint8_t>(r.colour);
+    obj->m_Kind = static_cast<int32_t>(r.kind >> 4);
     obj->m_Id = id;
-    const int32_t dropMode = static_cast<int32_t>(v.U("kind") & 15);
-    const SLogicVectorBase landing{v.I("x"), v.I("y"), v.I("z")};
+    const int32_t dropMode = static_cast<int32_t>(r.kind & 15);
+    const SLogicVectorBase landing{r.x, r.y, r.z};
 
     // A second add of a known id takes the old object away first, so no slot is left behind.
     const int32_t older = FindObjIndexByID(id);
@@ -302,7 +318,7 @@ void SObjSet::OnAdd(const SRecordValues& v)
     if (SGetObj(index) != obj || obj->m_Id != id)
         return;
     SNpcSet* npcs = SNpcSet::Instance();
-    SNpc* dropper = npcs ? npcs->FindNpcByID(v.U("dropper")) : nullptr;
+    SNpc* dropper = npcs ? npcs->FindNpcByID(r.dropper) : nullptr;
     if (!dropper)
         return;
     if (!dropper->IsDisabled() && dropMode == kDropModeHeld) {
@@ -341,12 +357,13 @@ void SObjSet::StartDrop(SObj* obj, const SLogicVectorBase& start)
 
 void SObjSet::OnRemove(const SRecordValues& v)
 {
-    const int32_t index = FindObjIndexByID(v.U("id"));
+    const ObRemove r = SRecordAs<ObRemove>(v);
+    const int32_t index = FindObjIndexByID(r.id);
     SObj* obj = SGetObj(index);
     if (!obj)
         return;
     SNpc* self = SGetLocalPlayerNpc();
-    if (static_cast<int32_t>(v.U("reason")) == kReasonPicked && self && self->GetPlayerId() == v.U("picker")) {
+    if (static_cast<int32_t>(r.reason) == kReasonPicked && self && self->GetPlayerId() == r.picker) {
         if (!obj->m_Picked) {
             obj->m_Picked = 1;
             obj->m_Lifetime = OBJ_PICKED_LIFETIME;

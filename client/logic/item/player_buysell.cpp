@@ -8,6 +8,7 @@
 #include "client/core/record_schema.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_events.h"
+#include "client/logic/item/item_records.h"
 #include "client/logic/item/item_grid.h"
 #include "client/logic/item/item_mgr.h"
 #include "client/logic/item/player_item_list.h"
@@ -97,7 +98,8 @@ void SPlayerBuySell::ProcessRecord(const SRecordValues& v)
     if (v.GetCategory() == 108) {
         if (IItemListOwner* owner = SGetItemListOwner())
             owner->RegUIPos(m_Owner);
-        m_ShopId = static_cast<int32_t>(v.U("shop"));
+        const SItemRecords::SShopOpen r = SRecordAs<SItemRecords::SShopOpen>(v);
+        m_ShopId = static_cast<int32_t>(r.shop);
         for (std::vector<int32_t>& page : m_Pages)
             page.clear();
         m_Runtime.clear();
@@ -108,21 +110,23 @@ void SPlayerBuySell::ProcessRecord(const SRecordValues& v)
                 m_Pages[cate].push_back(k);
             m_Runtime.push_back(SSaleItemRuntime());
         }
-        m_HeaderValue = static_cast<int32_t>(v.U("header"));
+        m_HeaderValue = static_cast<int32_t>(r.header);
         int32_t i = 0;
-        v.ForEach("pages", [this, &i](const SRecordValues& e) { m_ShopValues[i++] = static_cast<int32_t>(e.U("value")); });
-        v.ForEach("entries", [this](const SRecordValues& e) {
-            const uint32_t n = e.U("entry");
+        r.pages.Each<SItemRecords::SShopPage>(
+            [this, &i](const SItemRecords::SShopPage& e) { m_ShopValues[i++] = static_cast<int32_t>(e.value); });
+        r.entries.Each<SItemRecords::SShopEntry>([this](const SItemRecords::SShopEntry& e) {
+            const uint32_t n = e.entry;
             if (n >= 1 && n <= m_Runtime.size()) {
-                m_Runtime[n - 1u].m_State = static_cast<uint8_t>(e.U("state"));
-                m_Runtime[n - 1u].m_Value = static_cast<int32_t>(e.U("value"));
+                m_Runtime[n - 1u].m_State = static_cast<uint8_t>(e.state);
+                m_Runtime[n - 1u].m_Value = static_cast<int32_t>(e.value);
             }
         });
         SRaiseScriptEvent("OnPlayerEvent", "OpenSale", static_cast<int>(m_ShopId));
     } else if (v.GetCategory() == 109) {
-        const uint32_t n = v.U("entry");
+        const SItemRecords::SSaleChange r = SRecordAs<SItemRecords::SSaleChange>(v);
+        const uint32_t n = r.entry;
         if (n >= 1 && n <= m_Runtime.size())
-            m_Runtime[n - 1u].m_State = static_cast<uint8_t>(v.U("state"));
+            m_Runtime[n - 1u].m_State = static_cast<uint8_t>(r.state);
         SRaiseItemEvent("SaleChged", static_cast<unsigned int>(n));
     }
 }

@@ -18,6 +18,7 @@
 #include "client/core/user_func_mgr.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_events.h"
+#include "client/logic/item/item_records.h"
 #include "client/logic/item/item_mgr.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/player/player_cfg.h"
@@ -376,9 +377,10 @@ void SPlayerItemList::ProcessRecord(const SRecordValues& v)
 
 void SPlayerItemList::OnPutItem(const SRecordValues& v)
 {
-    const uint32_t id = v.U("id");
-    const int32_t place = static_cast<int32_t>(v.U("place")), col = static_cast<int32_t>(v.U("column")),
-                  row = static_cast<int32_t>(v.U("row"));
+    const SItemRecords::SBagSync r = SRecordAs<SItemRecords::SBagSync>(v);
+    const uint32_t id = r.id;
+    const int32_t place = static_cast<int32_t>(r.place), col = static_cast<int32_t>(r.column),
+                  row = static_cast<int32_t>(r.row);
     if (place > ITEM_PLACE_MAX || (place == ITEM_PLACE_EQUIP && col >= ITEM_EQUIP_PARTS))
         return;
     const int32_t old = ItemAt(place, col, row);
@@ -392,9 +394,9 @@ void SPlayerItemList::OnPutItem(const SRecordValues& v)
     SItemMgr* mgr = SGetWorldItemMgr();
     if (!mgr)
         return;
-    const SItemTemplateId t{static_cast<int32_t>(v.U("genre")), static_cast<int32_t>(v.U("detail")),
-                            static_cast<int32_t>(v.U("particular")), static_cast<int32_t>(v.U("level"))};
-    const int32_t index = mgr->CreateItem(t, static_cast<int32_t>(v.U("count")), id);
+    const SItemTemplateId t{static_cast<int32_t>(r.genre), static_cast<int32_t>(r.detail),
+                            static_cast<int32_t>(r.particular), static_cast<int32_t>(r.level)};
+    const int32_t index = mgr->CreateItem(t, static_cast<int32_t>(r.count), id);
     SItem* item = SGetItem(index);
     if (!item)
         return;
@@ -407,7 +409,7 @@ void SPlayerItemList::OnPutItem(const SRecordValues& v)
     // add fails it goes back.
     const bool removed = oldItem && RemoveItem(oldId, 0);
     bool merged = false;
-    if (!AddItem(index, place, col, row, static_cast<int32_t>(v.U("notify")), &merged)) {
+    if (!AddItem(index, place, col, row, static_cast<int32_t>(r.notify), &merged)) {
         mgr->DestoryItem(index);
         if (removed && !AddItem(old, place, col, row, 0))
             DestroyItem(old);
@@ -421,13 +423,14 @@ void SPlayerItemList::OnPutItem(const SRecordValues& v)
 
 void SPlayerItemList::OnSyncAttr(const SRecordValues& v)
 {
-    const uint32_t id = v.U("id");
+    const SItemRecords::SSyncAttr r = SRecordAs<SItemRecords::SSyncAttr>(v);
+    const uint32_t id = r.id;
     const SPlayerItem* e = FindEntry(id);
     SItem* item = e ? SGetItem(e->m_Index) : nullptr;
     if (!item)
         return;
     int32_t uses = 0;
-    item->SetSyncAttr(static_cast<int32_t>(v.U("attribute")), v.I("value"), &uses);
+    item->SetSyncAttr(static_cast<int32_t>(r.attribute), r.value, &uses);
     m_UseCounter += uses;
     OnBagChged();
     NotifyBoxChged(e->m_Place, e->m_Col, item);
@@ -435,12 +438,13 @@ void SPlayerItemList::OnSyncAttr(const SRecordValues& v)
 
 void SPlayerItemList::OnItemRemoved(const SRecordValues& v)
 {
-    const SPlayerItem* e = FindEntry(v.U("id"));
+    const SItemRecords::SRemoved r = SRecordAs<SItemRecords::SRemoved>(v);
+    const SPlayerItem* e = FindEntry(r.id);
     if (!e)
         return;
     const int32_t index = e->m_Index;
-    const int32_t reason = static_cast<int32_t>(v.U("reason"));
-    if (!RemoveItem(v.U("id"), reason))
+    const int32_t reason = static_cast<int32_t>(r.reason);
+    if (!RemoveItem(r.id, reason))
         return;
     DestroyItem(index);
     PlayItemSound(reason == ITEM_RMV_DROPPED ? ITEMCFG_DROP_SOUND : ITEMCFG_DEL_SOUND);
@@ -448,8 +452,9 @@ void SPlayerItemList::OnItemRemoved(const SRecordValues& v)
 
 void SPlayerItemList::OnPosCleared(const SRecordValues& v)
 {
-    const int32_t index = ItemAt(static_cast<int32_t>(v.U("place")), static_cast<int32_t>(v.U("column")),
-                                 static_cast<int32_t>(v.U("row")));
+    const SItemRecords::SCleared r = SRecordAs<SItemRecords::SCleared>(v);
+    const int32_t index =
+        ItemAt(static_cast<int32_t>(r.place), static_cast<int32_t>(r.column), static_cast<int32_t>(r.row));
     const SItem* item = SGetItem(index);
     if (item && RemoveItem(item->GetItemId(), 0))
         DestroyItem(index);
@@ -457,26 +462,29 @@ void SPlayerItemList::OnPosCleared(const SRecordValues& v)
 
 void SPlayerItemList::OnItemMoved(const SRecordValues& v)
 {
-    const auto at = [&v](const char* n) { return static_cast<int32_t>(v.U(n)); };
-    ClientMove(SItemPos{at("place"), at("column"), at("row")},
-               SItemPos{at("target place"), at("target column"), at("target row")});
+    const SItemRecords::SMoved r = SRecordAs<SItemRecords::SMoved>(v);
+    const auto at = [](uint32_t n) { return static_cast<int32_t>(n); };
+    ClientMove(SItemPos{at(r.place), at(r.column), at(r.row)},
+               SItemPos{at(r.targetPlace), at(r.targetColumn), at(r.targetRow)});
     PlayItemSound(ITEMCFG_EXCHANGE_SOUND);
 }
 
 void SPlayerItemList::OnProficiency(const SRecordValues& v)
 {
     int32_t i = 0;
-    v.ForEach("slots", [this, &i](const SRecordValues& e) {
-        if (i < ITEM_EQUIP_PARTS)
-            m_Equip[i++].m_Proficiency = e.I("proficiency");
-    });
+    SRecordAs<SItemRecords::SProficiencies>(v).slots.Each<SItemRecords::SProficiency>(
+        [this, &i](const SItemRecords::SProficiency& e) {
+            if (i < ITEM_EQUIP_PARTS)
+                m_Equip[i++].m_Proficiency = e.proficiency;
+        });
 }
 
 void SPlayerItemList::OnMoney(const SRecordValues& v)
 {
-    static const char* const kPlaces[] = {"money 1", "money 2", "money 3"};
+    const SItemRecords::SMoney r = SRecordAs<SItemRecords::SMoney>(v);
+    const int32_t money[] = {r.money1, r.money2, r.money3};
     for (int32_t p = 1; p <= 3; ++p) {
-        m_Boxes[p - 1].SetMoney(v.I(kPlaces[p - 1]));
+        m_Boxes[p - 1].SetMoney(money[p - 1]);
         SRaiseItemEvent("MoneyChged", p, m_Boxes[p - 1].GetMoney());
     }
 }
@@ -484,8 +492,9 @@ void SPlayerItemList::OnMoney(const SRecordValues& v)
 void SPlayerItemList::OnBindMoney(const SRecordValues& v)
 {
     const int32_t before = m_Boxes[0].GetBindMoney();
-    const bool ok = m_Boxes[0].SetBindMoney(v.I("money 1"));
-    m_Boxes[1].SetBindMoney(v.I("money 2"));
+    const SItemRecords::SBindMoney r = SRecordAs<SItemRecords::SBindMoney>(v);
+    const bool ok = m_Boxes[0].SetBindMoney(r.money1);
+    m_Boxes[1].SetBindMoney(r.money2);
     // The gain is announced as it was kept, after the cap.
     const int64_t gain = static_cast<int64_t>(m_Boxes[0].GetBindMoney()) - before;
     if (ok && gain > 0) {
@@ -503,7 +512,8 @@ void SPlayerItemList::OnBindMoney(const SRecordValues& v)
 
 void SPlayerItemList::OnCoolDown(const SRecordValues& v)
 {
-    SRaiseItemEvent("ItemCoolDown", v.I("group"), v.U("value") + 18u);
+    const SItemRecords::SCoolDown r = SRecordAs<SItemRecords::SCoolDown>(v);
+    SRaiseItemEvent("ItemCoolDown", r.group, r.value + 18u);
 }
 
 // --- money ---

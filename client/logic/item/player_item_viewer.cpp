@@ -12,6 +12,7 @@
 #include "client/core/record_schema.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_events.h"
+#include "client/logic/item/item_records.h"
 #include "client/logic/item/item_mgr.h"
 #include "client/logic/item/player_item_list.h"
 #include "client/logic/item/player_shop_parts.h"
@@ -45,14 +46,26 @@ constexpr SRecordField kEquipSlotFields[] = {U32("slot"), I32("proficiency")};
 constexpr SRecordLayout kEquipSlot = SRecordLayoutOf(0, kEquipSlotFields);
 constexpr SRecordField kItemHeadFields[] = {Skip(1), U8("genre"), U16("detail"), U16("particular"), U16("level")};
 constexpr SRecordLayout kItemHead = SRecordLayoutOf(0, kItemHeadFields);
+struct VwEquipSlot {
+    static constexpr const auto& kFields = kEquipSlotFields;
+    uint32_t slot;
+    int32_t proficiency;
+};
+struct VwItemHead {
+    static constexpr const auto& kFields = kItemHeadFields;
+    SRecordSkip skipped;
+    uint32_t genre, detail, particular, level;
+};
 
-SItemTemplateId TemplateOf(const SRecordValues& v)
+// The template of a record that carries an item's head.
+template <class R>
+SItemTemplateId TemplateOf(const R& r)
 {
     SItemTemplateId id;
-    id.m_Genre = static_cast<int32_t>(v.U("genre"));
-    id.m_Detail = static_cast<int32_t>(v.U("detail"));
-    id.m_Particular = static_cast<int32_t>(v.U("particular"));
-    id.m_Level = static_cast<int32_t>(v.U("level"));
+    id.m_Genre = static_cast<int32_t>(r.genre);
+    id.m_Detail = static_cast<int32_t>(r.detail);
+    id.m_Particular = static_cast<int32_t>(r.particular);
+    id.m_Level = static_cast<int32_t>(r.level);
     return id;
 }
 
@@ -169,7 +182,8 @@ void SPlayerItemViewer::ProcessRecord(const SRecordValues& v)
 
 void SPlayerItemViewer::OnItemView(const SRecordValues& v)
 {
-    const uint32_t itemId = v.U("item");
+    const SItemRecords::SItemView r = SRecordAs<SItemRecords::SItemView>(v);
+    const uint32_t itemId = r.item;
     if (itemId == 0) {
         LogViewRecord(v, "item");
         return;
@@ -198,11 +212,11 @@ void SPlayerItemViewer::OnItemView(const SRecordValues& v)
     }
     if (!items)
         return;
-    const int32_t index = items->CreateItem(TemplateOf(v), 1, 0);
+    const int32_t index = items->CreateItem(TemplateOf(r), 1, 0);
     SItem* item = SGetItem(index);
     if (!item)
         return;
-    const SRecordArea record = v.Area("record");
+    const SRecordArea record = r.record;
     if (item->ReadSyncData(record.data, record.size) == 0) {
         LogViewRecord(v, "record");
         items->DestoryItem(index);
@@ -225,7 +239,8 @@ void SPlayerItemViewer::OnEquipView(const SRecordValues& v)
         LogViewRecord(v, "head");
         return;
     }
-    const SRecordArea extra = v.Area("extra");
+    const SItemRecords::SEquipView r = SRecordAs<SItemRecords::SEquipView>(v);
+    const SRecordArea extra = r.extra;
     if (extra.size > 0) {
         IScriptEnv* env = SGetClientScriptEnv();
         if (env) {
@@ -240,19 +255,21 @@ void SPlayerItemViewer::OnEquipView(const SRecordValues& v)
     SItemMgr* items = SGetWorldItemMgr();
     // The entries run to the record's end; a slot out of range or an item that does not read ends
     // the walk.
-    SRecordArea rest = v.Area("entries");
+    SRecordArea rest = r.entries;
     while (rest.size >= VIEW_ENTRY_BYTES && items) {
-        SRecordValues slotEntry;
-        SDecodeRecordEntry(kEquipSlot, rest.data, rest.size, slotEntry);
-        const uint32_t slot = slotEntry.U("slot");
+        SRecordValues slotValues;
+        if (SDecodeRecordEntry(kEquipSlot, rest.data, rest.size, slotValues) < 0)
+            break;
+        const VwEquipSlot slotEntry = SRecordAs<VwEquipSlot>(slotValues);
+        const uint32_t slot = slotEntry.slot;
         if (slot >= EQUIP_SLOTS)
             break;
-        m_Equip[slot].m_Proficiency = slotEntry.I("proficiency");
+        m_Equip[slot].m_Proficiency = slotEntry.proficiency;
         rest = rest.From(VIEW_ENTRY_BYTES);
         SRecordValues head;
         if (rest.size < VIEW_ENTRY_BYTES || SDecodeRecordEntry(kItemHead, rest.data, rest.size, head) < 0)
             break;
-        const int32_t index = items->CreateItem(TemplateOf(head), 1, 0);
+        const int32_t index = items->CreateItem(TemplateOf(SRecordAs<VwItemHead>(head)), 1, 0);
         SItem* item = SGetItem(index);
         if (!item)
             break;
@@ -271,7 +288,7 @@ void SPlayerItemViewer::OnEquipView(const SRecordValues& v)
         equipment[i] = m_Equip[i].m_Index;
     IItemListOwner* owner = SGetItemListOwner();
     m_Armorset.OnEquipChanged(owner ? owner->GetPlayerId(m_Owner) : 0, equipment);
-    ShowView(v.Str("name").c_str(), static_cast<int32_t>(v.U("kind")), v.I("value"));
+    ShowView(r.name.c_str(), static_cast<int32_t>(r.kind), r.value);
 }
 
 void SPlayerItemViewer::ShowView(const char* name, int32_t kind, int32_t value)

@@ -58,6 +58,45 @@ constexpr SRecordLayout kInstanceLayouts[] = {SRecordLayoutOf(0, kLevelRecord), 
                                               SRecordLayoutOf(4, kAssistEntry)};
 constexpr SRecordSchema kInstanceSchema = SRecordSchemaOf("Instance", true, kInstanceLayouts);
 
+// The layouts' structs.
+struct InLevelRecord {
+    static constexpr const auto& kFields = kLevelRecord;
+    uint32_t map, level, star;
+    SRecordSkip skipped;
+    uint32_t day, total, bought;
+    SRecordArea packed;
+};
+struct InGroupRecord {
+    static constexpr const auto& kFields = kGroupRecord;
+    uint32_t group, open, flags, resets;
+};
+struct InClearGift {
+    static constexpr const auto& kFields = kClearGift;
+    uint32_t value;
+    int32_t score;
+    SRecordArea image;
+    int32_t kind, prof, skill, combat, points, times, stranger;
+    std::string name;
+};
+struct InAssist {
+    static constexpr const auto& kFields = kAssistFields;
+    std::string name;
+    int32_t combat, times, points, skill;
+    uint32_t prof;
+    int32_t kind;
+};
+struct InAssistList {
+    static constexpr const auto& kFields = kAssistList;
+    uint32_t kind, count;
+    SRecordList assists;
+};
+struct InAssistEntry {
+    static constexpr const auto& kFields = kAssistEntry;
+    uint32_t kind;
+    SRecordSkip skipped;
+    SRecordList assists;
+};
+
 // "OnInstanceEvent.<name>"(args...); "G_MapMgr:ProcessSync" passes its table first.
 template <class... A>
 void InstanceEvent(const char* path, const uint8_t* packed, int32_t packedLen, const A&... args)
@@ -72,19 +111,17 @@ void SetAssistName(SAssistInfo& info, const std::string& name)
 }
 
 // An entry of the assist lists.
-std::string ReadAssistEntry(const SRecordValues& e, SAssistInfo& info)
+void ReadAssistEntry(const InAssist& e, SAssistInfo& info)
 {
-    const std::string name = e.Str("name");
     info = SAssistInfo();
-    SetAssistName(info, name);
-    info.CombatVal = e.I("combat");
-    info.AssistTimes = e.I("times");
-    info.FriendPoint = e.I("points");
-    info.SkillID = e.I("skill");
-    info.Prof = static_cast<int32_t>(e.U("prof"));
-    info.Kind = e.I("kind");
+    SetAssistName(info, e.name);
+    info.CombatVal = e.combat;
+    info.AssistTimes = e.times;
+    info.FriendPoint = e.points;
+    info.SkillID = e.skill;
+    info.Prof = static_cast<int32_t>(e.prof);
+    info.Kind = e.kind;
     info.bStranger = 0;
-    return name;
 }
 
 const SInstanceChoice* IchChoiceTable() { return SGetInstanceChoiceTable(); }
@@ -176,69 +213,68 @@ void SPlayerInstanceChoicer::ProcessRecord(const SRecordValues& v)
 
 void SPlayerInstanceChoicer::OnLevelRecord(const SRecordValues& v)
 {
-    const uint32_t map = v.U("map"), level = v.U("level");
+    const InLevelRecord r = SRecordAs<InLevelRecord>(v);
+    const uint32_t map = r.map, level = r.level;
     SInsRec& rec = m_InsRecs[SInstanceTemplateKey{map, static_cast<int32_t>(level)}];
-    rec.m_DayCmpTimes = v.U("day");
-    rec.m_StarLv = static_cast<uint8_t>(v.U("star"));
-    rec.m_TotalCmpTimes = v.U("total");
-    rec.m_DayBuyTimes = v.U("bought");
-    const SRecordArea packed = v.Area("packed");
+    rec.m_DayCmpTimes = r.day;
+    rec.m_StarLv = static_cast<uint8_t>(r.star);
+    rec.m_TotalCmpTimes = r.total;
+    rec.m_DayBuyTimes = r.bought;
+    const SRecordArea packed = r.packed;
     InstanceEvent("G_MapMgr:ProcessSync", packed.data, packed.PackedLen(), static_cast<unsigned int>(map),
                   static_cast<int>(level));
 }
 
 void SPlayerInstanceChoicer::OnGroupRecord(const SRecordValues& v)
 {
-    const uint32_t group = v.U("group");
+    const InGroupRecord r = SRecordAs<InGroupRecord>(v);
+    const uint32_t group = r.group;
     SGroupRec& rec = m_GroupRecs[group];
-    rec.m_Open = static_cast<uint8_t>(v.U("open"));
-    rec.m_RwdFlag = static_cast<uint16_t>(v.U("flags"));
-    rec.m_HeroResetTimes = static_cast<uint16_t>(v.U("resets"));
+    rec.m_Open = static_cast<uint8_t>(r.open);
+    rec.m_RwdFlag = static_cast<uint16_t>(r.flags);
+    rec.m_HeroResetTimes = static_cast<uint16_t>(r.resets);
     InstanceEvent("OnInstanceEvent.GroupOpen", nullptr, 0, static_cast<unsigned int>(group));
 }
 
 void SPlayerInstanceChoicer::OnClearGift(const SRecordValues& v)
 {
-    m_ClearScore = v.I("score");
-    m_ClearRwd.ReadImage(v.Area("image").data, SDefPlayerRwder::IMAGE_SIZE);
+    const InClearGift r = SRecordAs<InClearGift>(v);
+    m_ClearScore = r.score;
+    m_ClearRwd.ReadImage(r.image.data, SDefPlayerRwder::IMAGE_SIZE);
     SAssistInfo friendInfo;
-    friendInfo.Kind = v.I("kind");
-    friendInfo.Prof = v.I("prof");
-    friendInfo.SkillID = v.I("skill");
-    friendInfo.CombatVal = v.I("combat");
-    friendInfo.FriendPoint = v.I("points");
-    friendInfo.AssistTimes = v.I("times");
-    friendInfo.bStranger = v.I("stranger");
-    SetAssistName(friendInfo, v.Str("name"));
-    InstanceEvent("OnInstanceEvent.OnGift", nullptr, 0, static_cast<unsigned int>(v.U("value")),
+    friendInfo.Kind = r.kind;
+    friendInfo.Prof = r.prof;
+    friendInfo.SkillID = r.skill;
+    friendInfo.CombatVal = r.combat;
+    friendInfo.FriendPoint = r.points;
+    friendInfo.AssistTimes = r.times;
+    friendInfo.bStranger = r.stranger;
+    SetAssistName(friendInfo, r.name);
+    InstanceEvent("OnInstanceEvent.OnGift", nullptr, 0, static_cast<unsigned int>(r.value),
                   SSCRIPTOBJARG{&friendInfo, "SAssistInfo"});
 }
 
 void SPlayerInstanceChoicer::OnAssistList(const SRecordValues& v)
 {
-    m_AssistKind = v.U("kind");
+    const InAssistList r = SRecordAs<InAssistList>(v);
+    m_AssistKind = r.kind;
     m_Assists.clear();
-    v.ForEach("assists", [this](const SRecordValues& e) {
-        SAssistInfo info;
-        const std::string name = ReadAssistEntry(e, info);
-        m_Assists[name] = info;
-    });
+    r.assists.Each<InAssist>([this](const InAssist& e) { ReadAssistEntry(e, m_Assists[e.name]); });
     // Only a list read whole is announced.
-    if (v.Count("assists") == v.U("count"))
+    if (r.assists.count == r.count)
         InstanceEvent("OnInstanceEvent.RefreshFrdAssist", nullptr, 0);
 }
 
 void SPlayerInstanceChoicer::OnAssistEntry(const SRecordValues& v)
 {
-    m_AssistKind = v.U("kind");
+    const InAssistEntry r = SRecordAs<InAssistEntry>(v);
+    m_AssistKind = r.kind;
     bool first = true;
-    v.ForEach("assists", [this, &first](const SRecordValues& e) {
+    r.assists.Each<InAssist>([this, &first](const InAssist& e) {
         if (!first)
             return;
         first = false;
-        SAssistInfo info;
-        const std::string name = ReadAssistEntry(e, info);
-        m_Assists[name] = info;
+        ReadAssistEntry(e, m_Assists[e.name]);
     });
 }
 

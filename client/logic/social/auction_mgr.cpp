@@ -66,6 +66,35 @@ constexpr SRecordField kReqResult[] = {I16("v0"), I16("v2"), U8("count"), U8("v3
 constexpr SRecordLayout kAucLayouts[] = {SRecordLayoutOf(0, kAucResult), SRecordLayoutOf(1, kReqResult)};
 constexpr SRecordSchema kAucSchema = SRecordSchemaOf("Auction", true, kAucLayouts);
 
+// The layouts' structs.
+struct AucEntry {
+    static constexpr const auto& kFields = kAucEntryFields;
+    uint32_t id;
+    std::string seller;
+    SRecordArea item;
+    int32_t priceA, priceB, left;
+};
+struct ReqEntry {
+    static constexpr const auto& kFields = kReqEntryFields;
+    uint32_t id;
+    std::string owner, templateId;
+    uint32_t color;
+    int32_t left, priceA;
+    uint32_t b, c;
+};
+struct AucResult {
+    static constexpr const auto& kFields = kAucResult;
+    int32_t v0, v2;
+    uint32_t count, v3;
+    SRecordList lines;
+};
+struct ReqResult {
+    static constexpr const auto& kFields = kReqResult;
+    int32_t v0, v2;
+    uint32_t count, v3;
+    SRecordList lines;
+};
+
 }  // namespace
 
 const SRecordSchema* SClientAuctionMgr::GetRecordSchema() const { return &kAucSchema; }
@@ -94,43 +123,43 @@ void SClientAuctionMgr::OnSearchRet(const SRecordValues& v)
 {
     m_AucList.clear();
     int32_t i = 0;
-    v.ForEach("lines", [this, &i](const SRecordValues& e) {
+    const AucResult r = SRecordAs<AucResult>(v);
+    r.lines.Each<AucEntry>([this, &i](const AucEntry& e) {
         SItem& item = m_AucItems[i++];
-        e.Area("item").ForEachEntry(kCarriedItemRecord, [&item](const SRecordValues& rec) {
-            item.Init(-1, 0, SItemTemplateIdFromWire(rec.Area("template").data), rec.I("stack"));
-            item.ReadSyncData(rec.GetSpan().data, rec.GetSpan().size);
-        });
+        e.item.ForEachEntry(kCarriedItemRecord, [&item](const SRecordValues& rec) { SInitCarriedItem(item, rec); });
         SClientAuctionItemDesc d;
-        d.AuctionId = e.U("id");
-        std::snprintf(d.Seller, sizeof d.Seller, "%s", e.Str("seller").c_str());
-        d.PriceA = e.I("priceA");
-        d.PriceB = e.I("priceB");
-        d.LeftText = LeftTextOf(e.I("left"));
+        d.AuctionId = e.id;
+        std::snprintf(d.Seller, sizeof d.Seller, "%s", e.seller.c_str());
+        d.PriceA = e.priceA;
+        d.PriceB = e.priceB;
+        d.LeftText = LeftTextOf(e.left);
         m_AucList.push_back(d);
     });
-    SRaiseSocialEvent("OnAucEvent.OnSearchRet", v.I("v0"), v.I("count"), v.I("v2"), v.I("v3"));
+    SRaiseSocialEvent("OnAucEvent.OnSearchRet", r.v0, static_cast<int32_t>(r.count), r.v2, static_cast<int32_t>(r.v3));
 }
 
 void SClientAuctionMgr::OnSearchReqRet(const SRecordValues& v)
 {
     m_ReqList.clear();
     int32_t i = -1;
-    v.ForEach("lines", [this, &i](const SRecordValues& e) {
+    const ReqResult r = SRecordAs<ReqResult>(v);
+    r.lines.Each<ReqEntry>([this, &i](const ReqEntry& e) {
         ++i;
         SItemTemplateId id;
-        if (!SStrToItemTemplateId(e.Str("template").c_str(), id))
+        if (!SStrToItemTemplateId(e.templateId.c_str(), id))
             return;
         SItem& item = m_ReqItems[i];
         item.Init(-1, 0, id, 1);
-        item.SetColor(e.I("color"));
+        item.SetColor(static_cast<int32_t>(e.color));
         SClientReqItemDesc d;
-        d.ReqId = e.U("id");
-        std::snprintf(d.Owner, sizeof d.Owner, "%s", e.Str("owner").c_str());
-        d.LeftText = LeftTextOf(e.I("left"));
-        d.PriceA = e.I("priceA");
-        d.ValueB = e.I("b");
-        d.ValueC = e.I("c");
+        d.ReqId = e.id;
+        std::snprintf(d.Owner, sizeof d.Owner, "%s", e.owner.c_str());
+        d.LeftText = LeftTextOf(e.left);
+        d.PriceA = e.priceA;
+        d.ValueB = static_cast<int32_t>(e.b);
+        d.ValueC = static_cast<int32_t>(e.c);
         m_ReqList.push_back(d);
     });
-    SRaiseSocialEvent("OnAucEvent.OnSearchReqRet", v.I("v0"), v.I("count"), v.I("v2"), v.I("v3"));
+    SRaiseSocialEvent("OnAucEvent.OnSearchReqRet", r.v0, static_cast<int32_t>(r.count), r.v2,
+                      static_cast<int32_t>(r.v3));
 }

@@ -132,6 +132,74 @@ constexpr SRecordLayout kChatLayouts[] = {
 };
 constexpr SRecordSchema kChatSchema = SRecordSchemaOf("Chat", true, kChatLayouts);
 
+// The layouts' structs.
+struct ChFormatNotice {
+    static constexpr const auto& kFields = kFormatNotice;
+    uint32_t tagB, tagA, format, nameText, c, kind, d;
+    SRecordSkip skipped;
+    SRecordArea strings;
+};
+struct ChPlainNotice {
+    static constexpr const auto& kFields = kPlainNotice;
+    uint32_t tagB, tagA, d, kind;
+    SRecordArea text;
+};
+struct ChNpcSpeechById {
+    static constexpr const auto& kFields = kNpcSpeechById;
+    uint32_t npc, text;
+    SRecordArea packed;
+};
+struct ChNpcSpeech {
+    static constexpr const auto& kFields = kNpcSpeech;
+    uint32_t npc, len;
+    std::string text;
+    SRecordArea packed;
+};
+struct ChChannelLineById {
+    static constexpr const auto& kFields = kChannelLineById;
+    std::string name;
+    uint32_t xy, p, channel, text, q;
+    SRecordArea packed;
+};
+struct ChChannelLine {
+    static constexpr const auto& kFields = kChannelLine;
+    std::string name;
+    uint32_t xy, p, r, channel, speaker, u, len;
+    std::string text;
+    SRecordArea packed;
+};
+struct ChPrivateLine {
+    static constexpr const auto& kFields = kPrivateLine;
+    std::string partner;
+    uint32_t xy, p, fd;
+    SRecordSkip skipped;
+    int32_t e;
+    SRecordArea text;
+};
+struct ChBanner {
+    static constexpr const auto& kFields = kBanner;
+    uint32_t format, v;
+    SRecordSkip skipped;
+    uint32_t w, count;
+    int32_t e;
+    SRecordArea strings;
+};
+struct ChTypingState {
+    static constexpr const auto& kFields = kTypingState;
+    std::string name;
+    uint32_t state;
+    SRecordArea packed;
+};
+struct ChRoll {
+    static constexpr const auto& kFields = kRoll;
+    SRecordArea rest;
+};
+struct ChSevenStringNotice {
+    static constexpr const auto& kFields = kSevenStringNotice;
+    uint32_t format, c, kind, len;
+    SRecordArea strings;
+};
+
 }  // namespace
 
 const SClientChatMgr::Handler SClientChatMgr::s_Handlers[SUB_ID_COUNT] = {
@@ -420,37 +488,39 @@ void SClientChatMgr::RmvChannel(uint32_t channel) { Raise("OnChatEvent", "RmvCha
 
 void SClientChatMgr::OnFormatNotice(const SRecordValues& v)
 {
-    const uint32_t formatId = v.U("format");
-    const char* format = Text(formatId ? formatId : kDefaultFormatId);
+    const ChFormatNotice r = SRecordAs<ChFormatNotice>(v);
+    const char* format = Text(r.format ? r.format : kDefaultFormatId);
     if (!*format)
         return;
-    const std::string text = FormatStrings(format, v.Area("strings").Strings(4));
-    ShowSysMsg(text.c_str(), v.I("tagA"), v.I("tagB"), Text(v.U("nameText")), v.I("c"), v.I("kind"), v.I("d"));
+    const std::string text = FormatStrings(format, r.strings.Strings(4));
+    ShowSysMsg(text.c_str(), static_cast<int32_t>(r.tagA), static_cast<int32_t>(r.tagB), Text(r.nameText),
+               static_cast<int32_t>(r.c), static_cast<int32_t>(r.kind), static_cast<int32_t>(r.d));
 }
 
 void SClientChatMgr::OnPlainNotice(const SRecordValues& v)
 {
-    const std::string text = v.Str("text");
-    ShowSysMsg(text.c_str(), v.I("tagA"), v.I("tagB"), "", 2000, v.I("kind"), v.I("d"));
+    const ChPlainNotice r = SRecordAs<ChPlainNotice>(v);
+    const std::string text = r.text.Text();
+    ShowSysMsg(text.c_str(), static_cast<int32_t>(r.tagA), static_cast<int32_t>(r.tagB), "", 2000,
+               static_cast<int32_t>(r.kind), static_cast<int32_t>(r.d));
 }
 
 void SClientChatMgr::OnNpcSpeechById(const SRecordValues& v)
 {
-    SNpc* npc = Npcs() ? Npcs()->FindNpcByID(v.U("npc")) : nullptr;
+    const ChNpcSpeechById r = SRecordAs<ChNpcSpeechById>(v);
+    SNpc* npc = Npcs() ? Npcs()->FindNpcByID(r.npc) : nullptr;
     if (!npc)
         return;
-    const SRecordArea p = v.Area("packed");
-    ShowNpcMsg(npc, Text(v.U("text")), 0, p.data, p.PackedLen());
+    ShowNpcMsg(npc, Text(r.text), 0, r.packed.data, r.packed.PackedLen());
 }
 
 void SClientChatMgr::OnNpcSpeech(const SRecordValues& v)
 {
-    SNpc* npc = Npcs() ? Npcs()->FindNpcByID(v.U("npc")) : nullptr;
+    const ChNpcSpeech r = SRecordAs<ChNpcSpeech>(v);
+    SNpc* npc = Npcs() ? Npcs()->FindNpcByID(r.npc) : nullptr;
     if (!npc)
         return;
-    const std::string text = v.Str("text");
-    const SRecordArea p = v.Area("packed");
-    ShowNpcMsg(npc, text.c_str(), 0, p.data, p.PackedLen());
+    ShowNpcMsg(npc, r.text.c_str(), 0, r.packed.data, r.packed.PackedLen());
 }
 
 void SClientChatMgr::Bubble(const char* name, const char* text, const uint8_t* packed, int32_t packedLen)
@@ -476,22 +546,20 @@ void SClientChatMgr::ChannelLine(const SChannelLine& l)
 
 void SClientChatMgr::OnChannelLineById(const SRecordValues& v)
 {
-    const std::string name = v.Str("name");
-    const uint32_t channel = v.U("channel");
-    const char* text = Text(v.U("text"));
-    const SRecordArea p = v.Area("packed");
-    const uint32_t xy = v.U("xy");
-    if (channel == 3)
-        Bubble(name.c_str(), text, p.data, p.PackedLen());
+    const ChChannelLineById r = SRecordAs<ChChannelLineById>(v);
+    const char* text = Text(r.text);
+    const SRecordArea p = r.packed;
+    if (r.channel == 3)
+        Bubble(r.name.c_str(), text, p.data, p.PackedLen());
     SChannelLine line;
-    line.name = name.c_str();
+    line.name = r.name.c_str();
     line.text = text;
-    line.channel = channel;
-    line.x = static_cast<int32_t>(xy & 0x0F);
-    line.y = static_cast<int32_t>(xy >> 4);
-    line.a6 = v.I("q");
+    line.channel = r.channel;
+    line.x = static_cast<int32_t>(r.xy & 0x0F);
+    line.y = static_cast<int32_t>(r.xy >> 4);
+    line.a6 = static_cast<int32_t>(r.q);
     line.a8 = 1;
-    line.a9 = v.I("p");
+    line.a9 = static_cast<int32_t>(r.p);
     line.packed = p.data;
     line.packedLen = p.PackedLen();
     ChannelLine(line);
@@ -499,23 +567,21 @@ void SClientChatMgr::OnChannelLineById(const SRecordValues& v)
 
 void SClientChatMgr::OnChannelLine(const SRecordValues& v)
 {
-    const std::string name = v.Str("name");
-    const uint32_t channel = v.U("channel");
-    const std::string text = Fit(v.Str("text"), TEXT_BYTES);
-    const SRecordArea p = v.Area("packed");
-    const uint32_t xy = v.U("xy");
-    if (channel == 3)
-        Bubble(name.c_str(), text.c_str(), p.data, p.PackedLen());
+    const ChChannelLine r = SRecordAs<ChChannelLine>(v);
+    const std::string text = Fit(r.text, TEXT_BYTES);
+    const SRecordArea p = r.packed;
+    if (r.channel == 3)
+        Bubble(r.name.c_str(), text.c_str(), p.data, p.PackedLen());
     SChannelLine line;
-    line.name = name.c_str();
+    line.name = r.name.c_str();
     line.text = text.c_str();
-    line.channel = channel;
-    line.x = static_cast<int32_t>(xy & 0x0F);
-    line.y = static_cast<int32_t>(xy >> 4);
-    line.a6 = v.I("p");
-    line.a8 = v.I("u");
-    line.a9 = v.I("r");
-    line.speakerKind = v.I("speaker");
+    line.channel = r.channel;
+    line.x = static_cast<int32_t>(r.xy & 0x0F);
+    line.y = static_cast<int32_t>(r.xy >> 4);
+    line.a6 = static_cast<int32_t>(r.p);
+    line.a8 = static_cast<int32_t>(r.u);
+    line.a9 = static_cast<int32_t>(r.r);
+    line.speakerKind = static_cast<int32_t>(r.speaker);
     line.packed = p.data;
     line.packedLen = p.PackedLen();
     ChannelLine(line);
@@ -526,13 +592,13 @@ void SClientChatMgr::OnPrivateLine(const SRecordValues& v)
     const SPlayer* player = SGetLocalPlayer();
     if (!player)
         return;
-    const std::string partner = v.Str("partner");
-    const int32_t e = v.I("e");
-    const SRecordArea rest = v.Area("text");
-    const std::string text = rest.Text();
+    const ChPrivateLine r = SRecordAs<ChPrivateLine>(v);
+    const std::string& partner = r.partner;
+    const int32_t e = r.e;
+    const std::string text = r.text.Text();
     // The packed values start one byte after the E bytes that follow the text's start.
-    const SRecordArea p = e >= 0 ? rest.From(1 + static_cast<int64_t>(e)) : SRecordArea();
-    const uint32_t xy = v.U("xy"), fd = v.U("fd");
+    const SRecordArea p = e >= 0 ? r.text.From(1 + static_cast<int64_t>(e)) : SRecordArea();
+    const uint32_t xy = r.xy, fd = r.fd;
     const bool incoming = (fd >> 4) != 0;
     if (incoming)
         if (SClientSocietyUtiliyMgr* partners = Partners())
@@ -540,44 +606,46 @@ void SClientChatMgr::OnPrivateLine(const SRecordValues& v)
     const std::string own = player->GetName();
     Raise("OnChatEvent", "ShowMsgP2P", p.data, p.PackedLen(), incoming ? partner : own, incoming ? own : partner,
           static_cast<int32_t>(xy >> 4), text, static_cast<int32_t>(fd & 0x0F), static_cast<int32_t>(xy & 0x0F),
-          SUnixTimeStamp(), v.I("p"));
+          SUnixTimeStamp(), static_cast<int32_t>(r.p));
 }
 
 void SClientChatMgr::OnBanner(const SRecordValues& v)
 {
     if (!SGetLocalPlayer())
         return;
-    const uint32_t formatId = v.U("format");
-    const SRecordArea strings = v.Area("strings");
-    const std::string inner = FormatStrings(Text(formatId ? formatId : kBannerFormatId), strings.Strings(4));
+    const ChBanner r = SRecordAs<ChBanner>(v);
+    const SRecordArea strings = r.strings;
+    const std::string inner = FormatStrings(Text(r.format ? r.format : kBannerFormatId), strings.Strings(4));
     const std::string banner = Fit(SFormatText(Text(kDefaultFormatId), inner), FORMAT_BYTES);
-    const int64_t e = v.I("e");
+    const int64_t e = r.e;
     // The block runs to one byte short of the record's end.
     const SRecordArea p = strings.Slice(e, static_cast<int64_t>(strings.size) - 1 - e);
-    const int32_t count = v.I("count") > 1 ? v.I("count") : 1;
-    Raise("OnPlayerEvent", "ShowBanner", p.data, p.PackedLen(), banner, v.I("v"), v.I("w"), count);
+    const int32_t count = r.count > 1 ? static_cast<int32_t>(r.count) : 1;
+    Raise("OnPlayerEvent", "ShowBanner", p.data, p.PackedLen(), banner, static_cast<int32_t>(r.v),
+          static_cast<int32_t>(r.w), count);
 }
 
 void SClientChatMgr::OnTypingState(const SRecordValues& v)
 {
-    const SRecordArea p = v.Area("packed");
-    Raise("OnChatEvent", "PrivateTypingChg", p.data, p.PackedLen(), v.Str("name"), v.I("state"));
+    const ChTypingState r = SRecordAs<ChTypingState>(v);
+    Raise("OnChatEvent", "PrivateTypingChg", r.packed.data, r.packed.PackedLen(), r.name,
+          static_cast<int32_t>(r.state));
 }
 
 void SClientChatMgr::OnRoll(const SRecordValues& v)
 {
-    const SRecordArea p = v.Area("rest").From(30);
+    const SRecordArea p = SRecordAs<ChRoll>(v).rest.From(30);
     CallEvent("OnChatEvent", "OnRollMsg", p.data, p.PackedLen());
 }
 
 void SClientChatMgr::OnSevenStringNotice(const SRecordValues& v)
 {
-    const uint32_t formatId = v.U("format");
-    const char* format = Text(formatId ? formatId : kDefaultFormatId);
+    const ChSevenStringNotice r = SRecordAs<ChSevenStringNotice>(v);
+    const char* format = Text(r.format ? r.format : kDefaultFormatId);
     if (!*format)
         return;
-    const SRecordArea strings = v.Area("strings");
-    const std::string text = FormatStrings(format, strings.Strings(7));
-    const SRecordArea p = strings.From(1 + static_cast<int64_t>(v.U("len")));
-    ShowSysMsg(text.c_str(), 0, CHANNEL_FORMATTED, "", v.I("c"), v.I("kind"), 0, p.data, p.PackedLen());
+    const std::string text = FormatStrings(format, r.strings.Strings(7));
+    const SRecordArea p = r.strings.From(1 + static_cast<int64_t>(r.len));
+    ShowSysMsg(text.c_str(), 0, CHANNEL_FORMATTED, "", static_cast<int32_t>(r.c), static_cast<int32_t>(r.kind), 0,
+               p.data, p.PackedLen());
 }

@@ -55,6 +55,41 @@ constexpr SRecordLayout kMailLayouts[] = {SRecordLayoutOf(0, kNewMailCount), SRe
                                           SRecordLayoutOf(4, kMailId),       SRecordLayoutOf(5, kMailId)};
 constexpr SRecordSchema kMailSchema = SRecordSchemaOf("Mail", true, kMailLayouts);
 
+// The layouts' structs.
+struct MlNewMailCount {
+    static constexpr const auto& kFields = kNewMailCount;
+    int32_t count;
+};
+struct MlNewMail {
+    static constexpr const auto& kFields = kNewMail;
+    uint32_t xy;
+    std::string sender;
+    SRecordArea title;
+};
+struct MlListEntry {
+    static constexpr const auto& kFields = kListEntryFields;
+    uint32_t id;
+    std::string sender, title;
+    int32_t money, fee;
+    uint32_t flags, itemsRead;
+    int32_t value, left;
+};
+struct MlMailList {
+    static constexpr const auto& kFields = kMailList;
+    uint32_t page;
+    int32_t count, total;
+    SRecordList mails;
+};
+struct MlMailOpened {
+    static constexpr const auto& kFields = kMailOpened;
+    uint32_t mail, textLen, area;
+    SRecordArea text, attachments;
+};
+struct MlMailId {
+    static constexpr const auto& kFields = kMailId;
+    uint32_t mail;
+};
+
 }  // namespace
 
 const SClientMailMgr::Handler SClientMailMgr::s_Handlers[SUB_ID_COUNT] = {
@@ -125,7 +160,7 @@ int32_t SClientMailMgr::FindLine(uint32_t mailId) const
 
 void SClientMailMgr::OnNewMailCount(const SRecordValues& v)
 {
-    const int32_t count = v.I("count");
+    const int32_t count = SRecordAs<MlNewMailCount>(v).count;
     SRaiseSocialEvent("OnMailEvent.OnNewMailCount", count);
     if (!m_NewMailNoticeShown && count != 0) {
         const std::string text = SFormatText(MailNoticeText(12), count);
@@ -142,11 +177,12 @@ void SClientMailMgr::OnNewMail(const SRecordValues& v)
 {
     char sender[17];
     char title[32];
-    std::snprintf(sender, sizeof sender, "%s", v.Str("sender").c_str());
-    std::snprintf(title, sizeof title, "%s", v.Area("title").Text().c_str());
+    const MlNewMail r = SRecordAs<MlNewMail>(v);
+    std::snprintf(sender, sizeof sender, "%s", r.sender.c_str());
+    std::snprintf(title, sizeof title, "%s", r.title.Text().c_str());
     SRaiseSocialEvent("OnMailEvent.OnNewMail");
-    const uint32_t x = v.U("xy") >> 4;
-    const uint32_t y = v.U("xy") & 0x0F;
+    const uint32_t x = r.xy >> 4;
+    const uint32_t y = r.xy & 0x0F;
     const uint32_t notice = y != 0 ? 19 : x != 0 ? 18 : 13;
     const std::string text = SFormatText(MailNoticeText(notice), static_cast<const char*>(sender),
                                          static_cast<const char*>(title));
@@ -158,28 +194,30 @@ void SClientMailMgr::OnNewMail(const SRecordValues& v)
 void SClientMailMgr::OnMailList(const SRecordValues& v)
 {
     Clear();
-    v.ForEach("mails", [this](const SRecordValues& e) {
+    const MlMailList r = SRecordAs<MlMailList>(v);
+    r.mails.Each<MlListEntry>([this](const MlListEntry& e) {
         SClientListMailInfo m;
-        m.MailId = e.U("id");
-        std::snprintf(m.Sender, sizeof m.Sender, "%s", e.Str("sender").c_str());
-        std::snprintf(m.Title, sizeof m.Title, "%s", e.Str("title").c_str());
-        m.Money = e.I("money");
-        m.Fee = e.I("fee");
-        m.FlagA = e.I("flags") >> 4;
-        m.FlagB = e.I("flags") & 0x0F;
-        m.HasItems = e.I("itemsRead") >> 4;
-        m.IsRead = e.I("itemsRead") & 0x0F;
-        m.Value = e.I("value");
-        m.SecondsLeft = e.I("left");
+        m.MailId = e.id;
+        std::snprintf(m.Sender, sizeof m.Sender, "%s", e.sender.c_str());
+        std::snprintf(m.Title, sizeof m.Title, "%s", e.title.c_str());
+        m.Money = e.money;
+        m.Fee = e.fee;
+        m.FlagA = static_cast<uint8_t>(e.flags >> 4);
+        m.FlagB = static_cast<uint8_t>(e.flags & 0x0F);
+        m.HasItems = static_cast<uint8_t>(e.itemsRead >> 4);
+        m.IsRead = static_cast<uint8_t>(e.itemsRead & 0x0F);
+        m.Value = e.value;
+        m.SecondsLeft = e.left;
         m.LeftText = LeftTextOf(m.SecondsLeft);
         m_MailList.push_back(m);
     });
-    SRaiseSocialEvent("OnMailEvent.OnMailList", v.I("page"), v.I("count"), v.I("total"));
+    SRaiseSocialEvent("OnMailEvent.OnMailList", static_cast<int32_t>(r.page), r.count, r.total);
 }
 
 void SClientMailMgr::OnMailOpened(const SRecordValues& v)
 {
-    const int32_t line = FindLine(v.U("mail"));
+    const MlMailOpened r = SRecordAs<MlMailOpened>(v);
+    const int32_t line = FindLine(r.mail);
     if (line < 0)
         return;
     m_MailOpen = false;
@@ -187,15 +225,13 @@ void SClientMailMgr::OnMailOpened(const SRecordValues& v)
     m_AutoFetchStep = false;
     m_CurMail = m_MailList[static_cast<size_t>(line)];
     // The text field holds at most 511 characters and its end.
-    std::snprintf(m_CurText, sizeof m_CurText, "%s", v.Area("text").Text().c_str());
-    const SRecordArea attach = v.Area("attachments");
+    std::snprintf(m_CurText, sizeof m_CurText, "%s", r.text.Text().c_str());
+    const SRecordArea attach = r.attachments;
     if (attach.size > MAX_ATTACH_AREA)
         return;
     int32_t count = 0;
     attach.ForEachEntry(kCarriedItemRecord, [this, &count](const SRecordValues& a) {
-        SItem& item = m_CurItems[count++];
-        item.Init(-1, 0, SItemTemplateIdFromWire(a.Area("template").data), a.I("stack"));
-        item.ReadSyncData(a.GetSpan().data, a.GetSpan().size);
+        SInitCarriedItem(m_CurItems[count++], a);
     });
     m_CurItemCount = count;
     m_MailOpen = true;
@@ -212,7 +248,7 @@ void SClientMailMgr::OnMailOpened(const SRecordValues& v)
 
 void SClientMailMgr::OnMoneyTaken(const SRecordValues& v)
 {
-    const uint32_t mailId = v.U("mail");
+    const uint32_t mailId = SRecordAs<MlMailId>(v).mail;
     const int32_t line = FindLine(mailId);
     if (line >= 0) {
         m_MailList[static_cast<size_t>(line)].Money = 0;
@@ -230,7 +266,7 @@ void SClientMailMgr::OnMoneyTaken(const SRecordValues& v)
 
 void SClientMailMgr::OnItemTaken(const SRecordValues& v)
 {
-    const uint32_t mailId = v.U("mail");
+    const uint32_t mailId = SRecordAs<MlMailId>(v).mail;
     if (m_MailOpen && m_CurMail.MailId == mailId) {
         m_CurMail.Fee = 0;
         if (m_CurItemCount > 0)

@@ -2,6 +2,7 @@
 #include "client/logic/social/signup_mgr.h"
 
 #include "client/logic/player_local/player.h"
+#include "client/logic/social_player/player_social_parts.h"
 
 uint32_t SSignupMgr::GetMemUsed(std::ostringstream& out)
 {
@@ -11,14 +12,7 @@ uint32_t SSignupMgr::GetMemUsed(std::ostringstream& out)
 
 namespace {
 
-// The month's sign-in record after the category and sub-id bytes: the sign-in times run to the
-// record's end in whole entries.
-using namespace SRecordFields;
-constexpr SRecordField kTimeFields[] = {U32("time")};
-constexpr SRecordLayout kTime = SRecordLayoutOf(0, kTimeFields);
-constexpr SRecordField kMonth[] = {U32("month"), U8("list"), U8("success"),
-                                   List("times", kTime, SRecordListCount::Whole)};
-constexpr SRecordLayout kSignupLayouts[] = {SRecordLayoutOf(0, kMonth)};
+constexpr SRecordLayout kSignupLayouts[] = {SRecordLayoutOf(0, kSignupMonthFields)};
 constexpr SRecordSchema kSignupSchema = SRecordSchemaOf("Sign-in", true, kSignupLayouts);
 
 }  // namespace

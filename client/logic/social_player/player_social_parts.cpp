@@ -100,19 +100,20 @@ bool SPlayerSigngup::IsSignupOpen() const { return !SameLocalDate(m_LastTime, SU
 
 void SPlayerSigngup::OnMonthData(const SRecordValues& v)
 {
-    m_MonthVal = v.U("month");
+    const SSignupMonth r = SRecordAs<SSignupMonth>(v);
+    m_MonthVal = r.month;
     m_Times.clear();
     // A missing end marker ends the list at the record's end.
     bool ended = false;
-    v.ForEach("times", [this, &ended](const SRecordValues& e) {
-        const uint32_t t = e.U("time");
+    r.times.Each<SSignupTime>([this, &ended](const SSignupTime& e) {
+        const uint32_t t = e.time;
         if (ended || t == 0 || m_Times.size() >= static_cast<size_t>(MAX_SIGNUPS)) {
             ended = true;
             return;
         }
         m_Times.push_back(t);
     });
-    const uint32_t listFlag = v.U("list"), success = v.U("success");
+    const uint32_t listFlag = r.list, success = r.success;
     if (listFlag) {
         m_SignupCnt = static_cast<int32_t>(m_Times.size());
         if (!m_Times.empty())

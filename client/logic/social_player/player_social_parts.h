@@ -34,6 +34,23 @@ public:
 // The current logic world's "social part owner"; null without one.
 ISocialPartOwner* SGetSocialPartOwner();
 
+// The month's sign-in record after the category and sub-id bytes: the sign-in times run to the
+// record's end in whole entries.
+inline constexpr SRecordField kSignupTimeFields[] = {SRecordFields::U32("time")};
+inline constexpr SRecordLayout kSignupTime = SRecordLayoutOf(0, kSignupTimeFields);
+inline constexpr SRecordField kSignupMonthFields[] = {
+    SRecordFields::U32("month"), SRecordFields::U8("list"), SRecordFields::U8("success"),
+    SRecordFields::List("times", kSignupTime, SRecordListCount::Whole)};
+struct SSignupTime {
+    static constexpr const auto& kFields = kSignupTimeFields;
+    uint32_t time;
+};
+struct SSignupMonth {
+    static constexpr const auto& kFields = kSignupMonthFields;
+    uint32_t month, list, success;
+    SRecordList times;
+};
+
 // The month's sign-in times as the server keeps them, and the sign-in reminder.
 class SPlayerSigngup {
 public:

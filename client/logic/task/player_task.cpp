@@ -589,17 +589,18 @@ void SPlayerTask::OnTaskListSync(const SRecordValues& v)
         m_Notes.erase(id);
     }
     m_Queryers.clear();
-    m_MainProgress = static_cast<uint16_t>(v.U("progress"));
-    std::memcpy(m_DoneCounts, v.Area("done").data, DONE_COUNTS);
+    const STaskListSync r = SRecordAs<STaskListSync>(v);
+    m_MainProgress = static_cast<uint16_t>(r.progress);
+    std::memcpy(m_DoneCounts, r.done.data, DONE_COUNTS);
     const int32_t now = ClientSeconds();
-    static const char* const kParams[SPlayerTaskNote::PARAMS] = {"p0", "p1", "p2", "p3", "p4"};
-    static const char* const kTimers[SPlayerTaskNote::PARAMS] = {"t0", "t1", "t2", "t3", "t4"};
-    v.ForEach("tasks", [&](const SRecordValues& e) {
-        const uint32_t id = e.U("id");
+    r.tasks.Each<STaskListEntry>([&](const STaskListEntry& e) {
+        const uint32_t id = e.id;
         SPlayerTaskNote note;
+        const int32_t params[SPlayerTaskNote::PARAMS] = {e.p0, e.p1, e.p2, e.p3, e.p4};
+        const int32_t timers[SPlayerTaskNote::PARAMS] = {e.t0, e.t1, e.t2, e.t3, e.t4};
         for (int k = 0; k < SPlayerTaskNote::PARAMS; ++k) {
-            note.m_Params[k] = e.I(kParams[k]);
-            note.m_Timers[k] = e.I(kTimers[k]);
+            note.m_Params[k] = params[k];
+            note.m_Timers[k] = timers[k];
             note.m_TimerStamps[k] = now;
         }
         SetNote(id, note);

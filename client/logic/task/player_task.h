@@ -229,3 +229,27 @@ private:
     int32_t m_TimerStart = 0;
     int32_t m_TimerDuration = 0;
 };
+
+// The task list the task module hands the local player (sub-id 0): whole entries to the record's
+// end; a cut last one is not read.
+inline constexpr SRecordField kTaskListEntryFields[] = {
+    SRecordFields::U32("id"), SRecordFields::I32("p0"), SRecordFields::I32("p1"), SRecordFields::I32("p2"),
+    SRecordFields::I32("p3"), SRecordFields::I32("p4"), SRecordFields::I32("t0"), SRecordFields::I32("t1"),
+    SRecordFields::I32("t2"), SRecordFields::I32("t3"), SRecordFields::I32("t4")};
+inline constexpr SRecordLayout kTaskListEntry = SRecordLayoutOf(0, kTaskListEntryFields);
+inline constexpr SRecordField kTaskListSyncFields[] = {
+    SRecordFields::U16("progress"), SRecordFields::Skip(4), SRecordFields::Bytes("done", SPlayerTask::DONE_COUNTS),
+    SRecordFields::List("tasks", kTaskListEntry, SRecordListCount::Whole)};
+struct STaskListEntry {
+    static constexpr const auto& kFields = kTaskListEntryFields;
+    uint32_t id;
+    int32_t p0, p1, p2, p3, p4;
+    int32_t t0, t1, t2, t3, t4;
+};
+struct STaskListSync {
+    static constexpr const auto& kFields = kTaskListSyncFields;
+    uint32_t progress;
+    SRecordSkip skipped;
+    SRecordArea done;
+    SRecordList tasks;
+};

@@ -69,12 +69,6 @@ SDateTime LocalNow()
 
 // The task records after the category and sub-id bytes.
 using namespace SRecordFields;
-constexpr SRecordField kTaskEntryFields[] = {U32("id"), I32("p0"), I32("p1"), I32("p2"), I32("p3"), I32("p4"),
-                                             I32("t0"), I32("t1"), I32("t2"), I32("t3"), I32("t4")};
-constexpr SRecordLayout kTaskEntry = SRecordLayoutOf(0, kTaskEntryFields);
-// Whole entries to the record's end; a cut last one is not read.
-constexpr SRecordField kListSync[] = {U16("progress"), Skip(4), Bytes("done", SPlayerTask::DONE_COUNTS),
-                                      List("tasks", kTaskEntry, SRecordListCount::Whole)};
 constexpr SRecordField kTimer[] = {U32("id"), U32("index"), I32("value")};
 constexpr SRecordField kNpcMark[] = {U32("npc"), U8("flags")};
 // The options follow the text to the record's end.
@@ -88,13 +82,66 @@ constexpr SRecordField kDoneCount[] = {U32("id"), U8("count")};
 constexpr SRecordField kActivity[] = {U16("id"), U8("enabled")};
 constexpr SRecordField kTaskValue[] = {U16("index"), I32("value")};
 constexpr SRecordLayout kTaskLayouts[] = {
-    SRecordLayoutOf(0, kListSync),   SRecordLayoutOf(1, kTimer),     SRecordLayoutOf(2, kNpcMark),
+    SRecordLayoutOf(0, kTaskListSyncFields), SRecordLayoutOf(1, kTimer),     SRecordLayoutOf(2, kNpcMark),
     SRecordLayoutOf(3, kFixedDialog), {4, nullptr, 0},               SRecordLayoutOf(5, kSay),
     SRecordLayoutOf(6, kFormattedSay), SRecordLayoutOf(7, kTaskId),  SRecordLayoutOf(8, kProgress),
     SRecordLayoutOf(9, kRemoved),    SRecordLayoutOf(11, kDoneCount), SRecordLayoutOf(12, kActivity),
     SRecordLayoutOf(13, kTaskValue),
 };
 constexpr SRecordSchema kTaskSchema = SRecordSchemaOf("Task", true, kTaskLayouts);
+
+// The layouts' structs.
+struct TkTimer {
+    static constexpr const auto& kFields = kTimer;
+    uint32_t id, index;
+    int32_t value;
+};
+struct TkNpcMark {
+    static constexpr const auto& kFields = kNpcMark;
+    uint32_t npc, flags;
+};
+struct TkFixedDialog {
+    static constexpr const auto& kFields = kFixedDialog;
+    uint32_t dialog, npcRef;
+    std::string text;
+    SRecordArea options;
+};
+struct TkSay {
+    static constexpr const auto& kFields = kSay;
+    uint32_t speaker;
+    std::string text;
+};
+struct TkFormattedSay {
+    static constexpr const auto& kFields = kFormattedSay;
+    uint32_t speaker, textId;
+    SRecordArea args;
+};
+struct TkTaskId {
+    static constexpr const auto& kFields = kTaskId;
+    uint32_t id;
+};
+struct TkProgress {
+    static constexpr const auto& kFields = kProgress;
+    uint32_t id, index;
+    int32_t value;
+};
+struct TkRemoved {
+    static constexpr const auto& kFields = kRemoved;
+    uint32_t id, reason, done;
+};
+struct TkDoneCount {
+    static constexpr const auto& kFields = kDoneCount;
+    uint32_t id, count;
+};
+struct TkActivity {
+    static constexpr const auto& kFields = kActivity;
+    uint32_t id, enabled;
+};
+struct TkTaskValue {
+    static constexpr const auto& kFields = kTaskValue;
+    uint32_t index;
+    int32_t value;
+};
 
 }  // namespace
 
@@ -179,24 +226,26 @@ void STaskMgr::OnTaskListSync(const SRecordValues& v)
 void STaskMgr::OnTaskTimer(const SRecordValues& v)
 {
     SPlayerTask* task = LocalTask();
-    SProcTaskQueryer* q = task ? task->GetProcTaskQuery(v.U("id")) : nullptr;
-    const uint32_t index = v.U("index");
-    if (q && index < static_cast<uint32_t>(SPlayerTaskNote::PARAMS))
-        q->SetTimer(static_cast<int32_t>(index), v.I("value"));
+    const TkTimer r = SRecordAs<TkTimer>(v);
+    SProcTaskQueryer* q = task ? task->GetProcTaskQuery(r.id) : nullptr;
+    if (q && r.index < static_cast<uint32_t>(SPlayerTaskNote::PARAMS))
+        q->SetTimer(static_cast<int32_t>(r.index), r.value);
 }
 
 void STaskMgr::OnNpcTaskMark(const SRecordValues& v)
 {
     SClientLogicWorld* w = SGetLogicWorld();
-    SNpc* npc = (w && w->m_pNpcSet) ? w->m_pNpcSet->FindNpcByID(v.U("npc")) : nullptr;
+    const TkNpcMark r = SRecordAs<TkNpcMark>(v);
+    SNpc* npc = (w && w->m_pNpcSet) ? w->m_pNpcSet->FindNpcByID(r.npc) : nullptr;
     if (npc)
-        npc->SetTaskState(static_cast<uint8_t>(v.U("flags")));
+        npc->SetTaskState(static_cast<uint8_t>(r.flags));
 }
 
 void STaskMgr::OnFixedDialog(const SRecordValues& v)
 {
-    const uint32_t dialogId = v.U("dialog"), npcRef = v.U("npcRef");
-    const std::string text = v.Str("text");
+    const TkFixedDialog r = SRecordAs<TkFixedDialog>(v);
+    const uint32_t dialogId = r.dialog, npcRef = r.npcRef;
+    const std::string& text = r.text;
     bool handled = false;
     SNpc* partner = nullptr;
     if (!SGetTaskUpperHooks().BeginFixedDialog || !SGetTaskUpperHooks().BeginFixedDialog(npcRef, handled, partner) || handled)
@@ -211,7 +260,7 @@ void STaskMgr::OnFixedDialog(const SRecordValues& v)
     const int table = env->GetTop();
     int key = 1;
     // An unterminated last option is dropped: its end is not known.
-    const SRecordArea options = v.Area("options");
+    const SRecordArea options = r.options;
     for (uint32_t at = 0; at < options.size;) {
         const SRecordArea rest = options.From(at);
         const void* nul = std::memchr(rest.data, 0, rest.size);
@@ -230,17 +279,18 @@ void STaskMgr::OnCloseDialog(const SRecordValues&) { CallEvent("OnDialogEvent", 
 
 void STaskMgr::OnSay(const SRecordValues& v)
 {
-    CallEvent("DiagEnv", "ShowSayDlg", static_cast<int>(static_cast<int16_t>(v.U("speaker"))), v.Str("text").c_str());
+    const TkSay r = SRecordAs<TkSay>(v);
+    CallEvent("DiagEnv", "ShowSayDlg", static_cast<int>(static_cast<int16_t>(r.speaker)), r.text.c_str());
 }
 
 void STaskMgr::OnFormattedSay(const SRecordValues& v)
 {
-    const char* format = SIdToString(v.U("textId"));
+    const TkFormattedSay r = SRecordAs<TkFormattedSay>(v);
+    const char* format = SIdToString(r.textId);
     if (!format || !*format)
         return;
-    const SRecordArea args = v.Area("args");
-    const std::string text = FillSayText(format, args.data, args.size);
-    CallEvent("DiagEnv", "ShowSayDlg", static_cast<int>(static_cast<int16_t>(v.U("speaker"))), text.c_str());
+    const std::string text = FillSayText(format, r.args.data, r.args.size);
+    CallEvent("DiagEnv", "ShowSayDlg", static_cast<int>(static_cast<int16_t>(r.speaker)), text.c_str());
 }
 
 std::string STaskMgr::FillSayText(const char* format, const uint8_t* args, uint32_t length)
@@ -263,13 +313,14 @@ std::string STaskMgr::FillSayText(const char* format, const uint8_t* args, uint3
 void STaskMgr::OnTaskAdded(const SRecordValues& v)
 {
     if (SPlayerTask* task = LocalTask())
-        task->AddProcTask(v.U("id"));
+        task->AddProcTask(SRecordAs<TkTaskId>(v).id);
 }
 
 void STaskMgr::OnTaskProgress(const SRecordValues& v)
 {
+    const TkProgress r = SRecordAs<TkProgress>(v);
     if (SPlayerTask* task = LocalTask())
-        task->ChgProcTaskParam(v.U("id"), static_cast<uint8_t>(v.U("index")), v.I("value"));
+        task->ChgProcTaskParam(r.id, static_cast<uint8_t>(r.index), r.value);
 }
 
 void STaskMgr::OnTaskRemoved(const SRecordValues& v)
@@ -277,26 +328,30 @@ void STaskMgr::OnTaskRemoved(const SRecordValues& v)
     SPlayerTask* task = LocalTask();
     if (!task)
         return;
-    task->ChgTaskDoneCnt(v.U("id"), static_cast<uint8_t>(v.U("done")));
-    task->DelProcTask(v.U("id"), static_cast<uint8_t>(v.U("reason")));
+    const TkRemoved r = SRecordAs<TkRemoved>(v);
+    task->ChgTaskDoneCnt(r.id, static_cast<uint8_t>(r.done));
+    task->DelProcTask(r.id, static_cast<uint8_t>(r.reason));
 }
 
 void STaskMgr::OnDoneCount(const SRecordValues& v)
 {
+    const TkDoneCount r = SRecordAs<TkDoneCount>(v);
     if (SPlayerTask* task = LocalTask())
-        task->ChgTaskDoneCnt(v.U("id"), static_cast<uint8_t>(v.U("count")));
+        task->ChgTaskDoneCnt(r.id, static_cast<uint8_t>(r.count));
 }
 
 void STaskMgr::OnActivitySwitch(const SRecordValues& v)
 {
+    const TkActivity r = SRecordAs<TkActivity>(v);
     if (SPlayerTask* task = LocalTask())
-        task->SetActivityEnabled(static_cast<uint16_t>(v.U("id")), static_cast<uint8_t>(v.U("enabled")));
+        task->SetActivityEnabled(static_cast<uint16_t>(r.id), static_cast<uint8_t>(r.enabled));
 }
 
 void STaskMgr::OnTaskValue(const SRecordValues& v)
 {
+    const TkTaskValue r = SRecordAs<TkTaskValue>(v);
     if (SPlayerTask* task = LocalTask())
-        task->ChgTaskVal(static_cast<uint16_t>(v.U("index")), v.I("value"));
+        task->ChgTaskVal(static_cast<uint16_t>(r.index), r.value);
 }
 
 // ---- task table queries ----

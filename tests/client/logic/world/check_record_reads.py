@@ -31,16 +31,8 @@ ALLOWED = {
 # layouts' structs (SRecordAs).
 NAME_READS_ALLOWED = {
     "client/core/login_records.cpp",
-    "client/core/verify_mgr.cpp",
-    "client/logic/combat/combat_arranger.cpp",
     "client/logic/combat/combat_gen.cpp",
     "client/logic/combat/combat_result.cpp",
-    "client/logic/item/item.cpp",
-    "client/logic/item/obj_set.cpp",
-    "client/logic/item/player_buysell.cpp",
-    "client/logic/item/player_item_list.cpp",
-    "client/logic/item/player_item_viewer.cpp",
-    "client/logic/map/player_instance_choicer.cpp",
     "client/logic/missle/missle_set.cpp",
     "client/logic/npc/npc_apply.cpp",
     "client/logic/npc/npc_msg.cpp",
@@ -51,12 +43,6 @@ NAME_READS_ALLOWED = {
     "client/logic/player_local/player.cpp",
     "client/logic/player_local/player_parts.cpp",
     "client/logic/player_local/player_set.cpp",
-    "client/logic/social/auction_mgr.cpp",
-    "client/logic/social/chat_mgr.cpp",
-    "client/logic/social/mail_mgr.cpp",
-    "client/logic/social_player/player_social_parts.cpp",
-    "client/logic/task/player_task.cpp",
-    "client/logic/task/task_mgr.cpp",
 }
 
 PATTERNS = [
