@@ -739,6 +739,9 @@ bool WriteSessionData(const std::string& root)
 }
 
 const char* const kSamplePak = "sample.spk";
+const char* const kSampleUpdatePatch = "pak_1.0.0.0_1.0.0.1.zip";
+const char* const kSampleUpdateNote = "Update 1.0.0.1: the meadow's notes\r\n";
+const char* const kSampleUpdateHook = "print('Update 1.0.0.1: the configuration hooks came from the update pack')\r\n";
 
 std::string CrcText(const std::string& s) { return std::to_string(SToCrc32(s.data(), static_cast<int>(s.size()))); }
 
@@ -870,6 +873,38 @@ bool SWriteSampleWorldRoot(const char* rootArg, std::string* error)
     return ok;
 }
 
+// The update to 1.0.0.1 that the local server publishes below base + "1_0_0_1/": one single file
+// packed as 7z (outer list) and one pack patch from 1.0.0.0 merged into the update packs (inner
+// list). The patch carries the configuration hook script, which then says where it was read from.
+static bool WriteSampleUpdate(const std::string& dir)
+{
+    const std::string folder = "1_0_0_1/armv7/";
+    const std::string web = dir + "/web/" + folder;
+    if (!MakeDirs(web + "op")) return false;
+    std::string note7z, patch;
+    bool ok = Write7z(web + "updatenote.7z", {{"updatenote.txt", kSampleUpdateNote}}) && ReadWhole(web + "updatenote.7z", &note7z);
+    patch = znvcontent::BuildZip({{"scripts/base/znv_logic_cfghook.lua", kSampleUpdateHook, 8}});
+    ok = ok && WriteText(dir, "web/" + folder + kSampleUpdatePatch, patch);
+    // The fields every entry carries; the caller adds its name, sizes, paths and CRCs.
+    auto entry = [](const std::string& name, const std::string& data, const std::string& url, const std::string& local,
+                    bool compressed, const std::string& after, int compare, int method) {
+        return "Name=" + name + "\r\nSize=" + std::to_string(data.size()) + "\r\nPathURL=" + url + "\r\nPathLocal=" + local +
+               "\r\nIsCompressed=" + (compressed ? "1" : "0") + "\r\nCRCBeforeDecomp=" + CrcText(data) +
+               "\r\nCRCAfterDecomp=" + (compressed ? CrcText(after) : "0") + "\r\nCompareType=" + std::to_string(compare) +
+               "\r\nFileVersion=1.0.0.1\r\nUpdateMethod=" + std::to_string(method) +
+               "\r\nIsUpdateSelf=0\r\nUpdateWeight=0\r\nFileAttribute=0\r\n";
+    };
+    const std::string outer = "[Version]\r\nMajorVersion=1\r\nMinorVersion=0\r\nRevisionVersion=0\r\nBuildVersion=1\r\n"
+                              "[TotalInfo]\r\nCmdFirst=\r\nCmdLast=\r\nOuterPakFileNums=1\r\n[OuterPakFile0]\r\n" +
+                              entry("updatenote.txt", note7z, folder + "updatenote.7z", "./updatenote.txt", true,
+                                    kSampleUpdateNote, 1, 0);
+    const std::string inner = "[TotalInfo]\r\nInnerPakFileNums=1\r\n[InnerPakFile0]\r\n" +
+                              entry(kSampleUpdatePatch, patch, folder + kSampleUpdatePatch,
+                                    std::string("./pak/") + kSampleUpdatePatch, false, "", 0, 1);
+    ok = ok && Write7z(web + "op/updatelist.spk", {{"outerlist.ini", outer}, {"innerlist.ini", inner}});
+    return ok;
+}
+
 bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg, const SCfgListCreators& creators,
                           const char* gameServer)
 {
@@ -918,7 +953,7 @@ bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg, const SCfg
                            "\r\n\r\n[Local]\r\n0\r\n";
     ok = ok && !files.empty() && Write7z(dir + "/bundle/res/sample.7z", files);
 
-    // Data, application and package versions all 1.0.0.0: a first run, then no update.
+    // Data, application and package versions all 1.0.0.0: a first run, then the update to 1.0.0.1.
     const char* const version =
         "[Version]\r\nAppVersionMajor=1\r\nAppVersionMinor=0\r\nAppVersionRevision=0\r\nAppVersionBuild=0\r\n"
         "MajorVersion=1\r\nMinorVersion=0\r\nRevisionVersion=0\r\nBuildVersion=0\r\n"
@@ -945,7 +980,10 @@ bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg, const SCfg
     }
     ok = ok && WriteText(dir, "web/launcher.cfg", launcherCfg);
     ok = ok && WriteText(dir, "web/launcher.cfg.crc", CrcText(launcherCfg));
-    ok = ok && WriteText(dir, "web/version.cfg", "[Version]\r\nLatest=1.0.0.0\r\nPkg=1.0.0.0\r\n");
+    // The installed data is 1.0.0.0 and the server publishes 1.0.0.1: every run updates before the
+    // login. The jailbroken address stays at 1.0.0.0.
+    ok = ok && WriteText(dir, "web/version.cfg", "[Version]\r\nLatest=1.0.0.1\r\nPkg=1.0.0.0\r\n");
+    ok = ok && WriteSampleUpdate(dir);
     ok = ok && WriteText(dir, "web/jb/version.cfg", "[Version]\r\nLatest=1.0.0.0\r\nPkg=1.0.0.0\r\n");
     ok = ok && WriteText(dir, "web/updatetips.ini", "[tips]\r\nt0=Welcome\r\n");
     ok = ok && Write7z(dir + "/web/serverlist.7z", {{"serverlist.cfg", serverList}});

@@ -53,8 +53,11 @@ uint32_t SSampleUiSecondLogoColour();
 // Writes what an unattended local run of the client needs below dir:
 //   bundle/  res/sample.7z (a sample data root with the sample world), version.ini (1.0.0.0 throughout), launcher.cfg
 //            whose addresses all lie below baseUrl
-//   web/     version.cfg (latest 1.0.0.0: no update), jb/version.cfg, updatetips.ini,
-//            serverlist.7z and serverlist.crc, for a local HTTP server serving baseUrl
+//   web/     version.cfg (latest 1.0.0.1: an update), jb/version.cfg (1.0.0.0), updatetips.ini,
+//            serverlist.7z and serverlist.crc, for a local HTTP server serving baseUrl; the update's
+//            list 1_0_0_1/armv7/op/updatelist.spk with its single file updatenote.7z (installed as
+//            updatenote.txt) and its pack patch pak_1.0.0.0_1.0.0.1.zip (a new
+//            scripts/base/znv_logic_cfghook.lua that prints where it was read from)
 //   data/    empty: the first run fills it
 // With gameServer ("host:port"), the server list names that game server (area "Local", server
 // "Local world"). False when a file cannot be written.

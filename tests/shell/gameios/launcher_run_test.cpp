@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/crc32.h"
+#include "file/pak_manager.h"
+#include "file/sfile.h"
 #include "shell/gameios/download_service.h"
 #include "shell/gameios/ios_launcher.h"
 #include "shell/gameios/launcher_msg.h"
@@ -642,5 +644,106 @@ TEST_F(UpdateCfgFileTest, NoAddressAndPackedFiles)
     EXPECT_FALSE(FileExists(m_Tmp / "escape.cfg"));
     EXPECT_FALSE(FileExists(m_Tmp / "data/update/f.cfg"));
 }
+
+// The local run's published update (tools/sample-data), served by the local HTTP server: intact it
+// brings the data to 1.0.0.1 before the hand-over, and the game's files come from the update pack;
+// a part the server does not have stops the start with nothing recorded.
+struct SampleUpdateCase {
+    const char* name;
+    const char* missing;  // published path the server answers with 404, or null
+    bool updated;
+};
+
+void PrintTo(const SampleUpdateCase& c, std::ostream* os) { *os << c.name; }
+
+class SampleUpdateRun : public ::testing::TestWithParam<SampleUpdateCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Server.Start(0));
+        ASSERT_TRUE(SWriteSampleLocalRun(m_Tmp.path().c_str(), m_Server.Url("/").c_str(),
+                                         *znvtest::LogicWorldLinks().pCfgCreators, "127.0.0.1:1"));
+        m_Launcher.m_AppDataPath = m_Tmp / "data";
+        m_Launcher.m_BundlePath = m_Tmp / "bundle";
+        m_Launcher.m_CpuCount = 2;
+        m_Launcher.m_Startup = [this](SIOSLauncher&) {
+            m_HandedOver = true;
+            return true;
+        };
+        ASSERT_TRUE(m_Launcher.m_Fifo.Create(SLAUNCHER_FIFO_SIZE, SLAUNCHER_FIFO_MAX_RECORD));
+    }
+    void TearDown() override
+    {
+        SSetPakfileMgr(nullptr);
+        delete m_Paks;
+    }
+
+    // A file as the game reads it through the pak manager of the data folder.
+    std::string GameFile(const char* path)
+    {
+        if (!m_Paks) {
+            m_Paks = new SPakfileMgr();
+            if (!m_Paks->Init((m_Tmp / "data/paklist.txt").c_str()))
+                return "<no pak list>";
+            SSetPakfileMgr(m_Paks);
+        }
+        SFile f;
+        if (!f.Open(path))
+            return "<none>";
+        std::string out;
+        char buf[256];
+        uint32_t n;
+        while (f.Read(buf, sizeof(buf), &n))
+            out.append(buf, n);
+        return out;
+    }
+
+    znvtest::TempDir m_Tmp;
+    znvtools::LocalHttpServer m_Server{m_Tmp / "web"};
+    SIOSLauncher m_Launcher;
+    SPakfileMgr* m_Paks = nullptr;
+    std::atomic<bool> m_HandedOver{false};
+};
+
+TEST_P(SampleUpdateRun, UpdatesBeforeTheHandOver)
+{
+    const SampleUpdateCase& c = GetParam();
+    if (c.missing)
+        m_Server.SetStatus(c.missing, 404);
+    SThreadHelper<SIOSLauncher> thread(&m_Launcher, &SIOSLauncher::Run);
+    ASSERT_TRUE(thread.Start());
+    const std::vector<Msg> msgs = Screen(m_Launcher);
+    m_Launcher.RequestStop();
+    thread.Join();
+    SCOPED_TRACE(Dump(msgs));
+    const std::string log = ReadFile(m_Tmp / "data/gameclient.log");
+    const std::string version = ReadFile(m_Tmp / "data/version.ini");
+    EXPECT_NE(log.find("ListURL:" + m_Server.Url("/1_0_0_1/armv7/op/updatelist.spk")), std::string::npos) << log;
+    EXPECT_EQ(m_HandedOver.load(), c.updated);
+    EXPECT_EQ(log.find("Success update.") != std::string::npos, c.updated) << log;
+    EXPECT_EQ(version.find("BuildVersion=1") != std::string::npos, c.updated) << version;
+    EXPECT_EQ(version.find("PakVersionBuild=1") != std::string::npos, c.updated) << version;
+    EXPECT_EQ(FileExists(m_Tmp / "data/pak/update0.spk"), c.updated);
+    if (c.updated) {
+        EXPECT_NE(log.find("SExecUpdateThread::DoUpdateFiles to  1_0_0_1"), std::string::npos);
+        EXPECT_EQ(ReadFile(m_Tmp / "data/updatenote.txt"), "Update 1.0.0.1: the meadow's notes\r\n");
+        EXPECT_FALSE(FileExists(m_Tmp / "data/update/Tmp"));
+        EXPECT_EQ(GameFile("scripts/base/znv_logic_cfghook.lua"),
+                  "print('Update 1.0.0.1: the configuration hooks came from the update pack')\r\n");
+        // What the patch does not carry still comes from the shipped pak.
+        EXPECT_NE(GameFile("scripts/ui/znv_main.lua").find("function"), std::string::npos);
+    } else {
+        EXPECT_TRUE(InOrder(msgs, {{3, 0, 0, "UpdateFailed"}, {1, 0, 0, ""}})) << log;
+        EXPECT_NE(GameFile("scripts/base/znv_logic_cfghook.lua").find("No configuration hooks"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SampleUpdateRun,
+    ::testing::Values(SampleUpdateCase{"Intact", nullptr, true},
+                      SampleUpdateCase{"MissingPackPatch", "/1_0_0_1/armv7/pak_1.0.0.0_1.0.0.1.zip", false},
+                      SampleUpdateCase{"MissingSingleFile", "/1_0_0_1/armv7/updatenote.7z", false},
+                      SampleUpdateCase{"MissingList", "/1_0_0_1/armv7/op/updatelist.spk", false}),
+    [](const ::testing::TestParamInfo<SampleUpdateCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
