@@ -150,6 +150,21 @@ struct SampleWorld {
     static constexpr const char* kLantern = "glade_lantern";
     static constexpr uint32_t kLanternLight = 0x802808u;
     static constexpr float kLanternRange = 600.0f;
+    // The lantern's glow: a light over it (named kLanternGlow) whose corona, a square of
+    // kLanternGlowColour (RGB) kLanternGlowSize units round, fades in while the camera sees it.
+    static constexpr const char* kLanternGlow = "glade_lantern_glow";
+    static constexpr uint32_t kLanternGlowColour = 0xFF5000u;
+    static constexpr float kLanternGlowSize = 40.0f;
+    // Flowers on the meadow's terrain left of the path, near the camera (Texture/<kFlowers>, of
+    // kFlowerColour, RGB): a vegetation layer of tufts, kFlowerHeight units tall, planted every
+    // kFlowerStep units across the patch from kFlowersFrom to kFlowersTo (engine x and z from the
+    // centre).
+    static constexpr const char* kFlowers = "meadow_flowers";
+    static constexpr uint32_t kFlowerColour = 0x8020C0u;
+    static constexpr float kFlowerHeight = 24.0f;
+    static constexpr float kFlowerStep = 25.0f;
+    static constexpr float kFlowersFrom[2] = {-420.0f, -420.0f};
+    static constexpr float kFlowersTo[2] = {-220.0f, -260.0f};
     // The mist's fog colour (ARGB).
     static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).

@@ -54,6 +54,7 @@
 #include "engine/world/static_mesh_instance.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/terrain.h"
+#include "engine/world/terrain_rose.h"
 #include "engine/world/terrain_tile.h"
 #include "file/archive.h"
 #include "file/ini_file.h"
@@ -144,6 +145,43 @@ STerrain* MeadowTerrain(STexture* grass, STexture* sand, uint32_t side)
     // shows above the meadow.
     t->m_fSettingF2 = 15.0f;
     return t;
+}
+
+// The flowers' vegetation layer on the meadow's terrain: one tuft every kFlowerStep units across
+// the patch, each on the tile whose cells it stands in.
+bool PlantFlowers(STerrain* t)
+{
+    STexture* flower = MakeSolidTexture(SampleWorld::kFlowers, uint8_t(SampleWorld::kFlowerColour >> 16),
+                                        uint8_t(SampleWorld::kFlowerColour >> 8), uint8_t(SampleWorld::kFlowerColour));
+    const bool saved = SaveResource(flower);
+    SRosebushLayer* layer = new SRosebushLayer;
+    layer->m_Material = flower;  // the layer's reference
+    t->m_RosebushLayers.push_back(layer);
+    STerrainRosebushLayerData data;
+    data.m_Tiles.resize(t->m_Tiles.size());
+    const float c = SampleWorld::kSize * 0.5f;
+    const SVector3 origin = t->GetPosition();
+    // The tuft's size is its texture's times its scale.
+    const float scale = SampleWorld::kFlowerHeight / float(flower->GetWidth());
+    for (size_t k = 0; k < t->m_Tiles.size(); ++k) {
+        const STerrainTile* tile = t->m_Tiles[k];
+        const SVector3 a = t->GetVertexPosition(tile->m_X, tile->m_Z) + origin;
+        const SVector3 b = t->GetVertexPosition(tile->m_X + tile->m_Size - 1, tile->m_Z + tile->m_Size - 1) + origin;
+        for (float x = SampleWorld::kFlowersFrom[0]; x <= SampleWorld::kFlowersTo[0]; x += SampleWorld::kFlowerStep)
+            for (float z = SampleWorld::kFlowersFrom[1]; z <= SampleWorld::kFlowersTo[1]; z += SampleWorld::kFlowerStep) {
+                const float wx = c + x, wz = c + z;
+                if (wx < a.x || wx >= b.x || wz > a.z || wz <= b.z) continue;
+                SRosebush r;
+                r.Init();
+                // The ground is flat around the start.
+                r.m_Position = SVector3(wx, 0.0f, wz) - origin;
+                r.m_Scale = SVector3(scale, scale, scale);
+                r.m_Colour = 0xFFFFFFFFu;
+                data.m_Tiles[k].m_Records.push_back(r);
+            }
+    }
+    t->m_RosebushData.push_back(data);
+    return saved;
 }
 
 // A round dot of one colour, full at the centre and fading out to the rim. A particle material
@@ -1067,6 +1105,26 @@ bool DressGladeSky(SSky* sky)
     return ok;
 }
 
+// The lantern's glow: a light lighting nothing (its range is a unit) that carries the corona.
+bool PlaceLanternGlow(SMap* map, const SVector3& at)
+{
+    bool saved = true;
+    SParticleMaterial* material = SolidParticleMaterial("lantern_glow", SampleWorld::kLanternGlowColour, &saved);
+    SLight* glow = new SLight;
+    glow->SetName(SampleWorld::kLanternGlow);
+    glow->SetPosition(at);
+    glow->m_Range = 1.0f;
+    glow->SetCoronaEnabled(true);
+    glow->SetCoronaMaterial(material);
+    material->Release();
+    SSceneNode::SCoronaSettings corona = glow->GetCoronaSettings();
+    corona.size = SampleWorld::kLanternGlowSize;
+    corona.minSize = corona.maxSize = SampleWorld::kLanternGlowSize;
+    glow->SetCoronaSettings(corona);
+    map->m_Nodes.push_back(glow);
+    return saved;
+}
+
 // The glade: a small flat clearing of golden grass with its sky, a sun, a stone and the gate back
 // to the meadow.
 bool WriteGlade(std::string* error)
@@ -1123,6 +1181,7 @@ bool WriteGlade(std::string* error)
     lantern->m_bLoop = 1;
     lantern->SetPosition(gateAt + SVector3(kGateSize * 0.5f, kGateSize + 20.0f, kGateSize * 0.5f));
     map->m_Nodes.push_back(lantern);
+    ok = PlaceLanternGlow(map, lantern->GetPosition()) && ok;
     SVolume* dome = SkyVolume(SampleWorld::kGlade, sky, size);
     ok = DressGladeSky(static_cast<SSky*>(dome->GetSky())) && ok;
     map->m_Nodes.push_back(dome);
@@ -1338,7 +1397,9 @@ bool WriteMap(std::string* error, uint32_t scale)
     mist->m_fFogTransitionTime = 1.0f;
     mist->m_fSettingF2 = 15.0f;
     map->m_Nodes.push_back(mist);
-    map->m_Nodes.push_back(MeadowTerrain(grass, sand, side));
+    STerrain* meadow = MeadowTerrain(grass, sand, side);
+    ok = PlantFlowers(meadow) && ok;
+    map->m_Nodes.push_back(meadow);
     // A ring of stones around the start, none in front of the camera's view of the character; a
     // larger meadow repeats it across the ground (wrapping round the map's edges), each copy lit as
     // the first.

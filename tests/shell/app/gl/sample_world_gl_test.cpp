@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -218,6 +219,27 @@ protected:
         for (int y = f.height * y0 / 100; y < f.height * y1 / 100; ++y)
             for (int x = f.width * x0 / 100; x < f.width * x1 / 100; ++x) n += PixelNear(f.PixelRGBA(x, y), colour, tol) ? 1 : 0;
         return n;
+    }
+    // The pixels near `colour`: at least `least` of them, all inside `within` (percent of the
+    // frame: left, top, right, bottom), as run-local's region probe takes them.
+    void ExpectSpot(uint32_t colour, int tol, int least, const std::array<int, 4>& within)
+    {
+        const plat::Frame f = m_View.Layer().LatestFrame();
+        int x0 = f.width, y0 = f.height, x1 = -1, y1 = -1, n = 0;
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x)
+                if (PixelNear(f.PixelRGBA(x, y), colour, tol)) {
+                    ++n;
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        const std::string where = std::to_string(n) + " from " + std::to_string(x0 * 100 / f.width) + "," +
+                                  std::to_string(y0 * 100 / f.height) + " to " + std::to_string(x1 * 100 / f.width) + "," +
+                                  std::to_string(y1 * 100 / f.height);
+        EXPECT_GE(n, least) << where;
+        EXPECT_GE(x0 * 100, within[0] * f.width) << where;
+        EXPECT_GE(y0 * 100, within[1] * f.height) << where;
+        EXPECT_LE(x1 * 100, within[2] * f.width) << where;
+        EXPECT_LE(y1 * 100, within[3] * f.height) << where;
     }
     size_t Count(const std::string& text) const
     {
@@ -478,6 +500,32 @@ TEST_F(SampleWorldGlTest, TheGladeShowsItsGrassPetalsAndWind)
     // Its gate stands where its trap takes the role back to the meadow.
     EXPECT_NE(map->FindNode(SampleWorld::kGate), nullptr);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+// The flowers the meadow's terrain carries as a vegetation layer, left of the path near the
+// camera: tufts of their colour on the grass there and nowhere else.
+TEST_F(SampleWorldGlTest, TheMeadowsFlowersGrowBesideThePath)
+{
+    EnterTheMeadow();
+    Frames(2);
+    ExpectSpot(SampleWorld::kFlowerColour, 32, 2000, {20, 50, 45, 70});
+}
+
+// The lantern's glow on the glade: its corona fades in over the lantern while the camera sees it,
+// a square of its colour drawn over the scene.
+TEST_F(SampleWorldGlTest, TheGladesLanternGlowsWithItsCorona)
+{
+    EnterTheGlade();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    SSceneNode* glow = map->FindNode(SampleWorld::kLanternGlow);
+    ASSERT_NE(glow, nullptr);
+    EXPECT_TRUE(glow->IsCoronaEnabled());
+    ASSERT_NE(glow->GetCoronaMaterial(), nullptr);
+    // A second of frames: the corona's fade is a third of a second at full speed.
+    Frames(30);
+    // Where run-local probes it on the glade: right of the traveller, above the gate.
+    ExpectSpot(SampleWorld::kLanternGlowColour, 24, 100, {60, 35, 72, 48});
 }
 
 // The glade's dusk over the finished scene darkens the screen's left and right edges, all the way
