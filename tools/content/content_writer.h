@@ -163,8 +163,18 @@ struct SampleWorld {
     static constexpr uint32_t kFlowerColour = 0x8020C0u;
     static constexpr float kFlowerHeight = 24.0f;
     static constexpr float kFlowerStep = 25.0f;
-    static constexpr float kFlowersFrom[2] = {-420.0f, -420.0f};
-    static constexpr float kFlowersTo[2] = {-220.0f, -260.0f};
+    static constexpr float kFlowersFrom[2] = {-660.0f, -420.0f};
+    static constexpr float kFlowersTo[2] = {-480.0f, -260.0f};
+    // A tree left of the torch (engine x and z from the centre; Mesh/<kTree> and the instance's
+    // name): a trunk kTreeTrunk units tall whose crown is a ball of kTreeLeaves leaf billboards
+    // (Texture/<kTreeLeaf>) drawn in kTreeLeafColour (RGB), each kTreeLeafSize units a side, swaying.
+    static constexpr const char* kTree = "meadow_tree";
+    static constexpr float kTreeAt[2] = {-1000.0f, 250.0f};
+    static constexpr float kTreeTrunk = 160.0f;
+    static constexpr const char* kTreeLeaf = "meadow_tree_leaf";
+    static constexpr uint32_t kTreeLeafColour = 0x20C070u;
+    static constexpr uint32_t kTreeLeaves = 60;
+    static constexpr float kTreeLeafSize = 40.0f;
     // The mist's fog colour (ARGB).
     static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).

@@ -147,6 +147,53 @@ STerrain* MeadowTerrain(STexture* grass, STexture* sand, uint32_t side)
     return t;
 }
 
+// The tree left of the torch: its trunk, a stretched block of bark, carries the leaves' material;
+// the instance its crown of leaf billboards, spread over a ball by a golden-angle spiral.
+bool PlantTree(SMap* map, float c)
+{
+    const float block = 16.0f, crown = 90.0f;
+    STexture* bark = GrainTexture("meadow_tree_bark", 0x60, 0x40, 0x28, 12, 21);
+    // The engine doubles the leaves' lit colour: white bills show twice their texture's.
+    const uint32_t colour = SampleWorld::kTreeLeafColour;
+    STexture* leaf = MakeSolidTexture(SampleWorld::kTreeLeaf, uint8_t(colour >> 17), uint8_t((colour >> 9) & 0x7F),
+                                      uint8_t((colour & 0xFF) >> 1));
+    bool ok = SaveResource(bark) && SaveResource(leaf);
+    SStaticMesh* trunk = MakeFacedBoxMesh(bark, block);
+    trunk->SetName(SampleWorld::kTree);
+    trunk->m_BillMaterial = leaf;  // the mesh's reference
+    ok = ok && SaveResource(trunk);
+    SStaticMeshInstance* tree = new SStaticMeshInstance;
+    tree->SetName(SampleWorld::kTree);
+    tree->SetMesh(trunk);
+    tree->m_UseLocalMatrix = 1;
+    tree->m_LocalMatrix.MakeScale(SVector3(1.5f, SampleWorld::kTreeTrunk / block, 1.5f));
+    const SVector3 at(c + SampleWorld::kTreeAt[0], 0.0f, c + SampleWorld::kTreeAt[1]);
+    tree->SetPosition(at - SVector3(block * 0.75f, 10.0f, block * 0.75f));
+    const SVector3 centre = at + SVector3(0, SampleWorld::kTreeTrunk + crown * 0.5f, 0);
+    const uint32_t n = SampleWorld::kTreeLeaves;
+    for (uint32_t i = 0; i < n; ++i) {
+        const float y = 1.0f - 2.0f * (float(i) + 0.5f) / float(n), r = std::sqrt(1.0f - y * y);
+        const float a = 2.39996323f * float(i);
+        SMeshInsBill b;
+        b.x = centre.x + crown * r * std::cos(a);
+        b.y = centre.y + crown * y;
+        b.z = centre.z + crown * r * std::sin(a);
+        b.width = b.height = SampleWorld::kTreeLeafSize;
+        b.reseed = 1;
+        tree->m_InsBills.push_back(b);
+    }
+    // Unshaded white bills show the leaf texture as it is; they sway a few degrees.
+    tree->m_BillUseShading = 0;
+    tree->m_BillCrownCenter = centre;
+    tree->m_BillCrownRadius = crown;
+    tree->m_BillSwayFreqMin = 1.0f, tree->m_BillSwayFreqMax = 2.0f;
+    tree->m_BillSwayAmpMin = 0.05f, tree->m_BillSwayAmpMax = 0.1f;
+    map->m_Nodes.push_back(tree);
+    trunk->Release();
+    bark->Release();
+    return ok;
+}
+
 // The flowers' vegetation layer on the meadow's terrain: one tuft every kFlowerStep units across
 // the patch, each on the tile whose cells it stands in.
 bool PlantFlowers(STerrain* t)
@@ -1496,6 +1543,7 @@ bool WriteMap(std::string* error, uint32_t scale)
     post->m_LocalMatrix.MakeScale(SVector3(1.0f, SampleWorld::kTorchHeight / kTorchBlock, 1.0f));
     post->SetPosition(torchAt);
     map->m_Nodes.push_back(post);
+    ok = PlantTree(map, c) && ok;
     SEffect* circle = new SEffect;
     circle->SetName(SampleWorld::kGuideCircle);
     circle->m_bLoop = 1;

@@ -508,7 +508,20 @@ TEST_F(SampleWorldGlTest, TheMeadowsFlowersGrowBesideThePath)
 {
     EnterTheMeadow();
     Frames(2);
-    ExpectSpot(SampleWorld::kFlowerColour, 32, 2000, {20, 50, 45, 70});
+    ExpectSpot(SampleWorld::kFlowerColour, 32, 2000, {8, 52, 30, 70});
+}
+
+// The tree left of the torch: its crown of leaf billboards drawn in the leaves' colour over the
+// far meadow there.
+TEST_F(SampleWorldGlTest, TheMeadowsTreeWearsItsCrownOfLeaves)
+{
+    EnterTheMeadow();
+    SSceneNode* tree = SGetCurrentMap()->FindNode(SampleWorld::kTree);
+    ASSERT_NE(tree, nullptr);
+    Frames(2);
+    // Where run-local probes them; the leaves' colour shows nowhere else on the meadow's left.
+    EXPECT_GE(NearCount(6, 26, 18, 43, SampleWorld::kTreeLeafColour, 32), 2000);
+    EXPECT_EQ(NearCount(0, 0, 6, 100, SampleWorld::kTreeLeafColour, 32) + NearCount(18, 0, 45, 100, SampleWorld::kTreeLeafColour, 32), 0);
 }
 
 // The lantern's glow on the glade: its corona fades in over the lantern while the camera sees it,
