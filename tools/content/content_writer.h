@@ -175,6 +175,13 @@ struct SampleWorld {
     static constexpr uint32_t kTreeLeafColour = 0x20C070u;
     static constexpr uint32_t kTreeLeaves = 60;
     static constexpr float kTreeLeafSize = 40.0f;
+    // Roses round the tree's foot: a rose set of the tree's instance, kRoses tufts
+    // (Texture/<kRose>, drawn in kRoseColour, RGB) kRoseSize units tall on a ring kRoseRing units out.
+    static constexpr const char* kRose = "meadow_rose";
+    static constexpr uint32_t kRoseColour = 0xE02040u;
+    static constexpr uint32_t kRoses = 20;
+    static constexpr float kRoseSize = 40.0f;
+    static constexpr float kRoseRing = 70.0f;
     // The mist's fog colour (ARGB).
     static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).

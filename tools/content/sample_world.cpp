@@ -52,6 +52,7 @@
 #include "engine/world/sky.h"
 #include "engine/world/static_mesh.h"
 #include "engine/world/static_mesh_instance.h"
+#include "engine/world/static_mesh_rose.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/terrain.h"
 #include "engine/world/terrain_rose.h"
@@ -147,6 +148,31 @@ STerrain* MeadowTerrain(STexture* grass, STexture* sand, uint32_t side)
     return t;
 }
 
+// The roses round the tree's foot (`at`): one rose set of the instance, its tufts on a ring.
+bool PlantRoses(SStaticMeshInstance* tree, const SVector3& at)
+{
+    const uint32_t colour = SampleWorld::kRoseColour;
+    STexture* rose = MakeSolidTexture(SampleWorld::kRose, uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
+    const bool saved = SaveResource(rose);
+    SRoseSet set;
+    set.m_Material = rose;  // the set's reference
+    set.m_AngleMin = 2.0f, set.m_AngleMax = 5.0f;
+    set.m_SpeedMin = 1.0f, set.m_SpeedMax = 2.0f;
+    // The tuft's size is its texture's times its scale.
+    const float scale = SampleWorld::kRoseSize / float(rose->GetWidth());
+    for (uint32_t i = 0; i < SampleWorld::kRoses; ++i) {
+        const float a = 6.2831853f * float(i) / float(SampleWorld::kRoses);
+        SRoseBill b;
+        b.m_LocalPosition = at + SVector3(SampleWorld::kRoseRing * std::cos(a), 0, SampleWorld::kRoseRing * std::sin(a)) -
+                            tree->GetPosition();
+        b.m_Scale = SVector3(scale, scale, scale);
+        b.m_Reseed = 1;
+        set.m_Bills.push_back(b);
+    }
+    tree->m_RoseSets.push_back(set);
+    return saved;
+}
+
 // The tree left of the torch: its trunk, a stretched block of bark, carries the leaves' material;
 // the instance its crown of leaf billboards, spread over a ball by a golden-angle spiral.
 bool PlantTree(SMap* map, float c)
@@ -188,6 +214,7 @@ bool PlantTree(SMap* map, float c)
     tree->m_BillCrownRadius = crown;
     tree->m_BillSwayFreqMin = 1.0f, tree->m_BillSwayFreqMax = 2.0f;
     tree->m_BillSwayAmpMin = 0.05f, tree->m_BillSwayAmpMax = 0.1f;
+    ok = PlantRoses(tree, at) && ok;
     map->m_Nodes.push_back(tree);
     trunk->Release();
     bark->Release();
