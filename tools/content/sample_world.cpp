@@ -208,7 +208,7 @@ bool PlantTree(SMap* map, float c)
         b.reseed = 1;
         tree->m_InsBills.push_back(b);
     }
-    // Unshaded white bills show the leaf texture as it is; they sway a few degrees.
+    // Unshaded white bills: the whole crown in one colour; the leaves sway a few degrees.
     tree->m_BillUseShading = 0;
     tree->m_BillCrownCenter = centre;
     tree->m_BillCrownRadius = crown;
