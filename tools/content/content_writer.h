@@ -150,6 +150,38 @@ struct SampleWorld {
     static constexpr const char* kLantern = "glade_lantern";
     static constexpr uint32_t kLanternLight = 0x802808u;
     static constexpr float kLanternRange = 600.0f;
+    // The lantern's glow: a light over it (named kLanternGlow) whose corona, a square of
+    // kLanternGlowColour (RGB) kLanternGlowSize units round, fades in while the camera sees it.
+    static constexpr const char* kLanternGlow = "glade_lantern_glow";
+    static constexpr uint32_t kLanternGlowColour = 0xFF5000u;
+    static constexpr float kLanternGlowSize = 40.0f;
+    // Flowers on the meadow's terrain left of the path, near the camera (Texture/<kFlowers>, of
+    // kFlowerColour, RGB): a vegetation layer of tufts, kFlowerHeight units tall, planted every
+    // kFlowerStep units across the patch from kFlowersFrom to kFlowersTo (engine x and z from the
+    // centre).
+    static constexpr const char* kFlowers = "meadow_flowers";
+    static constexpr uint32_t kFlowerColour = 0x8020C0u;
+    static constexpr float kFlowerHeight = 24.0f;
+    static constexpr float kFlowerStep = 25.0f;
+    static constexpr float kFlowersFrom[2] = {-660.0f, -420.0f};
+    static constexpr float kFlowersTo[2] = {-480.0f, -260.0f};
+    // A tree left of the torch (engine x and z from the centre; Mesh/<kTree> and the instance's
+    // name): a trunk kTreeTrunk units tall whose crown is a ball of kTreeLeaves leaf billboards
+    // (Texture/<kTreeLeaf>) drawn in kTreeLeafColour (RGB), each kTreeLeafSize units a side, swaying.
+    static constexpr const char* kTree = "meadow_tree";
+    static constexpr float kTreeAt[2] = {-1000.0f, 250.0f};
+    static constexpr float kTreeTrunk = 160.0f;
+    static constexpr const char* kTreeLeaf = "meadow_tree_leaf";
+    static constexpr uint32_t kTreeLeafColour = 0x20C070u;
+    static constexpr uint32_t kTreeLeaves = 60;
+    static constexpr float kTreeLeafSize = 40.0f;
+    // Roses round the tree's foot: a rose set of the tree's instance, kRoses tufts
+    // (Texture/<kRose>, drawn in kRoseColour, RGB) kRoseSize units tall on a ring kRoseRing units out.
+    static constexpr const char* kRose = "meadow_rose";
+    static constexpr uint32_t kRoseColour = 0xE02040u;
+    static constexpr uint32_t kRoses = 20;
+    static constexpr float kRoseSize = 40.0f;
+    static constexpr float kRoseRing = 70.0f;
     // The mist's fog colour (ARGB).
     static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).

@@ -52,8 +52,10 @@
 #include "engine/world/sky.h"
 #include "engine/world/static_mesh.h"
 #include "engine/world/static_mesh_instance.h"
+#include "engine/world/static_mesh_rose.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/terrain.h"
+#include "engine/world/terrain_rose.h"
 #include "engine/world/terrain_tile.h"
 #include "file/archive.h"
 #include "file/ini_file.h"
@@ -144,6 +146,116 @@ STerrain* MeadowTerrain(STexture* grass, STexture* sand, uint32_t side)
     // shows above the meadow.
     t->m_fSettingF2 = 15.0f;
     return t;
+}
+
+// The roses round the tree's foot (`at`): one rose set of the instance, its tufts on a ring.
+bool PlantRoses(SStaticMeshInstance* tree, const SVector3& at)
+{
+    const uint32_t colour = SampleWorld::kRoseColour;
+    STexture* rose = MakeSolidTexture(SampleWorld::kRose, uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
+    const bool saved = SaveResource(rose);
+    SRoseSet set;
+    set.m_Material = rose;  // the set's reference
+    set.m_AngleMin = 2.0f, set.m_AngleMax = 5.0f;
+    set.m_SpeedMin = 1.0f, set.m_SpeedMax = 2.0f;
+    // The tuft's size is its texture's times its scale.
+    const float scale = SampleWorld::kRoseSize / float(rose->GetWidth());
+    for (uint32_t i = 0; i < SampleWorld::kRoses; ++i) {
+        const float a = 6.2831853f * float(i) / float(SampleWorld::kRoses);
+        SRoseBill b;
+        b.m_LocalPosition = at + SVector3(SampleWorld::kRoseRing * std::cos(a), 0, SampleWorld::kRoseRing * std::sin(a)) -
+                            tree->GetPosition();
+        b.m_Scale = SVector3(scale, scale, scale);
+        b.m_Reseed = 1;
+        set.m_Bills.push_back(b);
+    }
+    tree->m_RoseSets.push_back(set);
+    return saved;
+}
+
+// The tree left of the torch: its trunk, a stretched block of bark, carries the leaves' material;
+// the instance its crown of leaf billboards, spread over a ball by a golden-angle spiral.
+bool PlantTree(SMap* map, float c)
+{
+    const float block = 16.0f, crown = 90.0f;
+    STexture* bark = GrainTexture("meadow_tree_bark", 0x60, 0x40, 0x28, 12, 21);
+    // The engine doubles the leaves' lit colour: white bills show twice their texture's.
+    const uint32_t colour = SampleWorld::kTreeLeafColour;
+    STexture* leaf = MakeSolidTexture(SampleWorld::kTreeLeaf, uint8_t(colour >> 17), uint8_t((colour >> 9) & 0x7F),
+                                      uint8_t((colour & 0xFF) >> 1));
+    bool ok = SaveResource(bark) && SaveResource(leaf);
+    SStaticMesh* trunk = MakeFacedBoxMesh(bark, block);
+    trunk->SetName(SampleWorld::kTree);
+    trunk->m_BillMaterial = leaf;  // the mesh's reference
+    ok = ok && SaveResource(trunk);
+    SStaticMeshInstance* tree = new SStaticMeshInstance;
+    tree->SetName(SampleWorld::kTree);
+    tree->SetMesh(trunk);
+    tree->m_UseLocalMatrix = 1;
+    tree->m_LocalMatrix.MakeScale(SVector3(1.5f, SampleWorld::kTreeTrunk / block, 1.5f));
+    const SVector3 at(c + SampleWorld::kTreeAt[0], 0.0f, c + SampleWorld::kTreeAt[1]);
+    tree->SetPosition(at - SVector3(block * 0.75f, 10.0f, block * 0.75f));
+    const SVector3 centre = at + SVector3(0, SampleWorld::kTreeTrunk + crown * 0.5f, 0);
+    const uint32_t n = SampleWorld::kTreeLeaves;
+    for (uint32_t i = 0; i < n; ++i) {
+        const float y = 1.0f - 2.0f * (float(i) + 0.5f) / float(n), r = std::sqrt(1.0f - y * y);
+        const float a = 2.39996323f * float(i);
+        SMeshInsBill b;
+        b.x = centre.x + crown * r * std::cos(a);
+        b.y = centre.y + crown * y;
+        b.z = centre.z + crown * r * std::sin(a);
+        b.width = b.height = SampleWorld::kTreeLeafSize;
+        b.reseed = 1;
+        tree->m_InsBills.push_back(b);
+    }
+    // Unshaded white bills: the whole crown in one colour; the leaves sway a few degrees.
+    tree->m_BillUseShading = 0;
+    tree->m_BillCrownCenter = centre;
+    tree->m_BillCrownRadius = crown;
+    tree->m_BillSwayFreqMin = 1.0f, tree->m_BillSwayFreqMax = 2.0f;
+    tree->m_BillSwayAmpMin = 0.05f, tree->m_BillSwayAmpMax = 0.1f;
+    ok = PlantRoses(tree, at) && ok;
+    map->m_Nodes.push_back(tree);
+    trunk->Release();
+    bark->Release();
+    return ok;
+}
+
+// The flowers' vegetation layer on the meadow's terrain: one tuft every kFlowerStep units across
+// the patch, each on the tile whose cells it stands in.
+bool PlantFlowers(STerrain* t)
+{
+    STexture* flower = MakeSolidTexture(SampleWorld::kFlowers, uint8_t(SampleWorld::kFlowerColour >> 16),
+                                        uint8_t(SampleWorld::kFlowerColour >> 8), uint8_t(SampleWorld::kFlowerColour));
+    const bool saved = SaveResource(flower);
+    SRosebushLayer* layer = new SRosebushLayer;
+    layer->m_Material = flower;  // the layer's reference
+    t->m_RosebushLayers.push_back(layer);
+    STerrainRosebushLayerData data;
+    data.m_Tiles.resize(t->m_Tiles.size());
+    const float c = SampleWorld::kSize * 0.5f;
+    const SVector3 origin = t->GetPosition();
+    // The tuft's size is its texture's times its scale.
+    const float scale = SampleWorld::kFlowerHeight / float(flower->GetWidth());
+    for (size_t k = 0; k < t->m_Tiles.size(); ++k) {
+        const STerrainTile* tile = t->m_Tiles[k];
+        const SVector3 a = t->GetVertexPosition(tile->m_X, tile->m_Z) + origin;
+        const SVector3 b = t->GetVertexPosition(tile->m_X + tile->m_Size - 1, tile->m_Z + tile->m_Size - 1) + origin;
+        for (float x = SampleWorld::kFlowersFrom[0]; x <= SampleWorld::kFlowersTo[0]; x += SampleWorld::kFlowerStep)
+            for (float z = SampleWorld::kFlowersFrom[1]; z <= SampleWorld::kFlowersTo[1]; z += SampleWorld::kFlowerStep) {
+                const float wx = c + x, wz = c + z;
+                if (wx < a.x || wx >= b.x || wz > a.z || wz <= b.z) continue;
+                SRosebush r;
+                r.Init();
+                // The ground is flat around the start.
+                r.m_Position = SVector3(wx, 0.0f, wz) - origin;
+                r.m_Scale = SVector3(scale, scale, scale);
+                r.m_Colour = 0xFFFFFFFFu;
+                data.m_Tiles[k].m_Records.push_back(r);
+            }
+    }
+    t->m_RosebushData.push_back(data);
+    return saved;
 }
 
 // A round dot of one colour, full at the centre and fading out to the rim. A particle material
@@ -1067,6 +1179,26 @@ bool DressGladeSky(SSky* sky)
     return ok;
 }
 
+// The lantern's glow: a light lighting nothing (its range is a unit) that carries the corona.
+bool PlaceLanternGlow(SMap* map, const SVector3& at)
+{
+    bool saved = true;
+    SParticleMaterial* material = SolidParticleMaterial("lantern_glow", SampleWorld::kLanternGlowColour, &saved);
+    SLight* glow = new SLight;
+    glow->SetName(SampleWorld::kLanternGlow);
+    glow->SetPosition(at);
+    glow->m_Range = 1.0f;
+    glow->SetCoronaEnabled(true);
+    glow->SetCoronaMaterial(material);
+    material->Release();
+    SSceneNode::SCoronaSettings corona = glow->GetCoronaSettings();
+    corona.size = SampleWorld::kLanternGlowSize;
+    corona.minSize = corona.maxSize = SampleWorld::kLanternGlowSize;
+    glow->SetCoronaSettings(corona);
+    map->m_Nodes.push_back(glow);
+    return saved;
+}
+
 // The glade: a small flat clearing of golden grass with its sky, a sun, a stone and the gate back
 // to the meadow.
 bool WriteGlade(std::string* error)
@@ -1123,6 +1255,7 @@ bool WriteGlade(std::string* error)
     lantern->m_bLoop = 1;
     lantern->SetPosition(gateAt + SVector3(kGateSize * 0.5f, kGateSize + 20.0f, kGateSize * 0.5f));
     map->m_Nodes.push_back(lantern);
+    ok = PlaceLanternGlow(map, lantern->GetPosition()) && ok;
     SVolume* dome = SkyVolume(SampleWorld::kGlade, sky, size);
     ok = DressGladeSky(static_cast<SSky*>(dome->GetSky())) && ok;
     map->m_Nodes.push_back(dome);
@@ -1338,7 +1471,9 @@ bool WriteMap(std::string* error, uint32_t scale)
     mist->m_fFogTransitionTime = 1.0f;
     mist->m_fSettingF2 = 15.0f;
     map->m_Nodes.push_back(mist);
-    map->m_Nodes.push_back(MeadowTerrain(grass, sand, side));
+    STerrain* meadow = MeadowTerrain(grass, sand, side);
+    ok = PlantFlowers(meadow) && ok;
+    map->m_Nodes.push_back(meadow);
     // A ring of stones around the start, none in front of the camera's view of the character; a
     // larger meadow repeats it across the ground (wrapping round the map's edges), each copy lit as
     // the first.
@@ -1435,6 +1570,7 @@ bool WriteMap(std::string* error, uint32_t scale)
     post->m_LocalMatrix.MakeScale(SVector3(1.0f, SampleWorld::kTorchHeight / kTorchBlock, 1.0f));
     post->SetPosition(torchAt);
     map->m_Nodes.push_back(post);
+    ok = PlantTree(map, c) && ok;
     SEffect* circle = new SEffect;
     circle->SetName(SampleWorld::kGuideCircle);
     circle->m_bLoop = 1;

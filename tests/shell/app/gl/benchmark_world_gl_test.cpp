@@ -51,9 +51,10 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     ASSERT_NE(pond, nullptr);
 
     // A skeleton map that never finished loading drew 2; the whole meadow (with its brazier, its
-    // effects and the stone beam) draws 33 (the stone right of the path one of its own, under its
+    // effects and the stone beam) draws 37 (the stone right of the path one of its own, under its
     // tint), 14 of them for the torch, the Guide's circle and its
-    // rune on the ground, the flock and the sky's cloud band, sun and glints. The stone beam's beam
+    // rune on the ground, the flock and the sky's cloud band, sun and glints, 4 for the tree's
+    // trunk, its leaves and its roses and the terrain's flowers. The stone beam's beam
     // and pebbles draw one each; the sparkle's three emitters (motes, trails and the embers'
     // points) one batch each, the pond one surface, the brazier's sparks one. The sparks are born
     // at random, so a frame between two of them draws one less.
@@ -62,15 +63,15 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
         EXPECT_TRUE(drawn == withSparks || drawn + 1 == withSparks)
             << drawn << " draws, want " << withSparks << " (or one less)\n" << world.Log().GetString();
     };
-    expectDraws(33);
+    expectDraws(37);
     SSceneNode* beam = map->FindNode(SampleWorld::kBeam);
     ASSERT_NE(beam, nullptr);
     beam->SetVisible(false);
-    expectDraws(31);
+    expectDraws(35);
     sparkle->SetVisible(false);
-    expectDraws(28);
+    expectDraws(32);
     pond->SetVisible(false);
-    expectDraws(27);
+    expectDraws(31);
 
     // The map-load benchmark's larger meadow, written by the content writer into the same folder:
     // 16 times the terrain's tiles (cells a quarter as wide, so the grid is cut into blocks) and

@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +32,7 @@
 #include "engine/core/octree_scene_manager.h"
 #include "engine/core/resource_cache.h"
 #include "engine/core/volume.h"
+#include "engine/effect/corona.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/emitters/beam_emitter.h"
 #include "engine/effect/emitters/ribbon_emitter.h"
@@ -50,8 +52,10 @@
 #include "engine/world/map.h"
 #include "engine/world/static_mesh.h"
 #include "engine/world/static_mesh_instance.h"
+#include "engine/world/static_mesh_rose.h"
 #include "engine/world/terrain.h"
 #include "engine/world/terrain_tile.h"
+#include "engine/world/terrain_rose.h"
 #include "platform/eagl.h"
 #include "platform/frame_capture.h"
 #include "platform/view.h"
@@ -218,6 +222,37 @@ protected:
         for (int y = f.height * y0 / 100; y < f.height * y1 / 100; ++y)
             for (int x = f.width * x0 / 100; x < f.width * x1 / 100; ++x) n += PixelNear(f.PixelRGBA(x, y), colour, tol) ? 1 : 0;
         return n;
+    }
+    // Frames until `done`, giving the loader thread its turn between them; bounded.
+    template <class F>
+    bool FramesUntil(F done)
+    {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            Frames(1);
+            SSleepMs(1);
+        }
+        return done();
+    }
+    // The pixels near `colour`: at least `least` of them, all inside `within` (percent of the
+    // frame: left, top, right, bottom), as run-local's region probe takes them.
+    void ExpectSpot(uint32_t colour, int tol, int least, const std::array<int, 4>& within)
+    {
+        const plat::Frame f = m_View.Layer().LatestFrame();
+        int x0 = f.width, y0 = f.height, x1 = -1, y1 = -1, n = 0;
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x)
+                if (PixelNear(f.PixelRGBA(x, y), colour, tol)) {
+                    ++n;
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        const std::string where = std::to_string(n) + " from " + std::to_string(x0 * 100 / f.width) + "," +
+                                  std::to_string(y0 * 100 / f.height) + " to " + std::to_string(x1 * 100 / f.width) + "," +
+                                  std::to_string(y1 * 100 / f.height);
+        EXPECT_GE(n, least) << where;
+        EXPECT_GE(x0 * 100, within[0] * f.width) << where;
+        EXPECT_GE(y0 * 100, within[1] * f.height) << where;
+        EXPECT_LE(x1 * 100, within[2] * f.width) << where;
+        EXPECT_LE(y1 * 100, within[3] * f.height) << where;
     }
     size_t Count(const std::string& text) const
     {
@@ -478,6 +513,73 @@ TEST_F(SampleWorldGlTest, TheGladeShowsItsGrassPetalsAndWind)
     // Its gate stands where its trap takes the role back to the meadow.
     EXPECT_NE(map->FindNode(SampleWorld::kGate), nullptr);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+// The flowers the meadow's terrain carries as a vegetation layer, left of the path near the
+// camera: tufts of their colour on the grass there and nowhere else.
+TEST_F(SampleWorldGlTest, TheMeadowsFlowersGrowBesideThePath)
+{
+    EnterTheMeadow();
+    STerrain* ground = MapNode<STerrain>("ground");
+    ASSERT_NE(ground, nullptr);
+    ASSERT_EQ(ground->m_RosebushLayers.size(), 1u);
+    ASSERT_TRUE(FramesUntil([&] { return ground->m_RosebushLayers[0]->m_Prepared == 1; }));
+    Frames(2);
+    ExpectSpot(SampleWorld::kFlowerColour, 32, 2000, {8, 52, 30, 70});
+}
+
+// The tree left of the torch: its crown of leaf billboards drawn in the leaves' colour over the
+// far meadow there.
+TEST_F(SampleWorldGlTest, TheMeadowsTreeWearsItsCrownOfLeaves)
+{
+    EnterTheMeadow();
+    SStaticMeshInstance* tree = MapNode<SStaticMeshInstance>(SampleWorld::kTree);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(tree->GetMesh(), nullptr);
+    SMaterial* leaves = tree->GetMesh()->m_BillMaterial;
+    ASSERT_NE(leaves, nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return leaves->IsLoaded(); }));
+    Frames(2);
+    // Where run-local probes them; the leaves' colour shows nowhere else on the meadow's left.
+    EXPECT_GE(NearCount(6, 26, 18, 43, SampleWorld::kTreeLeafColour, 32), 2000);
+    EXPECT_EQ(NearCount(0, 0, 6, 100, SampleWorld::kTreeLeafColour, 32) + NearCount(18, 0, 45, 100, SampleWorld::kTreeLeafColour, 32), 0);
+}
+
+// The roses round the tree's foot, a rose set of its instance: tufts of their colour there.
+TEST_F(SampleWorldGlTest, TheMeadowsTreeStandsInRoses)
+{
+    EnterTheMeadow();
+    SStaticMeshInstance* tree = MapNode<SStaticMeshInstance>(SampleWorld::kTree);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->m_RoseSets.size(), 1u);
+    ASSERT_TRUE(FramesUntil([&] { return tree->m_RoseSets[0].m_Prepared != 0; }));
+    Frames(2);
+    ExpectSpot(SampleWorld::kRoseColour, 32, 400, {5, 40, 21, 55});
+}
+
+// The lantern's glow on the glade: its corona fades in over the lantern while the camera sees it,
+// a square of its colour drawn over the scene.
+TEST_F(SampleWorldGlTest, TheGladesLanternGlowsWithItsCorona)
+{
+    EnterTheGlade();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    SSceneNode* glow = map->FindNode(SampleWorld::kLanternGlow);
+    ASSERT_NE(glow, nullptr);
+    EXPECT_TRUE(glow->IsCoronaEnabled());
+    ASSERT_NE(glow->GetCoronaMaterial(), nullptr);
+    // Until its corona has faded in (its texture loads first), then a frame drawn at full glow.
+    SOctreeSceneManager* scene = glow->GetScene();
+    ASSERT_NE(scene, nullptr);
+    SCorona* coronas = dynamic_cast<SCorona*>(scene->GetCorona());
+    ASSERT_NE(coronas, nullptr);
+    ASSERT_TRUE(FramesUntil([&] {
+        const SCorona::SEntry* e = coronas->FindEntry(glow);
+        return e && e->fIntensity >= 1.0f;
+    }));
+    Frames(1);
+    // Where run-local probes it on the glade: right of the traveller, above the gate.
+    ExpectSpot(SampleWorld::kLanternGlowColour, 24, 100, {60, 35, 72, 48});
 }
 
 // The glade's dusk over the finished scene darkens the screen's left and right edges, all the way
