@@ -256,8 +256,10 @@ bool SFakeScenario::StepFight(int n)
                 "fight result " + std::to_string(kFakeFightResult) + " (the role's side wins)");
 }
 
-// Two characters away from the role: the archer's missile flies east at the scarecrow, and the
-// server, deciding the hit, knocks the scarecrow back along the missile's flight.
+// Two characters away from the role: the scarecrow's blow at the archer as they meet misses (the
+// server's result is a dodge, the archer steps aside where he stands); then the archer's missile
+// flies east at the scarecrow, and the server, deciding the hit, knocks the scarecrow back along
+// the missile's flight.
 bool SFakeScenario::StepStrike(int n)
 {
     const int32_t from[3] = {kFakeArcherX, kFakeStrikeY, 60};
@@ -268,6 +270,8 @@ bool SFakeScenario::StepStrike(int n)
                 SFakeNpcAppear(kFakeScarecrowId, kFakeScarecrowTemplate, 5, kFakeScarecrowX, kFakeStrikeY, 49152,
                                "Scarecrow"),
                 "npc Scarecrow appears at " + std::to_string(kFakeScarecrowX) + "," + std::to_string(kFakeStrikeY)) &&
+           Send(n, SFakeNpcDodge(kFakeArcherId, 16384, kFakeDodgeDirection, 0, kFakeArcherX, kFakeStrikeY, 0, 0),
+                "the Archer dodges the Scarecrow's blow") &&
            Send(n,
                 SFakeMissile(kFakeMissileId, kFakeMissileTemplate, kFakeSkillId, from, east, 30, 0, kFakeArcherId,
                              kFakeScarecrowId),

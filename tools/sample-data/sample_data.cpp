@@ -126,9 +126,12 @@ std::string SampleFigureMotions()
     // the animation gets there.
     // And a knock-back flight (action 10, named "knock"), two seconds long, for a character the
     // server knocks back: it lands within the first and lies on until the Archer's missile ends.
+    // And a dodge (action 27, named "dodge"), three seconds long, for a character whose foe's blow
+    // the server makes miss: it outlasts the Archer's missile, sent just after his dodge.
     const std::pair<const char*, std::string> motions[] = {{"run", MotionBody(20, {})},
                                                            {"cast", MotionBody(24, {{1, 3}, {3, 5}})},
-                                                           {"knock", MotionBody(40, {})}};
+                                                           {"knock", MotionBody(40, {})},
+                                                           {"dodge", MotionBody(60, {})}};
     std::string file;
     PutI32(file, 2);
     PutI32(file, 1);
@@ -793,12 +796,14 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
                    "kind\tword\tcategory\r\n0\t0\t0\r\n0\tbadword\t0\r\n1\t[0-9]{7,}\t0\r\n") && ok;
     ok = WriteText(root, "./settings/scriptres/dlg_1_res.txt", "id\ttext\r\n0\t0\r\n1\tHello\r\n") && ok;
     // The figures' animation names and action groups (read by the motion set).
-    // Action 3 is the run forward, action 10 the knock-back, action 44 the cast motion of cast
-    // action 1, the sample skills' one; the rows between are unused names. Actions 1 and 2 are the
-    // stands of a fighter and of a weak one: a figure with a motion there would stand that way in
-    // every fight.
+    // Action 3 is the run forward, action 10 the knock-back, action 27 the first dodge, action 44
+    // the cast motion of cast action 1, the sample skills' one; the rows between are unused names.
+    // Actions 1 and 2 are the stands of a fighter and of a weak one: a figure with a motion there
+    // would stand that way in every fight.
     std::string aniNames = "name\r\nstring\r\nstand\r\nunused1\r\nunused2\r\nrun\r\n";
-    for (int i = 4; i < 44; ++i) aniNames += (i == 10 ? std::string("knock") : "unused" + std::to_string(i)) + "\r\n";
+    for (int i = 4; i < 44; ++i)
+        aniNames += (i == 10 ? std::string("knock") : i == 27 ? std::string("dodge") : "unused" + std::to_string(i)) +
+                    "\r\n";
     aniNames += "cast\r\n";
     ok = WriteText(root, "./settings/npc/res/aniname.txt", aniNames) && ok;
     ok = WriteText(root, std::string("./settings/npc/motion/") + znvcontent::SampleWorld::kCharacter + ".sct",

@@ -299,9 +299,9 @@ TEST_F(ScenarioSteps, FightActsTheRolesChoiceAndSendsTheResult)
     EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
 }
 
-// The strike needs no request: both characters, then the missile between them and the knock-back
-// of its target, each within the client's length table.
-TEST_F(ScenarioSteps, StrikeSendsTheMissileBetweenTwoCharactersAndTheKnockBack)
+// The strike needs no request: both characters, the archer's dodge where he stands, then the
+// missile between them and the knock-back of its target, each within the client's length table.
+TEST_F(ScenarioSteps, StrikeSendsTheDodgeTheMissileBetweenTwoCharactersAndTheKnockBack)
 {
     Play({"strike"});
     Enter();
@@ -310,6 +310,14 @@ TEST_F(ScenarioSteps, StrikeSendsTheMissileBetweenTwoCharactersAndTheKnockBack)
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeArcherId);
     ASSERT_TRUE(m_Client.Until(Category(24), &rec));
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeScarecrowId);
+    ASSERT_TRUE(m_Client.Until(Category(35), &rec));
+    ASSERT_EQ(rec.size(), 22u);
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeArcherId);
+    EXPECT_EQ(SLoadLe16(rec.data() + 5), 16384u);  // still facing the scarecrow
+    EXPECT_EQ(rec[7], kFakeDodgeDirection);
+    EXPECT_EQ(rec[8], 0);  // the direction's own motion
+    EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 9)), kFakeArcherX);
+    EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 13)), kFakeStrikeY);
     ASSERT_TRUE(m_Client.Until(Category(80), &rec));
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeMissileId);
     EXPECT_EQ(SLoadLe16(rec.data() + 5), kFakeMissileTemplate);
