@@ -59,8 +59,8 @@ constexpr int32_t kShopPrice = 10;
 
 const std::vector<std::string>& SFakeScenario::StepKinds()
 {
-    static const std::vector<std::string> kKinds = {"npc",  "fight", "strike", "item",  "shop", "chat",
-                                                    "task", "movie",  "level", "fault"};
+    static const std::vector<std::string> kKinds = {"npc",  "jump",  "fight", "strike", "item", "shop",
+                                                    "chat", "task", "movie", "level",  "fault"};
     return kKinds;
 }
 
@@ -179,6 +179,8 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
     }
     if (kind == "npc")
         return StepNpc(n);
+    if (kind == "jump")
+        return StepJump(n);
     if (kind == "fight")
         return StepFight(n);
     if (kind == "strike")
@@ -214,6 +216,14 @@ bool SFakeScenario::StepNpc(int n)
             return false;
     }
     return true;
+}
+
+// The Guide leaps where his round ended (a plain jump on the spot: the arc is his motion's).
+bool SFakeScenario::StepJump(int n)
+{
+    const auto& end = kRoute[sizeof kRoute / sizeof kRoute[0] - 1];
+    return Send(n, SFakeNpcJump(kFakeNpcId, end.dir, end.x, end.y, 0, 0, 0, 0, 0),
+                "npc Guide jumps at " + std::to_string(end.x) + "," + std::to_string(end.y));
 }
 
 // A turn fight the server decides: the role against a bandit; the role's skill choice is acted

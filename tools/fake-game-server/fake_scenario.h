@@ -73,6 +73,7 @@ private:
     void Run();
     bool RunStep(int n, const std::string& kind);
     bool StepNpc(int n);
+    bool StepJump(int n);
     bool StepFight(int n);
     bool StepStrike(int n);
     bool StepItem(int n);

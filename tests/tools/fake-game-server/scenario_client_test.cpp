@@ -469,6 +469,27 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
     EXPECT_EQ(m_Log.GetString().find("refused"), std::string::npos) << m_Log.GetString();
 }
 
+// The Guide's jump at the end of his round: the server places him where his round ended and his
+// figure's jump motion lifts him off the ground. (Its hold in the air needs a collision world to
+// tell the air from the ground, which this facade lacks; the session checks the landing.)
+TEST_F(ScenarioClient, TheGuideJumpsWithHisFiguresJumpMotionWhereHisRoundEnded)
+{
+    StartClient();
+    Play({"npc", "jump"});
+    Enter();
+    SNpc* guide = nullptr;
+    ASSERT_TRUE(FrameUntil([&] {
+        guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+        return guide && guide->GetDoing() == NPCDO_JUMP;
+    })) << m_Log.GetString();
+    EXPECT_EQ(guide->GetAction().GetMover().GetMotion(), 17);
+    EXPECT_EQ(guide->GetPos().x, 3400);
+    EXPECT_EQ(guide->GetPos().y, 3200);
+    ASSERT_TRUE(FrameUntil([&] { return guide->GetPos().z >= 40; })) << guide->GetPos().z;
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
 // The strike's first blow misses: the server's dodge puts the Archer, where he stands, into the
 // dodge action with his figure's dodge motion (the sample's first), which plays through its frames
 // while the missile flies (its end comes from the scene's animation, which this facade does not play).

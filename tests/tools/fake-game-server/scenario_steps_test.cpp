@@ -299,6 +299,24 @@ TEST_F(ScenarioSteps, FightActsTheRolesChoiceAndSendsTheResult)
     EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
 }
 
+// The jump: the Guide leaps on the spot where his round ended, within the client's length table.
+TEST_F(ScenarioSteps, JumpSendsTheGuidesJumpWhereHisRoundEnded)
+{
+    Play({"jump"});
+    Enter();
+    Bytes rec;
+    ASSERT_TRUE(m_Client.Until(Category(57), &rec));
+    ASSERT_EQ(rec.size(), 26u);
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeNpcId);
+    EXPECT_EQ(SLoadLe32(rec.data() + 7), 3400u);
+    EXPECT_EQ(SLoadLe32(rec.data() + 11), 3200u);
+    EXPECT_EQ(SLoadLe16(rec.data() + 23), 0u);  // no velocity of its own: the arc is the motion's
+    EXPECT_EQ(rec[25], 0);                      // jump type 0
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
+}
+
 // The strike needs no request: both characters, the archer's dodge where he stands, then the
 // missile between them and the knock-back of its target, each within the client's length table.
 TEST_F(ScenarioSteps, StrikeSendsTheDodgeTheMissileBetweenTwoCharactersAndTheKnockBack)
