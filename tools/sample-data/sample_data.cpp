@@ -126,7 +126,9 @@ std::string JumpMotionBody()
     PutI32(body, 24);                 // frames
     body += static_cast<char>(0x10);  // root motion: the motion moves the character
     PutI32(body, 2);                  // move keys: frame, dx, dy, dz, three spare words
-    const int32_t lifts[2][2] = {{0, 24}, {1, 20}};
+    // The first step clears the 32 units a character may stand above the ground, so that the
+    // character counts as in the air when the hold begins.
+    const int32_t lifts[2][2] = {{0, 40}, {1, 20}};
     for (const auto& l : lifts) {
         PutI32(body, l[0]);
         for (int32_t w : {0, 0, l[1], 0, 0, 0}) PutI32(body, w);
