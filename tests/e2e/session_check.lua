@@ -120,6 +120,7 @@ check("a missile flew", (missiles.Flying or 0) >= 1, missiles.Flying)
 check("the missile ended", (missiles.Ended or 0) >= 1, missiles.Ended)
 check_eq("the missile's name", missiles.Desc, "Arrow")
 check_eq("the Scarecrow knocked back (hurt action)", missiles.TargetDoing, 4)
+check_eq("the Archer dodging the Scarecrow's blow as he shoots (dodge action)", missiles.CasterDoing, 13)
 check_eq("the Archer's follow-attack", missiles.Chasing, 1)
 
 -- The shop's goods bought through its button, in the bag with the money paid.

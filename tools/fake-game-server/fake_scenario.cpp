@@ -59,8 +59,8 @@ constexpr int32_t kShopPrice = 10;
 
 const std::vector<std::string>& SFakeScenario::StepKinds()
 {
-    static const std::vector<std::string> kKinds = {"npc",  "fight", "strike", "item",  "shop", "chat",
-                                                    "task", "movie",  "level", "fault"};
+    static const std::vector<std::string> kKinds = {"npc",  "jump",  "fight", "strike", "item", "shop",
+                                                    "chat", "task", "movie", "level",  "fault"};
     return kKinds;
 }
 
@@ -179,6 +179,8 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
     }
     if (kind == "npc")
         return StepNpc(n);
+    if (kind == "jump")
+        return StepJump(n);
     if (kind == "fight")
         return StepFight(n);
     if (kind == "strike")
@@ -214,6 +216,14 @@ bool SFakeScenario::StepNpc(int n)
             return false;
     }
     return true;
+}
+
+// The Guide leaps where his round ended (a plain jump on the spot: the arc is his motion's).
+bool SFakeScenario::StepJump(int n)
+{
+    const auto& end = kRoute[sizeof kRoute / sizeof kRoute[0] - 1];
+    return Send(n, SFakeNpcJump(kFakeNpcId, end.dir, end.x, end.y, 0, 0, 0, 0, 0),
+                "npc Guide jumps at " + std::to_string(end.x) + "," + std::to_string(end.y));
 }
 
 // A turn fight the server decides: the role against a bandit; the role's skill choice is acted
@@ -256,8 +266,10 @@ bool SFakeScenario::StepFight(int n)
                 "fight result " + std::to_string(kFakeFightResult) + " (the role's side wins)");
 }
 
-// Two characters away from the role: the archer's missile flies east at the scarecrow, and the
-// server, deciding the hit, knocks the scarecrow back along the missile's flight.
+// Two characters away from the role: the scarecrow's blow at the archer as they meet misses (the
+// server's result is a dodge, the archer steps aside where he stands); then the archer's missile
+// flies east at the scarecrow, and the server, deciding the hit, knocks the scarecrow back along
+// the missile's flight.
 bool SFakeScenario::StepStrike(int n)
 {
     const int32_t from[3] = {kFakeArcherX, kFakeStrikeY, 60};
@@ -268,6 +280,8 @@ bool SFakeScenario::StepStrike(int n)
                 SFakeNpcAppear(kFakeScarecrowId, kFakeScarecrowTemplate, 5, kFakeScarecrowX, kFakeStrikeY, 49152,
                                "Scarecrow"),
                 "npc Scarecrow appears at " + std::to_string(kFakeScarecrowX) + "," + std::to_string(kFakeStrikeY)) &&
+           Send(n, SFakeNpcDodge(kFakeArcherId, 16384, kFakeDodgeDirection, 0, kFakeArcherX, kFakeStrikeY, 0, 0),
+                "the Archer dodges the Scarecrow's blow") &&
            Send(n,
                 SFakeMissile(kFakeMissileId, kFakeMissileTemplate, kFakeSkillId, from, east, 30, 0, kFakeArcherId,
                              kFakeScarecrowId),

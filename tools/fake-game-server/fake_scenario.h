@@ -38,6 +38,7 @@ constexpr uint16_t kFakeMissileTemplate = 1;
 constexpr uint32_t kFakeMissileId = 1;
 constexpr int32_t kFakeArcherX = 2400, kFakeScarecrowX = 2700, kFakeStrikeY = 2400;
 constexpr int16_t kFakeKnockBackSpeed = 10;
+constexpr uint8_t kFakeDodgeDirection = 0;  // the dodge's first motion
 
 // Thread rule: Start, Stop and the getters may be called from any thread; the steps run on the
 // scenario's own thread.
@@ -72,6 +73,7 @@ private:
     void Run();
     bool RunStep(int n, const std::string& kind);
     bool StepNpc(int n);
+    bool StepJump(int n);
     bool StepFight(int n);
     bool StepStrike(int n);
     bool StepItem(int n);

@@ -400,6 +400,23 @@ SFakeBytes SFakeNpcKnockBack(uint32_t id, int32_t x, int32_t y, int32_t z, int16
     return w.Take();
 }
 
+SFakeBytes SFakeNpcDodge(uint32_t id, uint16_t dir, uint8_t dodgeDir, uint8_t mode, int32_t x, int32_t y, int32_t z,
+                         uint8_t fromHold)
+{
+    SRecordWriter w(35);
+    w.U32(id).U16(dir).U8(dodgeDir).U8(mode).I32(x).I32(y).I32(z).U8(fromHold);
+    return w.Take();
+}
+
+SFakeBytes SFakeNpcJump(uint32_t id, uint16_t dir, int32_t x, int32_t y, int32_t z, int16_t vx, int16_t vy, int16_t vz,
+                        uint8_t type)
+{
+    SRecordWriter w(57);
+    w.U32(id).U16(dir).I32(x).I32(y).I32(z).U16(static_cast<uint16_t>(vx)).U16(static_cast<uint16_t>(vy));
+    w.U16(static_cast<uint16_t>(vz)).U8(type);
+    return w.Take();
+}
+
 // Step counter 0: the flight starts where the server has it.
 SFakeBytes SFakeMissile(uint32_t id, uint16_t templateId, uint16_t skill, const int32_t pos[3], const int32_t dir[3],
                         int16_t speed, int16_t zSpeed, uint32_t caster, uint32_t target)

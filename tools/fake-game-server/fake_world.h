@@ -89,6 +89,14 @@ SFakeBytes SFakeStatusOnSelf(uint32_t id, int16_t templateId);
 // map units a step, gravity 0 for the default, the hurt kind in the low four bits.
 SFakeBytes SFakeNpcKnockBack(uint32_t id, int32_t x, int32_t y, int32_t z, int16_t vx, int16_t vy, int16_t vz,
                              uint8_t kind);
+// A character dodges where the server has it (category 35): its facing, the dodge's direction
+// 0..3 and mode (0 plays the direction's own motion), and whether it starts at its first hold.
+SFakeBytes SFakeNpcDodge(uint32_t id, uint16_t dir, uint8_t dodgeDir, uint8_t mode, int32_t x, int32_t y, int32_t z,
+                         uint8_t fromHold);
+// A character jumps from where the server has it (category 57): its facing, the jump's velocity in
+// map units a step and its type byte (the jump type in the high four bits).
+SFakeBytes SFakeNpcJump(uint32_t id, uint16_t dir, int32_t x, int32_t y, int32_t z, int16_t vx, int16_t vy, int16_t vz,
+                        uint8_t type);
 // A missile in flight from its caster toward a target (category 80): direction in 16.16, speeds
 // in map units a step.
 SFakeBytes SFakeMissile(uint32_t id, uint16_t templateId, uint16_t skill, const int32_t pos[3], const int32_t dir[3],

@@ -114,6 +114,34 @@ std::string MotionBody(int32_t frames, const std::vector<std::pair<int32_t, int3
     return body;
 }
 
+// A jump's motion (version 2 body): the feet leave the ground over its first two frames, then one
+// hold while the character is in the air carries the arc (rising by 15 a frame, 2 less each frame)
+// and loops until the ground stops the fall; the frames after it are the landing.
+std::string JumpMotionBody()
+{
+    std::string body;
+    body += static_cast<char>(2);     // collision mode: tested in three dimensions
+    body += static_cast<char>(2);     // collision response: the floor stops a fall
+    body += static_cast<char>(1);     // channels on
+    PutI32(body, 24);                 // frames
+    body += static_cast<char>(0x10);  // root motion: the motion moves the character
+    PutI32(body, 2);                  // move keys: frame, dx, dy, dz, three spare words
+    // The first step clears the 32 units a character may stand above the ground, so that the
+    // character counts as in the air when the hold begins.
+    const int32_t lifts[2][2] = {{0, 40}, {1, 20}};
+    for (const auto& l : lifts) {
+        PutI32(body, l[0]);
+        for (int32_t w : {0, 0, l[1], 0, 0, 0}) PutI32(body, w);
+    }
+    PutI32(body, 1);  // key frames: end, condition type 3 (in the air), value, mode 1 (hold), start,
+                      // start velocity, acceleration per frame, spare
+    for (int32_t w : {16, 3, 0, 1, 2, 0, 0, 16, 0, 0, -2, 0}) PutI32(body, w);
+    PutI32(body, 0);  // hits
+    PutI32(body, 1);  // tail: turn frame 0
+    PutI32(body, 0);
+    return body;
+}
+
 // The sample figure's motion file (version 2, group "body"): the run (action 3, named "run"), so
 // that a character that runs plays its run cycle with the footsteps and the copies it leaves, and
 // the cast (action 44, named "cast"), 24 frames with two hits, so that a fighter with the figure
@@ -126,9 +154,14 @@ std::string SampleFigureMotions()
     // the animation gets there.
     // And a knock-back flight (action 10, named "knock"), two seconds long, for a character the
     // server knocks back: it lands within the first and lies on until the Archer's missile ends.
+    // And a jump (action 17, named "jump"), its arc in its own hold.
+    // And a dodge (action 27, named "dodge"), three seconds long, for a character whose foe's blow
+    // the server makes miss: it outlasts the Archer's missile, sent just after his dodge.
     const std::pair<const char*, std::string> motions[] = {{"run", MotionBody(20, {})},
                                                            {"cast", MotionBody(24, {{1, 3}, {3, 5}})},
-                                                           {"knock", MotionBody(40, {})}};
+                                                           {"knock", MotionBody(40, {})},
+                                                           {"dodge", MotionBody(60, {})},
+                                                           {"jump", JumpMotionBody()}};
     std::string file;
     PutI32(file, 2);
     PutI32(file, 1);
@@ -796,12 +829,17 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
                    "kind\tword\tcategory\r\n0\t0\t0\r\n0\tbadword\t0\r\n1\t[0-9]{7,}\t0\r\n") && ok;
     ok = WriteText(root, "./settings/scriptres/dlg_1_res.txt", "id\ttext\r\n0\t0\r\n1\tHello\r\n") && ok;
     // The figures' animation names and action groups (read by the motion set).
-    // Action 3 is the run forward, action 10 the knock-back, action 44 the cast motion of cast
-    // action 1, the sample skills' one; the rows between are unused names. Actions 1 and 2 are the
-    // stands of a fighter and of a weak one: a figure with a motion there would stand that way in
-    // every fight.
+    // Action 3 is the run forward, action 10 the knock-back, 17 the jump, 27 the first dodge, action 44
+    // the cast motion of cast action 1, the sample skills' one; the rows between are unused names.
+    // Actions 1 and 2 are the stands of a fighter and of a weak one: a figure with a motion there
+    // would stand that way in every fight.
     std::string aniNames = "name\r\nstring\r\nstand\r\nunused1\r\nunused2\r\nrun\r\n";
-    for (int i = 4; i < 44; ++i) aniNames += (i == 10 ? std::string("knock") : "unused" + std::to_string(i)) + "\r\n";
+    for (int i = 4; i < 44; ++i)
+        aniNames += (i == 10   ? std::string("knock")
+                     : i == 17 ? std::string("jump")
+                     : i == 27 ? std::string("dodge")
+                               : "unused" + std::to_string(i)) +
+                    "\r\n";
     aniNames += "cast\r\n";
     ok = WriteText(root, "./settings/npc/res/aniname.txt", aniNames) && ok;
     ok = WriteText(root, std::string("./settings/npc/motion/") + znvcontent::SampleWorld::kCharacter + ".sct",

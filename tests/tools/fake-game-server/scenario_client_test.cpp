@@ -469,6 +469,50 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
     EXPECT_EQ(m_Log.GetString().find("refused"), std::string::npos) << m_Log.GetString();
 }
 
+// The Guide's jump at the end of his round: the server places him where his round ended and his
+// figure's jump motion lifts him off the ground. (Its hold in the air needs a collision world to
+// tell the air from the ground, which this facade lacks; the session checks the landing.)
+TEST_F(ScenarioClient, TheGuideJumpsWithHisFiguresJumpMotionWhereHisRoundEnded)
+{
+    StartClient();
+    Play({"npc", "jump"});
+    Enter();
+    SNpc* guide = nullptr;
+    ASSERT_TRUE(FrameUntil([&] {
+        guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+        return guide && guide->GetDoing() == NPCDO_JUMP;
+    })) << m_Log.GetString();
+    EXPECT_EQ(guide->GetAction().GetMover().GetMotion(), 17);
+    EXPECT_EQ(guide->GetPos().x, 3400);
+    EXPECT_EQ(guide->GetPos().y, 3200);
+    ASSERT_TRUE(FrameUntil([&] { return guide->GetPos().z >= 40; })) << guide->GetPos().z;
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
+// The strike's first blow misses: the server's dodge puts the Archer, where he stands, into the
+// dodge action with his figure's dodge motion (the sample's first), which plays through its frames
+// while the missile flies (its end comes from the scene's animation, which this facade does not play).
+TEST_F(ScenarioClient, TheArcherDodgesTheStrikesFirstBlowWithHisFiguresMotion)
+{
+    StartClient();
+    Play({"strike"});
+    Enter();
+    SNpc* archer = nullptr;
+    ASSERT_TRUE(FrameUntil([&] {
+        archer = SGetNpcSet()->FindNpcByID(kFakeArcherId);
+        return archer && archer->GetDoing() == NPCDO_DODGE;
+    })) << m_Log.GetString();
+    const SNpcMover& mover = archer->GetAction().GetMover();
+    EXPECT_EQ(mover.GetMotion(), 27 + kFakeDodgeDirection);
+    EXPECT_EQ(mover.GetFrameCount(), 60);
+    EXPECT_EQ(archer->GetPos().x, kFakeArcherX);
+    ASSERT_TRUE(FrameUntil([&] { return mover.GetFrame() >= mover.GetFrameCount(); })) << mover.GetFrame();
+    EXPECT_EQ(archer->GetDoing(), NPCDO_DODGE);
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
 namespace {
 
 // The node the facade's camera looks at: a camera focus on a node turns the view to it whatever

@@ -299,9 +299,27 @@ TEST_F(ScenarioSteps, FightActsTheRolesChoiceAndSendsTheResult)
     EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
 }
 
-// The strike needs no request: both characters, then the missile between them and the knock-back
-// of its target, each within the client's length table.
-TEST_F(ScenarioSteps, StrikeSendsTheMissileBetweenTwoCharactersAndTheKnockBack)
+// The jump: the Guide leaps on the spot where his round ended, within the client's length table.
+TEST_F(ScenarioSteps, JumpSendsTheGuidesJumpWhereHisRoundEnded)
+{
+    Play({"jump"});
+    Enter();
+    Bytes rec;
+    ASSERT_TRUE(m_Client.Until(Category(57), &rec));
+    ASSERT_EQ(rec.size(), 26u);
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeNpcId);
+    EXPECT_EQ(SLoadLe32(rec.data() + 7), 3400u);
+    EXPECT_EQ(SLoadLe32(rec.data() + 11), 3200u);
+    EXPECT_EQ(SLoadLe16(rec.data() + 23), 0u);  // no velocity of its own: the arc is the motion's
+    EXPECT_EQ(rec[25], 0);                      // jump type 0
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
+}
+
+// The strike needs no request: both characters, the archer's dodge where he stands, then the
+// missile between them and the knock-back of its target, each within the client's length table.
+TEST_F(ScenarioSteps, StrikeSendsTheDodgeTheMissileBetweenTwoCharactersAndTheKnockBack)
 {
     Play({"strike"});
     Enter();
@@ -310,6 +328,14 @@ TEST_F(ScenarioSteps, StrikeSendsTheMissileBetweenTwoCharactersAndTheKnockBack)
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeArcherId);
     ASSERT_TRUE(m_Client.Until(Category(24), &rec));
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeScarecrowId);
+    ASSERT_TRUE(m_Client.Until(Category(35), &rec));
+    ASSERT_EQ(rec.size(), 22u);
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeArcherId);
+    EXPECT_EQ(SLoadLe16(rec.data() + 5), 16384u);  // still facing the scarecrow
+    EXPECT_EQ(rec[7], kFakeDodgeDirection);
+    EXPECT_EQ(rec[8], 0);  // the direction's own motion
+    EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 9)), kFakeArcherX);
+    EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 13)), kFakeStrikeY);
     ASSERT_TRUE(m_Client.Until(Category(80), &rec));
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeMissileId);
     EXPECT_EQ(SLoadLe16(rec.data() + 5), kFakeMissileTemplate);

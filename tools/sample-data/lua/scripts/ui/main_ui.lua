@@ -1040,6 +1040,9 @@ UiKit.On('OnSkillEvent', 'MissleHeadShow', function(id, node, desc, show)
     MainUI.Missiles.Flying = MainUI.Missiles.Flying + 1
     MainUI.Missiles.Desc = desc
     MainUI.Missiles.NoteTarget(target)
+    -- The Archer shoots while he dodges the Scarecrow's blow, which the server made miss.
+    local caster = map and map:FindNpcByTemplateId(6, 'Archer')
+    if caster and MainUI.Missiles.CasterDoing == nil then MainUI.Missiles.CasterDoing = caster:GetDoing() end
     return
   end
   MainUI.Missiles.Ended = MainUI.Missiles.Ended + 1
