@@ -62,7 +62,8 @@ TEST_F(SampleImageUnitGlTest, TheTitleCardShowsTheLogoInTheTopRightCorner)
     card.SetScale(1.0f, 1.0f);
     card.SetType(0);
     ASSERT_TRUE(FramesUntilGold(before + 60)) << Gold(75, 0, 100, 40) << " gold pixels; " << m_Log.GetString();
-    EXPECT_EQ(Gold(0, 50, 100, 100), below) << "nothing of it below the middle";
+    // The meadow below sways a little from frame to frame; the card would add hundreds.
+    EXPECT_NEAR(Gold(0, 50, 100, 100), below, 30) << "nothing of it below the middle";
 
     // Faded out (the end of the card's fade), the card is gone from the screen; back to full, it shows.
     card.SetAlpha(0.0f);
