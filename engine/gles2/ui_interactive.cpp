@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/core/frustum.h"
+#include "engine/core/graphic_log.h"
 #include "engine/core/scene_node.h"
 #include "engine/gles2/ui_renderer.h"
 #include "engine/graphic/graphic.h"
@@ -351,6 +352,8 @@ void SUiRenderer::StartInteractive(SUiAttackInfoMaterial* t, uint32_t nodeID, in
         break;
     default: break;
     }
+    SGraphicLogLine() << "Attack Billboard Kind " << kind << " On Node " << nodeID << " At "
+                      << static_cast<int32_t>(t->m_fAnchorX) << "," << static_cast<int32_t>(t->m_fAnchorY);
 }
 
 void SUiRenderer::DoBeginTarget(uint32_t handle, int32_t offsetX, int32_t offsetY)

@@ -253,7 +253,13 @@ void SRenderPostProcessor::DrawBloom(IRenderInterface* ri, SPostRenderVertexStre
     combine.m_fBaseIntensity = params[1];
     combine.m_fBloomSaturation = params[3];
     combine.m_fBaseSaturation = params[2];
-    if (ri->SetMaterial(&combine)) ri->DrawPrimitive(3, 0, 2, 0);
+    if (!ri->SetMaterial(&combine)) return;
+    ri->DrawPrimitive(3, 0, 2, 0);
+    if (!m_bBloomLogged) {
+        m_bBloomLogged = true;
+        SGraphicLogLine() << "PostRender Bloom Drawn: " << m_Bloom.GetTarget(0).m_nWidth << "x"
+                          << m_Bloom.GetTarget(0).m_nHeight;
+    }
 }
 
 void SRenderPostProcessor::DrawDepthOfField(IRenderInterface* ri, SViewport* viewport, SPostRenderVertexStream* quad,

@@ -43,6 +43,10 @@ check_eq("the role screen hidden", visible("rs_root"), false)
 check_eq("the game interface visible", visible("mu_root"), true)
 check_eq("the bag open", visible("mu_bag"), true)
 check_eq("the chat line said", MainUI.Said, "hello world")
+-- The team's chat room, added when the role joined the Guide's team, named from the string table
+-- as the chat shows it before the room's lines.
+check_eq("the team's chat room named", MainUI.Channels and MainUI.Channels[5], "Team")
+check_eq("SGetStringRes():ChatRoomName(7)", SGetStringRes():ChatRoomName(7), "League")
 check("the server's notice in the chat box", has_line(MainUI.ChatLines, "Welcome to the local world"),
   table.concat(MainUI.ChatLines or {}, "|"))
 

@@ -128,6 +128,16 @@ SFakeBytes SFakeRoleList(const std::string& name)
     return r;
 }
 
+uint8_t SFakeVerifyByte(uint32_t i) { return static_cast<uint8_t>(i * 7u + 1u); }
+
+SFakeBytes SFakeVerifyBlock()
+{
+    SFakeBytes r = {129, 0};
+    for (uint32_t i = 0; i < 4096; ++i)
+        r.push_back(SFakeVerifyByte(i));
+    return r;
+}
+
 // The role-enter record: role id, no feel record, the role's name, the server time.
 SFakeBytes SFakeRoleEnter(const std::string& name, uint32_t id)
 {
@@ -527,6 +537,7 @@ std::vector<SFakeBytes> SFakeWorld::EntryRecords(uint32_t x, uint32_t y)
     std::vector<SFakeBytes> bundle = SFakeSocialAndItemRecords();
     bundle.insert(bundle.begin(), SFakeEnterMap(kFakeMapTemplate, x, y, kFakeStartHeight));
     bundle.insert(bundle.begin(), SFakeOwnCharacter(m_Role, GetLevel(), m_Id));
+    bundle.push_back(SFakeVerifyBlock());
     out.push_back(SFakeGameServer::MakeBundle(bundle, false));
     if (m_SendState)
         for (SFakeBytes& r : StateRecords())

@@ -49,6 +49,9 @@ SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level, uint32_t id
 // The enter-map record of a map at a place (logic x, y and height): the role moved there.
 SFakeBytes SFakeEnterMap(uint16_t map, uint32_t x, uint32_t y, uint32_t height);
 std::vector<SFakeBytes> SFakeSocialAndItemRecords();
+// The verify block (category 129, sub-id 0): 4096 bytes, byte i holding SFakeVerifyByte(i).
+SFakeBytes SFakeVerifyBlock();
+uint8_t SFakeVerifyByte(uint32_t i);
 SFakeBytes SFakeStartGame();
 
 SFakeBytes SFakeExperience(uint64_t exp);

@@ -162,6 +162,7 @@ int main(int argc, char** argv)
                "item records\n",
                unsigned(kFakeMapTemplate), unsigned(kFakeStartX), unsigned(kFakeStartY), unsigned(kFakeStartHeight),
                SFakeSocialAndItemRecords().size());
+        printf("sent the verify block of %zu bytes with the enter-game record\n", SFakeVerifyBlock().size() - 2);
         fflush(stdout);
     });
     if (!server.Start(port)) {

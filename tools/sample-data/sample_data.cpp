@@ -807,6 +807,16 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     }
     mgr->Release();
 
+    // The string table (row r holds string id r + 1): ids 10 to 16 name the chat rooms 1 to 7,
+    // which the chat shows before a room's lines; the rows before them stay fillers.
+    {
+        std::string strings = "STRING\r\n0\r\n";
+        for (int id = 1; id < 10; ++id) strings += "sample\r\n";
+        for (const char* room : {"Debug", "World", "Nearby", "Trade", "Team", "Private", "League"})
+            strings += std::string(room) + "\r\n";
+        ok = WriteText(root, "./settings/stringres.txt", strings) && ok;
+    }
+
     // Derived blocks: every item template table, the shop list and one shop, one reward table of
     // each instance family, the crafting shop list, one crafting shop and the crafting rules.
     for (int32_t i = 0; i < SDerivedCfgBlocks::ITEM_TABLE_COUNT; ++i) {

@@ -9,6 +9,7 @@
 #include "engine/graphic/special_material.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/post_render.h"
+#include "tests/support/engine_test_util.h"
 #include "tests/support/recording_render_interface.h"
 
 namespace {
@@ -96,6 +97,30 @@ TEST_F(PostRenderTest, LevelsChooseTheirChain)
             if (m_Render.log[i].compare(0, 12, "SetMaterial ") == 0) last = i;
         EXPECT_EQ(m_Render.log[last], c.material);
         EXPECT_EQ(m_Render.Count("PushState"), m_Render.Count("PopState")) << c.material;
+    }
+}
+
+// The first bloomed frame says so once; a chain without bloom never does.
+TEST_F(PostRenderTest, TheFirstBloomedFrameIsLoggedOnce)
+{
+    for (const uint32_t bloom : {0u, 1u}) {
+        znvtest::LogCapture log;
+        SRenderPostProcessor post;
+        Level().m_UsePostRender = 1;
+        Level().m_UsePostBloom = bloom;
+        Level().m_UseDOF = 0;
+        post.m_TargetsCreated = 1;  // at the size the frame reports (none here)
+        for (int frame = 0; frame < 3; ++frame) {
+            ASSERT_EQ(post.BeginScene(&m_Render), 1u);
+            post.EndScene(&m_Render, nullptr);
+            post.Render(&m_Render, nullptr);
+        }
+        size_t lines = 0;
+        const std::string text = log.Text();
+        for (size_t p = text.find("PostRender Bloom Drawn: "); p != std::string::npos;
+             p = text.find("PostRender Bloom Drawn", p + 1))
+            ++lines;
+        EXPECT_EQ(lines, bloom) << text;
     }
 }
 

@@ -148,4 +148,35 @@ TEST_F(HelpPageShell, AFingerRestingOnTheAboutTextShowsItsNote)
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 
+// A note typed on the notes page is reported when the page closes: the client's report call once
+// for that note, not again at the next close. This shell binds no client functions into the UI's
+// scripts, so the call is recorded where the program's binding would stand.
+TEST_F(HelpPageShell, ClosingThePageWithANewNoteReportsItOnce)
+{
+    ASSERT_TRUE(Run("Reported = 0 function SClientReport() Reported = Reported + 1 end"));
+    Tap(30, 69);
+    Tap(163, 57);
+    Tap(163, 68);
+    ASSERT_EQ(Eval("HelpPage.Tab"), "hp_tab_notes") << ClientLog();
+    Tap(412, 36);
+    ASSERT_EQ(Eval("HelpPage.Closed"), "1");
+    EXPECT_EQ(Eval("Reported"), "0") << "no note, no report";
+    Tap(30, 69);
+    Tap(284, 157);
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->InjectText("Bring herbs"));
+    StepFrames(2);
+    ASSERT_EQ(Eval("HelpPage.Notes:find('herbs', 1, true) ~= nil"), "true") << ClientLog();
+    Tap(412, 36);
+    ASSERT_EQ(Eval("HelpPage.Closed"), "2");
+    EXPECT_EQ(Eval("Reported"), "1");
+    EXPECT_EQ(Eval("HelpPage.Reports"), "1");
+    Tap(30, 69);
+    Tap(412, 36);
+    ASSERT_EQ(Eval("HelpPage.Closed"), "3");
+    EXPECT_EQ(Eval("Reported"), "1") << "the same note is not reported twice";
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
 }  // namespace apptest

@@ -23,7 +23,9 @@
 #include "client/core/client_interface.h"
 #include "client/core/client_log.h"
 #include "client/core/client_login_mgr.h"
+#include "client/core/logic_world.h"
 #include "client/core/tab_config.h"
+#include "client/core/verify_mgr.h"
 #include "client/logic/item/item.h"
 #include "client/logic/world/logic_modules.h"
 #include "client/logic/map/instance_cfg.h"
@@ -1021,6 +1023,21 @@ TEST_F(ScenarioClient, TheAttributesByTheirNames)
     EXPECT_EQ(me->GetCompoundAttr(NPC_CA_EXPLODERESIST, COMPOUND_APPEND), 0);
     ASSERT_TRUE(SSDo("Me:GetNpc():ModExplodeRist(1, -9)"));
     EXPECT_EQ(me->GetCompoundAttr(NPC_CA_EXPLODERESIST, COMPOUND_APPEND), -9);
+}
+
+// The verify block comes with the enter-game record and is kept whole; nothing is refused.
+TEST_F(ScenarioClient, TheVerifyBlockOfTheEntryIsKept)
+{
+    StartClient();
+    Enter();
+    ASSERT_NE(SGetLogicWorld(), nullptr);
+    const SClientVerifyMgr* verify = SGetLogicWorld()->m_pClientVerifyMgr;
+    ASSERT_NE(verify, nullptr);
+    uint32_t wrong = 0;
+    for (uint32_t i = 0; i < SClientVerifyMgr::BLOCK_SIZE; ++i)
+        wrong += verify->GetBlock()[i] != SFakeVerifyByte(i);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(m_Log.GetString().find("refused"), std::string::npos) << m_Log.GetString();
 }
 
 // The sample UI's social requests, sent as its scripts send them and answered as the fake server

@@ -5,6 +5,7 @@
 
 #include "engine/core/scene_node.h"
 #include "tests/engine/gles2/ui/ui_renderer_fixture.h"
+#include "tests/support/engine_test_util.h"
 
 namespace {
 
@@ -49,6 +50,24 @@ TEST_F(UiInteractiveTest, AKindThreeTextRisesSixtyPixelsInItsFirstFifthOfASecond
     m_pRenderer->UpdateHeadInfo(0.05f);
     EXPECT_EQ(t->m_nState, SUiAttackInfoMaterial::STATE_PHASE2);
     EXPECT_FLOAT_EQ(t->m_fAnchorY, startY - 60.0f);
+}
+
+// A text that starts names its node and where it stands; one over a hidden node never starts.
+TEST_F(UiInteractiveTest, AStartedTextIsLoggedWithItsNodeAndPlace)
+{
+    znvtest::LogCapture log;
+    MakeText(3, 1);
+    SUiAttackInfoMaterial* t = m_pRenderer->FindInteractive(3);
+    ASSERT_NE(t, nullptr);
+    const std::string line = "Attack Billboard Kind 1 On Node " + std::to_string(m_nNode) + " At " +
+                             std::to_string(static_cast<int32_t>(t->m_fAnchorX)) + "," +
+                             std::to_string(static_cast<int32_t>(t->m_fAnchorY));
+    EXPECT_TRUE(log.Has(line)) << log.Text();
+    log.Clear();
+    SSceneNode* node = SGraphic::Instance()->FindSceneNode(m_nNode);
+    node->SetNodeFlags(node->GetNodeFlags() & ~SSceneNode::NODE_FLAG_DRAWN);
+    ASSERT_EQ(m_pRenderer->CreateScenNodeInteractiveTexture(4, 100, 40, m_nNode, 1), 1);
+    EXPECT_FALSE(log.Has("Attack Billboard")) << log.Text();
 }
 
 TEST_F(UiInteractiveTest, AKindOutsideTheFiveFinishesAtTheFirstUpdateAfterItIsReady)

@@ -23,15 +23,18 @@ end
 -- life bar), so that plates of characters side by side do not cover each other; without a name
 -- (a fighter's: the target frame names the foe) only the life bar row.
 HeadInfo.MinWidth, HeadInfo.NameSize = 64, 14
+-- A plate's width for a line in its name label: the label's insets and room for the layout to set
+-- the whole line.
+function HeadInfo.LineWidth(label, text, size)
+  local font = label and label:getFont()
+  local extent = font and font:getAnsiTextExtent(text, size, 0) or 10 * #text
+  return math.ceil(extent) + 16
+end
 function HeadInfo.Fit(plate)
   local named = (plate.name or '') ~= ''
   local width = HeadInfo.MinWidth
   if named then
-    local label = UiKit.Win(plate.prefix .. 'hi_name')
-    local font = label and label:getFont()
-    local text = font and font:getAnsiTextExtent(plate.name, HeadInfo.NameSize, 0) or 10 * #plate.name
-    -- The label's insets and room for the layout to set the whole line.
-    width = math.max(width, math.ceil(text) + 16)
+    width = math.max(width, HeadInfo.LineWidth(UiKit.Win(plate.prefix .. 'hi_name'), plate.name, HeadInfo.NameSize))
   end
   plate.root:setProperty('UnifiedAreaRect', string.format('{{0,0},{0,0},{0,%d},{0,%d}}', width, named and 44 or 15))
   local bar = UiKit.Win(plate.prefix .. 'hi_life')
@@ -116,3 +119,28 @@ function HeadInfo.Drop(npc)
 end
 UiKit.On('OnRepresentEvent', 'HideHeadInfo', HeadInfo.Drop)
 UiKit.On('OnRepresentEvent', 'RmvHeadInfo', HeadInfo.Drop)
+-- A blow of the role's side names itself over the foe the role targets: an attack billboard that
+-- rises and fades by itself (motion kind 1), drawn once from a plate of its own.
+HeadInfo.Hits, HeadInfo.HitSize = 0, 16
+function HeadInfo.ShowHit(npc, text)
+  local node = HeadInfo.Node(npc)
+  if node < 0 or not ZGUI then return end
+  HeadInfo.HitRoot = HeadInfo.HitRoot or
+    ZGUI.WindowManager:getSingleton():loadWindowLayout('head_info.layout', 'hit_')
+  local root = HeadInfo.HitRoot
+  if not root then return end
+  local width = HeadInfo.LineWidth(UiKit.Win('hit_hi_name'), text, HeadInfo.HitSize)
+  root:setProperty('UnifiedAreaRect', string.format('{{0,0},{0,0},{0,%d},{0,30}}', width))
+  UiKit.SetText('hit_hi_name', text, HeadInfo.HitSize, 'F5D96F', 'center')
+  local size = root:getPixelSize()
+  ZGUI.SBillBoard:Instance():CreateSceneNodeInteractive(node, root, 1, math.floor(size.width + 0.5),
+    math.floor(size.height + 0.5))
+  HeadInfo.Hits = HeadInfo.Hits + 1
+end
+UiKit.On('OnCombatEvent', 'OnSkillOut', function(pos, npc)
+  local map = SGetMapSet():GetClientMap()
+  local combat = map and map:GetCombatMgr()
+  local pick = MainUI and MainUI.FoePick
+  if not combat or not pick or combat:GetCombatUnitNpc(combat:GetSelfSide(), pos) ~= npc then return end
+  HeadInfo.ShowHit(combat:GetCombatUnitNpc(pick.Side, pick.Pos), 'Strike!')
+end)

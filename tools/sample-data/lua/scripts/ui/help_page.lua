@@ -99,6 +99,12 @@ function HelpPage.Close()
   frame:setPlayUIEffect(false, 0)
   frame:setVisible(false)
   HelpPage.Closed = (HelpPage.Closed or 0) + 1
+  -- A note left on the page is a problem the player reports: the client's log and dumps go along.
+  if HelpPage.Notes and HelpPage.Notes ~= '' and HelpPage.Notes ~= HelpPage.Reported then
+    HelpPage.Reported = HelpPage.Notes
+    SClientReport()
+    HelpPage.Reports = (HelpPage.Reports or 0) + 1
+  end
 end
 
 local function onSubscribe(name, event, fn)
