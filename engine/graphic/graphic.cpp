@@ -339,10 +339,14 @@ void SGraphic::Shutdown()
         slot = SMapSlot();
     }
     m_MapCurves.Clear();
-    for (auto& node : m_Nodes) node.second->Release();
-    m_Nodes.clear();
-    for (auto& node : m_FadingNodes) node.second->Release();
-    m_FadingNodes.clear();
+    // A follower's destructor looks its leader up by id: each node leaves the registry before it
+    // is released, so none is found after it went.
+    for (std::map<int32_t, SSceneNode*>* nodes : {&m_Nodes, &m_FadingNodes})
+        while (!nodes->empty()) {
+            SSceneNode* node = nodes->begin()->second;
+            nodes->erase(nodes->begin());
+            node->Release();
+        }
     m_pFocusNode = nullptr;
     // The cameras' effects go while the engine parts and the device still exist.
     for (SViewport* view : {m_pMainViewport, m_pPostViewport})

@@ -586,3 +586,36 @@ TEST(FacadeServices, TiltFlashAndMovieModeReachTheCharacter)
 }
 
 }  // namespace
+
+namespace {
+// A node following another that notes, as it goes, whether the facade still finds its leader.
+class SFxFollower : public SSceneNode {
+public:
+    SFxFollower(SGraphic& g, bool& leaderFound) : m_G(g), m_bLeaderFound(leaderFound) {}
+    ~SFxFollower() override { m_bLeaderFound = m_G.FindSceneNode(GetFollowedNode()) != nullptr; }
+
+private:
+    SGraphic& m_G;
+    bool& m_bLeaderFound;
+};
+}  // namespace
+
+// At shutdown the leader goes first (its id is lower); its follower then asks for it by id, and
+// must not be handed the body that was just freed.
+TEST(FacadeEffects, AtShutdownAFollowerNoLongerFindsTheLeaderThatWent)
+{
+    bool leaderFound = true;
+    {
+        FxRig r(0);
+        r.OpenMap("town");
+        const int32_t hero = r.Character();
+        SFxFollower* follower = new SFxFollower(r.g, leaderFound);
+        follower->SetID(SObject::NewObjectID());
+        ASSERT_GT(follower->GetID(), hero);
+        follower->SetFollowedNode(hero);
+        r.g.FindSceneNode(hero)->AddFollowNode(follower->GetID());
+        r.g.RegisterSceneNode(follower);
+        follower->Release();
+    }
+    EXPECT_FALSE(leaderFound);
+}
