@@ -414,10 +414,10 @@ TEST_F(SkyTest, OnlyATurningLayerOrStripOrAPlayingEffectKeepsTheSceneMoving)
     const Case cases[] = {
         {"a still dome, clouds and strip", [](SSky&) {}, false},
         {"a dome set to turn at no speed", [](SSky& s) { s.m_DomeRotate = 1; }, false},
-        {"a turning dome", [](SSky& s) { s.m_DomeRotate = 1, s.m_DomeRotateSpeed = 0.1f; }, true},
-        {"turning clouds", [](SSky& s) { s.m_CloudRotate = 1, s.m_CloudRotateSpeed = 0.1f; }, true},
-        {"turning clouds that are off", [](SSky& s) { s.m_CloudEnable = 0, s.m_CloudRotate = 1, s.m_CloudRotateSpeed = 0.1f; }, false},
-        {"a turning strip", [](SSky& s) { s.m_MeshObjects[0]->m_Rotate = 1, s.m_MeshObjects[0]->m_RotateSpeed = 0.2f; }, true},
+        {"a turning dome", [](SSky& s) { s.m_DomeRotate = 1; s.m_DomeRotateSpeed = 0.1f; }, true},
+        {"turning clouds", [](SSky& s) { s.m_CloudRotate = 1; s.m_CloudRotateSpeed = 0.1f; }, true},
+        {"turning clouds that are off", [](SSky& s) { s.m_CloudEnable = 0; s.m_CloudRotate = 1; s.m_CloudRotateSpeed = 0.1f; }, false},
+        {"a turning strip", [](SSky& s) { s.m_MeshObjects[0]->m_Rotate = 1; s.m_MeshObjects[0]->m_RotateSpeed = 0.2f; }, true},
         {"an effect with no name", [](SSky& s) { s.m_Effects.push_back(new SSkyEffect); }, false},
         {"an effect still to be made", [](SSky& s) {
              s.m_Effects.push_back(new SSkyEffect);
