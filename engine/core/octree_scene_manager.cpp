@@ -350,9 +350,17 @@ void SOctreeSceneManager::Update(float seconds, SCamera& camera)
     bool blending = false;
     for (const SFogBlend& b : m_FogBlends)
         blending = blending || b.elapsed < b.duration;
-    // A sky may turn its dome or clouds or play its own effects: kept moving.
-    m_bAnimating = playing || blending || m_pSkyVolume != nullptr ||
+    m_bAnimating = playing || blending || IsSkyMoving() ||
                    m_nNodeChanges != changesBefore || m_Nodes.size() != countBefore || !removal.empty();
+}
+
+bool SOctreeSceneManager::IsSkyMoving() const
+{
+    SGraphicObject* sky = m_pSkyVolume ? m_pSkyVolume->GetSky() : nullptr;
+    if (!sky) return false;
+    // A sky no part can judge may turn its dome or clouds or play its own effects.
+    const SSkyHooks* hooks = m_Parts.pSky;
+    return !hooks || !hooks->pfnIsMoving || hooks->pfnIsMoving(sky);
 }
 
 void SOctreeSceneManager::EnterGrid(SSceneNode* node)

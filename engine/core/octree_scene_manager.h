@@ -205,6 +205,7 @@ private:
     void SelectLights();
     void Visit(const SOctreeCell* cell, const SVector3& centre, float half, Segment& seg);
     void EnterGrid(SSceneNode* node);
+    bool IsSkyMoving() const;
     void ChooseFogAndSky(const SVector3& eye);
 
     SSceneParts m_Parts;

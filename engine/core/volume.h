@@ -17,6 +17,8 @@ struct SSkyHooks {
     void (*pfnRender)(SGraphicObject* sky, IRenderInterface* ri, SViewport* viewport);
     // After everything else the scene draws.
     void (*pfnRenderPost)(SGraphicObject* sky, IRenderInterface* ri, SViewport* viewport);
+    // Whether the sky's picture changes by itself (a turning layer or strip, a playing effect).
+    bool (*pfnIsMoving)(const SGraphicObject* sky);
 };
 
 class SVolume : public SSceneNode {

@@ -672,6 +672,17 @@ void SSky::UpdateSky(float dt)
         if (e) e->UpdateSkyEffect(dt);
 }
 
+bool SSky::IsMoving() const
+{
+    if (m_DomeRotate && m_DomeRotateSpeed != 0.0f && !m_DomeMaterials.empty()) return true;
+    if (m_CloudEnable && m_CloudRotate && m_CloudRotateSpeed != 0.0f && !m_CloudMaterials.empty()) return true;
+    for (const SSkyMeshOBject* m : m_MeshObjects)
+        if (m && m->m_Rotate && m->m_RotateSpeed != 0.0f) return true;
+    for (const SSkyEffect* e : m_Effects)
+        if (e && !e->m_EffectName.empty() && (!e->m_EffectNode || e->m_EffectNode->IsAnimating())) return true;
+    return false;
+}
+
 void SSky::DrawLayer(IRenderInterface* ri, const std::vector<SMaterial*>& materials, SSkySphereVertexStream& vertices,
                      SSkySphereIndexStream& indices)
 {
@@ -825,7 +836,14 @@ void SkyRenderPostHook(SGraphicObject* sky, IRenderInterface* ri, SViewport* vie
     if (IsSky(sky)) static_cast<SSky*>(sky)->RenderSkyPost(ri, viewport);
 }
 
-const SSkyHooks s_SkyHooks = {&SkyUpdateHook, &SkyRenderHook, &SkyRenderPostHook};
+bool SkyIsMovingHook(const SGraphicObject* sky)
+{
+    // Something unknown in the sky slot is never held still.
+    if (!sky || !sky->IsKindOf(&ZNV_RUNTIME_CLASS(SSky))) return sky != nullptr;
+    return static_cast<const SSky*>(sky)->IsMoving();
+}
+
+const SSkyHooks s_SkyHooks = {&SkyUpdateHook, &SkyRenderHook, &SkyRenderPostHook, &SkyIsMovingHook};
 
 }  // namespace
 

@@ -236,6 +236,9 @@ public:
     void PostLoad() override;
     // The owning volume's per-frame update: layer turns, strips and effects.
     void UpdateSky(float dt);
+    // A layer or strip that turns, or an effect that plays or is still to come: the picture
+    // changes without anything else changing.
+    bool IsMoving() const;
     void RenderSky(IRenderInterface* ri, SViewport* viewport);
     // The ambience's post pass, after everything else.
     void RenderSkyPost(IRenderInterface* ri, SViewport* viewport);

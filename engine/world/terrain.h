@@ -168,8 +168,8 @@ public:
 
     void Serialize(SArchive& archive) override;
     void PostLoad() override;
-    // Its vegetation sways and its layers' materials are not looked into: never held still.
-    bool IsAnimating() const override { return true; }
+    // Only swaying vegetation (or a fade) moves a loaded terrain by itself.
+    bool IsAnimating() const override;
     uint32_t GetMemBytes() override;
     void Render(IRenderInterface* ri, SViewport* viewport) override;
     int GetRenderGroup() const override { return 1; }

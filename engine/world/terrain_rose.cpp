@@ -131,6 +131,18 @@ void SRosebushLayer::Serialize(SArchive& ar)
 
 // ---- Terrain side --------------------------------------------------------------------------------
 
+bool STerrain::IsAnimating() const
+{
+    if (IsChangingByItself()) return true;
+    for (size_t i = 0; i < m_RosebushLayers.size() && i < m_RosebushData.size(); ++i) {
+        const SRosebushLayer* layer = m_RosebushLayers[i];
+        if (!layer || !layer->m_Enabled) continue;
+        for (const STileRosebush& tile : m_RosebushData[i].m_Tiles)
+            if (!tile.m_Records.empty()) return true;
+    }
+    return false;
+}
+
 void STerrain::UpdateRosebushLayer(uint32_t index)
 {
     SRosebushLayer* layer = index < m_RosebushLayers.size() ? m_RosebushLayers[index] : nullptr;

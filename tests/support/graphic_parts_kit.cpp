@@ -16,7 +16,7 @@ void Nothing() {}
 
 const SShadowProjectorHooks kNoShadowProjector{nullptr, nullptr};
 const SSceneShadowHooks kNoSceneShadow{nullptr, nullptr};
-const SSkyHooks kNoSky{nullptr, nullptr, nullptr};
+const SSkyHooks kNoSky{nullptr, nullptr, nullptr, nullptr};
 const SUiRendererEngineHooks kNoUiRendererHooks{nullptr, nullptr, nullptr, nullptr, nullptr};
 const SAudioEngineHooks kNoAudioHooks{nullptr, nullptr};
 

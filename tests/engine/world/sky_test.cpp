@@ -1,5 +1,5 @@
 // The sky and its parts without a device: dome and strip geometry, fog ranges, bodies by version,
-// turning, ambience quarters, the cold corona quad and sky effects.
+// turning, ambience quarters, the cold corona quad, sky effects and when a sky holds its scene still.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/core/frustum.h"
+#include "engine/core/octree_scene_manager.h"
+#include "engine/core/volume.h"
 #include "engine/core/scene_node.h"
 #include "engine/graphic/special_material.h"
 #include "engine/world/sky.h"
@@ -368,6 +370,80 @@ TEST_F(SkyTest, ASkyEffectWhoseNameIsClearedReleasesItsNode)
     EXPECT_EQ(effect.m_EffectNode, nullptr);
     EXPECT_EQ(node->GetRef(), 1);
     node->Release();
+}
+
+// A scene made with the world's sky part, holding one volume around the camera with this sky.
+struct SkyScene {
+    explicit SkyScene(SSky* sky) : scene(SkySceneParts())
+    {
+        volume = new SVolume;
+        volume->SetLocalBox(SBox(SVector3(-5000, -5000, -5000), SVector3(5000, 5000, 5000)));
+        volume->NotifyTransformChanged();
+        volume->SetSky(sky);
+        EXPECT_TRUE(scene.AddSceneNode(volume));
+        volume->Release();
+    }
+    static SSceneParts SkySceneParts()
+    {
+        SSceneParts parts;
+        parts.pSky = SWorldSkyHooks();
+        return parts;
+    }
+    // Two frames: the first chooses the sky volume, the second judges a frame with it chosen.
+    bool Animating()
+    {
+        SCamera camera;
+        for (int i = 0; i < 2; ++i) {
+            scene.Collect(camera);
+            scene.Update(0.04f, camera);
+        }
+        EXPECT_EQ(scene.GetSkyVolume(), volume);
+        return scene.IsAnimating();
+    }
+    SOctreeSceneManager scene;
+    SVolume* volume = nullptr;
+};
+
+TEST_F(SkyTest, OnlyATurningLayerOrStripOrAPlayingEffectKeepsTheSceneMoving)
+{
+    struct Case {
+        const char* name;
+        void (*dress)(SSky&);
+        bool moving;
+    };
+    const Case cases[] = {
+        {"a still dome, clouds and strip", [](SSky&) {}, false},
+        {"a dome set to turn at no speed", [](SSky& s) { s.m_DomeRotate = 1; }, false},
+        {"a turning dome", [](SSky& s) { s.m_DomeRotate = 1; s.m_DomeRotateSpeed = 0.1f; }, true},
+        {"turning clouds", [](SSky& s) { s.m_CloudRotate = 1; s.m_CloudRotateSpeed = 0.1f; }, true},
+        {"turning clouds that are off", [](SSky& s) { s.m_CloudEnable = 0; s.m_CloudRotate = 1; s.m_CloudRotateSpeed = 0.1f; }, false},
+        {"a turning strip", [](SSky& s) { s.m_MeshObjects[0]->m_Rotate = 1; s.m_MeshObjects[0]->m_RotateSpeed = 0.2f; }, true},
+        {"an effect with no name", [](SSky& s) { s.m_Effects.push_back(new SSkyEffect); }, false},
+        {"an effect still to be made", [](SSky& s) {
+             s.m_Effects.push_back(new SSkyEffect);
+             s.m_Effects.back()->m_EffectName = "Stars";
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SSky* sky = new SSky;
+        sky->m_DomeMaterials.assign(2, nullptr);
+        sky->m_CloudEnable = 1;
+        sky->m_CloudMaterials.assign(1, nullptr);
+        sky->m_MeshObjects.push_back(new SSkyMeshOBject);
+        c.dress(*sky);
+        sky->PostLoad();
+        EXPECT_EQ(sky->IsMoving(), c.moving);
+        SkyScene scene(sky);
+        EXPECT_EQ(scene.Animating(), c.moving);
+    }
+    // A volume without a sky holds the scene still.
+    SkyScene bare(nullptr);
+    SCamera camera;
+    bare.scene.Collect(camera);
+    bare.scene.Update(0.04f, camera);
+    bare.scene.Update(0.04f, camera);
+    EXPECT_FALSE(bare.scene.IsAnimating());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Terrain vegetation: preparation of a layer's instances, queueing of the visible tiles into the two
-// terrain rose batches with their limits, the vertices generated, and the bend spring.
+// terrain rose batches with their limits, the vertices generated, the bend spring and when a
+// terrain moves by itself.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "base/output.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
+#include "engine/core/octree_scene_manager.h"
 #include "engine/graphic/texture.h"
 #include "engine/world/terrain.h"
 #include "engine/world/terrain_rose.h"
@@ -286,4 +288,32 @@ TEST_F(TerrainVegetationTest, PushersBendTheInstanceAwayAndCancelWhenOpposite)
     EXPECT_EQ(r.m_PushStrength, 0.0f);
     EXPECT_LT(axis.Length(), 0.01f);
     EXPECT_LT(std::fabs(r.m_BendAngle), 0.1f);
+}
+
+TEST_F(TerrainVegetationTest, OnlySwayingVegetationOrAFadeMovesALoadedTerrain)
+{
+    STerrain* bare = Ground();
+    bare->PostLoad();
+    bare->Render(&m_Render, &m_Viewport);
+    EXPECT_FALSE(bare->IsAnimating());
+    bare->StartFade(false, 1.0f);
+    EXPECT_TRUE(bare->IsAnimating());
+
+    STerrain* grass = Ground();
+    AddVegetation(grass, Material("tuft"), 3);
+    grass->PostLoad();
+    EXPECT_TRUE(grass->IsAnimating());
+    grass->m_RosebushLayers[0]->m_Enabled = 0;
+    EXPECT_FALSE(grass->IsAnimating());
+
+    // In a scene the still terrain leaves the frame still.
+    STerrain* ground = Ground();
+    ground->PostLoad();
+    SOctreeSceneManager scene;
+    ASSERT_TRUE(scene.AddSceneNode(ground));
+    ground->SetNodeFlags(ground->GetNodeFlags() | SSceneNode::NODE_FLAG_ANY_DISTANCE);
+    scene.Update(0.04f, m_Viewport.m_Camera);
+    scene.Update(0.04f, m_Viewport.m_Camera);
+    EXPECT_FALSE(scene.IsAnimating());
+    scene.RemoveSceneNode(ground);
 }
