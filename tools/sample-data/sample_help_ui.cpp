@@ -183,7 +183,10 @@ std::string ContentLooks()
                  "<AbsoluteDim value=\"40\"/></Dim><Dim type=\"Height\"><UnifiedDim scale=\"0.5\" offset=\"-1\" "
                  "type=\"Height\"/></Dim></Area>") +
            "  </WidgetLook>\r\n";
-    xml += "  <WidgetLook name=\"ZnvH/Edit\">\r\n    <NamedArea name=\"EditTextArea\">" + Area(6, 2, -12, -4) +
+    // The spinner's figure light on its dark field, as the notes' text is.
+    xml += "  <WidgetLook name=\"ZnvH/Edit\">\r\n    <PropertyDefinition name=\"NormalTextColour\" "
+           "initialValue=\"FFE8E8E8\" propertyType=\"colour\" redrawOnWrite=\"true\"/>\r\n"
+           "    <NamedArea name=\"EditTextArea\">" + Area(6, 2, -12, -4) +
            "</NamedArea>\r\n" + Section("main", "Field", false) +
            "    <ImagerySection name=\"Carat\"><ImageryComponent>" + Area(0, 0, 2, 0) +
            "<Image imageset=\"ZnvSession\" image=\"Light\"/><HorzFormat type=\"Stretched\"/><VertFormat "
