@@ -15,6 +15,7 @@
 #include "client/logic/player/skill_link.h"
 #include "client/logic/player/skill_list.h"
 #include "client/logic/player/skill_pool.h"
+#include "client/logic/player/skill_records.h"
 #include "client/logic/player/skill_tables.h"
 #include "client/logic/player/skill_template.h"
 #include "engine/graphic/igraphic.h"
@@ -35,20 +36,7 @@ SNpcSkillList* LocalSkillList()
 
 // The skill records after their category byte; the category picks the layout.
 using namespace SRecordFields;
-constexpr SRecordField kCellFields[] = {U16("skill")};
-constexpr SRecordLayout kCell = SRecordLayoutOf(0, kCellFields);
-constexpr SRecordField kHeldFields[] = {U16("id"), U8("level"), U8("state"), Skip(1), I32("cooldown")};
-constexpr SRecordLayout kHeld = SRecordLayoutOf(0, kHeldFields);
-// The shortcut grid, then as many whole skills as the record holds (a cut last one is not read).
-constexpr SRecordField kSkillList[] = {I32("points"), U16("resets"), U16("cap"),
-                                       List("cells", kCell, SRecordListCount::Fixed, -1,
-                                            SNpcSkillList::GROUPS * SNpcSkillList::SLOTS),
-                                       List("skills", kHeld, SRecordListCount::Whole)};
-constexpr SRecordField kCastResult[] = {I32("npc"), U8("cancel"), U8("code")};
-// The skill's server values: as many whole entries as the record holds (a cut last one is not read).
-constexpr SRecordField kSkillValueFields[] = {U8("index"), I32("value")};
-constexpr SRecordLayout kSkillValue = SRecordLayoutOf(0, kSkillValueFields);
-constexpr SRecordField kSkillValues[] = {U16("skill"), List("values", kSkillValue, SRecordListCount::Whole)};
+using namespace SSkillRecords;
 // Records the module takes and does nothing with (77, 86): the server sends them.
 constexpr SRecordField kIgnored[] = {Rest("ignored")};
 // The missile records, handed decoded to the missile module.
@@ -72,10 +60,6 @@ constexpr SRecordField kMissleEnd[] = {U32("missile"), U8("kind"), Rest("value")
 constexpr SRecordField kMissleSpeed[] = {U32("missile"), Skip(12), I16("speed"), I16("z speed"), U8("flag")};
 // The turn-combat records go to the combat above the skills, checked by their own layouts first.
 constexpr SRecordField kCombat[] = {U8("sub-id"), Rest("combat")};
-constexpr SRecordField kFormationSlotFields[] = {U8("kind"), I32("id"), Skip(1)};
-constexpr SRecordLayout kFormationSlot = SRecordLayoutOf(0, kFormationSlotFields);
-constexpr SRecordField kFormation[] = {U8("value"), List("slots", kFormationSlot, SRecordListCount::Fixed, -1, 8)};
-constexpr SRecordField kSkillPoints[] = {I32("points")};
 constexpr SRecordLayout kSkillLayouts[] = {
     SRecordLayoutOf(74, kSkillList),    SRecordLayoutOf(75, kCastResult),         SRecordLayoutOf(76, kSkillValues),
     SRecordLayoutOf(77, kIgnored),      SRecordLayoutOf(78, kMisslePlace),        SRecordLayoutOf(79, kMissleCast),
@@ -360,11 +344,12 @@ void SSkillMgr::OnSkillList(const SRecordValues& v)
 void SSkillMgr::OnCastResult(const SRecordValues& v)
 {
     ISkillNpcLink& link = SGetSkillNpcLink();
-    const int32_t npc = link.FindNpcById(v.U("npc"));
-    const int32_t code = static_cast<int32_t>(v.U("code"));
+    const SSkillRecords::SCastResult r = SRecordAs<SSkillRecords::SCastResult>(v);
+    const int32_t npc = link.FindNpcById(static_cast<uint32_t>(r.npc));
+    const int32_t code = static_cast<int32_t>(r.code);
     if (npc < 0 || code == 0)
         return;
-    if (v.U("cancel") != 0)
+    if (r.cancel != 0)
         link.CancelCast(npc);
     else if (link.IsClientPlayer(npc))
         link.ClearCastLock();
@@ -383,7 +368,7 @@ void SSkillMgr::OnSkillValues(const SRecordValues& v)
 void SSkillMgr::OnSkillPoints(const SRecordValues& v)
 {
     if (SNpcSkillList* list = LocalSkillList())
-        list->SetSkillPoints(v.I("points"));
+        list->SetSkillPoints(SRecordAs<SSkillRecords::SSkillPoints>(v).points);
 }
 
 void SSkillMgr::OnFormationSlots(const SRecordValues& v)
@@ -391,9 +376,10 @@ void SSkillMgr::OnFormationSlots(const SRecordValues& v)
     ISkillNpcLink& link = SGetSkillNpcLink();
     if (link.GetLocalPlayerNpc() < 0)
         return;
-    const int32_t value = static_cast<int32_t>(v.U("value"));
+    const SSkillRecords::SFormation r = SRecordAs<SSkillRecords::SFormation>(v);
+    const int32_t value = static_cast<int32_t>(r.value);
     int32_t i = 0;
-    v.ForEach("slots", [&link, &i, value](const SRecordValues& e) {
-        link.ChgMatrix(i++, static_cast<int32_t>(e.U("kind")), e.I("id"), value);
+    r.slots.Each<SSkillRecords::SFormationSlot>([&link, &i, value](const SSkillRecords::SFormationSlot& e) {
+        link.ChgMatrix(i++, static_cast<int32_t>(e.kind), e.id, value);
     });
 }

@@ -37,8 +37,6 @@ NAME_READS_ALLOWED = {
     "client/logic/npc/npc_apply.cpp",
     "client/logic/npc/npc_msg.cpp",
     "client/logic/npc/status_mgr.cpp",
-    "client/logic/player/skill.cpp",
-    "client/logic/player/skill_list.cpp",
     "client/logic/player/skill_mgr.cpp",
     "client/logic/player_local/player.cpp",
     "client/logic/player_local/player_parts.cpp",
