@@ -38,9 +38,6 @@ NAME_READS_ALLOWED = {
     "client/logic/npc/npc_msg.cpp",
     "client/logic/npc/status_mgr.cpp",
     "client/logic/player/skill_mgr.cpp",
-    "client/logic/player_local/player.cpp",
-    "client/logic/player_local/player_parts.cpp",
-    "client/logic/player_local/player_set.cpp",
 }
 
 PATTERNS = [
