@@ -146,7 +146,6 @@ constexpr SRecordField kDataVersions[] = {List("versions", kVersion, SRecordList
 // Category 9 has no effect: the server sends it, so it is taken whole, not refused.
 constexpr SRecordField kIgnored[] = {Rest("ignored")};
 constexpr SRecordField kAccountResult[] = {U8("result")};
-constexpr SRecordField kExchange[] = {Name("host", 16), U16("port"), Name("ticket", 50), U32("unused"), U8("notify")};
 // The record length table fixes 278 bytes: the owner's name takes the 256 after the fixed fields.
 constexpr SRecordField kEnterMap[] = {U16("template"), I32("instance"), Skip(1),      I32("x"), I32("y"),
                                       I32("z"),        U8("reload"),    Skip(1),      Name("owner", 256)};
@@ -162,7 +161,7 @@ constexpr SRecordLayout kPlayerLayouts[] = {
     SRecordLayoutOf(4, kRoleEnter),      SRecordLayoutOf(5, kDataVersions), SRecordLayoutOf(6, kSyncInfo),
     SRecordLayoutOf(7, kExp),            SRecordLayoutOf(8, kFatigue),      SRecordLayoutOf(9, kIgnored),
     SRecordLayoutOf(10, kAccountResult),
-    SRecordLayoutOf(11, kExchange),      SRecordLayoutOf(12, kEnterMap),    SRecordLayoutOf(13, kTimer),
+    SRecordLayoutOf(S2C_EXCHANGE, kExchangeOrderFields),      SRecordLayoutOf(12, kEnterMap),    SRecordLayoutOf(13, kTimer),
     SRecordLayout{14, nullptr, 0},       SRecordLayoutOf(15, kDelayedAction), SRecordLayoutOf(16, kScoreRank),
     SRecordLayoutOf(17, kScorePercent),  SRecordLayoutOf(18, kAttr),        SRecordLayoutOf(19, kShortcuts),
     SRecordLayoutOf(20, kDialogTarget),  SRecordLayoutOf(21, kWorldGifts),  SRecordLayout{22, nullptr, 0}};

@@ -30,7 +30,6 @@ ALLOWED = {
 # Files whose handlers still read decoded fields by name; the list only shrinks as they take their
 # layouts' structs (SRecordAs).
 NAME_READS_ALLOWED = {
-    "client/core/login_records.cpp",
     "client/logic/combat/combat_gen.cpp",
     "client/logic/combat/combat_result.cpp",
     "client/logic/missle/missle_set.cpp",
