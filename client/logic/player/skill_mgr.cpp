@@ -11,6 +11,7 @@
 #include "client/core/logic_world.h"
 #include "client/core/record_schema.h"
 #include "client/logic/player/missle_msg_link.h"
+#include "client/logic/player/missle_records.h"
 #include "client/logic/player/skill_events.h"
 #include "client/logic/player/skill_link.h"
 #include "client/logic/player/skill_list.h"
@@ -37,27 +38,9 @@ SNpcSkillList* LocalSkillList()
 // The skill records after their category byte; the category picks the layout.
 using namespace SRecordFields;
 using namespace SSkillRecords;
+using namespace SMissleRecords;
 // Records the module takes and does nothing with (77, 86): the server sends them.
 constexpr SRecordField kIgnored[] = {Rest("ignored")};
-// The missile records, handed decoded to the missile module.
-constexpr SRecordField kMisslePlace[] = {U32("missile"), I32("x"), I32("y"), I32("z")};
-constexpr SRecordField kMissleCast[] = {U32("missile"), Skip(12),      I32("target"), U32("target id"),
-                                        I32("param"),   U16("param 2"), U8("param 3")};
-constexpr SRecordField kMissleCreate[] = {U32("missile"), U16("template"), U16("skill"),   I32("x"),
-                                          I32("y"),       I32("z"),        I32("dir x"),   I32("dir y"),
-                                          I32("dir z"),   I16("speed"),    I16("z speed"), U32("caster"),
-                                          U32("target"),  U16("step")};
-constexpr SRecordField kMissleCreateMoving[] = {
-    U32("missile"), U16("template"), U16("skill"),  U32("caster"),   U32("target"),  I32("step"),
-    Skip(3),        U16("rotate a"), U16("rotate b"), U16("rotate c"), I32("x"),     I32("y"),
-    I32("z"),       I16("motion x"), I16("motion y"), I16("motion z"), U8("motion kind"), U16("motion time"),
-    U8("motion flag")};
-constexpr SRecordField kMissleMotion[] = {U32("missile"), I32("x"), I32("y"), I32("z"), I16("motion x"),
-                                          I16("motion y"), I16("motion z"), U8("motion kind"), U16("motion time"),
-                                          U8("motion flag")};
-// Kind 1 carries a value of four bytes after it.
-constexpr SRecordField kMissleEnd[] = {U32("missile"), U8("kind"), Rest("value")};
-constexpr SRecordField kMissleSpeed[] = {U32("missile"), Skip(12), I16("speed"), I16("z speed"), U8("flag")};
 // The turn-combat records go to the combat above the skills, checked by their own layouts first.
 constexpr SRecordField kCombat[] = {U8("sub-id"), Rest("combat")};
 constexpr SRecordLayout kSkillLayouts[] = {
@@ -314,7 +297,7 @@ void SSkillMgr::ProcessRecord(const SRecordValues& v)
     case 75: OnCastResult(v); break;
     case 76: OnSkillValues(v); break;
     case 83:
-        if (v.U("kind") == 1 && v.Area("value").size < 4) {
+        if (const SMissleEnd r = SRecordAs<SMissleEnd>(v); r.kind == 1 && r.value.size < 4) {
             SRefuseRecord("Skill", 83, 0, v.GetLength(), "value");
             break;
         }

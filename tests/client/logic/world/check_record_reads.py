@@ -32,11 +32,9 @@ ALLOWED = {
 NAME_READS_ALLOWED = {
     "client/logic/combat/combat_gen.cpp",
     "client/logic/combat/combat_result.cpp",
-    "client/logic/missle/missle_set.cpp",
     "client/logic/npc/npc_apply.cpp",
     "client/logic/npc/npc_msg.cpp",
     "client/logic/npc/status_mgr.cpp",
-    "client/logic/player/skill_mgr.cpp",
 }
 
 PATTERNS = [
