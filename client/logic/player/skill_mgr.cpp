@@ -10,6 +10,7 @@
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
 #include "client/core/record_schema.h"
+#include "client/logic/player/combat_records.h"
 #include "client/logic/player/missle_msg_link.h"
 #include "client/logic/player/missle_records.h"
 #include "client/logic/player/skill_events.h"
@@ -52,21 +53,7 @@ constexpr SRecordLayout kSkillLayouts[] = {
 constexpr SRecordSchema kSkillSchema = SRecordSchemaOf("Skill", false, kSkillLayouts);
 
 // The turn-combat records of category 85 by their sub-ids.
-constexpr SRecordField kSideUnitFields[] = {U16("length"), Block("unit", 0)};
-constexpr SRecordLayout kSideUnit = SRecordLayoutOf(0, kSideUnitFields);
-constexpr SRecordField kBeginFight[] = {U32("fight"),  U8("step"),     I32("seed"),   U8("side"),
-                                        U32("style"),  U8("sync"),     U8("count 1"), U8("count 2"),
-                                        List("side 1", kSideUnit, SRecordListCount::Exact, 6),
-                                        List("side 2", kSideUnit, SRecordListCount::Exact, 7), Rest("script")};
-constexpr SRecordField kPartner[] = {U8("slot"), Rest("partner")};
-constexpr SRecordField kAct[] = {U8("unit"), U16("skill"), I32("seed 1"), I32("seed 2"), I32("seed 3"), I32("seed 4")};
-constexpr SRecordField kStrategy[] = {U8("unit"), U16("skill")};
-constexpr SRecordField kSyncUnitFields[] = {U8("unit"), U8("dead"), I32("life"), U16("act")};
-constexpr SRecordLayout kSyncUnit = SRecordLayoutOf(0, kSyncUnitFields);
-constexpr SRecordField kSync[] = {U16("step"), I32("seed"), I32("current"),
-                                  List("units", kSyncUnit, SRecordListCount::Whole)};
-constexpr SRecordField kResult[] = {I32("result")};
-constexpr SRecordField kFinishRound[] = {I32("round")};
+using namespace SCombatRecords;
 constexpr SRecordLayout kCombatLayouts[] = {SRecordLayoutOf(0, kBeginFight), SRecordLayoutOf(2, kPartner),
                                             SRecordLayoutOf(3, kPartner),    SRecordLayoutOf(4, kAct),
                                             SRecordLayoutOf(5, kStrategy),   SRecordLayoutOf(6, kSync),

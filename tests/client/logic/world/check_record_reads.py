@@ -30,8 +30,6 @@ ALLOWED = {
 # Files whose handlers still read decoded fields by name; the list only shrinks as they take their
 # layouts' structs (SRecordAs).
 NAME_READS_ALLOWED = {
-    "client/logic/combat/combat_gen.cpp",
-    "client/logic/combat/combat_result.cpp",
     "client/logic/npc/npc_apply.cpp",
     "client/logic/npc/npc_msg.cpp",
     "client/logic/npc/status_mgr.cpp",
