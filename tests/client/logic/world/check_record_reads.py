@@ -32,7 +32,6 @@ ALLOWED = {
 NAME_READS_ALLOWED = {
     "client/logic/npc/npc_apply.cpp",
     "client/logic/npc/npc_msg.cpp",
-    "client/logic/npc/status_mgr.cpp",
 }
 
 PATTERNS = [
