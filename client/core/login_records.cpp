@@ -235,11 +235,17 @@ constexpr SRecordLayout kLoginLayouts[] = {
     SRecordLayoutOf(S2C_LOGIN_ROLE_LIST, kLoginRoleList), SRecordLayoutOf(S2C_LOGIN_RESULT, kLoginResult),
     SRecordLayoutOf(S2C_LOGIN_QUEUE, kLoginQueue), SRecordLayoutOf(S2C_LOGIN_GEN_ACCOUNT, kLoginGenAccount)};
 constexpr SRecordSchema kLoginSchema = SRecordSchemaOf("Login", true, kLoginLayouts);
-constexpr SRecordField kLoginExchange[] = {Name("host", 16), U16("port"), Name("ticket", 50), U32("unused"), U8("notify")};
-constexpr SRecordLayout kLoginExchangeLayouts[] = {SRecordLayoutOf(S2C_EXCHANGE, kLoginExchange)};
+constexpr SRecordLayout kLoginExchangeLayouts[] = {SRecordLayoutOf(S2C_EXCHANGE, kExchangeOrderFields)};
 constexpr SRecordSchema kLoginExchangeSchema = SRecordSchemaOf("Login", false, kLoginExchangeLayouts);
 
 // The layouts' structs.
+struct LgExchange {
+    static constexpr const auto& kFields = kExchangeOrderFields;
+    std::string host;
+    uint32_t port;
+    std::string ticket;
+    uint32_t unused, notify;
+};
 struct LgPart {
     static constexpr const auto& kFields = kLoginPartFields;
     uint32_t part;
@@ -413,12 +419,13 @@ bool SParseGenAccount(const uint8_t* data, uint32_t length, SGenAccountMsg* msg)
 
 SExchangeOrder SExchangeOrderFrom(const SRecordValues& v)
 {
+    const LgExchange r = SRecordAs<LgExchange>(v);
     SExchangeOrder o;
-    o.m_Host = v.Str("host");
-    o.m_Port = static_cast<uint16_t>(v.U("port"));
-    o.m_Ticket = v.Str("ticket");
-    o.m_Unused = v.U("unused");
-    o.m_Notify = static_cast<uint8_t>(v.U("notify"));
+    o.m_Host = r.host;
+    o.m_Port = static_cast<uint16_t>(r.port);
+    o.m_Ticket = r.ticket;
+    o.m_Unused = r.unused;
+    o.m_Notify = static_cast<uint8_t>(r.notify);
     return o;
 }
 

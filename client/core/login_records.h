@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "client/core/record_schema.h"
+
 class IConnection;
-class SRecordValues;
 class SStringRes;
 
 // Categories of the login road.
@@ -198,6 +199,11 @@ struct SExchangeOrder {
     uint32_t m_Unused = 0;
     uint8_t m_Notify = 0;
 };
+// The exchange order's fields after its category byte: the login road and the player module
+// decode it by this one table.
+inline constexpr SRecordField kExchangeOrderFields[] = {
+    SRecordFields::Name("host", 16), SRecordFields::U16("port"), SRecordFields::Name("ticket", 50),
+    SRecordFields::U32("unused"), SRecordFields::U8("notify")};
 // Exchange order (category 11, 74 bytes): host and ticket must end within their fields.
 bool SParseExchangeOrder(const uint8_t* data, uint32_t length, SExchangeOrder* order);
 // The order a decoded exchange record holds (the login road's and the world's alike).

@@ -10,6 +10,7 @@
 #include "client/core/client_log.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_mgr.h"
+#include "client/logic/item/item_records.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -74,8 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (v.GetCategory() == 94 && item.ReadBagSyncData(v))
             item.BeginPackItemIter();
         int32_t delta = 0;
-        if (v.GetCategory() == 95)
-            item.SetSyncAttr(static_cast<int32_t>(v.U("attribute")), v.I("value"), &delta);
+        if (v.GetCategory() == 95) {
+            const SItemRecords::SSyncAttr r = SRecordAs<SItemRecords::SSyncAttr>(v);
+            item.SetSyncAttr(static_cast<int32_t>(r.attribute), r.value, &delta);
+        }
     }
     const std::string text(reinterpret_cast<const char*>(p), size);
     item.ParsePackItems(text.c_str());

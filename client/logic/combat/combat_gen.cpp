@@ -22,6 +22,7 @@
 #include "client/logic/combat/combat_mgr.h"
 #include "client/logic/combat/combat_unit.h"
 #include "client/logic/combat/combat_world.h"
+#include "client/logic/player/combat_records.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/skill_list.h"
 #include "engine/graphic/igraphic.h"
@@ -638,14 +639,16 @@ bool SCombatMgr::IsCooperate() const { return m_CombatMapIndex != -1 && GetArran
 
 void SCombatMgr::ApplySvrBeginFight(const SRecordValues& v)
 {
-    const uint32_t fightId = v.U("fight"), style = v.U("style"), step = v.U("step");
-    const int32_t seed = v.I("seed");
-    const uint32_t selfSide = v.U("side"), syncType = v.U("sync"), count1 = v.Count("side 1");
+    using namespace SCombatRecords;
+    const SBeginFight r = SRecordAs<SBeginFight>(v);
+    const uint32_t fightId = r.fight, style = r.style, step = r.step;
+    const int32_t seed = r.seed;
+    const uint32_t selfSide = r.side, syncType = r.sync, count1 = r.side1.count;
     // The fighters' records, side 1 first; each is read whole by its unit data.
     std::vector<SRecordArea> records;
-    for (const char* side : {"side 1", "side 2"})
-        v.ForEach(side, [&records](const SRecordValues& e) { records.push_back(e.Area("unit")); });
-    const SRecordArea scriptArea = v.Area("script");
+    for (const SRecordList* side : {&r.side1, &r.side2})
+        side->Each<SSideUnit>([&records](const SSideUnit& e) { records.push_back(e.unit); });
+    const SRecordArea scriptArea = r.script;
     const std::string script = scriptArea.data ? std::string(reinterpret_cast<const char*>(scriptArea.data),
                                                              scriptArea.size)
                                                : std::string();

@@ -14,6 +14,7 @@
 #include "client/logic/combat/combat_script.h"
 #include "client/logic/combat/combat_unit.h"
 #include "client/logic/combat/combat_world.h"
+#include "client/logic/player/combat_records.h"
 #include "client/logic/player/skill_list.h"
 #include "system/time.h"
 
@@ -304,17 +305,18 @@ void SCombatMgr::ApplySvrStrategy(uint32_t unitId, int32_t skillId)
 
 void SCombatMgr::ApplySvrSync(const SRecordValues& v)
 {
-    m_CurStep = static_cast<int32_t>(v.U("step"));
-    m_CombatSeed = v.U("seed");
+    const SCombatRecords::SSync r = SRecordAs<SCombatRecords::SSync>(v);
+    m_CurStep = static_cast<int32_t>(r.step);
+    m_CombatSeed = static_cast<uint32_t>(r.seed);
     m_Queue.clear();
     m_CurTriggering = nullptr;
-    const int32_t current = v.I("current");
+    const int32_t current = r.current;
     int32_t k = -1;
-    v.ForEach("units", [this, &k, current](const SRecordValues& e) {
+    r.units.Each<SCombatRecords::SSyncUnit>([this, &k, current](const SCombatRecords::SSyncUnit& e) {
         ++k;
-        const uint32_t unitId = e.U("unit"), dead = e.U("dead");
-        const int32_t life = e.I("life");
-        const uint32_t actVal = e.U("act");
+        const uint32_t unitId = e.unit, dead = e.dead;
+        const int32_t life = e.life;
+        const uint32_t actVal = e.act;
         SCombatUnit* unit = FindUnit(unitId);
         if (!unit)
             return;
@@ -368,9 +370,10 @@ void SCombatMgr::OnSvrCombatMsg(const SRecordValues& v)
         SPlayer* player = world.GetLocalPlayer();
         if (!player)
             return;
-        const int32_t slot = static_cast<int32_t>(v.U("slot"));
+        const SCombatRecords::SPartner r = SRecordAs<SCombatRecords::SPartner>(v);
+        const int32_t slot = static_cast<int32_t>(r.slot);
         if (sub == 2)
-            world.AddPartner(player, v.Area("partner").data, v.Area("partner").size, slot);
+            world.AddPartner(player, r.partner.data, r.partner.size, slot);
         else
             world.RmvPartner(player, slot);
         return;
@@ -380,13 +383,18 @@ void SCombatMgr::OnSvrCombatMsg(const SRecordValues& v)
         return;
     switch (sub) {
     case 0: mgr->ApplySvrBeginFight(v); break;
-    case 4:
-        mgr->ApplySvrAct(v.U("unit"), static_cast<int32_t>(v.U("skill")), v.I("seed 1"), v.I("seed 2"), v.I("seed 3"),
-                         v.I("seed 4"));
+    case 4: {
+        const SCombatRecords::SAct r = SRecordAs<SCombatRecords::SAct>(v);
+        mgr->ApplySvrAct(r.unit, static_cast<int32_t>(r.skill), r.seed1, r.seed2, r.seed3, r.seed4);
         break;
-    case 5: mgr->ApplySvrStrategy(v.U("unit"), static_cast<int32_t>(v.U("skill"))); break;
+    }
+    case 5: {
+        const SCombatRecords::SStrategy r = SRecordAs<SCombatRecords::SStrategy>(v);
+        mgr->ApplySvrStrategy(r.unit, static_cast<int32_t>(r.skill));
+        break;
+    }
     case 6: mgr->ApplySvrSync(v); break;
-    case 7: mgr->Chk(v.I("result")); break;
+    case 7: mgr->Chk(SRecordAs<SCombatRecords::SResult>(v).result); break;
     case 8: mgr->ApplySvrFinishRound(); break;
     default: break;
     }

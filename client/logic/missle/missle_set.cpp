@@ -13,6 +13,7 @@
 #include "client/logic/missle/missle.h"
 #include "client/logic/missle/missle_map_link.h"
 #include "client/logic/player/missle_msg_link.h"
+#include "client/logic/player/missle_records.h"
 #include "client/logic/player/missle_template.h"
 #include "client/logic/player/skill_events.h"
 #include "client/logic/player/skill_link.h"
@@ -24,16 +25,22 @@ namespace {
 void OnMissleTick(void* self) { static_cast<SMissleSet*>(self)->TimeTrigger20FPSInvoker(); }
 bool IsMissleTickIdle(void* self) { return static_cast<const SMissleSet*>(self)->IsTickIdle(); }
 
-// The four bytes after an end of kind 1.
-using namespace SRecordFields;
-constexpr SRecordField kMissleEndValueFields[] = {U32("value")};
-constexpr SRecordLayout kMissleEndValue = SRecordLayoutOf(0, kMissleEndValueFields);
+using namespace SMissleRecords;
 
 // A motion kind of 255 is none.
-int32_t MotionKind(const SRecordValues& v)
+int32_t MotionKind(uint32_t kind) { return kind == 255 ? -1 : static_cast<int32_t>(kind); }
+
+// Every missile record starts with the missile's id.
+uint32_t MissleId(const SRecordValues& v)
 {
-    const uint32_t kind = v.U("motion kind");
-    return kind == 255 ? -1 : static_cast<int32_t>(kind);
+    switch (v.GetCategory()) {
+    case 78: return SRecordAs<SMisslePlace>(v).missile;
+    case 79: return SRecordAs<SMissleCast>(v).missile;
+    case 82: return SRecordAs<SMissleMotion>(v).missile;
+    case 83: return SRecordAs<SMissleEnd>(v).missile;
+    case 84: return SRecordAs<SMissleSpeed>(v).missile;
+    default: return 0;
+    }
 }
 
 }  // namespace
@@ -181,12 +188,17 @@ void SMissleSet::ProcessMissleMsg(const SRecordValues& v)
         OnCreateMsg(v, category == 81);
         return;
     }
-    SMissle* m = FindMissle(v.U("missile"));
+    SMissle* m = FindMissle(MissleId(v));
     if (!m)
         return;
     switch (category) {
-    case 78: m->PlaceVisual(v.I("x"), v.I("y"), v.I("z")); break;
+    case 78: {
+        const SMisslePlace r = SRecordAs<SMisslePlace>(v);
+        m->PlaceVisual(r.x, r.y, r.z);
+        break;
+    }
     case 79: {
+        const SMissleCast r = SRecordAs<SMissleCast>(v);
         m->RefreshRegion();
         // The sub-skill's cast hook does nothing on the client; only its lookup remains.
         const int32_t sub = m->Row().GetInt(MISSLET_SUBSKILL_ID);
@@ -194,29 +206,34 @@ void SMissleSet::ProcessMissleMsg(const SRecordValues& v)
         const int32_t caster = m->GetCaster().IsEmpty() ? -1 : link.FindNpcById(static_cast<uint32_t>(m->GetCaster().GetId()));
         SSkillMgr* mgr = SGetLogicWorld() ? SGetLogicWorld()->m_pSkillMgr : nullptr;
         if (caster >= 0 && sub >= 1 && sub <= SKILL_ID_MAX && mgr) {
-            int32_t target = v.I("target");
+            int32_t target = r.target;
             if (target == -1)
-                target = link.FindNpcById(v.U("target id"));
+                target = link.FindNpcById(r.targetId);
             if (SSkill* skill = mgr->GetDescSkill(sub))
-                skill->OnCast(caster, target, v.I("param"), static_cast<int32_t>(v.U("param 2")),
-                              static_cast<int32_t>(v.U("param 3")));
+                skill->OnCast(caster, target, r.param, static_cast<int32_t>(r.param2), static_cast<int32_t>(r.param3));
         }
         break;
     }
-    case 82:
+    case 82: {
+        const SMissleMotion r = SRecordAs<SMissleMotion>(v);
         if (SGetLocalPlayerNpc())
-            m->SetMotion(v.I("x"), v.I("y"), v.I("z"), v.I("motion x"), v.I("motion y"), v.I("motion z"), MotionKind(v),
-                         static_cast<int32_t>(v.U("motion time")), static_cast<int32_t>(v.U("motion flag")));
-        break;
-    case 83: {
-        const uint32_t kind = v.U("kind");
-        SRecordValues value;
-        const bool withValue =
-            kind == 1 && SDecodeRecordEntry(kMissleEndValue, v.Area("value").data, v.Area("value").size, value) > 0;
-        m->ServerEnd(static_cast<int32_t>(kind), withValue ? value.U("value") : 0);
+            m->SetMotion(r.x, r.y, r.z, r.motionX, r.motionY, r.motionZ, MotionKind(r.motionKind),
+                         static_cast<int32_t>(r.motionTime), static_cast<int32_t>(r.motionFlag));
         break;
     }
-    case 84: m->SetSpeed(v.I("speed"), v.I("z speed"), static_cast<int32_t>(v.U("flag"))); break;
+    case 83: {
+        const SMissleEnd r = SRecordAs<SMissleEnd>(v);
+        SRecordValues value;
+        const bool withValue =
+            r.kind == 1 && SDecodeRecordEntry(kMissleEndValue, r.value.data, r.value.size, value) > 0;
+        m->ServerEnd(static_cast<int32_t>(r.kind), withValue ? SRecordAs<SMissleEndValue>(value).value : 0);
+        break;
+    }
+    case 84: {
+        const SMissleSpeed r = SRecordAs<SMissleSpeed>(v);
+        m->SetSpeed(r.speed, r.zSpeed, static_cast<int32_t>(r.flag));
+        break;
+    }
     default: break;
     }
 }
@@ -226,24 +243,37 @@ void SMissleSet::OnCreateMsg(const SRecordValues& v, bool withMotion)
     const SNpc* local = SGetLocalPlayerNpc();
     if (!local)
         return;
-    const uint32_t id = v.U("missile");
-    const int32_t templateId = static_cast<int32_t>(v.U("template"));
-    const int32_t skillId = static_cast<int32_t>(v.U("skill"));
-    SLogicVectorBase pos{v.I("x"), v.I("y"), v.I("z")};
+    uint32_t id = 0, casterId = 0, targetId = 0;
+    int32_t templateId = 0, skillId = 0;
+    SLogicVectorBase pos{0, 0, 0};
     SLogicVectorBase dir{0, 0, 0};
-    const uint32_t casterId = v.U("caster"), targetId = v.U("target");
     int32_t step = 0, speed = 0, zSpeed = 0;
     int32_t a = 0, b = 0, c = 0;
+    SMissleCreateMoving moving{};
     if (!withMotion) {
-        dir = {v.I("dir x"), v.I("dir y"), v.I("dir z")};
-        speed = v.I("speed");
-        zSpeed = v.I("z speed");
-        step = static_cast<int32_t>(v.U("step"));
+        const SMissleCreate r = SRecordAs<SMissleCreate>(v);
+        id = r.missile;
+        templateId = static_cast<int32_t>(r.templateId);
+        skillId = static_cast<int32_t>(r.skill);
+        pos = {r.x, r.y, r.z};
+        casterId = r.caster;
+        targetId = r.target;
+        dir = {r.dirX, r.dirY, r.dirZ};
+        speed = r.speed;
+        zSpeed = r.zSpeed;
+        step = static_cast<int32_t>(r.step);
     } else {
-        step = v.I("step");
-        a = static_cast<int32_t>(v.U("rotate a"));
-        b = static_cast<int32_t>(v.U("rotate b"));
-        c = static_cast<int32_t>(v.U("rotate c"));
+        moving = SRecordAs<SMissleCreateMoving>(v);
+        id = moving.missile;
+        templateId = static_cast<int32_t>(moving.templateId);
+        skillId = static_cast<int32_t>(moving.skill);
+        pos = {moving.x, moving.y, moving.z};
+        casterId = moving.caster;
+        targetId = moving.target;
+        step = moving.step;
+        a = static_cast<int32_t>(moving.rotateA);
+        b = static_cast<int32_t>(moving.rotateB);
+        c = static_cast<int32_t>(moving.rotateC);
         dir = {g_pMathUtility->AngleSin(a), g_pMathUtility->AngleCos(a), g_pMathUtility->AngeleTan(b)};
     }
     if (const int32_t old = FindMissleIndex(id); old >= 0)
@@ -272,6 +302,6 @@ void SMissleSet::OnCreateMsg(const SRecordValues& v, bool withMotion)
     m->SetStepCounter(step);
     m->MarkCatchUp();
     m->SetMoveLineRot(a, b, c);
-    m->SetMotion(pos.x, pos.y, pos.z, v.I("motion x"), v.I("motion y"), v.I("motion z"), MotionKind(v),
-                 static_cast<int32_t>(v.U("motion time")), static_cast<int32_t>(v.U("motion flag")));
+    m->SetMotion(pos.x, pos.y, pos.z, moving.motionX, moving.motionY, moving.motionZ, MotionKind(moving.motionKind),
+                 static_cast<int32_t>(moving.motionTime), static_cast<int32_t>(moving.motionFlag));
 }

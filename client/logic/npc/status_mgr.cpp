@@ -52,6 +52,37 @@ constexpr SRecordLayout kStatusLayouts[] = {SRecordLayoutOf(89, kAddList), SReco
                                             SRecordLayoutOf(93, kChange)};
 constexpr SRecordSchema kStatusSchema = SRecordSchemaOf("Status", false, kStatusLayouts);
 
+struct SAddEntry {
+    static constexpr const auto& kFields = kAddEntryFields;
+    int32_t launcher, templateId;
+};
+struct SAddList {
+    static constexpr const auto& kFields = kAddList;
+    uint32_t npc;
+    SRecordList entries;
+};
+struct SAddOwn {
+    static constexpr const auto& kFields = kAddOwn;
+    uint32_t npc;
+    SRecordSkip skipped;
+    int32_t templateId;
+};
+struct SAddToSelf {
+    static constexpr const auto& kFields = kAddToSelf;
+    SRecordSkip skipped;
+    int32_t templateId, life;
+    SRecordSkip skipped2;
+};
+struct SRemove {
+    static constexpr const auto& kFields = kRemove;
+    uint32_t npc, status;
+};
+struct SChange {
+    static constexpr const auto& kFields = kChange;
+    uint32_t status, kind;
+    int32_t value;
+};
+
 SNpc* FindStatusNpc(uint32_t id)
 {
     SNpcSet* set = SNpcSet::Instance();
@@ -150,44 +181,52 @@ void SStatusMgr::ProcessRecord(const SRecordValues& v)
 {
     switch (v.GetCategory()) {
     case 89: {
-        const uint32_t npcId = v.U("npc");
+        const SAddList r = SRecordAs<SAddList>(v);
+        const uint32_t npcId = r.npc;
         SNpc* npc = FindStatusNpc(npcId);
         if (!npc)
             return;
-        v.ForEach("entries", [npc, npcId](const SRecordValues& e) {
+        r.entries.Each<SAddEntry>([npc, npcId](const SAddEntry& e) {
             // A script run by an earlier entry can remove the character.
             if (!npc->IsValid() || npc->GetId() != static_cast<int32_t>(npcId))
                 return;
-            npc->GetStatusList().AddStatus(e.I("launcher"), static_cast<int16_t>(e.I("template")), 0, 0, 0, 0, nullptr,
+            npc->GetStatusList().AddStatus(e.launcher, static_cast<int16_t>(e.templateId), 0, 0, 0, 0, nullptr,
                                            0, 0, -2);
         });
         return;
     }
-    case 90:
-        if (SNpc* npc = FindStatusNpc(v.U("npc")))
-            npc->GetStatusList().AddStatus(npc->GetIndex(), static_cast<int16_t>(v.I("template")), 0, 0, 0, 0, nullptr,
+    case 90: {
+        const SAddOwn r = SRecordAs<SAddOwn>(v);
+        if (SNpc* npc = FindStatusNpc(r.npc))
+            npc->GetStatusList().AddStatus(npc->GetIndex(), static_cast<int16_t>(r.templateId), 0, 0, 0, 0, nullptr,
                                            0, 0, -2);
         return;
-    case 91:
+    }
+    case 91: {
+        const SAddToSelf r = SRecordAs<SAddToSelf>(v);
         if (SNpc* me = SGetLocalPlayerNpc())
-            me->GetStatusList().AddStatus(me->GetIndex(), static_cast<int16_t>(v.I("template")), 0, 0, 0, 0, nullptr, 0,
-                                          0, v.I("life"));
+            me->GetStatusList().AddStatus(me->GetIndex(), static_cast<int16_t>(r.templateId), 0, 0, 0, 0, nullptr, 0,
+                                          0, r.life);
         return;
-    case 92:
-        if (SNpc* npc = FindStatusNpc(v.U("npc")))
-            npc->GetStatusList().RmvStatusByID(v.U("status"));
+    }
+    case 92: {
+        const SRemove r = SRecordAs<SRemove>(v);
+        if (SNpc* npc = FindStatusNpc(r.npc))
+            npc->GetStatusList().RmvStatusByID(r.status);
         return;
+    }
     case 93: {
+        const SChange r = SRecordAs<SChange>(v);
         SNpc* me = SGetLocalPlayerNpc();
-        SStatus* s = me ? me->GetStatusList().FindStatus(v.U("status")) : nullptr;
+        SStatus* s = me ? me->GetStatusList().FindStatus(r.status) : nullptr;
         if (!s)
             return;
-        const uint32_t kind = v.U("kind");
+        const uint32_t kind = r.kind;
         if (kind == 0) {
-            s->SetPersist(v.I("value"));
+            s->SetPersist(r.value);
             RaiseStatusChange("SelfPersistChg", s);
         } else if (kind == 1) {
-            s->SetPileCount(v.I("value"));
+            s->SetPileCount(r.value);
             RaiseStatusChange("SelfPileChg", s);
         }
         return;

@@ -14,6 +14,7 @@
 #include "client/logic/player/skill_link.h"
 #include "client/logic/player/skill_list.h"
 #include "client/logic/player/skill_mgr.h"
+#include "client/logic/player/skill_records.h"
 #include "client/logic/player/skill_tables.h"
 #include "client/logic/player/skill_template.h"
 #include "script/script_call.h"
@@ -90,9 +91,10 @@ void SSkill::CopyFrom(const SSkill& other)
 void SSkill::ApplySvrValues(int32_t owner, const SRecordValues& msg)
 {
     ISkillNpcLink& link = SGetSkillNpcLink();
-    msg.ForEach("values", [this, owner, &link](const SRecordValues& e) {
-        const uint32_t index = e.U("index");
-        const int32_t value = e.I("value");
+    const SSkillRecords::SSkillValuesMsg r = SRecordAs<SSkillRecords::SSkillValuesMsg>(msg);
+    r.values.Each<SSkillRecords::SSkillValue>([this, owner, &link](const SSkillRecords::SSkillValue& e) {
+        const uint32_t index = e.index;
+        const int32_t value = e.value;
         if (index < SKILL_SV_COUNT)
             m_SvrValues[index] = value;
         if (!link.IsLocalPlayerSlot(owner))

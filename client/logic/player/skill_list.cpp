@@ -9,6 +9,7 @@
 #include "client/logic/player/skill_events.h"
 #include "client/logic/player/skill_link.h"
 #include "client/logic/player/skill_mgr.h"
+#include "client/logic/player/skill_records.h"
 #include "client/logic/player/skill_tables.h"
 #include "client/logic/player/skill_template.h"
 #include "system/time.h"
@@ -588,25 +589,27 @@ void SNpcSkillList::ModTriggerFlag(int32_t id, int32_t index, bool on)
 
 void SNpcSkillList::ApplySkillListMsg(const SRecordValues& v)
 {
-    m_SkillPoints = v.I("points");
-    m_ResetCount = static_cast<int32_t>(v.U("resets"));
-    m_CapResult = static_cast<int32_t>(v.U("cap"));
+    using namespace SSkillRecords;
+    const SSkillListMsg r = SRecordAs<SSkillListMsg>(v);
+    m_SkillPoints = r.points;
+    m_ResetCount = static_cast<int32_t>(r.resets);
+    m_CapResult = static_cast<int32_t>(r.cap);
     const bool local = SGetSkillNpcLink().IsClientPlayer(m_Owner);
-    v.ForEach("skills", [this, local](const SRecordValues& e) {
-        const int32_t id = static_cast<int16_t>(e.U("id"));
-        const int32_t state = static_cast<int32_t>(e.U("state"));
+    r.skills.Each<SHeld>([this, local](const SHeld& e) {
+        const int32_t id = static_cast<int16_t>(e.id);
+        const int32_t state = static_cast<int32_t>(e.state);
         SSkill* skill = NewSkill(id, state);
         if (!skill)
             return;
-        skill->SetLevel(static_cast<int32_t>(e.U("level")));
-        skill->SetCoolDownEnd(SGetMilliSecondes() + static_cast<uint32_t>(e.I("cooldown")));
+        skill->SetLevel(static_cast<int32_t>(e.level));
+        skill->SetCoolDownEnd(SGetMilliSecondes() + static_cast<uint32_t>(e.cooldown));
         if (local && state == SKILL_STATE_USABLE)
             SRaiseSkillAddEvent(skill);
     });
     int32_t cell = 0;
-    v.ForEach("cells", [this, &cell](const SRecordValues& e) {
+    r.cells.Each<SCell>([this, &cell](const SCell& e) {
         if (cell < GROUPS * SLOTS) {
-            DoChgUsingSkill(cell / SLOTS, cell % SLOTS, static_cast<int32_t>(e.U("skill")), -1);
+            DoChgUsingSkill(cell / SLOTS, cell % SLOTS, static_cast<int32_t>(e.skill), -1);
             ++cell;
         }
     });
@@ -614,7 +617,7 @@ void SNpcSkillList::ApplySkillListMsg(const SRecordValues& v)
 
 bool SNpcSkillList::ApplySkillValuesMsg(const SRecordValues& v)
 {
-    SSkill* skill = FindSkill(static_cast<int16_t>(v.U("skill")));
+    SSkill* skill = FindSkill(static_cast<int16_t>(SRecordAs<SSkillRecords::SSkillValuesMsg>(v).skill));
     if (!skill)
         return false;
     skill->ApplySvrValues(m_Owner, v);

@@ -10,11 +10,14 @@
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
 #include "client/core/record_schema.h"
+#include "client/logic/player/combat_records.h"
 #include "client/logic/player/missle_msg_link.h"
+#include "client/logic/player/missle_records.h"
 #include "client/logic/player/skill_events.h"
 #include "client/logic/player/skill_link.h"
 #include "client/logic/player/skill_list.h"
 #include "client/logic/player/skill_pool.h"
+#include "client/logic/player/skill_records.h"
 #include "client/logic/player/skill_tables.h"
 #include "client/logic/player/skill_template.h"
 #include "engine/graphic/igraphic.h"
@@ -35,47 +38,12 @@ SNpcSkillList* LocalSkillList()
 
 // The skill records after their category byte; the category picks the layout.
 using namespace SRecordFields;
-constexpr SRecordField kCellFields[] = {U16("skill")};
-constexpr SRecordLayout kCell = SRecordLayoutOf(0, kCellFields);
-constexpr SRecordField kHeldFields[] = {U16("id"), U8("level"), U8("state"), Skip(1), I32("cooldown")};
-constexpr SRecordLayout kHeld = SRecordLayoutOf(0, kHeldFields);
-// The shortcut grid, then as many whole skills as the record holds (a cut last one is not read).
-constexpr SRecordField kSkillList[] = {I32("points"), U16("resets"), U16("cap"),
-                                       List("cells", kCell, SRecordListCount::Fixed, -1,
-                                            SNpcSkillList::GROUPS * SNpcSkillList::SLOTS),
-                                       List("skills", kHeld, SRecordListCount::Whole)};
-constexpr SRecordField kCastResult[] = {I32("npc"), U8("cancel"), U8("code")};
-// The skill's server values: as many whole entries as the record holds (a cut last one is not read).
-constexpr SRecordField kSkillValueFields[] = {U8("index"), I32("value")};
-constexpr SRecordLayout kSkillValue = SRecordLayoutOf(0, kSkillValueFields);
-constexpr SRecordField kSkillValues[] = {U16("skill"), List("values", kSkillValue, SRecordListCount::Whole)};
+using namespace SSkillRecords;
+using namespace SMissleRecords;
 // Records the module takes and does nothing with (77, 86): the server sends them.
 constexpr SRecordField kIgnored[] = {Rest("ignored")};
-// The missile records, handed decoded to the missile module.
-constexpr SRecordField kMisslePlace[] = {U32("missile"), I32("x"), I32("y"), I32("z")};
-constexpr SRecordField kMissleCast[] = {U32("missile"), Skip(12),      I32("target"), U32("target id"),
-                                        I32("param"),   U16("param 2"), U8("param 3")};
-constexpr SRecordField kMissleCreate[] = {U32("missile"), U16("template"), U16("skill"),   I32("x"),
-                                          I32("y"),       I32("z"),        I32("dir x"),   I32("dir y"),
-                                          I32("dir z"),   I16("speed"),    I16("z speed"), U32("caster"),
-                                          U32("target"),  U16("step")};
-constexpr SRecordField kMissleCreateMoving[] = {
-    U32("missile"), U16("template"), U16("skill"),  U32("caster"),   U32("target"),  I32("step"),
-    Skip(3),        U16("rotate a"), U16("rotate b"), U16("rotate c"), I32("x"),     I32("y"),
-    I32("z"),       I16("motion x"), I16("motion y"), I16("motion z"), U8("motion kind"), U16("motion time"),
-    U8("motion flag")};
-constexpr SRecordField kMissleMotion[] = {U32("missile"), I32("x"), I32("y"), I32("z"), I16("motion x"),
-                                          I16("motion y"), I16("motion z"), U8("motion kind"), U16("motion time"),
-                                          U8("motion flag")};
-// Kind 1 carries a value of four bytes after it.
-constexpr SRecordField kMissleEnd[] = {U32("missile"), U8("kind"), Rest("value")};
-constexpr SRecordField kMissleSpeed[] = {U32("missile"), Skip(12), I16("speed"), I16("z speed"), U8("flag")};
 // The turn-combat records go to the combat above the skills, checked by their own layouts first.
 constexpr SRecordField kCombat[] = {U8("sub-id"), Rest("combat")};
-constexpr SRecordField kFormationSlotFields[] = {U8("kind"), I32("id"), Skip(1)};
-constexpr SRecordLayout kFormationSlot = SRecordLayoutOf(0, kFormationSlotFields);
-constexpr SRecordField kFormation[] = {U8("value"), List("slots", kFormationSlot, SRecordListCount::Fixed, -1, 8)};
-constexpr SRecordField kSkillPoints[] = {I32("points")};
 constexpr SRecordLayout kSkillLayouts[] = {
     SRecordLayoutOf(74, kSkillList),    SRecordLayoutOf(75, kCastResult),         SRecordLayoutOf(76, kSkillValues),
     SRecordLayoutOf(77, kIgnored),      SRecordLayoutOf(78, kMisslePlace),        SRecordLayoutOf(79, kMissleCast),
@@ -85,21 +53,7 @@ constexpr SRecordLayout kSkillLayouts[] = {
 constexpr SRecordSchema kSkillSchema = SRecordSchemaOf("Skill", false, kSkillLayouts);
 
 // The turn-combat records of category 85 by their sub-ids.
-constexpr SRecordField kSideUnitFields[] = {U16("length"), Block("unit", 0)};
-constexpr SRecordLayout kSideUnit = SRecordLayoutOf(0, kSideUnitFields);
-constexpr SRecordField kBeginFight[] = {U32("fight"),  U8("step"),     I32("seed"),   U8("side"),
-                                        U32("style"),  U8("sync"),     U8("count 1"), U8("count 2"),
-                                        List("side 1", kSideUnit, SRecordListCount::Exact, 6),
-                                        List("side 2", kSideUnit, SRecordListCount::Exact, 7), Rest("script")};
-constexpr SRecordField kPartner[] = {U8("slot"), Rest("partner")};
-constexpr SRecordField kAct[] = {U8("unit"), U16("skill"), I32("seed 1"), I32("seed 2"), I32("seed 3"), I32("seed 4")};
-constexpr SRecordField kStrategy[] = {U8("unit"), U16("skill")};
-constexpr SRecordField kSyncUnitFields[] = {U8("unit"), U8("dead"), I32("life"), U16("act")};
-constexpr SRecordLayout kSyncUnit = SRecordLayoutOf(0, kSyncUnitFields);
-constexpr SRecordField kSync[] = {U16("step"), I32("seed"), I32("current"),
-                                  List("units", kSyncUnit, SRecordListCount::Whole)};
-constexpr SRecordField kResult[] = {I32("result")};
-constexpr SRecordField kFinishRound[] = {I32("round")};
+using namespace SCombatRecords;
 constexpr SRecordLayout kCombatLayouts[] = {SRecordLayoutOf(0, kBeginFight), SRecordLayoutOf(2, kPartner),
                                             SRecordLayoutOf(3, kPartner),    SRecordLayoutOf(4, kAct),
                                             SRecordLayoutOf(5, kStrategy),   SRecordLayoutOf(6, kSync),
@@ -330,7 +284,7 @@ void SSkillMgr::ProcessRecord(const SRecordValues& v)
     case 75: OnCastResult(v); break;
     case 76: OnSkillValues(v); break;
     case 83:
-        if (v.U("kind") == 1 && v.Area("value").size < 4) {
+        if (const SMissleEnd r = SRecordAs<SMissleEnd>(v); r.kind == 1 && r.value.size < 4) {
             SRefuseRecord("Skill", 83, 0, v.GetLength(), "value");
             break;
         }
@@ -360,11 +314,12 @@ void SSkillMgr::OnSkillList(const SRecordValues& v)
 void SSkillMgr::OnCastResult(const SRecordValues& v)
 {
     ISkillNpcLink& link = SGetSkillNpcLink();
-    const int32_t npc = link.FindNpcById(v.U("npc"));
-    const int32_t code = static_cast<int32_t>(v.U("code"));
+    const SSkillRecords::SCastResult r = SRecordAs<SSkillRecords::SCastResult>(v);
+    const int32_t npc = link.FindNpcById(static_cast<uint32_t>(r.npc));
+    const int32_t code = static_cast<int32_t>(r.code);
     if (npc < 0 || code == 0)
         return;
-    if (v.U("cancel") != 0)
+    if (r.cancel != 0)
         link.CancelCast(npc);
     else if (link.IsClientPlayer(npc))
         link.ClearCastLock();
@@ -383,7 +338,7 @@ void SSkillMgr::OnSkillValues(const SRecordValues& v)
 void SSkillMgr::OnSkillPoints(const SRecordValues& v)
 {
     if (SNpcSkillList* list = LocalSkillList())
-        list->SetSkillPoints(v.I("points"));
+        list->SetSkillPoints(SRecordAs<SSkillRecords::SSkillPoints>(v).points);
 }
 
 void SSkillMgr::OnFormationSlots(const SRecordValues& v)
@@ -391,9 +346,10 @@ void SSkillMgr::OnFormationSlots(const SRecordValues& v)
     ISkillNpcLink& link = SGetSkillNpcLink();
     if (link.GetLocalPlayerNpc() < 0)
         return;
-    const int32_t value = static_cast<int32_t>(v.U("value"));
+    const SSkillRecords::SFormation r = SRecordAs<SSkillRecords::SFormation>(v);
+    const int32_t value = static_cast<int32_t>(r.value);
     int32_t i = 0;
-    v.ForEach("slots", [&link, &i, value](const SRecordValues& e) {
-        link.ChgMatrix(i++, static_cast<int32_t>(e.U("kind")), e.I("id"), value);
+    r.slots.Each<SSkillRecords::SFormationSlot>([&link, &i, value](const SSkillRecords::SFormationSlot& e) {
+        link.ChgMatrix(i++, static_cast<int32_t>(e.kind), e.id, value);
     });
 }

@@ -29,6 +29,7 @@
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/skill_list.h"
 #include "client/logic/player/push_token.h"
+#include "client/logic/player_local/player_records.h"
 #include "client/logic/social_player/player_league.h"
 #include "system/time.h"
 
@@ -506,29 +507,31 @@ void SPlayer::RegUIPos()
 
 void SPlayer::OnSyncInfo(const SRecordValues& v)
 {
-    m_Exp.SetExp(static_cast<int64_t>((static_cast<uint64_t>(v.U("exp high")) << 32) | v.U("exp low")));
-    m_GMFlag = static_cast<uint8_t>(v.U("gm"));
-    SetAttr(PLAYER_ATTR_SERIES, v.U("series"));
-    SetAttr(PLAYER_ATTR_FLAGS, v.U("flags"));
-    SetAttr(PLAYER_ATTR_NEWROLE, v.U("new role"));
-    m_LastPlayIP = v.U("last ip");
-    m_ItemList.SetItemboxMoney(0, v.I("money"));
-    m_ItemList.SetItemboxMoney(1, v.I("box money"));
+    const SPlayerRecords::SSyncInfo r = SRecordAs<SPlayerRecords::SSyncInfo>(v);
+    m_Exp.SetExp(static_cast<int64_t>((static_cast<uint64_t>(r.expHigh) << 32) | r.expLow));
+    m_GMFlag = static_cast<uint8_t>(r.gm);
+    SetAttr(PLAYER_ATTR_SERIES, r.series);
+    SetAttr(PLAYER_ATTR_FLAGS, r.flags);
+    SetAttr(PLAYER_ATTR_NEWROLE, static_cast<uint32_t>(r.newRole));
+    m_LastPlayIP = r.lastIp;
+    m_ItemList.SetItemboxMoney(0, r.money);
+    m_ItemList.SetItemboxMoney(1, r.boxMoney);
     m_ItemList.SetItemboxMoney(2, 0);
-    m_ItemList.SetItemboxBindMoney(0, v.I("bound money"));
-    m_ItemList.SetItemboxBindMoney(1, v.I("box bound money"));
-    m_Fatigue.SetFatigue(v.I("fatigue"));
-    m_FirstLogin = v.I("first login");
-    SetAttr(PLAYER_ATTR_BIND_IB, v.U("bound ib"));
-    SetAttr(PLAYER_ATTR_IB, v.U("ib"));
-    m_CreateTime = v.U("created");
+    m_ItemList.SetItemboxBindMoney(0, r.boundMoney);
+    m_ItemList.SetItemboxBindMoney(1, r.boxBoundMoney);
+    m_Fatigue.SetFatigue(r.fatigue);
+    m_FirstLogin = r.firstLogin;
+    SetAttr(PLAYER_ATTR_BIND_IB, static_cast<uint32_t>(r.boundIb));
+    SetAttr(PLAYER_ATTR_IB, static_cast<uint32_t>(r.ib));
+    m_CreateTime = r.created;
     if (const auto sync = SGetLogicHooks(&SLogicWorldLinks::pLeagueHooks).SyncChatChannels)
-        sync(v.I("chat"));
+        sync(r.chat);
 }
 
 void SPlayer::OnExpChged(const SRecordValues& v)
 {
-    const int64_t now = static_cast<int64_t>((static_cast<uint64_t>(v.U("exp high")) << 32) | v.U("exp low"));
+    const SPlayerRecords::SExp r = SRecordAs<SPlayerRecords::SExp>(v);
+    const int64_t now = static_cast<int64_t>((static_cast<uint64_t>(r.expHigh) << 32) | r.expLow);
     const int64_t delta = static_cast<int64_t>(static_cast<uint64_t>(now) - static_cast<uint64_t>(m_Exp.GetExp()));
     m_Exp.SetExp(now);
     const int low = static_cast<int>(static_cast<uint32_t>(delta));
@@ -550,10 +553,11 @@ void SPlayer::OnExpChged(const SRecordValues& v)
 void SPlayer::OnWorldGiftLs(const SRecordValues& v)
 {
     m_WorldGifts.clear();
-    v.ForEach("gifts", [this](const SRecordValues& e) {
-        m_WorldGifts.push_back(SCWGift{e.I("genre"), e.I("detail"), e.I("particular"), e.I("level"), e.I("count")});
+    const SPlayerRecords::SWorldGifts r = SRecordAs<SPlayerRecords::SWorldGifts>(v);
+    r.gifts.Each<SPlayerRecords::SGift>([this](const SPlayerRecords::SGift& e) {
+        m_WorldGifts.push_back(SCWGift{e.genre, e.detail, e.particular, e.level, e.count});
     });
-    SRaisePlayerEvent("OnWorldGiftLs", v.U("value"));
+    SRaisePlayerEvent("OnWorldGiftLs", r.value);
 }
 
 // ---- character hooks ----

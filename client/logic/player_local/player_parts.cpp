@@ -8,6 +8,7 @@
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player_local/player.h"
+#include "client/logic/player_local/player_records.h"
 #include "client/logic/player/player_cfg.h"
 
 namespace {
@@ -100,10 +101,11 @@ void SPlayerFatigue::SetFatigue(int32_t fatigue)
 
 void SPlayerFatigue::OnFatigueSync(const SRecordValues& v)
 {
-    m_Fatigue = v.I("fatigue");
-    m_Buyed = v.I("bought");
+    const SPlayerRecords::SFatigue r = SRecordAs<SPlayerRecords::SFatigue>(v);
+    m_Fatigue = r.fatigue;
+    m_Buyed = r.bought;
     SRaisePlayerEvent("FatigueChged", static_cast<int>(m_Fatigue));
-    SRaisePlayerEvent("OnFatigueWaitTimeChged", static_cast<int>(v.I("wait")));
+    SRaisePlayerEvent("OnFatigueWaitTimeChged", static_cast<int>(r.wait));
 }
 
 int32_t SPlayerFatigue::GetCurGiveLimit() const
@@ -178,15 +180,16 @@ int32_t SPlayerShortCut::GetShortcutId(int32_t slot, int32_t j) const
 
 void SPlayerShortCut::OnShortcutSync(const SRecordValues& v)
 {
-    static const char* const kValues[VALUES] = {"value 0", "value 1", "value 2", "value 3"};
     int32_t i = 0;
-    v.ForEach("slots", [this, &i](const SRecordValues& e) {
+    const SPlayerRecords::SShortcuts r = SRecordAs<SPlayerRecords::SShortcuts>(v);
+    r.slots.Each<SPlayerRecords::SShortcut>([this, &i](const SPlayerRecords::SShortcut& e) {
         if (i >= SLOTS)
             return;
         SSlot& s = m_Slots[i];
-        s.m_Type = static_cast<int32_t>(e.U("type"));
+        s.m_Type = static_cast<int32_t>(e.type);
+        const uint32_t values[VALUES] = {e.value0, e.value1, e.value2, e.value3};
         for (int32_t j = 0; j < VALUES; ++j)
-            s.m_Value[j] = static_cast<int32_t>(e.U(kValues[j]));
+            s.m_Value[j] = static_cast<int32_t>(values[j]);
         SRaisePlayerEvent("RecvShortcut", static_cast<int>(i), static_cast<int>(s.m_Type),
                           static_cast<uint32_t>(s.m_Value[0]), static_cast<uint32_t>(s.m_Value[1]),
                           static_cast<uint32_t>(s.m_Value[2]), static_cast<uint32_t>(s.m_Value[3]));

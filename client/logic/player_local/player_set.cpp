@@ -24,6 +24,7 @@
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player_local/player.h"
+#include "client/logic/player_local/player_records.h"
 #include "client/logic/player/player_cfg.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/task/task_mgr.h"
@@ -136,22 +137,15 @@ SPlayerNpcLink g_PlayerNpcLink;
 
 // The player records after their category byte; the category picks the layout.
 using namespace SRecordFields;
+using namespace SPlayerRecords;
 constexpr SRecordField kRoleEnter[] = {U32("id"), Bytes("feel", 33), Name("name", 18), U32("time")};
 constexpr SRecordField kVersionFields[] = {U8("index"), U16("value")};
 constexpr SRecordLayout kVersion = SRecordLayoutOf(0, kVersionFields);
 // As many whole entries as the record holds; a cut last one is not read.
 constexpr SRecordField kDataVersions[] = {List("versions", kVersion, SRecordListCount::Whole)};
-constexpr SRecordField kSyncInfo[] = {U32("exp low"),   U32("exp high"), I32("fatigue"),  U8("gm"),
-                                      U8("series"),     U16("flags"),    I32("new role"), U32("last ip"),
-                                      I32("first login"), I32("money"),  I32("box money"), I32("bound money"),
-                                      I32("box bound money"), I32("ib"), I32("bound ib"), Skip(1),
-                                      I32("chat"),      U32("created")};
-constexpr SRecordField kExp[] = {U32("exp low"), U32("exp high")};
-constexpr SRecordField kFatigue[] = {I32("fatigue"), I32("bought"), I32("wait")};
 // Category 9 has no effect: the server sends it, so it is taken whole, not refused.
 constexpr SRecordField kIgnored[] = {Rest("ignored")};
 constexpr SRecordField kAccountResult[] = {U8("result")};
-constexpr SRecordField kExchange[] = {Name("host", 16), U16("port"), Name("ticket", 50), U32("unused"), U8("notify")};
 // The record length table fixes 278 bytes: the owner's name takes the 256 after the fixed fields.
 constexpr SRecordField kEnterMap[] = {U16("template"), I32("instance"), Skip(1),      I32("x"), I32("y"),
                                       I32("z"),        U8("reload"),    Skip(1),      Name("owner", 256)};
@@ -162,22 +156,72 @@ constexpr SRecordField kDelayedAction[] = {U8("kind"), U32("action"), Skip(1)};
 constexpr SRecordField kScoreRank[] = {U8("rank"), U8("percent")};
 constexpr SRecordField kScorePercent[] = {U8("percent")};
 constexpr SRecordField kAttr[] = {U8("kind"), I32("value")};
-constexpr SRecordField kShortcutFields[] = {U8("type"), U16("value 0"), U16("value 1"), U16("value 2"), U16("value 3")};
-constexpr SRecordLayout kShortcut = SRecordLayoutOf(0, kShortcutFields);
-constexpr SRecordField kShortcuts[] = {List("slots", kShortcut, SRecordListCount::Fixed, -1, SPlayerShortCut::SLOTS)};
 constexpr SRecordField kDialogTarget[] = {U32("npc")};
-constexpr SRecordField kGiftFields[] = {I32("genre"), I32("detail"), I32("particular"), I32("level"), I32("count")};
-constexpr SRecordLayout kGift = SRecordLayoutOf(0, kGiftFields);
-constexpr SRecordField kWorldGifts[] = {U32("value"), U8("count"), List("gifts", kGift, SRecordListCount::Exact, 1)};
 constexpr SRecordLayout kPlayerLayouts[] = {
     SRecordLayoutOf(4, kRoleEnter),      SRecordLayoutOf(5, kDataVersions), SRecordLayoutOf(6, kSyncInfo),
     SRecordLayoutOf(7, kExp),            SRecordLayoutOf(8, kFatigue),      SRecordLayoutOf(9, kIgnored),
     SRecordLayoutOf(10, kAccountResult),
-    SRecordLayoutOf(11, kExchange),      SRecordLayoutOf(12, kEnterMap),    SRecordLayoutOf(13, kTimer),
+    SRecordLayoutOf(S2C_EXCHANGE, kExchangeOrderFields),      SRecordLayoutOf(12, kEnterMap),    SRecordLayoutOf(13, kTimer),
     SRecordLayout{14, nullptr, 0},       SRecordLayoutOf(15, kDelayedAction), SRecordLayoutOf(16, kScoreRank),
     SRecordLayoutOf(17, kScorePercent),  SRecordLayoutOf(18, kAttr),        SRecordLayoutOf(19, kShortcuts),
     SRecordLayoutOf(20, kDialogTarget),  SRecordLayoutOf(21, kWorldGifts),  SRecordLayout{22, nullptr, 0}};
 constexpr SRecordSchema kPlayerSchema = SRecordSchemaOf("Player", false, kPlayerLayouts);
+
+struct SRoleEnter {
+    static constexpr const auto& kFields = kRoleEnter;
+    uint32_t id;
+    SRecordArea feel;
+    std::string name;
+    uint32_t time;
+};
+struct SVersion {
+    static constexpr const auto& kFields = kVersionFields;
+    uint32_t index, value;
+};
+struct SDataVersions {
+    static constexpr const auto& kFields = kDataVersions;
+    SRecordList versions;
+};
+struct SAccountResult {
+    static constexpr const auto& kFields = kAccountResult;
+    uint32_t result;
+};
+struct SEnterMap {
+    static constexpr const auto& kFields = kEnterMap;
+    uint32_t templateId;
+    int32_t instance;
+    SRecordSkip skipped;
+    int32_t x, y, z;
+    uint32_t reload;
+    SRecordSkip skipped2;
+    std::string owner;
+};
+struct STimer {
+    static constexpr const auto& kFields = kTimer;
+    uint32_t first, second;
+};
+struct SDelayedAction {
+    static constexpr const auto& kFields = kDelayedAction;
+    uint32_t kind, action;
+    SRecordSkip skipped;
+};
+struct SScoreRank {
+    static constexpr const auto& kFields = kScoreRank;
+    uint32_t rank, percent;
+};
+struct SScorePercent {
+    static constexpr const auto& kFields = kScorePercent;
+    uint32_t percent;
+};
+struct SAttr {
+    static constexpr const auto& kFields = kAttr;
+    uint32_t kind;
+    int32_t value;
+};
+struct SDialogTarget {
+    static constexpr const auto& kFields = kDialogTarget;
+    uint32_t npc;
+};
 
 SClientLoginMgr* LoginMgr()
 {
@@ -386,9 +430,10 @@ void SPlayerSet::ProcessRecord(const SRecordValues& v)
 
 void SPlayerSet::OnRoleEnter(const SRecordValues& v)
 {
-    const uint32_t id = v.U("id");
-    const std::string name = v.Str("name");
-    m_SvrTime = v.U("time");
+    const SRoleEnter r = SRecordAs<SRoleEnter>(v);
+    const uint32_t id = r.id;
+    const std::string& name = r.name;
+    m_SvrTime = r.time;
     m_SvrTimeStamp = SGetMilliSecondes();
     if (SPlayer* p = SGetLocalPlayer()) {
         const uint32_t old = p->GetID();
@@ -401,7 +446,7 @@ void SPlayerSet::OnRoleEnter(const SRecordValues& v)
         m_Players[id] = p->GetIndex();
         return;
     }
-    if (Create(id, name.c_str(), v.Area("feel").data)) {
+    if (Create(id, name.c_str(), r.feel.data)) {
         SetMe(FindPlayer(id));
         SClientLog(kLogClient, "Player: role %u entered the game", static_cast<unsigned>(id));
     }
@@ -410,10 +455,9 @@ void SPlayerSet::OnRoleEnter(const SRecordValues& v)
 void SPlayerSet::OnDataVersions(const SRecordValues& v)
 {
     // Each entry names one of the eight versions; an index past them is dropped.
-    v.ForEach("versions", [this](const SRecordValues& e) {
-        const uint32_t index = e.U("index");
-        if (index < DATA_VERSIONS)
-            m_DataVersions[index] = static_cast<int32_t>(e.U("value"));
+    SRecordAs<SDataVersions>(v).versions.Each<SVersion>([this](const SVersion& e) {
+        if (e.index < DATA_VERSIONS)
+            m_DataVersions[e.index] = static_cast<int32_t>(e.value);
     });
 }
 
@@ -437,7 +481,7 @@ void SPlayerSet::OnFatigue(const SRecordValues& v)
 
 void SPlayerSet::OnAccountResult(const SRecordValues& v)
 {
-    if (v.U("result") == 9) {
+    if (SRecordAs<SAccountResult>(v).result == 9) {
         SExcExit(1);
         SRaiseScriptEvent("OnLoginEvent", "LoginAccountRet", 21);
     } else {
@@ -454,9 +498,10 @@ void SPlayerSet::OnExchange(const SRecordValues& v)
 
 void SPlayerSet::OnEnterMap(const SRecordValues& v)
 {
-    const int32_t templateId = static_cast<int32_t>(v.U("template"));
-    const int32_t instanceId = v.I("instance");
-    const SLogicVectorBase pos{v.I("x"), v.I("y"), v.I("z")};
+    const SEnterMap r = SRecordAs<SEnterMap>(v);
+    const int32_t templateId = static_cast<int32_t>(r.templateId);
+    const int32_t instanceId = r.instance;
+    const SLogicVectorBase pos{r.x, r.y, r.z};
     SClientLogicWorld* world = SGetLogicWorld();
     SMapSet* maps = world ? world->m_pMapSet : nullptr;
     SClientLoginMgr* login = LoginMgr();
@@ -477,9 +522,9 @@ void SPlayerSet::OnEnterMap(const SRecordValues& v)
         SNpc* npc = p ? p->GetNpc() : nullptr;
         const bool hadPos = npc != nullptr;
         const SLogicVectorBase before = npc ? npc->GetPos() : SLogicVectorBase{-1, -1, -1};
-        maps->ReloadCilent(templateId, pos, static_cast<int32_t>(v.U("reload")), 0);
+        maps->ReloadCilent(templateId, pos, static_cast<int32_t>(r.reload), 0);
         if (SLMap* map = SGetLMap(maps->GetClientMapIndex())) {
-            map->SetOwnerName(v.Str("owner").c_str());
+            map->SetOwnerName(r.owner.c_str());
             map->SetInstanceId(instanceId);
         }
         if (maps->GetClientMapIndex() == -1)
@@ -508,7 +553,8 @@ void SPlayerSet::OnEnterMap(const SRecordValues& v)
 
 void SPlayerSet::OnTimerUpdate(const SRecordValues& v)
 {
-    SRaiseScriptEvent("OnMapEvent", "OnTimerUpdate", v.U("first"), v.U("second"));
+    const STimer r = SRecordAs<STimer>(v);
+    SRaiseScriptEvent("OnMapEvent", "OnTimerUpdate", r.first, r.second);
 }
 
 void SPlayerSet::OnClearWorld(const SRecordValues&)
@@ -522,8 +568,9 @@ void SPlayerSet::OnClearWorld(const SRecordValues&)
 
 void SPlayerSet::OnDelayedAction(const SRecordValues& v)
 {
-    const uint32_t action = v.U("action");
-    switch (v.U("kind")) {
+    const SDelayedAction r = SRecordAs<SDelayedAction>(v);
+    const uint32_t action = r.action;
+    switch (r.kind) {
     case 0: SRaiseScriptEvent("OnDlyAction", "New", action, 0, 0); break;
     case 1: SRaiseScriptEvent("OnDlyAction", "Dly", action, 0, 0); break;
     case 2: SRaiseScriptEvent("OnDlyAction", "Cancel", 0); break;
@@ -533,19 +580,21 @@ void SPlayerSet::OnDelayedAction(const SRecordValues& v)
 
 void SPlayerSet::OnScoreRank(const SRecordValues& v)
 {
-    SRaisePlayerEvent("ChgScoreRank", static_cast<int>(v.U("rank")));
-    SRaisePlayerEvent("ChgScorePercent", static_cast<int>(v.U("percent")));
+    const SScoreRank r = SRecordAs<SScoreRank>(v);
+    SRaisePlayerEvent("ChgScoreRank", static_cast<int>(r.rank));
+    SRaisePlayerEvent("ChgScorePercent", static_cast<int>(r.percent));
 }
 
 void SPlayerSet::OnScorePercent(const SRecordValues& v)
 {
-    SRaisePlayerEvent("ChgScorePercent", static_cast<int>(v.U("percent")));
+    SRaisePlayerEvent("ChgScorePercent", static_cast<int>(SRecordAs<SScorePercent>(v).percent));
 }
 
 void SPlayerSet::OnAttr(const SRecordValues& v)
 {
+    const SAttr r = SRecordAs<SAttr>(v);
     if (SPlayer* p = SGetLocalPlayer())
-        p->SetAttr(static_cast<int32_t>(v.U("kind")), v.U("value"));
+        p->SetAttr(static_cast<int32_t>(r.kind), static_cast<uint32_t>(r.value));
 }
 
 void SPlayerSet::OnShortcuts(const SRecordValues& v)
@@ -559,7 +608,7 @@ void SPlayerSet::OnDialogTarget(const SRecordValues& v)
     SPlayer* p = SGetLocalPlayer();
     SNpc* self = p ? p->GetNpc() : nullptr;
     SNpcSet* npcs = SNpcSet::Instance();
-    SNpc* npc = self && npcs ? npcs->FindNpcByID(v.U("npc")) : nullptr;
+    SNpc* npc = self && npcs ? npcs->FindNpcByID(SRecordAs<SDialogTarget>(v).npc) : nullptr;
     if (!npc)
         return;
     self->StopRun();

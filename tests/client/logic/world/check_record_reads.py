@@ -30,19 +30,8 @@ ALLOWED = {
 # Files whose handlers still read decoded fields by name; the list only shrinks as they take their
 # layouts' structs (SRecordAs).
 NAME_READS_ALLOWED = {
-    "client/core/login_records.cpp",
-    "client/logic/combat/combat_gen.cpp",
-    "client/logic/combat/combat_result.cpp",
-    "client/logic/missle/missle_set.cpp",
     "client/logic/npc/npc_apply.cpp",
     "client/logic/npc/npc_msg.cpp",
-    "client/logic/npc/status_mgr.cpp",
-    "client/logic/player/skill.cpp",
-    "client/logic/player/skill_list.cpp",
-    "client/logic/player/skill_mgr.cpp",
-    "client/logic/player_local/player.cpp",
-    "client/logic/player_local/player_parts.cpp",
-    "client/logic/player_local/player_set.cpp",
 }
 
 PATTERNS = [
