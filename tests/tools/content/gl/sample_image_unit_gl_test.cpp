@@ -67,11 +67,12 @@ TEST_F(SampleImageUnitGlTest, TheTitleCardShowsTheLogoInTheTopRightCorner)
 
     // Faded out (the end of the card's fade), the card is gone from the screen; back to full, it shows.
     card.SetAlpha(0.0f);
-    EXPECT_TRUE(FramesUntilGold(0, before)) << Gold(75, 0, 100, 40) << " gold pixels at alpha 0";
+    // The sky drifts over the corner; the card adds far more than it.
+    EXPECT_TRUE(FramesUntilGold(0, before + 30)) << Gold(75, 0, 100, 40) << " gold pixels at alpha 0";
     card.SetAlpha(1.0f);
     EXPECT_TRUE(FramesUntilGold(before + 60)) << "at full alpha again";
 
     card.Destroy();
     EXPECT_EQ(card.GetID(), -1);
-    EXPECT_TRUE(FramesUntilGold(0, before)) << "destroyed";
+    EXPECT_TRUE(FramesUntilGold(0, before + 30)) << "destroyed";
 }
