@@ -65,9 +65,8 @@ DECLARED = re.compile(r"\b(?:U8|U16|U32|I16|I32|Name|NameCut|LenText|CText|Bytes
 ASKED = re.compile(r"\.(?:U|I|Str|Area|Count|ForEach)\(\s*\"([^\"]+)\"")
 
 
-def unknown_fields(root):
-    """Names handlers ask decoded records for that no layout declares (a typo reads nothing)."""
-    declared, asked = set(), []
+def code_lines(root):
+    """(relative path, line number, code without its comment) of every client source line."""
     for top in ("client/core", "client/logic"):
         for folder, _, files in os.walk(os.path.join(root, top)):
             for name in sorted(files):
@@ -77,9 +76,15 @@ def unknown_fields(root):
                 rel = os.path.relpath(path, root).replace(os.sep, "/")
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
-                        code = line.split("//", 1)[0]
-                        declared.update(DECLARED.findall(code))
-                        asked.extend((rel, number, n) for n in ASKED.findall(code))
+                        yield rel, number, line.split("//", 1)[0]
+
+
+def unknown_fields(root):
+    """Names handlers ask decoded records for that no layout declares (a typo reads nothing)."""
+    declared, asked = set(), []
+    for rel, number, code in code_lines(root):
+        declared.update(DECLARED.findall(code))
+        asked.extend((rel, number, n) for n in ASKED.findall(code))
     return [f"{rel}:{number}: no record layout declares the field \"{n}\"" for rel, number, n in asked
             if n not in declared]
 
@@ -87,22 +92,13 @@ def unknown_fields(root):
 def name_reads(root):
     """Files outside NAME_READS_ALLOWED that read a field by its name, and listed ones that do not."""
     failures, seen = [], set()
-    for top in ("client/core", "client/logic"):
-        for folder, _, files in os.walk(os.path.join(root, top)):
-            for name in sorted(files):
-                if not name.endswith((".cpp", ".h")):
-                    continue
-                path = os.path.join(folder, name)
-                rel = os.path.relpath(path, root).replace(os.sep, "/")
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    for number, line in enumerate(f, 1):
-                        code = line.split("//", 1)[0]
-                        if not ASKED.search(code):
-                            continue
-                        if rel not in NAME_READS_ALLOWED and rel not in seen:
-                            failures.append(f"{rel}:{number}: a record field read by its name; read the "
-                                            "record as its layout's struct (SRecordAs)")
-                        seen.add(rel)
+    for rel, number, code in code_lines(root):
+        if not ASKED.search(code):
+            continue
+        if rel not in NAME_READS_ALLOWED and rel not in seen:
+            failures.append(f"{rel}:{number}: a record field read by its name; read the "
+                            "record as its layout's struct (SRecordAs)")
+        seen.add(rel)
     for rel in sorted(NAME_READS_ALLOWED - seen):
         if os.path.exists(os.path.join(root, rel)):
             failures.append(f"{rel}: reads no field by name any more; take it off the list")
