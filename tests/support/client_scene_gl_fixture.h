@@ -119,6 +119,16 @@ protected:
         *failure = wait.Failure();
         return state;
     }
+    // Frames until `done`, giving the loader thread its turn between them; bounded.
+    template <class F>
+    bool FramesUntil(F done)
+    {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            Frames(1);
+            SSleepMs(1);
+        }
+        return done();
+    }
     // Frames until what was asked so far ran on the engine thread and the camera stands still:
     // what a tap waits for before it aims.
     void FramesUntilSettled()

@@ -85,18 +85,19 @@ std::string Name64(const std::string& name)
     return out;
 }
 
-// One motion's body of a version 2 motion file: `frames` frames, no root motion, no move or control
-// keys, and the hits given as {first, last} frame.
-std::string MotionBody(int32_t frames, const std::vector<std::pair<int32_t, int32_t>>& hits)
+// One motion's body of a version 2 motion file: its collision mode and response, `frames` frames,
+// its root-motion flag, its move and control keys as written (each list with its count), and the
+// hits given as {first, last} frame.
+std::string MotionBody(char collision, char response, int32_t frames, char rootMotion, const std::string& keys,
+                       const std::vector<std::pair<int32_t, int32_t>>& hits)
 {
     std::string body;
-    body += static_cast<char>(1);  // collision mode
-    body += static_cast<char>(0);  // collision response
+    body += collision;
+    body += response;
     body += static_cast<char>(1);  // channels on
     PutI32(body, frames);
-    body += static_cast<char>(0);  // no root motion
-    PutI32(body, 0);               // move keys
-    PutI32(body, 0);               // control keys
+    body += rootMotion;
+    body += keys;
     PutI32(body, static_cast<int32_t>(hits.size()));
     for (const auto& h : hits) {
         std::string hit(SMotionSkillDmgKeyFrame::SIZE, '\0');
@@ -114,32 +115,34 @@ std::string MotionBody(int32_t frames, const std::vector<std::pair<int32_t, int3
     return body;
 }
 
-// A jump's motion (version 2 body): the feet leave the ground over its first two frames, then one
-// hold while the character is in the air carries the arc (rising by 15 a frame, 2 less each frame)
-// and loops until the ground stops the fall; the frames after it are the landing.
+// A motion standing where it plays: no root motion, no move or control keys.
+std::string MotionBody(int32_t frames, const std::vector<std::pair<int32_t, int32_t>>& hits)
+{
+    std::string keys;
+    PutI32(keys, 0);  // move keys
+    PutI32(keys, 0);  // control keys
+    return MotionBody(1, 0, frames, 0, keys, hits);
+}
+
+// A jump's motion: the feet leave the ground over its first two frames, then one hold while the
+// character is in the air carries the arc (rising by 15 a frame, 2 less each frame) and loops
+// until the ground stops the fall; the frames after it are the landing.
 std::string JumpMotionBody()
 {
-    std::string body;
-    body += static_cast<char>(2);     // collision mode: tested in three dimensions
-    body += static_cast<char>(2);     // collision response: the floor stops a fall
-    body += static_cast<char>(1);     // channels on
-    PutI32(body, 24);                 // frames
-    body += static_cast<char>(0x10);  // root motion: the motion moves the character
-    PutI32(body, 2);                  // move keys: frame, dx, dy, dz, three spare words
+    std::string keys;
+    PutI32(keys, 2);  // move keys: frame, dx, dy, dz, three spare words
     // The first step clears the 32 units a character may stand above the ground, so that the
     // character counts as in the air when the hold begins.
     const int32_t lifts[2][2] = {{0, 40}, {1, 20}};
     for (const auto& l : lifts) {
-        PutI32(body, l[0]);
-        for (int32_t w : {0, 0, l[1], 0, 0, 0}) PutI32(body, w);
+        PutI32(keys, l[0]);
+        for (int32_t w : {0, 0, l[1], 0, 0, 0}) PutI32(keys, w);
     }
-    PutI32(body, 1);  // key frames: end, condition type 3 (in the air), value, mode 1 (hold), start,
+    PutI32(keys, 1);  // key frames: end, condition type 3 (in the air), value, mode 1 (hold), start,
                       // start velocity, acceleration per frame, spare
-    for (int32_t w : {16, 3, 0, 1, 2, 0, 0, 16, 0, 0, -2, 0}) PutI32(body, w);
-    PutI32(body, 0);  // hits
-    PutI32(body, 1);  // tail: turn frame 0
-    PutI32(body, 0);
-    return body;
+    for (int32_t w : {16, 3, 0, 1, 2, 0, 0, 16, 0, 0, -2, 0}) PutI32(keys, w);
+    // Collision tested in three dimensions, the floor stopping a fall; the motion moves the character.
+    return MotionBody(2, 2, 24, 0x10, keys, {});
 }
 
 // The sample figure's motion file (version 2, group "body"): the run (action 3, named "run"), so

@@ -223,16 +223,6 @@ protected:
             for (int x = f.width * x0 / 100; x < f.width * x1 / 100; ++x) n += PixelNear(f.PixelRGBA(x, y), colour, tol) ? 1 : 0;
         return n;
     }
-    // Frames until `done`, giving the loader thread its turn between them; bounded.
-    template <class F>
-    bool FramesUntil(F done)
-    {
-        for (int i = 0; i < 3000 && !done(); ++i) {
-            Frames(1);
-            SSleepMs(1);
-        }
-        return done();
-    }
     // The pixels near `colour`: at least `least` of them, all inside `within` (percent of the
     // frame: left, top, right, bottom), as run-local's region probe takes them.
     void ExpectSpot(uint32_t colour, int tol, int least, const std::array<int, 4>& within)
