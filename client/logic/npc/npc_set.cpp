@@ -559,10 +559,30 @@ SNpc* SNpcSet::CreateModelNpcAt(int32_t slot, int32_t templateId)
 {
     if (slot < 0 || slot >= MODEL_SLOTS)
         return nullptr;
-    DestroyModelNpcAt(slot);
-    SNpc* npc = CreateModelNpc(templateId);
-    if (npc)
-        m_ModelSlots[slot] = npc->GetIndex();
+    // A slot that holds a character keeps its index and id: the UI and scripts that hold the id
+    // still find the model after it is re-dressed.
+    int32_t index = m_ModelSlots[slot];
+    SNpc* npc = SGetLiveNpc(index);
+    uint32_t id = 0;
+    if (npc && npc->IsValid() && npc->GetIndex() == index) {
+        id = static_cast<uint32_t>(npc->GetId());
+        npc->Uninit();
+    } else {
+        m_ModelSlots[slot] = -1;
+        index = AllocNpcSlot(false, &id);
+        if (index < 0)
+            return nullptr;
+        npc = g_NpcPool->Get(index);
+        m_ModelSlots[slot] = index;
+    }
+    npc->Init(index, static_cast<int32_t>(id));
+    if (!npc->SetTemplate(templateId, 1, -1, 1, 1)) {
+        // An unknown template leaves the slot empty rather than holding a character without one.
+        DestroyModelNpcAt(slot);
+        return nullptr;
+    }
+    npc->GetRepresent().SetVisible(0, 0, 1);
+    npc->ForceStand();
     return npc;
 }
 

@@ -172,6 +172,39 @@ TEST_F(NpcSetTest, ModelSlotsAndDestroyAll)
     EXPECT_EQ(1, m_Set.GetCount());
 }
 
+TEST_F(NpcSetTest, ModelSlotRedressKeepsItsCharacter)
+{
+    const int used = SGetNpcPool()->GetUsedCount();
+    SNpc* model = m_Set.CreateModelNpcAt(2, 3);
+    ASSERT_NE(nullptr, model);
+    const int32_t id = model->GetId();
+    const int32_t index = model->GetIndex();
+    EXPECT_NE(0, id);
+    EXPECT_FALSE(model->GetRepresent().IsShown()) << "a UI model is not shown in the world";
+    EXPECT_EQ(NPCDO_STAND, model->GetDoing());
+    EXPECT_EQ(used + 1, SGetNpcPool()->GetUsedCount());
+
+    // Re-dressing the slot keeps the character, its index and its id.
+    SNpc* again = m_Set.CreateModelNpcAt(2, 4);
+    EXPECT_EQ(model, again);
+    EXPECT_EQ(model, m_Set.GetModelNpc(2));
+    EXPECT_EQ(id, model->GetId());
+    EXPECT_EQ(index, model->GetIndex());
+    EXPECT_EQ(4, model->GetTemplateId());
+    EXPECT_STREQ("Rock", model->GetName());
+    EXPECT_FALSE(model->GetRepresent().IsShown());
+    EXPECT_EQ(NPCDO_STAND, model->GetDoing());
+    EXPECT_EQ(used + 1, SGetNpcPool()->GetUsedCount());
+
+    // An unknown template leaves the slot empty and gives the character back to the pool.
+    EXPECT_EQ(nullptr, m_Set.CreateModelNpcAt(2, 99));
+    EXPECT_EQ(nullptr, m_Set.GetModelNpc(2));
+    EXPECT_EQ(used, SGetNpcPool()->GetUsedCount());
+    EXPECT_EQ(nullptr, m_Set.CreateModelNpcAt(2, 0));
+    EXPECT_EQ(used, SGetNpcPool()->GetUsedCount());
+    EXPECT_EQ(nullptr, m_Set.CreateModelNpcAt(11, 3));
+}
+
 TEST_F(NpcSetTest, PoolPagesLazily)
 {
     SMtFLArray<SNpc>* pool = SGetNpcPool();
