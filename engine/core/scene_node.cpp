@@ -87,7 +87,6 @@ void SSceneNode::Clear()
     m_fCorona9 = 200.0f;
     m_nCoronaFlag1 = m_nCoronaFlag2 = 0;
     m_fCorona10 = 90.0f;
-    m_nCoronaFlag3 = 0;
     m_nExtraFlag = 0;
     std::fill(m_ExtraSettings, m_ExtraSettings + 15, 0.0f);
     m_nRemoved = 0;
@@ -256,7 +255,7 @@ void SSceneNode::Serialize(SArchive& archive)
         archive << fa3 << fa4 << m_SettingsA[5] << m_SettingsA[6] << m_SettingsA[7];
         archive << m_bCoronaEnabled << m_fCorona1 << m_fCorona2 << m_fCoronaVisibleDistance << m_fCorona4
                 << m_fCorona5 << m_fCorona6 << m_fCorona7 << m_fCorona8 << m_fCorona9 << m_nCoronaFlag1
-                << m_fCorona10 << m_nCoronaFlag3;
+                << m_fCorona10 << m_nCoronaFlag2;
         archive << static_cast<unsigned int>(m_bSpin) << m_fSpinYaw << m_fSpinPitch << m_fSpinRoll;
         archive << m_nExtraFlag;
         for (float f : m_ExtraSettings)
@@ -293,7 +292,7 @@ void SSceneNode::Serialize(SArchive& archive)
     SArRead(archive, m_fCorona9);
     SArRead(archive, m_nCoronaFlag1);
     SArRead(archive, m_fCorona10);
-    SArRead(archive, m_nCoronaFlag3);
+    SArRead(archive, m_nCoronaFlag2);
     if (archive.Version() >= VERSION_SPIN) {
         SArRead(archive, m_bSpin);
         SArRead(archive, m_fSpinYaw);

@@ -329,14 +329,13 @@ protected:
     // Spin.
     int32_t m_bSpin;
     float m_fSpinYaw, m_fSpinPitch, m_fSpinRoll;
-    // Corona settings, in stored order.
+    // Corona settings; stored in this order with the cone flag (m_nCoronaFlag2) after the angle.
     uint32_t m_bCoronaEnabled;
     float m_fCorona1, m_fCorona2;
     SGraphicObject* m_pCoronaMaterial;
     float m_fCoronaVisibleDistance, m_fCorona4, m_fCorona5, m_fCorona6, m_fCorona7, m_fCorona8, m_fCorona9;
     uint32_t m_nCoronaFlag1, m_nCoronaFlag2;
     float m_fCorona10;
-    uint32_t m_nCoronaFlag3;
     // Extra settings (subclasses).
     uint32_t m_nExtraFlag;
     float m_ExtraSettings[15];

@@ -176,6 +176,40 @@ INSTANTIATE_TEST_SUITE_P(Versions, NodeRecord,
                          ::testing::Values(RecordCase{301, false, false}, RecordCase{302, true, false},
                                            RecordCase{308, true, true}, RecordCase{333, true, true}));
 
+TEST(SceneNode, CoronaSettingsSurviveTheStoredRecord)
+{
+    SSceneNode source;
+    source.SetCoronaEnabled(true);
+    source.SetCoronaVisibleDistance(1234.0f);
+    SSceneNode::SCoronaSettings c{2.0f, 3.0f, 4.0f, 5.0f, SVector3(6, 7, 8), 9.0f, 1, 1, 45.0f};
+    source.SetCoronaSettings(c);
+    const std::string image = BodyBytes(&source);
+    // The corona block keeps its thirteen words: ... shortening, infinite ray, cone angle, cone.
+    constexpr size_t kCoronaAt = 40 + 56 + 32;
+    ASSERT_GE(image.size(), kTailAt);
+    EXPECT_EQ(image.substr(kCoronaAt + 36, 16), LeF32(9.0f) + Le32(1) + LeF32(45.0f) + Le32(1));
+
+    for (uint32_t cone : {0u, 1u}) {
+        c.cone = cone;
+        c.infiniteRay = 1 - cone;
+        source.SetCoronaSettings(c);
+        SSceneNode node;
+        ASSERT_TRUE(ReadBodyBytes(&node, BodyBytes(&source), 333));
+        const SSceneNode::SCoronaSettings got = node.GetCoronaSettings();
+        EXPECT_TRUE(node.IsCoronaEnabled());
+        EXPECT_FLOAT_EQ(node.GetCoronaVisibleDistance(), 1234.0f);
+        EXPECT_FLOAT_EQ(got.fadeSpeed, 2.0f);
+        EXPECT_FLOAT_EQ(got.size, 3.0f);
+        EXPECT_FLOAT_EQ(got.minSize, 4.0f);
+        EXPECT_FLOAT_EQ(got.maxSize, 5.0f);
+        ExpectVec(got.glowOffset, 6, 7, 8);
+        EXPECT_FLOAT_EQ(got.rayShortening, 9.0f);
+        EXPECT_EQ(got.infiniteRay, 1 - cone);
+        EXPECT_EQ(got.cone, cone) << "cone " << cone;
+        EXPECT_FLOAT_EQ(got.coneAngle, 45.0f);
+    }
+}
+
 TEST(SceneNode, DamagedMaterialCountIsRefused)
 {
     SSceneNode source;
