@@ -9,9 +9,8 @@ if(ZNV_WERROR)
   target_compile_options(znv_warnings INTERFACE -Werror)
 endif()
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  # Fields that file and wire layouts hold without the code reading them yet, and accessors that
-  # share a name with a base class's virtual function, are as the design has them.
-  target_compile_options(znv_warnings INTERFACE -Wno-unused-private-field -Wno-overloaded-virtual)
+  # Fields that file and wire layouts hold without the code reading them yet are as the design has them.
+  target_compile_options(znv_warnings INTERFACE -Wno-unused-private-field)
 endif()
 if(ZNV_SANITIZE)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -108,6 +108,8 @@ public:
     virtual const SMatrix4* GetMatrix() { return nullptr; }
     virtual SColorI GetColor() { return SColorI::FromARGB(0); }
 
+    // The generic port query stays callable beside the link accessor.
+    using SMaterial::GetInput;
     SMaterial* GetInput() const { return m_pInput; }
     // Holds a reference of its own on input; the one held before is released.
     void SetInput(SMaterial* input);
