@@ -38,6 +38,8 @@ public:
                                   SLogicVectorF* out) = 0;
     virtual int TryMove(const SLogicVectorBase& start, int32_t targetX, int32_t targetY, float maxDistance,
                         SNavResult* out) = 0;
+    // A hit answers 0 with the hit point and, in extra, the blocked side: 2 across (a side face),
+    // 4 up or down (a top or bottom face, or the floor); nothing hit answers 1 with extra 0.
     virtual int LineCheck2D(const SLogicVectorBase& from, const SLogicVectorBase& to, SNavResult* out) = 0;
     virtual int LineCheckFloat(const SLogicVectorF& from, const SLogicVectorF& to, SLogicVectorF* out) = 0;
     // 1 when nothing is hit.

@@ -18,6 +18,27 @@ const float kStepUp = 32.0f;
 // How far short of a body a move that runs into it stops.
 const float kBodyGap = 2.0f;
 
+// Contact bits of a sweep's hit (the trailing word of its answer): which side of the move was
+// blocked. The map geometry hands them on to a moving character as its hit flags.
+const int32_t kContactAcross = 2;  // a side face: the move's horizontal part stopped
+const int32_t kContactUpDown = 4;  // a top or bottom face, or the floor: its vertical part stopped
+
+int32_t ContactBits(const SNavCheckResult& hit)
+{
+    if (!hit.node)
+        return kContactUpDown;
+    const SCollisionDesc& d = hit.node->desc;
+    const SVector3& p = hit.point;
+    if (d.shape == 1) {
+        const SVector3 n = p - d.sphere.centre;
+        return n.y * n.y > n.x * n.x + n.z * n.z ? kContactUpDown : kContactAcross;
+    }
+    // The face the hit lies on is the one nearest to it; a corner counts as a side.
+    const auto gap = [](float v, float lo, float hi) { return std::min(std::fabs(v - lo), std::fabs(v - hi)); };
+    const float across = std::min(gap(p.x, d.box.min.x, d.box.max.x), gap(p.z, d.box.min.z, d.box.max.z));
+    return gap(p.y, d.box.min.y, d.box.max.y) < across ? kContactUpDown : kContactAcross;
+}
+
 std::mutex g_CacheLock;
 std::map<uint32_t, SNavigation*>& Cache()
 {
@@ -577,12 +598,14 @@ int SNavigation::LineCheck2D(const SLogicVectorBase& from, const SLogicVectorBas
         if (out) {
             out->flag = 0;
             out->pos = to;
+            out->extra = 0;
         }
         return 1;
     }
     if (out) {
         out->flag = 1;
         out->pos = ToLogic(hit.point);
+        out->extra = ContactBits(hit);
     }
     return 0;
 }

@@ -151,6 +151,45 @@ TEST_F(NavTest, LineCheck2DReportsTheHitPoint)
     EXPECT_EQ(r.flag, 0);
 }
 
+// The answer's trailing word tells which side of the move was blocked: 2 across (a side face), 4 up
+// or down (a top or bottom face, or the floor).
+TEST_F(NavTest, LineCheck2DTellsTheBlockedSide)
+{
+    MakeUsable();
+    // A wall across logic x 5000..5020, height 0..500; a slab at x 2800..3200, y 4800..5200, height
+    // 1000..1100; a ball of radius 100 around logic (7000, 5000, 1000).
+    ASSERT_TRUE(m_Nav->AddCollisionObject(1, Box(10, -5000, 0, 20, 500, 4000), 0));
+    ASSERT_TRUE(m_Nav->AddCollisionObject(2, Box(-2000, -4000, 0, 400, 100, 400), 0));
+    SCollisionData ball;
+    ball.shape = 1;
+    ball.sphereX = 2000;
+    ball.sphereY = -4000;
+    ball.sphereZ = 0;
+    ball.sphereRadius = 100;
+    ASSERT_TRUE(m_Nav->AddCollisionObject(3, ball, 0));
+    struct Case {
+        const char* what;
+        SLogicVectorBase from, to;  // both are lifted 32 by the check
+        int result, contact;
+    } cases[] = {
+        {"into the wall's face", {4000, 5000, 0}, {6000, 5000, 0}, 0, 2},
+        {"down onto the wall's top", {5010, 5000, 600}, {5010, 5000, 400}, 0, 4},
+        {"up under the slab", {3000, 5000, 900}, {3000, 5000, 1200}, 0, 4},
+        {"into the slab's edge", {2500, 5000, 1010}, {3500, 5000, 1010}, 0, 2},
+        {"into the ball's side", {6500, 5000, 968}, {7500, 5000, 968}, 0, 2},
+        {"down onto the ball", {7000, 5000, 1300}, {7000, 5000, 1000}, 0, 4},
+        {"down through the floor", {1000, 5000, 20}, {1000, 5000, -100}, 0, 4},
+        {"free", {1000, 5000, 20}, {1500, 5000, 20}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SNavResult r;
+        r.extra = 7;
+        EXPECT_EQ(m_Nav->LineCheck2D(c.from, c.to, &r), c.result) << c.what;
+        EXPECT_EQ(r.flag, 1 - c.result) << c.what;
+        EXPECT_EQ(r.extra, c.contact) << c.what;
+    }
+}
+
 // A move that runs into a box stops outside it, so that every way that does not lead into the box
 // is free from there: back, along its face either way and aslant; a character that stands inside
 // one (set down there) walks out of it.

@@ -648,6 +648,27 @@ TEST_F(LogicLinksStone, AMoveDownEndsOnTheGround)
     }
 }
 
+// A sweep that the stone stops reports which side it was blocked on: across (hit flag 1) at a face,
+// up or down (hit flag 2) on its top, with the vertical stop (4) where the ground catches it.
+TEST_F(LogicLinksStone, ASweepIntoTheStoneTellsTheBlockedSide)
+{
+    SMapGeometry& geometry = m_Map->GetGeometry();
+    struct Case {
+        const char* what;
+        int32_t x, z, dx, dz, result, kind;
+    } cases[] = {
+        {"into its face", 2150, 0, 200, 0, 0, 1},
+        {"down onto its top", kStoneX, 200, 0, -150, 0, 2 + 4},
+        {"along the ground short of it", 2000, 0, 100, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SLogicVectorBase end{};
+        int32_t kind = -1;
+        EXPECT_EQ(geometry.MoveTest3D(c.x, kStoneY, c.z, c.dx, 0, c.dz, end, kind), c.result) << c.what;
+        EXPECT_EQ(kind, c.kind) << c.what;
+    }
+}
+
 // A character knocked back into the stone stops short of its face, falls along it onto the ground
 // (not up it and onto its top) and walks off again.
 TEST_F(LogicLinksStone, AKnockBackIntoTheStoneEndsOnTheGroundBesideIt)
