@@ -11,6 +11,7 @@
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_player_link.h"
+#include "client/logic/npc/npc_records.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/npc/npc_upper_hooks.h"
@@ -27,84 +28,7 @@ constexpr uint8_t kLastCategory = 73;
 constexpr int32_t kAppearEffect = 20;
 constexpr int32_t kLeaveEffect = 21;
 
-// The character records after their category byte; the category picks the layout. Every record
-// but the enter and appear ones names its character by the id after the category.
-using namespace SRecordFields;
-constexpr SRecordField kEnter[] = {U32("npc"),    U16("template"), U8("level"),          U16("life"),
-                                   I32("life limit"), I32("attack"), I32("magic attack"), I32("explode"),
-                                   I32("explode resist"), I32("ministun"), Skip(4),        I32("defense"),
-                                   I32("magic defense"), CText("name"), CText("append")};
-// The name takes its 17 bytes whole; the rest goes to the script's "ProcessSync".
-constexpr SRecordField kAppear[] = {U32("npc"),     Bytes("position", 6), U16("direction"), U8("speed"),
-                                    U8("level"),    U16("turn"),          U8("action"),      I32("param 1"),
-                                    I32("param 2"), I32("param 3"),       I32("param 4"),    U16("flags"),
-                                    U8("figure"),   Bytes("name", 17),    Rest("script")};
-constexpr SRecordField kAppearAtSpawn[] = {U32("npc"), Bytes("position", 6), U16("direction"), Skip(1),
-                                           Rest("script")};
-constexpr SRecordField kLeave[] = {U32("npc"), U8("effect")};
-// The record length table fixes 21 bytes, 8 more than the fields: the table holds (as with the
-// status record 91) and the rest is not read. The same goes for 28, 39, 49 and 50.
-constexpr SRecordField kLifeMana[] = {U32("npc"), I32("life"), I32("mana"), Skip(8)};
-constexpr SRecordField kIdOnly[] = {U32("npc")};
-constexpr SRecordField kIgnoredWithId[] = {U32("npc"), Skip(3)};
-constexpr SRecordField kNumericFields[] = {U8("key"), I32("value")};
-constexpr SRecordLayout kNumeric = SRecordLayoutOf(0, kNumericFields);
-// As many whole entries as the record holds; a cut last one is not read.
-constexpr SRecordField kNumerics[] = {U32("npc"), List("entries", kNumeric, SRecordListCount::Whole)};
-// Entries {key, mask, one int32 per set bit}: walked and checked whole by SNpcWalkMaskedEntries.
-constexpr SRecordField kMasked[] = {U32("npc"), Rest("entries")};
-constexpr SRecordField kHurt[] = {U32("npc"),      I32("x"),        I32("y"),        I32("z"),
-                                  I16("vector x"), I16("vector y"), I16("vector z"), U16("param"),
-                                  U8("value 1"),   U8("kind"),      U8("value 2"),   U8("value 3"),
-                                  U32("attacker"), U16("skill"),    U8("hit")};
-constexpr SRecordField kDeath[] = {U32("npc"),      U32("killer"),   I32("x"),     I32("y"),
-                                   I32("z"),        I16("vector x"), I16("vector y"), I16("vector z"),
-                                   U16("param"),    U16("direction"), U8("kind")};
-constexpr SRecordField kDodge[] = {U32("npc"), U16("direction"), U8("param 1"), U8("param 2"),
-                                   I32("x"),   I32("y"),         I32("z"),       U8("param 3")};
-constexpr SRecordField kTurnAction[] = {U32("npc"), U16("direction"), U8("param 1"), U8("param 2"),
-                                        I32("x"),   I32("y"),         I32("z")};
-constexpr SRecordField kRun[] = {U32("npc"), U16("direction"), Bytes("position", 5)};
-constexpr SRecordField kRunLong[] = {U32("npc"), U16("direction"), Bytes("position", 5), Skip(3)};
-constexpr SRecordField kRunChecked[] = {U32("npc"), U16("direction"), Bytes("position", 6)};
-constexpr SRecordField kCastAt[] = {U32("npc"), Skip(1), I32("param 1"), I32("param 2"), I32("param 3"), I32("z"),
-                                    Bytes("position", 6)};
-// z travels times 256 with four flag bits below it.
-constexpr SRecordField kCastAtTarget[] = {U32("npc"), U16("param 1"), U16("param 2"), I32("z"), Bytes("position", 6)};
-constexpr SRecordField kJumpCast[] = {U32("npc"),      Skip(1),          I32("param 1"),  I32("param 2"),
-                                      I32("param 3"),  I32("z"),         I16("jump x"),   I16("jump y"),
-                                      I16("jump z"),   U8("jump param"), Bytes("position", 6)};
-constexpr SRecordField kCastDir[] = {U32("npc"), U16("direction"), U16("pitch")};
-constexpr SRecordField kCastDirAt[] = {U32("npc"), U16("direction"), U16("pitch"), I32("x"), I32("y"), I32("z")};
-constexpr SRecordField kSkillHitAt[] = {U32("npc"), Skip(14), I32("x"), I32("y"), I32("z"), Skip(10)};
-constexpr SRecordField kSkillHit[] = {U32("npc"), Skip(24)};
-constexpr SRecordField kCastPush[] = {U32("npc"),    I32("x"),      I32("y"),       I32("z"),
-                                      I32("push x"), I32("push y"), I16("distance")};
-// What follows the glide's mode depends on it: SNpc::ApplyGlide reads it by the mode's layout.
-constexpr SRecordField kGlide[] = {U32("npc"), U8("mode"), Rest("glide")};
-constexpr SRecordField kSpecialAct[] = {U32("npc"),      U8("action"),     U8("param high"), U8("param low"),
-                                        U8("value low"), U8("value high"), U16("direction"), U8("extra"),
-                                        I32("x"), I32("y"), I32("z")};
-constexpr SRecordField kAttach[] = {U32("npc"), I32("target"), U8("param 1"), U8("param 2")};
-constexpr SRecordField kPosOnly[] = {U32("npc"), I32("x"), I32("y"), I32("z")};
-constexpr SRecordField kJump[] = {U32("npc"),    U16("direction"), I32("x"),      I32("y"), I32("z"),
-                                  I16("jump x"), I16("jump y"),    I16("jump z"), U8("type")};
-constexpr SRecordField kTransfer[] = {U32("npc"), I32("x"), I32("y"), I32("z"), U16("map"), U8("kind")};
-constexpr SRecordField kCastEffect[] = {U32("npc"), U16("effect"), U32("target")};
-constexpr SRecordField kBodyEffect[] = {U32("npc"), U8("on"), U16("effect")};
-constexpr SRecordField kFigureFields[] = {U8("part"), U8("figure")};
-constexpr SRecordLayout kFigure = SRecordLayoutOf(0, kFigureFields);
-constexpr SRecordField kLook[] = {U32("npc"),       U16("effect 0"), U16("effect 1"), U16("effect 2"),
-                                  U16("effect 3"), List("figures", kFigure, SRecordListCount::Whole)};
-constexpr SRecordField kIgnored[] = {Rest("ignored")};
-constexpr SRecordField kDirection[] = {U32("npc"), U16("direction")};
-constexpr SRecordField kDirectionLate[] = {U32("npc"), Skip(2), U16("direction")};
-constexpr SRecordField kMoverChannel[] = {U32("npc"), I16("units"), U8("channel"), I16("x"), I16("y"), I16("z"),
-                                          U8("turn x"), U8("turn y"), I32("turn z")};
-constexpr SRecordField kType[] = {U32("npc"), U32("type")};
-constexpr SRecordField kActionFix[] = {U32("npc"),      U8("action"),    U8("seek"),     I32("x"), I32("y"),
-                                       I32("z"),        I16("vector x"), I16("vector y"), I16("vector z")};
-constexpr SRecordField kLevel[] = {U32("npc"), U8("level")};
+using namespace SNpcRecords;
 constexpr SRecordLayout kNpcLayouts[] = {
     SRecordLayoutOf(23, kEnter),        SRecordLayoutOf(24, kAppear),         SRecordLayoutOf(25, kAppearAtSpawn),
     SRecordLayoutOf(26, kLeave),        SRecordLayoutOf(27, kLifeMana),       SRecordLayoutOf(28, kIgnoredWithId),
@@ -124,18 +48,6 @@ constexpr SRecordLayout kNpcLayouts[] = {
     SRecordLayoutOf(68, kDirectionLate), SRecordLayoutOf(69, kMoverChannel),  SRecordLayoutOf(70, kPosOnly),
     SRecordLayoutOf(71, kType),         SRecordLayoutOf(72, kActionFix),      SRecordLayoutOf(73, kLevel)};
 constexpr SRecordSchema kNpcSchema = SRecordSchemaOf("Npc", false, kNpcLayouts);
-
-// What follows a glide's mode: a move (mode 0) or a sync value (mode 1); mode 2 needs nothing.
-constexpr SRecordField kGlideMoveFields[] = {I32("x"), I32("y"), I32("z"), I32("to x"), I32("to y"), I32("to z"),
-                                             I32("distance")};
-constexpr SRecordField kGlideSyncFields[] = {I32("value")};
-constexpr SRecordLayout kGlideModes[] = {SRecordLayoutOf(0, kGlideMoveFields), SRecordLayoutOf(1, kGlideSyncFields),
-                                         SRecordLayout{2, nullptr, 0}};
-
-constexpr SRecordField kMaskHeadFields[] = {U8("key"), U8("mask")};
-constexpr SRecordLayout kMaskHead = SRecordLayoutOf(0, kMaskHeadFields);
-constexpr SRecordField kMaskValueFields[] = {I32("value")};
-constexpr SRecordLayout kMaskValue = SRecordLayoutOf(0, kMaskValueFields);
 
 void CallTableFunction(const char* table, const char* function)
 {
