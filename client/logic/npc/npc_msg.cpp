@@ -49,6 +49,21 @@ constexpr SRecordLayout kNpcLayouts[] = {
     SRecordLayoutOf(71, kType),         SRecordLayoutOf(72, kActionFix),      SRecordLayoutOf(73, kLevel)};
 constexpr SRecordSchema kNpcSchema = SRecordSchemaOf("Npc", false, kNpcLayouts);
 
+// Reads the record as its layout's struct R and applies it to the character it names, when known.
+template <class R, class F>
+void ApplyTo(const SNpcSet& set, const SRecordValues& v, F&& apply)
+{
+    const R r = SRecordAs<R>(v);
+    if (SNpc* npc = set.FindNpcByID(r.npc))
+        apply(*npc, r);
+}
+
+template <class R>
+void ApplyTo(const SNpcSet& set, const SRecordValues& v, void (SNpc::*apply)(const R&))
+{
+    ApplyTo<R>(set, v, [apply](SNpc& npc, const R& r) { (npc.*apply)(r); });
+}
+
 void CallTableFunction(const char* table, const char* function)
 {
     SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath(table, function), false, nullptr, 0);
@@ -170,8 +185,7 @@ void SNpcSet::ProcessRecord(const SRecordValues& v)
     default:
         break;
     }
-    if (SNpc* npc = FindNpcByID(v.U("npc")))
-        ApplyToNpc(*npc, v);
+    ApplyToNpc(v);
 }
 
 void SNpcSet::OnEnter(const SRecordValues& v)
@@ -195,7 +209,7 @@ void SNpcSet::OnEnter(const SRecordValues& v)
     const uint32_t playerId = SGetNpcPlayerLink().TakeCharacter(index);
     npc->SetPlayerIndex(0);
     npc->SetPlayerId(playerId);
-    npc->ApplyEnterInfo(v, known);
+    npc->ApplyEnterInfo(SRecordAs<SEnter>(v), known);
     RegisterPlayerNpc(playerId, index);
     if (SGetNpcUpperHooks().RefreshBackpackSize)
         SGetNpcUpperHooks().RefreshBackpackSize();
@@ -225,7 +239,7 @@ void SNpcSet::OnAppear(const SRecordValues& v)
     SNpc* npc = SGetLiveNpc(index);
     if (!npc)
         return;
-    npc->ProcessSync(v);
+    npc->ProcessSync(SRecordAs<SAppear>(v));
     npc->SetName(v.Str("name").c_str());
     npc->ChgFigure(0, static_cast<int32_t>(v.U("figure")));
     npc->GetAI().OnRevive();
@@ -252,7 +266,7 @@ void SNpcSet::OnAppearAtSpawn(const SRecordValues& v)
         CreateOnMap(templateId, level, map, x, y, static_cast<int32_t>(v.U("direction")), false, id, false, "", 0, 0,
                     -1, 1);
     if (SNpc* npc = SGetLiveNpc(index)) {
-        npc->ProcessSyncTiny(v);
+        npc->ProcessSyncTiny(SRecordAs<SAppearAtSpawn>(v));
         npc->GetAI().OnRevive();
     }
 }
@@ -276,50 +290,63 @@ void SNpcSet::OnLeave(const SRecordValues& v)
     Destroy(index);
 }
 
-void SNpcSet::ApplyToNpc(SNpc& npc, const SRecordValues& v)
+void SNpcSet::ApplyToNpc(const SRecordValues& v)
 {
+    const SNpcSet& set = *this;
     switch (v.GetCategory()) {
-    case 27: npc.ApplyLifeMana(v.I("life"), v.I("mana")); break;
-    case 29: npc.ApplyNumerics(v); break;
-    case 30: npc.ApplyCompoundAttrs(v); break;
-    case 31: npc.ApplyExtraCompounds(v); break;
-    case 32: npc.ApplyHurt(v); break;
-    case 34: npc.ApplyDeath(v); break;
-    case 35: npc.ApplyDodge(v); break;
-    case 36: npc.ApplyTurnAction(v); break;
-    case 37: npc.ApplyRun(v, 0, 0); break;
-    case 38: npc.ApplyRunChecked(v, 0, 0); break;
-    case 39: npc.ApplyRun(v, 1, 0); break;
-    case 40: npc.ApplyRunChecked(v, 1, 0); break;
-    case 41: npc.ApplyRun(v, 0, 1); break;
-    case 42: npc.ApplyRunChecked(v, 0, 1); break;
-    case 43: npc.ApplyStop(); break;
-    case 44: npc.ApplyCastAt(v); break;
-    case 45: npc.ApplyCastAtTarget(v); break;
-    case 46: npc.ApplyJumpCast(v); break;
-    case 47: npc.ApplyCastDir(v); break;
-    case 48: npc.ApplyCastDirAt(v); break;
-    case 49: npc.ApplySkillHitAt(v); break;
-    case 50: npc.ApplySkillHit(v); break;
-    case 51: npc.ApplyCastPush(v); break;
-    case 53: npc.ApplySpecialAct(v); break;
-    case 54: npc.ApplyAttach(v); break;
-    case 55: npc.ApplyAttachDone(v, false); break;
-    case 56: npc.ApplyAttachDone(v, true); break;
-    case 57: npc.ApplyJump(v); break;
-    case 58: npc.ApplyJumpFix(v); break;
-    case 59: npc.ApplyTransfer(v); break;
-    case 60: npc.ApplyCastEffect(v); break;
-    case 61: npc.ApplyBodyEffect(v); break;
-    case 62: npc.ApplyAppear(); break;
-    case 63: npc.ApplyServerPos(v); break;
-    case 64: npc.ApplyLook(v); break;
-    case 66: case 67: case 68: npc.ApplyDirection(static_cast<int32_t>(v.U("direction"))); break;
-    case 69: npc.ApplyMoverChannel(v); break;
-    case 70: npc.ApplyRoute(v); break;
-    case 71: npc.SetType(v.I("type")); break;
-    case 72: npc.ApplyActionFix(v); break;
-    case 73: npc.SetLevel(static_cast<int32_t>(v.U("level"))); break;
+    case 27: ApplyTo<SLifeMana>(set, v, [](SNpc& n, const SLifeMana& r) { n.ApplyLifeMana(r.life, r.mana); }); break;
+    case 29: ApplyTo(set, v, &SNpc::ApplyNumerics); break;
+    case 30: ApplyTo(set, v, &SNpc::ApplyCompoundAttrs); break;
+    case 31: ApplyTo(set, v, &SNpc::ApplyExtraCompounds); break;
+    case 32: ApplyTo(set, v, &SNpc::ApplyHurt); break;
+    case 34: ApplyTo(set, v, &SNpc::ApplyDeath); break;
+    case 35: ApplyTo(set, v, &SNpc::ApplyDodge); break;
+    case 36: ApplyTo(set, v, &SNpc::ApplyTurnAction); break;
+    case 37: ApplyTo<SRun>(set, v, [](SNpc& n, const SRun& r) { n.ApplyRun(Int(r.direction), r.position, 0, 0); }); break;
+    case 38: ApplyTo<SRunChecked>(set, v, [](SNpc& n, const SRunChecked& r) { n.ApplyRunChecked(r, 0, 0); }); break;
+    case 39:
+        ApplyTo<SRunLong>(set, v, [](SNpc& n, const SRunLong& r) { n.ApplyRun(Int(r.direction), r.position, 1, 0); });
+        break;
+    case 40: ApplyTo<SRunChecked>(set, v, [](SNpc& n, const SRunChecked& r) { n.ApplyRunChecked(r, 1, 0); }); break;
+    case 41: ApplyTo<SRun>(set, v, [](SNpc& n, const SRun& r) { n.ApplyRun(Int(r.direction), r.position, 0, 1); }); break;
+    case 42: ApplyTo<SRunChecked>(set, v, [](SNpc& n, const SRunChecked& r) { n.ApplyRunChecked(r, 0, 1); }); break;
+    case 43: ApplyTo<SIdOnly>(set, v, [](SNpc& n, const SIdOnly&) { n.ApplyStop(); }); break;
+    case 44: ApplyTo(set, v, &SNpc::ApplyCastAt); break;
+    case 45: ApplyTo(set, v, &SNpc::ApplyCastAtTarget); break;
+    case 46: ApplyTo(set, v, &SNpc::ApplyJumpCast); break;
+    case 47: ApplyTo(set, v, &SNpc::ApplyCastDir); break;
+    case 48: ApplyTo(set, v, &SNpc::ApplyCastDirAt); break;
+    case 49: ApplyTo(set, v, &SNpc::ApplySkillHitAt); break;
+    case 50: ApplyTo<SSkillHit>(set, v, [](SNpc& n, const SSkillHit&) { n.ApplySkillHit(); }); break;
+    case 51: ApplyTo(set, v, &SNpc::ApplyCastPush); break;
+    case 53: ApplyTo(set, v, &SNpc::ApplySpecialAct); break;
+    case 54: ApplyTo(set, v, &SNpc::ApplyAttach); break;
+    case 55: ApplyTo<SIdOnly>(set, v, [](SNpc& n, const SIdOnly&) { n.ApplyAttachDone(nullptr); }); break;
+    case 56: {
+        ApplyTo<SPosOnly>(set, v, [](SNpc& n, const SPosOnly& r) {
+            const SLogicVectorBase pos = Pos(r);
+            n.ApplyAttachDone(&pos);
+        });
+        break;
+    }
+    case 57: ApplyTo(set, v, &SNpc::ApplyJump); break;
+    case 58: ApplyTo(set, v, &SNpc::ApplyJumpFix); break;
+    case 59: ApplyTo(set, v, &SNpc::ApplyTransfer); break;
+    case 60: ApplyTo(set, v, &SNpc::ApplyCastEffect); break;
+    case 61: ApplyTo(set, v, &SNpc::ApplyBodyEffect); break;
+    case 62: ApplyTo<SIdOnly>(set, v, [](SNpc& n, const SIdOnly&) { n.ApplyAppear(); }); break;
+    case 63: ApplyTo(set, v, &SNpc::ApplyServerPos); break;
+    case 64: ApplyTo(set, v, &SNpc::ApplyLook); break;
+    case 66:
+    case 67: ApplyTo<SDirection>(set, v, [](SNpc& n, const SDirection& r) { n.ApplyDirection(Int(r.direction)); }); break;
+    case 68:
+        ApplyTo<SDirectionLate>(set, v, [](SNpc& n, const SDirectionLate& r) { n.ApplyDirection(Int(r.direction)); });
+        break;
+    case 69: ApplyTo(set, v, &SNpc::ApplyMoverChannel); break;
+    case 70: ApplyTo(set, v, &SNpc::ApplyRoute); break;
+    case 71: ApplyTo<SType>(set, v, [](SNpc& n, const SType& r) { n.SetType(Int(r.type)); }); break;
+    case 72: ApplyTo(set, v, &SNpc::ApplyActionFix); break;
+    case 73: ApplyTo<SLevel>(set, v, [](SNpc& n, const SLevel& r) { n.SetLevel(Int(r.level)); }); break;
     default:
         // 28 and 33 carry nothing to do.
         break;

@@ -351,6 +351,9 @@ struct SMaskValue {
     int32_t value;
 };
 
+// An unsigned field as the characters' values take it.
+inline int32_t Int(uint32_t value) { return static_cast<int32_t>(value); }
+
 // The position a record's x, y and z give.
 template <class R>
 SLogicVectorBase Pos(const R& r)
