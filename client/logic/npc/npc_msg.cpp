@@ -82,8 +82,9 @@ bool SNpcWalkMaskedEntries(const SRecordArea& entries, uint32_t valueBits, SNpcM
         if (used < 0)
             return false;
         pos += static_cast<uint32_t>(used);
-        const int32_t key = static_cast<int32_t>(head.U("key"));
-        const uint32_t mask = head.U("mask") & valueBits;
+        const SMaskHead h = SRecordAs<SMaskHead>(head);
+        const int32_t key = Int(h.key);
+        const uint32_t mask = h.mask & valueBits;
         for (int32_t bit = 0; bit < 8; ++bit) {
             if (!(mask & (1u << bit)))
                 continue;
@@ -92,14 +93,12 @@ bool SNpcWalkMaskedEntries(const SRecordArea& entries, uint32_t valueBits, SNpcM
             if (n < 0)
                 return false;
             if (visit)
-                visit(user, key, bit, value.I("value"));
+                visit(user, key, bit, SRecordAs<SMaskValue>(value).value);
             pos += static_cast<uint32_t>(n);
         }
     }
     return true;
 }
-
-SLogicVectorBase SNpcRecordPos(const SRecordValues& v) { return {v.I("x"), v.I("y"), v.I("z")}; }
 
 void SUnpackNpcPos(const SRecordArea& packed, int32_t& x, int32_t& y, int32_t& extra)
 {
@@ -162,22 +161,21 @@ void SNpcSet::ProcessRecord(const SRecordValues& v)
     case 30:
     case 31:
         // The masked entries are checked whole before any is applied.
-        if (!SNpcWalkMaskedEntries(v.Area("entries"), category == 30 ? 0x0F : 0xFF, nullptr, nullptr)) {
+        if (!SNpcWalkMaskedEntries(SRecordAs<SMasked>(v).entries, category == 30 ? 0x0F : 0xFF, nullptr, nullptr)) {
             SRefuseRecord("Npc", category, 0, v.GetLength(), "entries");
             return;
         }
         break;
     case 52: {
         // A mode's values are read whole by its layout; a mode past them carries nothing to do.
-        const uint32_t mode = v.U("mode");
-        const SRecordArea rest = v.Area("glide");
+        const SGlide r = SRecordAs<SGlide>(v);
         SRecordValues g;
-        if (mode < 3 && SDecodeRecordEntry(kGlideModes[mode], rest.data, rest.size, g) < 0) {
+        if (r.mode < 3 && SDecodeRecordEntry(kGlideModes[r.mode], r.glide.data, r.glide.size, g) < 0) {
             SRefuseRecord("Npc", category, 0, v.GetLength(), "glide");
             return;
         }
-        if (SNpc* npc = FindNpcByID(v.U("npc")))
-            npc->ApplyGlide(mode, g);
+        if (SNpc* npc = FindNpcByID(r.npc))
+            npc->ApplyGlide(r.mode, g);
         return;
     }
     case 65:
@@ -190,8 +188,9 @@ void SNpcSet::ProcessRecord(const SRecordValues& v)
 
 void SNpcSet::OnEnter(const SRecordValues& v)
 {
-    const uint32_t id = v.U("npc");
-    const int32_t level = static_cast<int32_t>(v.U("level"));
+    const SEnter r = SRecordAs<SEnter>(v);
+    const uint32_t id = r.npc;
+    const int32_t level = Int(r.level);
     int32_t index = FindNpcIndexByID(id);
     bool known = true;
     if (SNpc* npc = SGetLiveNpc(index)) {
@@ -200,7 +199,7 @@ void SNpcSet::OnEnter(const SRecordValues& v)
         index = mine->GetIndex();
         RekeyNpc(index, id);
     } else {
-        index = Create(static_cast<int32_t>(v.U("template")), level, -1, true, id, 1);
+        index = Create(Int(r.templateId), level, -1, true, id, 1);
         known = false;
     }
     SNpc* npc = SGetLiveNpc(index);
@@ -209,7 +208,7 @@ void SNpcSet::OnEnter(const SRecordValues& v)
     const uint32_t playerId = SGetNpcPlayerLink().TakeCharacter(index);
     npc->SetPlayerIndex(0);
     npc->SetPlayerId(playerId);
-    npc->ApplyEnterInfo(SRecordAs<SEnter>(v), known);
+    npc->ApplyEnterInfo(r, known);
     RegisterPlayerNpc(playerId, index);
     if (SGetNpcUpperHooks().RefreshBackpackSize)
         SGetNpcUpperHooks().RefreshBackpackSize();
@@ -221,7 +220,8 @@ void SNpcSet::OnEnter(const SRecordValues& v)
 
 void SNpcSet::OnAppear(const SRecordValues& v)
 {
-    const uint32_t id = v.U("npc");
+    const SAppear r = SRecordAs<SAppear>(v);
+    const uint32_t id = r.npc;
     const int32_t old = FindNpcIndexByID(id);
     if (old >= 0)
         Destroy(old);
@@ -230,27 +230,27 @@ void SNpcSet::OnAppear(const SRecordValues& v)
     if (map < 0 || !SIsValidNpcMap(map))
         return;
     int32_t x = 0, y = 0, templateId = 0;
-    SUnpackNpcPos(v.Area("position"), x, y, templateId);
+    SUnpackNpcPos(r.position, x, y, templateId);
     SNpcTemplateQueryer q(templateId);
     const int32_t createModel = !q.IsValid() || q.GetInt(NPCTA_TYPE) != 0 ? 1 : (link->ShowsPlayers(map) ? 1 : 0);
-    const int32_t index = CreateOnMap(templateId, static_cast<int32_t>(v.U("level")), map, x, y,
-                                      static_cast<int32_t>(v.U("direction")), false, id, false, "", 0, 0, -1,
-                                      createModel);
+    const int32_t index = CreateOnMap(templateId, Int(r.level), map, x, y, Int(r.direction), false, id, false, "",
+                                      0, 0, -1, createModel);
     SNpc* npc = SGetLiveNpc(index);
     if (!npc)
         return;
-    npc->ProcessSync(SRecordAs<SAppear>(v));
-    npc->SetName(v.Str("name").c_str());
-    npc->ChgFigure(0, static_cast<int32_t>(v.U("figure")));
+    npc->ProcessSync(r);
+    npc->SetName(r.name.Text().c_str());
+    npc->ChgFigure(0, Int(r.figure));
     npc->GetAI().OnRevive();
-    if ((v.U("flags") & 0x800) && npc->GetType() == NPC_TYPE_PLAYER)
+    if ((r.flags & 0x800) && npc->GetType() == NPC_TYPE_PLAYER)
         npc->GetRepresent().ClientCastEF(kAppearEffect, -1);
     SRaiseNpcEvent("OnMapEvent", "OnPlayerAdded", npc);
 }
 
 void SNpcSet::OnAppearAtSpawn(const SRecordValues& v)
 {
-    const uint32_t id = v.U("npc");
+    const SAppearAtSpawn r = SRecordAs<SAppearAtSpawn>(v);
+    const uint32_t id = r.npc;
     const int32_t old = FindNpcIndexByID(id);
     if (old >= 0)
         Destroy(old);
@@ -259,28 +259,27 @@ void SNpcSet::OnAppearAtSpawn(const SRecordValues& v)
     if (map < 0 || !SIsValidNpcMap(map) || !link->HasSpawnTable(map))
         return;
     int32_t x = 0, y = 0, spawn = 0;
-    SUnpackNpcPos(v.Area("position"), x, y, spawn);
+    SUnpackNpcPos(r.position, x, y, spawn);
     const int32_t templateId = link->GetSpawnInt(map, spawn + 1, 2);
     const int32_t level = link->GetSpawnInt(map, spawn + 1, 3);
-    const int32_t index =
-        CreateOnMap(templateId, level, map, x, y, static_cast<int32_t>(v.U("direction")), false, id, false, "", 0, 0,
-                    -1, 1);
+    const int32_t index = CreateOnMap(templateId, level, map, x, y, Int(r.direction), false, id, false, "", 0, 0, -1, 1);
     if (SNpc* npc = SGetLiveNpc(index)) {
-        npc->ProcessSyncTiny(SRecordAs<SAppearAtSpawn>(v));
+        npc->ProcessSyncTiny(r);
         npc->GetAI().OnRevive();
     }
 }
 
 void SNpcSet::OnLeave(const SRecordValues& v)
 {
-    const uint32_t id = v.U("npc");
+    const SLeave r = SRecordAs<SLeave>(v);
+    const uint32_t id = r.npc;
     const int32_t index = FindNpcIndexByID(id);
     SNpc* npc = SGetLiveNpc(index);
     if (id == 0 || !npc)
         return;
     if (npc->GetType() == NPC_TYPE_PLAYER) {
         SRaiseNpcEvent("OnMapEvent", "OnPlayerLeft", npc);
-        if (v.U("effect") == 1)
+        if (r.effect == 1)
             npc->GetRepresent().ClientCastEF(kLeaveEffect, -1);
     }
     const SNpc* me = SGetLocalPlayerNpc();
