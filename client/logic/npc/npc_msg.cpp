@@ -262,7 +262,8 @@ void SNpcSet::OnAppearAtSpawn(const SRecordValues& v)
     SUnpackNpcPos(r.position, x, y, spawn);
     const int32_t templateId = link->GetSpawnInt(map, spawn + 1, 2);
     const int32_t level = link->GetSpawnInt(map, spawn + 1, 3);
-    const int32_t index = CreateOnMap(templateId, level, map, x, y, Int(r.direction), false, id, false, "", 0, 0, -1, 1);
+    const int32_t index =
+        CreateOnMap(templateId, level, map, x, y, Int(r.direction), false, id, false, "", 0, 0, -1, 1);
     if (SNpc* npc = SGetLiveNpc(index)) {
         npc->ProcessSyncTiny(r);
         npc->GetAI().OnRevive();
@@ -301,13 +302,17 @@ void SNpcSet::ApplyToNpc(const SRecordValues& v)
     case 34: ApplyTo(set, v, &SNpc::ApplyDeath); break;
     case 35: ApplyTo(set, v, &SNpc::ApplyDodge); break;
     case 36: ApplyTo(set, v, &SNpc::ApplyTurnAction); break;
-    case 37: ApplyTo<SRun>(set, v, [](SNpc& n, const SRun& r) { n.ApplyRun(Int(r.direction), r.position, 0, 0); }); break;
+    case 37:
+        ApplyTo<SRun>(set, v, [](SNpc& n, const SRun& r) { n.ApplyRun(Int(r.direction), r.position, 0, 0); });
+        break;
     case 38: ApplyTo<SRunChecked>(set, v, [](SNpc& n, const SRunChecked& r) { n.ApplyRunChecked(r, 0, 0); }); break;
     case 39:
         ApplyTo<SRunLong>(set, v, [](SNpc& n, const SRunLong& r) { n.ApplyRun(Int(r.direction), r.position, 1, 0); });
         break;
     case 40: ApplyTo<SRunChecked>(set, v, [](SNpc& n, const SRunChecked& r) { n.ApplyRunChecked(r, 1, 0); }); break;
-    case 41: ApplyTo<SRun>(set, v, [](SNpc& n, const SRun& r) { n.ApplyRun(Int(r.direction), r.position, 0, 1); }); break;
+    case 41:
+        ApplyTo<SRun>(set, v, [](SNpc& n, const SRun& r) { n.ApplyRun(Int(r.direction), r.position, 0, 1); });
+        break;
     case 42: ApplyTo<SRunChecked>(set, v, [](SNpc& n, const SRunChecked& r) { n.ApplyRunChecked(r, 0, 1); }); break;
     case 43: ApplyTo<SIdOnly>(set, v, [](SNpc& n, const SIdOnly&) { n.ApplyStop(); }); break;
     case 44: ApplyTo(set, v, &SNpc::ApplyCastAt); break;
@@ -321,13 +326,12 @@ void SNpcSet::ApplyToNpc(const SRecordValues& v)
     case 53: ApplyTo(set, v, &SNpc::ApplySpecialAct); break;
     case 54: ApplyTo(set, v, &SNpc::ApplyAttach); break;
     case 55: ApplyTo<SIdOnly>(set, v, [](SNpc& n, const SIdOnly&) { n.ApplyAttachDone(nullptr); }); break;
-    case 56: {
+    case 56:
         ApplyTo<SPosOnly>(set, v, [](SNpc& n, const SPosOnly& r) {
             const SLogicVectorBase pos = Pos(r);
             n.ApplyAttachDone(&pos);
         });
         break;
-    }
     case 57: ApplyTo(set, v, &SNpc::ApplyJump); break;
     case 58: ApplyTo(set, v, &SNpc::ApplyJumpFix); break;
     case 59: ApplyTo(set, v, &SNpc::ApplyTransfer); break;
@@ -337,7 +341,9 @@ void SNpcSet::ApplyToNpc(const SRecordValues& v)
     case 63: ApplyTo(set, v, &SNpc::ApplyServerPos); break;
     case 64: ApplyTo(set, v, &SNpc::ApplyLook); break;
     case 66:
-    case 67: ApplyTo<SDirection>(set, v, [](SNpc& n, const SDirection& r) { n.ApplyDirection(Int(r.direction)); }); break;
+    case 67:
+        ApplyTo<SDirection>(set, v, [](SNpc& n, const SDirection& r) { n.ApplyDirection(Int(r.direction)); });
+        break;
     case 68:
         ApplyTo<SDirectionLate>(set, v, [](SNpc& n, const SDirectionLate& r) { n.ApplyDirection(Int(r.direction)); });
         break;
