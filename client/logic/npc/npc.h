@@ -26,6 +26,35 @@ class SOutput;
 struct SDefPlayerRwder;
 struct SMotionCtrlKeyFrame;
 struct SNpcMotion;
+namespace SNpcRecords {
+struct SEnter;
+struct SAppear;
+struct SAppearAtSpawn;
+struct SNumerics;
+struct SMasked;
+struct SHurt;
+struct SDeath;
+struct SDodge;
+struct STurnAction;
+struct SRunChecked;
+struct SCastAt;
+struct SCastAtTarget;
+struct SJumpCast;
+struct SCastDir;
+struct SCastDirAt;
+struct SSkillHitAt;
+struct SCastPush;
+struct SSpecialAct;
+struct SAttach;
+struct SJump;
+struct STransfer;
+struct SCastEffect;
+struct SBodyEffect;
+struct SPosOnly;
+struct SLook;
+struct SMoverChannel;
+struct SActionFix;
+}  // namespace SNpcRecords
 
 // Attribute changes of a preview: 14 pairs of (per-mille, add): run speed, attack speed, life
 // limit, (not applied), explode resist, explode, ministun twice, physical attack twice, physical
@@ -659,49 +688,50 @@ public:
     // Ends the current action: the character stands or falls to the ground.
     void FixInvalidPos() { m_Action.EndAction(); }
 
-    // Server messages applied to the character, decoded by the NPC module's record layouts; the
-    // module has found the character by the record's id.
-    void ApplyEnterInfo(const SRecordValues& v, bool keepDirection);
-    void ProcessSync(const SRecordValues& v);
-    void ProcessSyncTiny(const SRecordValues& v);
+    // Server messages applied to the character, read as their layouts' structs; the module has
+    // found the character by the record's id.
+    void ApplyEnterInfo(const SNpcRecords::SEnter& r, bool keepDirection);
+    void ProcessSync(const SNpcRecords::SAppear& r);
+    void ProcessSyncTiny(const SNpcRecords::SAppearAtSpawn& r);
     void ApplyLifeMana(int32_t life, int32_t mana);
-    void ApplyNumerics(const SRecordValues& v);
+    void ApplyNumerics(const SNpcRecords::SNumerics& r);
     // The masked entries were checked whole by the module.
-    void ApplyCompoundAttrs(const SRecordValues& v);
-    void ApplyExtraCompounds(const SRecordValues& v);
-    void ApplyHurt(const SRecordValues& v);
-    void ApplyDeath(const SRecordValues& v);
-    void ApplyDodge(const SRecordValues& v);
-    void ApplyTurnAction(const SRecordValues& v);
+    void ApplyCompoundAttrs(const SNpcRecords::SMasked& r);
+    void ApplyExtraCompounds(const SNpcRecords::SMasked& r);
+    void ApplyHurt(const SNpcRecords::SHurt& r);
+    void ApplyDeath(const SNpcRecords::SDeath& r);
+    void ApplyDodge(const SNpcRecords::SDodge& r);
+    void ApplyTurnAction(const SNpcRecords::STurnAction& r);
     // Runs 37, 39, 41 (P5 target) and 38, 40, 42 (P6 target and path distance).
-    void ApplyRun(const SRecordValues& v, int32_t p3, int32_t p4);
-    void ApplyRunChecked(const SRecordValues& v, int32_t p3, int32_t p4);
+    void ApplyRun(int32_t direction, const SRecordArea& position, int32_t p3, int32_t p4);
+    void ApplyRunChecked(const SNpcRecords::SRunChecked& r, int32_t p3, int32_t p4);
     void ApplyStop();
-    void ApplyCastAt(const SRecordValues& v);
-    void ApplyCastAtTarget(const SRecordValues& v);
-    void ApplyJumpCast(const SRecordValues& v);
-    void ApplyCastDir(const SRecordValues& v);
-    void ApplyCastDirAt(const SRecordValues& v);
-    void ApplySkillHitAt(const SRecordValues& v);
-    void ApplySkillHit(const SRecordValues& v);
-    void ApplyCastPush(const SRecordValues& v);
+    void ApplyCastAt(const SNpcRecords::SCastAt& r);
+    void ApplyCastAtTarget(const SNpcRecords::SCastAtTarget& r);
+    void ApplyJumpCast(const SNpcRecords::SJumpCast& r);
+    void ApplyCastDir(const SNpcRecords::SCastDir& r);
+    void ApplyCastDirAt(const SNpcRecords::SCastDirAt& r);
+    void ApplySkillHitAt(const SNpcRecords::SSkillHitAt& r);
+    void ApplySkillHit();
+    void ApplyCastPush(const SNpcRecords::SCastPush& r);
     // The glide's mode and the values its layout decoded.
     void ApplyGlide(uint32_t mode, const SRecordValues& g);
-    void ApplySpecialAct(const SRecordValues& v);
-    void ApplyAttach(const SRecordValues& v);
-    void ApplyAttachDone(const SRecordValues& v, bool withPos);
-    void ApplyJump(const SRecordValues& v);
-    void ApplyJumpFix(const SRecordValues& v);
-    void ApplyTransfer(const SRecordValues& v);
-    void ApplyCastEffect(const SRecordValues& v);
-    void ApplyBodyEffect(const SRecordValues& v);
+    void ApplySpecialAct(const SNpcRecords::SSpecialAct& r);
+    void ApplyAttach(const SNpcRecords::SAttach& r);
+    // Ends an attachment; 56 places the character at pos first, 55 (null) does not.
+    void ApplyAttachDone(const SLogicVectorBase* pos);
+    void ApplyJump(const SNpcRecords::SJump& r);
+    void ApplyJumpFix(const SNpcRecords::SJump& r);
+    void ApplyTransfer(const SNpcRecords::STransfer& r);
+    void ApplyCastEffect(const SNpcRecords::SCastEffect& r);
+    void ApplyBodyEffect(const SNpcRecords::SBodyEffect& r);
     void ApplyAppear();
-    void ApplyServerPos(const SRecordValues& v);
-    void ApplyLook(const SRecordValues& v);
+    void ApplyServerPos(const SNpcRecords::SPosOnly& r);
+    void ApplyLook(const SNpcRecords::SLook& r);
     void ApplyDirection(int32_t direction);
-    void ApplyMoverChannel(const SRecordValues& v);
-    void ApplyRoute(const SRecordValues& v);
-    void ApplyActionFix(const SRecordValues& v);
+    void ApplyMoverChannel(const SNpcRecords::SMoverChannel& r);
+    void ApplyRoute(const SNpcRecords::SPosOnly& r);
+    void ApplyActionFix(const SNpcRecords::SActionFix& r);
     void SetType(int32_t type);
     // Moves to pos with the move kind and follows the server again (desync start 0).
     void PlaceFromServer(const SLogicVectorBase& pos, int32_t moveKind);

@@ -11,6 +11,7 @@
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_motion.h"
+#include "client/logic/npc/npc_records.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_upper_hooks.h"
 #include "client/logic/npc/npc_wire.h"
@@ -24,9 +25,7 @@ namespace {
 
 using SNpcMath::IntSqrt;
 using SNpcMath::AngleDistance;
-SLogicVectorBase Pos3(const SRecordValues& v) { return SNpcRecordPos(v); }
-int32_t Int(const SRecordValues& v, const char* name) { return static_cast<int32_t>(v.U(name)); }
-
+using namespace SNpcRecords;
 
 int64_t Dist2D2(const SLogicVectorBase& a, const SLogicVectorBase& b)
 {
@@ -99,24 +98,24 @@ void SNpc::GlideTo(const SLogicVectorBase& pos, int32_t distance)
 
 // ---- attribute messages ----
 
-void SNpc::ApplyEnterInfo(const SRecordValues& v, bool keepDirection)
+void SNpc::ApplyEnterInfo(const SEnter& r, bool keepDirection)
 {
     if (m_Type != NPC_TYPE_PLAYER)
         m_Type = NPC_TYPE_PLAYER;
-    SetLife(Int(v, "life"));
-    static const struct {
+    SetLife(Int(r.life));
+    const struct {
         int32_t attr;
-        const char* field;
-    } kBases[] = {{NPC_CA_LIFEUPLIMIT, "life limit"},  {NPC_CA_ATTACK_BEGIN, "attack"},
-                  {NPC_CA_ATTACK_END, "magic attack"}, {NPC_CA_EXPLODE, "explode"},
-                  {NPC_CA_EXPLODERESIST, "explode resist"}, {NPC_CA_MINISTUN, "ministun"},
-                  {NPC_CA_DEFENSE_BEGIN, "defense"},   {NPC_CA_DEFENSE_END, "magic defense"}};
-    for (const auto& b : kBases)
-        SetCompoundAttr(b.attr, COMPOUND_BASE, v.I(b.field));
+        int32_t value;
+    } bases[] = {{NPC_CA_LIFEUPLIMIT, r.lifeLimit},  {NPC_CA_ATTACK_BEGIN, r.attack},
+                 {NPC_CA_ATTACK_END, r.magicAttack}, {NPC_CA_EXPLODE, r.explode},
+                 {NPC_CA_EXPLODERESIST, r.explodeResist}, {NPC_CA_MINISTUN, r.ministun},
+                 {NPC_CA_DEFENSE_BEGIN, r.defense},  {NPC_CA_DEFENSE_END, r.magicDefense}};
+    for (const auto& b : bases)
+        SetCompoundAttr(b.attr, COMPOUND_BASE, b.value);
     if (!keepDirection)
         Turn(0, 1, 1, 1, 0);
-    SetName(v.Str("name").c_str());
-    SetAppendName(v.Str("append").c_str());
+    SetName(r.name.c_str());
+    SetAppendName(r.append.c_str());
     ReportSelfAttr();
 }
 
@@ -126,20 +125,20 @@ void SNpc::ApplyLifeMana(int32_t life, int32_t mana)
     SetMana(mana);
 }
 
-void SNpc::ApplyNumerics(const SRecordValues& v)
+void SNpc::ApplyNumerics(const SNumerics& r)
 {
-    v.ForEach("entries", [this](const SRecordValues& e) {
-        const int32_t key = Int(e, "key");
+    r.entries.Each<SNumeric>([this](const SNumeric& e) {
+        const int32_t key = Int(e.key);
         if (key < NPC_NUM_COUNT)
-            SetActAccPercent(key, e.I("value"));
+            SetActAccPercent(key, e.value);
     });
     ReportSelfAttr();
 }
 
-void SNpc::ApplyCompoundAttrs(const SRecordValues& v)
+void SNpc::ApplyCompoundAttrs(const SMasked& r)
 {
     SNpcWalkMaskedEntries(
-        v.Area("entries"), 0x0F,
+        r.entries, 0x0F,
         [](void* npc, int32_t attr, int32_t bit, int32_t value) {
             static_cast<SNpc*>(npc)->SetCompoundAttr(attr, bit, value);
         },
@@ -147,11 +146,11 @@ void SNpc::ApplyCompoundAttrs(const SRecordValues& v)
     ReportSelfAttr();
 }
 
-void SNpc::ApplyExtraCompounds(const SRecordValues& v)
+void SNpc::ApplyExtraCompounds(const SMasked& r)
 {
     // Bit 4i + j of the mask is part j of extra value i.
     SNpcWalkMaskedEntries(
-        v.Area("entries"), 0xFF,
+        r.entries, 0xFF,
         [](void* npc, int32_t blocked, int32_t bit, int32_t value) {
             static_cast<SNpc*>(npc)->SetExtraCompound(blocked, bit / 4, bit % 4, value);
         },
@@ -206,32 +205,32 @@ void SNpc::FinishSync(const char* function, const SRecordArea& tail)
         call.Call();
 }
 
-void SNpc::ProcessSync(const SRecordValues& v)
+void SNpc::ProcessSync(const SAppear& r)
 {
     INpcMapLink* link = SGetNpcMapLink();
     if (!link || m_MapIndex < 0)
         return;
-    SetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_CURRENT, Int(v, "speed"));
-    const int32_t spawn = Int(v, "flags") & 0x3FF;
+    SetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_CURRENT, Int(r.speed));
+    const int32_t spawn = Int(r.flags) & 0x3FF;
     StoreSpawnPoint(*this, spawn == 0x3FF ? -1 : spawn);
     if (!IsMovieControlled()) {
         if (m_Type == NPC_TYPE_PLAYER && !link->ShowsPlayers(m_MapIndex))
             m_Represent.SetVisible(1, 0, 1);
         ApplyAppearVisibility(*this);
     }
-    Turn(Int(v, "turn"), 1, 1, 1, 0);
+    Turn(Int(r.turn), 1, 1, 1, 0);
     m_Action.ForceStand();
-    m_Action.DoCmd(Int(v, "action"), v.I("param 1"), v.I("param 2"), v.I("param 3"), v.I("param 4"));
-    FinishSync("ProcessSync", v.Area("script"));
+    m_Action.DoCmd(Int(r.action), r.param1, r.param2, r.param3, r.param4);
+    FinishSync("ProcessSync", r.script);
 }
 
-void SNpc::ProcessSyncTiny(const SRecordValues& v)
+void SNpc::ProcessSyncTiny(const SAppearAtSpawn& r)
 {
     INpcMapLink* link = SGetNpcMapLink();
     if (!link || m_MapIndex < 0)
         return;
     int32_t x = 0, y = 0, spawn = 0;
-    SUnpackNpcPos(v.Area("position"), x, y, spawn);
+    SUnpackNpcPos(r.position, x, y, spawn);
     if (spawn == 1023)
         spawn = -1;
     StoreSpawnPoint(*this, spawn);
@@ -242,7 +241,7 @@ void SNpc::ProcessSyncTiny(const SRecordValues& v)
             m_Represent.SetVisible(0, 0, 1);
         ApplyAppearVisibility(*this);
     }
-    FinishSync("ProcessSyncTiny", v.Area("script"));
+    FinishSync("ProcessSyncTiny", r.script);
 }
 
 // ---- actions ----
@@ -253,38 +252,37 @@ void SNpc::PlaceFromServer(const SLogicVectorBase& pos, int32_t moveKind)
     m_DesyncStart = 0;
 }
 
-void SNpc::ApplyHurt(const SRecordValues& v)
+void SNpc::ApplyHurt(const SHurt& r)
 {
     m_DesyncStart = 0;
-    const int32_t kind = Int(v, "kind") & 15;
+    const int32_t kind = Int(r.kind) & 15;
     // The attacker's combat effects hold the hurt until its cast reaches the hit.
-    if (SNpc* attacker = SNpcSet::Instance() ? SNpcSet::Instance()->FindNpcByID(v.U("attacker")) : nullptr) {
+    if (SNpc* attacker = SNpcSet::Instance() ? SNpcSet::Instance()->FindNpcByID(r.attacker) : nullptr) {
         SNpcCombatResultDesc result;
-        result.m_HitIndex = Int(v, "hit");
+        result.m_HitIndex = Int(r.hit);
         result.m_TargetId = static_cast<uint32_t>(m_Id);
         result.m_Kind = 3;
         result.m_Code = kind | 0x60;
-        result.m_SkillId = Int(v, "skill");
-        const SLogicVectorBase pos = Pos3(v);
-        const int32_t values[10] = {pos.x, pos.y, pos.z, v.I("vector x"), v.I("vector y"), v.I("vector z"),
-                                    Int(v, "param"), Int(v, "value 1"), Int(v, "value 2"), Int(v, "value 3")};
+        result.m_SkillId = Int(r.skill);
+        const int32_t values[10] = {r.x,        r.y,        r.z,         r.vectorX,        r.vectorY,
+                                    r.vectorZ,  Int(r.param), Int(r.value1), Int(r.value2), Int(r.value3)};
         std::memcpy(result.m_Values, values, sizeof values);
         if (attacker->GetCombatEF().AddCombatResult(result))
             return;
     }
-    ChgPos(Pos3(v), 1, 1);
+    ChgPos(Pos(r), 1, 1);
     // A knock-back of the message's velocities; only the low byte of its gravity reaches the action.
-    m_Action.Hurt(kind, 2, v.I("vector x"), v.I("vector y"), v.I("vector z"), Int(v, "param") & 0xFF,
-                  Int(v, "value 1"), Int(v, "value 2"), Int(v, "value 3"));
+    m_Action.Hurt(kind, 2, r.vectorX, r.vectorY, r.vectorZ, Int(r.param) & 0xFF, Int(r.value1), Int(r.value2),
+                  Int(r.value3));
 }
 
-void SNpc::ApplyDeath(const SRecordValues& v)
+void SNpc::ApplyDeath(const SDeath& r)
 {
-    const SLogicVectorBase pos = Pos3(v);
-    const int32_t direction = Int(v, "direction");
+    const SLogicVectorBase pos = Pos(r);
+    const int32_t direction = Int(r.direction);
     if (this != SGetLocalPlayerNpc()) {
-        m_KillerId = v.U("killer");
-        m_KillKind = Int(v, "kind") >> 4;
+        m_KillerId = r.killer;
+        m_KillKind = Int(r.kind) >> 4;
         const SNpcSet* set = SNpcSet::Instance();
         SNpc* killer = set ? set->FindNpcByID(m_KillerId) : nullptr;
         // A casting killer lands the death at its current hit.
@@ -295,8 +293,8 @@ void SNpc::ApplyDeath(const SRecordValues& v)
             result.m_TargetId = static_cast<uint32_t>(m_Id);
             result.m_Kind = 4;
             result.m_SkillId = ef.GetCurSkill();
-            const int32_t values[10] = {pos.x, pos.y, pos.z, v.I("vector x"), v.I("vector y"), v.I("vector z"),
-                                        Int(v, "param"), (Int(v, "kind") & 15) | direction << 16, -1, -1};
+            const int32_t values[10] = {pos.x,     pos.y,        pos.z, r.vectorX, r.vectorY, r.vectorZ, Int(r.param),
+                                        (Int(r.kind) & 15) | direction << 16, -1, -1};
             std::memcpy(result.m_Values, values, sizeof values);
             if (ef.AddCombatResult(result))
                 return;
@@ -305,34 +303,34 @@ void SNpc::ApplyDeath(const SRecordValues& v)
     ChgPos(pos, 5, 1);
     Turn(direction, 1, 1, 1, 0);
     m_DesyncStart = 0;
-    m_Action.DoCmd(NPCDO_DEATH, v.I("vector x"), v.I("vector y"), v.I("vector z"), Int(v, "param"));
+    m_Action.DoCmd(NPCDO_DEATH, r.vectorX, r.vectorY, r.vectorZ, Int(r.param));
 }
 
-void SNpc::ApplyDodge(const SRecordValues& v)
+void SNpc::ApplyDodge(const SDodge& r)
 {
-    Turn(Int(v, "direction"), 1, 1, 1, 0);
-    ChgPos(Pos3(v), 5, 1);
-    m_Action.DoCmd(NPCDO_DODGE, Int(v, "param 1"), Int(v, "param 2"), Int(v, "param 3"), 0);
+    Turn(Int(r.direction), 1, 1, 1, 0);
+    ChgPos(Pos(r), 5, 1);
+    m_Action.DoCmd(NPCDO_DODGE, Int(r.param1), Int(r.param2), Int(r.param3), 0);
 }
 
-void SNpc::ApplyTurnAction(const SRecordValues& v)
+void SNpc::ApplyTurnAction(const STurnAction& r)
 {
-    ChgPos(Pos3(v), 5, 1);
-    m_Action.DoCmd(NPCDO_TURN, Int(v, "direction"), Int(v, "param 1"), Int(v, "param 2"), 0);
+    ChgPos(Pos(r), 5, 1);
+    m_Action.DoCmd(NPCDO_TURN, Int(r.direction), Int(r.param1), Int(r.param2), 0);
 }
 
-void SNpc::ApplyRun(const SRecordValues& v, int32_t p3, int32_t p4)
+void SNpc::ApplyRun(int32_t direction, const SRecordArea& position, int32_t p3, int32_t p4)
 {
     int32_t x = 0, y = 0, extra = 0;
-    SUnpackNpcPos5(v.Area("position"), x, y, extra);
-    StartServerRun(Int(v, "direction"), x, y, p3, p4);
+    SUnpackNpcPos5(position, x, y, extra);
+    StartServerRun(direction, x, y, p3, p4);
 }
 
-void SNpc::ApplyRunChecked(const SRecordValues& v, int32_t p3, int32_t p4)
+void SNpc::ApplyRunChecked(const SRunChecked& r, int32_t p3, int32_t p4)
 {
     int32_t x = 0, y = 0, distance = 0;
-    SUnpackNpcPos(v.Area("position"), x, y, distance);
-    if (!StartServerRun(Int(v, "direction"), x, y, p3, p4 | distance * 256))
+    SUnpackNpcPos(r.position, x, y, distance);
+    if (!StartServerRun(Int(r.direction), x, y, p3, p4 | distance * 256))
         return;
     // The route the server walked and ours may differ; a lasting difference starts the desync.
     INpcMapLink* link = SGetNpcMapLink();
@@ -387,31 +385,31 @@ int32_t PlaceForCast(SNpc& npc, const SRecordArea& packed, int32_t z, bool stopM
 
 }  // namespace
 
-void SNpc::ApplyCastAt(const SRecordValues& v)
+void SNpc::ApplyCastAt(const SCastAt& r)
 {
-    const int32_t skill = PlaceForCast(*this, v.Area("position"), v.I("z"), true);
+    const int32_t skill = PlaceForCast(*this, r.position, r.z, true);
     if (skill >= 0)
-        m_Action.DoCmd(NPCDO_SKILL, skill, v.I("param 1"), v.I("param 2"), v.I("param 3"));
+        m_Action.DoCmd(NPCDO_SKILL, skill, r.param1, r.param2, r.param3);
 }
 
-void SNpc::ApplyCastAtTarget(const SRecordValues& v)
+void SNpc::ApplyCastAtTarget(const SCastAtTarget& r)
 {
     // z travels times 256 with four flag bits below it.
-    const int32_t skill = PlaceForCast(*this, v.Area("position"), v.I("z") >> 8, true);
+    const int32_t skill = PlaceForCast(*this, r.position, r.z >> 8, true);
     if (skill >= 0)
-        m_Action.DoCmd(NPCDO_SKILL, skill, -2, Int(v, "param 1"), Int(v, "param 2"));
+        m_Action.DoCmd(NPCDO_SKILL, skill, -2, Int(r.param1), Int(r.param2));
 }
 
-void SNpc::ApplyJumpCast(const SRecordValues& v)
+void SNpc::ApplyJumpCast(const SJumpCast& r)
 {
-    const int32_t skill = PlaceForCast(*this, v.Area("position"), v.I("z"), false);
+    const int32_t skill = PlaceForCast(*this, r.position, r.z, false);
     if (skill < 0)
         return;
     if (!m_Action.IsMoving()) {
         m_Action.ForceStand();
-        m_Action.DoCmd(NPCDO_JUMP, v.I("jump x"), v.I("jump y"), v.I("jump z"), Int(v, "jump param"));
+        m_Action.DoCmd(NPCDO_JUMP, r.jumpX, r.jumpY, r.jumpZ, Int(r.jumpParam));
     }
-    m_Action.DoCmd(NPCDO_SKILL, skill, v.I("param 1"), v.I("param 2"), v.I("param 3"));
+    m_Action.DoCmd(NPCDO_SKILL, skill, r.param1, r.param2, r.param3);
 }
 
 void SNpc::SetCastDir(int32_t direction, int32_t pitch, int32_t third)
@@ -423,50 +421,52 @@ void SNpc::SetCastDir(int32_t direction, int32_t pitch, int32_t third)
     m_Action.RequestCastTurn(direction & 0xFFFF, pitch, third);
 }
 
-void SNpc::ApplyCastDir(const SRecordValues& v) { SetCastDir(Int(v, "direction"), Int(v, "pitch"), -1); }
+void SNpc::ApplyCastDir(const SCastDir& r) { SetCastDir(Int(r.direction), Int(r.pitch), -1); }
 
-void SNpc::ApplyCastDirAt(const SRecordValues& v)
+void SNpc::ApplyCastDirAt(const SCastDirAt& r)
 {
     if (!SIsValidNpcMap(m_MapIndex))
         return;
-    PlaceFromServer(Pos3(v), 5);
-    ApplyCastDir(v);
+    PlaceFromServer(Pos(r), 5);
+    SetCastDir(Int(r.direction), Int(r.pitch), -1);
 }
 
-void SNpc::ApplySkillHitAt(const SRecordValues& v)
+void SNpc::ApplySkillHitAt(const SSkillHitAt& r)
 {
     // The position is shown for the hit; other characters go back to where they were.
     const SLogicVectorBase old = m_Pos;
-    ChgPos(Pos3(v), 0, 1);
-    ApplySkillHit(v);
+    ChgPos(Pos(r), 0, 1);
+    ApplySkillHit();
     if (this != SGetLocalPlayerNpc())
         ChgPos(old, 0, 1);
 }
 
-void SNpc::ApplySkillHit(const SRecordValues& /*v*/)
+void SNpc::ApplySkillHit()
 {
     // The skill's cast notice takes no action on this client: nothing to tell the skill list.
 }
 
-void SNpc::ApplyCastPush(const SRecordValues& v)
+void SNpc::ApplyCastPush(const SCastPush& r)
 {
-    ChgPos(Pos3(v), 5, 1);
+    ChgPos(Pos(r), 5, 1);
     if (m_Action.GetCurKind() != NPCDO_SKILL)
         return;
-    const int32_t distance = v.I("distance");
-    m_Action.GetMover().SetChannel(1, {v.I("push x"), v.I("push y"), 0}, {0, 0, 0}, distance > 0 ? 1 : 0,
+    const int32_t distance = r.distance;
+    m_Action.GetMover().SetChannel(1, {r.pushX, r.pushY, 0}, {0, 0, 0}, distance > 0 ? 1 : 0,
                                    distance > 0 ? distance : 0, 0);
 }
 
 void SNpc::ApplyGlide(uint32_t mode, const SRecordValues& g)
 {
     switch (mode) {
-    case 0:
-        PlaceFromServer(Pos3(g), 5);
-        GlideTo({g.I("to x"), g.I("to y"), g.I("to z")}, g.I("distance"));
+    case 0: {
+        const SGlideMove m = SRecordAs<SGlideMove>(g);
+        PlaceFromServer(Pos(m), 5);
+        GlideTo({m.toX, m.toY, m.toZ}, m.distance);
         break;
+    }
     case 1:
-        m_Action.GlideSync(1, g.I("value"));
+        m_Action.GlideSync(1, SRecordAs<SGlideSync>(g).value);
         break;
     case 2:
         m_Action.GlideSync(2, -1);
@@ -476,83 +476,78 @@ void SNpc::ApplyGlide(uint32_t mode, const SRecordValues& g)
     }
 }
 
-void SNpc::ApplySpecialAct(const SRecordValues& v)
+void SNpc::ApplySpecialAct(const SSpecialAct& r)
 {
-    const int32_t direction = Int(v, "direction");
+    const int32_t direction = Int(r.direction);
     Turn(direction, 1, 1, 1, 0);
-    PlaceFromServer(Pos3(v), 5);
-    m_Action.DoCmd(NPCDO_SPECIALACTION, Int(v, "action"), Int(v, "param low") | Int(v, "param high") << 8 | 100 << 16,
-                   Int(v, "value low") | Int(v, "value high") << 16, Int(v, "extra") | direction << 8);
+    PlaceFromServer(Pos(r), 5);
+    m_Action.DoCmd(NPCDO_SPECIALACTION, Int(r.action), Int(r.paramLow) | Int(r.paramHigh) << 8 | 100 << 16,
+                   Int(r.valueLow) | Int(r.valueHigh) << 16, Int(r.extra) | direction << 8);
 }
 
-void SNpc::ApplyAttach(const SRecordValues& v)
-{
-    m_Action.DoCmd(NPCDO_ATTACH, v.I("target"), Int(v, "param 1"), Int(v, "param 2"), 0);
-}
+void SNpc::ApplyAttach(const SAttach& r) { m_Action.DoCmd(NPCDO_ATTACH, r.target, Int(r.param1), Int(r.param2), 0); }
 
-void SNpc::ApplyAttachDone(const SRecordValues& v, bool withPos)
+void SNpc::ApplyAttachDone(const SLogicVectorBase* pos)
 {
     if (!m_Action.IsAttached())
         return;
-    if (withPos)
-        ChgPos(Pos3(v), 2, 1);
+    if (pos)
+        ChgPos(*pos, 2, 1);
     m_Action.Release();
 }
 
-void SNpc::ApplyJump(const SRecordValues& v)
+void SNpc::ApplyJump(const SJump& r)
 {
-    PlaceFromServer(Pos3(v), 5);
+    PlaceFromServer(Pos(r), 5);
     if (this != SGetLocalPlayerNpc())
-        Turn(Int(v, "direction"), 1, 1, 1, 0);
-    const int32_t type = Int(v, "type");
-    m_Action.DoCmd(NPCDO_JUMP, v.I("jump x"), v.I("jump y"), v.I("jump z"), (type & 15) << 8 | type >> 4);
+        Turn(Int(r.direction), 1, 1, 1, 0);
+    const int32_t type = Int(r.type);
+    m_Action.DoCmd(NPCDO_JUMP, r.jumpX, r.jumpY, r.jumpZ, (type & 15) << 8 | type >> 4);
 }
 
-void SNpc::ApplyJumpFix(const SRecordValues& v)
+void SNpc::ApplyJumpFix(const SJump& r)
 {
     if (GetPosCheck() == 1)
         return;
     m_DesyncStart = 0;
-    ChgPos(Pos3(v), 0, 1);
+    ChgPos(Pos(r), 0, 1);
     if (m_Action.GetCurKind() != NPCDO_JUMP)
         return;
-    m_Action.SetJumpVector({v.I("jump x"), v.I("jump y"), v.I("jump z")});
-    m_Action.GetMover().Seek(Int(v, "type"));
+    m_Action.SetJumpVector({r.jumpX, r.jumpY, r.jumpZ});
+    m_Action.GetMover().Seek(Int(r.type));
     ChgPos(m_Pos, 5, 1);
 }
 
-void SNpc::ApplyTransfer(const SRecordValues& v)
+void SNpc::ApplyTransfer(const STransfer& r)
 {
-    TransTo(Pos3(v), Int(v, "map"), Int(v, "kind"));
+    TransTo(Pos(r), Int(r.map), Int(r.kind));
     m_DesyncStart = 0;
 }
 
-void SNpc::ApplyCastEffect(const SRecordValues& v)
+void SNpc::ApplyCastEffect(const SCastEffect& r)
 {
-    const uint32_t targetId = v.U("target");
     const SNpcSet* set = SNpcSet::Instance();
-    SNpc* target = targetId != 0 && set ? set->FindNpcByID(targetId) : nullptr;
-    m_Represent.ClientCastEF(Int(v, "effect"), target ? target->GetRepresent().GetNodeId() : 0);
+    SNpc* target = r.target != 0 && set ? set->FindNpcByID(r.target) : nullptr;
+    m_Represent.ClientCastEF(Int(r.effect), target ? target->GetRepresent().GetNodeId() : 0);
 }
 
-void SNpc::ApplyBodyEffect(const SRecordValues& v)
+void SNpc::ApplyBodyEffect(const SBodyEffect& r)
 {
-    if (v.U("on") != 0)
-        m_Represent.AddBodyEF(Int(v, "effect"), 1, 1);
+    if (r.on != 0)
+        m_Represent.AddBodyEF(Int(r.effect), 1, 1);
     else
-        m_Represent.RmvBodyEF(Int(v, "effect"));
+        m_Represent.RmvBodyEF(Int(r.effect));
 }
 
 void SNpc::ApplyAppear() { m_Action.DoCmd(NPCDO_REVIVE, 0, 0, 0, 0); }
 
-void SNpc::ApplyServerPos(const SRecordValues& v) { m_ServerMarker.SetPos(Pos3(v)); }
+void SNpc::ApplyServerPos(const SPosOnly& r) { m_ServerMarker.SetPos(Pos(r)); }
 
-void SNpc::ApplyLook(const SRecordValues& v)
+void SNpc::ApplyLook(const SLook& r)
 {
-    v.ForEach("figures", [this](const SRecordValues& e) { ChgFigure(Int(e, "part"), Int(e, "figure")); });
-    static const char* const kEffects[] = {"effect 0", "effect 1", "effect 2", "effect 3"};
-    for (const char* effect : kEffects)
-        m_Represent.AddBodyEF(Int(v, effect), 1, 1);
+    r.figures.Each<SFigure>([this](const SFigure& e) { ChgFigure(Int(e.part), Int(e.figure)); });
+    for (const uint32_t effect : {r.effect0, r.effect1, r.effect2, r.effect3})
+        m_Represent.AddBodyEF(Int(effect), 1, 1);
 }
 
 void SNpc::ApplyDirection(int32_t direction)
@@ -561,18 +556,17 @@ void SNpc::ApplyDirection(int32_t direction)
         Turn(direction, 0, 0, 1, 0);
 }
 
-void SNpc::ApplyMoverChannel(const SRecordValues& v)
+void SNpc::ApplyMoverChannel(const SMoverChannel& r)
 {
     // The units word says whether the values are already in 1/1024 units.
-    m_Action.GetMover().SetChannel(Int(v, "channel"), {v.I("x"), v.I("y"), v.I("z")},
-                                   {static_cast<int8_t>(v.U("turn x")), static_cast<int8_t>(v.U("turn y")),
-                                    v.I("turn z")},
-                                   0, 0, v.I("units") != 0 ? 1 : 0);
+    m_Action.GetMover().SetChannel(Int(r.channel), {r.x, r.y, r.z},
+                                   {static_cast<int8_t>(r.turnX), static_cast<int8_t>(r.turnY), r.turnZ}, 0, 0,
+                                   r.units != 0 ? 1 : 0);
 }
 
-void SNpc::ApplyRoute(const SRecordValues& v)
+void SNpc::ApplyRoute(const SPosOnly& r)
 {
-    const SLogicVectorBase target = Pos3(v);
+    const SLogicVectorBase target = Pos(r);
     INpcMapLink* link = SGetNpcMapLink();
     const bool local = this == SGetLocalPlayerNpc();
     if (m_Action.CanInterrupt() && !local && link && link->BuildRoute(m_PoolIndex, m_Pos, target)) {
@@ -585,13 +579,13 @@ void SNpc::ApplyRoute(const SRecordValues& v)
         hooks.ResetAutoPath();
 }
 
-void SNpc::ApplyActionFix(const SRecordValues& v)
+void SNpc::ApplyActionFix(const SActionFix& r)
 {
-    const SLogicVectorBase pos = Pos3(v);
-    if (m_Action.GetCurAct() == Int(v, "action")) {
+    const SLogicVectorBase pos = Pos(r);
+    if (m_Action.GetCurAct() == Int(r.action)) {
         ChgPos(pos, 5, 1);
-        m_Action.GetMover().SeekShown(1, Int(v, "seek"));
-        m_Action.GetMover().SetChannel0({v.I("vector x"), v.I("vector y"), v.I("vector z")}, {0, 0, 0});
+        m_Action.GetMover().SeekShown(1, Int(r.seek));
+        m_Action.GetMover().SetChannel0({r.vectorX, r.vectorY, r.vectorZ}, {0, 0, 0});
         return;
     }
     if (Dist3D2(m_Pos, pos) >= 100 * 100)

@@ -11,6 +11,7 @@
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_player_link.h"
+#include "client/logic/npc/npc_records.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/npc/npc_upper_hooks.h"
@@ -27,84 +28,7 @@ constexpr uint8_t kLastCategory = 73;
 constexpr int32_t kAppearEffect = 20;
 constexpr int32_t kLeaveEffect = 21;
 
-// The character records after their category byte; the category picks the layout. Every record
-// but the enter and appear ones names its character by the id after the category.
-using namespace SRecordFields;
-constexpr SRecordField kEnter[] = {U32("npc"),    U16("template"), U8("level"),          U16("life"),
-                                   I32("life limit"), I32("attack"), I32("magic attack"), I32("explode"),
-                                   I32("explode resist"), I32("ministun"), Skip(4),        I32("defense"),
-                                   I32("magic defense"), CText("name"), CText("append")};
-// The name takes its 17 bytes whole; the rest goes to the script's "ProcessSync".
-constexpr SRecordField kAppear[] = {U32("npc"),     Bytes("position", 6), U16("direction"), U8("speed"),
-                                    U8("level"),    U16("turn"),          U8("action"),      I32("param 1"),
-                                    I32("param 2"), I32("param 3"),       I32("param 4"),    U16("flags"),
-                                    U8("figure"),   Bytes("name", 17),    Rest("script")};
-constexpr SRecordField kAppearAtSpawn[] = {U32("npc"), Bytes("position", 6), U16("direction"), Skip(1),
-                                           Rest("script")};
-constexpr SRecordField kLeave[] = {U32("npc"), U8("effect")};
-// The record length table fixes 21 bytes, 8 more than the fields: the table holds (as with the
-// status record 91) and the rest is not read. The same goes for 28, 39, 49 and 50.
-constexpr SRecordField kLifeMana[] = {U32("npc"), I32("life"), I32("mana"), Skip(8)};
-constexpr SRecordField kIdOnly[] = {U32("npc")};
-constexpr SRecordField kIgnoredWithId[] = {U32("npc"), Skip(3)};
-constexpr SRecordField kNumericFields[] = {U8("key"), I32("value")};
-constexpr SRecordLayout kNumeric = SRecordLayoutOf(0, kNumericFields);
-// As many whole entries as the record holds; a cut last one is not read.
-constexpr SRecordField kNumerics[] = {U32("npc"), List("entries", kNumeric, SRecordListCount::Whole)};
-// Entries {key, mask, one int32 per set bit}: walked and checked whole by SNpcWalkMaskedEntries.
-constexpr SRecordField kMasked[] = {U32("npc"), Rest("entries")};
-constexpr SRecordField kHurt[] = {U32("npc"),      I32("x"),        I32("y"),        I32("z"),
-                                  I16("vector x"), I16("vector y"), I16("vector z"), U16("param"),
-                                  U8("value 1"),   U8("kind"),      U8("value 2"),   U8("value 3"),
-                                  U32("attacker"), U16("skill"),    U8("hit")};
-constexpr SRecordField kDeath[] = {U32("npc"),      U32("killer"),   I32("x"),     I32("y"),
-                                   I32("z"),        I16("vector x"), I16("vector y"), I16("vector z"),
-                                   U16("param"),    U16("direction"), U8("kind")};
-constexpr SRecordField kDodge[] = {U32("npc"), U16("direction"), U8("param 1"), U8("param 2"),
-                                   I32("x"),   I32("y"),         I32("z"),       U8("param 3")};
-constexpr SRecordField kTurnAction[] = {U32("npc"), U16("direction"), U8("param 1"), U8("param 2"),
-                                        I32("x"),   I32("y"),         I32("z")};
-constexpr SRecordField kRun[] = {U32("npc"), U16("direction"), Bytes("position", 5)};
-constexpr SRecordField kRunLong[] = {U32("npc"), U16("direction"), Bytes("position", 5), Skip(3)};
-constexpr SRecordField kRunChecked[] = {U32("npc"), U16("direction"), Bytes("position", 6)};
-constexpr SRecordField kCastAt[] = {U32("npc"), Skip(1), I32("param 1"), I32("param 2"), I32("param 3"), I32("z"),
-                                    Bytes("position", 6)};
-// z travels times 256 with four flag bits below it.
-constexpr SRecordField kCastAtTarget[] = {U32("npc"), U16("param 1"), U16("param 2"), I32("z"), Bytes("position", 6)};
-constexpr SRecordField kJumpCast[] = {U32("npc"),      Skip(1),          I32("param 1"),  I32("param 2"),
-                                      I32("param 3"),  I32("z"),         I16("jump x"),   I16("jump y"),
-                                      I16("jump z"),   U8("jump param"), Bytes("position", 6)};
-constexpr SRecordField kCastDir[] = {U32("npc"), U16("direction"), U16("pitch")};
-constexpr SRecordField kCastDirAt[] = {U32("npc"), U16("direction"), U16("pitch"), I32("x"), I32("y"), I32("z")};
-constexpr SRecordField kSkillHitAt[] = {U32("npc"), Skip(14), I32("x"), I32("y"), I32("z"), Skip(10)};
-constexpr SRecordField kSkillHit[] = {U32("npc"), Skip(24)};
-constexpr SRecordField kCastPush[] = {U32("npc"),    I32("x"),      I32("y"),       I32("z"),
-                                      I32("push x"), I32("push y"), I16("distance")};
-// What follows the glide's mode depends on it: SNpc::ApplyGlide reads it by the mode's layout.
-constexpr SRecordField kGlide[] = {U32("npc"), U8("mode"), Rest("glide")};
-constexpr SRecordField kSpecialAct[] = {U32("npc"),      U8("action"),     U8("param high"), U8("param low"),
-                                        U8("value low"), U8("value high"), U16("direction"), U8("extra"),
-                                        I32("x"), I32("y"), I32("z")};
-constexpr SRecordField kAttach[] = {U32("npc"), I32("target"), U8("param 1"), U8("param 2")};
-constexpr SRecordField kPosOnly[] = {U32("npc"), I32("x"), I32("y"), I32("z")};
-constexpr SRecordField kJump[] = {U32("npc"),    U16("direction"), I32("x"),      I32("y"), I32("z"),
-                                  I16("jump x"), I16("jump y"),    I16("jump z"), U8("type")};
-constexpr SRecordField kTransfer[] = {U32("npc"), I32("x"), I32("y"), I32("z"), U16("map"), U8("kind")};
-constexpr SRecordField kCastEffect[] = {U32("npc"), U16("effect"), U32("target")};
-constexpr SRecordField kBodyEffect[] = {U32("npc"), U8("on"), U16("effect")};
-constexpr SRecordField kFigureFields[] = {U8("part"), U8("figure")};
-constexpr SRecordLayout kFigure = SRecordLayoutOf(0, kFigureFields);
-constexpr SRecordField kLook[] = {U32("npc"),       U16("effect 0"), U16("effect 1"), U16("effect 2"),
-                                  U16("effect 3"), List("figures", kFigure, SRecordListCount::Whole)};
-constexpr SRecordField kIgnored[] = {Rest("ignored")};
-constexpr SRecordField kDirection[] = {U32("npc"), U16("direction")};
-constexpr SRecordField kDirectionLate[] = {U32("npc"), Skip(2), U16("direction")};
-constexpr SRecordField kMoverChannel[] = {U32("npc"), I16("units"), U8("channel"), I16("x"), I16("y"), I16("z"),
-                                          U8("turn x"), U8("turn y"), I32("turn z")};
-constexpr SRecordField kType[] = {U32("npc"), U32("type")};
-constexpr SRecordField kActionFix[] = {U32("npc"),      U8("action"),    U8("seek"),     I32("x"), I32("y"),
-                                       I32("z"),        I16("vector x"), I16("vector y"), I16("vector z")};
-constexpr SRecordField kLevel[] = {U32("npc"), U8("level")};
+using namespace SNpcRecords;
 constexpr SRecordLayout kNpcLayouts[] = {
     SRecordLayoutOf(23, kEnter),        SRecordLayoutOf(24, kAppear),         SRecordLayoutOf(25, kAppearAtSpawn),
     SRecordLayoutOf(26, kLeave),        SRecordLayoutOf(27, kLifeMana),       SRecordLayoutOf(28, kIgnoredWithId),
@@ -125,17 +49,20 @@ constexpr SRecordLayout kNpcLayouts[] = {
     SRecordLayoutOf(71, kType),         SRecordLayoutOf(72, kActionFix),      SRecordLayoutOf(73, kLevel)};
 constexpr SRecordSchema kNpcSchema = SRecordSchemaOf("Npc", false, kNpcLayouts);
 
-// What follows a glide's mode: a move (mode 0) or a sync value (mode 1); mode 2 needs nothing.
-constexpr SRecordField kGlideMoveFields[] = {I32("x"), I32("y"), I32("z"), I32("to x"), I32("to y"), I32("to z"),
-                                             I32("distance")};
-constexpr SRecordField kGlideSyncFields[] = {I32("value")};
-constexpr SRecordLayout kGlideModes[] = {SRecordLayoutOf(0, kGlideMoveFields), SRecordLayoutOf(1, kGlideSyncFields),
-                                         SRecordLayout{2, nullptr, 0}};
+// Reads the record as its layout's struct R and applies it to the character it names, when known.
+template <class R, class F>
+void ApplyTo(const SNpcSet& set, const SRecordValues& v, F&& apply)
+{
+    const R r = SRecordAs<R>(v);
+    if (SNpc* npc = set.FindNpcByID(r.npc))
+        apply(*npc, r);
+}
 
-constexpr SRecordField kMaskHeadFields[] = {U8("key"), U8("mask")};
-constexpr SRecordLayout kMaskHead = SRecordLayoutOf(0, kMaskHeadFields);
-constexpr SRecordField kMaskValueFields[] = {I32("value")};
-constexpr SRecordLayout kMaskValue = SRecordLayoutOf(0, kMaskValueFields);
+template <class R>
+void ApplyTo(const SNpcSet& set, const SRecordValues& v, void (SNpc::*apply)(const R&))
+{
+    ApplyTo<R>(set, v, [apply](SNpc& npc, const R& r) { (npc.*apply)(r); });
+}
 
 void CallTableFunction(const char* table, const char* function)
 {
@@ -155,8 +82,9 @@ bool SNpcWalkMaskedEntries(const SRecordArea& entries, uint32_t valueBits, SNpcM
         if (used < 0)
             return false;
         pos += static_cast<uint32_t>(used);
-        const int32_t key = static_cast<int32_t>(head.U("key"));
-        const uint32_t mask = head.U("mask") & valueBits;
+        const SMaskHead h = SRecordAs<SMaskHead>(head);
+        const int32_t key = Int(h.key);
+        const uint32_t mask = h.mask & valueBits;
         for (int32_t bit = 0; bit < 8; ++bit) {
             if (!(mask & (1u << bit)))
                 continue;
@@ -165,14 +93,12 @@ bool SNpcWalkMaskedEntries(const SRecordArea& entries, uint32_t valueBits, SNpcM
             if (n < 0)
                 return false;
             if (visit)
-                visit(user, key, bit, value.I("value"));
+                visit(user, key, bit, SRecordAs<SMaskValue>(value).value);
             pos += static_cast<uint32_t>(n);
         }
     }
     return true;
 }
-
-SLogicVectorBase SNpcRecordPos(const SRecordValues& v) { return {v.I("x"), v.I("y"), v.I("z")}; }
 
 void SUnpackNpcPos(const SRecordArea& packed, int32_t& x, int32_t& y, int32_t& extra)
 {
@@ -235,22 +161,21 @@ void SNpcSet::ProcessRecord(const SRecordValues& v)
     case 30:
     case 31:
         // The masked entries are checked whole before any is applied.
-        if (!SNpcWalkMaskedEntries(v.Area("entries"), category == 30 ? 0x0F : 0xFF, nullptr, nullptr)) {
+        if (!SNpcWalkMaskedEntries(SRecordAs<SMasked>(v).entries, category == 30 ? 0x0F : 0xFF, nullptr, nullptr)) {
             SRefuseRecord("Npc", category, 0, v.GetLength(), "entries");
             return;
         }
         break;
     case 52: {
         // A mode's values are read whole by its layout; a mode past them carries nothing to do.
-        const uint32_t mode = v.U("mode");
-        const SRecordArea rest = v.Area("glide");
+        const SGlide r = SRecordAs<SGlide>(v);
         SRecordValues g;
-        if (mode < 3 && SDecodeRecordEntry(kGlideModes[mode], rest.data, rest.size, g) < 0) {
+        if (r.mode < 3 && SDecodeRecordEntry(kGlideModes[r.mode], r.glide.data, r.glide.size, g) < 0) {
             SRefuseRecord("Npc", category, 0, v.GetLength(), "glide");
             return;
         }
-        if (SNpc* npc = FindNpcByID(v.U("npc")))
-            npc->ApplyGlide(mode, g);
+        if (SNpc* npc = FindNpcByID(r.npc))
+            npc->ApplyGlide(r.mode, g);
         return;
     }
     case 65:
@@ -258,14 +183,14 @@ void SNpcSet::ProcessRecord(const SRecordValues& v)
     default:
         break;
     }
-    if (SNpc* npc = FindNpcByID(v.U("npc")))
-        ApplyToNpc(*npc, v);
+    ApplyToNpc(v);
 }
 
 void SNpcSet::OnEnter(const SRecordValues& v)
 {
-    const uint32_t id = v.U("npc");
-    const int32_t level = static_cast<int32_t>(v.U("level"));
+    const SEnter r = SRecordAs<SEnter>(v);
+    const uint32_t id = r.npc;
+    const int32_t level = Int(r.level);
     int32_t index = FindNpcIndexByID(id);
     bool known = true;
     if (SNpc* npc = SGetLiveNpc(index)) {
@@ -274,7 +199,7 @@ void SNpcSet::OnEnter(const SRecordValues& v)
         index = mine->GetIndex();
         RekeyNpc(index, id);
     } else {
-        index = Create(static_cast<int32_t>(v.U("template")), level, -1, true, id, 1);
+        index = Create(Int(r.templateId), level, -1, true, id, 1);
         known = false;
     }
     SNpc* npc = SGetLiveNpc(index);
@@ -283,7 +208,7 @@ void SNpcSet::OnEnter(const SRecordValues& v)
     const uint32_t playerId = SGetNpcPlayerLink().TakeCharacter(index);
     npc->SetPlayerIndex(0);
     npc->SetPlayerId(playerId);
-    npc->ApplyEnterInfo(v, known);
+    npc->ApplyEnterInfo(r, known);
     RegisterPlayerNpc(playerId, index);
     if (SGetNpcUpperHooks().RefreshBackpackSize)
         SGetNpcUpperHooks().RefreshBackpackSize();
@@ -295,7 +220,8 @@ void SNpcSet::OnEnter(const SRecordValues& v)
 
 void SNpcSet::OnAppear(const SRecordValues& v)
 {
-    const uint32_t id = v.U("npc");
+    const SAppear r = SRecordAs<SAppear>(v);
+    const uint32_t id = r.npc;
     const int32_t old = FindNpcIndexByID(id);
     if (old >= 0)
         Destroy(old);
@@ -304,27 +230,27 @@ void SNpcSet::OnAppear(const SRecordValues& v)
     if (map < 0 || !SIsValidNpcMap(map))
         return;
     int32_t x = 0, y = 0, templateId = 0;
-    SUnpackNpcPos(v.Area("position"), x, y, templateId);
+    SUnpackNpcPos(r.position, x, y, templateId);
     SNpcTemplateQueryer q(templateId);
     const int32_t createModel = !q.IsValid() || q.GetInt(NPCTA_TYPE) != 0 ? 1 : (link->ShowsPlayers(map) ? 1 : 0);
-    const int32_t index = CreateOnMap(templateId, static_cast<int32_t>(v.U("level")), map, x, y,
-                                      static_cast<int32_t>(v.U("direction")), false, id, false, "", 0, 0, -1,
-                                      createModel);
+    const int32_t index = CreateOnMap(templateId, Int(r.level), map, x, y, Int(r.direction), false, id, false, "",
+                                      0, 0, -1, createModel);
     SNpc* npc = SGetLiveNpc(index);
     if (!npc)
         return;
-    npc->ProcessSync(v);
-    npc->SetName(v.Str("name").c_str());
-    npc->ChgFigure(0, static_cast<int32_t>(v.U("figure")));
+    npc->ProcessSync(r);
+    npc->SetName(r.name.Text().c_str());
+    npc->ChgFigure(0, Int(r.figure));
     npc->GetAI().OnRevive();
-    if ((v.U("flags") & 0x800) && npc->GetType() == NPC_TYPE_PLAYER)
+    if ((r.flags & 0x800) && npc->GetType() == NPC_TYPE_PLAYER)
         npc->GetRepresent().ClientCastEF(kAppearEffect, -1);
     SRaiseNpcEvent("OnMapEvent", "OnPlayerAdded", npc);
 }
 
 void SNpcSet::OnAppearAtSpawn(const SRecordValues& v)
 {
-    const uint32_t id = v.U("npc");
+    const SAppearAtSpawn r = SRecordAs<SAppearAtSpawn>(v);
+    const uint32_t id = r.npc;
     const int32_t old = FindNpcIndexByID(id);
     if (old >= 0)
         Destroy(old);
@@ -333,28 +259,28 @@ void SNpcSet::OnAppearAtSpawn(const SRecordValues& v)
     if (map < 0 || !SIsValidNpcMap(map) || !link->HasSpawnTable(map))
         return;
     int32_t x = 0, y = 0, spawn = 0;
-    SUnpackNpcPos(v.Area("position"), x, y, spawn);
+    SUnpackNpcPos(r.position, x, y, spawn);
     const int32_t templateId = link->GetSpawnInt(map, spawn + 1, 2);
     const int32_t level = link->GetSpawnInt(map, spawn + 1, 3);
     const int32_t index =
-        CreateOnMap(templateId, level, map, x, y, static_cast<int32_t>(v.U("direction")), false, id, false, "", 0, 0,
-                    -1, 1);
+        CreateOnMap(templateId, level, map, x, y, Int(r.direction), false, id, false, "", 0, 0, -1, 1);
     if (SNpc* npc = SGetLiveNpc(index)) {
-        npc->ProcessSyncTiny(v);
+        npc->ProcessSyncTiny(r);
         npc->GetAI().OnRevive();
     }
 }
 
 void SNpcSet::OnLeave(const SRecordValues& v)
 {
-    const uint32_t id = v.U("npc");
+    const SLeave r = SRecordAs<SLeave>(v);
+    const uint32_t id = r.npc;
     const int32_t index = FindNpcIndexByID(id);
     SNpc* npc = SGetLiveNpc(index);
     if (id == 0 || !npc)
         return;
     if (npc->GetType() == NPC_TYPE_PLAYER) {
         SRaiseNpcEvent("OnMapEvent", "OnPlayerLeft", npc);
-        if (v.U("effect") == 1)
+        if (r.effect == 1)
             npc->GetRepresent().ClientCastEF(kLeaveEffect, -1);
     }
     const SNpc* me = SGetLocalPlayerNpc();
@@ -364,50 +290,68 @@ void SNpcSet::OnLeave(const SRecordValues& v)
     Destroy(index);
 }
 
-void SNpcSet::ApplyToNpc(SNpc& npc, const SRecordValues& v)
+void SNpcSet::ApplyToNpc(const SRecordValues& v)
 {
+    const SNpcSet& set = *this;
     switch (v.GetCategory()) {
-    case 27: npc.ApplyLifeMana(v.I("life"), v.I("mana")); break;
-    case 29: npc.ApplyNumerics(v); break;
-    case 30: npc.ApplyCompoundAttrs(v); break;
-    case 31: npc.ApplyExtraCompounds(v); break;
-    case 32: npc.ApplyHurt(v); break;
-    case 34: npc.ApplyDeath(v); break;
-    case 35: npc.ApplyDodge(v); break;
-    case 36: npc.ApplyTurnAction(v); break;
-    case 37: npc.ApplyRun(v, 0, 0); break;
-    case 38: npc.ApplyRunChecked(v, 0, 0); break;
-    case 39: npc.ApplyRun(v, 1, 0); break;
-    case 40: npc.ApplyRunChecked(v, 1, 0); break;
-    case 41: npc.ApplyRun(v, 0, 1); break;
-    case 42: npc.ApplyRunChecked(v, 0, 1); break;
-    case 43: npc.ApplyStop(); break;
-    case 44: npc.ApplyCastAt(v); break;
-    case 45: npc.ApplyCastAtTarget(v); break;
-    case 46: npc.ApplyJumpCast(v); break;
-    case 47: npc.ApplyCastDir(v); break;
-    case 48: npc.ApplyCastDirAt(v); break;
-    case 49: npc.ApplySkillHitAt(v); break;
-    case 50: npc.ApplySkillHit(v); break;
-    case 51: npc.ApplyCastPush(v); break;
-    case 53: npc.ApplySpecialAct(v); break;
-    case 54: npc.ApplyAttach(v); break;
-    case 55: npc.ApplyAttachDone(v, false); break;
-    case 56: npc.ApplyAttachDone(v, true); break;
-    case 57: npc.ApplyJump(v); break;
-    case 58: npc.ApplyJumpFix(v); break;
-    case 59: npc.ApplyTransfer(v); break;
-    case 60: npc.ApplyCastEffect(v); break;
-    case 61: npc.ApplyBodyEffect(v); break;
-    case 62: npc.ApplyAppear(); break;
-    case 63: npc.ApplyServerPos(v); break;
-    case 64: npc.ApplyLook(v); break;
-    case 66: case 67: case 68: npc.ApplyDirection(static_cast<int32_t>(v.U("direction"))); break;
-    case 69: npc.ApplyMoverChannel(v); break;
-    case 70: npc.ApplyRoute(v); break;
-    case 71: npc.SetType(v.I("type")); break;
-    case 72: npc.ApplyActionFix(v); break;
-    case 73: npc.SetLevel(static_cast<int32_t>(v.U("level"))); break;
+    case 27: ApplyTo<SLifeMana>(set, v, [](SNpc& n, const SLifeMana& r) { n.ApplyLifeMana(r.life, r.mana); }); break;
+    case 29: ApplyTo(set, v, &SNpc::ApplyNumerics); break;
+    case 30: ApplyTo(set, v, &SNpc::ApplyCompoundAttrs); break;
+    case 31: ApplyTo(set, v, &SNpc::ApplyExtraCompounds); break;
+    case 32: ApplyTo(set, v, &SNpc::ApplyHurt); break;
+    case 34: ApplyTo(set, v, &SNpc::ApplyDeath); break;
+    case 35: ApplyTo(set, v, &SNpc::ApplyDodge); break;
+    case 36: ApplyTo(set, v, &SNpc::ApplyTurnAction); break;
+    case 37:
+        ApplyTo<SRun>(set, v, [](SNpc& n, const SRun& r) { n.ApplyRun(Int(r.direction), r.position, 0, 0); });
+        break;
+    case 38: ApplyTo<SRunChecked>(set, v, [](SNpc& n, const SRunChecked& r) { n.ApplyRunChecked(r, 0, 0); }); break;
+    case 39:
+        ApplyTo<SRunLong>(set, v, [](SNpc& n, const SRunLong& r) { n.ApplyRun(Int(r.direction), r.position, 1, 0); });
+        break;
+    case 40: ApplyTo<SRunChecked>(set, v, [](SNpc& n, const SRunChecked& r) { n.ApplyRunChecked(r, 1, 0); }); break;
+    case 41:
+        ApplyTo<SRun>(set, v, [](SNpc& n, const SRun& r) { n.ApplyRun(Int(r.direction), r.position, 0, 1); });
+        break;
+    case 42: ApplyTo<SRunChecked>(set, v, [](SNpc& n, const SRunChecked& r) { n.ApplyRunChecked(r, 0, 1); }); break;
+    case 43: ApplyTo<SIdOnly>(set, v, [](SNpc& n, const SIdOnly&) { n.ApplyStop(); }); break;
+    case 44: ApplyTo(set, v, &SNpc::ApplyCastAt); break;
+    case 45: ApplyTo(set, v, &SNpc::ApplyCastAtTarget); break;
+    case 46: ApplyTo(set, v, &SNpc::ApplyJumpCast); break;
+    case 47: ApplyTo(set, v, &SNpc::ApplyCastDir); break;
+    case 48: ApplyTo(set, v, &SNpc::ApplyCastDirAt); break;
+    case 49: ApplyTo(set, v, &SNpc::ApplySkillHitAt); break;
+    case 50: ApplyTo<SSkillHit>(set, v, [](SNpc& n, const SSkillHit&) { n.ApplySkillHit(); }); break;
+    case 51: ApplyTo(set, v, &SNpc::ApplyCastPush); break;
+    case 53: ApplyTo(set, v, &SNpc::ApplySpecialAct); break;
+    case 54: ApplyTo(set, v, &SNpc::ApplyAttach); break;
+    case 55: ApplyTo<SIdOnly>(set, v, [](SNpc& n, const SIdOnly&) { n.ApplyAttachDone(nullptr); }); break;
+    case 56:
+        ApplyTo<SPosOnly>(set, v, [](SNpc& n, const SPosOnly& r) {
+            const SLogicVectorBase pos = Pos(r);
+            n.ApplyAttachDone(&pos);
+        });
+        break;
+    case 57: ApplyTo(set, v, &SNpc::ApplyJump); break;
+    case 58: ApplyTo(set, v, &SNpc::ApplyJumpFix); break;
+    case 59: ApplyTo(set, v, &SNpc::ApplyTransfer); break;
+    case 60: ApplyTo(set, v, &SNpc::ApplyCastEffect); break;
+    case 61: ApplyTo(set, v, &SNpc::ApplyBodyEffect); break;
+    case 62: ApplyTo<SIdOnly>(set, v, [](SNpc& n, const SIdOnly&) { n.ApplyAppear(); }); break;
+    case 63: ApplyTo(set, v, &SNpc::ApplyServerPos); break;
+    case 64: ApplyTo(set, v, &SNpc::ApplyLook); break;
+    case 66:
+    case 67:
+        ApplyTo<SDirection>(set, v, [](SNpc& n, const SDirection& r) { n.ApplyDirection(Int(r.direction)); });
+        break;
+    case 68:
+        ApplyTo<SDirectionLate>(set, v, [](SNpc& n, const SDirectionLate& r) { n.ApplyDirection(Int(r.direction)); });
+        break;
+    case 69: ApplyTo(set, v, &SNpc::ApplyMoverChannel); break;
+    case 70: ApplyTo(set, v, &SNpc::ApplyRoute); break;
+    case 71: ApplyTo<SType>(set, v, [](SNpc& n, const SType& r) { n.SetType(Int(r.type)); }); break;
+    case 72: ApplyTo(set, v, &SNpc::ApplyActionFix); break;
+    case 73: ApplyTo<SLevel>(set, v, [](SNpc& n, const SLevel& r) { n.SetLevel(Int(r.level)); }); break;
     default:
         // 28 and 33 carry nothing to do.
         break;

@@ -222,7 +222,8 @@ private:
     void OnAppear(const SRecordValues& v);
     void OnAppearAtSpawn(const SRecordValues& v);
     void OnLeave(const SRecordValues& v);
-    void ApplyToNpc(SNpc& npc, const SRecordValues& v);
+    // A record that names its character, applied when the character is known.
+    void ApplyToNpc(const SRecordValues& v);
     void CallNpcSetScript(const char* function, SNpc* npc);
     int32_t MakeScratchNpc();
 

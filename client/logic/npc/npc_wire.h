@@ -4,11 +4,7 @@
 
 #include <cstdint>
 
-#include "base/logic_math.h"
 #include "client/core/record_schema.h"
-
-// The position of a decoded record: its fields "x", "y" and "z".
-SLogicVectorBase SNpcRecordPos(const SRecordValues& v);
 
 // Walks the entries {uint8 key, uint8 mask, one int32 per set bit of valueBits, in bit order} of a
 // record's entries field to its end, handing each value to visit (when given) with the key, the

@@ -11,6 +11,7 @@
 #include "base/logic_math.h"
 #include "base/output.h"
 #include "client/core/client_log.h"
+#include "client/core/record_schema.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_upper_hooks.h"
 #include "tests/client/logic/npc/npc_test_util.h"
@@ -263,6 +264,26 @@ TEST_F(NpcMsgTest, ShortOrLyingRecordsAreRefusedWithOneLineAndChangeNothing)
     EXPECT_EQ(nullptr, m_Set.FindNpcByID(12));
     EXPECT_EQ(1000, npc->GetPos().x);
     EXPECT_EQ(NPCDO_NONE, npc->GetDoing());
+}
+
+// Every length of every category that its layout takes reaches the handler, which reads it as
+// that layout's struct (a struct of another layout stops the program), with the character known.
+TEST_F(NpcMsgTest, EveryCategoryReachesItsHandlerAtEachLengthItsLayoutTakes)
+{
+    for (uint32_t category = 23; category <= 73; ++category) {
+        int taken = 0;
+        for (size_t length = 5; length <= 80; ++length) {
+            if (!m_Set.FindNpcByID(31)) {
+                ASSERT_NE(Placed(31), nullptr);
+            }
+            MsgRec m(static_cast<uint8_t>(category), 31);
+            m.Zeros(length - 5);
+            const uint64_t refused = SGetRefusedRecordCount();
+            Send(m);
+            taken += SGetRefusedRecordCount() == refused ? 1 : 0;
+        }
+        EXPECT_GT(taken, 0) << category;
+    }
 }
 
 }  // namespace

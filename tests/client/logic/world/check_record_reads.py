@@ -4,9 +4,9 @@
 Fails when a source file under client/ reads a record at raw offsets (U32(msg + 22), msg[19],
 SLoadLe32 on a record, the older SRecordReader or SWireFields helpers) and is not on the list
 below, and when a listed file no longer does: the list only shrinks as modules declare their
-records. Fails likewise when a file reads a decoded record's field by its name string
-(v.U("channel")) instead of through its layout's struct (SRecordAs) and is not on the second
-list. Like a `git grep` over the tree, but without needing git.
+records. Fails likewise wherever a handler reads a decoded record's field by its name string
+(v.U("channel")) instead of through its layout's struct (SRecordAs). Like a `git grep` over the
+tree, but without needing git.
 """
 import os
 import re
@@ -25,13 +25,6 @@ ALLOWED = {
     "client/core/record_schema.cpp",
     "client/logic/npc/npc_motion.cpp",
     "client/logic/npc/skill_hit.cpp",
-}
-
-# Files whose handlers still read decoded fields by name; the list only shrinks as they take their
-# layouts' structs (SRecordAs).
-NAME_READS_ALLOWED = {
-    "client/logic/npc/npc_apply.cpp",
-    "client/logic/npc/npc_msg.cpp",
 }
 
 PATTERNS = [
@@ -60,8 +53,7 @@ def raw_reads(path):
     return hits
 
 
-# A field declared in a layout table, and a field a handler asks the decoded values for.
-DECLARED = re.compile(r"\b(?:U8|U16|U32|I16|I32|Name|NameCut|LenText|CText|Bytes|Block|Rest|List)\(\s*\"([^\"]+)\"")
+# A field a handler asks the decoded values for by its name.
 ASKED = re.compile(r"\.(?:U|I|Str|Area|Count|ForEach)\(\s*\"([^\"]+)\"")
 
 
@@ -79,30 +71,10 @@ def code_lines(root):
                         yield rel, number, line.split("//", 1)[0]
 
 
-def unknown_fields(root):
-    """Names handlers ask decoded records for that no layout declares (a typo reads nothing)."""
-    declared, asked = set(), []
-    for rel, number, code in code_lines(root):
-        declared.update(DECLARED.findall(code))
-        asked.extend((rel, number, n) for n in ASKED.findall(code))
-    return [f"{rel}:{number}: no record layout declares the field \"{n}\"" for rel, number, n in asked
-            if n not in declared]
-
-
 def name_reads(root):
-    """Files outside NAME_READS_ALLOWED that read a field by its name, and listed ones that do not."""
-    failures, seen = [], set()
-    for rel, number, code in code_lines(root):
-        if not ASKED.search(code):
-            continue
-        if rel not in NAME_READS_ALLOWED and rel not in seen:
-            failures.append(f"{rel}:{number}: a record field read by its name; read the "
-                            "record as its layout's struct (SRecordAs)")
-        seen.add(rel)
-    for rel in sorted(NAME_READS_ALLOWED - seen):
-        if os.path.exists(os.path.join(root, rel)):
-            failures.append(f"{rel}: reads no field by name any more; take it off the list")
-    return failures
+    """Every line that reads a decoded record's field by its name."""
+    return [f"{rel}:{number}: a record field read by its name; read the record as its layout's struct "
+            "(SRecordAs)" for rel, number, code in code_lines(root) if ASKED.search(code)]
 
 
 def main():
@@ -125,7 +97,6 @@ def main():
     for rel in sorted(allowed - seen):
         if os.path.exists(os.path.join(root, rel)):
             failures.append(f"{rel}: reads no record at raw offsets any more; take it off the list")
-    failures.extend(unknown_fields(root))
     failures.extend(name_reads(root))
     for line in failures:
         print(line)
