@@ -151,6 +151,7 @@ const char* SFindMissingGraphicPart(const SGraphicParts& parts)
         {parts.pfnCreateUiEffectPlayer != nullptr, "ui effect player"},
         {parts.pfnCreateImageUnits != nullptr, "image units"},
         {parts.pfnCreateCorona != nullptr, "corona"},
+        {parts.pSkelEffects != nullptr, "skeletal effects"},
         {parts.pCharacters != nullptr, "skeletal"},
         {parts.pfnCreatePostRender != nullptr, "post render"},
         {parts.pShadowProjector != nullptr, "shadow projector"},

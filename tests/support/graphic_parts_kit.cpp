@@ -1,11 +1,16 @@
 // The stand-in table of the graphics layer's tests.
 #include "tests/support/graphic_parts_kit.h"
 
+#include "engine/skeletal/skel_effect_hooks.h"
+
 namespace znvtest {
 namespace {
 
 SStandInEffects s_Effects;
 SStandInCharacters s_Characters;
+// A carried effect never finishes and is no hit effect.
+class SStandInSkelEffects final : public ISkelEffects {};
+SStandInSkelEffects s_SkelEffects;
 
 template <typename T>
 T* None()
@@ -53,6 +58,7 @@ SGraphicParts StandInGraphicParts(SAdapterCreator adapter)
     parts.pfnCreateUiEffectPlayer = &None<IUiEffectPlayer>;
     parts.pfnCreateImageUnits = &None<IImageUnits>;
     parts.pfnCreateCorona = &None<ISceneCorona>;
+    parts.pSkelEffects = &s_SkelEffects;
     parts.pCharacters = &s_Characters;
     parts.pfnCreatePostRender = &None<IPostRenderProcessor>;
     parts.pShadowProjector = &kNoShadowProjector;

@@ -495,6 +495,8 @@ TEST(TriggerKindsTest, EffectLaunchesByEndFrameAndSleepKeepsItByStopDelay)
 // it when the character leaves the scene: the effect lives on and never reads the freed body.
 TEST(TriggerKindsTest, ALooseEffectLetsGoOfTheCharacterThatLeaves)
 {
+    // The effect library answers the character through the started facade's table.
+    KindsFacade facade(0);
     KindsNode f;
     // In the scene under its id, as the world keeps its characters.
     ASSERT_TRUE(f.scene.AddSceneNode(f.node));
@@ -528,6 +530,8 @@ TEST(TriggerKindsTest, ALooseEffectLetsGoOfTheCharacterThatLeaves)
 
 TEST(TriggerKindsTest, StreamerHangsARibbonOnItsBone)
 {
+    // The effect library answers the character through the started facade's table.
+    KindsFacade facade(0);
     KindsNode f;
     SMeshAnimChannel& c = f.PlayAt("idle", 3);
     SStreamerTrigger streamer;

@@ -36,7 +36,6 @@ ALLOWED = {
     "SetReadHook": "the loader thread's read hook of the load-order tests",
     "SSetAudioDeviceProvider": "the audio device, an edge tests replace",
     # Installs still made from a module's constructor or Init (to move into the tables).
-    "SSetSkelEffects": "the effect library's answers to characters, from a static object",
     "SSetRibbonBoneReader": "the skeletal bone reader of the effect ribbons",
     "SSetEffectRandSource": "the effects' random source of deterministic tests",
     "SSetLoadingTick": "the loading screen's tick during long loads",
