@@ -17,7 +17,7 @@ T* None()
 {
     return nullptr;
 }
-void Nothing() {}
+void NoBatches(SSceneBatches&) {}
 
 const SShadowProjectorHooks kNoShadowProjector{nullptr, nullptr};
 const SSceneShadowHooks kNoSceneShadow{nullptr, nullptr};
@@ -64,8 +64,8 @@ SGraphicParts StandInGraphicParts(SAdapterCreator adapter)
     parts.pShadowProjector = &kNoShadowProjector;
     parts.pSceneShadow = &kNoSceneShadow;
     parts.pSky = &kNoSky;
-    parts.pfnCreateSceneBatches = &Nothing;
-    parts.pfnDestroySceneBatches = &Nothing;
+    parts.pfnCreateSceneBatches = &NoBatches;
+    parts.pfnDestroySceneBatches = &NoBatches;
     parts.pfnCurrentCapability = &None<const SEngineCapability>;
     parts.pQuality = &kQuality;
     return parts;

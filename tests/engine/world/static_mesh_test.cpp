@@ -292,7 +292,8 @@ TEST_F(StaticMeshBatchTest, InstancesOutsideTheBatchRulesStayAlone)
 
 TEST_F(StaticMeshBatchTest, BatchedInstancesNearTheCameraShowTheirLeaves)
 {
-    SCreateStaticMeshTree();
+    SSceneBatches batches;
+    SCreateStaticMeshTree(batches);
     STexture* mat = Own(SMMakeMaterial("mat"));
     STexture* leaves = Own(SMMakeMaterial("leaves"));
     SStaticMesh* box = Own(SMMakeMesh(mat));
@@ -310,5 +311,5 @@ TEST_F(StaticMeshBatchTest, BatchedInstancesNearTheCameraShowTheirLeaves)
     m_Viewport.m_nRenderFlags &= ~0x10u;
     DrawAll();
     EXPECT_EQ(SGetStaticMeshTree()->GetVertexTotal(), 0u);
-    SDestroyStaticMeshTree();
+    SDestroyStaticMeshTree(batches);
 }

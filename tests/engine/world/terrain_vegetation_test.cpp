@@ -33,14 +33,15 @@ float TvegFloat(const std::vector<uint8_t>& bytes, size_t offset)
 
 class TerrainVegetationTest : public ::testing::Test {
 protected:
+    SSceneBatches m_Batches;
     void SetUp() override
     {
         SSetGraphicLog(&m_Log);
-        SCreateTerrainRoseBatches();
+        SCreateTerrainRoseBatches(m_Batches);
     }
     void TearDown() override
     {
-        SDestroyTerrainRoseBatches();
+        SDestroyTerrainRoseBatches(m_Batches);
         for (SGraphicObject* o : m_Owned) o->Release();
         SSetGraphicLog(nullptr);
     }

@@ -265,8 +265,10 @@ TEST_F(VegetationTest, ARoseSetIsPreparedOnceItsMaterialIsLoaded)
 
 TEST_F(VegetationTest, AnInstanceHandsItsBillsToTheFacadesBatches)
 {
-    SCreateStaticMeshTree();
-    SCreateStaticMeshRoseBatches();
+    SSceneBatches batches;
+    SCreateStaticMeshTree(batches);
+    SCreateStaticMeshRoseBatches(batches);
+    EXPECT_EQ(batches.pSlots[SCENE_BATCH_TREE], SGetStaticMeshTree());
     STexture* leaves = Own(VegMaterial("leaves"));
     STexture* blended = Own(VegMaterial("blended"));
     blended->m_nBlendMode = 2;
@@ -283,9 +285,10 @@ TEST_F(VegetationTest, AnInstanceHandsItsBillsToTheFacadesBatches)
     EXPECT_EQ(inst->m_RoseSets[1].m_Bills[1].m_OwnerSet, 1u);
     // Outside a scene the leaves take a dim colour.
     EXPECT_EQ(inst->m_Color.r, 51);
-    SDestroyStaticMeshRoseBatches();
-    SDestroyStaticMeshTree();
+    SDestroyStaticMeshRoseBatches(batches);
+    SDestroyStaticMeshTree(batches);
     EXPECT_EQ(SGetStaticMeshTree(), nullptr);
+    EXPECT_EQ(batches.pSlots[SCENE_BATCH_TREE], nullptr);
     EXPECT_EQ(SGetStaticMeshRoseBatch(1), nullptr);
     // Without the batches nothing is handed over, and nothing breaks.
     inst->AddBillsToBatches();

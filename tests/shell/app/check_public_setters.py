@@ -32,7 +32,6 @@ ALLOWED = {
     "SSetResourceCache": "the facade's resource cache, set by its Init",
     "SSetResourceLoader": "the facade's loader, set by its Init",
     "SSetSceneServices": "the facade publishing its scene services to the scene graph",
-    "SSetSceneBatch": "the world's scene-batch slots, filled by the table's scene-batch creator",
     "SetReadHook": "the loader thread's read hook of the load-order tests",
     "SSetAudioDeviceProvider": "the audio device, an edge tests replace",
     # Installs still made from a module's constructor or Init (to move into the tables).
