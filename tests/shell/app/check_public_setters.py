@@ -37,7 +37,6 @@ ALLOWED = {
     # Installs still made from a module's constructor or Init (to move into the tables).
     "SSetRibbonBoneReader": "the skeletal bone reader of the effect ribbons",
     "SSetEffectRandSource": "the effects' random source of deterministic tests",
-    "SSetLoadingTick": "the loading screen's tick during long loads",
     # The client core's process-wide parts, published by the logic world's start.
     "SSetClientLog": "the client log's file",
     "SSetGraphicLog": "the engine log's file",
