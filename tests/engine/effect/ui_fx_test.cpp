@@ -28,17 +28,15 @@ namespace {
 
 class UiFxPlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override { SSetGraphicLog(&m_Log); }
-    void TearDown() override { SSetGraphicLog(nullptr); }
     size_t LogLines(const std::string& text) const
     {
-        const std::string& s = m_Log.GetString();
+        const std::string s = m_Log.Text();
         size_t n = 0;
         for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) ++n;
         return n;
     }
 
-    SStrOutput m_Log;
+    znvtest::LogCapture m_Log;
     SUiEffectMgr m_Player;
 };
 
@@ -249,15 +247,7 @@ TEST_F(UiFxHandOverTest, InTheFacadesPassEmittersOnlyUploadAndAreDrawnLaterFromT
 
 class UiFxImageTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SSetGraphicLog(&m_Log);
-    }
-    void TearDown() override
-    {
-        m_Units.Clear();
-        SSetGraphicLog(nullptr);
-    }
+    void TearDown() override { m_Units.Clear(); }
     // The cache's texture of that name read from a fixture image of the size and marked loaded.
     STexture* Loaded(const char* name, uint32_t w, uint32_t h)
     {
@@ -272,7 +262,7 @@ protected:
         return texture;
     }
 
-    SStrOutput m_Log;
+    znvtest::LogCapture m_Log;
     znvtest::ScopedCache m_Cache;
     SImageUnit m_Units;
     SViewport m_Viewport;
@@ -315,8 +305,7 @@ TEST_F(UiFxImageTest, AMissingNameOrTextureMakesNoImage)
     m_Cache.Destroy();
     m_Units.CreateImageUnit(1, "gone");
     EXPECT_EQ(m_Units.FindImage(1), nullptr);
-    EXPECT_NE(m_Log.GetString().find("Zenvor Graphic Warning: Material gone Is Not Found CreateImageUnit Failed "),
-              std::string::npos);
+    EXPECT_TRUE(m_Log.Has("Zenvor Graphic Warning: Material gone Is Not Found CreateImageUnit Failed "));
     m_Units.CreateImageUnit(1, nullptr);
     m_Units.CreateImageUnit(-1, "a");
     EXPECT_EQ(m_Units.GetTextureCount(), 0u);

@@ -17,6 +17,7 @@
 #include "engine/world/static_mesh_rose.h"
 #include "engine/world/static_mesh_tree.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/engine_test_util.h"
 #include "tests/support/world_fixture.h"
 
 using namespace znvtest;
@@ -63,14 +64,12 @@ uint32_t VegWord(const std::vector<uint8_t>& bytes, size_t offset)
 
 class VegetationTest : public ::testing::Test {
 protected:
-    void SetUp() override { SSetGraphicLog(&m_Log); }
     void TearDown() override
     {
         for (SRoseSet& s : m_Sets)
             if (s.m_Material) s.m_Material->Release();
         for (SStaticMeshInstance* i : m_Instances) i->Release();
         for (SGraphicObject* o : m_Owned) o->Release();
-        SSetGraphicLog(nullptr);
     }
     template <class T>
     T* Own(T* o)
@@ -114,7 +113,7 @@ protected:
         return bytes;
     }
 
-    SStrOutput m_Log;
+    znvtest::LogCapture m_Log;
     std::vector<SRoseSet> m_Sets;
     std::vector<SStaticMeshInstance*> m_Instances;
     std::vector<SGraphicObject*> m_Owned;
