@@ -26,6 +26,7 @@
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/fake_scene_services.h"
 #include "tests/engine/skeletal/skel_test_util.h"
 #include "tests/support/recording_audio.h"
 #include "tools/content/content_writer.h"
@@ -616,7 +617,7 @@ TEST(TriggerKindsTest, LogicTextArrivesWholeAtOnceAndCutOverTheRing)
 TEST(TriggerKindsTest, EntriesInTheHitBoxAreReportedTogether)
 {
     KindsServices services;
-    SSetSceneServices(&services);
+    znvtest::ScopedSceneServices installed(&services);
     g_KindsCalls.clear();
     {
         KindsNode f;
@@ -670,7 +671,6 @@ TEST(TriggerKindsTest, EntriesInTheHitBoxAreReportedTogether)
         inside->Release();
         outside->Release();
     }
-    SSetSceneServices(nullptr);
 }
 
 void KindsElement(int32_t element, uintptr_t user, const void* extra, int32_t counter)
