@@ -583,7 +583,7 @@ void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
     if (m_Parts.pShadow && m_Parts.pShadow->pfnPrepare)
         m_Parts.pShadow->pfnPrepare(m_ShadowCasters, ri, viewport);
     ApplySceneFog(ri, viewport);
-    SBeginSceneBatches();
+    if (m_Parts.pBatches) SBeginSceneBatches(*m_Parts.pBatches);
     const SSkyHooks* skyHooks = m_Parts.pSky;
     SGraphicObject* sky = m_pSkyVolume && skyHooks ? m_pSkyVolume->GetSky() : nullptr;
     ISceneServices* services = SGetSceneServices();
@@ -613,7 +613,7 @@ void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
         if (g == 0 && m_pfnStaticGeometry)
             m_pfnStaticGeometry(m_pStaticGeometryUser, ri, viewport);
     }
-    SRenderSceneBatches(ri, viewport);
+    if (m_Parts.pBatches) SRenderSceneBatches(*m_Parts.pBatches, ri, viewport);
     if (m_Parts.pShadow && m_Parts.pShadow->pfnFinish)
         m_Parts.pShadow->pfnFinish(ri, viewport);
     if (m_pCorona) {

@@ -19,6 +19,7 @@ class SLight;
 class SSceneNode;
 class SViewport;
 class SVolume;
+struct SSceneBatches;
 struct SSkyHooks;
 
 struct SOctreeCell {
@@ -49,11 +50,13 @@ struct SSceneShadowHooks {
 };
 
 // What a scene draws with beyond its nodes, handed to it when it is made: the facade passes its
-// table's entries. A scene made without them draws no coronas, dynamic shadow or sky.
+// table's entries and the scene batches its table's creator filled. A scene made without them
+// draws no coronas, dynamic shadow, sky or batches.
 struct SSceneParts {
     SSceneCoronaCreator pfnCreateCorona = nullptr;
     const SSceneShadowHooks* pShadow = nullptr;
     const SSkyHooks* pSky = nullptr;
+    const SSceneBatches* pBatches = nullptr;
 };
 
 class SOctreeSceneManager {

@@ -1,31 +1,15 @@
 #include "engine/core/scene_batch.h"
 
-namespace {
-
-ISceneBatch* s_SceneBatches[SCENE_BATCH_SLOTS] = {};
-
-}  // namespace
-
-void SSetSceneBatch(int32_t slot, ISceneBatch* batch)
+void SBeginSceneBatches(const SSceneBatches& batches)
 {
-    if (slot >= 0 && slot < SCENE_BATCH_SLOTS) s_SceneBatches[slot] = batch;
-}
-
-ISceneBatch* SGetSceneBatch(int32_t slot)
-{
-    return slot >= 0 && slot < SCENE_BATCH_SLOTS ? s_SceneBatches[slot] : nullptr;
-}
-
-void SBeginSceneBatches()
-{
-    for (ISceneBatch* batch : s_SceneBatches)
+    for (ISceneBatch* batch : batches.pSlots)
         if (batch) batch->BeginFrame();
 }
 
-void SRenderSceneBatches(IRenderInterface* ri, SViewport* viewport)
+void SRenderSceneBatches(const SSceneBatches& batches, IRenderInterface* ri, SViewport* viewport)
 {
     for (int32_t i = 0; i < SCENE_BATCH_SLOTS; ++i)
-        if (s_SceneBatches[i]) s_SceneBatches[i]->PreRender(ri, viewport, SSceneBatchBuffer(i));
+        if (batches.pSlots[i]) batches.pSlots[i]->PreRender(ri, viewport, SSceneBatchBuffer(i));
     for (int32_t i = 0; i < SCENE_BATCH_SLOTS; ++i)
-        if (s_SceneBatches[i]) s_SceneBatches[i]->Render(ri, viewport, SSceneBatchBuffer(i));
+        if (batches.pSlots[i]) batches.pSlots[i]->Render(ri, viewport, SSceneBatchBuffer(i));
 }

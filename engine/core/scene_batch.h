@@ -1,6 +1,7 @@
-// The process-wide batches a scene fills while it draws its render groups and draws after them
-// (vegetation around static meshes, tree billboards, particle emitters). Their owners install them
-// in fixed slots; the scene uploads every batch first, then draws them all, both in slot order.
+// The batches a scene fills while it draws its render groups and draws after them (vegetation
+// around static meshes, tree billboards, particle emitters), in fixed slots of a table the facade's
+// scene-batch creator fills and each scene it makes is handed; the scene uploads every batch
+// first, then draws them all, both in slot order.
 #pragma once
 
 #include <cstdint>
@@ -32,12 +33,14 @@ enum SSceneBatchSlot {
     SCENE_BATCH_SLOTS
 };
 
-// Engine thread. Null empties the slot.
-void SSetSceneBatch(int32_t slot, ISceneBatch* batch);
-ISceneBatch* SGetSceneBatch(int32_t slot);
+// The slots, filled by their owners; an empty slot is skipped. Engine thread.
+struct SSceneBatches {
+    ISceneBatch* pSlots[SCENE_BATCH_SLOTS] = {};
+};
+
 // The dynamic vertex buffer of a slot: buffer 0 serves the dynamic streams drawn one at a time.
 inline int32_t SSceneBatchBuffer(int32_t slot) { return slot + 1; }
-// Every installed batch's BeginFrame, in slot order.
-void SBeginSceneBatches();
-// Every installed batch's PreRender, then every Render, in slot order.
-void SRenderSceneBatches(IRenderInterface* ri, SViewport* viewport);
+// Every filled slot's BeginFrame, in slot order.
+void SBeginSceneBatches(const SSceneBatches& batches);
+// Every filled slot's PreRender, then every Render, in slot order.
+void SRenderSceneBatches(const SSceneBatches& batches, IRenderInterface* ri, SViewport* viewport);

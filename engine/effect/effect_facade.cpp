@@ -128,4 +128,5 @@ void SFillEffectGraphicParts(SGraphicParts& parts)
     parts.pfnCreateUiEffectPlayer = &MakeUiEffectPlayer;
     parts.pfnCreateImageUnits = &MakeImageUnits;
     parts.pfnCreateCorona = &MakeCorona;
+    parts.pSkelEffects = SEffectSkelEffects();
 }

@@ -1,9 +1,10 @@
-// The effect's side of what an animated character asks of the effects it carries, installed when
-// the program starts.
+// The effect's side of what an animated character asks of the effects it carries, handed to the
+// characters through the facade's parts table.
 #include <algorithm>
 
 #include "engine/core/graphic_log.h"
 #include "engine/effect/effect.h"
+#include "engine/effect/effect_parts.h"
 #include "engine/effect/emitters/ribbon_emitter.h"
 #include "engine/skeletal/skel_effect_hooks.h"
 #include "engine/skeletal/skeletal_instance.h"
@@ -13,8 +14,6 @@ namespace {
 
 class SEffectsForCharacters : public ISkelEffects {
 public:
-    SEffectsForCharacters() { SSetSkelEffects(this); }
-
     bool IsFinished(SSceneNode* node) override
     {
         SEffect* e = SAsEffect(node);
@@ -182,3 +181,5 @@ public:
 SEffectsForCharacters s_EffectsForCharacters;
 
 }  // namespace
+
+ISkelEffects* SEffectSkelEffects() { return &s_EffectsForCharacters; }

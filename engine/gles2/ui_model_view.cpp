@@ -369,7 +369,7 @@ bool SUiRenderer::DrawModelView(IRenderInterface* render, SUiSceneNodeTexture* t
     render->SetTransform(1, camera.GetViewMatrix());
 
     // Effects on the character join the emitter batches, drawn right after it.
-    ISceneBatch* emitters = SGetSceneBatch(SCENE_BATCH_EMITTERS);
+    ISceneBatch* emitters = m_pGraphic ? m_pGraphic->GetSceneBatches().pSlots[SCENE_BATCH_EMITTERS] : nullptr;
     if (emitters) emitters->BeginFrame();
     character->RenderInView(render, &view);
     if (emitters) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/scene_batch.h"
 #include "engine/graphic/file_loader.h"
 #include "engine/graphic/graphic_callbacks.h"
 #include "engine/graphic/graphic_hooks.h"
@@ -515,6 +516,7 @@ public:
     // ---- State (tests and engine code) ----
     // The table Init started with (every entry null before).
     const SGraphicParts& GetParts() const { return m_Parts; }
+    const SSceneBatches& GetSceneBatches() const { return m_SceneBatches; }
     // The active render-quality row of the table's quality level (the defaults without one).
     const SEngineCapability& CurrentCapability() const;
     IAdapter* GetAdapter() const { return m_pAdapter; }
@@ -713,6 +715,8 @@ private:
     // Multiplied into light colours and the ambient colour of characters; SetLightingPower leaves it.
     float m_fLightingPower = 1.0f;
     SGraphicParts m_Parts;
+    // Filled by the table's scene-batch creator; each scene of a map slot draws them.
+    SSceneBatches m_SceneBatches;
 };
 
 // A bounded wait for the current scene to finish loading (SGraphic::IsSceneLoading), polled from

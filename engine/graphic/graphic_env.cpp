@@ -151,6 +151,7 @@ const char* SFindMissingGraphicPart(const SGraphicParts& parts)
         {parts.pfnCreateUiEffectPlayer != nullptr, "ui effect player"},
         {parts.pfnCreateImageUnits != nullptr, "image units"},
         {parts.pfnCreateCorona != nullptr, "corona"},
+        {parts.pSkelEffects != nullptr, "skeletal effects"},
         {parts.pCharacters != nullptr, "skeletal"},
         {parts.pfnCreatePostRender != nullptr, "post render"},
         {parts.pShadowProjector != nullptr, "shadow projector"},
@@ -181,7 +182,7 @@ void SGraphic::CreateEngineParts()
         m_pOutline = new (std::nothrow) SMeshEdgeOutline;
         if (m_pOutline) SGraphicLogLine() << "Outline Target: " << m_pOutline->GetTarget(0).m_nWidth;
     }
-    m_Parts.pfnCreateSceneBatches();
+    m_Parts.pfnCreateSceneBatches(m_SceneBatches);
     if (m_pUiEffects) m_pUiEffects->SetScreenSize(m_nScreenWidth, m_nScreenHeight);
     // The pool starts full when projectors can be made; each starts out of use.
     while (m_Projects.size() < PROJECTOR_POOL) {
@@ -210,7 +211,7 @@ void SGraphic::DestroyEngineParts()
     m_pPostRender = nullptr;
     if (m_pOutline) m_pOutline->Release();
     m_pOutline = nullptr;
-    if (m_Parts.pfnDestroySceneBatches) m_Parts.pfnDestroySceneBatches();
+    if (m_Parts.pfnDestroySceneBatches) m_Parts.pfnDestroySceneBatches(m_SceneBatches);
 }
 
 uint32_t SGraphic::GetRenderFlags() const { return m_pMainViewport ? m_pMainViewport->m_nRenderFlags : m_nRenderFlags; }

@@ -17,6 +17,7 @@
 class IAdapter;
 class IRenderInterface;
 class SViewport;
+struct SSceneBatches;
 
 // ---- Effects (class SEffect) ----------------------------------------------------------------------
 
@@ -263,9 +264,10 @@ struct SShadowProjectorHooks {
 // The started facade's (its table's), or null before a facade started.
 const SShadowProjectorHooks* SGetShadowProjectorHooks();
 
-// The world's process-wide scene batches (engine/core/scene_batch.h): made when the facade
-// initialises, freed at its shutdown. Without them the scene draws no vegetation or tree billboards.
-typedef void (*SSceneBatchesFun)();
+// The world's scene batches (engine/core/scene_batch.h): made into the facade's slots when it
+// initialises, freed and the slots emptied at its shutdown. Without them the scene draws no
+// vegetation or tree billboards.
+typedef void (*SSceneBatchesFun)(SSceneBatches& batches);
 
 // The current render-quality level (the quality table's active row), as the facade reads it; a
 // null row reads the level's defaults.

@@ -90,7 +90,7 @@ bool DoOpenMap(SGraphic* g, const SMapArgs& a)
     slot.pNavigation = nav;
     if (!slot.pScene) {
         const SGraphicParts& parts = g->GetParts();
-        slot.pScene = new (std::nothrow) SOctreeSceneManager(SSceneParts{parts.pfnCreateCorona, parts.pSceneShadow, parts.pSky});
+        slot.pScene = new (std::nothrow) SOctreeSceneManager(SSceneParts{parts.pfnCreateCorona, parts.pSceneShadow, parts.pSky, &g->GetSceneBatches()});
     }
     map->RequestAsyncLoad();
     return true;

@@ -14,6 +14,8 @@
 #include "engine/graphic/iaudio_system.h"
 #include "engine/graphic/iui_renderer.h"
 
+class ISkelEffects;
+
 // Plain pointers; every entry is required.
 struct SGraphicParts {
     SAdapterCreator pfnCreateAdapter = nullptr;                  // "adapter"
@@ -26,6 +28,7 @@ struct SGraphicParts {
     SUiEffectPlayerCreator pfnCreateUiEffectPlayer = nullptr;    // "ui effect player"
     SImageUnitsCreator pfnCreateImageUnits = nullptr;            // "image units"
     SSceneCoronaCreator pfnCreateCorona = nullptr;               // "corona"
+    ISkelEffects* pSkelEffects = nullptr;                        // "skeletal effects"
     // engine/skeletal
     ICharacterFacade* pCharacters = nullptr;                     // "skeletal"
     // engine/world

@@ -1,6 +1,6 @@
 // What the character asks of the effect node (SEffect), which lives in a library above this one:
-// the effect part installs its side at start-up. Until then an attached effect is a plain scene
-// node that never finishes. Engine thread only.
+// the effect part's answers are an entry of the facade's parts table. Before a facade started
+// with them an attached effect is a plain scene node that never finishes. Engine thread only.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +79,5 @@ protected:
     ~ISkelEffects() = default;
 };
 
-// Null restores the least behaviour.
-void SSetSkelEffects(ISkelEffects* effects);
+// The started facade's entry, else the least behaviour.
 ISkelEffects& SSkelEffects();

@@ -8,6 +8,7 @@
 #include "engine/core/graphic_log.h"
 #include "engine/core/resource_cache.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_parts.h"
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skel_attached.h"
 #include "engine/skeletal/skel_classes.h"
@@ -24,7 +25,6 @@ const uint32_t kNoHandle = 0xFFFFFFFFu;
 
 class SLeastSkelEffects : public ISkelEffects {};
 SLeastSkelEffects s_LeastEffects;
-ISkelEffects* s_pEffects = nullptr;
 
 SSkeletalInstance* AsCharacterNode(SSceneNode* node)
 {
@@ -66,8 +66,11 @@ bool ISkelEffects::IsEffect(SSceneNode* node) const
     return node && effect && node->IsKindOf(effect);
 }
 
-void SSetSkelEffects(ISkelEffects* effects) { s_pEffects = effects; }
-ISkelEffects& SSkelEffects() { return s_pEffects ? *s_pEffects : s_LeastEffects; }
+ISkelEffects& SSkelEffects()
+{
+    const SGraphicParts* parts = SStartedGraphicParts();
+    return parts && parts->pSkelEffects ? *parts->pSkelEffects : s_LeastEffects;
+}
 
 // ---- SSkelAttached --------------------------------------------------------------------------------
 

@@ -260,16 +260,16 @@ SEmitterBatch* SGetEmitterBatch(int32_t list)
     return list >= 0 && list < EMITTER_BATCH_LISTS ? s_pEmitterBatches[list] : nullptr;
 }
 
-void SCreateEmitterBatches()
+void SCreateEmitterBatches(SSceneBatches& batches)
 {
     for (SEmitterBatch*& list : s_pEmitterBatches)
         if (!list) list = new SEmitterBatch;
-    SSetSceneBatch(SCENE_BATCH_EMITTERS, &s_EmitterBatchPass);
+    batches.pSlots[SCENE_BATCH_EMITTERS] = &s_EmitterBatchPass;
 }
 
-void SDestroyEmitterBatches()
+void SDestroyEmitterBatches(SSceneBatches& batches)
 {
-    SSetSceneBatch(SCENE_BATCH_EMITTERS, nullptr);
+    batches.pSlots[SCENE_BATCH_EMITTERS] = nullptr;
     for (SEmitterBatch*& list : s_pEmitterBatches) {
         delete list;
         list = nullptr;

@@ -135,7 +135,8 @@ private:
 // The two lists, null before the facade makes them.
 enum { EMITTER_BATCH_MAP = 0, EMITTER_BATCH_OTHER = 1, EMITTER_BATCH_LISTS = 2 };
 SEmitterBatch* SGetEmitterBatch(int32_t list);
-// Makes both lists and installs their scene pass: the scene sets both collecting before its
-// render groups and uploads, draws and closes them after the vegetation batches.
-void SCreateEmitterBatches();
-void SDestroyEmitterBatches();
+// Makes both lists and puts their scene pass in its slot of batches: the scene sets both
+// collecting before its render groups and uploads, draws and closes them after the vegetation
+// batches.
+void SCreateEmitterBatches(SSceneBatches& batches);
+void SDestroyEmitterBatches(SSceneBatches& batches);

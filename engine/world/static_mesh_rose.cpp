@@ -222,18 +222,18 @@ SHWStaticMeshRoseVertexStreamBatch* SGetStaticMeshRoseBatch(int32_t kind)
     return kind == 1 || kind == 2 ? s_RoseBatches[kind - 1] : nullptr;
 }
 
-void SCreateStaticMeshRoseBatches()
+void SCreateStaticMeshRoseBatches(SSceneBatches& batches)
 {
     for (int32_t kind = 1; kind <= 2; ++kind)
         if (!s_RoseBatches[kind - 1]) s_RoseBatches[kind - 1] = new SHWStaticMeshRoseVertexStreamBatch(kind);
-    SSetSceneBatch(SCENE_BATCH_MESH_ROSE_1, s_RoseBatches[0]);
-    SSetSceneBatch(SCENE_BATCH_MESH_ROSE_2, s_RoseBatches[1]);
+    batches.pSlots[SCENE_BATCH_MESH_ROSE_1] = s_RoseBatches[0];
+    batches.pSlots[SCENE_BATCH_MESH_ROSE_2] = s_RoseBatches[1];
 }
 
-void SDestroyStaticMeshRoseBatches()
+void SDestroyStaticMeshRoseBatches(SSceneBatches& batches)
 {
-    SSetSceneBatch(SCENE_BATCH_MESH_ROSE_1, nullptr);
-    SSetSceneBatch(SCENE_BATCH_MESH_ROSE_2, nullptr);
+    batches.pSlots[SCENE_BATCH_MESH_ROSE_1] = nullptr;
+    batches.pSlots[SCENE_BATCH_MESH_ROSE_2] = nullptr;
     for (SHWStaticMeshRoseVertexStreamBatch*& b : s_RoseBatches) {
         delete b;
         b = nullptr;

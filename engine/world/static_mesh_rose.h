@@ -124,6 +124,6 @@ private:
 // The two static-mesh rose batches (kind 1 opaque materials, kind 2 blended ones); null before
 // the facade has made them.
 SHWStaticMeshRoseVertexStreamBatch* SGetStaticMeshRoseBatch(int32_t kind);
-// Made and freed with the facade; they take the scene's two static-mesh rose slots.
-void SCreateStaticMeshRoseBatches();
-void SDestroyStaticMeshRoseBatches();
+// Made and freed with the facade; they take the two static-mesh rose slots of batches.
+void SCreateStaticMeshRoseBatches(SSceneBatches& batches);
+void SDestroyStaticMeshRoseBatches(SSceneBatches& batches);

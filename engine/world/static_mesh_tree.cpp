@@ -212,15 +212,15 @@ void SStaticMeshTree::ResetFrames()
 
 SStaticMeshTree* SGetStaticMeshTree() { return s_pTree; }
 
-void SCreateStaticMeshTree()
+void SCreateStaticMeshTree(SSceneBatches& batches)
 {
     if (!s_pTree) s_pTree = new SStaticMeshTree;
-    SSetSceneBatch(SCENE_BATCH_TREE, s_pTree);
+    batches.pSlots[SCENE_BATCH_TREE] = s_pTree;
 }
 
-void SDestroyStaticMeshTree()
+void SDestroyStaticMeshTree(SSceneBatches& batches)
 {
-    SSetSceneBatch(SCENE_BATCH_TREE, nullptr);
+    batches.pSlots[SCENE_BATCH_TREE] = nullptr;
     delete s_pTree;
     s_pTree = nullptr;
 }

@@ -75,7 +75,8 @@ private:
     uint64_t m_CacheID;
 };
 
-// The facade's tree batch; null before it is made.
+// The facade's tree batch; null before it is made. Made into its slot of batches, freed and the
+// slot emptied.
 SStaticMeshTree* SGetStaticMeshTree();
-void SCreateStaticMeshTree();
-void SDestroyStaticMeshTree();
+void SCreateStaticMeshTree(SSceneBatches& batches);
+void SDestroyStaticMeshTree(SSceneBatches& batches);

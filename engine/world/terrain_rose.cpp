@@ -421,18 +421,18 @@ SHWTerrainRoseBatch* SGetTerrainRoseBatch(int32_t which)
     return which == 0 || which == 1 ? s_TerrainRoseBatches[which] : nullptr;
 }
 
-void SCreateTerrainRoseBatches()
+void SCreateTerrainRoseBatches(SSceneBatches& batches)
 {
     for (SHWTerrainRoseBatch*& b : s_TerrainRoseBatches)
         if (!b) b = new SHWTerrainRoseBatch;
-    SSetSceneBatch(SCENE_BATCH_TERRAIN_ROSE_A, s_TerrainRoseBatches[0]);
-    SSetSceneBatch(SCENE_BATCH_TERRAIN_ROSE_B, s_TerrainRoseBatches[1]);
+    batches.pSlots[SCENE_BATCH_TERRAIN_ROSE_A] = s_TerrainRoseBatches[0];
+    batches.pSlots[SCENE_BATCH_TERRAIN_ROSE_B] = s_TerrainRoseBatches[1];
 }
 
-void SDestroyTerrainRoseBatches()
+void SDestroyTerrainRoseBatches(SSceneBatches& batches)
 {
-    SSetSceneBatch(SCENE_BATCH_TERRAIN_ROSE_A, nullptr);
-    SSetSceneBatch(SCENE_BATCH_TERRAIN_ROSE_B, nullptr);
+    batches.pSlots[SCENE_BATCH_TERRAIN_ROSE_A] = nullptr;
+    batches.pSlots[SCENE_BATCH_TERRAIN_ROSE_B] = nullptr;
     for (SHWTerrainRoseBatch*& b : s_TerrainRoseBatches) {
         delete b;
         b = nullptr;

@@ -175,5 +175,6 @@ void SBendRosebush(SRosebush& r, float dt, bool reached, const SVector3& push, S
 
 // Batch A takes opaque materials, B blended ones; null before the facade made them.
 SHWTerrainRoseBatch* SGetTerrainRoseBatch(int32_t which);
-void SCreateTerrainRoseBatches();
-void SDestroyTerrainRoseBatches();
+// Made into the two terrain rose slots of batches; freed and the slots emptied.
+void SCreateTerrainRoseBatches(SSceneBatches& batches);
+void SDestroyTerrainRoseBatches(SSceneBatches& batches);

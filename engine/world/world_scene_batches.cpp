@@ -13,22 +13,22 @@
 
 namespace {
 
-void WorldCreateSceneBatches()
+void WorldCreateSceneBatches(SSceneBatches& batches)
 {
-    SCreateTerrainRoseBatches();
-    SCreateStaticMeshTree();
-    SCreateStaticMeshRoseBatches();
-    SCreateEmitterBatches();
+    SCreateTerrainRoseBatches(batches);
+    SCreateStaticMeshTree(batches);
+    SCreateStaticMeshRoseBatches(batches);
+    SCreateEmitterBatches(batches);
     SCreateShadowProject();
 }
 
-void WorldDestroySceneBatches()
+void WorldDestroySceneBatches(SSceneBatches& batches)
 {
     SDestroyShadowProject();
-    SDestroyEmitterBatches();
-    SDestroyStaticMeshRoseBatches();
-    SDestroyStaticMeshTree();
-    SDestroyTerrainRoseBatches();
+    SDestroyEmitterBatches(batches);
+    SDestroyStaticMeshRoseBatches(batches);
+    SDestroyStaticMeshTree(batches);
+    SDestroyTerrainRoseBatches(batches);
 }
 
 // The scene hands over its casters after the visibility pass; the projector fits itself before

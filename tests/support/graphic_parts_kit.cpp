@@ -1,18 +1,23 @@
 // The stand-in table of the graphics layer's tests.
 #include "tests/support/graphic_parts_kit.h"
 
+#include "engine/skeletal/skel_effect_hooks.h"
+
 namespace znvtest {
 namespace {
 
 SStandInEffects s_Effects;
 SStandInCharacters s_Characters;
+// A carried effect never finishes and is no hit effect.
+class SStandInSkelEffects final : public ISkelEffects {};
+SStandInSkelEffects s_SkelEffects;
 
 template <typename T>
 T* None()
 {
     return nullptr;
 }
-void Nothing() {}
+void NoBatches(SSceneBatches&) {}
 
 const SShadowProjectorHooks kNoShadowProjector{nullptr, nullptr};
 const SSceneShadowHooks kNoSceneShadow{nullptr, nullptr};
@@ -53,13 +58,14 @@ SGraphicParts StandInGraphicParts(SAdapterCreator adapter)
     parts.pfnCreateUiEffectPlayer = &None<IUiEffectPlayer>;
     parts.pfnCreateImageUnits = &None<IImageUnits>;
     parts.pfnCreateCorona = &None<ISceneCorona>;
+    parts.pSkelEffects = &s_SkelEffects;
     parts.pCharacters = &s_Characters;
     parts.pfnCreatePostRender = &None<IPostRenderProcessor>;
     parts.pShadowProjector = &kNoShadowProjector;
     parts.pSceneShadow = &kNoSceneShadow;
     parts.pSky = &kNoSky;
-    parts.pfnCreateSceneBatches = &Nothing;
-    parts.pfnDestroySceneBatches = &Nothing;
+    parts.pfnCreateSceneBatches = &NoBatches;
+    parts.pfnDestroySceneBatches = &NoBatches;
     parts.pfnCurrentCapability = &None<const SEngineCapability>;
     parts.pQuality = &kQuality;
     return parts;

@@ -1,7 +1,8 @@
 // The facade's table for the tests of the layers below the engine parts (graphics, device): the
 // test's device and, for every part above the facade, a stand-in that does the least (no effect
 // resource, no character mesh, no UI renderer, sound, UI effect player, image units, corona, post
-// pass, shadow or sky, one quality flag off and the level kept in a number).
+// pass, shadow or sky, carried effects that never finish, one quality flag off and the level kept
+// in a number).
 #pragma once
 
 #include "engine/graphic/graphic_parts.h"

@@ -26,8 +26,6 @@
 
 namespace {
 
-SLoadingTickFun g_LoadingTick = nullptr;
-void* g_LoadingTickArg = nullptr;
 SClientPlayerCtrMgr* g_CallbackOwner = nullptr;
 
 constexpr uint32_t kStartLoadWaitMs = 200;
@@ -47,14 +45,10 @@ void RaiseCtrEvent(const char* table, const char* name)
     SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath(table, name), false, nullptr, 0);
 }
 
-// The loading tick of a test, else the one the application handed to the client core.
-// False when there is none; result is the tick's answer.
+// The tick the application handed to the client core. False when there is none; result is the
+// tick's answer.
 bool CallLoadingTick(int& result)
 {
-    if (g_LoadingTick) {
-        result = g_LoadingTick(g_LoadingTickArg);
-        return true;
-    }
     uint32_t arg = 0;
     if (SStartupProgressFunc fn = SGetStartupProgress(&arg)) {
         result = fn(arg);
@@ -82,12 +76,6 @@ const char* AudioName(int32_t id)
 }
 
 }  // namespace
-
-void SSetLoadingTick(SLoadingTickFun fn, void* arg)
-{
-    g_LoadingTick = fn;
-    g_LoadingTickArg = arg;
-}
 
 uint32_t SWaitWithTick(uint32_t ms)
 {

@@ -13,10 +13,9 @@
 #include "client/logic/player/player_ctr_world.h"
 #include "system/time.h"
 
-// Called while a loading wait blocks (the shell draws its loading screen); 0 asks the wait to end.
-// Set by tests; otherwise the tick the application handed to the client core is called.
-using SLoadingTickFun = int (*)(void* arg);
-void SSetLoadingTick(SLoadingTickFun fn, void* arg);
+// A loading wait calls the start-up progress callback the application handed to the client core
+// (startup_progress.h) while it blocks, so the shell draws its loading screen; 0 asks the wait to
+// end.
 // Blocks for ms milliseconds, calling the loading tick and sleeping 1 ms between calls; answers
 // the elapsed milliseconds. Bounded also by the number of calls, so a stopped (test) clock
 // cannot make it wait for ever.

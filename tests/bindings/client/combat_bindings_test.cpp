@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/logic_math.h"
+#include "client/core/startup_progress.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/combat/combat_arranger.h"
 #include "client/logic/combat/combat_mgr.h"
@@ -79,19 +80,19 @@ protected:
         m_WorldBefore = std::exchange(znvtest::TestLinks().pCombatWorld, &m_World);
         m_Maps.m_Regions = true;
         SSetTestMilliSecondes(1000);
-        SSetLoadingTick(
-            [](void*) {
+        SSetStartupProgress(
+            [](uint32_t) {
                 SAdvanceTestMilliSecondes(100);
                 return 1;
             },
-            nullptr);
+            0);
         m_Mgr.Init(1);
         SetGlobal("MGR", &m_Mgr, "SCombatMgr");
     }
     void TearDown() override
     {
         m_Mgr.Reset();
-        SSetLoadingTick(nullptr, nullptr);
+        SSetStartupProgress(nullptr, 0);
         SClearTestMilliSecondes();
         znvtest::TestLinks().pCombatWorld = m_WorldBefore;
         npctest::NpcFixture::TearDown();

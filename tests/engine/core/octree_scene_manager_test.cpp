@@ -12,6 +12,7 @@
 #include "engine/core/volume.h"
 #include "file/archive.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/engine_test_util.h"
 #include "tests/support/meshless_character.h"
 
 // A character as far as the scene can tell.
@@ -54,13 +55,8 @@ T* MakeNode(const SVector3& at, float half, const char* name = "node")
 
 class SceneTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ZnvBindClass_STestCharacter();
-        SSetGraphicLog(&m_Log);
-    }
-    void TearDown() override { SSetGraphicLog(nullptr); }
-    bool Logged(const std::string& s) const { return m_Log.GetString().find(s) != std::string::npos; }
+    void SetUp() override { ZnvBindClass_STestCharacter(); }
+    bool Logged(const std::string& s) const { return m_Log.Has(s); }
 
     // Adds and leaves the scene as the only holder.
     template <class T = SSceneNode>
@@ -72,7 +68,7 @@ protected:
         return n;
     }
 
-    SStrOutput m_Log;
+    znvtest::LogCapture m_Log;
     SOctreeSceneManager m_Scene;
 };
 

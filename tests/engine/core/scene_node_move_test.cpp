@@ -79,9 +79,8 @@ public:
 
 class MoveTest : public ::testing::Test {
 protected:
-    void SetUp() override { SSetSceneServices(&m_Services); }
-    void TearDown() override { SSetSceneServices(nullptr); }
     znvtest::FakeServices m_Services;
+    znvtest::ScopedSceneServices m_Installed{&m_Services};
 };
 
 TEST_F(MoveTest, Kind1SpeedModeAdvancesByScaledStepsAndLandsExactly)

@@ -83,11 +83,9 @@ class ViewControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SSetSceneServices(&m_Services);
         m_Services.world = &m_View;
         m_View.SetCamera(&m_Camera);
     }
-    void TearDown() override { SSetSceneServices(nullptr); }
 
     void Run(float seconds, float step = 0.02f)
     {
@@ -97,6 +95,7 @@ protected:
     znvtest::FakeServices m_Services;
     SCamera m_Camera;
     SViewController m_View;
+    znvtest::ScopedSceneServices m_Installed{&m_Services};
 };
 
 TEST_F(ViewControllerTest, OrbitPlacesTheCameraBehindTheFocus)

@@ -19,6 +19,7 @@
 #include "file/archive.h"
 #include "tests/engine/effect/effect_fixture.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/engine_test_util.h"
 #include "tests/support/recording_render_interface.h"
 
 namespace {
@@ -53,19 +54,17 @@ protected:
     void SetUp() override
     {
         EffectFixture::SetUp();
-        SSetResourceCache(&m_Cache);
     }
     void TearDown() override
     {
         EffectFixture::TearDown();
         if (m_Resource)
             m_Resource->Release();
-        SSetResourceCache(nullptr);
     }
     // The shared resource "a.b", loaded, with one looping emitter.
     SEffect* LoadedResource()
     {
-        SGraphicObject* object = m_Cache.GetOrCreate("SEffect", "a.b", 1);
+        SGraphicObject* object = m_Cache->GetOrCreate("SEffect", "a.b", 1);
         m_Resource = static_cast<SEffect*>(object);
         SParticleEmitter* inner = new SParticleEmitter;
         inner->m_Loop = 1;
@@ -83,7 +82,7 @@ protected:
         return e;
     }
 
-    SResourceCache m_Cache;
+    znvtest::ScopedCache m_Cache;
     SEffect* m_Resource = nullptr;
 };
 

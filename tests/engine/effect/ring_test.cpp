@@ -155,10 +155,11 @@ TEST(RingBatchTest, CollectingListTakesTheRingInsteadOfADraw)
     e->m_Particles[0].m_Size = SVector3(25, 25, 25);
     e->m_nHighWater = 1;
     SViewport viewport;
-    SCreateEmitterBatches();
+    SSceneBatches batches;
+    SCreateEmitterBatches(batches);
     SEmitterBatch* map = SGetEmitterBatch(EMITTER_BATCH_MAP);
     SEmitterBatch* other = SGetEmitterBatch(EMITTER_BATCH_OTHER);
-    SBeginSceneBatches();
+    SBeginSceneBatches(batches);
     znvtest::RecordingRenderInterface ri;
     e->Render(&ri, &viewport);
     EXPECT_EQ(ri.Count("DrawPrimitive"), 0u);
@@ -170,13 +171,13 @@ TEST(RingBatchTest, CollectingListTakesTheRingInsteadOfADraw)
     effect->SetSkyFlag(1);
     e->Render(&ri, &viewport);
     EXPECT_EQ(map->m_Order.size(), 1u);
-    SRenderSceneBatches(&ri, &viewport);
+    SRenderSceneBatches(batches, &ri, &viewport);
     EXPECT_EQ(ri.Count("DrawPrimitive 3 24"), 2u);
     // Not collecting: the ring draws itself.
     ri.Clear();
     e->Render(&ri, &viewport);
     EXPECT_EQ(ri.Count("DrawPrimitive"), 1u);
-    SDestroyEmitterBatches();
+    SDestroyEmitterBatches(batches);
     effect->Release();
 }
 

@@ -21,23 +21,22 @@
 #include "tests/engine/graphic/fake_adapter.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/engine_test_util.h"
 #include "tests/support/recording_render_interface.h"
 
 namespace {
 
 class UiFxPlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override { SSetGraphicLog(&m_Log); }
-    void TearDown() override { SSetGraphicLog(nullptr); }
     size_t LogLines(const std::string& text) const
     {
-        const std::string& s = m_Log.GetString();
+        const std::string s = m_Log.Text();
         size_t n = 0;
         for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) ++n;
         return n;
     }
 
-    SStrOutput m_Log;
+    znvtest::LogCapture m_Log;
     SUiEffectMgr m_Player;
 };
 
@@ -170,8 +169,7 @@ protected:
     void SetUp() override
     {
         SSetGraphicLog(&m_Log);
-        SSetResourceCache(&m_Cache);
-        m_pResource = dynamic_cast<SEffect*>(m_Cache.GetOrCreate("SEffect", "glow", 1));
+        m_pResource = dynamic_cast<SEffect*>(m_Cache->GetOrCreate("SEffect", "glow", 1));
         ASSERT_NE(m_pResource, nullptr);
         SSimpleEmitter* emitter = new SSimpleEmitter;
         emitter->m_Rate = 50.0f;
@@ -187,12 +185,11 @@ protected:
     {
         m_Player.Free();
         if (m_pResource) m_pResource->Release();
-        SSetResourceCache(nullptr);
         SSetGraphicLog(nullptr);
     }
 
     SStrOutput m_Log;
-    SResourceCache m_Cache;
+    znvtest::ScopedCache m_Cache;
     SEffect* m_pResource = nullptr;
     SUiEffectMgr m_Player;
 };
@@ -250,24 +247,14 @@ TEST_F(UiFxHandOverTest, InTheFacadesPassEmittersOnlyUploadAndAreDrawnLaterFromT
 
 class UiFxImageTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SSetGraphicLog(&m_Log);
-        SSetResourceCache(&m_Cache);
-    }
-    void TearDown() override
-    {
-        m_Units.Clear();
-        SSetResourceCache(nullptr);
-        SSetGraphicLog(nullptr);
-    }
+    void TearDown() override { m_Units.Clear(); }
     // The cache's texture of that name read from a fixture image of the size and marked loaded.
     STexture* Loaded(const char* name, uint32_t w, uint32_t h)
     {
         STexture* made = znvtest::MakeTexture(name, znvtest::FIXTURE_RGBA, w, h, 1);
         const std::string bytes = znvtest::ResourceBytes(made);
         made->Release();
-        SGraphicObject* shared = m_Cache.GetOrCreate("STexture", name, 1);
+        SGraphicObject* shared = m_Cache->GetOrCreate("STexture", name, 1);
         STexture* texture = dynamic_cast<STexture*>(shared);
         EXPECT_TRUE(texture && SReadResource(texture, bytes.data(), uint32_t(bytes.size())));
         if (texture) texture->SetLoaded(true);
@@ -275,8 +262,8 @@ protected:
         return texture;
     }
 
-    SStrOutput m_Log;
-    SResourceCache m_Cache;
+    znvtest::LogCapture m_Log;
+    znvtest::ScopedCache m_Cache;
     SImageUnit m_Units;
     SViewport m_Viewport;
     znvtest::RecordingRenderInterface m_Ri;
@@ -315,11 +302,10 @@ TEST_F(UiFxImageTest, ImagesOfOneTextureAndOrderMakeOneDraw)
 
 TEST_F(UiFxImageTest, AMissingNameOrTextureMakesNoImage)
 {
-    SSetResourceCache(nullptr);
+    m_Cache.Destroy();
     m_Units.CreateImageUnit(1, "gone");
     EXPECT_EQ(m_Units.FindImage(1), nullptr);
-    EXPECT_NE(m_Log.GetString().find("Zenvor Graphic Warning: Material gone Is Not Found CreateImageUnit Failed "),
-              std::string::npos);
+    EXPECT_TRUE(m_Log.Has("Zenvor Graphic Warning: Material gone Is Not Found CreateImageUnit Failed "));
     m_Units.CreateImageUnit(1, nullptr);
     m_Units.CreateImageUnit(-1, "a");
     EXPECT_EQ(m_Units.GetTextureCount(), 0u);

@@ -137,11 +137,11 @@ public:
     float m_fLast = -1.0f;
 };
 
-// The effect side of the tests: the listed effects count as hit effects.
+// The effect side of the tests, answering in the effect library's place through the started
+// facade's table: the listed effects count as hit effects or as finished.
 class AttachFakeEffects : public ISkelEffects {
 public:
-    AttachFakeEffects() : m_pPrevious(&SSkelEffects()) { SSetSkelEffects(this); }
-    ~AttachFakeEffects() { SSetSkelEffects(m_pPrevious); }
+    AttachFakeEffects() : m_Facade(this) { EXPECT_EQ(&SSkelEffects(), this); }
     bool IsHitEffect(SSceneNode* node) override
     {
         for (SSceneNode* n : hits)
@@ -160,7 +160,7 @@ public:
     std::vector<SSceneNode*> finished;
 
 private:
-    ISkelEffects* m_pPrevious;
+    skeltest::StartedFacade m_Facade;
 };
 
 void AttachExpectMatrixNear(const SMatrix4& a, const SMatrix4& b, float tolerance)

@@ -13,9 +13,11 @@
 
 namespace {
 
-// A loaded character with an effect (trailing it with a ribbon) and a plain node on its head.
+// A loaded character with an effect (trailing it with a ribbon) and a plain node on its head; the
+// effect library answers the character through the started facade.
 struct LifetimeRig {
     skeltest::ScopedCache cache;
+    skeltest::StartedFacade facade;
     SSkeletalMesh* mesh = nullptr;
     SSkeletalInstance* character = nullptr;
     SEffect* effect = nullptr;

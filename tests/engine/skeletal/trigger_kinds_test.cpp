@@ -26,6 +26,7 @@
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/fake_scene_services.h"
 #include "tests/engine/skeletal/skel_test_util.h"
 #include "tests/support/recording_audio.h"
 #include "tools/content/content_writer.h"
@@ -495,6 +496,8 @@ TEST(TriggerKindsTest, EffectLaunchesByEndFrameAndSleepKeepsItByStopDelay)
 // it when the character leaves the scene: the effect lives on and never reads the freed body.
 TEST(TriggerKindsTest, ALooseEffectLetsGoOfTheCharacterThatLeaves)
 {
+    // The effect library answers the character through the started facade's table.
+    KindsFacade facade(0);
     KindsNode f;
     // In the scene under its id, as the world keeps its characters.
     ASSERT_TRUE(f.scene.AddSceneNode(f.node));
@@ -528,6 +531,8 @@ TEST(TriggerKindsTest, ALooseEffectLetsGoOfTheCharacterThatLeaves)
 
 TEST(TriggerKindsTest, StreamerHangsARibbonOnItsBone)
 {
+    // The effect library answers the character through the started facade's table.
+    KindsFacade facade(0);
     KindsNode f;
     SMeshAnimChannel& c = f.PlayAt("idle", 3);
     SStreamerTrigger streamer;
@@ -612,7 +617,7 @@ TEST(TriggerKindsTest, LogicTextArrivesWholeAtOnceAndCutOverTheRing)
 TEST(TriggerKindsTest, EntriesInTheHitBoxAreReportedTogether)
 {
     KindsServices services;
-    SSetSceneServices(&services);
+    znvtest::ScopedSceneServices installed(&services);
     g_KindsCalls.clear();
     {
         KindsNode f;
@@ -666,7 +671,6 @@ TEST(TriggerKindsTest, EntriesInTheHitBoxAreReportedTogether)
         inside->Release();
         outside->Release();
     }
-    SSetSceneServices(nullptr);
 }
 
 void KindsElement(int32_t element, uintptr_t user, const void* extra, int32_t counter)

@@ -304,25 +304,26 @@ TEST_F(EmitterBatchTest, NoiseMaterialTakesTheFirstEmittersOffset)
 
 TEST_F(EmitterBatchTest, SceneFrameCollectsThenDrawsAndCloses)
 {
-    SCreateEmitterBatches();
+    SSceneBatches batches;
+    SCreateEmitterBatches(batches);
     SEmitterBatch* map = SGetEmitterBatch(EMITTER_BATCH_MAP);
     SEmitterBatch* other = SGetEmitterBatch(EMITTER_BATCH_OTHER);
     ASSERT_TRUE(map && other);
-    EXPECT_EQ(SGetSceneBatch(SCENE_BATCH_EMITTERS) != nullptr, true);
-    SBeginSceneBatches();
+    EXPECT_NE(batches.pSlots[SCENE_BATCH_EMITTERS], nullptr);
+    SBeginSceneBatches(batches);
     EXPECT_TRUE(map->IsCollecting());
     EXPECT_TRUE(other->IsCollecting());
     SParticleMaterial* m = Material(70);
     other->AddEmitter(3, Emitter(m), &m_Viewport);
     map->AddEmitter(3, Emitter(m), &m_Viewport);
-    SRenderSceneBatches(&m_Render, &m_Viewport);
+    SRenderSceneBatches(batches, &m_Render, &m_Viewport);
     ASSERT_EQ(m_Render.draws.size(), 2u);
     EXPECT_FALSE(map->IsCollecting());
     EXPECT_FALSE(other->IsCollecting());
     EXPECT_TRUE(map->m_Order.empty() && other->m_Order.empty());
-    SDestroyEmitterBatches();
+    SDestroyEmitterBatches(batches);
     EXPECT_EQ(SGetEmitterBatch(EMITTER_BATCH_MAP), nullptr);
-    EXPECT_EQ(SGetSceneBatch(SCENE_BATCH_EMITTERS), nullptr);
+    EXPECT_EQ(batches.pSlots[SCENE_BATCH_EMITTERS], nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/world/static_mesh_instance.h"
 #include "engine/world/static_mesh_tree.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/engine_test_util.h"
 #include "tests/support/world_fixture.h"
 
 using namespace znvtest;
@@ -36,12 +37,10 @@ STexture* SMMakeMaterial(const char* name, bool loaded = true)
 
 class StaticMeshBatchTest : public ::testing::Test {
 protected:
-    void SetUp() override { SSetGraphicLog(&m_Log); }
     void TearDown() override
     {
         m_Map->Release();
         for (SGraphicObject* o : m_Owned) o->Release();
-        SSetGraphicLog(nullptr);
     }
     SStaticMeshInstance* Place(SStaticMesh* mesh, const SVector3& at)
     {
@@ -69,7 +68,7 @@ protected:
         m_Map->RenderBatches(&m_Render, &m_Viewport, 2);
     }
 
-    SStrOutput m_Log;
+    znvtest::LogCapture m_Log;
     SMap* m_Map = new SMap;
     std::vector<SGraphicObject*> m_Owned;
     SViewport m_Viewport;
@@ -292,7 +291,8 @@ TEST_F(StaticMeshBatchTest, InstancesOutsideTheBatchRulesStayAlone)
 
 TEST_F(StaticMeshBatchTest, BatchedInstancesNearTheCameraShowTheirLeaves)
 {
-    SCreateStaticMeshTree();
+    SSceneBatches batches;
+    SCreateStaticMeshTree(batches);
     STexture* mat = Own(SMMakeMaterial("mat"));
     STexture* leaves = Own(SMMakeMaterial("leaves"));
     SStaticMesh* box = Own(SMMakeMesh(mat));
@@ -310,5 +310,5 @@ TEST_F(StaticMeshBatchTest, BatchedInstancesNearTheCameraShowTheirLeaves)
     m_Viewport.m_nRenderFlags &= ~0x10u;
     DrawAll();
     EXPECT_EQ(SGetStaticMeshTree()->GetVertexTotal(), 0u);
-    SDestroyStaticMeshTree();
+    SDestroyStaticMeshTree(batches);
 }

@@ -30,11 +30,9 @@ namespace {
 
 class TerrainTest : public ::testing::Test {
 protected:
-    void SetUp() override { SSetGraphicLog(&m_Log); }
     void TearDown() override
     {
         for (SGraphicObject* o : m_Owned) o->Release();
-        SSetGraphicLog(nullptr);
     }
     template <class T>
     T* Own(T* o)
@@ -66,7 +64,7 @@ protected:
         return n;
     }
 
-    SStrOutput m_Log;
+    znvtest::LogCapture m_Log;
     ScopedCache m_Cache;  // references read from bodies resolve through it
     std::vector<SGraphicObject*> m_Owned;
     SViewport m_Viewport;
@@ -116,7 +114,7 @@ TEST_F(TerrainTest, ABodyReadsBackWithItsTilesLayersAndVegetation)
 
     const std::string bytes = BodyBytes(t);
     STerrain* back = Own(new STerrain);
-    ASSERT_TRUE(ReadBodyBytes(back, bytes, 333)) << m_Log.GetString();
+    ASSERT_TRUE(ReadBodyBytes(back, bytes, 333)) << m_Log.Text();
     EXPECT_EQ(back->m_GridSize, 17u);
     EXPECT_EQ(back->m_Heights, t->m_Heights);
     EXPECT_EQ(back->m_QuadFlags, t->m_QuadFlags);
@@ -292,7 +290,7 @@ TEST_F(TerrainTest, AnOldBodySkipsItsExtraBlock)
     const size_t at = bytes.size() - 12;
     const std::string old = bytes.substr(0, at) + Le32(3) + "abc" + bytes.substr(at);
     STerrain* back = Own(new STerrain);
-    ASSERT_TRUE(ReadBodyBytes(back, old, 317)) << m_Log.GetString();
+    ASSERT_TRUE(ReadBodyBytes(back, old, 317)) << m_Log.Text();
     EXPECT_EQ(back->m_Heights.size(), 81u);
     EXPECT_FALSE(ReadBodyBytes(Own(new STerrain), old, 333));
     EXPECT_TRUE(ReadBodyBytes(Own(new STerrain), bytes, 318));
@@ -327,7 +325,7 @@ TEST_F(TerrainTest, GridsTheHeaderDoesNotDescribeAreRefused)
         STerrain* back = Own(new STerrain);
         EXPECT_FALSE(ReadBodyBytes(back, BodyBytes(t), 333)) << c.what;
     }
-    EXPECT_NE(m_Log.GetString().find("Warning: Terrain "), std::string::npos);
+    EXPECT_NE(m_Log.Text().find("Warning: Terrain "), std::string::npos);
 }
 
 // ---- Weight maps ---------------------------------------------------------------------------------
@@ -658,7 +656,7 @@ TEST_F(TerrainTest, TheVerticesADrawHandsOverCarryTheGridsNormals)
     for (size_t q = 0; q < t->m_QuadFlags.size(); q += 3) t->m_QuadFlags[q] = 1;
     ShapeTerrain(t, [](uint32_t j, uint32_t i) { return int16_t((j * 37 + i * 11) % 23 * 40 + (i * j) % 50); });
     STerrain* back = Own(new STerrain);
-    ASSERT_TRUE(ReadBodyBytes(back, BodyBytes(t), 333)) << m_Log.GetString();
+    ASSERT_TRUE(ReadBodyBytes(back, BodyBytes(t), 333)) << m_Log.Text();
     back->PostLoad();
     EXPECT_TRUE(back->m_Normals.empty());
     ASSERT_EQ(back->m_BatchStreams.size(), 4u);

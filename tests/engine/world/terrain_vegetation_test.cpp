@@ -33,16 +33,11 @@ float TvegFloat(const std::vector<uint8_t>& bytes, size_t offset)
 
 class TerrainVegetationTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SSetGraphicLog(&m_Log);
-        SCreateTerrainRoseBatches();
-    }
+    void SetUp() override { SCreateTerrainRoseBatches(m_Batches); }
     void TearDown() override
     {
-        SDestroyTerrainRoseBatches();
+        SDestroyTerrainRoseBatches(m_Batches);
         for (SGraphicObject* o : m_Owned) o->Release();
-        SSetGraphicLog(nullptr);
     }
     template <class T>
     T* Own(T* o)
@@ -68,7 +63,8 @@ protected:
         return t;
     }
 
-    SStrOutput m_Log;
+    znvtest::LogCapture m_Log;
+    SSceneBatches m_Batches;
     ScopedCache m_Cache;
     std::vector<SGraphicObject*> m_Owned;
     SViewport m_Viewport;
@@ -91,7 +87,7 @@ TEST_F(TerrainVegetationTest, RecordsReadFromAFileGetFreshSwayWhenTheirLayerIsPr
             r.m_Scale = SVector3(1, 3, 2);
         }
     STerrain* back = Own(new STerrain);
-    ASSERT_TRUE(ReadBodyBytes(back, BodyBytes(t), 333)) << m_Log.GetString();
+    ASSERT_TRUE(ReadBodyBytes(back, BodyBytes(t), 333)) << m_Log.Text();
     back->SetPosition(SVector3(1000, 0, 0));
     back->NotifyTransformChanged();
     // The material read back is the cache's; make it a loaded 4 x 4 texture.

@@ -17,6 +17,7 @@
 #include "engine/world/static_mesh_rose.h"
 #include "engine/world/static_mesh_tree.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/engine_test_util.h"
 #include "tests/support/world_fixture.h"
 
 using namespace znvtest;
@@ -63,14 +64,12 @@ uint32_t VegWord(const std::vector<uint8_t>& bytes, size_t offset)
 
 class VegetationTest : public ::testing::Test {
 protected:
-    void SetUp() override { SSetGraphicLog(&m_Log); }
     void TearDown() override
     {
         for (SRoseSet& s : m_Sets)
             if (s.m_Material) s.m_Material->Release();
         for (SStaticMeshInstance* i : m_Instances) i->Release();
         for (SGraphicObject* o : m_Owned) o->Release();
-        SSetGraphicLog(nullptr);
     }
     template <class T>
     T* Own(T* o)
@@ -114,7 +113,7 @@ protected:
         return bytes;
     }
 
-    SStrOutput m_Log;
+    znvtest::LogCapture m_Log;
     std::vector<SRoseSet> m_Sets;
     std::vector<SStaticMeshInstance*> m_Instances;
     std::vector<SGraphicObject*> m_Owned;
@@ -265,8 +264,10 @@ TEST_F(VegetationTest, ARoseSetIsPreparedOnceItsMaterialIsLoaded)
 
 TEST_F(VegetationTest, AnInstanceHandsItsBillsToTheFacadesBatches)
 {
-    SCreateStaticMeshTree();
-    SCreateStaticMeshRoseBatches();
+    SSceneBatches batches;
+    SCreateStaticMeshTree(batches);
+    SCreateStaticMeshRoseBatches(batches);
+    EXPECT_EQ(batches.pSlots[SCENE_BATCH_TREE], SGetStaticMeshTree());
     STexture* leaves = Own(VegMaterial("leaves"));
     STexture* blended = Own(VegMaterial("blended"));
     blended->m_nBlendMode = 2;
@@ -283,9 +284,10 @@ TEST_F(VegetationTest, AnInstanceHandsItsBillsToTheFacadesBatches)
     EXPECT_EQ(inst->m_RoseSets[1].m_Bills[1].m_OwnerSet, 1u);
     // Outside a scene the leaves take a dim colour.
     EXPECT_EQ(inst->m_Color.r, 51);
-    SDestroyStaticMeshRoseBatches();
-    SDestroyStaticMeshTree();
+    SDestroyStaticMeshRoseBatches(batches);
+    SDestroyStaticMeshTree(batches);
     EXPECT_EQ(SGetStaticMeshTree(), nullptr);
+    EXPECT_EQ(batches.pSlots[SCENE_BATCH_TREE], nullptr);
     EXPECT_EQ(SGetStaticMeshRoseBatch(1), nullptr);
     // Without the batches nothing is handed over, and nothing breaks.
     inst->AddBillsToBatches();

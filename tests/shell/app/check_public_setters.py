@@ -31,15 +31,13 @@ ALLOWED = {
     # Installs of the facade's start and stop, from its own table.
     "SSetResourceCache": "the facade's resource cache, set by its Init",
     "SSetResourceLoader": "the facade's loader, set by its Init",
-    "SSetSceneServices": "the facade publishing its scene services to the scene graph",
-    "SSetSceneBatch": "the world's scene-batch slots, filled by the table's scene-batch creator",
+    "SSetSceneServices": "the facade's scene services, set by its Init: the scene graph asks them from places "
+                         "that have no owner to be handed them (camera tracks, the view controller, culling)",
     "SetReadHook": "the loader thread's read hook of the load-order tests",
     "SSetAudioDeviceProvider": "the audio device, an edge tests replace",
-    # Installs still made from a module's constructor or Init (to move into the tables).
-    "SSetSkelEffects": "the effect library's answers to characters, from a static object",
-    "SSetRibbonBoneReader": "the skeletal bone reader of the effect ribbons",
-    "SSetEffectRandSource": "the effects' random source of deterministic tests",
-    "SSetLoadingTick": "the loading screen's tick during long loads",
+    # Seams of the effect tests over the program's own default; the program never sets them.
+    "SSetRibbonBoneReader": "the ribbons' bone reader, else the character's own bones",
+    "SSetEffectRandSource": "the effects' random source, else rand()",
     # The client core's process-wide parts, published by the logic world's start.
     "SSetClientLog": "the client log's file",
     "SSetGraphicLog": "the engine log's file",

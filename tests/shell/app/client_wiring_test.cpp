@@ -56,6 +56,7 @@ const SMissingPartCase kMissingParts[] = {
     {"ui effect player", [](SGraphicParts& p) { p.pfnCreateUiEffectPlayer = nullptr; }},
     {"image units", [](SGraphicParts& p) { p.pfnCreateImageUnits = nullptr; }},
     {"corona", [](SGraphicParts& p) { p.pfnCreateCorona = nullptr; }},
+    {"skeletal effects", [](SGraphicParts& p) { p.pSkelEffects = nullptr; }},
     {"skeletal", [](SGraphicParts& p) { p.pCharacters = nullptr; }},
     {"post render", [](SGraphicParts& p) { p.pfnCreatePostRender = nullptr; }},
     {"shadow projector", [](SGraphicParts& p) { p.pShadowProjector = nullptr; }},

@@ -12,6 +12,7 @@
 #include "base/output.h"
 #include "client/core/client_log.h"
 #include "client/core/record_schema.h"
+#include "client/core/startup_progress.h"
 #include "client/logic/combat/combat_mgr.h"
 #include "client/logic/combat/combat_world.h"
 #include "client/logic/player/player_ctr_mgr.h"
@@ -63,17 +64,17 @@ protected:
         znvtest::TestLinks().pCombatWorld = &m_World;
         // Frame pumps of the set-up run on the test clock, 100 ms a frame.
         SSetTestMilliSecondes(1000);
-        SSetLoadingTick(
-            [](void*) {
+        SSetStartupProgress(
+            [](uint32_t) {
                 SAdvanceTestMilliSecondes(100);
                 return 1;
             },
-            nullptr);
+            0);
         m_Mgr.Init(1);
     }
     void TearDown() override
     {
-        SSetLoadingTick(nullptr, nullptr);
+        SSetStartupProgress(nullptr, 0);
         SClearTestMilliSecondes();
         znvtest::TestLinks().pCombatWorld = nullptr;
         SGetClientCommunication()->SetConnection(nullptr);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/logic_math.h"
+#include "client/core/startup_progress.h"
 #include "client/logic/combat/combat_arranger.h"
 #include "client/logic/combat/combat_mgr.h"
 #include "client/logic/combat/combat_unit.h"
@@ -45,18 +46,18 @@ protected:
         znvtest::TestLinks().pCombatWorld = &m_World;
         m_Maps.m_Regions = true;
         SSetTestMilliSecondes(1000);
-        SSetLoadingTick(
-            [](void*) {
+        SSetStartupProgress(
+            [](uint32_t) {
                 SAdvanceTestMilliSecondes(100);
                 return 1;
             },
-            nullptr);
+            0);
         m_Mgr.Init(1);
         ASSERT_TRUE(m_Mgr.BeginGen(9));
     }
     void TearDown() override
     {
-        SSetLoadingTick(nullptr, nullptr);
+        SSetStartupProgress(nullptr, 0);
         SClearTestMilliSecondes();
         znvtest::TestLinks().pCombatWorld = nullptr;
         g_pMathUtility = nullptr;

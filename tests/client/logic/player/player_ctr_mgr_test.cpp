@@ -7,6 +7,7 @@
 
 #include "client/core/client_graphic.h"
 #include "client/core/client_scene.h"
+#include "client/core/startup_progress.h"
 #include "engine/graphic/null_graphic.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/player_ctr_world.h"
@@ -18,7 +19,7 @@
 namespace {
 
 // The loading tick moves the test clock, so a wait ends after a few ticks.
-int CtrAdvanceClock(void*)
+int CtrAdvanceClock(uint32_t)
 {
     SAdvanceTestMilliSecondes(100);
     return 1;
@@ -27,7 +28,7 @@ int CtrAdvanceClock(void*)
 TEST(PlayerCtrPlacement, LoadEndIsStampedOnConfirmationAndAfterAPlacementWait)
 {
     SSetTestMilliSecondes(5000);
-    SSetLoadingTick(&CtrAdvanceClock, nullptr);
+    SSetStartupProgress(&CtrAdvanceClock, 0);
     SClientPlayerCtrMgr ctr;
     ctr.OnPlayerPlaced(0, 0);
     EXPECT_EQ(ctr.GetLoadEndTime(), 0u) << "no wait, no stamp";
@@ -35,7 +36,7 @@ TEST(PlayerCtrPlacement, LoadEndIsStampedOnConfirmationAndAfterAPlacementWait)
     EXPECT_EQ(ctr.GetLoadEndTime(), 5000u);
     ctr.OnPlayerPlaced(1, 0);
     EXPECT_GE(ctr.GetLoadEndTime(), 5400u) << "stamped after the 400 ms wait";
-    SSetLoadingTick(nullptr, nullptr);
+    SSetStartupProgress(nullptr, 0);
     SClearTestMilliSecondes();
 }
 
@@ -74,13 +75,13 @@ protected:
             return 1;
         });
         lua_setglobal(L, "Now");
-        SSetLoadingTick(&SceneTick, nullptr);
+        SSetStartupProgress(&SceneTick, 0);
         CloseScenes();
     }
     void TearDown() override
     {
         CloseScenes();
-        SSetLoadingTick(nullptr, nullptr);
+        SSetStartupProgress(nullptr, 0);
         SSetClientScriptEnv(nullptr);
         if (m_Env)
             m_Env->Release();
@@ -97,7 +98,7 @@ protected:
             scene.UnloadScene();
         }
     }
-    static int SceneTick(void*)
+    static int SceneTick(uint32_t)
     {
         SAdvanceTestMilliSecondes(10);
         return 1;
@@ -141,14 +142,14 @@ TEST_F(PlayerCtrScene, WaitRaisesStartLoadOnceAfter1000Ms)
     // The engine confirms the load at about 1500 ms.
     static SClientPlayerCtrMgr* s_Ctr = nullptr;
     s_Ctr = &m_Ctr;
-    SSetLoadingTick(
-        [](void*) -> int {
+    SSetStartupProgress(
+        [](uint32_t) -> int {
             SAdvanceTestMilliSecondes(10);
             if (SGetMilliSecondes() >= 101500)
                 s_Ctr->OnGraphicCallBack(1);
             return 1;
         },
-        nullptr);
+        0);
     m_Ctr.SwitchSceneNow("scene_one", "", 0, 0x20);
     ASSERT_TRUE(m_Ctr.IsLoading());
     EXPECT_TRUE(m_Ctr.WaitSceneLoad(1, 1));
@@ -161,12 +162,12 @@ TEST_F(PlayerCtrScene, WaitRaisesStartLoadOnceAfter1000Ms)
 TEST_F(PlayerCtrScene, WaitWithoutEffectFlagsRaisesNothing)
 {
     m_Ctr.SwitchSceneNow("scene_two", "", 0, 0x10);
-    SSetLoadingTick(
-        [](void*) -> int {
+    SSetStartupProgress(
+        [](uint32_t) -> int {
             SAdvanceTestMilliSecondes(100);
             return SGetMilliSecondes() < 103000 ? 1 : 0;
         },
-        nullptr);
+        0);
     EXPECT_FALSE(m_Ctr.WaitSceneLoad(1, 0)) << "the tick ended the wait";
     EXPECT_EQ(Events(), "");
 }
@@ -174,12 +175,12 @@ TEST_F(PlayerCtrScene, WaitWithoutEffectFlagsRaisesNothing)
 TEST_F(PlayerCtrScene, WaitGivesUpAfter59999Ms)
 {
     m_Ctr.SwitchSceneNow("scene_three", "", 0, 0);
-    SSetLoadingTick(
-        [](void*) -> int {
+    SSetStartupProgress(
+        [](uint32_t) -> int {
             SAdvanceTestMilliSecondes(1000);
             return 1;
         },
-        nullptr);
+        0);
     const uint32_t before = SGetMilliSecondes();
     EXPECT_FALSE(m_Ctr.WaitSceneLoad(1, 0));
     EXPECT_LE(SGetMilliSecondes() - before, 62000u);

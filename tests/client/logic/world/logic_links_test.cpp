@@ -20,6 +20,7 @@
 #include "client/core/client_login_mgr.h"
 #include "client/core/client_scene.h"
 #include "client/core/logic_world.h"
+#include "client/core/startup_progress.h"
 #include "client/logic/world/logic_modules.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
@@ -75,7 +76,7 @@ const int32_t kSkill = 1;
 const int32_t kStatus = 1;
 
 // The loading wait of a scene switch ends at once.
-int EndLoadingWait(void*) { return 0; }
+int EndLoadingWait(uint32_t) { return 0; }
 
 // The navigation facade that also records the nodes it makes, the models they show and where
 // they are placed.
@@ -178,7 +179,7 @@ protected:
         SSetClientScriptEnv(m_Env);
         SSetClientCore(&m_Core);
         SGetClientCommunication()->SetConnection(&m_Conn);
-        SSetLoadingTick(&EndLoadingWait, nullptr);
+        SSetStartupProgress(&EndLoadingWait, 0);
 
         m_World.reset(new SClientLogicWorld(znvtest::LogicWorldLinks()));
         m_World->Init();
@@ -211,7 +212,7 @@ protected:
             }
         }
         m_World.reset();
-        SSetLoadingTick(nullptr, nullptr);
+        SSetStartupProgress(nullptr, 0);
         SGetClientCommunication()->SetConnection(nullptr);
         SSetClientCore(nullptr);
         SSetClientScriptEnv(nullptr);

@@ -1123,12 +1123,12 @@ namespace {
 // are made after the tracks, as on a machine where the loader's first read outruns the start-up.
 SSceneBatchesFun s_pfnProgramSceneBatches = nullptr;
 
-void SceneBatchesAfterTheTracks()
+void SceneBatchesAfterTheTracks(SSceneBatches& batches)
 {
     SGraphic* graphic = SGraphic::Instance();
     for (int i = 0; i < 60000 && graphic && !graphic->FindMapCameraAction(SampleWorld::kMap, SampleWorld::kFightTrack); ++i)
         SSleepMs(1);
-    s_pfnProgramSceneBatches();
+    s_pfnProgramSceneBatches(batches);
 }
 
 }  // namespace
