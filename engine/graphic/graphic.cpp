@@ -181,13 +181,19 @@ IGraphic* SCreateGraphic(SOutput* log, const SGraphicParts& parts)
 {
     std::lock_guard<std::mutex> lock(s_SingletonMutex);
     if (!s_pGraphic) {
+        SOutput* previous = SGetGraphicLog();
         SSetGraphicLog(log);
         if (const char* missing = SFindMissingGraphicPart(parts)) {
             SGraphicLogLine() << "missing part: " << missing;
+            SSetGraphicLog(previous);
             return nullptr;
         }
         s_pGraphic = new (std::nothrow) SGraphic(parts);
-        if (!s_pGraphic) return nullptr;
+        if (!s_pGraphic) {
+            SSetGraphicLog(previous);
+            return nullptr;
+        }
+        s_pGraphic->m_pCreatorLog = log;
     }
     s_pGraphic->AddRef();
     return s_pGraphic;
@@ -223,6 +229,8 @@ SGraphic::~SGraphic()
     if (IUiRenderer* ui = s_pUiRenderer.exchange(nullptr, std::memory_order_acq_rel)) ui->Release();
     if (s_pAudio) s_pAudio->Release();
     s_pAudio = nullptr;
+    // The creator's log may go with the facade: no later line is written into it.
+    if (m_pCreatorLog && SGetGraphicLog() == m_pCreatorLog) SSetGraphicLog(nullptr);
     std::lock_guard<std::mutex> lock(s_SingletonMutex);
     if (s_pGraphic == this) s_pGraphic = nullptr;
 }

@@ -715,6 +715,9 @@ private:
     // Multiplied into light colours and the ambient colour of characters; SetLightingPower leaves it.
     float m_fLightingPower = 1.0f;
     SGraphicParts m_Parts;
+    // The log SCreateGraphic installed for this facade, taken down with it.
+    SOutput* m_pCreatorLog = nullptr;
+    friend IGraphic* SCreateGraphic(SOutput* log, const SGraphicParts& parts);
     // Filled by the table's scene-batch creator; each scene of a map slot draws them.
     SSceneBatches m_SceneBatches;
 };

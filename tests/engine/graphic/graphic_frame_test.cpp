@@ -76,6 +76,22 @@ TEST_F(FrameTest, ATableWithoutAPartIsRefusedAtCreationNamingIt)
     EXPECT_EQ(0, TheFakeAdapter().refs.load());
 }
 
+// A creator's log may go as soon as its facade has: lines written after that go elsewhere.
+TEST_F(FrameTest, TheCreatorsLogIsNotKeptPastTheFacade)
+{
+    SStrOutput creatorLog;
+    SGraphicParts refused = m_Parts;
+    refused.pSky = nullptr;
+    EXPECT_EQ(nullptr, SCreateGraphic(&creatorLog, refused));
+    EXPECT_EQ(&m_Log, SGetGraphicLog());
+
+    IGraphic* graphic = SCreateGraphic(&creatorLog, m_Parts);
+    ASSERT_NE(nullptr, graphic);
+    EXPECT_EQ(&creatorLog, SGetGraphicLog());
+    graphic->Release();
+    EXPECT_EQ(nullptr, SGetGraphicLog());
+}
+
 TEST_F(FrameTest, AFacadeMadeWithoutAPartFailsInitNamingIt)
 {
     SGraphicParts parts = m_Parts;
