@@ -24,7 +24,7 @@ bool KeptImagery::Key::operator==(const Key& o) const {
            same(outer, o.outer) && same(clip, o.clip) && same(alpha, o.alpha) && same(scale, o.scale);
 }
 
-bool KeptImagery::matches(const Key& now) const {
+bool KeptImagery::matchesOtherwise(const Key& now) const {
     if (key == now) return true;
     Key sameClip = now;
     sameClip.clip = key.clip;

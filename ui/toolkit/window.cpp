@@ -12,6 +12,7 @@
 #include "zgui/window_properties.h"
 #include "kept_imagery.h"
 #include "toolkit_shared.h"
+#include "window_walk.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,19 +47,19 @@ Window::Window(const String& type, const String& name)
       d_parent(nullptr),
       d_windowRenderer(nullptr),
       d_keptImagery(nullptr),
+      d_geometryAfter(nullptr),
+      d_alpha(1.0f),
+      d_scale(1.0f),
+      d_effectiveScale(1.0f),
+      d_horizontalAlignment(HA_LEFT),
+      d_verticalAlignment(VA_TOP),
       d_face(nullptr),
       d_type(type),
       d_name(name),
-      d_geometryAfter(nullptr),
-      d_alpha(1.0f),
       d_oldCapture(nullptr),
       d_font(nullptr),
       d_id(0),
       d_userUInt(0),
-      d_horizontalAlignment(HA_LEFT),
-      d_verticalAlignment(VA_TOP),
-      d_scale(1.0f),
-      d_effectiveScale(1.0f),
       d_fontSize(10),
       d_pivot(UDim(0.5f, 0), UDim(0.5f, 0)),
       d_glyphType(0),
@@ -656,11 +657,12 @@ void Window::onSized(WindowEventArgs& e) {
         notifyScreenAreaChanged(false);
         performChildWindowLayout();
     }
+    // A display-size change walks every window this way: their lines are asked for ahead.
     const std::vector<Window*> children(d_children);
-    for (Window* child : children) {
+    visitPrefetching(children, true, [this](Window* child) {
         WindowEventArgs args(this);
         child->onParentSized(args);
-    }
+    });
     fireWindowEvent(EventSized, e);
     // The kept imagery's key holds the window's area: what was drawn at another size is not sent
     // again, and a size that came back unchanged keeps what was drawn.
@@ -766,6 +768,12 @@ void Window::onParentSized(WindowEventArgs& e) {
     const bool moved = p.d_x.d_scale != 0 || p.d_x.d_offset != 0 || p.d_y.d_scale != 0 || p.d_y.d_offset != 0 ||
                        d_horizontalAlignment != HA_LEFT || d_verticalAlignment != VA_TOP;
     bool sized = m.d_x.d_scale != 0 || m.d_x.d_offset != 0 || m.d_y.d_scale != 0 || m.d_y.d_offset != 0;
+    // The inner rect is the look's area over the outer one: where the outer rect stayed, so did
+    // it, and the look need not be asked.
+    if (getUnclippedOuterRect() == oldOuter) {
+        d_rects[R_Inner] = oldInner;
+        d_rectValid[R_Inner] = true;
+    }
     if (!sized) sized = getUnclippedInnerRect().getSize() != oldInner.getSize();
     if (!moved && !sized) {
         performChildWindowLayout();
