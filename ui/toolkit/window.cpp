@@ -770,7 +770,8 @@ void Window::onParentSized(WindowEventArgs& e) {
     bool sized = m.d_x.d_scale != 0 || m.d_x.d_offset != 0 || m.d_y.d_scale != 0 || m.d_y.d_offset != 0;
     // The inner rect is the look's area over the outer one: where the outer rect stayed, so did
     // it, and the look need not be asked.
-    if (getUnclippedOuterRect() == oldOuter) {
+    const bool outerKept = getUnclippedOuterRect() == oldOuter;
+    if (outerKept) {
         d_rects[R_Inner] = oldInner;
         d_rectValid[R_Inner] = true;
     }
@@ -783,8 +784,7 @@ void Window::onParentSized(WindowEventArgs& e) {
     // offset): only the clip the parent gives them can change, and the handlers still run; the
     // children take it through onSized. Under a scale the drawn place also hangs on the
     // ancestors' sizes.
-    const bool kept = sized && getUnclippedOuterRect() == oldOuter && getUnclippedInnerRect() == oldInner &&
-                      getEffectiveScale() == 1.0f;
+    const bool kept = sized && outerKept && getEffectiveScale() == 1.0f;
     if (kept) {
         const Rect oldClip = d_geometry ? d_geometry->getClippingRegion() : Rect();
         updateGeometryClipping();
