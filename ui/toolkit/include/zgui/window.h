@@ -721,9 +721,8 @@ protected:
     Rect getDisplayRect() const;
     void fireWindowEvent(int id, WindowEventArgs& e) { fireEvent(id, e); }
 
-    // Read by every frame's walk of the tree and by a parent's new size: kept together from the
-    // start of a cache line, so that a frame or a layout touches three lines of each window
-    // besides its first.
+    // Read by every frame's walk of the tree: kept together and starting a cache line, so that a
+    // frame touches two lines of each window besides its first.
     alignas(64) std::vector<Window*> d_drawList;
     RenderingWindow* d_surface;
     GeometryBuffer* d_geometry;
@@ -737,34 +736,34 @@ protected:
     mutable bool d_rectValid[5];
     // Read by a full redraw too.
     mutable bool d_renderedStringValid;
-    Window* d_parent;
     std::vector<Window*> d_children;
+    Window* d_parent;
     WindowRenderer* d_windowRenderer;
     // What the look drew last, for renderers that keep it; made on first need.
     KeptImagery* d_keptImagery;
-    GeometryBuffer* d_geometryAfter;
-    float d_alpha;
-    float d_scale;
-    mutable float d_effectiveScale;
-    int d_horizontalAlignment;
-    int d_verticalAlignment;
-    Size d_pixelSize;
-    URect d_area;
+    FaceRecord* d_face;
     // Behind the pointers: a frame reads only the first.
     mutable Rect d_rects[5];
-    FaceRecord* d_face;
     String d_type;
     String d_name;
     String d_themeType;
     String d_lookName;
     String d_lookNameAfter;
+    GeometryBuffer* d_geometryAfter;
+    float d_alpha;
     Window* d_oldCapture;
     Font* d_font;
     String d_text;
     uint d_id;
     uint d_userUInt;
     std::map<String, String, String::FastLessCompare> d_userStrings;
+    URect d_area;
+    Size d_pixelSize;
+    int d_horizontalAlignment;
+    int d_verticalAlignment;
     Vector3 d_rotation;
+    float d_scale;
+    mutable float d_effectiveScale;
     UVector2 d_scalePivot;
     uint8_t d_fontSize;
     UVector2 d_pivot;
