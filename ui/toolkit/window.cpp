@@ -12,7 +12,6 @@
 #include "zgui/window_properties.h"
 #include "kept_imagery.h"
 #include "toolkit_shared.h"
-#include "window_walk.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -657,12 +656,11 @@ void Window::onSized(WindowEventArgs& e) {
         notifyScreenAreaChanged(false);
         performChildWindowLayout();
     }
-    // A display-size change walks every window this way: their lines are asked for ahead.
     const std::vector<Window*> children(d_children);
-    visitPrefetching(children, true, [this](Window* child) {
+    for (Window* child : children) {
         WindowEventArgs args(this);
         child->onParentSized(args);
-    });
+    }
     fireWindowEvent(EventSized, e);
     // The kept imagery's key holds the window's area: what was drawn at another size is not sent
     // again, and a size that came back unchanged keeps what was drawn.

@@ -15,7 +15,6 @@
 #include "zgui/window_renderer.h"
 #include "kept_imagery.h"
 #include "toolkit_shared.h"
-#include "window_walk.h"
 
 namespace ZGUI {
 
@@ -23,9 +22,27 @@ namespace {
 
 using ToolkitShared::logMessage;
 using ToolkitShared::systemRenderer;
+
+// How many siblings ahead a walk asks for the windows' lines: enough to cover the memory's
+// latency with the visits between, few enough that they are still there when visited.
+constexpr size_t kWalkAhead = 4;
 }  // namespace
 
 // ---- drawing -------------------------------------------------------------------------------
+
+template <typename Visit>
+void Window::visitPrefetching(const std::vector<Window*>& windows, bool buffers, Visit&& visit) {
+    Window* const* const list = windows.data();
+    const size_t count = windows.size();
+    for (size_t i = 0; i < count && i < kWalkAhead; ++i) prefetchWalked(list[i]);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kWalkAhead < count) prefetchWalked(list[i + kWalkAhead]);
+        // The next window's lines were asked for a few visits ago; its buffer is the next wait.
+        if (buffers && i + 1 < count && list[i + 1] && list[i + 1]->d_geometry)
+            __builtin_prefetch(list[i + 1]->d_geometry);
+        visit(list[i]);
+    }
+}
 
 void Window::invalidate(bool recursive) {
     dropKeptImagery();
@@ -50,7 +67,7 @@ void Window::markSubtreeForRedraw(bool recursive) {
 
 void Window::prefetchWalked(const Window* w) {
     if (!w) return;
-    // The first line, for the virtual calls, and the three of the per-frame fields.
+    // The first line, for the virtual calls, and the two of the per-frame fields.
     __builtin_prefetch(w);
     __builtin_prefetch(&w->d_drawList);
     __builtin_prefetch(&w->d_rects[0]);
