@@ -1,5 +1,6 @@
 // Windows keep what their look drew: a full redraw sends the same vertices again without reading
 // the look, and every change a look depends on draws it anew.
+#include "zgui/event_ids.h"
 #include "zgui/imageset.h"
 #include "zgui/imageset_manager.h"
 #include "zgui/system.h"
