@@ -2,6 +2,8 @@
 #include "kept_imagery.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace ZGUI {
 
@@ -17,6 +19,15 @@ inline bool same(const Rect& a, const Rect& b) {
            same(a.d_bottom, b.d_bottom);
 }
 
+// Byte for byte the same but for the clip.
+bool sameBytesButClip(const KeptImagery::Key& a, const KeptImagery::Key& b) {
+    typedef KeptImagery::Key Key;
+    const char* x = reinterpret_cast<const char*>(&a);
+    const char* y = reinterpret_cast<const char*>(&b);
+    constexpr size_t clipAt = offsetof(Key, clip), clipEnd = offsetof(Key, clip) + sizeof(Rect);
+    return std::memcmp(x, y, clipAt) == 0 && std::memcmp(x + clipEnd, y + clipEnd, sizeof(Key) - clipEnd) == 0;
+}
+
 }  // namespace
 
 bool KeptImagery::Key::operator==(const Key& o) const {
@@ -24,11 +35,16 @@ bool KeptImagery::Key::operator==(const Key& o) const {
            same(outer, o.outer) && same(clip, o.clip) && same(alpha, o.alpha) && same(scale, o.scale);
 }
 
-bool KeptImagery::matches(const Key& now) const {
-    if (key == now) return true;
-    Key sameClip = now;
-    sameClip.clip = key.clip;
-    if (cut || !(key == sameClip)) return false;
+bool KeptImagery::matchesOtherwise(const Key& now) const {
+    // A display-size change usually moves only the clip: the values need comparing only when
+    // the bytes differ elsewhere too.
+    if (!sameBytesButClip(key, now)) {
+        if (key == now) return true;
+        Key sameClip = now;
+        sameClip.clip = key.clip;
+        if (!(key == sameClip)) return false;
+    }
+    if (cut) return false;
     // Nothing was cut by the old clip, and the new one cuts nothing either.
     const auto inside = [](const Rect& r, const Rect& c) {
         return r.d_left >= c.d_left && r.d_top >= c.d_top && r.d_right <= c.d_right && r.d_bottom <= c.d_bottom;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "zgui/rect.h"
@@ -22,17 +23,22 @@ struct KeptImagery {
         const WindowRenderer* renderer = nullptr;
         uint32_t looks = 0;
         uint32_t resources = 0;
-        bool disabled = false;
+        uint32_t disabled = 0;
         Rect outer;  // where the window is and its size
         Rect clip;
         float alpha = 0;
         float scale = 0;
+        uint32_t unused = 0;  // no padding: keys are compared byte for byte first
 
         bool operator==(const Key& o) const;
+        bool sameBytes(const Key& o) const { return std::memcmp(this, &o, sizeof(Key)) == 0; }
     };
+    static_assert(sizeof(Key) == 64, "a key has no padding");
     // Whether what was kept under `key` is what a look would draw under `now`: the same key, or
     // one whose clip differs only where nothing drawn reached.
-    bool matches(const Key& now) const;
+    bool matches(const Key& now) const { return key.sameBytes(now) || matchesOtherwise(now); }
+    // The slow half: floats compared by value, and a clip that cuts nothing drawn.
+    bool matchesOtherwise(const Key& now) const;
     enum OpKind : uint8_t { OK_Texture, OK_Geometry, OK_Line, OK_Effect, OK_Image, OK_Clipped };
     struct Op {
         OpKind kind;

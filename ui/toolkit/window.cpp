@@ -766,6 +766,13 @@ void Window::onParentSized(WindowEventArgs& e) {
     const bool moved = p.d_x.d_scale != 0 || p.d_x.d_offset != 0 || p.d_y.d_scale != 0 || p.d_y.d_offset != 0 ||
                        d_horizontalAlignment != HA_LEFT || d_verticalAlignment != VA_TOP;
     bool sized = m.d_x.d_scale != 0 || m.d_x.d_offset != 0 || m.d_y.d_scale != 0 || m.d_y.d_offset != 0;
+    // The inner rect is the look's area over the outer one: where the outer rect stayed, so did
+    // it, and the look need not be asked.
+    const bool outerKept = getUnclippedOuterRect() == oldOuter;
+    if (outerKept) {
+        d_rects[R_Inner] = oldInner;
+        d_rectValid[R_Inner] = true;
+    }
     if (!sized) sized = getUnclippedInnerRect().getSize() != oldInner.getSize();
     if (!moved && !sized) {
         performChildWindowLayout();
@@ -775,8 +782,7 @@ void Window::onParentSized(WindowEventArgs& e) {
     // offset): only the clip the parent gives them can change, and the handlers still run; the
     // children take it through onSized. Under a scale the drawn place also hangs on the
     // ancestors' sizes.
-    const bool kept = sized && getUnclippedOuterRect() == oldOuter && getUnclippedInnerRect() == oldInner &&
-                      getEffectiveScale() == 1.0f;
+    const bool kept = sized && outerKept && getEffectiveScale() == 1.0f;
     if (kept) {
         const Rect oldClip = d_geometry ? d_geometry->getClippingRegion() : Rect();
         updateGeometryClipping();

@@ -1,5 +1,6 @@
 // Windows keep what their look drew: a full redraw sends the same vertices again without reading
 // the look, and every change a look depends on draws it anew.
+#include "zgui/event_ids.h"
 #include "zgui/imageset.h"
 #include "zgui/imageset_manager.h"
 #include "zgui/system.h"
@@ -23,7 +24,8 @@ using namespace ZGUI;
 
 namespace {
 
-// The program's default renderer, counting how often it reads the look.
+// The program's default renderer, counting how often it reads the look: to draw, for the inner
+// area and to lay the children out.
 class CountingDefault : public ThemeDefault {
 public:
     static const char* const TypeName;
@@ -32,10 +34,22 @@ public:
         ++s_renders;
         ThemeDefault::render();
     }
+    Rect getUnclippedInnerRect() const override {
+        ++s_innerAreas;
+        return ThemeDefault::getUnclippedInnerRect();
+    }
+    void performChildWindowLayout() override {
+        ++s_layouts;
+        ThemeDefault::performChildWindowLayout();
+    }
     static int s_renders;
+    static int s_innerAreas;
+    static int s_layouts;
 };
 const char* const CountingDefault::TypeName = "Test/CountingDefault";
 int CountingDefault::s_renders = 0;
+int CountingDefault::s_innerAreas = 0;
+int CountingDefault::s_layouts = 0;
 
 // A look area from absolute values.
 std::string area(int x, int y, int w, int h) {
@@ -66,6 +80,14 @@ std::string panelLooks() {
            "<StateImagery name='Disabled'><Layer><Section section='off'/></Layer></StateImagery>"
            "</WidgetLook><WidgetLook name='Plain'>"
            "<ImagerySection name='s'><ImageryComponent>" + area(7, 0, 1, 1) +
+           "<Image imageset='Look' image='Dot'/>" + stretched + "</ImageryComponent></ImagerySection>"
+           "<StateImagery name='Enabled'><Layer><Section section='s'/></Layer></StateImagery>"
+           "</WidgetLook><WidgetLook name='Framed'>"
+           "<NamedArea name='inner_rect'><Area><Dim type='LeftEdge'><AbsoluteDim value='2'/></Dim>"
+           "<Dim type='TopEdge'><AbsoluteDim value='3'/></Dim>"
+           "<Dim type='RightEdge'><UnifiedDim scale='1' offset='-2' type='RightEdge'/></Dim>"
+           "<Dim type='BottomEdge'><UnifiedDim scale='1' offset='-3' type='BottomEdge'/></Dim></Area></NamedArea>"
+           "<ImagerySection name='s'><ImageryComponent>" + full +
            "<Image imageset='Look' image='Dot'/>" + stretched + "</ImageryComponent></ImagerySection>"
            "<StateImagery name='Enabled'><Layer><Section section='s'/></Layer></StateImagery>"
            "</WidgetLook>";
@@ -266,6 +288,58 @@ TEST_F(KeptImageryTest, ADisplaySizeChangeTheWindowDoesNotFeelKeepsItsLook) {
     d_system->notifyDisplaySizeChanged(Size(1024, 768));
     d_system->renderGUI();
     EXPECT_EQ(CountingDefault::s_renders, renders + 1);
+}
+
+// A display-size change lays out again, and reads the look again for, only the windows whose
+// area it changed; the others keep their inner area and layout and are still told.
+TEST_F(KeptImageryTest, ADisplaySizeChangeLaysOutOnlyTheWindowsItResizes) {
+    WindowManager& wm = WindowManager::getSingleton();
+    Window* fixed = wm.createWindow("DefaultWindow", "Fixed");
+    Window* follows = wm.createWindow("DefaultWindow", "Follows");
+    for (Window* w : {fixed, follows}) {
+        w->setWindowRenderer(CountingDefault::TypeName);
+        w->setLookNFeel("Framed");
+        d_sheet->addChildWindow(w);
+    }
+    fixed->setArea(UDim(0, 10), UDim(0, 20), UDim(0, 100), UDim(0, 50));
+    follows->setArea(UDim(0, 10), UDim(0, 100), UDim(0.5f, 0), UDim(0, 50));
+    Window* inFixed = wm.createWindow("DefaultWindow", "InFixed");
+    inFixed->setArea(UDim(0, 0), UDim(0, 0), UDim(1, 0), UDim(1, 0));
+    fixed->addChildWindow(inFixed);
+    int sized = 0;
+    fixed->subscribeEvent(EventSized, SubscriberSlot::fromFunctor([&sized](const EventArgs&) {
+        ++sized;
+        return true;
+    }));
+    d_system->renderGUI();
+
+    struct Step {
+        Size display;
+        float followsWidth;
+    };
+    for (const Step& step : {Step{Size(800, 600), 400}, Step{Size(800, 640), 400}, Step{Size(1024, 768), 512}}) {
+        SCOPED_TRACE(step.display.d_width);
+        CountingDefault::s_renders = CountingDefault::s_innerAreas = CountingDefault::s_layouts = 0;
+        const int sizedBefore = sized;
+        const Rect followsBefore = follows->getUnclippedOuterRect();
+        d_system->notifyDisplaySizeChanged(step.display);
+        d_system->renderGUI();
+        const bool resized = follows->getUnclippedOuterRect() != followsBefore;
+        // The fixed window and its child keep the look's inner area without asking for it again.
+        EXPECT_EQ(fixed->getUnclippedInnerRect(), Rect(12, 23, 108, 67));
+        EXPECT_EQ(inFixed->getUnclippedOuterRect(), Rect(12, 23, 108, 67));
+        EXPECT_EQ(sized, sizedBefore + 1);
+        EXPECT_EQ(follows->getUnclippedOuterRect(), Rect(10, 100, 10 + step.followsWidth, 150));
+        EXPECT_EQ(follows->getUnclippedInnerRect(), Rect(12, 103, 8 + step.followsWidth, 147));
+        // Only the window that changed size asks its look: for its inner area, its layout and
+        // what it draws.
+        EXPECT_EQ(CountingDefault::s_layouts, resized ? 1 : 0);
+        EXPECT_EQ(CountingDefault::s_renders, resized ? 1 : 0);
+        if (resized)
+            EXPECT_GT(CountingDefault::s_innerAreas, 0);
+        else
+            EXPECT_EQ(CountingDefault::s_innerAreas, 0);
+    }
 }
 
 // A window cut away entirely lets its glyphs go; back inside, it reads its look.
