@@ -209,17 +209,16 @@ private:
     std::map<int, std::string> m_Folders;
 };
 
-// One entry into the closed map: the load with drawing off and, for a first entry, the map made
-// current and drawn until the frames ask for nothing more. Drawing is off after it.
+// One entry into the closed map: the load (with drawing off for a load alone) and, for a first
+// entry, the map made current and drawn until the frames ask for nothing more. A first entry
+// draws throughout, as a player's screen does: turning drawing off and on again is the client
+// going to the background and back, which drops the device's render targets and frame buffer.
 bool EnterMap(znvtest::SampleWorldOnMesa& w, Entry entry)
 {
     if (!LoadMap(w)) return false;
     if (entry == Entry::Load) return true;
     w.Graphic()->SwitchMap(SampleWorld::kMap);
-    w.Graphic()->EnableRender(1);
-    const bool settled = SettleLoads(w);
-    w.Graphic()->EnableRender(0);
-    return settled;
+    return SettleLoads(w);
 }
 
 // The map at `scale` in the folder and loaded, and the files an entry into it reads: those three
@@ -231,7 +230,7 @@ const std::vector<std::string>& FilesTheLoadReads(znvtest::SampleWorldOnMesa& w,
     std::vector<std::string>& files = g_LoadFiles[{scale, entry}];
     *error = UseMapAt(w, scale);
     if (!error->empty() || !files.empty()) return files;
-    w.Graphic()->EnableRender(0);
+    if (entry == Entry::Load) w.Graphic()->EnableRender(0);
     OpenRecorder recorder;
     if (!recorder.Ok()) *error = "no open notifications";
     for (int load = 0; load < 3 && error->empty(); ++load) {
@@ -321,7 +320,6 @@ void MeasureFirstEntry(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    w.Graphic()->EnableRender(0);
     size_t held = 0;
     uint64_t frames = 0;
     uint64_t drawn = 0;
@@ -348,7 +346,6 @@ void MeasureFirstEntry(benchmark::State& state)
     state.counters["bytes"] = double(FileBytes(files));
     state.counters["held_after_purge"] = double(held);
     w.Graphic()->SwitchMap(SampleWorld::kMap);
-    w.Graphic()->EnableRender(1);
     error = UseMapAt(w, 1);
     if (!error.empty()) state.SkipWithError(error.c_str());
 }
