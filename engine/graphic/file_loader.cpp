@@ -87,15 +87,6 @@ void SFileAsynLoader::SetIdleWaitMs(uint32_t ms)
 
 void SFileAsynLoader::WakeForRequests()
 {
-    if (m_nRunningCompletions.load(std::memory_order_acquire) > 0) {
-        m_nWakeOwed.store(1, std::memory_order_release);
-        return;
-    }
-    WakeNow();
-}
-
-void SFileAsynLoader::WakeNow()
-{
     // A load asks for the files of several others at once: one wake serves them all.
     if (m_nWakePending.exchange(1, std::memory_order_acq_rel) == 0)
         Wake();
@@ -323,19 +314,6 @@ void SFileAsynLoader::ExecLoadFileDone(void* consumer, const void* data)
 
 void SFileAsynLoader::ProcessCompleted()
 {
-    // Every run ends with the wake its parses owe, nested ones too: a synchronous load inside a
-    // parse waits on a nested run.
-    struct SWakeAtEnd {
-        SFileAsynLoader* self;
-        explicit SWakeAtEnd(SFileAsynLoader* s) : self(s) { self->m_nRunningCompletions.fetch_add(1); }
-        ~SWakeAtEnd()
-        {
-            self->m_nRunningCompletions.fetch_sub(1);
-            if (self->m_nWakeOwed.exchange(0, std::memory_order_acq_rel)) self->WakeNow();
-        }
-        SWakeAtEnd(const SWakeAtEnd&) = delete;
-        SWakeAtEnd& operator=(const SWakeAtEnd&) = delete;
-    } wakeAtEnd(this);
     int ran = 0;
     int32_t& budget = *m_pBudget;
     for (;;) {

@@ -90,10 +90,8 @@ private:
     void DrainCompletions();
     // Engine thread: a queued load ended (run, or dropped at the stop).
     void LoadEnded(uint32_t key);
-    // Engine thread: requests went into the ring; the loader thread looks at them now, or at the
-    // end of the completions being run.
+    // Engine thread: requests went into the ring; the loader thread looks at them now.
     void WakeForRequests();
-    void WakeNow();
 
     SThreadParamData m_Completions;
     SThreadParamData m_Requests;
@@ -108,8 +106,4 @@ private:
     std::atomic<uint32_t> m_nActivity{0};
     // 1 from a request's wake until the loader thread next looks at its requests.
     std::atomic<int32_t> m_nWakePending{0};
-    // While completions run (nested in a synchronous load's wait too), the loads their parses
-    // queue wake the loader thread once, at the end of the run, not once each.
-    std::atomic<int32_t> m_nRunningCompletions{0};
-    std::atomic<int32_t> m_nWakeOwed{0};
 };
