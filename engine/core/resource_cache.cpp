@@ -1,9 +1,8 @@
 // The resource cache: get-or-create by class and name, the idle purge and the teardown report.
 #include "engine/core/resource_cache.h"
 
-#include <atomic>
 #include <algorithm>
-#include <cstdio>
+#include <atomic>
 #include <cstring>
 
 #include "base/crc32.h"
