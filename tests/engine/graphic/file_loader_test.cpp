@@ -299,9 +299,9 @@ public:
 };
 ZNV_REGISTER_CLASS(STestChainMesh, STestMesh)
 
-// Loads that a parse queues while completions run wake the loader when the run ends, and a
-// synchronous load inside a parse is read while it waits: with the idle loader's look an hour
-// apart, either lost wake would leave the referred mesh unread.
+// Loads that a parse queues are read at once, and so is a synchronous load inside a parse while it
+// waits: with the idle loader's look an hour apart, a lost wake would leave the referred mesh
+// unread.
 TEST_F(LoaderThreadTest, LoadsAParseAsksForAreReadAtOnce)
 {
     ZnvBindClass_STestChainMesh();
