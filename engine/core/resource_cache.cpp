@@ -1,8 +1,9 @@
 // The resource cache: get-or-create by class and name, the idle purge and the teardown report.
 #include "engine/core/resource_cache.h"
 
+#include <algorithm>
 #include <atomic>
-#include <cstdio>
+#include <cstring>
 
 #include "base/crc32.h"
 #include "engine/core/graphic_log.h"
@@ -20,13 +21,22 @@ uint32_t SResourceCache::MakeKey(const char* className, const char* objectName)
 {
     if (className == nullptr || objectName == nullptr)
         return 0xFFFFFFFFu;
-    char text[256];
-    int n = snprintf(text, sizeof(text), "%s#%s", className, objectName);
-    if (n < 0)
-        return 0xFFFFFFFFu;
-    if (n > static_cast<int>(sizeof(text)) - 1)
-        n = static_cast<int>(sizeof(text)) - 1;
-    return SToCrc32(text, n);
+    // The CRC of "<class>#<name>" cut to 255 characters, hashed in place: every load, lookup and
+    // reference asks for one.
+    size_t left = 255;
+    unsigned int state = 0;
+    SCrc32Init(&state);
+    const size_t classLength = std::min(strlen(className), left);
+    SCrc32Update(&state, className, static_cast<unsigned int>(classLength));
+    left -= classLength;
+    if (left > 0) {
+        SCrc32Update(&state, "#", 1);
+        --left;
+        SCrc32Update(&state, objectName, static_cast<unsigned int>(strnlen(objectName, left)));
+    }
+    unsigned int crc = 0;
+    SCrc32Final(&state, &crc);
+    return crc;
 }
 
 SGraphicObject* SResourceCache::GetOrCreate(const char* className, const char* objectName, int create)

@@ -1077,24 +1077,26 @@ STexture* BakeLightMap(const char* name, const std::vector<LitBox>& boxes, const
     });
 }
 
-// Puts an instance's light map coordinates into region `region` of the atlas.
-void UseLightMapRegion(SStaticMeshInstance* inst, size_t region)
+// Puts an instance's light map coordinates into region `region` of atlas `atlas`.
+void UseLightMapRegion(SStaticMeshInstance* inst, size_t region, uint32_t atlas = 0)
 {
-    inst->SetLightMapIndex(0);
+    inst->SetLightMapIndex(atlas);
     inst->m_LightMapUVScale = 0.25f;
     inst->m_LightMapUVOffset[0] = float(region % 4) * 0.25f;
     inst->m_LightMapUVOffset[1] = float(region / 4) * 0.25f;
 }
 
-// The map's light map resource (Map/<map>/<name>) with its one atlas (taken over).
-bool SaveLightMap(SMap* map, const char* name, STexture* atlas)
+// The map's light map resource (Map/<map>/<name>) with its atlases (taken over).
+bool SaveLightMap(SMap* map, const char* name, const std::vector<STexture*>& atlases)
 {
     SLightMapResource* lights = new SLightMapResource;
     lights->SetName(name);
     lights->m_OwnerMap = map;
-    SLightMap* lm = new SLightMap;
-    lm->m_Texture = atlas;
-    lights->m_LightMaps.push_back(lm);
+    for (STexture* atlas : atlases) {
+        SLightMap* lm = new SLightMap;
+        lm->m_Texture = atlas;
+        lights->m_LightMaps.push_back(lm);
+    }
     const bool ok = lights->Save();
     lights->m_OwnerMap = nullptr;
     map->m_LightMapResource = lights;
@@ -1216,7 +1218,7 @@ bool WriteGlade(std::string* error)
     const SVector3 sunAt(size * 0.5f, 2000.0f, size * 0.5f);
     const SVector3 gateAt = GateCorner(size, SampleWorld::kGladeGateX, SampleWorld::kGladeGateY);
     bool ok = SaveResource(map) &&
-              SaveLightMap(map, "glade_lm", BakeLightMap("glade_lmtex", {LitBox{gateAt, kGateSize}}, sunAt));
+              SaveLightMap(map, "glade_lm", {BakeLightMap("glade_lmtex", {LitBox{gateAt, kGateSize}}, sunAt)});
     // The air over the clearing: its camera looks down as the meadow's does, petals drift before
     // it and the wind sounds. It comes first, the innermost volume around the camera.
     SVolume* air = new SVolume;
@@ -1455,7 +1457,13 @@ bool WriteMap(std::string* error, uint32_t scale)
     const SVector3 torchAt(c + SampleWorld::kTorchAt[0] - kTorchBlock * 0.5f, -10.0f,
                            c + SampleWorld::kTorchAt[1] - kTorchBlock * 0.5f);
     lit.push_back(LitBox{torchAt, kTorchBlock});
-    ok = ok && SaveLightMap(map, "meadow_lm", BakeLightMap("meadow_lmtex", lit, sunAt));
+    if (ok) {
+        // A larger meadow has an atlas for each copy of its stones.
+        std::vector<STexture*> atlases{BakeLightMap("meadow_lmtex", lit, sunAt)};
+        for (uint32_t copy = 1; copy < scale; ++copy)
+            atlases.push_back(BakeLightMap(("meadow_lmtex_" + std::to_string(copy)).c_str(), lit, sunAt));
+        ok = SaveLightMap(map, "meadow_lm", atlases);
+    }
 
     // Mist over the middle of the meadow, where the player starts: a pale fog that greys the far
     // hills and leaves the near ground clear. It comes first so that it is the innermost volume
@@ -1505,7 +1513,7 @@ bool WriteMap(std::string* error, uint32_t scale)
             SStaticMeshInstance* inst = new SStaticMeshInstance;
             const size_t at = size_t(&s - stones);
             inst->SetMesh(copy == 0 ? (&s == &stones[1] ? tintedBox : box) : copyMeshes[(copy - 1) * 4 + at % 4]);
-            UseLightMapRegion(inst, at);
+            UseLightMapRegion(inst, at, copy);
             inst->SetPosition(SVector3(x - 60.0f, -10.0f, z - 60.0f));
             // Each stone blocks walking and sight as the box it is drawn as.
             SCollisionData solid;

@@ -73,10 +73,20 @@ std::map<std::pair<uint32_t, Entry>, std::vector<std::string>> g_LoadFiles;
 
 // Objects still in the cache after the last unload's purge: nothing of the map may stay.
 size_t g_HeldAfterPurge = 0;
-// Frames an entry ran, drawing or not.
+// Frames an entry ran, drawing or not, and those of them that drew.
 uint64_t g_EntryFrames = 0;
+uint64_t g_EntryDrawnFrames = 0;
 
 SFileAsynLoader* Loader() { return dynamic_cast<SFileAsynLoader*>(SGetResourceLoader()); }
+
+// One frame of an entry, counted, and counted as drawn when it sent a draw to the device.
+void EntryFrame(znvtest::SampleWorldOnMesa& w)
+{
+    const uint64_t draws = SGLES2GetCallCounts().nDraw;
+    w.Frame();
+    ++g_EntryFrames;
+    if (SGLES2GetCallCounts().nDraw != draws) ++g_EntryDrawnFrames;
+}
 
 // Until the loader thread has finished a read for the next frame to complete, or has nothing
 // queued: a frame run meanwhile would only update the scene, which the program does at its display
@@ -101,8 +111,7 @@ bool SettleLoads(znvtest::SampleWorldOnMesa& w)
     for (int i = 0; i < 100000; ++i) {
         AwaitCompletion(loader);
         const uint32_t before = loader->Activity();
-        w.Frame();
-        ++g_EntryFrames;
+        EntryFrame(w);
         quiet = loader->PendingLoads() == 0 && loader->Activity() == before ? quiet + 1 : 0;
         if (quiet == 2) return true;
     }
@@ -131,8 +140,7 @@ bool LoadMap(znvtest::SampleWorldOnMesa& w)
     SMap* map = w.Map(SampleWorld::kMap);
     for (int i = 0; map && !map->IsLoaded() && i < 100000; ++i) {
         AwaitCompletion(Loader());
-        w.Frame();
-        ++g_EntryFrames;
+        EntryFrame(w);
     }
     return map && map->IsLoaded() && SettleLoads(w);
 }
@@ -201,17 +209,16 @@ private:
     std::map<int, std::string> m_Folders;
 };
 
-// One entry into the closed map: the load with drawing off and, for a first entry, the map made
-// current and drawn until the frames ask for nothing more. Drawing is off after it.
+// One entry into the closed map: the load (with drawing off for a load alone) and, for a first
+// entry, the map made current and drawn until the frames ask for nothing more. A first entry
+// draws throughout, as a player's screen does: turning drawing off and on again is the client
+// going to the background and back, which drops the device's render targets and frame buffer.
 bool EnterMap(znvtest::SampleWorldOnMesa& w, Entry entry)
 {
     if (!LoadMap(w)) return false;
     if (entry == Entry::Load) return true;
     w.Graphic()->SwitchMap(SampleWorld::kMap);
-    w.Graphic()->EnableRender(1);
-    const bool settled = SettleLoads(w);
-    w.Graphic()->EnableRender(0);
-    return settled;
+    return SettleLoads(w);
 }
 
 // The map at `scale` in the folder and loaded, and the files an entry into it reads: those three
@@ -223,7 +230,7 @@ const std::vector<std::string>& FilesTheLoadReads(znvtest::SampleWorldOnMesa& w,
     std::vector<std::string>& files = g_LoadFiles[{scale, entry}];
     *error = UseMapAt(w, scale);
     if (!error->empty() || !files.empty()) return files;
-    w.Graphic()->EnableRender(0);
+    if (entry == Entry::Load) w.Graphic()->EnableRender(0);
     OpenRecorder recorder;
     if (!recorder.Ok()) *error = "no open notifications";
     for (int load = 0; load < 3 && error->empty(); ++load) {
@@ -303,7 +310,7 @@ BENCHMARK(BM_SampleMapLoadAndFirstDraw)->Arg(1)->Arg(16)->Unit(benchmark::kMilli
 // A player's first entry into the map: the cache and the device emptied of everything the map
 // brings (its meshes, effects, textures and light map), the load, then the frames that draw it
 // until they ask for nothing more. Its floor is BM_SampleMapFirstEntryBytesFloor.
-void BM_SampleMapFirstEntry(benchmark::State& state)
+void MeasureFirstEntry(benchmark::State& state)
 {
     znvtest::SampleWorldOnMesa& w = TheWorld();
     const uint32_t scale = uint32_t(state.range(0));
@@ -313,32 +320,44 @@ void BM_SampleMapFirstEntry(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    w.Graphic()->EnableRender(0);
     size_t held = 0;
     uint64_t frames = 0;
+    uint64_t drawn = 0;
     for (auto _ : state) {
         state.PauseTiming();
         UnloadMap(w);
         held = std::max(held, g_HeldAfterPurge);
         g_EntryFrames = 0;
+        g_EntryDrawnFrames = 0;
         state.ResumeTiming();
         if (!EnterMap(w, Entry::FirstEntry)) {
             state.SkipWithError("the map did not load");
             break;
         }
         frames += g_EntryFrames;
+        drawn += g_EntryDrawnFrames;
     }
-    // On the software renderer the drawn frames are most of an entry.
-    state.counters["frames"] = double(frames) / double(std::max<int64_t>(1, int64_t(state.iterations())));
+    // On the software renderer the drawn frames are most of an entry: while the loads that a map
+    // switch throttles come in, every frame draws.
+    const double iterations = double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["frames"] = double(frames) / iterations;
+    state.counters["drawn"] = double(drawn) / iterations;
     state.counters["files"] = double(files.size());
     state.counters["bytes"] = double(FileBytes(files));
     state.counters["held_after_purge"] = double(held);
     w.Graphic()->SwitchMap(SampleWorld::kMap);
-    w.Graphic()->EnableRender(1);
     error = UseMapAt(w, 1);
     if (!error.empty()) state.SkipWithError(error.c_str());
 }
+
+void BM_SampleMapFirstEntry(benchmark::State& state) { MeasureFirstEntry(state); }
 BENCHMARK(BM_SampleMapFirstEntry)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
+
+// The same entry, the CPU of the engine thread alone: the program's own work (parsing, decoding,
+// building, its GL calls and the uploads Mesa does in them) without the pixels Mesa's rasterising
+// threads fill for the drawn frames (nor the loader thread's reads).
+void BM_SampleMapFirstEntryEngineThread(benchmark::State& state) { MeasureFirstEntry(state); }
+BENCHMARK(BM_SampleMapFirstEntryEngineThread)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 // Reading every file that load (or first entry) opened, whole.
 void MeasureBytesFloor(benchmark::State& state, Entry entry)

@@ -282,6 +282,68 @@ TEST_F(LoaderThreadTest, RequestParkedOnAFullRingLoadsAsSoonAsTheRingTakesIt)
     late->Release();
 }
 
+// A mesh whose completion asks for the mesh it refers to: queued, or loaded on the spot.
+ZNV_DECLARE_EXTRA_RUNTIME(STestChainMesh)
+class STestChainMesh : public STestMesh {
+    ZNV_DECLARE_CLASS(STestChainMesh)
+public:
+    void FileOverlapAsynComplete(const void* data, uint32_t result) override
+    {
+        STestMesh::FileOverlapAsynComplete(data, result);
+        if (!m_pRef) return;
+        if (m_nValue == 1)
+            SLoadResourceSync(m_pRef);
+        else
+            m_pRef->RequestAsyncLoad();
+    }
+};
+ZNV_REGISTER_CLASS(STestChainMesh, STestMesh)
+
+// Loads that a parse queues are read at once, and so is a synchronous load inside a parse while it
+// waits: with the idle loader's look an hour apart, a lost wake would leave the referred mesh
+// unread.
+TEST_F(LoaderThreadTest, LoadsAParseAsksForAreReadAtOnce)
+{
+    ZnvBindClass_STestChainMesh();
+    znvtest::EngineDataRoot root;
+    ScopedCache cache;
+    SFileAsynLoader loader;
+    SFileAsynLoader::SetIdleWaitMs(3600000);
+    ASSERT_TRUE(loader.Start());
+    SSetResourceLoader(&loader);
+    struct Case {
+        const char* head;
+        uint32_t sync;
+        const char* tail;
+    };
+    for (const Case& c : {Case{"queues", 0, "queued"}, Case{"waits", 1, "waited"}}) {
+        SCOPED_TRACE(c.head);
+        const std::string ref = Le32(1) + Text("STestMesh") + Text(c.tail);
+        znvtest::WriteFile(root / (std::string("Mesh/") + c.head + ".STestChainMesh"),
+                           ResourceImage(c.head, Le32(c.sync) + Text("") + ref + Le32(0)));
+        znvtest::WriteFile(root / (std::string("Mesh/") + c.tail + ".STestMesh"),
+                           ResourceImage(c.tail, Le32(5) + Text("") + Le32(0) + Le32(0)));
+        SGraphicObject* head = cache->GetOrCreate("STestChainMesh", c.head, 1);
+        ASSERT_NE(head, nullptr);
+        ASSERT_NE(head->RequestAsyncLoad(), 0);
+        STestMesh* tail = nullptr;
+        const uint32_t start = SGetMilliSecondes();
+        EXPECT_TRUE(WaitFor([&] {
+            loader.ProcessCompleted();
+            tail = static_cast<STestMesh*>(static_cast<STestMesh*>(head)->m_pRef);
+            return head->IsLoaded() && tail && tail->IsLoaded();
+        })) << "the referred mesh was not read";
+        // The synchronous load did not wait out its bound.
+        EXPECT_LT(SGetMilliSecondes() - start, SRESOURCE_SYNC_WAIT_MS);
+        ASSERT_NE(tail, nullptr);
+        EXPECT_EQ(tail->m_nValue, 5u);
+        head->Release();
+    }
+    loader.Stop();
+    SFileAsynLoader::SetIdleWaitMs(0);
+    SSetResourceLoader(nullptr);
+}
+
 // ---- Map camera tracks ----
 
 namespace {

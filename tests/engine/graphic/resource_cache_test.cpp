@@ -67,6 +67,15 @@ TEST_F(ResourceCacheTest, KeyIsTheCrcOfClassHashName)
     std::string a(300, 'a');
     std::string b = a + "b";
     EXPECT_EQ(SResourceCache::MakeKey("STestMesh", a.c_str()), SResourceCache::MakeKey("STestMesh", b.c_str()));
+    // Around the cut, the class name itself long enough to reach it too.
+    for (const std::string& cls : {std::string("STestMesh"), std::string(254, 'C'), std::string(255, 'C'),
+                                   std::string(300, 'C')})
+        for (size_t length : {0u, 1u, 244u, 245u, 246u, 300u}) {
+            const std::string name(length, 'n');
+            const std::string text = (cls + "#" + name).substr(0, 255);
+            EXPECT_EQ(SResourceCache::MakeKey(cls.c_str(), name.c_str()), SToCrc32(text.data(), int(text.size())))
+                << cls.size() << " + " << length;
+        }
 }
 
 TEST_F(ResourceCacheTest, PurgeRunsOnlyOnceThePeriodHasPassed)

@@ -75,8 +75,8 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
 
     // The map-load benchmark's larger meadow, written by the content writer into the same folder:
     // 16 times the terrain's tiles (cells a quarter as wide, so the grid is cut into blocks) and
-    // 16 times its stones, each copy after the first of meshes and textures of its own, opened
-    // through the facade as before.
+    // 16 times its stones, each copy after the first of meshes, textures and a light-map atlas of
+    // its own, opened through the facade as before.
     world.Graphic()->CloseMap(SampleWorld::kMap);
     world.Frame();
     std::string error;
@@ -91,6 +91,7 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     size_t stones = 0;
     std::set<std::string> meshes;
     std::vector<SStaticMesh*> stoneMeshes;
+    std::set<uint32_t> atlases;
     for (SSceneNode* node : map->m_Nodes) {
         if (STerrain* t = dynamic_cast<STerrain*>(node)) terrain = t;
         SStaticMeshInstance* inst = dynamic_cast<SStaticMeshInstance*>(node);
@@ -98,6 +99,7 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
         const std::string name = inst->GetMesh()->GetName();
         if (name.rfind("meadow_stone", 0) != 0) continue;
         ++stones;
+        atlases.insert(inst->GetLightMapIndex());
         if (meshes.insert(name).second) stoneMeshes.push_back(inst->GetMesh());
     }
     ASSERT_NE(terrain, nullptr);
@@ -121,6 +123,10 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
         for (SMaterial* m : mesh->m_Materials)
             if (m) textures.insert(m->GetName());
     EXPECT_EQ(textures.size(), 2u + 15 * 3);
+    // Each copy's stones are lit from an atlas of their own in the map's light map.
+    EXPECT_EQ(atlases.size(), 16u);
+    EXPECT_NE(map->GetLightMap(15), nullptr);
+    EXPECT_EQ(map->GetLightMap(16), nullptr);
     SStaticMeshInstance* brazier = dynamic_cast<SStaticMeshInstance*>(map->FindNode(SampleWorld::kBrazier));
     ASSERT_NE(brazier, nullptr);
     for (auto& attached : brazier->m_AttachedEffectInstances)
