@@ -192,38 +192,6 @@ std::vector<std::string> SRecordArea::Strings(int count) const
 
 // ---- SRecordValues ----
 
-int SRecordValues::Find(const char* name) const
-{
-    if (m_pLayout && name) {
-        for (int i = 0; i < m_pLayout->count; ++i)
-            if (std::strcmp(m_pLayout->fields[i].name, name) == 0)
-                return i;
-    }
-    // A handler asking for a field its layout does not declare reads nothing; the tree check
-    // (check_record_reads.py) matches the names handlers ask for with the declared ones.
-    ZNV_ASSERT(false, "a handler asks only for the fields its layout declares", "field \"%s\" of layout %d",
-               name ? name : "(null)", m_pLayout ? static_cast<int>(m_pLayout->key) : -1);
-    return -1;
-}
-
-uint32_t SRecordValues::U(const char* name) const
-{
-    const int i = Find(name);
-    return i < 0 ? 0 : m_Values[i].u;
-}
-
-std::string SRecordValues::Str(const char* name) const
-{
-    const int i = Find(name);
-    return i < 0 ? std::string() : m_Values[i].area.Text();
-}
-
-SRecordArea SRecordValues::Area(const char* name) const
-{
-    const int i = Find(name);
-    return i < 0 ? SRecordArea() : m_Values[i].area;
-}
-
 uint32_t SRecordValues::NumberAt(int field) const
 {
     ZNV_ASSERT(m_pLayout && field >= 0 && field < m_pLayout->count, "a field inside the layout", "field %d of %d",
@@ -245,19 +213,6 @@ void SRecordDetail::WrongLayout(const SRecordValues& values)
                   "a record is read as its own layout's struct", "layout %d, category %u sub-id %u",
                   layout ? static_cast<int>(layout->key) : -1, static_cast<unsigned>(values.GetCategory()),
                   static_cast<unsigned>(values.GetSubId()));
-}
-
-uint32_t SRecordValues::Count(const char* name) const
-{
-    const int i = Find(name);
-    return i < 0 ? 0 : m_Values[i].u;
-}
-
-uint32_t SRecordValues::DecodeEntry(const SRecordLayout& layout, const uint8_t* p, uint32_t n, SRecordValues& out)
-{
-    // The whole record was decoded before the handler saw it: its entries decode again.
-    const int64_t size = SDecodeRecordEntry(layout, p, n, out);
-    return size < 0 ? n : static_cast<uint32_t>(size);
 }
 
 int64_t SDecodeRecordEntry(const SRecordLayout& layout, const uint8_t* p, uint32_t n, SRecordValues& out)

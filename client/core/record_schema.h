@@ -143,8 +143,8 @@ struct SRecordArea {
 
 constexpr int kRecordMaxFields = 24;
 
-// The decoded fields of one record (or list entry), looked up by their declared names. Values
-// point into the record, which lives as long as the handler runs.
+// The decoded fields of one record (or list entry), read by position as the layout's struct
+// (SRecordAs). Values point into the record, which lives as long as the handler runs.
 class SRecordValues {
 public:
     uint8_t GetCategory() const { return m_Category; }
@@ -154,33 +154,10 @@ public:
     // whole by its owner (an item, a part that still reads its own records).
     SRecordArea GetSpan() const { return m_Span; }
 
-    // Numbers as declared (a signed field sign-extends); 0 for a name not in the layout.
-    uint32_t U(const char* name) const;
-    int32_t I(const char* name) const { return static_cast<int32_t>(U(name)); }
-    // The text of a name or text field; "" for an unknown name.
-    std::string Str(const char* name) const;
-    // The bytes of a text, block or rest field (empty for an unknown name).
-    SRecordArea Area(const char* name) const;
-    // A list's decoded entries, in order.
-    uint32_t Count(const char* name) const;
     // The layout the values were decoded by, and a field by its position in it (SRecordAs).
     const SRecordLayout* GetLayout() const { return m_pLayout; }
     uint32_t NumberAt(int field) const;
     SRecordArea AreaAt(int field) const;
-    template <class F>
-    void ForEach(const char* name, F&& fn) const
-    {
-        const int i = Find(name);
-        if (i < 0 || m_pLayout->fields[i].kind != SRecordFieldKind::List)
-            return;
-        const SRecordArea a = m_Values[i].area;
-        uint32_t at = 0;
-        for (uint32_t n = 0; n < m_Values[i].u; ++n) {
-            SRecordValues entry;
-            at += DecodeEntry(*m_pLayout->fields[i].entry, a.data + at, a.size - at, entry);
-            fn(static_cast<const SRecordValues&>(entry));
-        }
-    }
 
 private:
     friend struct SRecordDecoder;
@@ -190,8 +167,6 @@ private:
         uint32_t u = 0;
         SRecordArea area;
     };
-    int Find(const char* name) const;
-    static uint32_t DecodeEntry(const SRecordLayout& layout, const uint8_t* p, uint32_t n, SRecordValues& out);
 
     const SRecordLayout* m_pLayout = nullptr;
     SRecordArea m_Span;

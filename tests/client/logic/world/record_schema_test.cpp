@@ -215,11 +215,19 @@ TEST(RecordDecoderDeathTest, ARecordReadAsAnotherLayoutsStructStops)
     EXPECT_DEATH(SRecordAs<STyped>(v), "its own layout's struct\\): layout 2, category 9 sub-id 2");
 }
 
+// The entries of the list rules' small schema.
+constexpr SRecordField kListEntryFields[] = {SRecordFields::Name("name", 3), SRecordFields::U8("v")};
+struct SListEntry {
+    static constexpr const auto& kFields = kListEntryFields;
+    std::string name;
+    uint32_t v;
+};
+
 // The list rules on a small schema of their own.
 TEST(RecordDecoder, ListsTakeTheirEntriesByTheirCountRule)
 {
     using namespace SRecordFields;
-    static constexpr SRecordField kEntryFields[] = {Name("name", 3), U8("v")};
+    static constexpr const auto& kEntryFields = kListEntryFields;
     static constexpr SRecordLayout kEntry = SRecordLayoutOf(0, kEntryFields);
     static constexpr SRecordField kExact[] = {U8("n"), List("list", kEntry, SRecordListCount::Exact, 0)};
     static constexpr SRecordField kInside[] = {U8("n"), List("list", kEntry, SRecordListCount::WhileInside, 0)};
@@ -261,9 +269,12 @@ TEST(RecordDecoder, ListsTakeTheirEntriesByTheirCountRule)
         const bool ok = SDecodeRecord(kSchema, c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), v, &failed);
         EXPECT_EQ(c.ok, ok) << c.what;
         if (ok) {
-            EXPECT_EQ(c.entries, v.Count("list")) << c.what;
+            // Each layout ends in its list.
+            const int last = v.GetLayout()->count - 1;
+            const SRecordList list{v.GetLayout()->fields[last].entry, v.AreaAt(last), v.NumberAt(last)};
+            EXPECT_EQ(c.entries, list.count) << c.what;
             std::string names;
-            v.ForEach("list", [&names](const SRecordValues& e) { names += e.Str("name"); });
+            list.Each<SListEntry>([&names](const SListEntry& e) { names += e.name; });
             EXPECT_EQ(c.entries, names.size()) << c.what;
         } else {
             EXPECT_STREQ(c.failed, failed) << c.what;
@@ -286,7 +297,7 @@ TEST(RecordDecoder, AreasSliceInsideThemselvesOnly)
     EXPECT_EQ("", SRecordArea().Text());
 }
 
-TEST(RecordDecoderDeathTest, AFieldTheLayoutLacksStopsNamingItAndTheLayout)
+TEST(RecordDecoderDeathTest, AFieldPastTheLayoutStopsNamingIt)
 {
     using namespace SRecordFields;
     static constexpr SRecordField kFields[] = {U8("level")};
@@ -295,8 +306,8 @@ TEST(RecordDecoderDeathTest, AFieldTheLayoutLacksStopsNamingItAndTheLayout)
     const uint8_t bytes[] = {9, 4, 7};
     SRecordValues v;
     ASSERT_TRUE(SDecodeRecord(kSchema, bytes, sizeof bytes, v, nullptr));
-    EXPECT_EQ(7u, v.U("level"));
-    EXPECT_DEATH(v.U("levle"), "fields its layout declares\\): field \"levle\" of layout 4");
+    EXPECT_EQ(7u, v.NumberAt(0));
+    EXPECT_DEATH(v.NumberAt(1), "a field inside the layout\\): field 1 of 1");
 }
 
 // A broken layout table is the program's fault: decoding stops naming the layout instead of
