@@ -227,8 +227,8 @@ SSkeletalMeshCFG* SSkeletalInstance::Config() const { return m_pMesh ? m_pMesh->
 bool SSkeletalInstance::RaisesEvents() const
 {
     // What waits for the character's files (queued actions and attachments) is the loader's to
-    // report.
-    if (!ResourcesLoaded()) return false;
+    // report; without an animation set it waits for good.
+    if (!ResourcesLoaded() || !m_pAnimation || !m_pAnimation->IsLoaded()) return false;
     if (!m_DelayActions.empty() || !m_DelayAttached.empty() || !m_DelayAttachSelf.empty() ||
         m_pTransitionSequence || !m_PendingRateAction.empty())
         return true;
