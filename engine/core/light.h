@@ -34,6 +34,7 @@ public:
     int Clone(SGraphicObject* target) override;
     int GetRenderGroup() const override { return 9; }
     bool IsAnimating() const override { return IsChangingByItself(); }
+    bool RaisesEvents() const override { return false; }
     bool CanPick(uint32_t pickFlags) override { return (pickFlags & 0x10) != 0; }
 
     // After the type or range changed: the local box follows the reach, the lightness is cached.

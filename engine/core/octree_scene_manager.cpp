@@ -308,7 +308,7 @@ void SOctreeSceneManager::Update(float seconds, SCamera& camera)
     const int32_t focus = services ? services->GetFocusNodeID() : -1;
     const uint64_t changesBefore = m_nNodeChanges;
     const size_t countBefore = m_Nodes.size();
-    bool playing = false;
+    bool playing = false, raising = false;
     // A node's update can add or remove nodes: walk a snapshot and re-check each id.
     std::vector<int32_t> ids;
     ids.reserve(m_Nodes.size());
@@ -328,6 +328,7 @@ void SOctreeSceneManager::Update(float seconds, SCamera& camera)
             if (character)
                 EnterGrid(node);
             playing = playing || node->IsAnimating();
+            raising = raising || node->RaisesEvents();
             continue;
         }
         if ((node->GetNodeFlags() & SSceneNode::NODE_FLAG_ANY_DISTANCE) == 0 && !node->IsNeedBreathe() &&
@@ -336,6 +337,7 @@ void SOctreeSceneManager::Update(float seconds, SCamera& camera)
         node->SetNodeFlags(node->GetNodeFlags() & ~SSceneNode::NODE_FLAG_COLLECTED);
         node->Update(seconds);
         playing = playing || node->IsAnimating();
+        raising = raising || node->RaisesEvents();
         if ((node->GetNodeFlags() & SSceneNode::NODE_FLAG_LOGIC) && character)
             EnterGrid(node);
     }
@@ -350,8 +352,11 @@ void SOctreeSceneManager::Update(float seconds, SCamera& camera)
     bool blending = false;
     for (const SFogBlend& b : m_FogBlends)
         blending = blending || b.elapsed < b.duration;
-    m_bAnimating = playing || blending || IsSkyMoving() ||
-                   m_nNodeChanges != changesBefore || m_Nodes.size() != countBefore || !removal.empty();
+    // A node placed again (its box grew with what it plays) shows in the picture only; one that
+    // came or went is heard of.
+    const bool cameOrWent = m_Nodes.size() != countBefore || !removal.empty();
+    m_bAnimating = playing || blending || IsSkyMoving() || m_nNodeChanges != changesBefore || cameOrWent;
+    m_bRaisingEvents = raising || cameOrWent;
 }
 
 bool SOctreeSceneManager::IsSkyMoving() const

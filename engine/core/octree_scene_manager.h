@@ -100,6 +100,9 @@ public:
     // After Update: whether the scene may look different from the last update's (a node moved,
     // came or went, or plays by itself; a fog blend, a sky or a map track runs).
     bool IsAnimating() const { return m_bAnimating; }
+    // After Update: whether a node's next update may raise what the game hears of, or a node came
+    // or went (a fog blend, the sky and motion seen only in the picture do not count).
+    bool RaisesEvents() const { return m_bRaisingEvents; }
     // Collects what the camera sees into the render groups and selects the frame lights.
     void Collect(SCamera& camera);
     void Render(IRenderInterface* ri, SViewport* viewport);
@@ -244,6 +247,7 @@ private:
     // Nodes placed again in the tree (moved, resized, added or removed) since the scene was made.
     uint64_t m_nNodeChanges = 0;
     bool m_bAnimating = true;
+    bool m_bRaisingEvents = true;
     // Character grid around the camera.
     SBox m_GridBox;
     // A cell holds up to GRID_CELL_SPHERES; its storage is made when a sphere first falls in it,

@@ -95,6 +95,10 @@ public:
     // After the update: whether the node may look different at the next frame without being
     // moved (it plays, flows, sways, fades or shakes). Kinds that hold still say so.
     virtual bool IsAnimating() const { return true; }
+    // After the update: whether the next update may raise what the game hears of (a key frame's
+    // hit or sound, an action's end, a callback) or still has timed work. A node whose motion only
+    // changes the picture says no; what cannot tell keeps to its animating answer.
+    virtual bool RaisesEvents() const { return IsAnimating(); }
     virtual const SBox& GetBox();
     virtual const SBox& GetLocalBox() const { return m_LocalBox; }
     // Segment test of a node's own geometry; hit gets the point and distance.

@@ -35,6 +35,7 @@ public:
     int GetRenderGroup() const override { return 8; }
     // The sky a volume chooses is the scene's to judge.
     bool IsAnimating() const override { return IsChangingByItself(); }
+    bool RaisesEvents() const override { return false; }
     bool CanPick(uint32_t pickFlags) override { return (pickFlags & PICK_FLAG) != 0; }
 
     // The sky is owned; null removes it.

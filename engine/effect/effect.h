@@ -70,6 +70,9 @@ public:
     virtual SParticleEmitter* GetEmitter(int index) const;
     virtual int GetEmitterCount() const { return static_cast<int>(m_Emitters.size()); }
     bool IsStarting() const override;
+    // A loop that tells nobody of its progress and never ends by itself only changes the picture
+    // and plays its ambience.
+    bool RaisesEvents() const override;
     // 0 for a bad index, else 1.
     virtual int RemoveEmitter(int index);
     virtual void RemoveAllEmitters();

@@ -165,6 +165,20 @@ bool SEffect::IsLooping() const
     return false;
 }
 
+bool SEffect::RaisesEvents() const
+{
+    if (!IsLoaded() || !m_bStarted || m_bEnded || m_bFinishing || !IsLooping() || GetClientCallback() ||
+        !m_NotifyTimes.empty() || m_bTimeDilationRequest)
+        return true;
+    // Its own sounds (a spawn's, a particle's hit) are ambience; a trigger that ends it is not.
+    const SEffect* res = m_pEffectRes ? m_pEffectRes : this;
+    for (const SGraphicObject* t : res->m_Triggers)
+        if (t && t->IsKindOf(&ZNV_RUNTIME_CLASS(SEffectTrigger)) &&
+            static_cast<const SEffectTrigger*>(t)->m_Action == SEffectTrigger::ACTION_FINISH)
+            return true;
+    return false;
+}
+
 void SEffect::Start()
 {
     m_nDensitySnapshot = SGetParticleDensity();

@@ -718,17 +718,21 @@ bool SGraphic::FrameChanged(uint64_t commandsRead)
     // A map's scene is still only while nothing in it plays, flows, sways or moves; the camera's
     // weather always plays and a shake moves the view. Neither are fades, a switch on its way or
     // a slowed time still.
+    // Without a picture only what the game hears of counts: a key frame's hit, an action's end.
+    const bool picture = !m_Parts.bNoPicture;
     const SMapSlot& slot = GetCurrentMapSlot();
-    if ((slot.pScene && slot.pScene->IsAnimating()) ||
-        (camera && (camera->GetEffect() || camera->GetEffectName() || camera->IsShaking())))
+    // A node before its first showing or in a fade is what waits on loads look at either way.
+    if ((slot.pScene && (picture ? slot.pScene->IsAnimating()
+                                 : slot.pScene->RaisesEvents() || FindStartingNode() || FindFadingNode())) ||
+        (camera && ((picture && (camera->GetEffect() || camera->GetEffectName())) || camera->IsShaking())))
         changed = true;
     if (m_nPendingSwitch >= 0 || !m_FadingNodes.empty() || !m_TimeDilations.empty() || m_nResumePending ||
         m_nScreenShotRequest)
         changed = true;
-    if ((m_pImageUnits && m_pImageUnits->IsAnimating()) || (m_pUiEffects && m_pUiEffects->IsAnimating()) ||
-        (m_pPostRender && m_pPostRender->IsAnimating()))
+    if ((m_pUiEffects && m_pUiEffects->IsAnimating()) ||
+        (picture && ((m_pImageUnits && m_pImageUnits->IsAnimating()) || (m_pPostRender && m_pPostRender->IsAnimating()))))
         changed = true;
-    if (s_pUiRenderer.load(std::memory_order_acquire) && m_Parts.pUiRendererHooks &&
+    if (picture && s_pUiRenderer.load(std::memory_order_acquire) && m_Parts.pUiRendererHooks &&
         (!m_Parts.pUiRendererHooks->pfnIsAnimating || m_Parts.pUiRendererHooks->pfnIsAnimating()))
         changed = true;
     if (changed) {

@@ -40,6 +40,9 @@ struct SGraphicParts {
     SSceneBatchesFun pfnDestroySceneBatches = nullptr;           // "scene batches"
     SCurrentCapabilityFun pfnCurrentCapability = nullptr;        // "quality level"
     const SRenderQualityLinks* pQuality = nullptr;               // "quality table"
+    // The device shows no picture (no GPU): a frame is wanted only for what the game hears of,
+    // never for motion that would only have been drawn.
+    bool bNoPicture = false;
 };
 
 // The name of the first part the table lacks, or null when it is complete.

@@ -224,6 +224,25 @@ SSkelAnimation* SSkeletalInstance::SetAnimation(SSkelAnimation* animation)
 
 SSkeletalMeshCFG* SSkeletalInstance::Config() const { return m_pMesh ? m_pMesh->m_Config : nullptr; }
 
+bool SSkeletalInstance::RaisesEvents() const
+{
+    // What waits for the character's files (queued actions and attachments) is the loader's to
+    // report; without an animation set it waits for good.
+    if (!ResourcesLoaded() || !m_pAnimation || !m_pAnimation->IsLoaded()) return false;
+    if (!m_DelayActions.empty() || !m_DelayAttached.empty() || !m_DelayAttachSelf.empty() ||
+        m_pTransitionSequence || !m_PendingRateAction.empty())
+        return true;
+    SSkeletalMeshCFG* cfg = Config();
+    for (const SMeshAnimChannel& c : m_Channels) {
+        if (!c.m_bActive || !c.m_pSequence) continue;
+        // Only an action that does not loop reaches its end (and its end callback).
+        if (!c.m_bLoop || c.m_bFading || c.m_bHolding) return true;
+        uint32_t count = 0;
+        if (cfg->FindTriggers(c.m_pSequence->GetName(), &count) && count) return true;
+    }
+    return false;
+}
+
 bool SSkeletalInstance::ResourcesLoaded() const
 {
     return m_pMesh && m_pMesh->IsLoaded() && Config() && Config()->IsLoaded();

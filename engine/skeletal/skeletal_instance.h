@@ -516,6 +516,9 @@ public:
     uint32_t GetMemBytes() override;
 
     // ---- ISceneCharacter ----
+    // An idle loop without key-frame triggers only changes the picture; an action that ends, a
+    // trigger, a blend under way or a timed request is heard of by the game.
+    bool RaisesEvents() const override;
     bool IsMeshLoaded() override;
     float GetStandHeight() override;
     float GetCharacterHeight() override;

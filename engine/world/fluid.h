@@ -87,6 +87,8 @@ public:
     void Update(float seconds) override;
     void Render(IRenderInterface* ri, SViewport* viewport) override;
     int GetRenderGroup() const override { return 4; }
+    // Its flow only changes the picture.
+    bool RaisesEvents() const override { return false; }
     bool CanPick(uint32_t pickFlags) override { return (pickFlags & PICK_FLAG) != 0; }
     int LineCheck(const SVector3& start, const SVector3& end, uint32_t flags, SVector3* hitPoint,
                   float* distance) override;

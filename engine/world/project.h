@@ -19,6 +19,8 @@ public:
     void Serialize(SArchive& archive) override;
     uint32_t GetMemBytes() override;
     void Update(float seconds) override;
+    // What it casts only changes the picture.
+    bool RaisesEvents() const override { return false; }
     virtual uint32_t IsValid() const { return m_Valid; }
     // Recomputes the projected volume and texture matrix from the node and the fields.
     virtual void UpdateProjection();

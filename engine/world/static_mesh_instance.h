@@ -70,6 +70,7 @@ public:
     // Still while its leaves and roses are none and each section shows a plain loaded texture (a
     // flip-book or a material graph may change with the engine's time).
     bool IsAnimating() const override;
+    bool RaisesEvents() const override { return false; }
     int LineCheck(const SVector3& start, const SVector3& end, uint32_t flags, SVector3* hitPoint,
                   float* distance) override;
     bool CanPick(uint32_t pickFlags) override { return (pickFlags & 2) != 0; }

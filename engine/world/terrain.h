@@ -170,6 +170,7 @@ public:
     void PostLoad() override;
     // Only swaying vegetation (or a fade) moves a loaded terrain by itself.
     bool IsAnimating() const override;
+    bool RaisesEvents() const override { return false; }
     uint32_t GetMemBytes() override;
     void Render(IRenderInterface* ri, SViewport* viewport) override;
     int GetRenderGroup() const override { return 1; }

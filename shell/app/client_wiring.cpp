@@ -36,6 +36,7 @@ SClientWiring SProgramWiring(bool headless)
     SClientWiring wiring;
     SGraphicParts& graphic = wiring.graphic;
     graphic.pfnCreateAdapter = headless ? &SCreateHeadlessOpenGLES2Adapter : &SCreateOpenGLES2Adapter;
+    graphic.bNoPicture = headless;
     graphic.pfnCreateUiRenderer = &SCreateUiRendererObject;
     graphic.pUiRendererHooks = SGetUiRendererEngineHooks();
     graphic.pfnCreateAudioSystem = &SCreateAudioSystem;

@@ -321,3 +321,58 @@ TEST_P(VolumeRecord, WeatherBlockOnlyFromVersion311)
 INSTANTIATE_TEST_SUITE_P(Versions, VolumeRecord, ::testing::Values(VolumeCase{310, false}, VolumeCase{311, true}));
 
 }  // namespace
+
+namespace {
+
+// A node that says whether it plays and whether what it plays is heard of.
+class PlayingNode : public SSceneNode {
+public:
+    bool IsAnimating() const override { return m_bPlays; }
+    bool RaisesEvents() const override { return m_bRaises; }
+    bool m_bPlays = false;
+    bool m_bRaises = false;
+};
+
+}  // namespace
+
+TEST_F(SceneTest, OnlyWhatTheGameHearsOfOrANodeGoingRaisesEvents)
+{
+    SCamera camera;
+    PlayingNode* node = Add<PlayingNode>(SVector3(100, 0, 100), 10);
+    const struct {
+        const char* what;
+        bool plays, raises;
+        bool animating, raising;
+    } cases[] = {
+        {"still", false, false, false, false},
+        {"plays only in the picture", true, false, true, false},
+        {"plays a key frame the game hears of", true, true, true, true},
+    };
+    m_Scene.Update(0.04f, camera);
+    for (const auto& c : cases) {
+        node->m_bPlays = c.plays;
+        node->m_bRaises = c.raises;
+        m_Scene.Update(0.04f, camera);
+        EXPECT_EQ(m_Scene.IsAnimating(), c.animating) << c.what;
+        EXPECT_EQ(m_Scene.RaisesEvents(), c.raising) << c.what;
+    }
+
+    // A node that goes is heard of, once.
+    node->m_bPlays = node->m_bRaises = false;
+    node->MarkRemoved();
+    m_Scene.Update(0.04f, camera);
+    EXPECT_TRUE(m_Scene.RaisesEvents());
+    m_Scene.Update(0.04f, camera);
+    EXPECT_FALSE(m_Scene.RaisesEvents());
+}
+
+TEST_F(SceneTest, LightsAndVolumesChangeOnlyThePicture)
+{
+    // Fading, each plays; neither is heard of.
+    for (SSceneNode* node : {static_cast<SSceneNode*>(new SLight), static_cast<SSceneNode*>(new SVolume)}) {
+        node->StartFade(false, 1.0f);
+        EXPECT_TRUE(node->IsAnimating()) << node->GetClass()->m_pszClassName;
+        EXPECT_FALSE(node->RaisesEvents()) << node->GetClass()->m_pszClassName;
+        node->Release();
+    }
+}

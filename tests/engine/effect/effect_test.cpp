@@ -590,3 +590,44 @@ TEST_F(EffectTest, ALoopingRoundThatEndsInsideALongStepStartsTheNextOneThere)
         }
     }
 }
+
+// A playing loop changes only the picture and its ambience; what tells the game, or ends it, is
+// heard of.
+TEST_F(EffectTest, ALoopRaisesEventsOnlyThroughACallbackAnEndOrAFinishingTrigger)
+{
+    enum Extra { NONE, NOT_LOOPING, CALLBACK, SOUND_TRIGGER, FINISH_TRIGGER };
+    const struct {
+        const char* what;
+        Extra extra;
+        bool raises;
+    } cases[] = {
+        {"a loop", NONE, false},
+        {"one round", NOT_LOOPING, true},
+        {"a loop that calls back", CALLBACK, true},
+        {"a loop clicking as its particles hit", SOUND_TRIGGER, false},
+        {"a loop that a trigger finishes", FINISH_TRIGGER, true},
+    };
+    for (const auto& c : cases) {
+        SEffect e;
+        e.SetLoaded(true);
+        e.m_bLoop = c.extra == NOT_LOOPING ? 0 : 1;
+        SParticleEmitter* em = new SParticleEmitter;
+        em->m_MaxParticles = 4;
+        em->m_Rate = 10.0f;
+        em->m_Life = SValuePair(1.0f, 1.0f);
+        if (c.extra == NOT_LOOPING) em->m_Respawn = em->m_Loop = 0;
+        e.AddEmitter(em);
+        em->Release();
+        if (c.extra == CALLBACK) e.SetNotify([](int32_t, uintptr_t, const void*, int32_t) {}, 0);
+        if (c.extra == SOUND_TRIGGER || c.extra == FINISH_TRIGGER) {
+            SEffectTrigger* t = new SEffectTrigger;
+            t->m_EventType = SEffectTrigger::EVENT_PARTICLE_HIT;
+            t->m_Action = c.extra == SOUND_TRIGGER ? SEffectTrigger::ACTION_SOUND : SEffectTrigger::ACTION_FINISH;
+            e.m_Triggers.push_back(t);
+        }
+        e.Update(0.0f);
+        e.Update(0.1f);
+        EXPECT_TRUE(e.IsAnimating()) << c.what;
+        EXPECT_EQ(e.RaisesEvents(), c.raises) << c.what;
+    }
+}

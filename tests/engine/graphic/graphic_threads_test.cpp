@@ -266,3 +266,52 @@ TEST_F(ThreadsTest, AStillFrameRestsTheRenderThreadUntilACommandOrTheRestGap)
     render.RequestStop();
     ASSERT_TRUE(render.Join());
 }
+
+namespace {
+
+// A node that plays by itself only in the picture (water, an idle loop with no key frame).
+class PictureOnlyNode : public SSceneNode {
+public:
+    bool IsAnimating() const override { return true; }
+    bool RaisesEvents() const override { return false; }
+};
+
+// The render thread of a facade whose scene holds a node playing only in the picture, driven
+// frame gap by frame gap; whether it came to rest.
+bool RestsWithAPictureOnlyScene(bool noPicture)
+{
+    SGraphicParts parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
+    parts.bNoPicture = noPicture;
+    SGraphic graphic(parts);
+    SGraphicInitParam p;
+    p.nWidth = 1024;
+    p.nHeight = 768;
+    p.nMultiThread = 1;
+    if (!graphic.Init(p)) return false;
+    SMapSlot& slot = graphic.GetCurrentMapSlot();
+    slot.pScene = new SOctreeSceneManager;
+    PictureOnlyNode* node = new PictureOnlyNode;
+    node->LocalBoxExpand(SVector3(5, 5, 5));
+    node->SetNodeFlags(node->GetNodeFlags() | SSceneNode::NODE_FLAG_ANY_DISTANCE);
+    slot.pScene->AddSceneNode(node);
+    node->Release();
+    FrameLoopThread render(graphic);
+    if (!render.Start()) return false;
+    for (int i = 0; i < 20 && !graphic.IsRestingFrame(); ++i) {
+        const uint64_t turns = render.m_nTurns.load();
+        SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
+        if (!Await([&] { return render.m_nTurns.load() > turns + 1; })) break;
+    }
+    const bool resting = graphic.IsRestingFrame();
+    render.RequestStop();
+    render.Join();
+    return resting;
+}
+
+}  // namespace
+
+TEST_F(ThreadsTest, WithoutAPictureMotionSeenOnlyInThePictureLetsTheRenderThreadRest)
+{
+    EXPECT_FALSE(RestsWithAPictureOnlyScene(false));
+    EXPECT_TRUE(RestsWithAPictureOnlyScene(true));
+}

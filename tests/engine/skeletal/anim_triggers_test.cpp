@@ -550,3 +550,31 @@ TEST(AnimTriggersTest, ASequenceEndingWithinAFrameFiresWhatItPassed)
         EXPECT_EQ(late->fired, k.fired) << k.from << " +" << k.dt << ", held";
     }
 }
+
+// What a character plays is heard of by the game only through an action's end or a key frame.
+TEST(AnimTriggersTest, OnlyAnEndingActionAKeyFrameOrAQueuedRequestRaisesEvents)
+{
+    const struct {
+        const char* what;
+        bool loop, trigger, queued, noSet;
+        bool raises;
+    } kCases[] = {
+        {"an idle loop", true, false, false, false, false},
+        {"an action that ends", false, false, false, false, true},
+        {"a loop with a key frame", true, true, false, false, true},
+        {"a queued action", true, false, true, false, true},
+        {"an action queued for good: no animation set", true, false, true, true, false},
+    };
+    for (const auto& k : kCases) {
+        TrigNode f;
+        std::vector<SMeshAnimTrigger*> triggers;
+        if (k.trigger) triggers.push_back(new TrigCounting);
+        f.SetTriggers("idle", triggers);
+        SMeshAnimChannel& c = f.PlayAt("idle", 0.0f);
+        c.m_bLoop = k.loop ? 1 : 0;
+        if (k.queued) f.node->m_DelayActions.push_back(SDelayPlatAction());
+        if (k.noSet) f.node->SetAnimation(nullptr);
+        EXPECT_TRUE(f.node->IsAnimating()) << k.what;
+        EXPECT_EQ(f.node->RaisesEvents(), k.raises) << k.what;
+    }
+}

@@ -20,6 +20,9 @@ TEST(ProgramWiring, FillsEveryPartOfTheFacade)
     // Headless is the device the table names, not a setting of the process.
     EXPECT_EQ(wiring.graphic.pfnCreateAdapter, &SCreateHeadlessOpenGLES2Adapter);
     EXPECT_EQ(SProgramWiring(false).graphic.pfnCreateAdapter, &SCreateOpenGLES2Adapter);
+    // Without a GPU no frame is stepped for what would only be drawn.
+    EXPECT_TRUE(wiring.graphic.bNoPicture);
+    EXPECT_FALSE(SProgramWiring(false).graphic.bNoPicture);
 }
 
 TEST(ProgramWiring, FillsEveryLinkOfTheLogicWorldAndTheUi)
