@@ -243,6 +243,14 @@ bool SSkeletalInstance::RaisesEvents() const
     return false;
 }
 
+bool SSkeletalInstance::IsAnimating() const
+{
+    if (!IsVisible() && !(m_Flags & FLAG_ALWAYS_ANIMATE)) return false;
+    if (!ResourcesLoaded()) return false;
+    if (IsFlashing()) return true;
+    return m_pAnimation || m_pMesh->m_AnimationSet || (m_Flags & FLAG_USE_OWNER_SKELETON);
+}
+
 bool SSkeletalInstance::ResourcesLoaded() const
 {
     return m_pMesh && m_pMesh->IsLoaded() && Config() && Config()->IsLoaded();

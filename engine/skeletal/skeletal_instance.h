@@ -519,6 +519,9 @@ public:
     // An idle loop without key-frame triggers only changes the picture; an action that ends, a
     // trigger, a blend under way or a timed request is heard of by the game.
     bool RaisesEvents() const override;
+    // Only a shown, loaded character that can be posed changes the picture by itself: a hidden one
+    // is not posed, one still loading draws nothing yet, one without an animation set holds still.
+    bool IsAnimating() const override;
     bool IsMeshLoaded() override;
     float GetStandHeight() override;
     float GetCharacterHeight() override;

@@ -578,3 +578,40 @@ TEST(AnimTriggersTest, OnlyAnEndingActionAKeyFrameOrAQueuedRequestRaisesEvents)
         EXPECT_EQ(f.node->RaisesEvents(), k.raises) << k.what;
     }
 }
+
+// Only a character that can change the picture by itself keeps the engine drawing: a hidden one
+// (unless a model view shows it), one still loading, one without an animation set.
+TEST(AnimTriggersTest, OnlyAShownLoadedCharacterThatCanBePosedChangesThePictureByItself)
+{
+    const struct {
+        const char* what;
+        bool hidden, inView, loading, noSet, flashing;
+        bool animating;
+    } kCases[] = {
+        {"a shown character with its set", false, false, false, false, false, true},
+        {"a hidden character", true, false, false, false, false, false},
+        {"a hidden character a model view shows", true, true, false, false, false, true},
+        {"a character still loading", false, false, true, false, false, false},
+        {"a character without an animation set", false, false, false, true, false, false},
+        {"a flash on a character without a set", false, false, false, true, true, true},
+        {"a flash on a hidden character", true, false, false, false, true, false},
+    };
+    for (const auto& k : kCases) {
+        TrigNode f;
+        SMeshAnimChannel& c = f.PlayAt("idle", 0.0f);
+        c.m_bLoop = 1;
+        f.node->SetVisible(!k.hidden);
+        if (k.inView) f.node->MarkShownInView();
+        if (k.flashing) f.node->StartFlash(0xFFFF0000u, 1.0f, 0.0f, 0.0f);
+        if (k.noSet) {
+            f.node->SetAnimation(nullptr);
+            f.mesh->m_AnimationSet = nullptr;
+        }
+        SSkeletalMeshCFG* cfg = f.mesh->m_Config;
+        if (k.loading) f.mesh->m_Config = nullptr;
+        EXPECT_EQ(f.node->IsAnimating(), k.animating) << k.what;
+        // The mesh lets go of what it was given.
+        f.mesh->m_Config = cfg;
+        f.mesh->m_AnimationSet = f.set;
+    }
+}
