@@ -294,9 +294,11 @@ std::vector<uint64_t> SAutoRun::ProgressMarks() const
     SIOSApp* app = SIOSApp::Instance();
     const bool ready = app && app->m_nGameReady.load(std::memory_order_acquire);
     SClientLoginMgr* login = ready ? SGetClientLoginMgr() : nullptr;
-    SGraphic* graphic = SGraphic::Instance();
+    // The engine thread makes the loader during its bring-up: it is read only once that is done.
+    const uint32_t engineUp = app ? app->m_nEngineUp.load(std::memory_order_acquire) : 0u;
+    SGraphic* graphic = engineUp ? SGraphic::Instance() : nullptr;
     const SFileAsynLoader* loader = graphic ? graphic->GetLoader() : nullptr;
-    return {app ? app->m_nEngineUp.load(std::memory_order_acquire) : 0u,
+    return {engineUp,
             ready ? 1u : 0u,
             login ? static_cast<uint64_t>(static_cast<uint32_t>(login->GetLoginState())) : 0u,
             m_bLoginQueued ? 1u : 0u,
