@@ -467,15 +467,7 @@ void SUiRenderer::DoRender()
     if (!m_bMultiThread) return DoRebuild();
     FlushGlyphs();
     FlushGeometry();
-    // A UI frame that sent nothing since the last one cannot make the rebuild dirty: it would
-    // only wake a resting render thread for a rebuild that does nothing.
-    SThreadParamData& ring = m_pGraphic->GetCommandRing();
-    const uint64_t before = ring.GetWrittenCount();
-    if (before == m_nWrittenAtRender) return;
     SGraphicOps::Dispatch<SUiArgNone, DoRenderWorker>(m_pGraphic, SUiArgNone{0}, "DoRender");
-    // A dropped DoRender is sent again by the next frame.
-    const uint64_t after = ring.GetWrittenCount();
-    m_nWrittenAtRender = after != before ? after : kNoRenderSent;
 }
 
 void SUiRenderer::AddBatchRenderData(const SUiVertexRecord* record)

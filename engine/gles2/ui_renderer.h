@@ -446,9 +446,6 @@ private:
     // The screen viewport while the frame's batches draw (model views need it).
     SViewport* m_pFrameView = nullptr;
     bool m_bMultiThread = false;
-    // With the render thread: the command ring's written count just after the last DoRender sent.
-    static constexpr uint64_t kNoRenderSent = ~uint64_t(0);
-    uint64_t m_nWrittenAtRender = kNoRenderSent;
 
     std::map<uint32_t, SGeomeBufferRenderData> m_Buffers;
     std::vector<uint32_t> m_Queue;
