@@ -425,6 +425,7 @@ void SOctreeSceneManager::Collect(SCamera& camera)
     m_ShadowCasters.clear();
     camera.UpdatePlanes();
     m_CameraPos = camera.GetPosition(0);
+    m_nStartingNode = -1;
     if (m_pRoot)
         CollectCell(m_pRoot.get(), kRootCentre, WORLD_HALF, camera, false);
     SelectLights();
@@ -462,8 +463,16 @@ void SOctreeSceneManager::CollectCell(const SOctreeCell* cell, const SVector3& c
     }
 }
 
+SSceneNode* SOctreeSceneManager::GetStartingNode() const
+{
+    SSceneNode* node = m_nStartingNode >= 0 ? FindSceneNode(m_nStartingNode) : nullptr;
+    return node && !node->IsRemoved() && node->IsStarting() ? node : nullptr;
+}
+
 void SOctreeSceneManager::AddVisibleNode(SSceneNode* node, SCamera& camera)
 {
+    if (m_nStartingNode < 0 && node->IsStarting())
+        m_nStartingNode = node->GetID();
     const int group = std::max(0, std::min(RENDER_GROUPS - 1, node->GetRenderGroup()));
     m_Groups[group].push_back(node);
     node->SetNodeFlags(node->GetNodeFlags() | SSceneNode::NODE_FLAG_COLLECTED);

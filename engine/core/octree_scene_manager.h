@@ -174,6 +174,9 @@ public:
     }
 
     const std::vector<SSceneNode*>& GetRenderGroup(int i) const { return m_Groups[i]; }
+    // A node the last collection found before its first showing (the groups empty as they are
+    // drawn); null once it has shown, gone or there was none.
+    SSceneNode* GetStartingNode() const;
     const std::vector<SSceneNode*>& GetShadowCasters() const { return m_ShadowCasters; }
     const std::vector<SSceneNode*>& GetCoronas() const { return m_Coronas; }
     // The scene's coronas over its lights; null without the effect part.
@@ -244,6 +247,7 @@ private:
     const SMapTrackLinks* m_pMapTrack = nullptr;
     void* m_pMapTrackUser = nullptr;
     SVector3 m_CameraPos;
+    int32_t m_nStartingNode = -1;
     // Nodes placed again in the tree (moved, resized, added or removed) since the scene was made.
     uint64_t m_nNodeChanges = 0;
     bool m_bAnimating = true;

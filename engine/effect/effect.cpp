@@ -152,6 +152,9 @@ void SEffect::GrowLocalBox(const SVector3& point)
 
 bool SEffect::IsStarting() const
 {
+    // Until its first update copies its resource's emitters or asks the loader for them, nothing
+    // else says it is on its way.
+    if (!m_nLoaded) return !m_bUpdated && !m_nLoadFailed && !IsRemoved();
     for (int i = 0; i < GetEmitterCount(); ++i)
         if (const SParticleEmitter* emitter = GetEmitter(i))
             if (emitter->IsStarting()) return true;

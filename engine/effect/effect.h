@@ -255,6 +255,7 @@ protected:
     uint32_t m_bFinishing = 0;
     uint32_t m_bEnded = 0;
     float m_fAge = 0.0f;
+    uint32_t m_bUpdated = 0;
     float m_fDilationClock = 0.0f;
     float m_fLocalTime = 0.0f;
     float m_fReplayTimer = 0.0f;

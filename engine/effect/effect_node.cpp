@@ -557,6 +557,7 @@ void SEffect::PreWarm()
 
 void SEffect::Update(float dt)
 {
+    m_bUpdated = 1;
     if (m_ScaleInterpolator.Interpolation(dt))
         SetScale(m_fScale + m_ScaleInterpolator.m_Step);
     if (dt != 0.0f)

@@ -820,13 +820,10 @@ const SSceneNode* SGraphic::FindFadingNode()
 
 const SSceneNode* SGraphic::FindStartingNode()
 {
-    // What the last frame collected to draw.
+    // Of what the last frame collected to draw; a held scene starts nothing.
     const SMapSlot& slot = GetCurrentMapSlot();
-    if (!slot.pScene || !CanDraw()) return nullptr;
-    for (int group = 0; group < SOctreeSceneManager::RENDER_GROUPS; ++group)
-        for (const SSceneNode* node : slot.pScene->GetRenderGroup(group))
-            if (node && node->IsStarting()) return node;
-    return nullptr;
+    if (!slot.pScene || !CanDraw() || m_nScenePaused.load(std::memory_order_acquire)) return nullptr;
+    return slot.pScene->GetStartingNode();
 }
 
 bool SGraphic::IsSceneLoading(std::string* what, const SLoadMark* since) const

@@ -6,6 +6,7 @@
 #include "engine/core/frustum.h"
 #include "engine/core/light.h"
 #include "engine/core/octree_scene_manager.h"
+#include "engine/core/resource_cache.h"
 #include "engine/core/volume.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/particle_emitter.h"
@@ -14,6 +15,7 @@
 #include "engine/world/map.h"
 #include "engine/world/static_mesh.h"
 #include "engine/world/static_mesh_instance.h"
+#include "system/time.h"
 #include "tests/engine/effect/effect_fixture.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/engine/graphic/fake_adapter.h"
@@ -269,4 +271,66 @@ TEST_F(WorldEffectTest, AStaticMeshInstanceMakesItsMeshsAttachedEffectsOnceInIts
     EXPECT_NEAR(made->GetScale().x, 2.0f, 1e-6f);
     m_Scene.RemoveSceneNode(inst);
     inst->Release();
+}
+
+// A mesh's attached effect is made in the update after its mesh arrives and copies its resource
+// only in its own first update: from its making to its first particle it is waited on, or a wait
+// for the scene's loads ends a frame before it shows. The groups it was collected into are
+// emptied as they are drawn, so the scene remembers it.
+TEST_F(WorldEffectTest, AMeshsEffectIsWaitedOnFromItsMakingToItsFirstParticle)
+{
+    SEffect* sparkle = dynamic_cast<SEffect*>(SGetResourceCache()->GetOrCreate("SEffect", "sparkle", 1));
+    ASSERT_NE(sparkle, nullptr);
+    SParticleEmitter* emitter = new SParticleEmitter;
+    emitter->m_Rate = 20.0f;
+    emitter->m_MaxParticles = 8;
+    sparkle->AddEmitter(emitter);
+    emitter->Release();
+    sparkle->SetLoaded(true);
+
+    SStaticMesh* mesh = new SStaticMesh;
+    mesh->SetName("stone");
+    SMeshEffectDesc desc;
+    desc.m_Effect = sparkle;  // the mesh keeps this reference
+    mesh->m_AttachedEffects.push_back(desc);
+    mesh->SetLoaded(true);
+    SStaticMeshInstance* inst = new SStaticMeshInstance;
+    inst->SetMesh(mesh);
+    mesh->Release();
+    inst->SetPosition(SVector3(0, 0, 0));
+    inst->NotifyTransformChanged();
+    m_pGraphic->GetMainCamera()->SetPosition(SVector3(0, 0, -500));
+    ASSERT_TRUE(m_Scene.AddSceneNode(inst));
+
+    uint32_t now = 1000;
+    auto step = [&](uint32_t ms) {
+        now += ms;
+        SSetTestMilliSecondes(now);
+        m_pGraphic->Update();
+    };
+    step(40);
+    ASSERT_EQ(inst->m_AttachedEffectInstances.size(), 1u) << "made in the frame after the mesh arrived";
+    SEffect* made = static_cast<SEffect*>(inst->m_AttachedEffectInstances[0].m_Effect);
+    auto spawned = [&] { return made->GetEmitterCount() > 0 && made->GetEmitter(0)->m_nSpawnCounter > 0; };
+    std::string what;
+    EXPECT_TRUE(m_pGraphic->IsSceneLoading(&what));
+    EXPECT_EQ(what, "the start of ") << "the unnamed effect, not yet updated";
+    // A held scene starts nothing: what is on its way is not waited on until it goes on.
+    m_pGraphic->PauseScene();
+    step(40);
+    EXPECT_FALSE(m_pGraphic->IsSceneLoading(&what)) << what;
+    m_pGraphic->GoOnScene();
+    for (int frames = 0; frames < 20; ++frames) {
+        step(40);
+        if (spawned()) break;
+        EXPECT_TRUE(m_pGraphic->IsSceneLoading(&what)) << "frame " << frames;
+        EXPECT_EQ(what, "the start of ");
+    }
+    ASSERT_TRUE(spawned());
+    step(40);
+    EXPECT_FALSE(m_pGraphic->IsSceneLoading(&what)) << what;
+
+    m_Scene.RemoveSceneNode(inst);
+    inst->Release();
+    SClearTestMilliSecondes();
 }

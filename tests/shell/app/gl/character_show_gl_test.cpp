@@ -3,6 +3,7 @@
 // gives the silhouette back; the hurt flash colours it for the flash's time only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -118,7 +119,12 @@ TEST_F(CharacterShowGlTest, ASlopesTiltLeansTheSilhouetteAndStandingUpGivesItBac
 
 TEST_F(CharacterShowGlTest, AHurtFlashColoursTheBodyForItsTimeOnly)
 {
-    const int before = Reddish();
+    // Something red near the hero comes and goes by itself, over about a second and a half.
+    int before = Reddish();
+    for (int i = 0; i < 40; ++i) {
+        Frames(1);
+        before = std::max(before, Reddish());
+    }
     // 600 ms, rising over 100 ms and falling over 100 ms: full at 300 ms, gone after 600 ms.
     m_Hero.Flash(0xFFFF2020u, 600, 100, 100);
     Frames(8);
