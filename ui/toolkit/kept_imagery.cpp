@@ -52,35 +52,13 @@ bool KeptImagery::matchesOtherwise(const Key& now) const {
     return !reached || inside(reach, now.clip);
 }
 
-void KeptImagery::replay(GeometryBuffer& buffer) const {
-    const Vertex* v = vertices.data();
-    for (const Op& op : ops) {
-        switch (op.kind) {
-        case OK_Texture:
-            buffer.setActiveTexture(static_cast<Texture*>(const_cast<void*>(op.object)), op.flag);
-            break;
-        case OK_Geometry:
-            buffer.appendGeometry(v + op.first, op.count, op.flag);
-            break;
-        case OK_Line:
-            buffer.appendLine(v[op.first], v[op.first + 1]);
-            break;
-        case OK_Effect:
-            buffer.addUIEffect(op.flag, op.x, op.y);
-            break;
-        case OK_Image:
-            buffer.addImage(static_cast<const Image*>(op.object));
-            break;
-        case OK_Clipped:
-            buffer.clipped();
-            break;
-        }
-    }
+void GeometryBuffer::appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices) {
+    makeDrawCalls(*this, calls, count, vertices);
 }
 
-void KeptImageryRecorder::push(KeptImagery::OpKind kind, int flag, uint32_t first, uint32_t count,
+void KeptImageryRecorder::push(DrawCall::Kind kind, int flag, uint32_t first, uint32_t count,
                                const void* object, float x, float y) {
-    d_kept.ops.push_back(KeptImagery::Op{kind, flag, first, count, object, x, y});
+    d_kept.ops.push_back(DrawCall{kind, flag, first, count, object, x, y});
 }
 
 void KeptImageryRecorder::setClippingRegion(const Rect& region) {
@@ -92,20 +70,20 @@ void KeptImageryRecorder::setClippingRegion(const Rect& region) {
 void KeptImageryRecorder::appendGeometry(const Vertex* vbuff, uint vertex_count, int renderFlag) {
     d_target.appendGeometry(vbuff, vertex_count, renderFlag);
     if (vertex_count == 0 || !vbuff) return;
-    push(KeptImagery::OK_Geometry, renderFlag, uint32_t(d_kept.vertices.size()), vertex_count, nullptr);
+    push(DrawCall::Geometry, renderFlag, uint32_t(d_kept.vertices.size()), vertex_count, nullptr);
     d_kept.vertices.insert(d_kept.vertices.end(), vbuff, vbuff + vertex_count);
 }
 
 void KeptImageryRecorder::appendLine(const Vertex& v1, const Vertex& v2) {
     d_target.appendLine(v1, v2);
-    push(KeptImagery::OK_Line, 0, uint32_t(d_kept.vertices.size()), 2, nullptr);
+    push(DrawCall::Line, 0, uint32_t(d_kept.vertices.size()), 2, nullptr);
     d_kept.vertices.push_back(v1);
     d_kept.vertices.push_back(v2);
 }
 
 void KeptImageryRecorder::setActiveTexture(Texture* texture, int flag) {
     d_target.setActiveTexture(texture, flag);
-    push(KeptImagery::OK_Texture, flag, 0, 0, texture);
+    push(DrawCall::Texture, flag, 0, 0, texture);
 }
 
 void KeptImageryRecorder::reset() {
@@ -119,13 +97,13 @@ void KeptImageryRecorder::clearUIEffects() {
 }
 
 int KeptImageryRecorder::addUIEffect(int effect, float x, float y) {
-    push(KeptImagery::OK_Effect, effect, 0, 0, nullptr, x, y);
+    push(DrawCall::Effect, effect, 0, 0, nullptr, x, y);
     return d_target.addUIEffect(effect, x, y);
 }
 
 void KeptImageryRecorder::addImage(const Image* image) {
     d_target.addImage(image);
-    push(KeptImagery::OK_Image, 0, 0, 0, image);
+    push(DrawCall::Image, 0, 0, 0, image);
 }
 
 void KeptImageryRecorder::clipTested(const Rect& area) {
@@ -145,7 +123,7 @@ void KeptImageryRecorder::clipTested(const Rect& area) {
 void KeptImageryRecorder::clipped() {
     d_kept.cut = true;
     d_target.clipped();
-    push(KeptImagery::OK_Clipped, 0, 0, 0, nullptr);
+    push(DrawCall::Clipped, 0, 0, 0, nullptr);
 }
 
 }  // namespace ZGUI

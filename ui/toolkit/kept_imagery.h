@@ -39,18 +39,8 @@ struct KeptImagery {
     bool matches(const Key& now) const { return key.sameBytes(now) || matchesOtherwise(now); }
     // The slow half: floats compared by value, and a clip that cuts nothing drawn.
     bool matchesOtherwise(const Key& now) const;
-    enum OpKind : uint8_t { OK_Texture, OK_Geometry, OK_Line, OK_Effect, OK_Image, OK_Clipped };
-    struct Op {
-        OpKind kind;
-        int flag;        // texture flag, render flag or effect id
-        uint32_t first;  // vertices, and x and y of an effect
-        uint32_t count;
-        const void* object;  // the texture or the image
-        float x, y;
-    };
-
     // Sends the kept calls again into `buffer`, which the caller has just reset.
-    void replay(GeometryBuffer& buffer) const;
+    void replay(GeometryBuffer& buffer) const { buffer.appendCalls(ops.data(), ops.size(), vertices.data()); }
     void clear() {
         valid = false;
         reached = false;
@@ -72,7 +62,7 @@ struct KeptImagery {
     bool reached = false;
     bool cut = false;
     uint32_t drops = 0;
-    std::vector<Op> ops;
+    std::vector<DrawCall> ops;
     std::vector<Vertex> vertices;
 
     // Moves on whenever textures, images or fonts change under every window: all kept imagery
@@ -117,7 +107,7 @@ public:
     bool keepable() const { return d_keepable; }
 
 private:
-    void push(KeptImagery::OpKind kind, int flag, uint32_t first, uint32_t count, const void* object, float x = 0,
+    void push(DrawCall::Kind kind, int flag, uint32_t first, uint32_t count, const void* object, float x = 0,
               float y = 0);
 
     GeometryBuffer& d_target;

@@ -68,16 +68,14 @@ Rect URect::asRelative(const Size& base) const {
 
 // ---- colour --------------------------------------------------------------------------------
 
-argb_t colour::getARGB() const {
-    if (!d_argbValid) {
-        // Truncation without clamping: colour channels outside 0..1 spill into their neighbours.
-        // The alpha alone is clamped: faded alphas can pass 0 or 1 by a rounding step, and a
-        // negative one has no unsigned value.
-        const float alpha = d_alpha < 0 ? 0.0f : (d_alpha > 1 ? 1.0f : d_alpha);
-        d_argb = (argb_t(alpha * 255) << 24) | (argb_t(d_red * 255) << 16) | (argb_t(d_green * 255) << 8) |
-                 argb_t(d_blue * 255);
-        d_argbValid = 1;
-    }
+argb_t colour::packARGB() const {
+    // Truncation without clamping: colour channels outside 0..1 spill into their neighbours.
+    // The alpha alone is clamped: faded alphas can pass 0 or 1 by a rounding step, and a
+    // negative one has no unsigned value.
+    const float alpha = d_alpha < 0 ? 0.0f : (d_alpha > 1 ? 1.0f : d_alpha);
+    d_argb = (argb_t(alpha * 255) << 24) | (argb_t(d_red * 255) << 16) | (argb_t(d_green * 255) << 8) |
+             argb_t(d_blue * 255);
+    d_argbValid = 1;
     return d_argb;
 }
 

@@ -248,7 +248,7 @@ void Window::notifyScreenAreaChanged(bool recursive) {
     // A window that moved without a change of its own look (a dragged item) is placed and clipped
     // anew only in a render pass: one must come.
     if (System* sys = System::getSingletonPtr())
-        if (!isNoRedrawInherited() && isVisible()) sys->signalRedraw();
+        if (!sys->isRedrawRequested() && !isNoRedrawInherited() && isVisible()) sys->signalRedraw();
     for (bool& valid : d_rectValid) valid = false;
     if (recursive)
         for (Window* child : d_children) child->notifyScreenAreaChanged(true);

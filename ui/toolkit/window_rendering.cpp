@@ -52,8 +52,10 @@ void Window::invalidate(bool recursive) {
 void Window::markForRedraw(bool recursive) {
     markSubtreeForRedraw(recursive);
     // A child is hidden or kept from redrawing whenever its parent is: one signal says it all.
-    if (isNoRedrawInherited() || !isVisible()) return;
-    if (System* sys = System::getSingletonPtr()) sys->signalRedraw();
+    // Once given, the ancestors need no walk (a layout change marks every window).
+    System* sys = System::getSingletonPtr();
+    if (!sys || sys->isRedrawRequested() || isNoRedrawInherited() || !isVisible()) return;
+    sys->signalRedraw();
 }
 
 void Window::markSubtreeForRedraw(bool recursive) {

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace ZGUI;
@@ -177,6 +178,29 @@ TEST_F(KeptImageryTest, AFullRedrawSendsTheKeptVerticesWithoutReadingTheLook) {
     d_panel->setLookNFeel("Panel");
     d_system->renderGUI();
     EXPECT_TRUE(sameVertices(vertices(), drawn));
+}
+
+// A redraw from what was kept makes the look's calls again in their order: each batch with the
+// texture, render flag and kind it was drawn with.
+TEST_F(KeptImageryTest, AReplayMakesTheLooksCallsInTheirOrder) {
+    d_panel->setText("ab");
+    d_panel->setProperty("Badge", "set:Look image:Dot");
+    d_system->renderGUI();
+    typedef std::tuple<Texture*, int, bool, size_t> Made;
+    const auto made = [this] {
+        std::vector<Made> out;
+        for (const auto& b : static_cast<zgui_test::RecordingGeometryBuffer*>(d_panel->getGeometryBuffer())->d_batches)
+            out.emplace_back(b.texture, b.renderFlag, b.line, b.vertices.size());
+        return out;
+    };
+    const std::vector<Made> drawn = made();
+    ASSERT_EQ(drawn.size(), 4u);
+    const std::vector<Vertex> vertices0 = vertices();
+    const int renders = CountingDefault::s_renders;
+    fullRedraw();
+    EXPECT_EQ(CountingDefault::s_renders, renders);
+    EXPECT_EQ(made(), drawn);
+    EXPECT_TRUE(sameVertices(vertices(), vertices0));
 }
 
 // Each change, made as a player's action or a script makes it, then a full redraw: the look is

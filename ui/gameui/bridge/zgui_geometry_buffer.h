@@ -21,7 +21,7 @@ struct SUIEffectData {
     int32_t x, y;
 };
 
-class SZGUIGeometryBuffer : public GeometryBuffer {
+class SZGUIGeometryBuffer final : public GeometryBuffer {
 public:
     SZGUIGeometryBuffer(SZGUIRenderer* renderer, uint32_t bufferId);
     ~SZGUIGeometryBuffer() override;
@@ -55,6 +55,11 @@ public:
     void updateTransform() override;
     void clipped() override { m_bClipped = true; }
     bool isClipped() const { return m_bClipped; }
+    // Every kept call of a redraw, made here without a virtual call each.
+    void appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices) override
+    {
+        makeDrawCalls(*this, calls, count, vertices);
+    }
 
     void collectImages(ResHook& hook) const { hook.addImages(m_Images); }
     void setBufferId(uint32_t id) { m_nBufferId = id; }

@@ -1,4 +1,7 @@
 // A toolkit window tree drawn through the bridge, and the selection tracker over it.
+#include <cstddef>
+#include <cstdint>
+
 #include "tests/ui/gameui/bridge/bridge_test_util.h"
 #include "ui/gameui/bridge/select_tracker.h"
 
@@ -91,6 +94,98 @@ TEST_F(BridgeFrameTest, BadTexturesAndDestroyedBuffersLeaveTheRestOfTheFrame)
     }
     EXPECT_EQ(m_Engine.BufferOf(IdOf(good)).records[0].nTexture, SUI_NO_TEXTURE);
     EXPECT_EQ(m_Engine.Count("DoRender"), 1u);
+}
+
+// A look that keeps what it drew and makes every kind of call a look makes into its buffer.
+class KeptCallsRenderer : public ZGUI::WindowRenderer {
+public:
+    static constexpr const char* TypeName = "BridgeTest/KeptCalls";
+    explicit KeptCallsRenderer(const ZGUI::String& type) : ZGUI::WindowRenderer(type, "Window") {}
+    bool keepsImagery() const override { return true; }
+    void render() override
+    {
+        ++s_nRenders;
+        ZGUI::GeometryBuffer* b = d_window->getGeometryBuffer();
+        std::vector<ZGUI::Vertex> v(130);
+        for (size_t i = 0; i < v.size(); ++i) {
+            v[i].position = ZGUI::Vector3(float(i % 50), float(i / 50) + 0.5f, 0.25f);
+            v[i].tex_coords = ZGUI::Vector2(float(i) / 130, 0.75f);
+            v[i].colour_val = ZGUI::colour(1.0f, float(i % 2), 0.0f, 0.5f);
+        }
+        b->setActiveTexture(s_pTexture, 0);
+        b->appendGeometry(v.data(), 130, 2);
+        b->appendLine(v[3], v[120]);
+        b->addUIEffect(9, 12.5f, 3.75f);
+        b->setActiveTexture(nullptr, 0);
+        b->appendGeometry(v.data() + 10, 6, 0);
+        b->clipped();
+    }
+    static int s_nRenders;
+    static ZGUI::Texture* s_pTexture;
+};
+int KeptCallsRenderer::s_nRenders = 0;
+ZGUI::Texture* KeptCallsRenderer::s_pTexture = nullptr;
+
+// What the engine was sent for one buffer in one frame: each record's used part, and the effects.
+struct SentFrame {
+    std::vector<std::vector<uint8_t>> records;
+    std::vector<std::vector<double>> effects;
+};
+SentFrame Sent(znvtest::RecordingUiRenderer& engine, uint32_t id)
+{
+    SentFrame out;
+    for (const SUiVertexRecord& r : engine.BufferOf(id).records) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&r);
+        std::vector<uint8_t> bytes(p, p + offsetof(SUiVertexRecord, Vertices) + r.nCount * sizeof(r.Vertices[0]));
+        bytes.insert(bytes.end(), p + offsetof(SUiVertexRecord, nCount), p + sizeof(SUiVertexRecord));
+        out.records.push_back(bytes);
+    }
+    for (const auto& call : engine.CallsOf("AddRenderEffect"))
+        if (call.args[0] == double(id)) out.effects.push_back(call.args);
+    return out;
+}
+
+// A redraw that finds nothing changed sends what the look drew in one go: the engine gets the
+// same records, texture ids, flags, line and effect as when the look drew call by call.
+TEST_F(BridgeFrameTest, AKeptLookIsSentAgainExactlyAsItWasDrawn)
+{
+    static ZGUI::TplWRFactoryRegisterer<KeptCallsRenderer> s_Kept;
+    s_Kept.registerFactory();
+    KeptCallsRenderer::s_nRenders = 0;
+    ZGUI::Texture& texture = m_pRenderer->createTexture(ZGUI::Size(16, 16));
+    KeptCallsRenderer::s_pTexture = &texture;
+    ZGUI::Window* w = ZGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "Kept");
+    w->setArea(ZGUI::UDim(0, 100), ZGUI::UDim(0, 100), ZGUI::UDim(0, 200), ZGUI::UDim(0, 100));
+    w->setWindowRenderer(KeptCallsRenderer::TypeName);
+    Sheet()->addChildWindow(w);
+    const uint32_t id = IdOf(w);
+
+    m_Engine.Clear();
+    m_pSystem->renderGUI();
+    ASSERT_EQ(KeptCallsRenderer::s_nRenders, 1);
+    const SentFrame drawn = Sent(m_Engine, id);
+    // 130 vertices in three records, the line, the six untextured ones; one effect.
+    ASSERT_EQ(drawn.records.size(), 5u);
+    ASSERT_EQ(drawn.effects.size(), 1u);
+    EXPECT_EQ(m_Engine.BufferOf(id).records[0].nTexture, static_cast<ZGUI::SZGUITexture&>(texture).getHandle());
+    EXPECT_EQ(m_Engine.BufferOf(id).records[0].nGray, 2u);
+    EXPECT_EQ(m_Engine.BufferOf(id).records[3].nKind, 1u);
+
+    for (int frame = 0; frame < 2; ++frame) {
+        m_Engine.Clear();
+        m_pSystem->invalidateGUISheet();
+        m_pSystem->renderGUI();
+        EXPECT_EQ(KeptCallsRenderer::s_nRenders, 1) << "the look is not read again";
+        EXPECT_EQ(m_Engine.CountFor("ClearBatchRenderData", id), 1u);
+        const SentFrame again = Sent(m_Engine, id);
+        EXPECT_EQ(again.records, drawn.records);
+        EXPECT_EQ(again.effects, drawn.effects);
+        const auto* buffer = static_cast<const ZGUI::SZGUIGeometryBuffer*>(w->getGeometryBuffer());
+        EXPECT_TRUE(buffer->isClipped());
+        EXPECT_TRUE(buffer->hasGeometry());
+        EXPECT_EQ(buffer->getActiveTexture(), nullptr);
+    }
+    KeptCallsRenderer::s_pTexture = nullptr;
 }
 
 // The four lines of a rectangle as (x0, y0, x1, y1) from the records of a buffer, from `first`.

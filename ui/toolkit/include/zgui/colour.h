@@ -14,7 +14,7 @@ public:
         : d_alpha(alpha), d_red(red), d_green(green), d_blue(blue), d_argb(0), d_argbValid(0) {}
     explicit colour(argb_t argb) { setARGB(argb); }
 
-    argb_t getARGB() const;
+    argb_t getARGB() const { return d_argbValid ? d_argb : packARGB(); }
     float getAlpha() const { return d_alpha; }
     float getRed() const { return d_red; }
     float getGreen() const { return d_green; }
@@ -68,6 +68,8 @@ public:
     static argb_t gradient(argb_t from, argb_t to, float position);
 
     float d_alpha, d_red, d_green, d_blue;
+    // Packs and caches the value: vertices are packed every redraw, most with the value cached.
+    argb_t packARGB() const;
     mutable argb_t d_argb;
     mutable uint8_t d_argbValid;
 };

@@ -2,6 +2,9 @@
 // textures, render targets and the display. The framework implements these.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "zgui/rect.h"
 #include "zgui/string.h"
 #include "zgui/vector.h"
@@ -21,6 +24,17 @@ struct Vertex {
     Vector3 position;
     Vector2 tex_coords;
     colour colour_val;
+};
+
+// One call a look made into a geometry buffer, kept so that it can be made again.
+struct DrawCall {
+    enum Kind : uint8_t { Texture, Geometry, Line, Effect, Image, Clipped };
+    Kind kind;
+    int flag;            // texture flag, render flag or effect id
+    uint32_t first;      // the call's first vertex
+    uint32_t count;      // its vertices
+    const void* object;  // the texture or the image
+    float x, y;          // where an effect goes
 };
 
 class Texture {
@@ -66,7 +80,37 @@ public:
     virtual void clipped() = 0;
     // Drawing tested `area` (in the clipping region's coordinates) against the clipping region.
     virtual void clipTested(const Rect& area) { (void)area; }
+    // Makes again, in order, the calls a look made, over the vertices they appended. The default
+    // makes them one by one; a buffer that can take them in one go overrides it.
+    virtual void appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices);
 };
+
+// Makes `calls` on `buffer` in order. Through a buffer's own final type the calls are direct.
+template <class Buffer>
+void makeDrawCalls(Buffer& buffer, const DrawCall* calls, size_t count, const Vertex* vertices) {
+    for (const DrawCall* c = calls; c != calls + count; ++c) {
+        switch (c->kind) {
+        case DrawCall::Texture:
+            buffer.setActiveTexture(static_cast<Texture*>(const_cast<void*>(c->object)), c->flag);
+            break;
+        case DrawCall::Geometry:
+            buffer.appendGeometry(vertices + c->first, c->count, c->flag);
+            break;
+        case DrawCall::Line:
+            buffer.appendLine(vertices[c->first], vertices[c->first + 1]);
+            break;
+        case DrawCall::Effect:
+            buffer.addUIEffect(c->flag, c->x, c->y);
+            break;
+        case DrawCall::Image:
+            buffer.addImage(static_cast<const Image*>(c->object));
+            break;
+        case DrawCall::Clipped:
+            buffer.clipped();
+            break;
+        }
+    }
+}
 
 class RenderTarget {
 public:
