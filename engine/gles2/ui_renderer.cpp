@@ -399,6 +399,12 @@ int32_t SUiRenderer::TestTransparent(uint32_t handle, int32_t x, int32_t y)
     return 1;
 }
 
+void SUiRenderer::SetHeadInfoVisible(int32_t flag)
+{
+    // No command carries it: a resting render thread would keep the plates as they were.
+    if (m_nHeadInfoVisible.exchange(flag, std::memory_order_acq_rel) != flag && m_pGraphic) m_pGraphic->RequestFrame();
+}
+
 void SUiRenderer::DestroyTexture(uint32_t handle)
 {
     if (!m_bMultiThread) return DoDestroyTexture(handle);
@@ -467,7 +473,15 @@ void SUiRenderer::DoRender()
     if (!m_bMultiThread) return DoRebuild();
     FlushGlyphs();
     FlushGeometry();
+    // A UI frame that sent nothing since the last one cannot make the rebuild dirty: it would
+    // only wake a resting render thread for a rebuild that does nothing.
+    SThreadParamData& ring = m_pGraphic->GetCommandRing();
+    const uint64_t before = ring.GetWrittenCount();
+    if (before == m_nWrittenAtRender) return;
     SGraphicOps::Dispatch<SUiArgNone, DoRenderWorker>(m_pGraphic, SUiArgNone{0}, "DoRender");
+    // A dropped DoRender is sent again by the next frame.
+    const uint64_t after = ring.GetWrittenCount();
+    m_nWrittenAtRender = after != before ? after : kNoRenderSent;
 }
 
 void SUiRenderer::AddBatchRenderData(const SUiVertexRecord* record)

@@ -289,7 +289,7 @@ public:
     void Reserved37() override {}
     void StopMovie(int32_t id) override {}
     void PlayMovie(int32_t id) override {}
-    void SetHeadInfoVisible(int32_t flag) override { m_nHeadInfoVisible = flag; }
+    void SetHeadInfoVisible(int32_t flag) override;
     void BegineCreateInteractiveTexture() override;
     void EndCreateInteractiveTexture() override;
     void SetAnimClipRect(uint32_t handle, const SUiClipRect* rect) override;
@@ -369,7 +369,7 @@ public:
     SMaterial* FindTexture(uint32_t handle) const;
     bool IsDirty() const { return m_bDirty; }
     uint32_t GetRebuildStamp() const { return m_nStamp; }
-    int32_t IsHeadInfoVisible() const { return m_nHeadInfoVisible; }
+    int32_t IsHeadInfoVisible() const { return m_nHeadInfoVisible.load(std::memory_order_acquire); }
     bool IsMultiThread() const { return m_bMultiThread; }
     SUiAttackInfoMaterial* FindInteractive(uint32_t handle) const;
     SSceneNodeHeadInfoTexture* FindHeadTexture(uint32_t handle) const;
@@ -438,7 +438,8 @@ private:
     int m_nRef = 0;
     SUiTransparentMask m_Masks[MASKS];
     uint32_t m_nFontTextureSide = FONT_TEXTURE_SIDE;
-    int32_t m_nHeadInfoVisible = 1;
+    // Set on the main thread without a command, read by the render thread's head drawing.
+    std::atomic<int32_t> m_nHeadInfoVisible{1};
     SUiDeviceLostFun m_pfnDeviceLost = nullptr;
     SUiDisplaySizeFun m_pfnDisplaySize = nullptr;
     // The facade (null without one); with its render thread every call becomes a command.
@@ -446,6 +447,9 @@ private:
     // The screen viewport while the frame's batches draw (model views need it).
     SViewport* m_pFrameView = nullptr;
     bool m_bMultiThread = false;
+    // With the render thread: the command ring's written count just after the last DoRender sent.
+    static constexpr uint64_t kNoRenderSent = ~uint64_t(0);
+    uint64_t m_nWrittenAtRender = kNoRenderSent;
 
     std::map<uint32_t, SGeomeBufferRenderData> m_Buffers;
     std::vector<uint32_t> m_Queue;

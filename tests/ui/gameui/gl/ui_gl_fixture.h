@@ -87,6 +87,7 @@ protected:
         p.pRenderView = &m_View;
         p.nWidth = kWidth;
         p.nHeight = kHeight;
+        p.nMultiThread = m_bQueued ? 1 : 0;
         ASSERT_TRUE(m_pGraphic->Init(p)) << m_Log.GetString();
         m_pUi = m_pGraphic->GetUiRenderer();
         ASSERT_NE(m_pUi, nullptr);
@@ -137,6 +138,9 @@ protected:
         return Present(name);
     }
 
+    // Set before StartUi: the UI's calls go through the command ring and run in the engine frames
+    // the test drives, as with the program's render thread.
+    bool m_bQueued = false;
     std::string m_OutputDir;
     std::unique_ptr<znvtest::UiDataRoot> m_pRoot;
     IGraphic* m_pGraphic = nullptr;

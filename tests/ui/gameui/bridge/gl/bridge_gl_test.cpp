@@ -14,6 +14,8 @@
 #include "tests/support/zgui_test_kit.h"
 #include "ui/gameui/bridge/select_tracker.h"
 #include "ui/gameui/bridge/zgui_renderer.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 namespace {
 
@@ -101,6 +103,79 @@ TEST_F(BridgeGlTest, TheTrackerOutlineShowsOverAClearedFrame)
     EXPECT_TRUE(WhiteAround(frame, 110, 45));
     EXPECT_TRUE(WhiteAround(frame, 60, 70));
     EXPECT_FALSE(WhiteAround(frame, 60, 30));
+    ui->Release();
+    graphic->Release();
+}
+
+// The UI's beat ends each frame through the bridge even when nothing in it changed: such a frame
+// sends the render thread nothing (a command is what wakes it), a changed one still does.
+TEST_F(BridgeGlTest, AnUnchangedUiFrameSendsTheRenderThreadNothingAndAChangedOneDoes)
+{
+    IGraphic* graphic = SCreateGraphic(&m_Log, m_Parts);
+    ASSERT_NE(graphic, nullptr);
+    SGraphicInitParam p;
+    p.pRenderView = &m_View;
+    p.nWidth = 960;
+    p.nHeight = 640;
+    p.nMultiThread = 1;
+    ASSERT_TRUE(graphic->Init(p)) << m_Log.GetString();
+    SGraphic* facade = SGraphic::Instance();
+    ASSERT_NE(facade, nullptr);
+    IUiRenderer* ui = graphic->GetUiRenderer();
+    ASSERT_NE(ui, nullptr);
+    const auto sent = [&] { return facade->GetCommandRing().GetWrittenCount(); };
+    // The engine frames of a beat, each a frame gap of the clock later; frames presented.
+    const auto frames = [&](int n) {
+        const uint64_t before = m_View.Layer().PresentCount();
+        for (int i = 0; i < n; ++i) {
+            SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
+            graphic->Update();
+        }
+        return m_View.Layer().PresentCount() - before;
+    };
+    {
+        ZGUI::SZGUIRenderer renderer(ui);
+        renderer.setDisplaySize(ZGUI::Size(960, 640));
+        zgui_test::CapturingLogger log;
+        ZGUI::System& system =
+            ZGUI::System::create(renderer, nullptr, nullptr, nullptr, nullptr, "", "", nullptr, nullptr, nullptr);
+        system.setLogSink(&log);
+        zgui_test::registerTestWindowRenderers();
+        ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+        ZGUI::Window* sheet = wm.createWindow("DefaultWindow", "Sheet");
+        sheet->setArea(ZGUI::UDim(0, 0), ZGUI::UDim(0, 0), ZGUI::UDim(1, 0), ZGUI::UDim(1, 0));
+        system.setGUISheet(sheet);
+        ZGUI::Window* box = wm.createWindow("ZGUI/FrameWindow", "Box");
+        box->setArea(ZGUI::UDim(0, 100), ZGUI::UDim(0, 100), ZGUI::UDim(0, 200), ZGUI::UDim(0, 100));
+        sheet->addChildWindow(box);
+        box->setWindowRenderer("Test/Frame");
+
+        system.renderGUI();
+        EXPECT_GE(frames(8), 1u);
+        EXPECT_TRUE(Near(m_View.Layer().LatestFrame().PixelRGBA(200, 150), 255, 255, 255)) << m_Log.GetString();
+
+        // Beats with nothing changed: no command, and the frames that still run draw nothing.
+        const uint64_t still = sent();
+        for (int beat = 0; beat < 5; ++beat) {
+            system.injectTimePulse(0.1f);
+            system.renderGUI();
+            EXPECT_EQ(sent(), still) << "beat " << beat;
+            EXPECT_EQ(frames(4), 0u) << "beat " << beat;
+        }
+
+        // A window closes: its beat sends the change and the picture follows.
+        box->setVisible(false);
+        system.injectTimePulse(0.1f);
+        system.renderGUI();
+        EXPECT_GT(sent(), still);
+        EXPECT_GE(frames(2), 1u);
+        EXPECT_FALSE(Near(m_View.Layer().LatestFrame().PixelRGBA(200, 150), 255, 255, 255));
+        frames(10);
+        const uint64_t closed = sent();
+        system.renderGUI();
+        EXPECT_EQ(sent(), closed);
+        ZGUI::System::destroy();
+    }
     ui->Release();
     graphic->Release();
 }
