@@ -137,10 +137,11 @@ const void* SThreadParamData::ReadOrReset(uint32_t* size, bool* reset)
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         rec = m_pFifo ? m_pFifo->Read(len) : nullptr;
+        // Found empty, the ring lost nothing: what was written and not read waits parked, and is
+        // counted as read when it is.
         if (!rec && m_nOverflow.load(std::memory_order_acquire)) {
             if (m_pFifo) m_pFifo->Reset();
             m_nOverflow.store(0, std::memory_order_release);
-            m_nRead.store(m_nWritten.load(std::memory_order_acquire), std::memory_order_release);
             *reset = true;
         }
     }

@@ -233,6 +233,30 @@ TEST_F(RingTest, ReadOrResetClearsTheFlagOnlyWhenEmpty)
     EXPECT_FALSE(reset);
 }
 
+// The reset after an overflow finds the ring empty: every record written was read or waits parked,
+// so once those are read too the counts agree (a frame compares them to know it changed nothing).
+TEST_F(RingTest, AResetAfterAnOverflowKeepsItsCountsOfParkedRecords)
+{
+    SThreadParamData ring;
+    ASSERT_TRUE(ring.Create(8192, 64));
+    Fill(ring, "X");
+    std::vector<char> rec(60, 'y');
+    ring.Write(rec.data(), 60, 0, "Y");
+    ASSERT_EQ(2u, ring.GetParkedCount());
+    bool reset = false;
+    uint32_t len = 0;
+    while (ring.ReadOrReset(&len, &reset)) {
+    }
+    ASSERT_TRUE(reset);
+    EXPECT_EQ(ring.GetReadCount() + 2, ring.GetWrittenCount()) << "the two parked";
+    ring.ResendCache();
+    while (ring.Read()) {
+    }
+    EXPECT_EQ(ring.GetReadCount(), ring.GetWrittenCount());
+    ring.Write(rec.data(), 60, 0, "Y");
+    EXPECT_EQ(ring.GetReadCount() + 1, ring.GetWrittenCount());
+}
+
 TEST_F(RingTest, BlockingWriteSucceedsOnceTheConsumerMakesRoom)
 {
     SThreadParamData ring;
