@@ -89,6 +89,24 @@ protected:
         return m_Effect->GetLightColour();
     }
 
+    // A loaded mesh carrying `desc`'s effect (its reference goes to the mesh), placed in the scene
+    // at `at`; null when the scene refused it.
+    SStaticMeshInstance* AddMeshCarrying(const char* name, const SMeshEffectDesc& desc, const SVector3& at)
+    {
+        SStaticMesh* mesh = new SStaticMesh;
+        mesh->SetName(name);
+        mesh->m_AttachedEffects.push_back(desc);
+        mesh->SetLoaded(true);
+        SStaticMeshInstance* inst = new SStaticMeshInstance;
+        inst->SetMesh(mesh);
+        mesh->Release();
+        inst->SetPosition(at);
+        inst->NotifyTransformChanged();
+        if (m_Scene.AddSceneNode(inst)) return inst;
+        inst->Release();
+        return nullptr;
+    }
+
     SStrOutput m_Log;
     // The facade's table: the program's parts with the test's device (and, made only when asked
     // for, the UI renderer and the sound system on openal-soft's null device).
@@ -243,22 +261,14 @@ TEST_F(EffectFixture, ParticlesSpawnedFromAMeshLieOnItsVertices)
 
 TEST_F(WorldEffectTest, AStaticMeshInstanceMakesItsMeshsAttachedEffectsOnceInItsScene)
 {
-    SStaticMesh* mesh = new SStaticMesh;
-    mesh->SetName("lantern");
     SMeshEffectDesc desc;
     SEffect* flame = new SEffect;
     flame->SetName("flame");
-    desc.m_Effect = flame;  // the mesh keeps this reference
+    desc.m_Effect = flame;
     desc.m_Position = SVector3(10, 5, 0);
     desc.m_Scale = SVector3(2, 2, 2);
-    mesh->m_AttachedEffects.push_back(desc);
-    mesh->SetLoaded(true);
-    SStaticMeshInstance* inst = new SStaticMeshInstance;
-    inst->SetMesh(mesh);
-    mesh->Release();
-    inst->SetPosition(SVector3(100, 0, 0));
-    inst->NotifyTransformChanged();
-    ASSERT_TRUE(m_Scene.AddSceneNode(inst));
+    SStaticMeshInstance* inst = AddMeshCarrying("lantern", desc, SVector3(100, 0, 0));
+    ASSERT_NE(inst, nullptr);
     inst->Update(0.04f);
     inst->Update(0.04f);
     ASSERT_EQ(inst->m_AttachedEffectInstances.size(), 1u);
@@ -288,19 +298,11 @@ TEST_F(WorldEffectTest, AMeshsEffectIsWaitedOnFromItsMakingToItsFirstParticle)
     emitter->Release();
     sparkle->SetLoaded(true);
 
-    SStaticMesh* mesh = new SStaticMesh;
-    mesh->SetName("stone");
     SMeshEffectDesc desc;
-    desc.m_Effect = sparkle;  // the mesh keeps this reference
-    mesh->m_AttachedEffects.push_back(desc);
-    mesh->SetLoaded(true);
-    SStaticMeshInstance* inst = new SStaticMeshInstance;
-    inst->SetMesh(mesh);
-    mesh->Release();
-    inst->SetPosition(SVector3(0, 0, 0));
-    inst->NotifyTransformChanged();
+    desc.m_Effect = sparkle;
     m_pGraphic->GetMainCamera()->SetPosition(SVector3(0, 0, -500));
-    ASSERT_TRUE(m_Scene.AddSceneNode(inst));
+    SStaticMeshInstance* inst = AddMeshCarrying("stone", desc, SVector3(0, 0, 0));
+    ASSERT_NE(inst, nullptr);
 
     uint32_t now = 1000;
     auto step = [&](uint32_t ms) {
