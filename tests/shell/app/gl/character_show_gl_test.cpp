@@ -95,26 +95,29 @@ protected:
 
 TEST_F(CharacterShowGlTest, ASlopesTiltLeansTheSilhouetteAndStandingUpGivesItBack)
 {
+    // The standing character's own motion is held, so the silhouette before the lean is the one
+    // standing up must give back, whatever frame the load ended at. What else moves by itself
+    // near the hero (the flock passing) is counted over the same frames as the lean.
+    m_Hero.SetActionRate("stand", 0.0f);
+    Frames(2);
     const std::vector<bool> upright = Silhouette();
     int heroPixels = 0;
     for (bool b : upright) heroPixels += b ? 1 : 0;
     ASSERT_GE(heroPixels, 400) << m_Log.GetString();
-    // The tilt of a landing on a slope: the pitch alone, at once, on both channels.
-    // The standing character's own motion moves a few pixels meanwhile.
     Frames(25);
     const std::vector<bool> later = Silhouette();
     const int still = Flips(upright, later);
+    // The tilt of a landing on a slope: the pitch alone, at once, on both channels.
     m_Hero.ChangeActionRotation(2, 0, 60075, 0, 0, 1);
     Frames(10);
     const std::vector<bool> tilted = Silhouette();
     const int leaning = Flips(later, tilted);
     EXPECT_GE(leaning, heroPixels / 6) << "the body leans; " << still << " move by themselves";
-    // The idle motion is counted over 25 frames, the lean over 10.
     EXPECT_GE(leaning, 2 * still);
     m_Hero.ChangeActionRotation(2, 0, 0, 0, 200, 1);
     Frames(15);
     const int back = Flips(later, Silhouette());
-    EXPECT_LE(back, 2 * still + heroPixels / 20) << "standing up; leaning " << leaning;
+    EXPECT_LE(back, still + heroPixels / 20) << "standing up; leaning " << leaning;
 }
 
 TEST_F(CharacterShowGlTest, AHurtFlashColoursTheBodyForItsTimeOnly)
