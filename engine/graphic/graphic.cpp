@@ -651,7 +651,7 @@ void SGraphic::UpdateFrame(uint32_t now)
     if (m_pImageUnits) m_pImageUnits->Update(m_fSceneTime);
     if (m_pPostRender) m_pPostRender->UpdateFuzzy(m_fSceneTime);
     ApplyPendingMapSwitch();
-    if (s_pUiRenderer.load(std::memory_order_acquire) && m_Parts.pUiRendererHooks && m_Parts.pUiRendererHooks->pfnUpdateHeadInfo) m_Parts.pUiRendererHooks->pfnUpdateHeadInfo(m_fScaledTime);
+    if (s_pUiRenderer.load(std::memory_order_acquire) && m_Parts.pUiRendererHooks && m_Parts.pUiRendererHooks->pfnUpdateHeadInfo) m_Parts.pUiRendererHooks->pfnUpdateHeadInfo(m_fSceneTime);
     FinishRemovedNodes(m_fSceneTime);
     SCamera* camera = GetMainCamera();
     {

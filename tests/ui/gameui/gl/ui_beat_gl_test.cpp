@@ -124,4 +124,26 @@ TEST_F(UiBeatGlTest, ARestingUiSendsNothingAndABillboardOrAHeadPlateIsSentAndDra
     EXPECT_GT(Sent(), plated);
 }
 
+// A billboard floats and fades with the scene: while the scene is held (a blow's held swing) it
+// stays as it was made, however long the hold lasts, and goes on once the scene does.
+TEST_F(UiBeatGlTest, AHeldSceneHoldsItsBillboardUntilTheSceneGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLogin());
+    const int32_t foe = ShownNode();
+    ASSERT_GE(foe, 0) << m_Log.GetString();
+    m_pGraphic->PauseScene();
+    ZGUI::Window* text = Window("login_notice");
+    const ZGUI::Size size = text->getPixelSize();
+    ZGUI::SBillBoard::Instance().CreateSceneNodeInteractive(uint32_t(foe), text, 1, uint32_t(size.d_width),
+                                                            uint32_t(size.d_height));
+    Beat();
+    ASSERT_EQ(Renderer()->GetInteractiveCount(), 1u) << m_Log.GetString();
+    // Ten seconds of frames: far longer than a billboard lives.
+    Frames(10000 / int(SGraphic::FRAME_GAP_MS));
+    EXPECT_EQ(Renderer()->GetInteractiveCount(), 1u) << "the billboard went while the scene was held";
+    m_pGraphic->GoOnScene();
+    for (int beat = 0; beat < 40 && Renderer()->GetInteractiveCount() != 0; ++beat) Beat();
+    EXPECT_EQ(Renderer()->GetInteractiveCount(), 0u);
+}
+
 }  // namespace
