@@ -54,6 +54,22 @@ protected:
         AdapterFixture::TearDown();
     }
 
+    // A facade drawing 960 x 640 into the fixture's view, with its render thread's command rings
+    // when multiThread is set; null when it cannot start.
+    IGraphic* StartFacade(int32_t multiThread)
+    {
+        IGraphic* graphic = SCreateGraphic(&m_Log, m_Parts);
+        if (!graphic) return nullptr;
+        SGraphicInitParam p;
+        p.pRenderView = &m_View;
+        p.nWidth = 960;
+        p.nHeight = 640;
+        p.nMultiThread = multiThread;
+        if (graphic->Init(p)) return graphic;
+        graphic->Release();
+        return nullptr;
+    }
+
     std::string m_OutputDir;
     // The facade's table: the device the fixture names, stand-ins above the facade.
     SGraphicParts m_Parts = znvtest::StandInGraphicParts(nullptr);
@@ -61,13 +77,8 @@ protected:
 
 TEST_F(BridgeGlTest, TheTrackerOutlineShowsOverAClearedFrame)
 {
-    IGraphic* graphic = SCreateGraphic(&m_Log, m_Parts);
-    ASSERT_NE(graphic, nullptr);
-    SGraphicInitParam p;
-    p.pRenderView = &m_View;
-    p.nWidth = 960;
-    p.nHeight = 640;
-    ASSERT_TRUE(graphic->Init(p)) << m_Log.GetString();
+    IGraphic* graphic = StartFacade(0);
+    ASSERT_NE(graphic, nullptr) << m_Log.GetString();
     IUiRenderer* ui = graphic->GetUiRenderer();
     ASSERT_NE(ui, nullptr);
     {
@@ -111,14 +122,8 @@ TEST_F(BridgeGlTest, TheTrackerOutlineShowsOverAClearedFrame)
 // sends the render thread nothing (a command is what wakes it), a changed one still does.
 TEST_F(BridgeGlTest, AnUnchangedUiFrameSendsTheRenderThreadNothingAndAChangedOneDoes)
 {
-    IGraphic* graphic = SCreateGraphic(&m_Log, m_Parts);
-    ASSERT_NE(graphic, nullptr);
-    SGraphicInitParam p;
-    p.pRenderView = &m_View;
-    p.nWidth = 960;
-    p.nHeight = 640;
-    p.nMultiThread = 1;
-    ASSERT_TRUE(graphic->Init(p)) << m_Log.GetString();
+    IGraphic* graphic = StartFacade(1);
+    ASSERT_NE(graphic, nullptr) << m_Log.GetString();
     SGraphic* facade = SGraphic::Instance();
     ASSERT_NE(facade, nullptr);
     IUiRenderer* ui = graphic->GetUiRenderer();
