@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/resource_cache.h"
@@ -88,15 +90,19 @@ void EntryFrame(znvtest::SampleWorldOnMesa& w)
     if (SGLES2GetCallCounts().nDraw != draws) ++g_EntryDrawnFrames;
 }
 
-// Until the loader thread has finished a read for the next frame to complete, or has nothing
-// queued: a frame run meanwhile would only update the scene, which the program does at its display
-// pace whether a map loads or not, not as fast as the loop can spin.
+// Until the loader thread has read every file queued so far, or nothing is queued: as it has
+// between two frames at the client's display pace, where a read takes far less than a frame. A
+// frame run sooner would only update the scene, which the program does at its display pace whether
+// a map loads or not. The wait sleeps: a spinning wait would count as the load's CPU.
 void AwaitCompletion(SFileAsynLoader* loader)
 {
     if (!loader) return;
     SThreadParamData& done = loader->GetCompletionRing();
-    for (int i = 0; i < 1000000 && loader->PendingLoads() > 0 && done.GetWrittenCount() == done.GetReadCount(); ++i)
-        SSleepMs(0);
+    for (int i = 0; i < 100000; ++i) {
+        const size_t pending = loader->PendingLoads();
+        if (pending == 0 || done.GetWrittenCount() - done.GetReadCount() >= pending) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
 }
 
 // Runs frames until two pass in a row in which the loader neither started nor ended a load, with
@@ -282,16 +288,20 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
         return;
     }
     w.Graphic()->EnableRender(0);
+    uint64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         UnloadMap(w);
+        g_EntryFrames = 0;
         state.ResumeTiming();
         if (!LoadMap(w)) {
             state.SkipWithError("the map did not load");
             break;
         }
         if (firstDraw) MakeFirstDrawNormals(w);
+        frames += g_EntryFrames;
     }
+    state.counters["frames"] = double(frames) / double(std::max<int64_t>(1, int64_t(state.iterations())));
     state.counters["files"] = double(files.size());
     state.counters["bytes"] = double(FileBytes(files));
     w.Graphic()->SwitchMap(SampleWorld::kMap);
@@ -299,6 +309,22 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
     error = UseMapAt(w, 1);
     if (!error.empty()) state.SkipWithError(error.c_str());
 }
+
+// A frame of the loaded map with drawing off, as the load's frames run: what each of them costs
+// with nothing to load (its `frames` counter says how many a load runs).
+void BM_SampleMapUndrawnFrame(benchmark::State& state)
+{
+    znvtest::SampleWorldOnMesa& w = TheWorld();
+    const std::string error = UseMapAt(w, 1);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    w.Graphic()->EnableRender(0);
+    for (auto _ : state) w.Frame();
+    w.Graphic()->EnableRender(1);
+}
+BENCHMARK(BM_SampleMapUndrawnFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_SampleMapLoad(benchmark::State& state) { MeasureMapLoad(state, false); }
 // The map loads on the engine's loader thread: the CPU column counts every thread of the process.
