@@ -656,10 +656,13 @@ void Window::onSized(WindowEventArgs& e) {
         notifyScreenAreaChanged(false);
         performChildWindowLayout();
     }
-    const std::vector<Window*> children(d_children);
-    for (Window* child : children) {
-        WindowEventArgs args(this);
-        child->onParentSized(args);
+    // Most windows have no children: no copy to make.
+    if (!d_children.empty()) {
+        const std::vector<Window*> children(d_children);
+        for (Window* child : children) {
+            WindowEventArgs args(this);
+            child->onParentSized(args);
+        }
     }
     fireWindowEvent(EventSized, e);
     // The kept imagery's key holds the window's area: what was drawn at another size is not sent

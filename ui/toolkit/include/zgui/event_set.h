@@ -58,8 +58,9 @@ protected:
     bool d_muted;
 };
 
-// The one set that sees every event of every set.
-class GlobalEventSet : public Singleton<GlobalEventSet>, public EventSet {
+// The one set that sees every event of every set. Final, so that every set's firing reaches it
+// without a virtual call.
+class GlobalEventSet final : public Singleton<GlobalEventSet>, public EventSet {
 public:
     GlobalEventSet();
     ~GlobalEventSet() override;
