@@ -2,6 +2,7 @@
 // loads. Reads stop at the first damage; counts are checked against the bytes left.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,8 +45,13 @@ public:
         if (!m_bStoring)
             keys.assign(count, K());
         for (K& k : keys) {
-            F32s(const_cast<float*>(k.Values()), K::VALUES);
-            F32(k.time);
+            float v[K::VALUES + 1];
+            float* values = const_cast<float*>(k.Values());
+            std::copy(values, values + K::VALUES, v);
+            v[K::VALUES] = k.time;
+            F32s(v, K::VALUES + 1);
+            std::copy(v, v + K::VALUES, values);
+            k.time = v[K::VALUES];
         }
     }
     // Colour keys: alpha first in the file.
