@@ -1,30 +1,6 @@
 // The two-way body walk of effects and emitters.
 #include "engine/effect/body_io.h"
 
-void SBodyIO::U32(uint32_t& v)
-{
-    if (m_bStoring)
-        m_Ar << static_cast<unsigned int>(v);
-    else if (!SArFailed())
-        SArRead(m_Ar, v);
-}
-
-void SBodyIO::I32(int32_t& v)
-{
-    if (m_bStoring)
-        m_Ar << static_cast<int>(v);
-    else if (!SArFailed())
-        SArRead(m_Ar, v);
-}
-
-void SBodyIO::F32(float& v)
-{
-    if (m_bStoring)
-        m_Ar << v;
-    else if (!SArFailed())
-        SArRead(m_Ar, v);
-}
-
 void SBodyIO::F32s(float* v, int n)
 {
     // Bytes held in memory give the run in one copy; elsewhere, or when the run does not fit,

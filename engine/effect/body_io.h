@@ -21,9 +21,28 @@ public:
     int Version() { return m_Ar.Version(); }
     SArchive& Archive() { return m_Ar; }
 
-    void U32(uint32_t& v);
-    void I32(int32_t& v);
-    void F32(float& v);
+    // Inline: a body is mostly these, one field at a time.
+    void U32(uint32_t& v)
+    {
+        if (m_bStoring)
+            m_Ar << static_cast<unsigned int>(v);
+        else if (!SArFailed())
+            SArRead(m_Ar, v);
+    }
+    void I32(int32_t& v)
+    {
+        if (m_bStoring)
+            m_Ar << static_cast<int>(v);
+        else if (!SArFailed())
+            SArRead(m_Ar, v);
+    }
+    void F32(float& v)
+    {
+        if (m_bStoring)
+            m_Ar << v;
+        else if (!SArFailed())
+            SArRead(m_Ar, v);
+    }
     void F32s(float* v, int n);
     void Pair(SValuePair& p);
     void Range(SRangeVector& r);
