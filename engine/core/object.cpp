@@ -3,9 +3,10 @@
 
 #include "base/assert.h"
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "system/atomic.h"
@@ -35,10 +36,8 @@ static_assert(sizeof(s_apListed) / sizeof(s_apListed[0]) == ZNV_CLASS_INDEX_COUN
 // and never unlinked, so a reader holding any head walks a list that no one changes.
 std::atomic<const SCRuntime*> s_pFirstClass{s_apListed[ZNV_CLASS_INDEX_COUNT - 1]};
 
-struct SNameLess {
-    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
-};
-typedef std::map<const char*, const SCRuntime*, SNameLess> SClassIndex;
+// Hashed: every object a load reads is created by its class name.
+typedef std::unordered_map<std::string_view, const SCRuntime*> SClassIndex;
 
 // The name index is read without a lock: a registration after it exists builds a new copy and
 // swaps it in. Copies a reader may still hold stay alive (late registrations are few).

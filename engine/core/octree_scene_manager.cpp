@@ -143,20 +143,26 @@ bool SOctreeSceneManager::AddSceneNode(SSceneNode* node)
 
 void SOctreeSceneManager::Insert(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half)
 {
+    // The box is asked for once and the descent is a loop: a map's load inserts every node.
     const SBox& box = node->GetBox();
-    int octant = 0;
-    bool straddles = !box.IsFinite();
-    for (int axis = 0; axis < 3 && !straddles; ++axis) {
-        if (box.min[axis] > centre[axis])
-            octant |= 4 >> axis;
-        else if (box.max[axis] > centre[axis])
-            straddles = true;
+    const bool finite = box.IsFinite();
+    SVector3 at = centre;
+    while (finite && cell->children) {
+        int octant = 0;
+        bool straddles = false;
+        for (int axis = 0; axis < 3 && !straddles; ++axis) {
+            if (box.min[axis] > at[axis])
+                octant |= 4 >> axis;
+            else if (box.max[axis] > at[axis])
+                straddles = true;
+        }
+        if (straddles)
+            break;
+        cell = &cell->children[octant];
+        at = SOctantCentre(at, half, octant);
+        half *= 0.5f;
     }
-    if (!straddles && cell->children) {
-        Insert(&cell->children[octant], node, SOctantCentre(centre, half, octant), half * 0.5f);
-        return;
-    }
-    Store(cell, node, centre, half);
+    Store(cell, node, at, half);
 }
 
 void SOctreeSceneManager::Store(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half)

@@ -1,54 +1,35 @@
 // The two-way body walk of effects and emitters.
 #include "engine/effect/body_io.h"
 
-void SBodyIO::U32(uint32_t& v)
-{
-    if (m_bStoring)
-        m_Ar << static_cast<unsigned int>(v);
-    else if (!SArFailed())
-        SArRead(m_Ar, v);
-}
-
-void SBodyIO::I32(int32_t& v)
-{
-    if (m_bStoring)
-        m_Ar << static_cast<int>(v);
-    else if (!SArFailed())
-        SArRead(m_Ar, v);
-}
-
-void SBodyIO::F32(float& v)
-{
-    if (m_bStoring)
-        m_Ar << v;
-    else if (!SArFailed())
-        SArRead(m_Ar, v);
-}
-
 void SBodyIO::F32s(float* v, int n)
 {
+    // Bytes held in memory give the run in one copy; elsewhere, or when the run does not fit,
+    // field by field, so a truncated body keeps what was read before the cut.
+    if (!m_bStoring && (SArFailed() || m_Ar.ReadHeld(v, static_cast<unsigned int>(n) * 4u)))
+        return;
     for (int i = 0; i < n; ++i)
         F32(v[i]);
 }
 
 void SBodyIO::Pair(SValuePair& p)
 {
-    F32(p.first);
-    F32(p.second);
+    float v[2] = {p.first, p.second};
+    F32s(v, 2);
+    p = SValuePair(v[0], v[1]);
 }
 
 void SBodyIO::Range(SRangeVector& r)
 {
-    Pair(r.x);
-    Pair(r.y);
-    Pair(r.z);
+    float v[6] = {r.x.first, r.x.second, r.y.first, r.y.second, r.z.first, r.z.second};
+    F32s(v, 6);
+    r = SRangeVector(SValuePair(v[0], v[1]), SValuePair(v[2], v[3]), SValuePair(v[4], v[5]));
 }
 
 void SBodyIO::Vec3(SVector3& v)
 {
-    F32(v.x);
-    F32(v.y);
-    F32(v.z);
+    float f[3] = {v.x, v.y, v.z};
+    F32s(f, 3);
+    v = SVector3(f[0], f[1], f[2]);
 }
 
 void SBodyIO::Text(std::string& s)
@@ -99,10 +80,12 @@ void SBodyIO::ColorKeys(std::vector<SParticleColorScale>& keys)
     if (!m_bStoring)
         keys.assign(count, SParticleColorScale());
     for (SParticleColorScale& k : keys) {
-        F32(k.a);
-        F32(k.r);
-        F32(k.g);
-        F32(k.b);
-        F32(k.time);
+        float v[5] = {k.a, k.r, k.g, k.b, k.time};
+        F32s(v, 5);
+        k.a = v[0];
+        k.r = v[1];
+        k.g = v[2];
+        k.b = v[3];
+        k.time = v[4];
     }
 }

@@ -2,6 +2,7 @@
 // loads. Reads stop at the first damage; counts are checked against the bytes left.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,9 +21,28 @@ public:
     int Version() { return m_Ar.Version(); }
     SArchive& Archive() { return m_Ar; }
 
-    void U32(uint32_t& v);
-    void I32(int32_t& v);
-    void F32(float& v);
+    // Inline: a body is mostly these, one field at a time.
+    void U32(uint32_t& v)
+    {
+        if (m_bStoring)
+            m_Ar << static_cast<unsigned int>(v);
+        else if (!SArFailed())
+            SArRead(m_Ar, v);
+    }
+    void I32(int32_t& v)
+    {
+        if (m_bStoring)
+            m_Ar << static_cast<int>(v);
+        else if (!SArFailed())
+            SArRead(m_Ar, v);
+    }
+    void F32(float& v)
+    {
+        if (m_bStoring)
+            m_Ar << v;
+        else if (!SArFailed())
+            SArRead(m_Ar, v);
+    }
     void F32s(float* v, int n);
     void Pair(SValuePair& p);
     void Range(SRangeVector& r);
@@ -44,8 +64,13 @@ public:
         if (!m_bStoring)
             keys.assign(count, K());
         for (K& k : keys) {
-            F32s(const_cast<float*>(k.Values()), K::VALUES);
-            F32(k.time);
+            float v[K::VALUES + 1];
+            float* values = const_cast<float*>(k.Values());
+            std::copy(values, values + K::VALUES, v);
+            v[K::VALUES] = k.time;
+            F32s(v, K::VALUES + 1);
+            std::copy(v, v + K::VALUES, values);
+            k.time = v[K::VALUES];
         }
     }
     // Colour keys: alpha first in the file.

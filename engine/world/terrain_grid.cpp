@@ -187,23 +187,24 @@ uint32_t STerrain::CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row
 void STerrain::BuildPositions()
 {
     const uint32_t n = m_GridSize;
-    // Every vertex is written once: no cleared grid first.
     m_Positions.clear();
-    m_Positions.reserve(size_t(n) * n);
+    m_Positions.resize(size_t(n) * n);
     if (n == 0) return;
     std::vector<float> xs(n);
     for (uint32_t j = 0; j < n; ++j) xs[j] = m_OriginX + m_CellSizeX * float(j);
     const size_t heights = m_Heights.size();
-    for (uint32_t i = 0; i < n; ++i) {
+    // Written through a pointer: a push per vertex costs more than the vertex.
+    SVector3* out = m_Positions.data();
+    for (uint32_t i = 0; i < n; ++i, out += n) {
         const float z = m_OriginZ - float(i) * m_CellSizeZ;
         const size_t first = size_t(i) * n;
         if (first + n <= heights) {
             const int16_t* h = &m_Heights[first];
-            for (uint32_t j = 0; j < n; ++j) m_Positions.emplace_back(xs[j], m_HeightScale * float(h[j]) / 256.0f, z);
+            for (uint32_t j = 0; j < n; ++j) out[j] = SVector3(xs[j], m_HeightScale * float(h[j]) / 256.0f, z);
         } else {
             for (uint32_t j = 0; j < n; ++j) {
                 const float h = first + j < heights ? float(m_Heights[first + j]) : 0.0f;
-                m_Positions.emplace_back(xs[j], m_HeightScale * h / 256.0f, z);
+                out[j] = SVector3(xs[j], m_HeightScale * h / 256.0f, z);
             }
         }
     }
