@@ -988,6 +988,18 @@ void SGraphic::DiscardCommands()
     }
 }
 
+void SGraphic::BeginCommandGroup()
+{
+    if (m_nMultiThread) m_CommandRing.BeginGroup();
+}
+
+void SGraphic::EndCommandGroup()
+{
+    if (!m_nMultiThread) return;
+    m_CommandRing.EndGroup();
+    WakeRestingFrame();
+}
+
 void SGraphic::NotifyCreatedNodes()
 {
     SNodeCallbackFun fn = GetNodeCallback();

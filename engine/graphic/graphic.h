@@ -280,6 +280,8 @@ public:
     void ForceLoadResource(const char* path) override;
     void Reserved186() override;
     void DiscardCommands() override;
+    void BeginCommandGroup() override;
+    void EndCommandGroup() override;
     void Reserved188() override;
     void UpdateClientViewport(uint32_t width, uint32_t height) override;
     void EnableRenderNow(int32_t flag) override;

@@ -464,8 +464,32 @@ public:
     // 193: the engine's cut-scene flag, 1 while a movie plays.
     virtual void SetMovieMode(int32_t flag) = 0;
 
+    // The commands written from BeginCommandGroup to the matching EndCommandGroup reach the engine
+    // in one frame: what one step of the game asks for is not split by a frame drawn in between.
+    // Groups nest; while one is open the game must not wait for the engine to carry its commands out.
+    virtual void BeginCommandGroup() {}
+    virtual void EndCommandGroup() {}
+
 protected:
     ~IGraphic() = default;
+};
+
+// Holds one step of the game's commands together for as long as it lives.
+class SGraphicCommandGroup {
+public:
+    explicit SGraphicCommandGroup(IGraphic* graphic) : m_pGraphic(graphic)
+    {
+        if (m_pGraphic) m_pGraphic->BeginCommandGroup();
+    }
+    ~SGraphicCommandGroup()
+    {
+        if (m_pGraphic) m_pGraphic->EndCommandGroup();
+    }
+    SGraphicCommandGroup(const SGraphicCommandGroup&) = delete;
+    SGraphicCommandGroup& operator=(const SGraphicCommandGroup&) = delete;
+
+private:
+    IGraphic* m_pGraphic;
 };
 
 // The facade singleton: the first call stores the sink as the engine log and builds the facade on

@@ -11,6 +11,7 @@ bool SThreadParamData::Create(uint32_t size, uint32_t maxRecord)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
     m_pFifo.reset();
+    m_nTaken = m_nOffered;
     m_nBufferSize = 0;
     m_nRead.store(m_nWritten.load(std::memory_order_acquire), std::memory_order_release);
     uint64_t rounded = (static_cast<uint64_t>(size) + 4095) & ~static_cast<uint64_t>(4095);
@@ -29,7 +30,27 @@ bool SThreadParamData::Create(uint32_t size, uint32_t maxRecord)
 bool SThreadParamData::Offer(const void* record, uint32_t size)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
-    return m_pFifo && record && size > 0 && m_pFifo->Write(record, size);
+    if (!m_pFifo || !record || size == 0 || !m_pFifo->Write(record, size)) return false;
+    ++m_nOffered;
+    return true;
+}
+
+void SThreadParamData::BeginGroup()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (m_nGroupDepth++ == 0) m_nGroupMark = m_nOffered;
+}
+
+void SThreadParamData::EndGroup()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (m_nGroupDepth > 0) --m_nGroupDepth;
+}
+
+void SThreadParamData::LetGroupGo()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_nGroupMark = UINT64_MAX;
 }
 
 int SThreadParamData::Write(const void* record, int size, int blocking, const char* desc)
@@ -85,6 +106,7 @@ int SThreadParamData::WriteOrPark(const void* record, int size, int blocking, co
         return 1;
     }
 
+    LetGroupGo();
     for (int attempt = 0; attempt < BLOCKING_ATTEMPTS; ++attempt) {
         if (!m_Overflow.empty()) ResendCache();
         if (m_Overflow.empty() && Offer(record, len)) return 1;
@@ -122,7 +144,8 @@ const void* SThreadParamData::Read(uint32_t* size)
     const void* rec = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
-        rec = m_pFifo ? m_pFifo->Read(len) : nullptr;
+        rec = m_pFifo && !Held() ? m_pFifo->Read(len) : nullptr;
+        if (rec) ++m_nTaken;
     }
     if (rec) m_nRead.fetch_add(1, std::memory_order_acq_rel);
     if (size) *size = rec ? len : 0;
@@ -136,11 +159,15 @@ const void* SThreadParamData::ReadOrReset(uint32_t* size, bool* reset)
     const void* rec = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
+        // A held group is not an empty ring: nothing is reset under it.
+        if (Held()) return nullptr;
         rec = m_pFifo ? m_pFifo->Read(len) : nullptr;
+        if (rec) ++m_nTaken;
         // Found empty, the ring lost nothing: what was written and not read waits parked, and is
         // counted as read when it is.
         if (!rec && m_nOverflow.load(std::memory_order_acquire)) {
             if (m_pFifo) m_pFifo->Reset();
+            m_nTaken = m_nOffered;
             m_nOverflow.store(0, std::memory_order_release);
             *reset = true;
         }
@@ -154,6 +181,7 @@ void SThreadParamData::Reset()
 {
     std::lock_guard<std::mutex> lock(m_Lock);
     if (m_pFifo) m_pFifo->Reset();
+    m_nTaken = m_nOffered;
     m_nOverflow.store(0, std::memory_order_release);
     m_nRead.store(m_nWritten.load(std::memory_order_acquire), std::memory_order_release);
 }

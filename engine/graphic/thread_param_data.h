@@ -74,6 +74,12 @@ public:
     // ring, clears the flag and sets *reset, all under the lock.
     const void* ReadOrReset(uint32_t* size, bool* reset);
 
+    // Producer thread: the records written from BeginGroup to the matching EndGroup reach the
+    // consumer together; those written before stay readable. Groups nest. A blocking write that
+    // finds the ring full lets the group go, or it would wait on a consumer that cannot read.
+    void BeginGroup();
+    void EndGroup();
+
     // Empties the ring and clears the overflow flag.
     void Reset();
     // Producer thread: moves parked records back into the ring, oldest first, up to the first
@@ -93,6 +99,8 @@ public:
 
 private:
     bool Offer(const void* record, uint32_t size);
+    bool Held() const { return m_nGroupDepth > 0 && m_nTaken >= m_nGroupMark; }  // under the lock
+    void LetGroupGo();
     int WriteOrPark(const void* record, int size, int blocking, const char* desc);
     void Park(const void* record, uint32_t size, const char* desc);
 
@@ -103,4 +111,10 @@ private:
     std::list<SRingBufferData> m_Overflow;  // producer thread only
     std::mutex m_Lock;  // plain: nothing here locks twice, and the recursive kind costs more per record
     std::atomic<int32_t> m_nOverflow;
+    // Under the lock: records that entered the ring and that left it (read or reset away), and
+    // how many had entered when the open group began.
+    uint64_t m_nOffered = 0;
+    uint64_t m_nTaken = 0;
+    uint64_t m_nGroupMark = 0;
+    int32_t m_nGroupDepth = 0;  // written by the producer, under the lock
 };

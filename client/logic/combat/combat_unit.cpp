@@ -22,6 +22,7 @@
 #include "client/logic/player/skill.h"
 #include "client/logic/player/skill_mgr.h"
 #include "client/logic/player/skill_template.h"
+#include "engine/graphic/igraphic.h"
 #include "script/script_call.h"
 
 namespace {
@@ -705,6 +706,9 @@ void SCombatUnit::Deliver(SNpc* npc)
     m_ActState = COMBAT_ACT_DELIVERING;
     if (!npc)
         return;
+    // The cast, its cut-scene and what the scripts show for it start in the same engine frame: a
+    // hit text placed a frame late would take the place of a camera the cut-scene already moved.
+    SGraphicCommandGroup group(SGetClientGraphic());
     npc->Turn(m_ActDir, 1, 1, 1, 0);
     npc->DoCastSkill(static_cast<int32_t>(m_CastSkill), npc);
     // The combat cut-scene pick draws from the global generator on every client alike.

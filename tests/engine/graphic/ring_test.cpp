@@ -309,3 +309,79 @@ TEST_F(RingTest, BlockingWriteThatNeverFindsRoomLogsOnceAndGivesUp)
 }
 
 }  // namespace
+
+// Records written in a group reach the reader together; those before it do not wait for it.
+TEST_F(RingTest, AGroupReachesTheReaderWhenItsOutermostEndCame)
+{
+    SThreadParamData ring;
+    ASSERT_TRUE(ring.Create(8192, 64));
+    const char a = 'a', b = 'b', c = 'c';
+    ring.Write(&a, 1, 0, "A");
+    ring.BeginGroup();
+    ring.Write(&b, 1, 0, "B");
+    ring.BeginGroup();
+    ring.Write(&c, 1, 0, "C");
+    ring.EndGroup();
+
+    uint32_t len = 0;
+    bool reset = true;
+    const void* r = ring.Read(&len);
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ('a', *static_cast<const char*>(r));
+    EXPECT_EQ(nullptr, ring.Read(&len));
+    EXPECT_EQ(nullptr, ring.ReadOrReset(&len, &reset));
+    EXPECT_FALSE(reset);
+
+    ring.EndGroup();
+    std::string got;
+    while ((r = ring.Read(&len))) got += *static_cast<const char*>(r);
+    EXPECT_EQ("bc", got);
+    EXPECT_EQ(ring.GetReadCount(), ring.GetWrittenCount());
+}
+
+// A group that overflowed is not taken for an empty ring: its parked records are not lost to an
+// overflow reset, and all of it arrives once it ends.
+TEST_F(RingTest, AnOverflowingGroupIsNeitherResetNorReadBeforeItsEnd)
+{
+    SThreadParamData ring;
+    ASSERT_TRUE(ring.Create(8192, 64));
+    ring.BeginGroup();
+    const int inRing = Fill(ring, "X");
+    bool reset = false;
+    uint32_t len = 0;
+    EXPECT_EQ(nullptr, ring.ReadOrReset(&len, &reset));
+    EXPECT_FALSE(reset);
+    ring.EndGroup();
+    int read = 0;
+    while (ring.ReadOrReset(&len, &reset)) ++read;
+    EXPECT_EQ(inRing, read);
+    ring.ResendCache();
+    while (ring.Read()) ++read;
+    EXPECT_EQ(inRing + 1, read);
+}
+
+// A blocking write waits for the reader; inside a group that filled the ring the reader could
+// never make room, so the group goes first.
+TEST_F(RingTest, ABlockingWriteIntoAFullGroupLetsTheGroupGo)
+{
+    SThreadParamData ring;
+    ASSERT_TRUE(ring.Create(8192, 64));
+    ring.BeginGroup();
+    Fill(ring, "X");
+    std::vector<char> rec(60, 'z');
+    SCountingOutput log;
+    SSetGraphicLog(&log);
+    std::atomic<int> read{0};
+    std::thread consumer([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (read.load() < 3 && std::chrono::steady_clock::now() < end) {
+            if (ring.Read()) read.fetch_add(1);
+            else std::this_thread::yield();
+        }
+    });
+    EXPECT_EQ(1, ring.Write(rec.data(), 60, 1, "OpenMap"));
+    consumer.join();
+    ring.EndGroup();
+    SSetGraphicLog(&m_Log);
+    EXPECT_GE(read.load(), 3);
+}

@@ -7,6 +7,7 @@
 
 #include "base/logic_math.h"
 #include "client/core/logic_random.h"
+#include "client/core/client_graphic.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_anicfg.h"
 #include "client/logic/npc/npc_figure.h"
@@ -18,6 +19,7 @@
 #include "tests/client/logic/npc/npc_motion_util.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/combat_link_base.h"
+#include "tests/support/recording_graphic.h"
 
 namespace {
 
@@ -237,6 +239,41 @@ TEST_F(CombatUnitTest, TriggeredActRunsItsCountdownsToTheEnd)
     EXPECT_EQ(unit->GetActState(), COMBAT_ACT_NONE);
     EXPECT_EQ(m_Combat.GetCurTriggering(), nullptr);
     EXPECT_EQ(TakeLog(), "Done End");
+}
+
+// The facade whose command groups show in the script log, beside the events raised inside them.
+class GroupLoggingGraphic : public znvtest::RecordingGraphic {
+public:
+    explicit GroupLoggingGraphic(IScriptEnv* env) : m_pEnv(env) {}
+    void BeginCommandGroup() override { m_pEnv->DoString("LOG[#LOG + 1] = 'group'"); }
+    void EndCommandGroup() override { m_pEnv->DoString("LOG[#LOG + 1] = 'ended'"); }
+
+private:
+    IScriptEnv* m_pEnv;
+};
+
+// What a delivered skill asks of the engine, its cut-scene and the scripts' answer to it, reaches
+// the engine as one group: a frame drawn in between would see the cast and not the hit text.
+TEST_F(CombatUnitTest, TheSkillGoesOutInOneCommandGroupWithTheScriptsAnswer)
+{
+    SCombatUnit* unit = Fighter(1, 500, 500);
+    SCombatUnit* enemy = Fighter(2, 500, 500);
+    ASSERT_TRUE(unit && enemy);
+    GroupLoggingGraphic graphic(m_Env);
+    SSetClientGraphic(&graphic);
+    ASSERT_TRUE(m_Env->DoString(
+        "OnRepresentEvent.NpcCommonUpdate = nil\n"
+        "OnCombatEvent = { OnSkillOut = function(pos, npc) LOG[#LOG + 1] = 'out' end }\n"));
+    TakeLog();
+    ASSERT_TRUE(unit->ChgStrategy(1));
+    ASSERT_TRUE(unit->ChkTrigger());
+    unit->Trigger();
+    const int32_t ticks = unit->GetActEndFrame();
+    for (int32_t i = 0; i < ticks && unit->IsActing(); ++i)
+        unit->TimeTrigger20FPS();
+    SSetClientGraphic(nullptr);
+    const std::string log = TakeLog();
+    EXPECT_NE(log.find("group out ended"), std::string::npos) << log;
 }
 
 // The skill bar's cooldown comes from the combat: a fighter of the self side that ends its act
