@@ -107,6 +107,23 @@ protected:
         return unit;
     }
 
+    // Starts the fighter's act on its strategy 1 and ticks it until it ended, at most its end frame
+    // and `spare` ticks more.
+    void ActToTheEnd(SCombatUnit* unit, int32_t spare = 0)
+    {
+        ASSERT_TRUE(unit->ChgStrategy(1));
+        ASSERT_TRUE(unit->ChkTrigger());
+        unit->Trigger();
+        ASSERT_EQ(unit->GetActState(), COMBAT_ACT_BEGUN);
+        TickToTheEnd(unit, spare);
+    }
+    static void TickToTheEnd(SCombatUnit* unit, int32_t spare = 0)
+    {
+        const int32_t ticks = unit->GetActEndFrame() + spare;
+        for (int32_t i = 0; i < ticks && unit->IsActing(); ++i)
+            unit->TimeTrigger20FPS();
+    }
+
     SNpcAniCfgCreator m_Ani;
     SNpcMotionSetCreator m_Motions;
     SNpcFigureSetCreator m_Figures;
@@ -232,9 +249,7 @@ TEST_F(CombatUnitTest, TriggeredActRunsItsCountdownsToTheEnd)
 
     // Only the act's hooks are of interest here.
     ASSERT_TRUE(m_Env->DoString("OnRepresentEvent.NpcCommonUpdate = nil"));
-    const int32_t ticks = unit->GetActEndFrame();
-    for (int32_t i = 0; i < ticks && unit->IsActing(); ++i)
-        unit->TimeTrigger20FPS();
+    TickToTheEnd(unit);
     EXPECT_FALSE(unit->IsActing());
     EXPECT_EQ(unit->GetActState(), COMBAT_ACT_NONE);
     EXPECT_EQ(m_Combat.GetCurTriggering(), nullptr);
@@ -265,12 +280,7 @@ TEST_F(CombatUnitTest, TheSkillGoesOutInOneCommandGroupWithTheScriptsAnswer)
         "OnRepresentEvent.NpcCommonUpdate = nil\n"
         "OnCombatEvent = { OnSkillOut = function(pos, npc) LOG[#LOG + 1] = 'out' end }\n"));
     TakeLog();
-    ASSERT_TRUE(unit->ChgStrategy(1));
-    ASSERT_TRUE(unit->ChkTrigger());
-    unit->Trigger();
-    const int32_t ticks = unit->GetActEndFrame();
-    for (int32_t i = 0; i < ticks && unit->IsActing(); ++i)
-        unit->TimeTrigger20FPS();
+    ActToTheEnd(unit);
     SSetClientGraphic(nullptr);
     const std::string log = TakeLog();
     EXPECT_NE(log.find("group out ended"), std::string::npos) << log;
@@ -291,14 +301,8 @@ TEST_F(CombatUnitTest, TheEndOfAnActOnTheSelfSideStartsTheSkillBarCooldown)
     for (int32_t selfSide : {1, 2}) {
         m_Combat.ResetSelfSide(selfSide);
         TakeLog();
-        ASSERT_TRUE(unit->ChgStrategy(1));
-        ASSERT_TRUE(unit->ChkTrigger());
-        unit->Trigger();
-        ASSERT_EQ(unit->GetActState(), COMBAT_ACT_BEGUN) << "self side " << selfSide;
-        const int32_t ticks = unit->GetActEndFrame() + 200;
-        for (int32_t i = 0; i < ticks && unit->IsActing(); ++i)
-            unit->TimeTrigger20FPS();
-        EXPECT_FALSE(unit->IsActing());
+        ActToTheEnd(unit, 200);
+        EXPECT_FALSE(unit->IsActing()) << "self side " << selfSide;
         const std::string want = selfSide == 1 ? "CD " + std::to_string(unit->GetMatrixPos()) + " 1 30" : "";
         EXPECT_EQ(TakeLog(), want) << "self side " << selfSide;
     }
