@@ -706,8 +706,8 @@ void SCombatUnit::Deliver(SNpc* npc)
     m_ActState = COMBAT_ACT_DELIVERING;
     if (!npc)
         return;
-    // The cast, its cut-scene and what the scripts show for it start in the same engine frame: a
-    // hit text placed a frame late would take the place of a camera the cut-scene already moved.
+    // The turn, the cast and what the scripts show for them start in the same engine frame: a hit
+    // text placed a frame late would be placed from a view the act has already turned.
     SGraphicCommandGroup group(SGetClientGraphic());
     npc->Turn(m_ActDir, 1, 1, 1, 0);
     npc->DoCastSkill(static_cast<int32_t>(m_CastSkill), npc);
