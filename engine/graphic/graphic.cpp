@@ -680,12 +680,13 @@ void SGraphic::UpdateFrame(uint32_t now)
         m_pAdapter->Tick(m_fFrameTime);
         if (m_pResourceCache) m_pResourceCache->Purge(m_fFrameTime);
     }
-    // The listener is the main camera; without one it stays at the origin, looking along +z.
+    // The listener is the main camera; without one it stays at the origin, looking along +z. The
+    // sounds' fades keep the scene's time: a held scene holds them.
     if (s_pAudio && m_Parts.pAudioHooks && m_Parts.pAudioHooks->pfnUpdate) {
         if (camera)
-            m_Parts.pAudioHooks->pfnUpdate(m_fFrameTime, camera->GetPosition(0), camera->GetUp(0), camera->GetDirection(0));
+            m_Parts.pAudioHooks->pfnUpdate(m_fSceneTime, camera->GetPosition(0), camera->GetUp(0), camera->GetDirection(0));
         else
-            m_Parts.pAudioHooks->pfnUpdate(m_fFrameTime, SVector3(0, 0, 0), SVector3(0, 1, 0), SVector3(0, 0, 1));
+            m_Parts.pAudioHooks->pfnUpdate(m_fSceneTime, SVector3(0, 0, 0), SVector3(0, 1, 0), SVector3(0, 0, 1));
     }
     if (m_pLoader) m_pLoader->ProcessCompleted();
     PublishLoadState(commandsReadBefore, loaderActivityBefore);

@@ -10,6 +10,7 @@
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
 #include "tests/support/graphic_parts_kit.h"
+#include "tests/support/recording_audio.h"
 
 namespace {
 
@@ -271,6 +272,42 @@ TEST_F(FrameTest, PausedSceneStillAdvancesEngineTime)
     m_Graphic.GoOnScene();
     Step(40);
     EXPECT_FLOAT_EQ(0.04f, m_Graphic.GetSceneTime());
+}
+
+std::vector<float> g_AudioTimes;
+void RecordAudioTime(float elapsed, const SVector3&, const SVector3&, const SVector3&) { g_AudioTimes.push_back(elapsed); }
+
+// The sounds' fades go with the scene: held with it, and at its pace.
+TEST_F(FrameTest, TheAudioSystemIsGivenTheSceneTime)
+{
+    static const SAudioEngineHooks hooks{&RecordAudioTime, nullptr};
+    SGraphicParts parts = m_Parts;
+    parts.pAudioHooks = &hooks;
+    parts.pfnCreateAudioSystem = &znvtest::RecordingAudio::Create;
+    SGraphic graphic{parts};
+    ASSERT_TRUE(graphic.Init(Param()));
+    IAudioSystem* audio = graphic.GetAudioSystem();
+    ASSERT_NE(nullptr, audio);
+    graphic.Update();  // the first stamp: no frame time yet
+    g_AudioTimes.clear();
+    m_Now += 40;
+    SSetTestMilliSecondes(m_Now);
+    graphic.Update();
+    graphic.PauseScene();
+    m_Now += 40;
+    SSetTestMilliSecondes(m_Now);
+    graphic.Update();
+    graphic.GoOnScene();
+    graphic.SetTimeDeltaDilation(0.5f);
+    m_Now += 40;
+    SSetTestMilliSecondes(m_Now);
+    graphic.Update();
+    ASSERT_EQ(3u, g_AudioTimes.size());
+    EXPECT_FLOAT_EQ(0.04f, g_AudioTimes[0]);
+    EXPECT_FLOAT_EQ(0.0f, g_AudioTimes[1]);
+    EXPECT_FLOAT_EQ(graphic.GetSceneTime(), g_AudioTimes[2]);
+    EXPECT_FLOAT_EQ(0.02f, g_AudioTimes[2]);
+    audio->Release();
 }
 
 TEST_F(FrameTest, CycleTimeWrapsAt1800Seconds)
