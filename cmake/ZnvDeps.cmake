@@ -38,6 +38,7 @@ znv_pkg(SPEEX speex)
 znv_pkg(EGL egl)
 znv_pkg(GLESV2 glesv2)
 znv_pkg(SDL2 sdl2)
+znv_pkg(X11 x11)
 znv_pkg(PNG libpng)
 
 find_program(ZNV_TOLUA tolua++5.1 REQUIRED)

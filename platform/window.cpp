@@ -10,6 +10,7 @@
 
 #include "platform/alert.h"
 #include "platform/application.h"
+#include "platform/window_x11.h"
 
 namespace plat {
 
@@ -155,9 +156,17 @@ void DesktopWindow::Impl::Poll() {
         case SDL_KEYDOWN:
             Key(e.key);
             break;
+        case SDL_SYSWMEVENT:
+            NoteWindowSystemEvent(e.syswm.msg);
+            break;
         default:
             break;
         }
+    }
+    if (DestroyedFromOutside()) {
+        // Nothing can be shown any more: the program ends as when the window is closed.
+        Application::Instance().Terminate();
+        return;
     }
     Show();
 }
@@ -362,6 +371,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop
         SDL_DestroyWindow(impl->window);
         return Failed(true);
     }
+    // After the renderer: making it can give the window a new X window.
+    WatchForOutsideDestroy(impl->window);
     Impl* raw = impl.get();
     if (settings.GetString("ZNV_INPUT_SCRIPT", "").empty() || settings.GetBool("ZNV_INPUT_THROUGH_WINDOW", false))
         view.SetKeyboardHeight(0);
@@ -396,7 +407,14 @@ DesktopWindow::~DesktopWindow() {
     m_Impl->loop->Cancel(m_Impl->source);
     if (m_Impl->texture) SDL_DestroyTexture(m_Impl->texture);
     SDL_DestroyRenderer(m_Impl->renderer);
+    if (DestroyedFromOutside()) {
+        // SDL would hide the window first and wait for the server to say it is hidden, which a
+        // window already destroyed never is: what is left of it goes with the process.
+        SettleBeforeVideoQuits();
+        return;
+    }
     SDL_DestroyWindow(m_Impl->window);
+    SettleBeforeVideoQuits();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

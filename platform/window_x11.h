@@ -1,0 +1,20 @@
+// What the desktop window needs of X11 itself: knowing when another client destroyed it.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+namespace plat {
+
+// Another client (a tool, a session's teardown) can destroy the window under the program. What is
+// drawn into it then fails, and Xlib's default answer to that failure is exit() from inside the
+// draw while the game's threads still run, which crashes on the way out. A watched window's
+// failures and its destroy notice mark it gone instead, and its poll ends the program as a close
+// does. One window a process; on another window system this does nothing.
+void WatchForOutsideDestroy(SDL_Window* window);
+// Window-system events of SDL's (SDL_SYSWMEVENT), looked at for the watched window's destroy.
+void NoteWindowSystemEvent(const SDL_SysWMmsg* msg);
+bool DestroyedFromOutside();
+// Once the window is destroyed, before SDL's video ends.
+void SettleBeforeVideoQuits();
+
+}  // namespace plat
