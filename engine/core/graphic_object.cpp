@@ -287,6 +287,11 @@ bool SArReadBytes(SArchive& archive, std::vector<uint8_t>& bytes, uint32_t n)
         SArFail("Truncated");
         return false;
     }
+    // Held bytes go in as they are copied: a resize would first clear what the read then fills.
+    if (const char* held = archive.TakeHeld(n)) {
+        bytes.assign(held, held + n);
+        return true;
+    }
     bytes.resize(n);
     if (n != 0)
         archive.Read(reinterpret_cast<char*>(bytes.data()), n);
