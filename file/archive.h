@@ -84,6 +84,15 @@ public:
         m_nHeldPos += n;
         return true;
     }
+    // The next n held bytes, lent and passed over; null, passing nothing, when none are held or
+    // fewer than n are left: the caller then goes through Read.
+    const char* TakeHeld(unsigned int n)
+    {
+        if (m_pHeld == nullptr || n > m_nHeldSize - m_nHeldPos) return nullptr;
+        const char* at = m_pHeld + m_nHeldPos;
+        m_nHeldPos += n;
+        return at;
+    }
 
 protected:
     // The held bytes and the read position in them (never past m_nHeldSize); null when the

@@ -287,6 +287,12 @@ bool SArReadBytes(SArchive& archive, std::vector<uint8_t>& bytes, uint32_t n)
         SArFail("Truncated");
         return false;
     }
+    // Held bytes go in as they are copied (a resize would first clear what the read then fills),
+    // taken as the vector's own type so that the copy is one memmove, not a loop over chars.
+    if (const uint8_t* held = reinterpret_cast<const uint8_t*>(archive.TakeHeld(n))) {
+        bytes.assign(held, held + n);
+        return true;
+    }
     bytes.resize(n);
     if (n != 0)
         archive.Read(reinterpret_cast<char*>(bytes.data()), n);

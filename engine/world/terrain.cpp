@@ -349,10 +349,9 @@ void STerrain::BuildWeightMaps()
         map->m_nPixelFormat = WEIGHT_FORMAT;
         map->m_nAddressU = map->m_nAddressV = WEIGHT_ADDRESS;
         map->SetFrame(true);  // the texels stay for the ground-sound query
-        STextureData level;
-        level.bytes.assign(texels, 0);
-        level.width = level.height = side;
-        map->m_Mips.assign(1, level);
+        // The level's texels are written once, below, as each layer's weights.
+        map->m_Mips.assign(1, STextureData());
+        map->m_Mips[0].width = map->m_Mips[0].height = side;
         layer->m_WeightMap = map;
     }
     const size_t count = m_DetailLayers.size();
@@ -360,14 +359,24 @@ void STerrain::BuildWeightMaps()
         STerrainDetailLayer* l = m_DetailLayers[k];
         return l && l->m_WeightMap && !l->m_WeightMap->m_Mips.empty() ? &l->m_WeightMap->m_Mips[0].bytes : nullptr;
     };
-    if (std::vector<uint8_t>* base = weights(0)) std::fill(base->begin(), base->end(), uint8_t(255));
+    // A weight map made above is empty until here: filled as it is sized.
+    if (std::vector<uint8_t>* base = weights(0)) {
+        if (base->empty())
+            base->assign(texels, uint8_t(255));
+        else
+            std::fill(base->begin(), base->end(), uint8_t(255));
+    }
     for (size_t k = 1; k < count; ++k) {
         std::vector<uint8_t>* w = weights(k);
         if (!w) continue;
         // A layer without a full alpha map covers nothing.
         const STexture* alpha = m_DetailLayers[k]->m_AlphaMap;
         const bool covered = alpha && !alpha->m_Mips.empty() && alpha->m_Mips[0].bytes.size() >= texels;
-        if (covered)
+        if (w->empty() && covered)
+            w->assign(alpha->m_Mips[0].bytes.begin(), alpha->m_Mips[0].bytes.begin() + long(texels));
+        else if (w->empty())
+            w->assign(texels, uint8_t(0));
+        else if (covered)
             std::copy(alpha->m_Mips[0].bytes.begin(), alpha->m_Mips[0].bytes.begin() + long(texels), w->begin());
         else
             std::fill(w->begin(), w->end(), uint8_t(0));

@@ -178,6 +178,7 @@ void STerrainTile::BuildLayerGroups(uint32_t units)
     m_LayerGroups.clear();
     // Each layer takes its detail texture and its weight map; one unit stays for the light map.
     const uint32_t capacity = units > 2 ? (units - 1) / 2 : 1;
+    m_LayerGroups.reserve((m_LayerIds.size() + capacity - 1) / capacity);
     for (size_t i = 0; i < m_LayerIds.size(); i += capacity)
         m_LayerGroups.emplace_back(m_LayerIds.begin() + long(i),
                                    m_LayerIds.begin() + long(std::min(m_LayerIds.size(), i + capacity)));

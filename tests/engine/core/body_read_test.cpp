@@ -140,6 +140,24 @@ TEST_P(BodyReadTest, ShortReadsAreRefusedWhole)
     }
 }
 
+// A run of bytes replaces what the vector held, lent or read; one that does not fit is refused whole.
+TEST_P(BodyReadTest, ByteRunsReplaceTheVectorOrAreRefusedWhole)
+{
+    const std::string bytes = kBody;
+    SArchive& ar = Over(bytes);
+    std::vector<uint8_t> run(9, 0xAA);
+    EXPECT_TRUE(SArReadBytes(ar, run, 3));
+    EXPECT_EQ(run, (std::vector<uint8_t>{0x34, 0x12, 0x78}));
+    EXPECT_TRUE(SArReadBytes(ar, run, 0));
+    EXPECT_TRUE(run.empty());
+    EXPECT_EQ(ar.Tell(), 3u);
+    run.assign(1, 7);
+    EXPECT_FALSE(SArReadBytes(ar, run, unsigned(bytes.size())));
+    EXPECT_TRUE(SArFailed());
+    EXPECT_EQ(run, std::vector<uint8_t>{7});
+    EXPECT_EQ(ar.Tell(), 3u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Archives, BodyReadTest,
                          ::testing::Values(ArchiveKind{"Memory", true}, ArchiveKind{"Stream", false}),
                          [](const ::testing::TestParamInfo<ArchiveKind>& info) { return info.param.name; });
