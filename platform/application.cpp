@@ -31,6 +31,8 @@ int Application::Main(AppDelegate& delegate) {
     delegate.DidFinishLaunching();
     if (!m_Terminated) BecomeActive();
     if (!m_Terminated) loop.Run();
+    // The delegate is the caller's, and may go once the run returns: nothing reaches it after.
+    m_Delegate = nullptr;
     return 0;
 }
 

@@ -408,10 +408,15 @@ DesktopWindow::~DesktopWindow() {
     if (m_Impl->texture) SDL_DestroyTexture(m_Impl->texture);
     SDL_DestroyRenderer(m_Impl->renderer);
     if (DestroyedFromOutside()) {
-        // SDL would hide the window first and wait for the server to say it is hidden, which a
-        // window already destroyed never is: what is left of it goes with the process.
-        SettleBeforeVideoQuits();
-        return;
+        // SDL hides a window it thinks shown before destroying it, and waits for the server to say
+        // it is hidden, which a destroyed window never is. The server's notices of the destroy
+        // tell SDL it is hidden; without them what is left of it goes with the process.
+        SyncWindowSystem();
+        SDL_PumpEvents();
+        if (SDL_GetWindowFlags(m_Impl->window) & SDL_WINDOW_SHOWN) {
+            SettleBeforeVideoQuits();
+            return;
+        }
     }
     SDL_DestroyWindow(m_Impl->window);
     SettleBeforeVideoQuits();

@@ -34,6 +34,8 @@ int OnXError(Display* display, XErrorEvent* e) {
 }  // namespace
 
 void WatchForOutsideDestroy(SDL_Window* window) {
+    // A new window starts shown, whatever became of the last.
+    g_Gone.store(false, std::memory_order_release);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
@@ -41,7 +43,6 @@ void WatchForOutsideDestroy(SDL_Window* window) {
     // and the next window's video installs its own again.
     const XErrorHandler found = XSetErrorHandler(&OnXError);
     if (found != &OnXError) g_Previous = found;
-    g_Gone.store(false, std::memory_order_release);
     g_Display.store(info.info.x11.display, std::memory_order_release);
     g_Watched.store(info.info.x11.window, std::memory_order_release);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -56,10 +57,14 @@ void NoteWindowSystemEvent(const SDL_SysWMmsg* msg) {
 
 bool DestroyedFromOutside() { return g_Gone.load(std::memory_order_acquire); }
 
+void SyncWindowSystem() {
+    if (Display* display = g_Display.load(std::memory_order_acquire)) XSync(display, False);
+}
+
 void SettleBeforeVideoQuits() {
     // SDL puts Xlib's own handler back as its video ends, before the display's last round trip:
     // the failures of the window's teardown are taken here, while ours is in place.
-    if (Display* display = g_Display.load(std::memory_order_acquire)) XSync(display, False);
+    SyncWindowSystem();
     g_Watched.store(0, std::memory_order_release);
     g_Display.store(nullptr, std::memory_order_release);
 }
@@ -69,6 +74,7 @@ void SettleBeforeVideoQuits() {
 void WatchForOutsideDestroy(SDL_Window*) {}
 void NoteWindowSystemEvent(const SDL_SysWMmsg*) {}
 bool DestroyedFromOutside() { return false; }
+void SyncWindowSystem() {}
 void SettleBeforeVideoQuits() {}
 
 #endif

@@ -14,6 +14,8 @@ void WatchForOutsideDestroy(SDL_Window* window);
 // Window-system events of SDL's (SDL_SYSWMEVENT), looked at for the watched window's destroy.
 void NoteWindowSystemEvent(const SDL_SysWMmsg* msg);
 bool DestroyedFromOutside();
+// Every reply and notice of the server read in, the failures among them taken as the window's.
+void SyncWindowSystem();
 // Once the window is destroyed, before SDL's video ends.
 void SettleBeforeVideoQuits();
 

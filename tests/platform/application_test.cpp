@@ -46,6 +46,11 @@ TEST(Application, LifeCycleFromLaunchToTerminate) {
     EXPECT_TRUE(app.IsTerminated());
     EXPECT_EQ(d.log, (std::vector<std::string>{"launch", "active", "resign", "active", "resign", "background",
                                                "foreground", "active", "no-push", "terminate"}));
+    // The run is over: what the app goes through after it reaches the delegate no more.
+    const size_t heard = d.log.size();
+    app.EnterBackground();
+    app.EnterForeground();
+    EXPECT_EQ(d.log.size(), heard);
     SClearTestMilliSecondes();
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -49,9 +50,15 @@ public:
         // The server writes its display number once it takes connections.
         char buffer[32] = {};
         ssize_t n = 0;
-        if (m_Pid > 0) n = read(fds[0], buffer, sizeof buffer - 1);
+        // Up to its line's end: a signal the program's other tests use can cut a read short.
+        size_t got = 0;
+        while (m_Pid > 0 && got < sizeof buffer - 1 && (got == 0 || buffer[got - 1] != '\n')) {
+            n = read(fds[0], buffer + got, sizeof buffer - 1 - got);
+            if (n > 0) got += size_t(n);
+            else if (n == 0 || errno != EINTR) break;
+        }
         close(fds[0]);
-        if (n <= 0 || buffer[0] < '0' || buffer[0] > '9') return;
+        if (got == 0 || buffer[0] < '0' || buffer[0] > '9') return;
         // Named once it listens; still, a busy machine can leave the first connection refused.
         const std::string name = ":" + std::to_string(std::atoi(buffer));
         for (int attempt = 0; attempt < 200 && m_Display.empty(); ++attempt) {
@@ -81,6 +88,14 @@ private:
 TEST(DesktopWindowOnX, DestroyedFromOutsideEndsTheProgramAsAClose) {
     OwnXServer server;
     ZNV_REQUIRE_PROVIDED(!server.Display().empty(), "Xvfb");
+    // The program's other tests find the display as they left it.
+    const char* was = std::getenv("DISPLAY");
+    const std::string before = was ? was : "";
+    struct Restore {
+        const std::string& display;
+        bool had;
+        ~Restore() { had ? setenv("DISPLAY", display.c_str(), 1) : unsetenv("DISPLAY"); }
+    } restore{before, was != nullptr};
     setenv("DISPLAY", server.Display().c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("WAYLAND_DISPLAY");
