@@ -431,8 +431,11 @@ void SSceneNode::PlayCallBackEffect(const SVector3& logicPosition, int32_t heigh
 void SSceneNode::AfterMove(float t)
 {
     SAutoMoveBlend& m = m_AutoMove;
-    ISceneEffect* effect = AsEffect(this);
+    // Looked up only for an arrival (the one case that reads it below): every node runs this each
+    // frame, and the cast costs more than the rest of a resting node's step.
+    ISceneEffect* effect = nullptr;
     if (m.arrived) {
+        effect = AsEffect(this);
         if (m.active && effect)
             effect->OnMoveArrived();
         m.active = 0;
