@@ -434,9 +434,15 @@ void SBox::TransByMatrix(const SMatrix4& m)
         corners[i] = SVector3((i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z);
     }
     SVec3ProjectArray(m, corners, corners, 8);
-    SetExtents(corners[0], corners[0]);
-    for (int i = 1; i < 8; ++i)
-        Merge(corners[i]);
+    // The box is finite from the first corner on: the rest only widen it, with Merge's own min
+    // and max, here without a call and a state test per corner (every particle frame does this).
+    SVector3 lo = corners[0], hi = corners[0];
+    for (int i = 1; i < 8; ++i) {
+        const SVector3& p = corners[i];
+        lo = SVector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = SVector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    SetExtents(lo, hi);
 }
 
 void SBox::TransformAffine(const SMatrix4& m)
