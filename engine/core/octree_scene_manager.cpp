@@ -328,10 +328,11 @@ void SOctreeSceneManager::Update(float seconds, SCamera& camera)
             m_Removal.push_back(node);
             continue;
         }
-        const bool character = node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance));
+        // Whether it is a character is asked only where a character enters the grid: most nodes
+        // (effects, meshes) never do, and the class walk is per node and frame.
         const SSceneNode* carrier = node->GetAttachedTo();
         if (id == focus || (carrier && carrier->DrivesAttachedNodes())) {
-            if (character)
+            if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)))
                 EnterGrid(node);
             playing = playing || node->IsAnimating();
             raising = raising || node->RaisesEvents();
@@ -344,7 +345,7 @@ void SOctreeSceneManager::Update(float seconds, SCamera& camera)
         node->Update(seconds);
         playing = playing || node->IsAnimating();
         raising = raising || node->RaisesEvents();
-        if ((node->GetNodeFlags() & SSceneNode::NODE_FLAG_LOGIC) && character)
+        if ((node->GetNodeFlags() & SSceneNode::NODE_FLAG_LOGIC) && node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)))
             EnterGrid(node);
     }
     std::vector<SSceneNode*> removal;
