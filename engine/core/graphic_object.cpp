@@ -18,8 +18,7 @@ namespace {
 
 IResourceLoader* s_pLoader = nullptr;
 
-// Damage mark of the resource read running on this thread.
-thread_local bool t_bReadFailed = false;
+// Why the read running on this thread was first marked damaged.
 thread_local const char* t_pszFailReason = "";
 
 }  // namespace
@@ -187,16 +186,14 @@ uint32_t SArLeft(SArchive& archive)
 
 void SArFail(const char* reason)
 {
-    if (!t_bReadFailed)
+    if (!SArchiveState::t_bReadFailed)
         t_pszFailReason = reason ? reason : "";
-    t_bReadFailed = true;
+    SArchiveState::t_bReadFailed = true;
 }
-
-bool SArFailed() { return t_bReadFailed; }
 
 void SArClearFailure()
 {
-    t_bReadFailed = false;
+    SArchiveState::t_bReadFailed = false;
     t_pszFailReason = "";
 }
 

@@ -159,5 +159,11 @@ bool SArReadBytes(SArchive& archive, std::vector<uint8_t>& bytes, uint32_t n);
 uint32_t SArLeft(SArchive& archive);
 // Marks the current read damaged; reason goes to the engine log with the first mark.
 void SArFail(const char* reason);
-bool SArFailed();
+namespace SArchiveState {
+// Damage mark of the resource read running on this thread; set by SArFail, cleared by
+// SArClearFailure.
+inline thread_local bool t_bReadFailed = false;
+}  // namespace SArchiveState
+// Inline: every field a body reads asks it.
+inline bool SArFailed() { return SArchiveState::t_bReadFailed; }
 void SArClearFailure();
