@@ -345,7 +345,8 @@ void SOctreeSceneManager::Update(float seconds, SCamera& camera)
         node->Update(seconds);
         playing = playing || node->IsAnimating();
         raising = raising || node->RaisesEvents();
-        if ((node->GetNodeFlags() & SSceneNode::NODE_FLAG_LOGIC) && node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)))
+        if ((node->GetNodeFlags() & SSceneNode::NODE_FLAG_LOGIC) &&
+            node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)))
             EnterGrid(node);
     }
     std::vector<SSceneNode*> removal;
