@@ -597,7 +597,7 @@ void Window::setAlpha(float alpha) {
     if (alpha > 1.0f) alpha = 1.0f;
     if (alpha < 0.0f) alpha = 0.0f;
     if (alpha == d_alpha) return;
-    d_alpha = alpha;
+    writeAlpha(alpha);
     WindowEventArgs args(this);
     onAlphaChanged(args);
 }

@@ -263,6 +263,7 @@ void Window::notifyClippingChanged() {
 
 void Window::notifyScaleChanged() {
     d_actionFlags |= (1u << AF_EffectiveScaleStale);
+    ++ms_inheritedEpoch;
     refreshRenderSettings();
     for (Window* child : d_children) child->notifyScaleChanged();
     invalidate();

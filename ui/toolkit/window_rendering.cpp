@@ -196,9 +196,16 @@ void Window::renderLook(const Rect& outer, const Rect& clip) {
         d_windowRenderer->render();
         return;
     }
+    // A full redraw that changed nothing a window inherits need not walk its ancestors again.
+    const uint32_t epoch = ms_inheritedEpoch;
+    const uint32_t looks = WidgetLookManager::getGeneration();
+    if (d_keptImagery && d_keptImagery->stillMatches(epoch, d_windowRenderer, looks, outer, clip)) {
+        d_keptImagery->replay(*d_geometry);
+        return;
+    }
     KeptImagery::Key key;
     key.renderer = d_windowRenderer;
-    key.looks = WidgetLookManager::getGeneration();
+    key.looks = looks;
     key.resources = KeptImagery::resourceEpoch();
     key.disabled = isDisabled();
     key.outer = outer;
@@ -208,6 +215,7 @@ void Window::renderLook(const Rect& outer, const Rect& clip) {
     if (d_keptImagery && d_keptImagery->valid && d_keptImagery->matches(key)) {
         // What was kept stays under the key it was drawn with: a clip that grows and shrinks back
         // is checked against the same reach.
+        if (d_keptImagery->key.sameBytes(key)) d_keptImagery->inheritedEpoch = epoch;
         d_keptImagery->replay(*d_geometry);
         return;
     }
@@ -227,6 +235,7 @@ void Window::renderLook(const Rect& outer, const Rect& clip) {
     d_windowRenderer->render();
     // A change told while the look drew is not in what it drew.
     kept.key = key;
+    kept.inheritedEpoch = epoch;
     kept.valid = recorder.keepable() && kept.drops == drops;
 }
 
@@ -253,6 +262,7 @@ void Window::transferChildSurfaces(RenderingSurface& to) {
 void Window::setParent(Window* parent) {
     d_parent = parent;
     ++ms_visibilityEpoch;
+    ++ms_inheritedEpoch;
     if (!d_surface) {
         if (RenderingSurface* target = getTargetRenderingSurface()) transferChildSurfaces(*target);
     } else if (parent) {

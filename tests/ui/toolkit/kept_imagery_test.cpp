@@ -218,6 +218,14 @@ TEST_F(KeptImageryTest, EveryChangeTheLookDependsOnDrawsItAnew) {
          [](KeptImageryTest& t) { return t.dot().rect.d_left == 5; }},
         {"parent's state", [](KeptImageryTest& t) { t.d_parent->setEnabled(false); },
          [](KeptImageryTest& t) { return t.dot().rect.d_left == 5; }},
+        // The panel is not told when it stops following its disabled parent.
+        {"parent's state no longer inherited",
+         [](KeptImageryTest& t) {
+             t.d_parent->setEnabled(false);
+             t.sys().renderGUI();
+             t.d_panel->setInheritsDisable(false);
+         },
+         [](KeptImageryTest& t) { return t.quadCount() == 3; }},
         {"size", [](KeptImageryTest& t) { t.d_panel->setWidth(UDim(0, 20)); },
          [](KeptImageryTest& t) { return t.dot().rect.getWidth() == 20; }},
         {"text", [](KeptImageryTest& t) { t.d_panel->setText("abc"); },

@@ -644,11 +644,18 @@ protected:
 
     void setFlag(Flag f, bool on) {
         if (f == WF_Visible && testFlag(WF_Visible) != on) ++ms_visibilityEpoch;
+        if ((f == WF_Enabled || f == WF_InheritsDisable || f == WF_InheritsAlpha) && testFlag(f) != on)
+            ++ms_inheritedEpoch;
         if (on) {
             d_flags |= (1u << f);
         } else {
             d_flags &= ~(1u << f);
         }
+    }
+    // The own alpha without its handlers: what the descendants inherit is looked at again.
+    void writeAlpha(float alpha) {
+        d_alpha = alpha;
+        ++ms_inheritedEpoch;
     }
     void setParent(Window* parent);
     // Moves the rendering windows of the subtree that belong to no nearer surface onto `to`.
@@ -805,6 +812,9 @@ private:
     // Counts changes of any window's own visibility or parent, so that the update walk can hand
     // each child its parent's visibility and ask isVisible() again only after such a change.
     static uint ms_visibilityEpoch;
+    // Counts changes of any window's own alpha, enabled state, inheriting settings, scale or
+    // parent: while it stands still, every window's effective alpha, disabled state and scale do.
+    static uint ms_inheritedEpoch;
     void updateTree(float elapsed, bool parentVisible, uint epoch);
     // Takes `gone` out of the chain of old captures (it is being destroyed or takes the capture).
     static void unlinkOldCapture(Window* gone);
