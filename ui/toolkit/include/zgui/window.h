@@ -725,6 +725,10 @@ protected:
     bool isNoRedrawInherited() const;
     Rect getParentClipIntersection(const Rect& rect) const;
     Rect getReferenceRect() const;
+    // Whether re-applying the area against the parent's new size would leave the window's
+    // unclipped rects as they are: a size and an offset in pixels alone from a reference corner
+    // that stayed where it was.
+    bool keepsPixelAreaInParent() const;
     Rect getDisplayRect() const;
     void fireWindowEvent(int id, WindowEventArgs& e) { fireEvent(id, e); }
 
