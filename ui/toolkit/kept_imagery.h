@@ -65,7 +65,8 @@ struct KeptImagery {
 
     Key key;
     bool valid = false;
-    // The window epoch at which the key's inherited values were last read.
+    // The window epoch at which the key's inherited values (alpha, disabled state, scale) were
+    // last read: they hold while the epoch stands there.
     uint32_t inheritedEpoch = 0;
     // Everything drawn tested against the clip (the clip's coordinates), and whether any of it
     // was cut.

@@ -207,11 +207,18 @@ void Window::renderLook(const Rect& outer, const Rect& clip) {
     key.renderer = d_windowRenderer;
     key.looks = looks;
     key.resources = KeptImagery::resourceEpoch();
-    key.disabled = isDisabled();
     key.outer = outer;
     key.clip = clip;
-    key.alpha = getEffectiveAlpha();
-    key.scale = getEffectiveScale();
+    if (d_keptImagery && d_keptImagery->inheritedEpoch == epoch) {
+        // A new place or clip alone (a display-size change): what the window inherits is as read.
+        key.disabled = d_keptImagery->key.disabled;
+        key.alpha = d_keptImagery->key.alpha;
+        key.scale = d_keptImagery->key.scale;
+    } else {
+        key.disabled = isDisabled();
+        key.alpha = getEffectiveAlpha();
+        key.scale = getEffectiveScale();
+    }
     if (d_keptImagery && d_keptImagery->valid && d_keptImagery->matches(key)) {
         // What was kept stays under the key it was drawn with: a clip that grows and shrinks back
         // is checked against the same reach.
@@ -222,6 +229,9 @@ void Window::renderLook(const Rect& outer, const Rect& clip) {
     if (!d_keptImagery) d_keptImagery = new KeptImagery;
     KeptImagery& kept = *d_keptImagery;
     kept.clear();
+    // The key is what the look is about to draw under, even if it throws.
+    kept.key = key;
+    kept.inheritedEpoch = epoch;
     const uint32_t drops = kept.drops;
     GeometryBuffer* const own = d_geometry;
     KeptImageryRecorder recorder(*own, kept);
@@ -234,8 +244,6 @@ void Window::renderLook(const Rect& outer, const Rect& clip) {
     d_geometry = &recorder;
     d_windowRenderer->render();
     // A change told while the look drew is not in what it drew.
-    kept.key = key;
-    kept.inheritedEpoch = epoch;
     kept.valid = recorder.keepable() && kept.drops == drops;
 }
 
