@@ -64,7 +64,15 @@ void Window::markSubtreeForRedraw(bool recursive) {
         setFlag(WF_UIEffectsDirty, true);
     }
     markSubtreeDirty();
-    if (recursive) visitPrefetching(d_children, false, [](Window* child) { child->markSubtreeForRedraw(true); });
+    if (recursive) visitPrefetching(d_children, false, [](Window* child) { child->markDescendantForRedraw(); });
+}
+
+// The ancestors are marked dirty already: the window needs only its own flags.
+void Window::markDescendantForRedraw() {
+    d_needsRedraw = true;
+    setFlag(WF_UIEffectsDirty, true);
+    d_subtreeDirty = true;
+    visitPrefetching(d_children, false, [](Window* child) { child->markDescendantForRedraw(); });
 }
 
 void Window::prefetchWalked(const Window* w) {
@@ -203,6 +211,10 @@ void Window::renderLook(const Rect& outer, const Rect& clip) {
         d_keptImagery->replay(*d_geometry);
         return;
     }
+    renderLookKeyed(outer, clip, epoch, looks);
+}
+
+void Window::renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch, uint32_t looks) {
     KeptImagery::Key key;
     key.renderer = d_windowRenderer;
     key.looks = looks;

@@ -318,13 +318,14 @@ public:
     void setHorizontalAlignment(int alignment);
     void setVerticalAlignment(int alignment);
 
-    Rect getUnclippedOuterRect() const;
-    Rect getUnclippedInnerRect() const;
+    // Cached: read by every frame and every layout, computed again only after a change.
+    Rect getUnclippedOuterRect() const { return cachedRect(R_Outer); }
+    Rect getUnclippedInnerRect() const { return cachedRect(R_Inner); }
     Rect getUnclippedRect(bool inner) const { return inner ? getUnclippedInnerRect() : getUnclippedOuterRect(); }
-    Rect getOuterRectClipper() const;
-    Rect getInnerRectClipper() const;
+    Rect getOuterRectClipper() const { return cachedRect(R_OuterClipper); }
+    Rect getInnerRectClipper() const { return cachedRect(R_InnerClipper); }
     Rect getClipRect(bool nonClient = false) const { return nonClient ? getOuterRectClipper() : getInnerRectClipper(); }
-    Rect getHitTestRect() const;
+    Rect getHitTestRect() const { return cachedRect(R_HitTest); }
     // The screen position of the top-left corner.
     Vector2 getScreenPosition() const;
 
@@ -700,6 +701,7 @@ protected:
     // buffers again at the next frame; nothing kept is dropped.
     void markForRedraw(bool recursive);
     void markSubtreeForRedraw(bool recursive);
+    void markDescendantForRedraw();
     // Asks the memory for the lines of `w` that the frame's walks read, ahead of the visit: the
     // windows of a large tree lie scattered, and each waited for in turn costs a frame more than
     // its share.
@@ -711,6 +713,10 @@ protected:
     // The window renderer draws the look, or sends again what it drew last time when nothing it
     // depends on changed since; `outer` and `clip` are the window's rect and its buffer's clip.
     void renderLook(const Rect& outer, const Rect& clip);
+    // The part of renderLook past a kept look still current: the whole key built and compared,
+    // the look drawn anew where it does not match. Kept apart so the common replay stays light.
+    [[gnu::noinline]] void renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch,
+                                           uint32_t looks);
     void dropKeptImagery();
     // Something in this window changed that a frame must look at: this window and its ancestors
     // lose their clean mark. `toRoot` goes on past ancestors already marked, for windows that
@@ -825,6 +831,9 @@ private:
     // Drops this window's old capture and every one remembered behind it.
     void forgetOldCaptures();
     enum RectIndex { R_Outer, R_Inner, R_OuterClipper, R_InnerClipper, R_HitTest };
+    Rect cachedRect(int index) const { return d_rectValid[index] ? d_rects[index] : computeRect(index); }
+    // Computes the rect `index` and caches it.
+    Rect computeRect(int index) const;
     static PropertyMap::const_iterator& classPropertyIter();
 };
 
