@@ -736,7 +736,10 @@ protected:
     // that stayed where it was.
     bool keepsPixelAreaInParent() const;
     Rect getDisplayRect() const;
-    void fireWindowEvent(int id, WindowEventArgs& e) { fireEvent(id, e); }
+    // A layout fires two events in every window it reaches; most have no subscriber anywhere.
+    void fireWindowEvent(int id, WindowEventArgs& e) {
+        if (!firesNobody()) fireEvent(id, e);
+    }
 
     // Read by every frame's walk of the tree: kept together and starting a cache line, so that a
     // frame touches two lines of each window besides its first.
