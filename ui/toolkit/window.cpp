@@ -638,9 +638,10 @@ void Window::updateTree(float elapsed, bool parentVisible, uint epoch) {
         if (d_windowRenderer) d_windowRenderer->update(elapsed);
     }
     if (d_surface) d_surface->update(elapsed);
+    // Most windows have no children: no copy to make.
+    if (d_children.empty()) return;
     // Copy: per-frame work may add or remove children.
     const std::vector<Window*> children(d_children);
-    if (children.empty()) return;
     // This window's own work may have changed what its children see.
     const bool visible = epoch == ms_visibilityEpoch ? testFlag(WF_Visible) && parentVisible : isVisible();
     const uint seen = ms_visibilityEpoch;
@@ -648,6 +649,10 @@ void Window::updateTree(float elapsed, bool parentVisible, uint epoch) {
 }
 
 // ---- handlers ----------------------------------------------------------------------------
+
+void Window::fireWindowEvent(int id, WindowEventArgs& e) {
+    if (!firesNobody()) fireEvent(id, e);
+}
 
 void Window::onSized(WindowEventArgs& e) {
     // Rects the parent's change left as they were need neither a new layout nor new settings.

@@ -737,9 +737,7 @@ protected:
     bool keepsPixelAreaInParent() const;
     Rect getDisplayRect() const;
     // A layout fires two events in every window it reaches; most have no subscriber anywhere.
-    void fireWindowEvent(int id, WindowEventArgs& e) {
-        if (!firesNobody()) fireEvent(id, e);
-    }
+    void fireWindowEvent(int id, WindowEventArgs& e);
 
     // Read by every frame's walk of the tree: kept together and starting a cache line, so that a
     // frame touches two lines of each window besides its first.
