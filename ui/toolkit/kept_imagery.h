@@ -39,6 +39,15 @@ struct KeptImagery {
     bool matches(const Key& now) const { return key.sameBytes(now) || matchesOtherwise(now); }
     // The slow half: floats compared by value, and a clip that cuts nothing drawn.
     bool matchesOtherwise(const Key& now) const;
+    // The same answer as matches() on a key built now, without building it: while the window
+    // epoch `inheritedEpoch` stands where it stood when the key was last found current, the
+    // key's inherited alpha, disabled state and scale still hold.
+    bool stillMatches(uint32_t epoch, const WindowRenderer* renderer, uint32_t looks, const Rect& outer,
+                      const Rect& clip) const {
+        return valid && inheritedEpoch == epoch && key.renderer == renderer && key.looks == looks &&
+               key.resources == s_resources && std::memcmp(&key.outer, &outer, sizeof(Rect)) == 0 &&
+               std::memcmp(&key.clip, &clip, sizeof(Rect)) == 0;
+    }
     // Sends the kept calls again into `buffer`, which the caller has just reset.
     void replay(GeometryBuffer& buffer) const { buffer.appendCalls(ops.data(), ops.size(), vertices.data()); }
     void clear() {
@@ -56,6 +65,9 @@ struct KeptImagery {
 
     Key key;
     bool valid = false;
+    // The window epoch at which the key's inherited values (alpha, disabled state, scale) were
+    // last read: they hold while the epoch stands there.
+    uint32_t inheritedEpoch = 0;
     // Everything drawn tested against the clip (the clip's coordinates), and whether any of it
     // was cut.
     Rect reach;

@@ -597,7 +597,7 @@ void Window::setAlpha(float alpha) {
     if (alpha > 1.0f) alpha = 1.0f;
     if (alpha < 0.0f) alpha = 0.0f;
     if (alpha == d_alpha) return;
-    d_alpha = alpha;
+    writeAlpha(alpha);
     WindowEventArgs args(this);
     onAlphaChanged(args);
 }
@@ -638,9 +638,10 @@ void Window::updateTree(float elapsed, bool parentVisible, uint epoch) {
         if (d_windowRenderer) d_windowRenderer->update(elapsed);
     }
     if (d_surface) d_surface->update(elapsed);
+    // Most windows have no children: no copy to make.
+    if (d_children.empty()) return;
     // Copy: per-frame work may add or remove children.
     const std::vector<Window*> children(d_children);
-    if (children.empty()) return;
     // This window's own work may have changed what its children see.
     const bool visible = epoch == ms_visibilityEpoch ? testFlag(WF_Visible) && parentVisible : isVisible();
     const uint seen = ms_visibilityEpoch;
@@ -648,6 +649,10 @@ void Window::updateTree(float elapsed, bool parentVisible, uint epoch) {
 }
 
 // ---- handlers ----------------------------------------------------------------------------
+
+void Window::fireWindowEvent(int id, WindowEventArgs& e) {
+    if (!firesNobody()) fireEvent(id, e);
+}
 
 void Window::onSized(WindowEventArgs& e) {
     // Rects the parent's change left as they were need neither a new layout nor new settings.
@@ -760,23 +765,46 @@ void Window::onZChanged(WindowEventArgs& e) {
 
 void Window::onDestructionStarted(WindowEventArgs& e) { setFlag(WF_DestructionStarted, true); }
 
-void Window::onParentSized(WindowEventArgs& e) {
-    const Rect oldOuter = getUnclippedOuterRect();
-    const Rect oldInner = getUnclippedInnerRect();
-    setArea_impl(d_area.d_min, d_area.getSize(), false, false);
+bool Window::keepsPixelAreaInParent() const {
+    if (!d_rectValid[R_Outer] || !d_rectValid[R_Inner]) return false;
     const UVector2& p = d_area.d_min;
     const UVector2& m = d_area.d_max;
+    if (p.d_x.d_scale != 0 || p.d_y.d_scale != 0 || m.d_x.d_scale != 0 || m.d_y.d_scale != 0 ||
+        d_horizontalAlignment != HA_LEFT || d_verticalAlignment != VA_TOP)
+        return false;
+    const UVector2 size = d_area.getSize();
+    return d_pixelSize == Size(size.d_x.d_offset, size.d_y.d_offset) &&
+           getScreenPosition() == d_rects[R_Outer].getPosition();
+}
+
+void Window::onParentSized(WindowEventArgs& e) {
+    const auto farCornerSet = [this] {
+        const UVector2& m = d_area.d_max;
+        return m.d_x.d_scale != 0 || m.d_x.d_offset != 0 || m.d_y.d_scale != 0 || m.d_y.d_offset != 0;
+    };
+    bool outerKept = keepsPixelAreaInParent();
+    bool sized;
+    if (outerKept) {
+        // Only the clip the parent gives can have changed; the inner rect stayed with the outer.
+        d_rectValid[R_OuterClipper] = d_rectValid[R_InnerClipper] = d_rectValid[R_HitTest] = false;
+        d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
+        sized = farCornerSet();
+    } else {
+        const Rect oldOuter = getUnclippedOuterRect();
+        const Rect oldInner = getUnclippedInnerRect();
+        setArea_impl(d_area.d_min, d_area.getSize(), false, false);
+        // The inner rect is the look's area over the outer one: where the outer rect stayed, so
+        // did it, and the look need not be asked.
+        outerKept = getUnclippedOuterRect() == oldOuter;
+        if (outerKept) {
+            d_rects[R_Inner] = oldInner;
+            d_rectValid[R_Inner] = true;
+        }
+        sized = farCornerSet() || getUnclippedInnerRect().getSize() != oldInner.getSize();
+    }
+    const UVector2& p = d_area.d_min;
     const bool moved = p.d_x.d_scale != 0 || p.d_x.d_offset != 0 || p.d_y.d_scale != 0 || p.d_y.d_offset != 0 ||
                        d_horizontalAlignment != HA_LEFT || d_verticalAlignment != VA_TOP;
-    bool sized = m.d_x.d_scale != 0 || m.d_x.d_offset != 0 || m.d_y.d_scale != 0 || m.d_y.d_offset != 0;
-    // The inner rect is the look's area over the outer one: where the outer rect stayed, so did
-    // it, and the look need not be asked.
-    const bool outerKept = getUnclippedOuterRect() == oldOuter;
-    if (outerKept) {
-        d_rects[R_Inner] = oldInner;
-        d_rectValid[R_Inner] = true;
-    }
-    if (!sized) sized = getUnclippedInnerRect().getSize() != oldInner.getSize();
     if (!moved && !sized) {
         performChildWindowLayout();
         return;

@@ -155,22 +155,19 @@ void Window::setVerticalAlignment(int alignment) {
 
 // ---- cached rects ------------------------------------------------------------------------
 
-#define ZGUI_CACHED_RECT(getter, index, impl)   \
-    Rect Window::getter() const {               \
-        if (!d_rectValid[index]) {              \
-            d_rects[index] = impl();            \
-            d_rectValid[index] = true;          \
-        }                                       \
-        return d_rects[index];                  \
+Rect Window::computeRect(int index) const {
+    Rect r;
+    switch (index) {
+    case R_Outer: r = getUnclippedOuterRect_impl(); break;
+    case R_Inner: r = getUnclippedInnerRect_impl(); break;
+    case R_OuterClipper: r = getOuterRectClipper_impl(); break;
+    case R_InnerClipper: r = getInnerRectClipper_impl(); break;
+    default: r = getHitTestRect_impl(); break;
     }
-
-ZGUI_CACHED_RECT(getUnclippedOuterRect, R_Outer, getUnclippedOuterRect_impl)
-ZGUI_CACHED_RECT(getUnclippedInnerRect, R_Inner, getUnclippedInnerRect_impl)
-ZGUI_CACHED_RECT(getOuterRectClipper, R_OuterClipper, getOuterRectClipper_impl)
-ZGUI_CACHED_RECT(getInnerRectClipper, R_InnerClipper, getInnerRectClipper_impl)
-ZGUI_CACHED_RECT(getHitTestRect, R_HitTest, getHitTestRect_impl)
-
-#undef ZGUI_CACHED_RECT
+    d_rects[index] = r;
+    d_rectValid[index] = true;
+    return r;
+}
 
 Rect Window::getUnclippedOuterRect_impl() const {
     Rect r(Point(0, 0), d_pixelSize);
@@ -263,6 +260,7 @@ void Window::notifyClippingChanged() {
 
 void Window::notifyScaleChanged() {
     d_actionFlags |= (1u << AF_EffectiveScaleStale);
+    ++ms_inheritedEpoch;
     refreshRenderSettings();
     for (Window* child : d_children) child->notifyScaleChanged();
     invalidate();

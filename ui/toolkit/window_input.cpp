@@ -12,6 +12,7 @@ namespace ZGUI {
 
 Window* Window::ms_captureWindow = nullptr;
 uint Window::ms_visibilityEpoch = 0;
+uint Window::ms_inheritedEpoch = 0;
 
 namespace {
 bool generatesMultiClicks() {

@@ -64,7 +64,15 @@ void Window::markSubtreeForRedraw(bool recursive) {
         setFlag(WF_UIEffectsDirty, true);
     }
     markSubtreeDirty();
-    if (recursive) visitPrefetching(d_children, false, [](Window* child) { child->markSubtreeForRedraw(true); });
+    if (recursive) visitPrefetching(d_children, false, [](Window* child) { child->markDescendantForRedraw(); });
+}
+
+// The ancestors are marked dirty already: the window needs only its own flags.
+void Window::markDescendantForRedraw() {
+    d_needsRedraw = true;
+    setFlag(WF_UIEffectsDirty, true);
+    d_subtreeDirty = true;
+    visitPrefetching(d_children, false, [](Window* child) { child->markDescendantForRedraw(); });
 }
 
 void Window::prefetchWalked(const Window* w) {
@@ -196,24 +204,46 @@ void Window::renderLook(const Rect& outer, const Rect& clip) {
         d_windowRenderer->render();
         return;
     }
+    // A full redraw that changed nothing a window inherits need not walk its ancestors again.
+    const uint32_t epoch = ms_inheritedEpoch;
+    const uint32_t looks = WidgetLookManager::getGeneration();
+    if (d_keptImagery && d_keptImagery->stillMatches(epoch, d_windowRenderer, looks, outer, clip)) {
+        d_keptImagery->replay(*d_geometry);
+        return;
+    }
+    renderLookKeyed(outer, clip, epoch, looks);
+}
+
+void Window::renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch, uint32_t looks) {
     KeptImagery::Key key;
     key.renderer = d_windowRenderer;
-    key.looks = WidgetLookManager::getGeneration();
+    key.looks = looks;
     key.resources = KeptImagery::resourceEpoch();
-    key.disabled = isDisabled();
     key.outer = outer;
     key.clip = clip;
-    key.alpha = getEffectiveAlpha();
-    key.scale = getEffectiveScale();
+    if (d_keptImagery && d_keptImagery->inheritedEpoch == epoch) {
+        // A new place or clip alone (a display-size change): what the window inherits is as read.
+        key.disabled = d_keptImagery->key.disabled;
+        key.alpha = d_keptImagery->key.alpha;
+        key.scale = d_keptImagery->key.scale;
+    } else {
+        key.disabled = isDisabled();
+        key.alpha = getEffectiveAlpha();
+        key.scale = getEffectiveScale();
+    }
     if (d_keptImagery && d_keptImagery->valid && d_keptImagery->matches(key)) {
         // What was kept stays under the key it was drawn with: a clip that grows and shrinks back
         // is checked against the same reach.
+        if (d_keptImagery->key.sameBytes(key)) d_keptImagery->inheritedEpoch = epoch;
         d_keptImagery->replay(*d_geometry);
         return;
     }
     if (!d_keptImagery) d_keptImagery = new KeptImagery;
     KeptImagery& kept = *d_keptImagery;
     kept.clear();
+    // The key is what the look is about to draw under, even if it throws.
+    kept.key = key;
+    kept.inheritedEpoch = epoch;
     const uint32_t drops = kept.drops;
     GeometryBuffer* const own = d_geometry;
     KeptImageryRecorder recorder(*own, kept);
@@ -226,7 +256,6 @@ void Window::renderLook(const Rect& outer, const Rect& clip) {
     d_geometry = &recorder;
     d_windowRenderer->render();
     // A change told while the look drew is not in what it drew.
-    kept.key = key;
     kept.valid = recorder.keepable() && kept.drops == drops;
 }
 
@@ -253,6 +282,7 @@ void Window::transferChildSurfaces(RenderingSurface& to) {
 void Window::setParent(Window* parent) {
     d_parent = parent;
     ++ms_visibilityEpoch;
+    ++ms_inheritedEpoch;
     if (!d_surface) {
         if (RenderingSurface* target = getTargetRenderingSurface()) transferChildSurfaces(*target);
     } else if (parent) {

@@ -91,6 +91,14 @@ std::string panelLooks() {
            "<ImagerySection name='s'><ImageryComponent>" + full +
            "<Image imageset='Look' image='Dot'/>" + stretched + "</ImageryComponent></ImagerySection>"
            "<StateImagery name='Enabled'><Layer><Section section='s'/></Layer></StateImagery>"
+           "</WidgetLook><WidgetLook name='RightHalf'>"
+           "<NamedArea name='inner_rect'><Area><Dim type='LeftEdge'><UnifiedDim scale='0.5' type='LeftEdge'/></Dim>"
+           "<Dim type='TopEdge'><AbsoluteDim value='0'/></Dim>"
+           "<Dim type='RightEdge'><UnifiedDim scale='1' type='RightEdge'/></Dim>"
+           "<Dim type='BottomEdge'><UnifiedDim scale='1' type='BottomEdge'/></Dim></Area></NamedArea>"
+           "<ImagerySection name='s'><ImageryComponent>" + full +
+           "<Image imageset='Look' image='Dot'/>" + stretched + "</ImageryComponent></ImagerySection>"
+           "<StateImagery name='Enabled'><Layer><Section section='s'/></Layer></StateImagery>"
            "</WidgetLook>";
 }
 
@@ -218,6 +226,14 @@ TEST_F(KeptImageryTest, EveryChangeTheLookDependsOnDrawsItAnew) {
          [](KeptImageryTest& t) { return t.dot().rect.d_left == 5; }},
         {"parent's state", [](KeptImageryTest& t) { t.d_parent->setEnabled(false); },
          [](KeptImageryTest& t) { return t.dot().rect.d_left == 5; }},
+        // The panel is not told when it stops following its disabled parent.
+        {"parent's state no longer inherited",
+         [](KeptImageryTest& t) {
+             t.d_parent->setEnabled(false);
+             t.sys().renderGUI();
+             t.d_panel->setInheritsDisable(false);
+         },
+         [](KeptImageryTest& t) { return t.quadCount() == 3; }},
         {"size", [](KeptImageryTest& t) { t.d_panel->setWidth(UDim(0, 20)); },
          [](KeptImageryTest& t) { return t.dot().rect.getWidth() == 20; }},
         {"text", [](KeptImageryTest& t) { t.d_panel->setText("abc"); },
@@ -363,6 +379,29 @@ TEST_F(KeptImageryTest, ADisplaySizeChangeLaysOutOnlyTheWindowsItResizes) {
             EXPECT_GT(CountingDefault::s_innerAreas, 0);
         else
             EXPECT_EQ(CountingDefault::s_innerAreas, 0);
+    }
+}
+
+// A child placed in pixels still follows its parent's inner area when the parent's new size
+// moves that area without moving the parent (at the top left, the parent is not told it moved).
+TEST_F(KeptImageryTest, AFixedChildFollowsAnInnerAreaTheDisplaySizeMoves) {
+    WindowManager& wm = WindowManager::getSingleton();
+    Window* half = wm.createWindow("DefaultWindow", "Half");
+    half->setWindowRenderer(CountingDefault::TypeName);
+    half->setLookNFeel("RightHalf");
+    d_sheet->addChildWindow(half);
+    half->setArea(UDim(0, 0), UDim(0, 0), UDim(0.5f, 0), UDim(0, 50));
+    Window* fixed = wm.createWindow("DefaultWindow", "Fixed");
+    fixed->setArea(UDim(0, 10), UDim(0, 5), UDim(0, 30), UDim(0, 20));
+    half->addChildWindow(fixed);
+    d_system->renderGUI();
+    ASSERT_EQ(fixed->getUnclippedOuterRect(), Rect(266, 5, 296, 25));
+    for (const float width : {800.0f, 1024.0f}) {
+        d_system->notifyDisplaySizeChanged(Size(width, 768));
+        d_system->renderGUI();
+        const float left = width / 4 + 10;
+        EXPECT_EQ(fixed->getUnclippedOuterRect(), Rect(left, 5, left + 30, 25)) << width;
+        EXPECT_EQ(fixed->getGeometryBuffer()->getTranslation(), Vector3(left, 5, 0)) << width;
     }
 }
 

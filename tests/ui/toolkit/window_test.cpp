@@ -1,6 +1,7 @@
 // Tests of the window tree, area and geometry, factories, the window manager and interpolation.
 #include "zgui/coord_converter.h"
 #include "zgui/event_ids.h"
+#include "zgui/event_set.h"
 #include "zgui/interpolation.h"
 #include "zgui/mouse_cursor.h"
 #include "zgui/widgets.h"
@@ -374,6 +375,29 @@ TEST_F(WindowTest, ADisplaySizeChangeTellsEveryWindowAndEachTakesItsNewClip) {
     EXPECT_EQ(fixed->getUnclippedOuterRect(), Rect(700, 20, 900, 70));
     EXPECT_FLOAT_EQ(before.d_x, 512 + 0.5f * (700 - 512));
     EXPECT_FLOAT_EQ(fixed->getGeometryBuffer()->getDrawTranslation().d_x, 400 + 0.5f * (700 - 400));
+}
+
+// A window nobody subscribed to still reaches the global set's subscribers.
+TEST_F(WindowTest, TheGlobalSetSeesTheLayoutEventsOfAWindowWithoutSubscribers) {
+    Window* sheet = make("Sheet");
+    sheet->setArea(UDim(0, 0), UDim(0, 0), UDim(1, 0), UDim(1, 0));
+    d_system->setGUISheet(sheet);
+    Window* fixed = make("Fixed");
+    fixed->setArea(UDim(0, 10), UDim(0, 20), UDim(0, 30), UDim(0, 40));
+    sheet->addChildWindow(fixed);
+    std::vector<std::string> seen;
+    std::vector<Event::Connection> connections;
+    for (const auto& ev : {std::make_pair(EventSized, " sized"), std::make_pair(EventMoved, " moved")}) {
+        const std::string what = ev.second;
+        connections.push_back(GlobalEventSet::getSingleton().subscribeEvent(
+            ev.first, SubscriberSlot::fromFunctor([&seen, what](const EventArgs& e) {
+                seen.push_back(static_cast<const WindowEventArgs&>(e).window->getName().c_str() + what);
+                return true;
+            })));
+    }
+    d_system->notifyDisplaySizeChanged(Size(800, 600));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Fixed moved", "Fixed sized", "Sheet sized"}));
+    for (Event::Connection& c : connections) c->disconnect();
 }
 
 TEST(Interpolation, QuadraticMotionEasesInAndOut) {

@@ -220,7 +220,7 @@ void DragContainer::onMoved(WindowEventArgs& e) {
 void DragContainer::onAlphaChanged(WindowEventArgs& e) {
     if (d_dragging) {
         d_storedAlpha = d_alpha;
-        d_alpha = d_dragAlpha;
+        writeAlpha(d_dragAlpha);
     }
     Window::onAlphaChanged(e);
 }

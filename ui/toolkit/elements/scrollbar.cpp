@@ -115,10 +115,10 @@ void Scrollbar::setScrollPosition(float position) {
     updateThumb();
     // The alpha is written directly: no alpha event, no redraw.
     if (d_position == old) {
-        if (d_scrollShadeAlpha && d_alpha > 0) d_alpha -= 0.1f;
+        if (d_scrollShadeAlpha && d_alpha > 0) writeAlpha(d_alpha - 0.1f);
         return;
     }
-    if (d_scrollShadeAlpha && d_alpha < 1) d_alpha += 0.1f;
+    if (d_scrollShadeAlpha && d_alpha < 1) writeAlpha(d_alpha + 0.1f);
     WindowEventArgs args(this);
     onScrollPositionChanged(args);
 }

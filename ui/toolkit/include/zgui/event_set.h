@@ -46,6 +46,9 @@ public:
     virtual void fireEvent(int id, EventArgs& args);
 
     bool isMuted() const { return d_muted; }
+    // Whether firing any event of this set would call nobody: neither it nor the global set has
+    // an event.
+    bool firesNobody() const;
     void setMutedState(bool setting) { d_muted = setting; }
     EventIterator getIterator() const { return EventIterator(d_events.begin(), d_events.end()); }
 
@@ -67,5 +70,11 @@ public:
 
     void fireEvent(int id, EventArgs& args) override;
 };
+
+inline bool EventSet::firesNobody() const {
+    if (!d_events.empty()) return false;
+    const EventSet* global = GlobalEventSet::getSingletonPtr();
+    return !global || global->d_events.empty();
+}
 
 }  // namespace ZGUI

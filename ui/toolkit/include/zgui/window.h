@@ -318,13 +318,14 @@ public:
     void setHorizontalAlignment(int alignment);
     void setVerticalAlignment(int alignment);
 
-    Rect getUnclippedOuterRect() const;
-    Rect getUnclippedInnerRect() const;
+    // Cached: read by every frame and every layout, computed again only after a change.
+    Rect getUnclippedOuterRect() const { return cachedRect(R_Outer); }
+    Rect getUnclippedInnerRect() const { return cachedRect(R_Inner); }
     Rect getUnclippedRect(bool inner) const { return inner ? getUnclippedInnerRect() : getUnclippedOuterRect(); }
-    Rect getOuterRectClipper() const;
-    Rect getInnerRectClipper() const;
+    Rect getOuterRectClipper() const { return cachedRect(R_OuterClipper); }
+    Rect getInnerRectClipper() const { return cachedRect(R_InnerClipper); }
     Rect getClipRect(bool nonClient = false) const { return nonClient ? getOuterRectClipper() : getInnerRectClipper(); }
-    Rect getHitTestRect() const;
+    Rect getHitTestRect() const { return cachedRect(R_HitTest); }
     // The screen position of the top-left corner.
     Vector2 getScreenPosition() const;
 
@@ -644,11 +645,18 @@ protected:
 
     void setFlag(Flag f, bool on) {
         if (f == WF_Visible && testFlag(WF_Visible) != on) ++ms_visibilityEpoch;
+        if ((f == WF_Enabled || f == WF_InheritsDisable || f == WF_InheritsAlpha) && testFlag(f) != on)
+            ++ms_inheritedEpoch;
         if (on) {
             d_flags |= (1u << f);
         } else {
             d_flags &= ~(1u << f);
         }
+    }
+    // The own alpha without its handlers: what the descendants inherit is looked at again.
+    void writeAlpha(float alpha) {
+        d_alpha = alpha;
+        ++ms_inheritedEpoch;
     }
     void setParent(Window* parent);
     // Moves the rendering windows of the subtree that belong to no nearer surface onto `to`.
@@ -693,6 +701,7 @@ protected:
     // buffers again at the next frame; nothing kept is dropped.
     void markForRedraw(bool recursive);
     void markSubtreeForRedraw(bool recursive);
+    void markDescendantForRedraw();
     // Asks the memory for the lines of `w` that the frame's walks read, ahead of the visit: the
     // windows of a large tree lie scattered, and each waited for in turn costs a frame more than
     // its share.
@@ -704,6 +713,10 @@ protected:
     // The window renderer draws the look, or sends again what it drew last time when nothing it
     // depends on changed since; `outer` and `clip` are the window's rect and its buffer's clip.
     void renderLook(const Rect& outer, const Rect& clip);
+    // The part of renderLook past a kept look still current: the whole key built and compared,
+    // the look drawn anew where it does not match. Kept apart so the common replay stays light.
+    [[gnu::noinline]] void renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch,
+                                           uint32_t looks);
     void dropKeptImagery();
     // Something in this window changed that a frame must look at: this window and its ancestors
     // lose their clean mark. `toRoot` goes on past ancestors already marked, for windows that
@@ -718,8 +731,13 @@ protected:
     bool isNoRedrawInherited() const;
     Rect getParentClipIntersection(const Rect& rect) const;
     Rect getReferenceRect() const;
+    // Whether re-applying the area against the parent's new size would leave the window's
+    // unclipped rects as they are: a size and an offset in pixels alone from a reference corner
+    // that stayed where it was.
+    bool keepsPixelAreaInParent() const;
     Rect getDisplayRect() const;
-    void fireWindowEvent(int id, WindowEventArgs& e) { fireEvent(id, e); }
+    // A layout fires two events in every window it reaches; most have no subscriber anywhere.
+    void fireWindowEvent(int id, WindowEventArgs& e);
 
     // Read by every frame's walk of the tree: kept together and starting a cache line, so that a
     // frame touches two lines of each window besides its first.
@@ -805,12 +823,18 @@ private:
     // Counts changes of any window's own visibility or parent, so that the update walk can hand
     // each child its parent's visibility and ask isVisible() again only after such a change.
     static uint ms_visibilityEpoch;
+    // Counts changes of any window's own alpha, enabled state, inheriting settings, scale or
+    // parent: while it stands still, every window's effective alpha, disabled state and scale do.
+    static uint ms_inheritedEpoch;
     void updateTree(float elapsed, bool parentVisible, uint epoch);
     // Takes `gone` out of the chain of old captures (it is being destroyed or takes the capture).
     static void unlinkOldCapture(Window* gone);
     // Drops this window's old capture and every one remembered behind it.
     void forgetOldCaptures();
     enum RectIndex { R_Outer, R_Inner, R_OuterClipper, R_InnerClipper, R_HitTest };
+    Rect cachedRect(int index) const { return d_rectValid[index] ? d_rects[index] : computeRect(index); }
+    // Computes the rect `index` and caches it.
+    Rect computeRect(int index) const;
     static PropertyMap::const_iterator& classPropertyIter();
 };
 
