@@ -26,6 +26,13 @@ class WindowTest : public zgui_test::RenderingSystemFixture {
 protected:
     WindowManager& wm() { return WindowManager::getSingleton(); }
     Window* make(const char* name, const char* type = "DefaultWindow") { return wm().createWindow(type, name); }
+    // A sheet over the whole display, shown.
+    Window* makeSheet() {
+        Window* sheet = make("Sheet");
+        sheet->setArea(UDim(0, 0), UDim(0, 0), UDim(1, 0), UDim(1, 0));
+        d_system->setGUISheet(sheet);
+        return sheet;
+    }
     std::vector<std::string> drawOrder(const Window* parent) {
         std::vector<std::string> names;
         for (Window* w : parent->getDrawList()) names.push_back(w->getName().c_str());
@@ -319,9 +326,7 @@ TEST_F(WindowTest, MouseCursorStaysOnTheDisplay) {
 // A display-size change tells every window, whether or not its own area moved: the handlers run
 // and the events fire; a window that kept its area still takes the clip its parent now gives.
 TEST_F(WindowTest, ADisplaySizeChangeTellsEveryWindowAndEachTakesItsNewClip) {
-    Window* sheet = make("Sheet");
-    sheet->setArea(UDim(0, 0), UDim(0, 0), UDim(1, 0), UDim(1, 0));
-    d_system->setGUISheet(sheet);
+    Window* sheet = makeSheet();
     Window* fixed = make("Fixed");
     fixed->setArea(UDim(0, 700), UDim(0, 20), UDim(0, 200), UDim(0, 50));
     sheet->addChildWindow(fixed);
@@ -379,9 +384,7 @@ TEST_F(WindowTest, ADisplaySizeChangeTellsEveryWindowAndEachTakesItsNewClip) {
 
 // A window nobody subscribed to still reaches the global set's subscribers.
 TEST_F(WindowTest, TheGlobalSetSeesTheLayoutEventsOfAWindowWithoutSubscribers) {
-    Window* sheet = make("Sheet");
-    sheet->setArea(UDim(0, 0), UDim(0, 0), UDim(1, 0), UDim(1, 0));
-    d_system->setGUISheet(sheet);
+    Window* sheet = makeSheet();
     Window* fixed = make("Fixed");
     fixed->setArea(UDim(0, 10), UDim(0, 20), UDim(0, 30), UDim(0, 40));
     sheet->addChildWindow(fixed);
