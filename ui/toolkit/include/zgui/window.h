@@ -694,6 +694,8 @@ protected:
     // `skipClean`: subtrees whose windows would each only refresh an unchanged transform are
     // passed over.
     void renderSubtree(bool prepareOnly, bool skipClean);
+    // The children's part of renderSubtree; true when a child's subtree is left dirty.
+    [[gnu::noinline]] bool renderChildren(bool prepareOnly, bool skipClean);
     // Draws the subtree after the rest of each pass (AF_DrawnLast) or back in its place; either
     // way every buffer is sent again, in the new order.
     void setDrawnLast(bool setting);
