@@ -207,7 +207,7 @@ void Window::drawSelf(bool prepareOnly) {
         d_geometry->updateTransform();
 }
 
-void Window::renderLook(const Rect& outer, const Rect& clip) {
+inline void Window::renderLook(const Rect& outer, const Rect& clip) {
     if (!d_windowRenderer->keepsImagery()) {
         d_windowRenderer->render();
         return;
