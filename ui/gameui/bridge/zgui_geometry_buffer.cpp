@@ -155,7 +155,12 @@ void SZGUIGeometryBuffer::setActiveTexture(Texture* texture, int)
     m_pActiveTexture = texture;
     SZGUITextureBase* own = m_pRenderer ? m_pRenderer->ownTexture(texture) : dynamic_cast<SZGUITextureBase*>(texture);
     m_nActiveHandle = own ? own->getHandle() : SUI_NO_TEXTURE;
-    if (own) own->restore(m_pRenderer);
+    if (!own) return;
+    // The plain texture's kind is its final type: no virtual call for the usual case.
+    if (own->getKind() == SZGUITextureBase::KIND_TEXTURE)
+        static_cast<SZGUITexture*>(own)->restore(m_pRenderer);
+    else
+        own->restore(m_pRenderer);
 }
 
 void SZGUIGeometryBuffer::reset()
