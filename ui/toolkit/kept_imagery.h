@@ -48,7 +48,7 @@ struct KeptImagery {
         return valid && inheritedEpoch == epoch && key.renderer == renderer && key.looks == looks &&
                key.resources == s_resources && sameBits(key.outer, outer) && sameBits(key.clip, clip);
     }
-    // Two rects byte for byte, in two words each wherever the compiler puts it.
+    // Two rects byte for byte as two words each: inlined into the redraw, it calls no memcmp.
     static bool sameBits(const Rect& a, const Rect& b) {
         uint64_t x[2], y[2];
         std::memcpy(x, &a, sizeof(x));

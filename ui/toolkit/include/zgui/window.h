@@ -714,6 +714,7 @@ protected:
     static void visitPrefetching(const std::vector<Window*>& windows, bool buffers, Visit&& visit);
     // The window renderer draws the look, or sends again what it drew last time when nothing it
     // depends on changed since; `outer` and `clip` are the window's rect and its buffer's clip.
+    // Inlined: the replay is what nearly every full redraw of a window does.
     [[gnu::always_inline]] inline void renderLook(const Rect& outer, const Rect& clip);
     // The part of renderLook past a kept look still current: the whole key built and compared,
     // the look drawn anew where it does not match. Kept apart so the common replay stays light.
