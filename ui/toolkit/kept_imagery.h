@@ -34,6 +34,7 @@ struct KeptImagery {
         bool sameBytes(const Key& o) const { return std::memcmp(this, &o, sizeof(Key)) == 0; }
     };
     static_assert(sizeof(Key) == 64, "a key has no padding");
+    static_assert(sizeof(Rect) == 16, "a rect is two words");
     // Whether what was kept under `key` is what a look would draw under `now`: the same key, or
     // one whose clip differs only where nothing drawn reached.
     bool matches(const Key& now) const { return key.sameBytes(now) || matchesOtherwise(now); }
@@ -45,8 +46,14 @@ struct KeptImagery {
     bool stillMatches(uint32_t epoch, const WindowRenderer* renderer, uint32_t looks, const Rect& outer,
                       const Rect& clip) const {
         return valid && inheritedEpoch == epoch && key.renderer == renderer && key.looks == looks &&
-               key.resources == s_resources && std::memcmp(&key.outer, &outer, sizeof(Rect)) == 0 &&
-               std::memcmp(&key.clip, &clip, sizeof(Rect)) == 0;
+               key.resources == s_resources && sameBits(key.outer, outer) && sameBits(key.clip, clip);
+    }
+    // Two rects byte for byte as two words each: inlined into the redraw, it calls no memcmp.
+    static bool sameBits(const Rect& a, const Rect& b) {
+        uint64_t x[2], y[2];
+        std::memcpy(x, &a, sizeof(x));
+        std::memcpy(y, &b, sizeof(y));
+        return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
     }
     // Sends the kept calls again into `buffer`, which the caller has just reset.
     void replay(GeometryBuffer& buffer) const { buffer.appendCalls(ops.data(), ops.size(), vertices.data()); }

@@ -181,9 +181,7 @@ void ResHook::addImages(const ResHook& other) {
     for (const auto& kv : other.d_images) addImage(kv.second.image);
 }
 
-void ResHook::clear() {
-    // Every buffer is reset at each of its redraws; most hold no glyph.
-    if (d_images.empty()) return;
+void ResHook::releaseAll() {
     std::map<const Image*, ImageInfo> old;
     old.swap(d_images);
     for (const auto& kv : old) kv.second.image->releaseUse(kv.second.refCount);

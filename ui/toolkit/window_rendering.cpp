@@ -72,7 +72,9 @@ void Window::markDescendantForRedraw() {
     d_needsRedraw = true;
     setFlag(WF_UIEffectsDirty, true);
     d_subtreeDirty = true;
-    visitPrefetching(d_children, false, [](Window* child) { child->markDescendantForRedraw(); });
+    // Most windows are leaves: no walk to set up.
+    if (!d_children.empty())
+        visitPrefetching(d_children, false, [](Window* child) { child->markDescendantForRedraw(); });
 }
 
 void Window::prefetchWalked(const Window* w) {
@@ -149,6 +151,16 @@ void Window::renderSubtree(bool prepareOnly, bool skipClean) {
         else
             setFlag(WF_UIEffectsDirty, false);
     }
+    // Most windows are leaves: their visit stays short.
+    const bool childDirty = !d_drawList.empty() && renderChildren(prepareOnly, skipClean);
+    endDrawSelf();
+    // A culled window empties its buffer every frame, a surface is asked every frame: never clean.
+    if (settle && (childDirty || d_needsRedraw || d_surface || (d_geometry && testFlag(WF_Culled)) ||
+                   testFlag(WF_UIEffectsDirty) || (d_actionFlags & (1u << AF_RenderSettingsDirty))))
+        d_subtreeDirty = true;
+}
+
+bool Window::renderChildren(bool prepareOnly, bool skipClean) {
     bool childDirty = false;
     visitPrefetching(d_drawList, true, [&](Window* child) {
         if (!child) {
@@ -163,11 +175,7 @@ void Window::renderSubtree(bool prepareOnly, bool skipClean) {
             childDirty = childDirty || child->d_subtreeDirty;
         }
     });
-    endDrawSelf();
-    // A culled window empties its buffer every frame, a surface is asked every frame: never clean.
-    if (settle && (childDirty || d_needsRedraw || d_surface || (d_geometry && testFlag(WF_Culled)) ||
-                   testFlag(WF_UIEffectsDirty) || (d_actionFlags & (1u << AF_RenderSettingsDirty))))
-        d_subtreeDirty = true;
+    return childDirty;
 }
 
 void Window::drawSelf(bool prepareOnly) {
@@ -199,7 +207,7 @@ void Window::drawSelf(bool prepareOnly) {
         d_geometry->updateTransform();
 }
 
-void Window::renderLook(const Rect& outer, const Rect& clip) {
+inline void Window::renderLook(const Rect& outer, const Rect& clip) {
     if (!d_windowRenderer->keepsImagery()) {
         d_windowRenderer->render();
         return;

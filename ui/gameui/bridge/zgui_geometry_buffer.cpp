@@ -117,12 +117,12 @@ void SZGUIGeometryBuffer::appendGeometry(const Vertex* vbuff, uint vertex_count,
     r.nBufferID = m_nBufferId;
     r.nTexture = m_nActiveHandle;
     r.nGray = uint32_t(renderFlag);
-    for (uint first = 0; first < vertex_count; first += SUiVertexRecord::MAX_VERTICES) {
-        const uint n = vertex_count - first < uint(SUiVertexRecord::MAX_VERTICES) ? vertex_count - first
-                                                                                  : uint(SUiVertexRecord::MAX_VERTICES);
-        const Vertex* in = vbuff + first;
-        for (uint i = 0; i < n; ++i) PackVertex(in[i], in[i].position.d_x, in[i].position.d_y, r.Vertices[i]);
-        r.nCount = n;
+    const Vertex* const end = vbuff + vertex_count;
+    for (const Vertex* in = vbuff; in != end;) {
+        const Vertex* const stop = end - in > SUiVertexRecord::MAX_VERTICES ? in + SUiVertexRecord::MAX_VERTICES : end;
+        _SUiVertex* out = r.Vertices;
+        for (; in != stop; ++in, ++out) PackVertex(*in, in->position.d_x, in->position.d_y, *out);
+        r.nCount = uint32_t(out - r.Vertices);
         if (e) e->AddBatchRenderData(&r);
     }
     m_nHasGeometry = 1;
@@ -155,7 +155,12 @@ void SZGUIGeometryBuffer::setActiveTexture(Texture* texture, int)
     m_pActiveTexture = texture;
     SZGUITextureBase* own = m_pRenderer ? m_pRenderer->ownTexture(texture) : dynamic_cast<SZGUITextureBase*>(texture);
     m_nActiveHandle = own ? own->getHandle() : SUI_NO_TEXTURE;
-    if (own) own->restore(m_pRenderer);
+    if (!own) return;
+    // The plain texture's kind is its final type: no virtual call for the usual case.
+    if (own->getKind() == SZGUITextureBase::KIND_TEXTURE)
+        static_cast<SZGUITexture*>(own)->restore(m_pRenderer);
+    else
+        own->restore(m_pRenderer);
 }
 
 void SZGUIGeometryBuffer::reset()

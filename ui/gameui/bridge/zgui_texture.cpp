@@ -163,10 +163,10 @@ void SZGUITexture::setRenderParam(const int32_t* words)
     if (IUiRenderer* e = engine()) e->Reserved7(int32_t(getHandle()));
 }
 
-void SZGUITexture::restore(SZGUIRenderer*)
+void SZGUITexture::remake()
 {
     IUiRenderer* e = engine();
-    if (m_nEngineReady != 0 || !e) return;
+    if (!e) return;
     if (m_bFontPage) {
         e->CreateFontTexture(getHandle());
         m_nEngineReady = 1;

@@ -38,7 +38,7 @@ private:
     uint32_t m_nHandle;
 };
 
-class SZGUITexture : public SZGUITextureBase {
+class SZGUITexture final : public SZGUITextureBase {
 public:
     enum { RENDER_STATE_WORDS = 10 };
 
@@ -60,7 +60,11 @@ public:
     void setAlphaBlend(bool blend, uint alphaTestValue) override;
     bool testTransparent(uint x, uint y) override;
     uint getMemoryUsage() const override;
-    void restore(SZGUIRenderer* renderer) override;
+    // Called for every kept draw that names the texture: the ready check stays inline.
+    void restore(SZGUIRenderer*) override
+    {
+        if (m_nEngineReady == 0) remake();
+    }
     void invalidate() override;
 
     // Made empty at a size: plain, or a render target.
@@ -80,6 +84,8 @@ public:
 
 private:
     IUiRenderer* engine() const;
+    // Makes the engine side again when the engine is there.
+    void remake();
     // Logs the first refused creation of this texture.
     void noteCreation(int32_t answer, const char* what);
 

@@ -142,6 +142,18 @@ TEST_F(BridgeTextureTest, AnAnimationTextureRefusedOnceIsMadeAtItsNextRestoreAnd
     EXPECT_EQ(m_Engine.CountFor("DestroyTexture", handle), 0u) << "the engine keeps what it produces";
 }
 
+TEST_F(BridgeTextureTest, ABufferTakingARefusedAnimationTextureAsksTheEngineOnceMore)
+{
+    m_Engine.m_CreateTextureAnswers["hero_view"] = 0;
+    auto& t = static_cast<ZGUI::SZGUIAnimationTexture&>(m_Renderer.createAnimationTexture("hero_view"));
+    m_Engine.m_CreateTextureAnswers.clear();
+    auto& b = static_cast<ZGUI::SZGUIGeometryBuffer&>(m_Renderer.createGeometryBuffer());
+    for (int i = 0; i < 2; ++i) b.setActiveTexture(&t, 0);
+    EXPECT_EQ(t.getEngineAnswer(), 1);
+    EXPECT_EQ(m_Engine.CountFor("CreateTexture", t.getHandle()), 2u);
+    EXPECT_EQ(b.getActiveTexture(), &t);
+}
+
 TEST_F(BridgeTextureTest, TenThousandLiveTexturesAndBuffersHaveDistinctIds)
 {
     m_Engine.m_bKeepRecords = false;

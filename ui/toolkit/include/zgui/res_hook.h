@@ -28,13 +28,18 @@ public:
     // Images that are not glyphs are not recorded.
     void addImage(const Image* image);
     void addImages(const ResHook& other);
-    void clear();
+    // Every buffer is reset at each of its redraws; most hold no glyph.
+    void clear() {
+        if (!d_images.empty()) releaseAll();
+    }
     uint getMemoryUsage() const { return uint(24 * d_images.size() + 24); }
     size_t size() const { return d_images.size(); }
     // Null when the image is not recorded.
     const ImageInfo* find(const Image* image) const;
 
 private:
+    void releaseAll();
+
     std::map<const Image*, ImageInfo> d_images;
 };
 

@@ -694,6 +694,8 @@ protected:
     // `skipClean`: subtrees whose windows would each only refresh an unchanged transform are
     // passed over.
     void renderSubtree(bool prepareOnly, bool skipClean);
+    // The children's part of renderSubtree; true when a child's subtree is left dirty.
+    [[gnu::noinline]] bool renderChildren(bool prepareOnly, bool skipClean);
     // Draws the subtree after the rest of each pass (AF_DrawnLast) or back in its place; either
     // way every buffer is sent again, in the new order.
     void setDrawnLast(bool setting);
@@ -712,7 +714,8 @@ protected:
     static void visitPrefetching(const std::vector<Window*>& windows, bool buffers, Visit&& visit);
     // The window renderer draws the look, or sends again what it drew last time when nothing it
     // depends on changed since; `outer` and `clip` are the window's rect and its buffer's clip.
-    void renderLook(const Rect& outer, const Rect& clip);
+    // Inlined: the replay is what nearly every full redraw of a window does.
+    [[gnu::always_inline]] inline void renderLook(const Rect& outer, const Rect& clip);
     // The part of renderLook past a kept look still current: the whole key built and compared,
     // the look drawn anew where it does not match. Kept apart so the common replay stays light.
     [[gnu::noinline]] void renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch,
