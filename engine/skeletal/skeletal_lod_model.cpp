@@ -46,13 +46,6 @@ int CompareBatchTriangles(const void* a, const void* b)
     return 0;
 }
 
-int CompareU32(const void* a, const void* b)
-{
-    const uint32_t x = *static_cast<const uint32_t*>(a);
-    const uint32_t y = *static_cast<const uint32_t*>(b);
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
-
 // ---- Body ----------------------------------------------------------------------------------------
 
 namespace {
@@ -360,7 +353,8 @@ bool SSkeletalMeshLODModel::ConvertLegacyGeometry()
             return;
         SHWSkinningVertexStream* s = new SHWSkinningVertexStream;
         s->m_BonePalette = batchBones;
-        std::qsort(s->m_BonePalette.data(), s->m_BonePalette.size(), sizeof(uint32_t), CompareU32);
+        // A batch whose vertices have no influences has an empty palette.
+        std::sort(s->m_BonePalette.begin(), s->m_BonePalette.end());
         for (uint32_t src : batchVerts) {
             const STHWVert& w = verts[src];
             SHWSkeletalVertex out{};

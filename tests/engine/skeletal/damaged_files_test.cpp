@@ -191,3 +191,20 @@ TEST(SkeletalDamagedFilesTest, OldGeometryOutsideItsArraysIsRefused)
     EXPECT_FALSE(model.ConvertLegacyGeometry());
     SArClearFailure();
 }
+
+TEST(SkeletalDamagedFilesTest, OldGeometryWithoutInfluencesConvertsToAnEmptyPalette)
+{
+    std::vector<znvtest::LegacySection> sections = {{0, 3, 1}};
+    std::vector<znvtest::LegacyVertex> vertices(4);
+    const std::string lod = znvtest::LegacyLodBody(sections, vertices, {0, 1, 2});
+    SSkeletalMeshLODModel model;
+    SGMemArchive ar(lod.data(), static_cast<unsigned>(lod.size()), 309);
+    SArClearFailure();
+    model.Serialize(ar);
+    ASSERT_FALSE(SArFailed());
+    ASSERT_EQ(model.m_HWSections.size(), 1u);
+    ASSERT_EQ(model.m_HWSections[0].m_Streams.size(), 1u);
+    EXPECT_TRUE(model.m_HWSections[0].m_Streams[0]->m_BonePalette.empty());
+    EXPECT_EQ(model.m_HWSections[0].m_Streams[0]->GetArray().size(), 3u);
+    SArClearFailure();
+}
