@@ -120,6 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (Wm().isWindowPresent(name))
             Wm().destroyWindow(name);
     }
+    // A destroyed window is freed at the next render, which this target never runs.
+    Wm().cleanDeadPool();
     chat.ClearCachedMsg();
     // Search texts wait for a search that may never come.
     chat.ClearSearchMsg();
