@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -94,15 +95,29 @@ void EntryFrame(znvtest::SampleWorldOnMesa& w)
 // between two frames at the client's display pace, where a read takes far less than a frame. A
 // frame run sooner would only update the scene, which the program does at its display pace whether
 // a map loads or not. The wait sleeps: a spinning wait would count as the load's CPU.
+// The CPU time this thread spent in those waits (their sleeps cost the engine thread CPU on
+// some machines, as a client's own sleep between two frames does, loading or not).
+uint64_t g_WaitCpuNs = 0;
+
+uint64_t ThreadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+}
+
 void AwaitCompletion(SFileAsynLoader* loader)
 {
     if (!loader) return;
     SThreadParamData& done = loader->GetCompletionRing();
+    uint64_t start = 0;
     for (int i = 0; i < 100000; ++i) {
         const size_t pending = loader->PendingLoads();
-        if (pending == 0 || done.GetWrittenCount() - done.GetReadCount() >= pending) return;
+        if (pending == 0 || done.GetWrittenCount() - done.GetReadCount() >= pending) break;
+        if (start == 0) start = ThreadCpuNs();
         std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
+    if (start != 0) g_WaitCpuNs += ThreadCpuNs() - start;
 }
 
 // Runs frames until two pass in a row in which the loader neither started nor ended a load, with
@@ -288,11 +303,12 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
         return;
     }
     w.Graphic()->EnableRender(0);
-    uint64_t frames = 0;
+    uint64_t frames = 0, waitNs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         UnloadMap(w);
         g_EntryFrames = 0;
+        g_WaitCpuNs = 0;
         state.ResumeTiming();
         if (!LoadMap(w)) {
             state.SkipWithError("the map did not load");
@@ -300,8 +316,12 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
         }
         if (firstDraw) MakeFirstDrawNormals(w);
         frames += g_EntryFrames;
+        waitNs += g_WaitCpuNs;
     }
-    state.counters["frames"] = double(frames) / double(std::max<int64_t>(1, int64_t(state.iterations())));
+    const double loads = double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["frames"] = double(frames) / loads;
+    // Of the load's CPU, what the engine thread spent waiting between its frames.
+    state.counters["wait_cpu_us"] = double(waitNs) / 1000.0 / loads;
     state.counters["files"] = double(files.size());
     state.counters["bytes"] = double(FileBytes(files));
     w.Graphic()->SwitchMap(SampleWorld::kMap);
@@ -349,12 +369,14 @@ void MeasureFirstEntry(benchmark::State& state)
     size_t held = 0;
     uint64_t frames = 0;
     uint64_t drawn = 0;
+    uint64_t waitNs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         UnloadMap(w);
         held = std::max(held, g_HeldAfterPurge);
         g_EntryFrames = 0;
         g_EntryDrawnFrames = 0;
+        g_WaitCpuNs = 0;
         state.ResumeTiming();
         if (!EnterMap(w, Entry::FirstEntry)) {
             state.SkipWithError("the map did not load");
@@ -362,12 +384,14 @@ void MeasureFirstEntry(benchmark::State& state)
         }
         frames += g_EntryFrames;
         drawn += g_EntryDrawnFrames;
+        waitNs += g_WaitCpuNs;
     }
     // On the software renderer the drawn frames are most of an entry: while the loads that a map
     // switch throttles come in, every frame draws.
     const double iterations = double(std::max<int64_t>(1, int64_t(state.iterations())));
     state.counters["frames"] = double(frames) / iterations;
     state.counters["drawn"] = double(drawn) / iterations;
+    state.counters["wait_cpu_us"] = double(waitNs) / 1000.0 / iterations;
     state.counters["files"] = double(files.size());
     state.counters["bytes"] = double(FileBytes(files));
     state.counters["held_after_purge"] = double(held);

@@ -120,22 +120,32 @@ void BM_FullRedrawAfterDisplaySizeChange(benchmark::State& state)
 }
 BENCHMARK(BM_FullRedrawAfterDisplaySizeChange)->Unit(benchmark::kMicrosecond);
 
-// A window opened over the 200: the frame that shows it. Closing it again is not counted.
+// A window opened over the 200: the frame that shows it. Closing it again is not counted. The
+// windows close a batch at a time: pausing the clock costs more than a tenth of what it stops, so
+// pausing after every window would count the pauses; a batch's windows add up to 8 % more windows
+// the later frames walk, which counts against the frame.
 void BM_FullRedrawAfterNewWindow(benchmark::State& state)
 {
+    constexpr int kBatch = 32;
     StaticUi& ui = Ui();
     ZGUI::Window* sheet = ZGUI::System::getSingleton().getGUISheet();
     ZGUI::WindowManager& windows = ZGUI::WindowManager::getSingleton();
     uint64_t sent = 0;
-    for (auto _ : state) {
-        ZGUI::Window* w = windows.createWindow("Znv/Panel", "");
-        w->setArea(ZGUI::UDim(0, 100), ZGUI::UDim(0, 100), ZGUI::UDim(0, 300), ZGUI::UDim(0, 200));
-        sheet->addChildWindow(w);
-        const uint64_t before = ui.engine.m_nVertices;
-        ui.mgr->Render();
-        sent += ui.engine.m_nVertices - before;
+    std::vector<ZGUI::Window*> opened;
+    opened.reserve(kBatch);
+    while (state.KeepRunningBatch(kBatch)) {
+        for (int i = 0; i < kBatch; ++i) {
+            ZGUI::Window* w = windows.createWindow("Znv/Panel", "");
+            w->setArea(ZGUI::UDim(0, 100 + float(i)), ZGUI::UDim(0, 100), ZGUI::UDim(0, 300), ZGUI::UDim(0, 200));
+            sheet->addChildWindow(w);
+            const uint64_t before = ui.engine.m_nVertices;
+            ui.mgr->Render();
+            sent += ui.engine.m_nVertices - before;
+            opened.push_back(w);
+        }
         state.PauseTiming();
-        windows.destroyWindow(w);
+        for (ZGUI::Window* w : opened) windows.destroyWindow(w);
+        opened.clear();
         ui.mgr->Render();
         state.ResumeTiming();
     }
