@@ -685,7 +685,9 @@ TEST_F(SampleWorldGlTest, TheBraziersSparksAreBornAtTheCornersOfItsTop)
     SEffect* sparks = static_cast<SEffect*>(made);
     ASSERT_TRUE(sparks->IsLoaded());
     ASSERT_EQ(sparks->GetEmitterCount(), 1);
-    // Every spark alive over some frames, each born at a corner of the top.
+    // Every spark alive over some frames, each born at a corner of the top. Their green is counted
+    // over all the frames: the sparks born at random, a single frame shows from under 40 pixels
+    // of it to over 100.
     const float top = 50.0f;
     int seen = 0, green = 0;
     for (int frame = 0; frame < 25; ++frame) {
@@ -698,10 +700,10 @@ TEST_F(SampleWorldGlTest, TheBraziersSparksAreBornAtTheCornersOfItsTop)
             EXPECT_NEAR(std::min(std::fabs(at.x), std::fabs(at.x - top)), 0.0f, 0.5f) << at.x;
             EXPECT_NEAR(std::min(std::fabs(at.z), std::fabs(at.z - top)), 0.0f, 0.5f) << at.z;
         }
-        green = std::max(green, NearCount(20, 25, 50, 55, SampleWorld::kBrazierSparkColour, 40));
+        green += NearCount(20, 25, 50, 55, SampleWorld::kBrazierSparkColour, 40);
     }
     EXPECT_GE(seen, 10);
-    EXPECT_GE(green, 40);
+    EXPECT_GE(green, 250);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
