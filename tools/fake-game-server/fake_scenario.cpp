@@ -346,23 +346,29 @@ bool SFakeScenario::StepChat(int n)
 }
 
 // The role walks up to the Guide and talks to him; he offers a task in a dialogue; accepting it
-// adds the task.
+// adds the task. Put off ("Later"), the task is offered again each time the role talks to him.
 bool SFakeScenario::StepTask(int n)
 {
-    const size_t mark = m_Server.GetRecordCount();
-    if (!Await(n, "Dialg (the role talks to the Guide)", 0,
-               [](const SFakeRecord& r) {
-                   return NamedCall("Dialg")(r) && ArgNumber(r, 0, 0) == static_cast<int64_t>(kFakeNpcId);
-               },
-               nullptr) ||
-        !Send(n, SFakeDialogTarget(kFakeNpcId), "Guide turns to the role") ||
-        !Send(n, SFakeTaskMark(kFakeNpcId, 1), "task mark on Guide") ||
-        !Send(n, SFakeTaskDialog(1, kFakeNpcId, "Bandits roam the meadow. Will you drive them off?", {"Accept", "Later"}),
-              "task " + std::to_string(kFakeTaskId) + " offered by Guide"))
+    const auto talk = [](const SFakeRecord& r) {
+        return NamedCall("Dialg")(r) && ArgNumber(r, 0, 0) == static_cast<int64_t>(kFakeNpcId);
+    };
+    const auto accepted = NamedCall("ReqRcvT");
+    size_t talked = 0;  // the index of the role's last talk to him
+    if (!Await(n, "Dialg (the role talks to the Guide)", 0, talk, nullptr, &talked))
         return false;
     SFakeRecord accept;
-    if (!Await(n, "ReqRcvT (the task accepted)", mark, NamedCall("ReqRcvT"), &accept))
-        return false;
+    for (;;) {
+        if (!Send(n, SFakeDialogTarget(kFakeNpcId), "Guide turns to the role") ||
+            !Send(n, SFakeTaskMark(kFakeNpcId, 1), "task mark on Guide") ||
+            !Send(n, SFakeTaskDialog(1, kFakeNpcId, "Bandits roam the meadow. Will you drive them off?", {"Accept", "Later"}),
+                  "task " + std::to_string(kFakeTaskId) + " offered by Guide"))
+            return false;
+        if (!Await(n, "ReqRcvT (the task accepted)", talked + 1,
+                   [&](const SFakeRecord& r) { return accepted(r) || talk(r); }, &accept, &talked))
+            return false;
+        if (accepted(accept))
+            break;
+    }
     int64_t task = ArgNumber(accept, 0, kFakeTaskId);
     if (task < 1 || task > 4096)
         task = kFakeTaskId;
@@ -441,7 +447,7 @@ bool SFakeScenario::Send(int n, const SFakeBytes& rec, const std::string& what)
 }
 
 bool SFakeScenario::Await(int n, const std::string& what, size_t mark,
-                          const std::function<bool(const SFakeRecord&)>& match, SFakeRecord* got)
+                          const std::function<bool(const SFakeRecord&)>& match, SFakeRecord* got, size_t* at)
 {
     Say(n, "waiting for " + what);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_WaitLimitMs);
@@ -470,6 +476,8 @@ bool SFakeScenario::Await(int n, const std::string& what, size_t mark,
     Say(n, "got " + SFakeDescribe(rec));
     if (got)
         *got = rec;
+    if (at)
+        *at = from;
     return true;
 }
 

@@ -87,9 +87,10 @@ private:
 
     void Say(int n, const std::string& text);
     bool Send(int n, const SFakeBytes& rec, const std::string& what);
-    // Waits for a record after mark that matches; writes the waiting and the got line.
+    // Waits for a record after mark that matches; writes the waiting and the got line. With at,
+    // the index of the record got.
     bool Await(int n, const std::string& what, size_t mark, const std::function<bool(const SFakeRecord&)>& match,
-               SFakeRecord* got);
+               SFakeRecord* got, size_t* at = nullptr);
     bool Pause(int ms);
 
     SFakeGameServer& m_Server;

@@ -195,20 +195,24 @@ std::string CalendarLook()
 // lies under it), a scrollbar at its right side and one of no height at its foot.
 std::string MailEditorLook()
 {
-    auto bar = [](const char* suffix, const char* area) {
+    // The bars share one look: the vertical one says so, or its thumb would travel sideways.
+    auto bar = [](const char* suffix, const char* area, bool vertical) {
         return std::string("    <Child type=\"ZGUI/Scrollbar\" nameSuffix=\"") + suffix +
-               "\" look=\"ZnvS/Scrollbar\" renderer=\"Theme/Scrollbar\">" + area + "</Child>\r\n";
+               "\" look=\"ZnvS/Scrollbar\" renderer=\"Theme/Scrollbar\">" + area +
+               (vertical ? "<Property name=\"VerticalScrollbar\" value=\"True\"/>" : "") + "</Child>\r\n";
     };
     return std::string("  <WidgetLook name=\"ZnvS/MailEditor\">\r\n") + State("Enabled", nullptr) +
            State("Disabled", nullptr) +
            bar("__auto_vscrollbar__",
                "<Area><Dim type=\"LeftEdge\"><UnifiedDim scale=\"1\" offset=\"-10\" type=\"Width\"/></Dim>"
                "<Dim type=\"TopEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"Width\"><AbsoluteDim value=\"10\"/></Dim>"
-               "<Dim type=\"Height\"><UnifiedDim scale=\"1\" type=\"Height\"/></Dim></Area>") +
+               "<Dim type=\"Height\"><UnifiedDim scale=\"1\" type=\"Height\"/></Dim></Area>",
+               true) +
            bar("__auto_hscrollbar__",
                "<Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"TopEdge\"><UnifiedDim "
                "scale=\"1\" type=\"Height\"/></Dim><Dim type=\"Width\"><UnifiedDim scale=\"1\" type=\"Width\"/></Dim>"
-               "<Dim type=\"Height\"><AbsoluteDim value=\"0\"/></Dim></Area>") +
+               "<Dim type=\"Height\"><AbsoluteDim value=\"0\"/></Dim></Area>",
+               false) +
            "  </WidgetLook>\r\n";
 }
 
@@ -745,8 +749,9 @@ SScreen MainUiLayout()
                               {{kTouchClick, "MainUI.OnCameraOpen"}},
                               {},
                               {}});
-    combo.kids.push_back(SWin{"AutoWindow", "__auto_droplist__", 0.52, 0.54, 0.61, 0.75, {}, {{kTouchUp, "MainUI.OnCameraChosen"}},
-                              {}, {}});
+    // The list hangs below the panel's foot, so the panel must not clip it.
+    combo.kids.push_back(SWin{"AutoWindow", "__auto_droplist__", 0.52, 0.54, 0.61, 0.75, {{"ClippedByParent", "False"}},
+                              {{kTouchUp, "MainUI.OnCameraChosen"}}, {}, {}});
     combo.kids.push_back(SWin{"AutoWindow", "__auto_button__", 0.61, 0.47, 0.61, 0.47, {}, {}, {}, {}});
     settings.kids.push_back(combo);
     w.push_back(settings);

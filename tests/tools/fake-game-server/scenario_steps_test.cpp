@@ -219,6 +219,27 @@ TEST_F(ScenarioSteps, StepsWaitForTheClientsRequests)
     EXPECT_EQ(m_World.GetLevel(), kFakeLevelGained);
 }
 
+// The task put off: the dialogue closed without an answer to the server, the role talks to the
+// Guide again and is offered the task again, each time, until he accepts it.
+TEST_F(ScenarioSteps, TheTaskPutOffIsOfferedAgainWhenTheRoleTalksToTheGuideAgain)
+{
+    Play({"task", "level"});
+    Enter();
+    Bytes rec;
+    for (int talk = 0; talk < 3; ++talk) {
+        ASSERT_TRUE(m_Client.Send(NamedCall("Dialg", Value('u', kFakeNpcId))));
+        ASSERT_TRUE(m_Client.Until(Category(115, 3), &rec)) << talk;
+        EXPECT_TRUE(Quiet(Category(115, 3))) << "one offer for talk " << talk;
+    }
+    EXPECT_TRUE(Quiet(Category(115, 7)));
+    ASSERT_TRUE(m_Client.Send(NamedCall("ReqRcvT", Concat({Value('u', 1), Value('u', 0), Value('u', 0)}))));
+    ASSERT_TRUE(m_Client.Until(Category(115, 7), &rec));
+    EXPECT_EQ(SLoadLe32(rec.data() + 2), kFakeTaskId);
+    ASSERT_TRUE(m_Client.Until(Category(73), &rec));
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
 // An await step: the next step comes once the client made the named call, and only a call made
 // after the step before ended counts.
 TEST_F(ScenarioSteps, AwaitWaitsForTheNamedCallAfterTheStepBefore)

@@ -9,7 +9,9 @@
 
 #include "tests/ui/gameui/gl/ui_gl_fixture.h"
 #include "tools/sample-data/sample_data.h"
+#include "ui/gameui/widgets/multi_line_editor.h"
 #include "ui/gameui/widgets/table.h"
+#include "zgui/input_event.h"
 #include "ui/gameui/widgets/tooltip.h"
 
 namespace {
@@ -44,6 +46,16 @@ protected:
     {
         ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
         return wm.isWindowPresent(name) ? wm.getWindow(name) : nullptr;
+    }
+    // A finger's tap on a window's middle: the press, a few frames of rest, the release.
+    void Tap(ZGUI::Window* w)
+    {
+        const ZGUI::Rect r = w->getUnclippedOuterRect();
+        const int x = int((r.d_left + r.d_right) / 2), y = int((r.d_top + r.d_bottom) / 2);
+        m_pMgr->TouchDown(4, x, y);
+        for (int i = 0; i < 3; ++i) m_pMgr->Update(0.05f);
+        m_pMgr->TouchClick(4, x, y);
+        m_pMgr->Update(0.05f);
     }
     // Every line the UI and the application logs hold.
     std::string Logs() const { return m_UiLog.GetString() + m_pRoot->Log(); }
@@ -202,6 +214,72 @@ TEST_F(SessionInterfaceGlTest, TheShopsWheelTurnsToTwoAndDrawsItsNumbersInsideIt
     };
     EXPECT_GT(gold(int(r.d_left), int(r.d_right)), 40) << "the numbers in the field";
     EXPECT_EQ(gold(int(r.d_right) + 1, std::min(uigltest::kWidth, int(r.d_right) + 80)), 0) << "none past its end";
+}
+
+// The camera's list, opened by a tap on its box, hangs below the settings panel's foot: it is drawn
+// there on its field, not cut off at the panel's edge.
+TEST_F(SessionInterfaceGlTest, TheCameraListOpensWholeBelowTheSettingsPanel)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "local combo = MainUI.CameraCombo()\n"
+                                "for i, s in ipairs({'Slow', 'Normal', 'Fast'}) do\n"
+                                "  combo:addItem(ZGUI.CreateComboBoxItem(s, i, nil))\n"
+                                "end\n"
+                                "UiKit.Show('mu_settings', true)\n"
+                                "Rows = MainUI.CameraCombo():getItemCount()\n");
+    EXPECT_EQ(Global("Rows"), 3) << Logs();
+    ZGUI::Window* panel = Win("mu_settings");
+    ZGUI::Window* box = Win("mu_camera__auto_editbox__");
+    ZGUI::Window* list = Win("mu_camera__auto_droplist__");
+    ASSERT_TRUE(panel && box && list) << Logs();
+    Tap(box);
+    ASSERT_TRUE(list->isVisible(false)) << Logs();
+    const plat::Frame frame = DrawFrame("ui_camera_list.png");
+    const ZGUI::Rect l = list->getUnclippedOuterRect();
+    const float foot = panel->getUnclippedOuterRect().d_bottom;
+    ASSERT_GT(l.d_bottom, foot + 40) << "the list reaches below the panel";
+    const ZGUI::Rect below(l.d_left + 2, foot + 2, l.d_right - 2, l.d_bottom - 2);
+    EXPECT_GT(Near(frame, below, "Field"), int(below.getWidth() * below.getHeight() / 2));
+}
+
+// A note longer than the mail's editor: the vertical bar's thumb follows the text, at the bar's foot
+// while the last line shows and back at its top once the caret climbed to the first line.
+TEST_F(SessionInterfaceGlTest, TheMailEditorsThumbFollowsTheTextDownAndUp)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nMainUI.OnMail()\n");
+    auto* editor = dynamic_cast<ZGUI::SMultiLineEditor*>(Win("mu_mail_body"));
+    ZGUI::Window* bar = Win("mu_mail_body__auto_vscrollbar__");
+    ZGUI::Window* thumb = Win("mu_mail_body__auto_vscrollbar____auto_thumb__");
+    ASSERT_TRUE(editor && bar && thumb) << Logs();
+    Tap(editor);
+    ASSERT_TRUE(editor->hasInputFocus()) << Logs();
+    for (int line = 0; line < 8; ++line) {
+        for (const char c : std::string("line ") + char('1' + line)) m_pMgr->InjectKeyInput(2, c);
+        if (line < 7) {
+            m_pMgr->InjectKeyInput(0, ZGUI::Key::Return);
+            m_pMgr->InjectKeyInput(1, ZGUI::Key::Return);
+        }
+        m_pMgr->Update(0.02f);
+    }
+    struct Case {
+        const char* where;
+        ZGUI::uint key;
+        bool atFoot;
+    };
+    const Case cases[] = {{"the last line typed", 0, true}, {"the caret on the first line", ZGUI::Key::ArrowUp, false}};
+    for (const Case& c : cases) {
+        for (int i = 0; c.key && i < 8; ++i) {
+            m_pMgr->InjectKeyInput(0, int32_t(c.key));
+            m_pMgr->InjectKeyInput(1, int32_t(c.key));
+        }
+        DrawFrame("ui_mail_thumb.png");
+        ASSERT_TRUE(bar->isVisible(false)) << c.where;
+        const ZGUI::Rect b = bar->getUnclippedOuterRect(), t = thumb->getUnclippedOuterRect();
+        EXPECT_LT(t.getHeight(), b.getHeight()) << c.where;
+        EXPECT_NEAR(c.atFoot ? t.d_bottom : t.d_top, c.atFoot ? b.d_bottom : b.d_top, 1.5f) << c.where;
+    }
 }
 
 }  // namespace
