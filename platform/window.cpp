@@ -11,6 +11,7 @@
 #include "platform/alert.h"
 #include "platform/application.h"
 #include "platform/window_x11.h"
+#include "system/time.h"
 
 namespace plat {
 
@@ -109,6 +110,8 @@ void DesktopWindow::Impl::Resized(int, int) {
 }
 
 void DesktopWindow::Impl::Poll() {
+    // Every event queued before this moment is taken in below.
+    SNoteInputTaken();
     if (view->IsFirstResponder() != textInput) {
         textInput = view->IsFirstResponder();
         if (textInput) SDL_StartTextInput();

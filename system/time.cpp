@@ -18,6 +18,8 @@ int64_t MonotonicMicros() {
 std::atomic<bool> g_TestClockSet{false};
 std::atomic<uint32_t> g_TestClockMs{0};
 std::atomic<uint64_t> g_TestClockReads{0};
+std::atomic<bool> g_InputTakenSet{false};
+std::atomic<uint32_t> g_InputTakenMs{0};
 
 }  // namespace
 
@@ -43,6 +45,19 @@ void SAdvanceTestMilliSecondes(uint32_t deltaMs) {
 void SClearTestMilliSecondes() { g_TestClockSet.store(false, std::memory_order_release); }
 
 uint64_t STestMilliSecondesReads() { return g_TestClockReads.load(std::memory_order_acquire); }
+
+void SNoteInputTaken() {
+    g_InputTakenMs.store(SGetMilliSecondes(), std::memory_order_release);
+    g_InputTakenSet.store(true, std::memory_order_release);
+}
+
+bool SGetInputTakenTime(uint32_t* ms) {
+    if (!g_InputTakenSet.load(std::memory_order_acquire)) return false;
+    if (ms) *ms = g_InputTakenMs.load(std::memory_order_acquire);
+    return true;
+}
+
+void SClearInputTaken() { g_InputTakenSet.store(false, std::memory_order_release); }
 
 int64_t SGetMicroSecondes() {
     static const int64_t base = MonotonicMicros();

@@ -19,6 +19,16 @@ void SClearTestMilliSecondes();
 // a thread has looked at the clock instead of sleeping. Any thread.
 uint64_t STestMilliSecondesReads();
 
+// The platform takes input in (touches, keys) at known moments: whatever a person did before the
+// last of them has been delivered, so a finger not seen lifted then was still down then. Work
+// that runs long after that moment (a slow frame) must not judge a finger by the time it ends.
+// SNoteInputTaken marks such a moment (SGetMilliSecondes of now); SGetInputTakenTime gives the
+// last one marked and true, or false when nothing marked one (input then comes in as it is
+// made, so now stands for it); SClearInputTaken forgets them (tests). Any thread.
+void SNoteInputTaken();
+bool SGetInputTakenTime(uint32_t* ms);
+void SClearInputTaken();
+
 // Microseconds since its own first call in the process, from the monotonic clock.
 int64_t SGetMicroSecondes();
 

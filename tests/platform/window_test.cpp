@@ -13,6 +13,7 @@
 
 #include "platform/alert.h"
 #include "platform/application.h"
+#include "system/time.h"
 #include "tests/support/provided.h"
 
 namespace {
@@ -122,6 +123,22 @@ TEST_F(DesktopInput, TheLeftButtonIsOneFingerOtherButtonsAndFreeMovesAreNothing)
     ASSERT_EQ(hands.touches.size(), 3u);
     EXPECT_FLOAT_EQ(hands.touches[0].x, 321.0f);
     EXPECT_FLOAT_EQ(hands.touches[0].y, 117.0f);
+}
+
+// The toolkit judges a held finger as far as input was taken in: each poll marks that moment
+// before it hands on what was queued.
+TEST_F(DesktopInput, APollMarksWhenInputWasTakenIn) {
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    SClearInputTaken();
+    uint32_t taken = 0;
+    ASSERT_FALSE(SGetInputTakenTime(&taken));
+    const uint32_t before = SGetMilliSecondes();
+    Push({Button(SDL_MOUSEBUTTONDOWN, 642, 234)});
+    EXPECT_EQ(hands.log, std::vector<std::string>{"began 1 642,234"});
+    ASSERT_TRUE(SGetInputTakenTime(&taken));
+    EXPECT_GE(int32_t(taken - before), 0);
+    EXPECT_GE(int32_t(SGetMilliSecondes() - taken), 0);
+    SClearInputTaken();
 }
 
 TEST_F(DesktopInput, KeysTypeIntoTheFocusedBoxAndEscapeTakesTheKeyboardDown) {

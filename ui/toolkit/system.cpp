@@ -425,7 +425,12 @@ bool System::injectTimePulse(float timeElapsed) {
     d_curTimeElapsed += timeElapsed;
     if (GlyphPageCache* glyphPages = GlyphPageCache::getSingletonPtr()) glyphPages->sweep();
     if (d_touchState == 1) {
-        const uint32_t heldMs = SGetMilliSecondes() - d_touchDownTime;
+        // Held as far as input was taken in: a lift still queued behind a slow frame is not
+        // seen yet, and the frame's length says nothing of the finger.
+        uint32_t seen = SGetMilliSecondes();
+        uint32_t taken = 0;
+        if (SGetInputTakenTime(&taken) && int32_t(seen - taken) > 0) seen = taken;
+        const int32_t heldMs = std::max<int32_t>(0, int32_t(seen - d_touchDownTime));
         d_longPressTimer = float(heldMs) / 1000.0f;
         if (heldMs >= 300) raiseLongPress();
     }

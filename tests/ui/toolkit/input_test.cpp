@@ -345,6 +345,53 @@ TEST_F(InputTest, AHoldCountsFromItsPressNotFromThePulses) {
     }
 }
 
+// Where the platform marks when it took input in, a hold counts only as far as that moment: a
+// frame that ran long after the press (the game's own work before the UI's pulse) may hold the
+// finger's lift in the queue, and must not make a long press of the tap.
+struct TakenCase {
+    const char* name;
+    // Per step: ms the clock advances, then 'n' (input taken in), 'p' (a pulse of that time)
+    // or 'u' (input taken in, and the finger lifts).
+    std::vector<std::pair<uint32_t, char>> steps;
+    std::vector<int> expected;
+};
+
+TEST_F(InputTest, AHoldCountsAsFarAsInputWasTakenIn) {
+    const std::vector<TakenCase> cases = {
+        {"a tap whose lift waited behind a slow frame", {{400, 'p'}, {5, 'u'}}, {EventTouchDown, EventTouchUp, EventTouchClick}},
+        {"a finger still down once input was taken in again", {{400, 'p'}, {5, 'n'}, {30, 'p'}, {5, 'u'}},
+         {EventTouchDown, EventTouchLongDown, EventTouchUp}},
+        {"a finger held through frames at pace", {{100, 'n'}, {1, 'p'}, {100, 'n'}, {1, 'p'}, {110, 'n'}, {1, 'p'}},
+         {EventTouchDown, EventTouchLongDown}},
+        {"held just short of the long press", {{290, 'n'}, {1, 'p'}, {100, 'p'}, {5, 'u'}},
+         {EventTouchDown, EventTouchUp, EventTouchClick}},
+    };
+    for (const TakenCase& c : cases) {
+        d_fired.clear();
+        watch(d_a, {EventTouchDown, EventTouchUp, EventTouchClick, EventTouchLongDown});
+        SNoteInputTaken();
+        d_system->injectTouchDown(1, 10, 10);
+        bool lifted = false;
+        for (const auto& step : c.steps) {
+            SAdvanceTestMilliSecondes(step.first);
+            if (step.second == 'p') {
+                d_system->injectTimePulse(float(step.first) / 1000.0f);
+                continue;
+            }
+            SNoteInputTaken();
+            if (step.second == 'u') {
+                d_system->injectTouchUp(1, 10, 10);
+                lifted = true;
+            }
+        }
+        EXPECT_EQ(firedIds(), c.expected) << c.name;
+        if (!lifted) d_system->injectTouchUp(1, 10, 10);
+        d_a->removeAllEvents();
+        SAdvanceTestMilliSecondes(1000);
+    }
+    SClearInputTaken();
+}
+
 TEST_F(InputTest, MoveBeyondFivePixelsCancelsTheLongPress) {
     watch(d_a, {EventTouchMove, EventTouchLongDown});
     d_system->injectTouchDown(1, 10, 10);
