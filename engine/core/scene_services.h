@@ -80,3 +80,19 @@ protected:
 // Engine thread only; null when no facade is installed.
 ISceneServices* SGetSceneServices();
 void SSetSceneServices(ISceneServices* services);
+
+// Installs scene services for a scope (a tool writing resources, a test); the previous ones come
+// back after.
+class SScopedSceneServices {
+public:
+    explicit SScopedSceneServices(ISceneServices* services) : m_pPrevious(SGetSceneServices())
+    {
+        SSetSceneServices(services);
+    }
+    ~SScopedSceneServices() { SSetSceneServices(m_pPrevious); }
+    SScopedSceneServices(const SScopedSceneServices&) = delete;
+    SScopedSceneServices& operator=(const SScopedSceneServices&) = delete;
+
+private:
+    ISceneServices* m_pPrevious;
+};

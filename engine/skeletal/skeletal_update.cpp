@@ -40,11 +40,16 @@ void SetBox(SSkeletalInstance* node, SBox box, const SMatrix4& m)
 void SSkeletalInstance::Update(float dt)
 {
     SSceneNode::Update(dt);
-    if (m_pMesh == nullptr)
+    const bool followsGround = (GetNodeFlags() & NODE_FLAG_LOGIC) != 0;
+    if (m_pMesh == nullptr) {
+        // Nothing to draw, yet the node stands where the game put it: a camera that focuses it
+        // (a fight's focus) must not find it at the world's origin.
+        if (!m_bIsAttachment && followsGround)
+            GroundPlacement(dt);
         return;
+    }
     SSkeletalMeshCFG* cfg = Config();
     const bool ready = m_pMesh->IsLoaded() && cfg && cfg->IsLoaded() && !(m_pAnimation && !m_pAnimation->IsLoaded());
-    const bool followsGround = (GetNodeFlags() & NODE_FLAG_LOGIC) != 0;
     if (!ready) {
         if (!m_bIsAttachment && followsGround) {
             GroundPlacement(dt);

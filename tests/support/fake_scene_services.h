@@ -56,18 +56,6 @@ public:
 
 // The process's scene services for its lifetime, as a started facade's Init sets its own; the
 // previous ones come back after.
-class ScopedSceneServices {
-public:
-    explicit ScopedSceneServices(ISceneServices* services) : m_pPrevious(SGetSceneServices())
-    {
-        SSetSceneServices(services);
-    }
-    ~ScopedSceneServices() { SSetSceneServices(m_pPrevious); }
-    ScopedSceneServices(const ScopedSceneServices&) = delete;
-    ScopedSceneServices& operator=(const ScopedSceneServices&) = delete;
-
-private:
-    ISceneServices* m_pPrevious;
-};
+using ScopedSceneServices = SScopedSceneServices;
 
 }  // namespace znvtest

@@ -187,6 +187,10 @@ struct SampleWorld {
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).
     static constexpr float kSize = 6400.0f;
     static constexpr int32_t kStartX = 3200, kStartY = 3200, kStartHeight = 0;
+    // Where the map's fights form (its spawn point "centre", logic x and y) and how far above it the
+    // fight's focus is raised: the fight's camera track is laid out around that point and played
+    // around wherever a fight's focus stands.
+    static constexpr int32_t kFightX = 3200, kFightY = 3600, kFightFocusRise = 100;
     // The level of detail of the meadow's outer ring of terrain tiles (its inner four: 0).
     static constexpr uint32_t kFarTileLod = 1;
     // The first stone (engine x and z from the map's centre, 120 units a side from the ground):

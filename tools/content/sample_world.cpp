@@ -15,6 +15,7 @@
 #include "base/crc32.h"
 #include "engine/core/camera_action.h"
 #include "engine/core/light.h"
+#include "engine/core/scene_services.h"
 #include "engine/core/volume.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_trigger.h"
@@ -1989,17 +1990,40 @@ SCameraKeyPoint* CameraKey(const SVector3& at, const SVector3& target, float sec
     return k;
 }
 
+// What a track's writer asks of the scene while no map is shown: the logic place of a point on a
+// flat map of `size` units, as WriteFlatNav lays out its navigation.
+class FlatNavServices : public ISceneServices {
+public:
+    explicit FlatNavServices(float size) : m_fSize(size) {}
+    SSceneNode* FindSceneNode(int32_t) override { return nullptr; }
+    void DestroySceneNode(int32_t) override {}
+    float GetDilatedFrameTime() override { return 0.0f; }
+    bool IsScenePaused() override { return false; }
+    int32_t GetFocusNodeID() override { return -1; }
+    SVector3 LogicToEnginePos(const SVector3& l) override { return SVector3(l.x, l.z, m_fSize - l.y); }
+    SVector3 EngineToLogicPosOrZero(const SVector3& e) override { return SVector3(e.x, m_fSize - e.z, e.y); }
+    float GetWorldScale() override { return 1.0f; }
+    SCamera* GetCamera() override { return nullptr; }
+    void NotifyClient(void (*)(int32_t, uintptr_t, const void*, int32_t), uintptr_t) override {}
+
+private:
+    float m_fSize;
+};
+
 }  // namespace
 
 bool WriteMapTracks(std::string* error)
 {
-    // The fight's camera: it holds high beside the fighting ground (around the map's spawn point,
-    // logic (3200, 3600)), the same view whenever a frame of the fight is looked at.
-    const float c = SampleWorld::kSize * 0.5f;
-    const SVector3 ground(c, 60.0f, SampleWorld::kSize - 3600.0f);
+    // The fight's camera: high beside and behind the fighting ground, looking at it. The combat
+    // camera plays it around the focus of each fight, the track's first key point placed as it
+    // stands here to the focus of a fight at the map's centre spawn; the track keeps that key's
+    // logic place through the meadow's navigation.
+    const SVector3 ground(float(SampleWorld::kFightX), 60.0f, SampleWorld::kSize - float(SampleWorld::kFightY));
+    FlatNavServices nav(SampleWorld::kSize);
+    SScopedSceneServices scoped(&nav);
     SCameraAction* fight = new SCameraAction;
     fight->SetName(SampleWorld::kFightTrack);
-    for (float seconds : {0.0f, 20.0f}) fight->AddKeyPoint(CameraKey(ground + SVector3(500, 400, 900), ground, seconds));
+    for (float seconds : {0.0f, 20.0f}) fight->AddKeyPoint(CameraKey(ground + SVector3(500, 450, 1050), ground, seconds));
     const std::string path = std::string("map/track/") + SampleWorld::kMap + ".Matinee";
     SGFileArchive archive(true, SRESOURCE_VERSION);
     bool ok = archive.Open(path.c_str());

@@ -619,7 +619,9 @@ bool WriteSessionData(const std::string& root)
                                     {{4, "2"}, {15, "1"}, {16, "centre"}, {90, "50"}, {92, "1"}}));
     ok = WriteText(root, "./settings/map/spawn/1.txt",
                    ZeroRowText(SMapSpawnCfgCreatorImp(),
-                               {{MSPAWN_X, "3200"}, {MSPAWN_Y, "3600"}, {MSPAWN_NAME, "centre"}})) && ok;
+                               {{MSPAWN_X, std::to_string(znvcontent::SampleWorld::kFightX)},
+                                {MSPAWN_Y, std::to_string(znvcontent::SampleWorld::kFightY)},
+                                {MSPAWN_NAME, "centre"}})) && ok;
     ok = EditTable(root + "/settings/npc/npctemplate.txt", "", "", 473) && ok;
     // The fight's focus character (template 348) wears a figure without a model file: a scene node
     // for the camera to look at, never drawn.
@@ -648,13 +650,19 @@ bool WriteSessionData(const std::string& root)
              {NPCDROP_ID, "1"}, {NPCDROP_METHORD, "1"}, {NPCDROP_EXP, "50"}, {NPCDROP_MONEY, "30"}})
         ok = EditTable(drops, "#" + std::to_string(cell.first), cell.second, 1) && ok;
     // Every camera row of the fight (the in-fight rows and the opening ones from row 21) plays the
-    // meadow's fight track in all three groups, from its first key point.
+    // meadow's fight track in all three groups, from its first key point, around the fight's focus:
+    // the track was laid out around the focus of a fight at the map's centre spawn, facing 0.
     const std::string cameras = root + "/settings/other/combatcameractrl.txt";
+    using znvcontent::SampleWorld;
     for (int group = 0; group < 3; ++group) {
         const std::string prefix = "camera_combat_" + std::to_string(group) + "_";
-        ok = EditTable(cameras, prefix + "resname", znvcontent::SampleWorld::kFightTrack, 1) && ok;
-        ok = EditTable(cameras, prefix + "circlename", znvcontent::SampleWorld::kMap, 1) && ok;
+        ok = EditTable(cameras, prefix + "resname", SampleWorld::kFightTrack, 1) && ok;
+        ok = EditTable(cameras, prefix + "circlename", SampleWorld::kMap, 1) && ok;
         ok = EditTable(cameras, prefix + "routinename", "", 1) && ok;
+        ok = EditTable(cameras, prefix + "pos_x", std::to_string(SampleWorld::kFightX), 1) && ok;
+        ok = EditTable(cameras, prefix + "pos_y", std::to_string(SampleWorld::kFightY), 1) && ok;
+        ok = EditTable(cameras, prefix + "pos_z", std::to_string(SampleWorld::kFightFocusRise), 1) && ok;
+        ok = EditTable(cameras, prefix + "dir", "0", 1) && ok;
     }
     ok = EditTable(cameras, "", "", 24) && ok;
     // Shop 1 takes the bag's money, 10 a piece of its goods: the material the game server hands

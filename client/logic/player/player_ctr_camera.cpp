@@ -276,8 +276,10 @@ void SClientPlayerCtrMgr::ApplyCombatCamera(int32_t row, int32_t smooth)
         const SLogicVectorBase rot{0, table->GetInt(r, CombatColumn(group, kCamDir)), 0};
         const std::string routine = CombatStr(*table, row, group, kCamRoutine);
         const int32_t time = smooth ? kCombatSmoothMs : 0;
+        // Played around the focus: the row's track, laid out around `pos` facing `dir`, is moved
+        // and turned to the fight's focus and follows it as it moves.
         SClientCamera::PlayFreeCurve(CombatStr(*table, row, group, kCamCircle), CombatStr(*table, row, group, kCamRes),
-                                     time, 0, pos, rot, centre, SLogicVectorBase{0, dir, 0}, smooth, time, 1.0f, 0,
+                                     time, 1, pos, rot, centre, SLogicVectorBase{0, dir, 0}, smooth, time, 1.0f, 0,
                                      routine.c_str(), smooth ? routine.c_str() : "");
     }
     camera.SetFocus(unit, smooth ? kSmoothMs : 0);

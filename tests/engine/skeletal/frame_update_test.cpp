@@ -21,6 +21,7 @@
 #include "tests/engine/graphic/fake_adapter.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/engine/skeletal/skel_test_util.h"
+#include "tests/support/fake_scene_services.h"
 
 namespace {
 
@@ -484,4 +485,26 @@ TEST(FrameUpdateTest, ThePoseShowsWhichActionItWasTakenFrom)
     EXPECT_FALSE(f.node->IsSnapshotCurrent());
     f.node->ComputePose(nullptr, nullptr, 0, 0);
     EXPECT_TRUE(f.node->IsSnapshotCurrent());
+}
+
+// A character with nothing to draw (a fight's focus) still stands where the game puts it, on the
+// ground there: a camera scaling toward it must not find it at the world's origin.
+TEST(FrameUpdateTest, ACharacterWithoutAMeshStandsWhereTheGamePutsIt)
+{
+    znvtest::FakeServices services;
+    services.hasGround = true;
+    services.groundY = 37.0f;
+    znvtest::ScopedSceneServices installed(&services);
+    SOctreeSceneManager scene;
+    SSkeletalInstance* focus = new SSkeletalInstance;
+    focus->SetNodeFlags(uint8_t(focus->GetNodeFlags() | SSceneNode::NODE_FLAG_LOGIC));
+    ASSERT_TRUE(scene.AddSceneNode(focus));
+    for (const SVector3& put : {SVector3(3200, 100, 2800), SVector3(3000, 100, 2900)}) {
+        focus->SetLogicPosition(put);
+        focus->Update(0.05f);
+        EXPECT_FLOAT_EQ(focus->GetPlacedPosition().x, put.x);
+        EXPECT_FLOAT_EQ(focus->GetPlacedPosition().y, 37.0f);
+        EXPECT_FLOAT_EQ(focus->GetPlacedPosition().z, put.z);
+    }
+    focus->Release();
 }

@@ -1051,9 +1051,11 @@ TEST_F(SampleWorldGlTest, TheFightIsSeenThroughTheMapsCameraTrack)
     ASSERT_NE(track, nullptr) << m_Log.GetString();
     ASSERT_GE(track->GetKeyPointCount(), 1);
     const SVector3 pose = track->GetKeyPoint(0)->GetPosition();
-    // What the combat camera asks for at the start of a fight: the map's track, not relative.
+    // What the combat camera asks for before the fight's focus is followed: the map's track played
+    // around a fight at the map's centre spawn, which stands where the track was laid out.
     const SLogicVectorBase none{0, 0, 0};
-    SClientCamera::PlayFreeCurve(SampleWorld::kMap, SampleWorld::kFightTrack, 0, 0, none, none, none, none, 0, 0);
+    const SLogicVectorBase centre{SampleWorld::kFightX, SampleWorld::kFightY, SampleWorld::kFightFocusRise};
+    SClientCamera::PlayFreeCurve(SampleWorld::kMap, SampleWorld::kFightTrack, 0, 1, centre, none, centre, none, 0, 0);
     Frames(5);
     EXPECT_EQ(Count("Play Curve Failed"), 0u) << m_Log.GetString();
     const SVector3 at = m_pGraphic->GetMainCamera()->GetPosition(0);
@@ -1064,6 +1066,52 @@ TEST_F(SampleWorldGlTest, TheFightIsSeenThroughTheMapsCameraTrack)
     SClientCamera::PlayFreeCurve(SampleWorld::kMap, "no_such_track", 0, 0, none, none, none, none, 0, 0);
     Frames(1);
     EXPECT_EQ(Count("Play Curve Failed"), 1u) << m_Log.GetString();
+}
+
+// A fighter's act draws the fight's camera in toward the fight's focus: a character with nothing
+// to draw, raised over the middle of the fighting ground. The track follows that focus and
+// closes in on where it stands, the fighters on both sides of it still in the frame.
+TEST_F(SampleWorldGlTest, TheFightsCameraDrawnInOnItsFocusKeepsBothFightersInView)
+{
+    m_pGraphic->SetNodeCallback(&SRepresentUnitNotify);
+    EnterTheMeadow();
+    SMeshUnit foe;
+    SMeshUnit focus;
+    ASSERT_TRUE(foe.Create(0, nullptr, 1));
+    ASSERT_TRUE(focus.Create(0, nullptr, 1));
+    foe.SetAnimationRes(0, SampleWorld::kCharacter);
+    focus.SetVisible(0, 1);
+    m_Hero.SetPos(2798, 3600, 0);
+    foe.SetPos(3601, 3600, 0);
+    const SLogicVectorBase centre{SampleWorld::kFightX, SampleWorld::kFightY, SampleWorld::kFightFocusRise};
+    focus.SetPos(centre.x, centre.y, centre.z);
+    for (SMeshUnit* unit : {&m_Hero, &foe}) unit->PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+    FramesUntilSettled();
+    SClientCamera& camera = SGetClientScene().Camera();
+    camera.SetControlModel(SClientCamera::kModelFree);
+    const SLogicVectorBase none{0, 0, 0};
+    SClientCamera::PlayFreeCurve(SampleWorld::kMap, SampleWorld::kFightTrack, 0, 1, centre, none, centre, none, 0, 0);
+    camera.SetFocus(&focus, 0);
+    // As far in as an act of fighters 800 apart draws it: the fight's camera scale (0.8) times
+    // their distance over 1000.
+    SClientCamera::ChangeFreeCurveScale(0, 0.64f, 0);
+    Frames(10);
+    ASSERT_NE(m_Hero.GetHandle(), 0u);
+    ASSERT_NE(foe.GetHandle(), 0u);
+    const SVector3 cam = m_pGraphic->GetMainCamera()->GetPosition(0);
+    const SVector3 middle = m_pGraphic->LogicToEnginePosOrZero(centre);
+    EXPECT_LT((cam - middle).Length(), 1000.0f) << "camera at " << cam.x << " " << cam.y << " " << cam.z;
+    for (SMeshUnit* unit : {&m_Hero, &foe}) {
+        const SVector3 feet = m_pGraphic->LogicToEnginePosOrZero(m_pGraphic->GetSceneNodeLogicPos(unit->GetHandle()));
+        for (const SVector3& p : {feet, feet + SVector3(0, 150, 0)}) {
+            const SVector3 at = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(), p);
+            EXPECT_TRUE(at.x > 0 && at.x < 1136 && at.y > 0 && at.y < 640)
+                << "node " << unit->GetNode() << " height " << p.y - feet.y << " drawn at " << at.x << "," << at.y
+                << "; camera at " << cam.x << " " << cam.y << " " << cam.z;
+        }
+    }
+    foe.Destroy();
+    focus.Destroy();
 }
 
 // The session's fight under the map's track: the role's fighter on its side of the fighting
@@ -1088,8 +1136,14 @@ TEST_F(SampleWorldGlTest, ATapInTheFightPicksTheFighterTheTrackShowsThere)
     SCameraAction* track = MapTrack(SampleWorld::kFightTrack);
     ASSERT_NE(track, nullptr) << m_Log.GetString();
     const SVector3 pose = track->GetKeyPoint(0)->GetPosition();
+    // As the fight's camera starts out: the track played around the fight at the map's centre
+    // spawn, before its focus is followed.
+    SClientCamera& camera = SGetClientScene().Camera();
+    camera.SetControlModel(SClientCamera::kModelFree);
+    camera.SetFocus(nullptr, 0);
     const SLogicVectorBase none{0, 0, 0};
-    SClientCamera::PlayFreeCurve(SampleWorld::kMap, SampleWorld::kFightTrack, 0, 0, none, none, none, none, 0, 0);
+    const SLogicVectorBase centre{SampleWorld::kFightX, SampleWorld::kFightY, SampleWorld::kFightFocusRise};
+    SClientCamera::PlayFreeCurve(SampleWorld::kMap, SampleWorld::kFightTrack, 0, 1, centre, none, centre, none, 0, 0);
     // The camera stands on the track's pose once the engine ran the command.
     auto onTrack = [&] { return (m_pGraphic->GetMainCamera()->GetPosition(0) - pose).Length() < 1.0f; };
     for (int i = 0; i < 200 && !onTrack(); ++i) Frames(1);
@@ -1102,9 +1156,9 @@ TEST_F(SampleWorldGlTest, ATapInTheFightPicksTheFighterTheTrackShowsThere)
         int32_t x, y;
         SMeshUnit* unit;
     };
-    // Pixels of the 1136x640 frame: the session's tap on the foe (view point 134, 165) and the
+    // Pixels of the 1136x640 frame: the session's tap on the foe (view point 154, 170) and the
     // place right of the middle where the role's own fighter stands.
-    for (const Tap& tap : {Tap{268, 330, &foe}, Tap{784, 300, &m_Hero}}) {
+    for (const Tap& tap : {Tap{308, 340, &foe}, Tap{768, 280, &m_Hero}}) {
         SPickResult hit{};
         ASSERT_TRUE(SPickSceneUnits(2, tap.x, tap.y, &hit, 0, 1, nullptr));
         EXPECT_EQ(hit.nKind, 0) << tap.x << "," << tap.y;
