@@ -50,10 +50,12 @@ std::string State(const std::string& state, const std::string& section)
            (section.empty() ? std::string() : "<Section section=\"" + section + "\"/>") + "</Layer></StateImagery>\r\n";
 }
 
-std::string Child(const char* type, const char* suffix, const char* look, const char* renderer, const std::string& area)
+std::string Child(const char* type, const char* suffix, const char* look, const char* renderer, const std::string& area,
+                  bool nonClient = false)
 {
     return std::string("    <Child type=\"") + type + "\" nameSuffix=\"" + suffix + "\" look=\"" + look +
-           "\" renderer=\"" + renderer + "\">" + area + "</Child>\r\n";
+           "\" renderer=\"" + renderer + "\">" + area +
+           (nonClient ? "<Property name=\"NonClient\" value=\"True\"/>" : "") + "</Child>\r\n";
 }
 
 // Buttons in the button colour with their text; a chosen toggle in the selection colour.
@@ -113,22 +115,26 @@ std::string ScrollLooks()
     return bar + light + "  </WidgetLook>\r\n";
 }
 
-std::string VScrollChild(const char* type, const char* suffix)
+// A bar of a window whose inner rect leaves the bars out (the scrollable pane's) is non-client:
+// clipped by that inner rect, it would never show.
+std::string VScrollChild(const char* type, const char* suffix, bool nonClient = false)
 {
     return Child(type, suffix, "ZnvH/VScroll", "Theme/Scrollbar",
                  "<Area><Dim type=\"LeftEdge\"><UnifiedDim scale=\"1\" offset=\"-20\" type=\"Width\"/></Dim>"
                  "<Dim type=\"TopEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"Width\"><AbsoluteDim value=\"20\"/>"
-                 "</Dim><Dim type=\"Height\"><UnifiedDim scale=\"1\" type=\"Height\"/></Dim></Area>");
+                 "</Dim><Dim type=\"Height\"><UnifiedDim scale=\"1\" type=\"Height\"/></Dim></Area>",
+                 nonClient);
 }
 
 // A horizontal bar that never shows (the page's texts wrap).
-std::string HScrollChild(const char* suffix)
+std::string HScrollChild(const char* suffix, bool nonClient = false)
 {
     return Child("ZGUI/Scrollbar", suffix, "ZnvH/VScroll", "Theme/Scrollbar",
                  "<Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"TopEdge\">"
                  "<UnifiedDim scale=\"1\" offset=\"-1\" type=\"Height\"/></Dim><Dim type=\"Width\">"
                  "<UnifiedDim scale=\"1\" offset=\"-20\" type=\"Width\"/></Dim><Dim type=\"Height\"><AbsoluteDim value=\"1\"/>"
-                 "</Dim></Area>");
+                 "</Dim></Area>",
+                 nonClient);
 }
 
 // The lists, the menus, the tabs, the spinner, the text boxes and the pane.
@@ -198,8 +204,8 @@ std::string ContentLooks()
            State("ReadOnly", "main") + State("Disabled", "main") + VScrollChild("ZGUI/Scrollbar", "__auto_vscrollbar__") +
            HScrollChild("__auto_hscrollbar__") + "  </WidgetLook>\r\n";
     xml += "  <WidgetLook name=\"ZnvH/Pane\">\r\n" + Section("main", "Task", false) + State("Enabled", "main") +
-           State("Disabled", "main") + VScrollChild("ZGUI/Scrollbar", "__auto_vscrollbar__") +
-           HScrollChild("__auto_hscrollbar__") + "  </WidgetLook>\r\n";
+           State("Disabled", "main") + VScrollChild("ZGUI/Scrollbar", "__auto_vscrollbar__", true) +
+           HScrollChild("__auto_hscrollbar__", true) + "  </WidgetLook>\r\n";
     xml += "  <WidgetLook name=\"ZnvH/Text\">\r\n    <NamedArea name=\"WithFrameTextRenderArea\">" + Area(6, 2, -12, -4) +
            "</NamedArea>\r\n    <NamedArea name=\"NoFrameTextRenderArea\">" + std::string(kFullArea) + "</NamedArea>\r\n" +
            State("Enabled", "") + State("Disabled", "") + "  </WidgetLook>\r\n";

@@ -230,6 +230,9 @@ void ScrollablePane::configureScrollbars() {
     // The horizontal bar may have taken height from the view.
     if (horz->isVisible()) vert->setVisible(isVertScrollbarNeeded());
     performChildWindowLayout();
+    // The renderer's inner rect is the viewable area, which the bars just decided: a rect cached
+    // before would go on clipping the content as it was.
+    if (getUnclippedInnerRect() != getUnclippedInnerRect_impl()) notifyScreenAreaChanged(true);
 
     const Rect view = getViewableArea();
     vert->setDocumentSize(std::fabs(d_contentRect.d_bottom - d_contentRect.d_top));

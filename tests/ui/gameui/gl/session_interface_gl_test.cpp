@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bindings/ui/sapp_glue.h"
 #include "tests/ui/gameui/gl/ui_gl_fixture.h"
 #include "tools/sample-data/sample_data.h"
 #include "ui/gameui/widgets/multi_line_editor.h"
@@ -23,6 +24,22 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartUi());
         m_pMgr->ExecuteScriptString(znvtest::SampleInterfaceScript());
         ASSERT_EQ(Global("InterfaceUp"), 1) << m_UiLog.GetString() << m_pRoot->Log();
+    }
+    // The interface with the help page attached as the sample's scripts attach it, and the shell's
+    // SApp module, which the page's about text asks, opened as the shell opens it.
+    void StartHelpPage()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartInterface());
+        tolua_SApp_open(m_pRoot->Lua());
+        m_pMgr->ExecuteScriptString("dofile('./scripts/ui/help_page.lua')\nMainUI.Show()\nUiKit.Show('ls_root', false)\n"
+                                    "HelpUp = HelpPage.Root and 1 or 0\n");
+        ASSERT_EQ(Global("HelpUp"), 1) << Logs();
+    }
+    // A Lua expression's number (0 for nil or false).
+    long Value(const std::string& expr)
+    {
+        m_pMgr->ExecuteScriptString("TestValue = (" + expr + ") or 0\n");
+        return Global("TestValue");
     }
     long Global(const char* name)
     {
@@ -280,6 +297,72 @@ TEST_F(SessionInterfaceGlTest, TheMailEditorsThumbFollowsTheTextDownAndUp)
         EXPECT_LT(t.getHeight(), b.getHeight()) << c.where;
         EXPECT_NEAR(c.atFoot ? t.d_bottom : t.d_top, c.atFoot ? b.d_bottom : b.d_top, 1.5f) << c.where;
     }
+}
+
+// The help page, raised over the interface while it is open, and then a panel whose title or text
+// lies under the page's button: the panel covers the button, whether the page was closed first or
+// is still open.
+TEST_F(SessionInterfaceGlTest, APanelOpenedAfterTheHelpPageCoversTheHelpButton)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHelpPage());
+    ZGUI::Window* help = Win("hp_open");
+    ZGUI::Window* close = Win("hp_frame__auto_closebutton__");
+    ASSERT_TRUE(help && close) << Logs();
+    struct Case {
+        const char* what;
+        bool closed;      // the page closed before the panel opens
+        const char* tap;  // the button that opens the panel, or null
+        const char* lua;  // else what the game's scripts run to open it
+        const char* under;
+        const char* shut;
+    };
+    const Case cases[] = {
+        {"the mail after the page was closed", true, "mu_mail_button", nullptr, "mu_mail_title", "MainUI.ShowPanel(nil)"},
+        {"the mail with the page still open", false, "mu_mail_button", nullptr, "mu_mail_title", "MainUI.ShowPanel(nil)"},
+        {"a character's dialogue after the page was closed", true, nullptr, "UiKit.SetText('mu_dialog_text', 'Well met.', 12)\nUiKit.Show('mu_dialog', true)",
+         "mu_dialog_text", "UiKit.Show('mu_dialog', false)"},
+    };
+    long opened = 0;
+    for (const Case& c : cases) {
+        Tap(help);
+        ASSERT_EQ(Value("HelpPage.Opened"), ++opened) << c.what << Logs();
+        if (c.closed) {
+            Tap(close);
+            ASSERT_EQ(Value("HelpPage.Closed"), Value("HelpPage.Opened")) << c.what;
+        }
+        if (c.tap)
+            Tap(Win(c.tap));
+        else
+            m_pMgr->ExecuteScriptString(c.lua);
+        ZGUI::Window* under = Win(c.under);
+        ASSERT_TRUE(under && under->isVisible()) << c.what << Logs();
+        const ZGUI::Rect over = help->getUnclippedOuterRect().getIntersection(under->getUnclippedOuterRect());
+        ASSERT_GT(over.getWidth() * over.getHeight(), 200.0f) << c.what << ": the button's place lies over it";
+        const plat::Frame frame = DrawFrame("ui_panel_over_help.png");
+        EXPECT_EQ(Near(frame, over, "Button"), 0) << c.what << ": the help button drawn over the panel";
+        m_pMgr->ExecuteScriptString(c.shut);
+        if (!c.closed) Tap(close);
+    }
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}
+
+// The help page's hints, more than their pane shows: the pane's bar is drawn at the pane's right
+// edge, its track where the pane's own colour would be.
+TEST_F(SessionInterfaceGlTest, TheHelpPagesHintsPaneDrawsItsScrollbar)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHelpPage());
+    Tap(Win("hp_open"));
+    ZGUI::Window* topics = Win("hp_tabs__auto_TabPane__Buttons__auto_btnhp_tab_topics");
+    ASSERT_NE(topics, nullptr) << Logs();
+    Tap(topics);
+    ASSERT_EQ(Value("HelpPage.Tab == 'hp_tab_topics' and 1"), 1) << Logs();
+    ZGUI::Window* bar = Win("hp_pane__auto_vscrollbar__");
+    ASSERT_TRUE(bar && bar->isVisible()) << "more hints than the pane shows";
+    const plat::Frame frame = DrawFrame("ui_help_hints.png");
+    const ZGUI::Rect r = bar->getUnclippedOuterRect();
+    const ZGUI::Rect inside(r.d_left + 1, r.d_top + 1, r.d_right - 1, r.d_bottom - 1);
+    EXPECT_GT(Near(frame, inside, "Slot"), int(inside.getWidth() * inside.getHeight() / 3)) << "the bar's track";
+    EXPECT_EQ(Near(frame, inside, "Task"), 0) << "the pane's colour where its bar lies";
 }
 
 }  // namespace

@@ -378,6 +378,29 @@ TEST_F(ThemeEndToEndTest, ComposedWidgetsTakeInputThroughTheirParts) {
     EXPECT_FALSE(drag->isBeingDragged());
 }
 
+// The pane's inner rect is its viewable area: as its bars come and go, the rect and the content's
+// clip follow at once, whatever was asked of them before.
+TEST_F(ThemeEndToEndTest, ThePanesContentIsClippedWhereItsBarsBegin) {
+    frame();
+    Window* pane = wm().getWindow("Pane");
+    Window* container = wm().getWindow("Pane__auto_container__");
+    Window* content = wm().getWindow("Content");
+    EXPECT_EQ(pane->getUnclippedInnerRect(), Rect(250, 260, 350, 360)) << "no bar yet";
+    struct Case {
+        const char* what;
+        Window* holder;
+        Rect view;
+    };
+    const Case cases[] = {{"content larger than the pane: both bars", container, Rect(250, 260, 340, 350)},
+                          {"the content taken out: no bar", d_root, Rect(250, 260, 350, 360)}};
+    for (const Case& c : cases) {
+        c.holder->addChildWindow(content);
+        frame();
+        EXPECT_EQ(pane->getUnclippedInnerRect(), c.view) << c.what;
+        EXPECT_EQ(container->getInnerRectClipper(), c.view) << c.what;
+    }
+}
+
 }  // namespace
 
 // ---- the frame loop: only time pulses and System input drive what follows ---------------------

@@ -98,6 +98,8 @@ function HelpPage.Close()
   frame:removeTimer(1)
   frame:setPlayUIEffect(false, 0)
   frame:setVisible(false)
+  -- Opening raised the whole page, its button too: closed, it goes back beneath the panels.
+  if HelpPage.Root then HelpPage.Root:moveToBack() end
   HelpPage.Closed = (HelpPage.Closed or 0) + 1
   -- A note left on the page is a problem the player reports: the client's log and dumps go along.
   if HelpPage.Notes and HelpPage.Notes ~= '' and HelpPage.Notes ~= HelpPage.Reported then

@@ -747,6 +747,9 @@ end
 MainUI.Panels = { 'mu_mail', 'mu_signin', 'mu_assist', 'mu_ranks' }
 function MainUI.ShowPanels()
   for _, name in ipairs(MainUI.Panels) do UiKit.Show(name, MainUI.Panel == name) end
+  -- The panel opened covers what was raised over the interface before it (the help page).
+  local open = MainUI.Panel and UiKit.Win(MainUI.Panel)
+  if open then open:moveToFront() end
 end
 function MainUI.ShowPanel(name)
   MainUI.Panel = MainUI.Panel ~= name and name or nil
