@@ -1069,8 +1069,9 @@ TEST_F(SampleWorldGlTest, TheFightIsSeenThroughTheMapsCameraTrack)
 }
 
 // A fighter's act draws the fight's camera in toward the fight's focus: a character with nothing
-// to draw, raised over the middle of the fighting ground. The track follows that focus and
-// closes in on where it stands, the fighters on both sides of it still in the frame.
+// to draw, raised over the middle of the fighting ground. The track, laid out around a fight at
+// the map's centre spawn, is played around the focus of a fight there or elsewhere, and closes in
+// on where the focus stands, the fighters on both sides of it still in the frame.
 TEST_F(SampleWorldGlTest, TheFightsCameraDrawnInOnItsFocusKeepsBothFightersInView)
 {
     m_pGraphic->SetNodeCallback(&SRepresentUnitNotify);
@@ -1081,35 +1082,48 @@ TEST_F(SampleWorldGlTest, TheFightsCameraDrawnInOnItsFocusKeepsBothFightersInVie
     ASSERT_TRUE(focus.Create(0, nullptr, 1));
     foe.SetAnimationRes(0, SampleWorld::kCharacter);
     focus.SetVisible(0, 1);
-    m_Hero.SetPos(2798, 3600, 0);
-    foe.SetPos(3601, 3600, 0);
-    const SLogicVectorBase centre{SampleWorld::kFightX, SampleWorld::kFightY, SampleWorld::kFightFocusRise};
-    focus.SetPos(centre.x, centre.y, centre.z);
-    for (SMeshUnit* unit : {&m_Hero, &foe}) unit->PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
-    FramesUntilSettled();
-    SClientCamera& camera = SGetClientScene().Camera();
-    camera.SetControlModel(SClientCamera::kModelFree);
+    const SLogicVectorBase laidOut{SampleWorld::kFightX, SampleWorld::kFightY, SampleWorld::kFightFocusRise};
     const SLogicVectorBase none{0, 0, 0};
-    SClientCamera::PlayFreeCurve(SampleWorld::kMap, SampleWorld::kFightTrack, 0, 1, centre, none, centre, none, 0, 0);
-    camera.SetFocus(&focus, 0);
-    // As far in as an act of fighters 800 apart draws it: the fight's camera scale (0.8) times
-    // their distance over 1000.
-    SClientCamera::ChangeFreeCurveScale(0, 0.64f, 0);
-    Frames(10);
-    ASSERT_NE(m_Hero.GetHandle(), 0u);
-    ASSERT_NE(foe.GetHandle(), 0u);
-    const SVector3 cam = m_pGraphic->GetMainCamera()->GetPosition(0);
-    const SVector3 middle = m_pGraphic->LogicToEnginePosOrZero(centre);
-    EXPECT_LT((cam - middle).Length(), 1000.0f) << "camera at " << cam.x << " " << cam.y << " " << cam.z;
-    for (SMeshUnit* unit : {&m_Hero, &foe}) {
-        const SVector3 feet = m_pGraphic->LogicToEnginePosOrZero(m_pGraphic->GetSceneNodeLogicPos(unit->GetHandle()));
-        for (const SVector3& p : {feet, feet + SVector3(0, 150, 0)}) {
-            const SVector3 at = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(), p);
-            EXPECT_TRUE(at.x > 0 && at.x < 1136 && at.y > 0 && at.y < 640)
-                << "node " << unit->GetNode() << " height " << p.y - feet.y << " drawn at " << at.x << "," << at.y
-                << "; camera at " << cam.x << " " << cam.y << " " << cam.z;
+    std::vector<SVector3> offsets;
+    for (const SLogicVectorBase& centre : {laidOut, SLogicVectorBase{laidOut.x - 600, laidOut.y - 500, laidOut.z}}) {
+        m_Hero.SetPos(centre.x - 402, centre.y, 0);
+        foe.SetPos(centre.x + 401, centre.y, 0);
+        focus.SetPos(centre.x, centre.y, centre.z);
+        for (SMeshUnit* unit : {&m_Hero, &foe}) unit->PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+        FramesUntilSettled();
+        SClientCamera& camera = SGetClientScene().Camera();
+        camera.SetControlModel(SClientCamera::kModelFree);
+        SClientCamera::PlayFreeCurve(SampleWorld::kMap, SampleWorld::kFightTrack, 0, 1, laidOut, none, centre, none, 0,
+                                     0);
+        camera.SetFocus(&focus, 0);
+        // As far in as an act of fighters 800 apart draws it: the fight's camera scale (0.8) times
+        // their distance over 1000.
+        SClientCamera::ChangeFreeCurveScale(0, 0.64f, 0);
+        Frames(10);
+        ASSERT_NE(m_Hero.GetHandle(), 0u);
+        ASSERT_NE(foe.GetHandle(), 0u);
+        const SVector3 cam = m_pGraphic->GetMainCamera()->GetPosition(0);
+        const SVector3 middle = m_pGraphic->LogicToEnginePosOrZero(centre);
+        EXPECT_LT((cam - middle).Length(), 1000.0f)
+            << "fight at " << centre.x << "," << centre.y << "; camera at " << cam.x << " " << cam.y << " " << cam.z;
+        offsets.push_back(cam - middle);
+        for (SMeshUnit* unit : {&m_Hero, &foe}) {
+            const SVector3 feet =
+                m_pGraphic->LogicToEnginePosOrZero(m_pGraphic->GetSceneNodeLogicPos(unit->GetHandle()));
+            for (const SVector3& p : {feet, feet + SVector3(0, 150, 0)}) {
+                const SVector3 at = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(), p);
+                EXPECT_TRUE(at.x > 0 && at.x < 1136 && at.y > 0 && at.y < 640)
+                    << "fight at " << centre.x << "," << centre.y << ": node " << unit->GetNode() << " height "
+                    << p.y - feet.y << " drawn at " << at.x << "," << at.y << "; camera at " << cam.x << " " << cam.y
+                    << " " << cam.z;
+            }
         }
     }
+    // Wherever the fight forms, the camera sees it from the same place.
+    ASSERT_EQ(offsets.size(), 2u);
+    EXPECT_LT((offsets[1] - offsets[0]).Length(), 2.0f) << offsets[0].x << " " << offsets[0].y << " " << offsets[0].z
+                                                         << " / " << offsets[1].x << " " << offsets[1].y << " "
+                                                         << offsets[1].z;
     foe.Destroy();
     focus.Destroy();
 }
