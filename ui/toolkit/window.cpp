@@ -14,6 +14,7 @@
 #include "toolkit_shared.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace ZGUI {
@@ -33,6 +34,21 @@ const uint kInitialFlags = (1u << Window::WF_Culled) | (1u << Window::WF_Inherit
                            (1u << Window::WF_DragDropTarget) | (1u << Window::WF_InheritsDisable) |
                            (1u << Window::WF_UIEffectsDirty);
 }  // namespace
+
+void* Window::operator new(std::size_t size, std::align_val_t align) {
+    const std::uintptr_t a = std::uintptr_t(align);
+    // The block's own address is kept just below the window: the window lies past the block's
+    // start by a multiple of the plain alignment, which holds a pointer.
+    static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= sizeof(void*), "room below an aligned window");
+    char* const block = static_cast<char*>(::operator new(size + a));
+    void** const window = reinterpret_cast<void**>((std::uintptr_t(block) + a) & ~(a - 1));
+    window[-1] = block;
+    return window;
+}
+
+void Window::operator delete(void* p, std::align_val_t) noexcept {
+    if (p) ::operator delete(static_cast<void**>(p)[-1]);
+}
 
 Window::Window(const String& type, const String& name)
     : d_surface(nullptr),

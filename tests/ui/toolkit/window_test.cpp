@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -231,6 +232,23 @@ TEST_F(WindowTest, FactoriesAndAliases) {
     EXPECT_EQ(panel->getType(), "Theme/Panel");
     EXPECT_EQ(panel->getClassType(), "DefaultWindow");
     EXPECT_EQ(wfm.getThemeMappingForType("Nope"), nullptr);
+}
+
+// The frame's fields of a window share one cache line only if the window starts one.
+TEST_F(WindowTest, EveryWindowTypeStartsACacheLineAndIsFreedWhole) {
+    std::vector<Window*> made;
+    for (const auto& entry : WindowFactoryManager::getSingleton().getFactories()) {
+        const String type = entry.second->getTypeName();
+        for (int i = 0; i < 3; ++i) {
+            Window* w = wm().createWindow(type);
+            ASSERT_NE(w, nullptr) << type.c_str();
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(w) % alignof(Window), 0u) << type.c_str();
+            made.push_back(w);
+        }
+    }
+    for (Window* w : made) wm().destroyWindow(w);
+    wm().cleanDeadPool();
+    EXPECT_TRUE(wm().isDeadPoolEmpty());
 }
 
 TEST_F(WindowTest, DuplicateTemplateFactoryKeepsTheFirst) {

@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <new>
 #include <tuple>
 #include <vector>
 
@@ -85,6 +86,12 @@ public:
 
     Window(const String& type, const String& name);
     ~Window() override;
+
+    // A window starts a cache line (the frame's fields do). The C library serves an aligned
+    // allocation past its per-thread cache, searching its bins each time, which over a heap in
+    // use costs more than opening the window's whole frame; a plain one aligned here does not.
+    static void* operator new(std::size_t size, std::align_val_t align);
+    static void operator delete(void* p, std::align_val_t align) noexcept;
 
     // ---- property set -----------------------------------------------------------------
     uint getMemoryUsage() const override;
