@@ -25,6 +25,9 @@ public:
     void Reserved37() override {}
     void AddBatchRenderData(const SUiVertexRecord* record) override { m_nVertices += record ? record->nCount : 0; }
     void ClearBatchRenderData(uint32_t id) override { benchmark::DoNotOptimize(id); }
+    // The engine forgets a closed window's buffer: a log of every one would grow over the run and
+    // scatter the heap the measured windows are allocated from.
+    void DestoryGeomeBuffer(uint32_t id) override { benchmark::DoNotOptimize(id); }
     void UpdateBatchRenderVerticesTransform(uint32_t id, const SVector3&, const SVector3&, const SVector3&) override
     {
         benchmark::DoNotOptimize(id);
