@@ -405,6 +405,8 @@ const int kDragStarted = 64;
 const int kDragEnded = 65;
 const int kSwitchTouchDown = 185;
 const int kSwitchTouchUp = 186;
+const int kMoved = 1;
+const int kSelWndChanged = 166;
 
 // A text that taps pass through to what lies below. Its markup is made by the script
 // (UiKit.SetText), which knows the label's width in pixels: the text wraps and aligns inside it.
@@ -722,7 +724,8 @@ SScreen MainUiLayout()
     // The settings, above the player: the sound switched on and off, the other players shown or
     // hidden, the volume on a slider.
     // A panel the player moves by its title.
-    SWin settings{"ZnvS/Common", "mu_settings", 0.41, 0.18, 0.63, 0.57, {{"DragMoveable", "True"}}, {}, {}, {}};
+    SWin settings{"ZnvS/Common", "mu_settings", 0.41, 0.18, 0.63, 0.57, {{"DragMoveable", "True"}},
+                  {{kMoved, "MainUI.OnSettingsMoved"}}, {}, {}};
     settings.kids.push_back(Label("mu_settings_title", 0.42, 0.19, 0.62, 0.245, "Settings", 16, "E0B030"));
     settings.kids.push_back(Label("mu_sound_label", 0.42, 0.255, 0.515, 0.315, "Sound", 14));
     settings.kids.push_back(SWin{"ZnvS/Switch", "mu_sound_switch", 0.52, 0.25, 0.61, 0.32,
@@ -778,7 +781,8 @@ SScreen MainUiLayout()
         bag.kids.push_back(t);
     }
     const double pl = 0.65, pt = 0.555, pr = 0.975, pb = 0.79, pw = pr - pl;
-    SWin pages{"ZnvS/Pages", "mu_bag_pages", pl, pt, pr, pb, {{"AutoDocking", "True"}}, {}, {}, {}};
+    SWin pages{"ZnvS/Pages", "mu_bag_pages", pl, pt, pr, pb, {{"AutoDocking", "True"}},
+               {{kSelWndChanged, "MainUI.OnBagPage"}}, {}, {}};
     SWin row{"AutoWindow", "__auto_container_page__", pl, pt, pl + 2 * pw, pb, {}, {}, {}, {}};
     for (int page = 0; page < 2; ++page) {
         const double x = pl + pw * page;

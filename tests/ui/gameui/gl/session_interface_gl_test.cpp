@@ -74,6 +74,22 @@ protected:
         m_pMgr->TouchClick(4, x, y);
         m_pMgr->Update(0.05f);
     }
+    // A finger pressed at one point and moved to another over frames of their own, then lifted.
+    void Drag(int x0, int y0, int x1, int y1, int steps = 10)
+    {
+        m_pMgr->TouchDown(5, x0, y0);
+        m_pMgr->Update(0.05f);
+        int x = x0, y = y0;
+        for (int i = 1; i <= steps; ++i) {
+            const int nx = x0 + (x1 - x0) * i / steps, ny = y0 + (y1 - y0) * i / steps;
+            m_pMgr->TouchMove(5, nx, ny, x, y);
+            x = nx;
+            y = ny;
+            m_pMgr->Update(0.05f);
+        }
+        m_pMgr->TouchClick(5, x, y);
+        for (int i = 0; i < 20; ++i) m_pMgr->Update(0.05f);
+    }
     // Every line the UI and the application logs hold.
     std::string Logs() const { return m_UiLog.GetString() + m_pRoot->Log(); }
     size_t Count(const std::string& text) const
@@ -363,6 +379,122 @@ TEST_F(SessionInterfaceGlTest, TheHelpPagesHintsPaneDrawsItsScrollbar)
     const ZGUI::Rect inside(r.d_left + 1, r.d_top + 1, r.d_right - 1, r.d_bottom - 1);
     EXPECT_GT(Near(frame, inside, "Slot"), int(inside.getWidth() * inside.getHeight() / 3)) << "the bar's track";
     EXPECT_EQ(Near(frame, inside, "Task"), 0) << "the pane's colour where its bar lies";
+}
+
+// The chat's newest message fills the box by itself: a tap on the bar above its thumb steps back to
+// the message before it, and the page stays there; a tap below the thumb follows the newest again.
+TEST_F(SessionInterfaceGlTest, TheChatStepsBackWhenItsNewestMessageFillsTheBox)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "for i = 1, 3 do MainUI.AddChat('short line ' .. i) end\n"
+                                "MainUI.AddChat(string.rep('a long message that wraps ', 20))\n");
+    for (int i = 0; i < 10; ++i) m_pMgr->Update(0.05f);
+    ASSERT_EQ(Value("#MainUI.Chat"), 4) << Logs();
+    ASSERT_EQ(Value("MainUI.ChatFirst"), 4) << "the newest message alone fills the box";
+    ZGUI::Window* bar = Win("mu_chat_scroll");
+    ZGUI::Window* thumb = Win("mu_chat_scroll__auto_thumb__");
+    ASSERT_TRUE(bar && thumb) << Logs();
+    const ZGUI::Rect b = bar->getUnclippedOuterRect(), t = thumb->getUnclippedOuterRect();
+    ASSERT_GT(t.d_top - b.d_top, 12.0f) << "room above the thumb";
+    const int x = int((b.d_left + b.d_right) / 2);
+    m_pMgr->TouchDown(4, x, int(t.d_top) - 4);
+    for (int i = 0; i < 3; ++i) m_pMgr->Update(0.05f);
+    m_pMgr->TouchClick(4, x, int(t.d_top) - 4);
+    for (int i = 0; i < 10; ++i) m_pMgr->Update(0.05f);
+    EXPECT_EQ(Value("MainUI.ChatFirst"), 3) << Logs();
+    EXPECT_EQ(Value("MainUI.ChatFollow and 1 or 0"), 0);
+    EXPECT_EQ(Value("math.floor(MainUI.ChatBar():getScrollPosition() + 0.5)"), 2);
+    const ZGUI::Rect moved = thumb->getUnclippedOuterRect();
+    ASSERT_GT(b.d_bottom - moved.d_bottom, 12.0f) << "room below the thumb";
+    m_pMgr->TouchDown(4, x, int(moved.d_bottom) + 4);
+    for (int i = 0; i < 3; ++i) m_pMgr->Update(0.05f);
+    m_pMgr->TouchClick(4, x, int(moved.d_bottom) + 4);
+    for (int i = 0; i < 10; ++i) m_pMgr->Update(0.05f);
+    EXPECT_EQ(Value("MainUI.ChatFirst"), 4);
+    EXPECT_EQ(Value("MainUI.ChatFollow and 1 or 0"), 1);
+}
+
+// A swipe over the bag's empty cells turns its page: the tab of that page is chosen with it, so a tap
+// on the first tab brings the first page back.
+TEST_F(SessionInterfaceGlTest, ASwipedBagPageChoosesItsTab)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\n"
+                                "MainUI.SetUpBag()\nUiKit.Show('mu_bag', true)\n");
+    ZGUI::Window* pages = Win("mu_bag_pages");
+    ZGUI::Window* tab1 = Win("mu_bag_tab1");
+    ZGUI::Window* tab2 = Win("mu_bag_tab2");
+    ASSERT_TRUE(pages && tab1 && tab2 && pages->isVisible(false)) << Logs();
+    const ZGUI::Rect r = pages->getUnclippedOuterRect();
+    const int y = int(r.d_top + r.getHeight() * 0.75f);
+    Drag(int(r.d_right) - 10, y, int(r.d_left) + 10, y);
+    ASSERT_EQ(Value("MainUI.BagPages():GetSelPageIdx()"), 1) << Logs();
+    EXPECT_EQ(tab2->getProperty("Selected"), "True");
+    EXPECT_EQ(tab1->getProperty("Selected"), "False");
+    Tap(tab1);
+    for (int i = 0; i < 20; ++i) m_pMgr->Update(0.05f);
+    EXPECT_EQ(Value("MainUI.BagPages():GetSelPageIdx()"), 0) << Logs();
+    EXPECT_EQ(tab1->getProperty("Selected"), "True");
+}
+
+// The camera's list open, a tap beside it: the list closes on the choice it had, and the screen
+// answers taps again (the settings close by their button).
+TEST_F(SessionInterfaceGlTest, ATapBesideTheOpenCameraListClosesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "local combo = MainUI.CameraCombo()\n"
+                                "for _, s in ipairs({ { 'Slow', 30 }, { 'Normal', 50 }, { 'Fast', 80 } }) do\n"
+                                "  combo:addItem(ZGUI.CreateComboBoxItem(s[1], s[2], nil))\n"
+                                "end\n"
+                                "MainUI.Sensitivity = 50\ncombo:SetItemSelectStateByID(50, true)\n"
+                                "MainUI.SettingsOpen = true\nUiKit.Show('mu_settings', true)\n");
+    ZGUI::Window* box = Win("mu_camera__auto_editbox__");
+    ZGUI::Window* list = Win("mu_camera__auto_droplist__");
+    ZGUI::Window* title = Win("mu_settings_title");
+    ZGUI::Window* button = Win("mu_settings_button");
+    ASSERT_TRUE(box && list && title && button) << Logs();
+    Tap(box);
+    ASSERT_TRUE(list->isVisible(false)) << Logs();
+    Tap(title);
+    EXPECT_FALSE(list->isVisible(false)) << Logs();
+    EXPECT_EQ(Value("MainUI.Sensitivity"), 50);
+    EXPECT_EQ(Value("MainUI.CameraCombo():getSelectedItem():getID()"), 50);
+    Tap(button);
+    EXPECT_EQ(Value("MainUI.SettingsOpen and 1 or 0"), 0) << Logs();
+    EXPECT_FALSE(Win("mu_settings")->isVisible(false));
+}
+
+// The settings dragged by their title toward each edge and past it stop whole on the screen, where
+// their title can still be taken.
+TEST_F(SessionInterfaceGlTest, TheSettingsDraggedPastAnEdgeStayOnTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "MainUI.SettingsOpen = true\nUiKit.Show('mu_settings', true)\n");
+    ZGUI::Window* panel = Win("mu_settings");
+    ASSERT_TRUE(panel && panel->isVisible(false)) << Logs();
+    struct Case {
+        const char* edge;
+        int dx, dy;
+    };
+    const Case cases[] = {{"bottom", 0, 1}, {"right", 1, 0}, {"top", 0, -1}, {"left", -1, 0}};
+    for (const Case& c : cases) {
+        const ZGUI::Rect r = panel->getUnclippedOuterRect();
+        const int x = int(r.d_left + r.getWidth() / 2), y = int(r.d_top + 12);
+        const int tx = c.dx > 0 ? uigltest::kWidth - 1 : c.dx < 0 ? 0 : x;
+        const int ty = c.dy > 0 ? uigltest::kHeight - 1 : c.dy < 0 ? 0 : y;
+        Drag(x, y, tx, ty);
+        const ZGUI::Rect m = panel->getUnclippedOuterRect();
+        EXPECT_GE(m.d_left, 0.0f) << c.edge;
+        EXPECT_GE(m.d_top, 0.0f) << c.edge;
+        EXPECT_LE(m.d_right, float(uigltest::kWidth)) << c.edge;
+        EXPECT_LE(m.d_bottom, float(uigltest::kHeight)) << c.edge;
+        const float reached = c.dx > 0 ? m.d_right : c.dx < 0 ? m.d_left : c.dy > 0 ? m.d_bottom : m.d_top;
+        const float edge = c.dx > 0 ? float(uigltest::kWidth) : c.dy > 0 ? float(uigltest::kHeight) : 0.0f;
+        EXPECT_NEAR(reached, edge, 1.0f) << c.edge << ": the panel follows the finger up to the edge";
+    }
 }
 
 }  // namespace

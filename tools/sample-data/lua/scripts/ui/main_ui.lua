@@ -245,9 +245,12 @@ function MainUI.OnChatScroll()
   local bar = MainUI.ChatBar()
   if MainUI.ChatSyncing or not bar then return end
   MainUI.ChatScrolls = (MainUI.ChatScrolls or 0) + 1
-  MainUI.ChatFirst = math.floor(bar:getScrollPosition() + 0.5) + 1
+  local at = math.floor(bar:getScrollPosition() + 0.5)
+  MainUI.ChatFirst = at + 1
   MainUI.ChatLast = math.min(#MainUI.Chat, MainUI.ChatFirst + MainUI.ChatPage - 1)
-  MainUI.ChatFollow = MainUI.ChatLast >= #MainUI.Chat
+  -- Only the bar's end follows: when the newest messages fill the box, a page that merely reaches
+  -- them would drop its first lines again and the step back would come to nothing.
+  MainUI.ChatFollow = at >= math.floor(bar:getDocumentSize() - bar:getPageSize() + 0.5)
   MainUI.QueueChat()
 end
 -- A finger on the chat box holds its page: messages that come meanwhile show once it lifts.
@@ -512,6 +515,12 @@ function MainUI.SetUpBag()
   end
   MainUI.BagPaged = true
 end
+-- A swipe that turned the page chooses its tab, so the other tab can bring the page back.
+function MainUI.OnBagPage()
+  local pages = MainUI.BagPages()
+  local w = pages and UiKit.Win('mu_bag_tab' .. (pages:GetSelPageIdx() + 1))
+  if w and w:getProperty('Selected') ~= 'True' then w:setProperty('Selected', 'True') end
+end
 -- A tab chosen shows its page.
 function MainUI.OnBagTab()
   local pages = MainUI.BagPages()
@@ -719,6 +728,19 @@ function MainUI.OnSettings()
   if others and MainUI.SettingsOpen then others:SetSelected(NpcSet:GetVisibleForOtherPlayers() == 1) end
   MainUI.SetUpCamera()
   UiKit.Show('mu_settings', MainUI.SettingsOpen)
+end
+-- Moved by their title, the settings stay whole on the screen: dragged past an edge, their title
+-- could no longer be reached to bring them back.
+function MainUI.OnSettingsMoved()
+  local w = UiKit.Win('mu_settings')
+  local screen = w and w:getParent()
+  if not screen then return end
+  local r, size = w:getUnclippedOuterRect(), screen:getPixelSize()
+  local dx = math.max(0, -r.left) - math.max(0, math.min(r.right - size.width, r.left))
+  local dy = math.max(0, -r.top) - math.max(0, math.min(r.bottom - size.height, r.top))
+  if dx == 0 and dy == 0 then return end
+  local at = w:getArea().min
+  w:setPosition(ZGUI.UVector2(ZGUI.UDim(at.x.scale, at.x.offset + dx), ZGUI.UDim(at.y.scale, at.y.offset + dy)))
 end
 -- The players' switch shows or hides the other players' characters (not the team's) here.
 function MainUI.OnOthersSwitch()
@@ -952,12 +974,15 @@ end
 -- The finger lifted on the list: the row it selected becomes the choice.
 function MainUI.OnCameraChosen()
   local combo = MainUI.CameraCombo()
-  local item = combo and combo:getSelectedItem()
-  if not item then return end
-  local id = item:getID()
+  if not combo then return end
+  local item = combo:getSelectedItem()
+  -- A finger lifted off the rows closes the list on the choice it had: the open list holds every
+  -- touch, and would leave the rest of the screen dead.
+  local id = item and item:getID() or MainUI.Sensitivity or 50
   combo:clearAllSelections()
   combo:SetItemSelectStateByID(id, true)
   combo:hideDropList()
+  if not item then return end
   MainUI.Sensitivity = id
   GameUI.SUIAppController:Instance():SetMouseSensitivity(id)
 end
