@@ -429,8 +429,9 @@ SWin Solid(const char* look, const std::string& name, double l, double t, double
 }
 
 // A text box on a field: a tap asks the script for the keyboard; Return calls onReturn when given.
+// Names keep to 24 characters; a chat line says more.
 SWin Field(const std::string& name, double l, double t, double r, double b, const std::string& onKeyboard,
-           const std::string& onReturn = "")
+           const std::string& onReturn = "", int maxLength = 24)
 {
     SWin bg = Solid("ZnvS/Field", name + "_bg", l, t, r, b);
     bg.kids.push_back(SWin{"Znv/EditBox", name, l, t, r, b,
@@ -438,7 +439,7 @@ SWin Field(const std::string& name, double l, double t, double r, double b, cons
                             {"LayoutWidth", "{0,2048}"},
                             {"EditTextArea", "{{0,8},{0,8},{1,-8},{1,-8}}"},
                             {"TextColors", "FFFFFFFF"},
-                            {"MaxTextLength", "24"}},
+                            {"MaxTextLength", std::to_string(maxLength)}},
                            {{kKeyboardRequest, onKeyboard}},
                            {},
                            {}});
@@ -636,7 +637,7 @@ SScreen MainUiLayout()
     SWin chatSwitch{"ZGUI/SSwitchWindow", "mu_chat_switch", 0.01, 0.6, 0.36, 0.85, {{"MousePassThroughEnabled", "True"}},
                     {{kSwitchTouchDown, "MainUI.OnChatTouch"}, {kSwitchTouchUp, "MainUI.OnChatRelease"}}, {chat}, {}};
     w.push_back(chatSwitch);
-    w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.2, 0.96, "MainUI.OnChatKeyboard", "MainUI.OnChatSend"));
+    w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.2, 0.96, "MainUI.OnChatKeyboard", "MainUI.OnChatSend", 120));
     // The line said before, back into the chat line from the chat store's history.
     w.push_back(Button("mu_chat_last", 0.205, 0.87, 0.26, 0.96, "^", "MainUI.OnChatLast", "ZnvS/Frame"));
     w.push_back(Button("mu_chat_send", 0.265, 0.87, 0.335, 0.96, "Say", "MainUI.OnChatSend"));

@@ -498,3 +498,31 @@ TEST_F(SessionInterfaceGlTest, TheSettingsDraggedPastAnEdgeStayOnTheScreen)
 }
 
 }  // namespace
+
+// Text typed into a field: a name keeps to its length, a chat line keeps a whole sentence.
+TEST_F(SessionInterfaceGlTest, AChatLineKeepsASentenceWhereANameStops)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    struct Case {
+        const char* field;
+        const char* show;
+        const std::string typed;
+        size_t kept;
+    };
+    const std::string sentence = "hello everyone, is anyone up for the bandit by the pond?";
+    const Case cases[] = {
+        {"ls_account", "UiKit.Show('mu_root', false)\nLoginScreen.Show(true)\n", "a-name-of-thirty-characters-", 24},
+        {"mu_chat_line", "MainUI.Show()\nUiKit.Show('ls_root', false)\n", sentence, sentence.size()},
+    };
+    for (const Case& c : cases) {
+        m_pMgr->ExecuteScriptString(c.show);
+        ZGUI::Window* field = Win(c.field);
+        ASSERT_NE(field, nullptr) << c.field;
+        Tap(field);
+        auto* box = dynamic_cast<ZGUI::Editbox*>(field);
+        ASSERT_TRUE(box && box->hasInputFocus()) << c.field << Logs();
+        for (const char ch : c.typed) m_pMgr->InjectKeyInput(2, ch);
+        m_pMgr->Update(0.02f);
+        EXPECT_EQ(Value(std::string("#UiKit.EditText('") + c.field + "')"), long(c.kept)) << c.field;
+    }
+}
