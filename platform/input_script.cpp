@@ -250,6 +250,7 @@ void InputScriptPlayer::Stop()
     m_Timer = 0;
     // A finger left down is lifted, so the view is not left mid-gesture.
     if (m_pTarget && ((m_Phase >= 1 && IsTouchStep()) || m_Held)) m_pTarget->Touch(TouchPhase::Cancelled, m_TouchId, 0, 0);
+    SEndInputTakenHold();
     m_Held = false;
     m_Phase = 0;
     m_pView = nullptr;
@@ -385,6 +386,9 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
             m_TouchId = m_TouchId + 1;
             Log("tap " + point(step.x0) + "," + point(step.y0) + " held " + std::to_string(step.ms) + " ms");
             m_pTarget->Touch(TouchPhase::Began, m_TouchId, step.x0, step.y0);
+            // The hand lifts after its time: frames slower than that only deliver the lift late. The
+            // hold outlasts the lift, which a window's queue may still hold; no finger rests after.
+            SHoldInputTakenAt(now + step.ms);
             m_Phase = 1;
             BeginHold(now);
             return false;
@@ -398,6 +402,8 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
             return true;
         }
         m_TouchId = m_TouchId + 1;
+        // A resting finger is held as long as it rests, as the clock says.
+        SEndInputTakenHold();
         Log("press " + point(step.x0) + "," + point(step.y0));
         m_pTarget->Touch(TouchPhase::Began, m_TouchId, step.x0, step.y0);
         m_Held = true;
@@ -432,6 +438,8 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
             m_TouchId = m_TouchId + 1;
             Log("drag " + point(step.x0) + "," + point(step.y0) + " to " + point(step.x1) + "," + point(step.y1));
             m_pTarget->Touch(TouchPhase::Began, m_TouchId, step.x0, step.y0);
+            // The hand's first move comes a step's time after the press, however slow the frames.
+            SHoldInputTakenAt(now + step.ms / kMoveSteps);
             m_Phase = 1;
             BeginHold(now);
             return false;

@@ -20,6 +20,8 @@ std::atomic<uint32_t> g_TestClockMs{0};
 std::atomic<uint64_t> g_TestClockReads{0};
 std::atomic<bool> g_InputTakenSet{false};
 std::atomic<uint32_t> g_InputTakenMs{0};
+std::atomic<bool> g_InputHoldSet{false};
+std::atomic<uint32_t> g_InputHoldMs{0};
 
 }  // namespace
 
@@ -52,12 +54,27 @@ void SNoteInputTaken() {
 }
 
 bool SGetInputTakenTime(uint32_t* ms) {
-    if (!g_InputTakenSet.load(std::memory_order_acquire)) return false;
-    if (ms) *ms = g_InputTakenMs.load(std::memory_order_acquire);
+    const bool taken = g_InputTakenSet.load(std::memory_order_acquire);
+    const bool held = g_InputHoldSet.load(std::memory_order_acquire);
+    if (!taken && !held) return false;
+    uint32_t at = g_InputTakenMs.load(std::memory_order_acquire);
+    const uint32_t hold = g_InputHoldMs.load(std::memory_order_acquire);
+    if (held && (!taken || int32_t(hold - at) < 0)) at = hold;
+    if (ms) *ms = at;
     return true;
 }
 
-void SClearInputTaken() { g_InputTakenSet.store(false, std::memory_order_release); }
+void SClearInputTaken() {
+    g_InputTakenSet.store(false, std::memory_order_release);
+    g_InputHoldSet.store(false, std::memory_order_release);
+}
+
+void SHoldInputTakenAt(uint32_t ms) {
+    g_InputHoldMs.store(ms, std::memory_order_release);
+    g_InputHoldSet.store(true, std::memory_order_release);
+}
+
+void SEndInputTakenHold() { g_InputHoldSet.store(false, std::memory_order_release); }
 
 int64_t SGetMicroSecondes() {
     static const int64_t base = MonotonicMicros();

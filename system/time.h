@@ -28,6 +28,11 @@ uint64_t STestMilliSecondesReads();
 void SNoteInputTaken();
 bool SGetInputTakenTime(uint32_t* ms);
 void SClearInputTaken();
+// A scripted hand whose next move was due at `ms` (SGetMilliSecondes) but is given only once the
+// program has run the frames it waits for: until SEndInputTakenHold, input counts as taken no
+// later than that moment, so the wait for frames does not lengthen the hand's hold. Any thread.
+void SHoldInputTakenAt(uint32_t ms);
+void SEndInputTakenHold();
 
 // Microseconds since its own first call in the process, from the monotonic clock.
 int64_t SGetMicroSecondes();

@@ -114,7 +114,11 @@ protected:
         m_Loop.SetClockMode(plat::ClockMode::Virtual);
         m_View.SetHandler(&m_Rec);
     }
-    void TearDown() override { SClearTestMilliSecondes(); }
+    void TearDown() override
+    {
+        SClearInputTaken();
+        SClearTestMilliSecondes();
+    }
 
     std::unique_ptr<plat::InputScriptPlayer> Play(const std::string& text)
     {
@@ -312,6 +316,43 @@ TEST_F(InputScriptTest, ADragMovesInFramesOfItsOwnAndAPressedFingerMovesBeforeIt
     auto bad = Play("move 1 1\n");
     FramedRun(60, 20);
     EXPECT_EQ(bad->Error(), "line 1: no finger rests to move");
+}
+
+// A hand's hold as the program judges it: slow frames deliver a tap's lift or a drag's first move
+// late, but input counts as taken only up to when the hand made them; a resting finger is judged
+// by the clock.
+TEST_F(InputScriptTest, SlowFramesDoNotLengthenTheHandsHold)
+{
+    m_bCountFrames = true;
+    const struct {
+        const char* script;
+        int32_t heldUpTo;  // ms after the press up to which input counts as taken; -1: the clock
+    } cases[] = {
+        {"tap 10 20\n", 150},
+        {"tap 10 20 800\n", 800},
+        {"drag 0 0 100 0 600\n", 120},
+        {"press 10 20\n", -1},
+    };
+    for (const auto& c : cases) {
+        SClearInputTaken();
+        m_Rec.log.clear();
+        auto player = Play(c.script);
+        for (int i = 0; i < 10 && m_Rec.log.empty(); ++i) Run(10);
+        ASSERT_EQ(m_Rec.log.size(), 1u) << c.script;
+        const uint32_t downAt = SGetMilliSecondes();
+        Run(900);  // the program runs no frame meanwhile
+        EXPECT_EQ(m_Rec.log.size(), 1u) << c.script;
+        uint32_t taken = 0;
+        const bool marked = SGetInputTakenTime(&taken);
+        if (c.heldUpTo < 0) {
+            EXPECT_FALSE(marked) << c.script;
+        } else {
+            ASSERT_TRUE(marked) << c.script;
+            EXPECT_EQ(int32_t(taken - downAt), c.heldUpTo) << c.script;
+        }
+        player->Stop();
+        EXPECT_FALSE(SGetInputTakenTime(&taken)) << c.script << ": the stop ends the hold";
+    }
 }
 
 TEST_F(InputScriptTest, AProgramThatStopsDrawingFailsTheHeldTap)

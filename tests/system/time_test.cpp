@@ -67,6 +67,40 @@ TEST(Clock, TestHookSetsAdvancesAndClears) {
     EXPECT_GE(SGetMilliSecondes(), a);
 }
 
+// Input taken in at the platform's moments, and a scripted hand's hold that caps them at when
+// its lift was due: the earlier of the two counts, across the clock's wrap.
+TEST(Clock, InputTakenIsTheEarlierOfTheLastMarkAndAHandsHold) {
+    const struct {
+        const char* name;
+        bool mark;
+        bool hold;
+        uint32_t holdAt;
+        bool known;
+        uint32_t at;
+    } cases[] = {
+        {"nothing marked", false, false, 0, false, 0},
+        {"a mark", true, false, 0, true, 0xFFFFFFF0u},
+        {"a hold alone", false, true, 0xFFFFFF00u, true, 0xFFFFFF00u},
+        {"a hold before the mark", true, true, 0xFFFFFF00u, true, 0xFFFFFF00u},
+        {"a hold past the mark, after the wrap", true, true, 0x20u, true, 0xFFFFFFF0u},
+    };
+    for (const auto& c : cases) {
+        SClearInputTaken();
+        SSetTestMilliSecondes(0xFFFFFFF0u);
+        if (c.mark) SNoteInputTaken();
+        if (c.hold) SHoldInputTakenAt(c.holdAt);
+        uint32_t at = 0;
+        EXPECT_EQ(SGetInputTakenTime(&at), c.known) << c.name;
+        if (c.known) {
+            EXPECT_EQ(at, c.at) << c.name;
+        }
+        SEndInputTakenHold();
+        EXPECT_EQ(SGetInputTakenTime(&at), c.mark) << c.name << ": the hold ended";
+    }
+    SClearInputTaken();
+    SClearTestMilliSecondes();
+}
+
 TEST(Clock, EpochSecondsFollowTheWallClock) {
     uint32_t now = static_cast<uint32_t>(time(nullptr));
     uint32_t t = SGetTime();
