@@ -68,7 +68,10 @@ protected:
     void Tap(ZGUI::Window* w)
     {
         const ZGUI::Rect r = w->getUnclippedOuterRect();
-        const int x = int((r.d_left + r.d_right) / 2), y = int((r.d_top + r.d_bottom) / 2);
+        TapAt(int((r.d_left + r.d_right) / 2), int((r.d_top + r.d_bottom) / 2));
+    }
+    void TapAt(int x, int y)
+    {
         m_pMgr->TouchDown(4, x, y);
         for (int i = 0; i < 3; ++i) m_pMgr->Update(0.05f);
         m_pMgr->TouchClick(4, x, y);
@@ -398,19 +401,15 @@ TEST_F(SessionInterfaceGlTest, TheChatStepsBackWhenItsNewestMessageFillsTheBox)
     const ZGUI::Rect b = bar->getUnclippedOuterRect(), t = thumb->getUnclippedOuterRect();
     ASSERT_GT(t.d_top - b.d_top, 12.0f) << "room above the thumb";
     const int x = int((b.d_left + b.d_right) / 2);
-    m_pMgr->TouchDown(4, x, int(t.d_top) - 4);
-    for (int i = 0; i < 3; ++i) m_pMgr->Update(0.05f);
-    m_pMgr->TouchClick(4, x, int(t.d_top) - 4);
-    for (int i = 0; i < 10; ++i) m_pMgr->Update(0.05f);
+    TapAt(x, int(t.d_top) - 4);
+    for (int i = 0; i < 9; ++i) m_pMgr->Update(0.05f);
     EXPECT_EQ(Value("MainUI.ChatFirst"), 3) << Logs();
     EXPECT_EQ(Value("MainUI.ChatFollow and 1 or 0"), 0);
     EXPECT_EQ(Value("math.floor(MainUI.ChatBar():getScrollPosition() + 0.5)"), 2);
     const ZGUI::Rect moved = thumb->getUnclippedOuterRect();
     ASSERT_GT(b.d_bottom - moved.d_bottom, 12.0f) << "room below the thumb";
-    m_pMgr->TouchDown(4, x, int(moved.d_bottom) + 4);
-    for (int i = 0; i < 3; ++i) m_pMgr->Update(0.05f);
-    m_pMgr->TouchClick(4, x, int(moved.d_bottom) + 4);
-    for (int i = 0; i < 10; ++i) m_pMgr->Update(0.05f);
+    TapAt(x, int(moved.d_bottom) + 4);
+    for (int i = 0; i < 9; ++i) m_pMgr->Update(0.05f);
     EXPECT_EQ(Value("MainUI.ChatFirst"), 4);
     EXPECT_EQ(Value("MainUI.ChatFollow and 1 or 0"), 1);
 }
@@ -497,8 +496,6 @@ TEST_F(SessionInterfaceGlTest, TheSettingsDraggedPastAnEdgeStayOnTheScreen)
     }
 }
 
-}  // namespace
-
 // Text typed into a field: a name keeps to its length, a chat line keeps a whole sentence.
 TEST_F(SessionInterfaceGlTest, AChatLineKeepsASentenceWhereANameStops)
 {
@@ -526,3 +523,5 @@ TEST_F(SessionInterfaceGlTest, AChatLineKeepsASentenceWhereANameStops)
         EXPECT_EQ(Value(std::string("#UiKit.EditText('") + c.field + "')"), long(c.kept)) << c.field;
     }
 }
+
+}  // namespace
