@@ -44,11 +44,16 @@
 #include "tests/client/core/recording_graphic.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/lua_case_kit.h"
+#include "tests/support/recording_ui_renderer.h"
+#include "tests/support/ui_manager_kit.h"
 #include "tests/support/temp_dir.h"
 #include "tools/fake-game-server/fake_scenario.h"
 #include "tools/fake-game-server/fake_social.h"
 #include "tools/fake-game-server/fake_world.h"
 #include "tools/sample-data/sample_data.h"
+#include "ui/gameui/ui_manager.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 namespace {
 
@@ -1233,6 +1238,93 @@ TEST_F(ScenarioClient, TheInstanceChoiceEntersTheGladesHollow)
                                          "C:GetDayCmpTimes(2, 0), C:GetTotalCmpTimes(2, 0)", "1,1,1,1,1", nullptr},
         {"still on the glade", "return SGetMapSet():GetClientMap():GetTemplateID()", "2", nullptr},
     });
+}
+
+// The sample interface's own scripts over the client: the UI manager shares the client's script
+// state as the shell wires it, its layouts drawn by a recording renderer.
+class ScenarioClientWithInterface : public ScenarioClient {
+protected:
+    void TearDown() override
+    {
+        m_Ui.reset();
+        ScenarioClient::TearDown();
+    }
+    // The game interface and login screen loaded by their scripts, once the role stands in the
+    // world (the recording MainUI gives way to the interface's own) and shown as entering shows it.
+    void StartInterface()
+    {
+        m_Ui.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
+        ASSERT_TRUE(m_Ui->Init(znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(),
+                                                         nullptr, 1136, 640)))
+            << m_UiLog.GetString();
+        m_Ui->SetResLang("UTF-8");
+        m_Ui->SetDisplaySize(1136, 640, 0);
+        m_Ui->CreateRootSheet(1);
+        ASSERT_TRUE(SSDo("MainUI = nil")) << m_Log.GetString();
+        m_Ui->ExecuteScriptString(znvtest::SampleInterfaceScript());
+        ASSERT_TRUE(SSDo("assert(InterfaceUp == 1) MainUI.Show()")) << m_UiLog.GetString() << m_Log.GetString();
+    }
+    // A finger's tap on the middle of a window of the interface.
+    void TapWindow(const char* name)
+    {
+        ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+        ASSERT_TRUE(wm.isWindowPresent(name)) << name;
+        const ZGUI::Rect r = wm.getWindow(name)->getUnclippedOuterRect();
+        const int x = int((r.d_left + r.d_right) / 2), y = int((r.d_top + r.d_bottom) / 2);
+        m_Ui->TouchDown(6, x, y);
+        for (int i = 0; i < 3; ++i) m_Ui->Update(0.05f);
+        m_Ui->TouchClick(6, x, y);
+        m_Ui->Update(0.05f);
+    }
+    // Travels to a map by the server's transfer and waits until the role stands on it.
+    void TravelTo(int map)
+    {
+        ASSERT_TRUE(SSDo(("Me:ReqTrans(" + std::to_string(map) + ")").c_str()));
+        const std::string on = "assert(SGetMapSet():GetClientMap():GetTemplateID() == " + std::to_string(map) + ")";
+        ASSERT_TRUE(FrameUntil([&] { return SSDo(on.c_str()); })) << m_Log.GetString();
+        FrameUntil([] { return false; }, 20);
+    }
+
+    SStrOutput m_UiLog;
+    znvtest::RecordingUiRenderer m_Renderer;
+    std::unique_ptr<SUIManager> m_Ui;
+};
+
+// On the glade the map's tap offers the hollow; "Later" puts the offer aside, so that the next tap
+// walks back toward the meadow. Arriving on the glade again, the tap offers the hollow anew.
+TEST_F(ScenarioClientWithInterface, LaterOnTheHollowsOfferLetsTheMapWalkBackUntilTheRoleReturns)
+{
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        uint16_t map = 0;
+        if (m_World.AnswerTravel(m_Server, rec, &map) || m_World.AnswerInstance(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    ASSERT_TRUE(SSDo("assert(MainUI.Instance.Groups[2] == 1)")) << "the server opened the hollow's group";
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const offers = "return MainUI.Instance.Opened, MainUI.Instance.Closed, MainUI.AutoPath ~= nil";
+
+    TapWindow("mu_map_path");
+    znvtest::LuaCheckCases(L, {{"the first tap offers the hollow", offers, "1,0,false", nullptr},
+                               {"in the dialogue", "return UiKit.Win('mu_dialog'):isVisible(false)", "true", nullptr}});
+    TapWindow("mu_dialog_no");
+    TapWindow("mu_map_path");
+    znvtest::LuaCheckCases(L, {{"after Later the tap walks instead of offering again", offers, "1,1,true", nullptr},
+                               // The player control is asked for the way (which it finds only over the engine's
+                               // navigation, not loaded here).
+                               {"the walk asked of the player control", "return MainUI.Travelled ~= nil", "true", nullptr},
+                               {"no dialogue", "return UiKit.Win('mu_dialog'):isVisible(false)", "false", nullptr}});
+
+    ASSERT_TRUE(SSDo("MainUI.AutoPath = nil")) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(TravelTo(1));
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    TapWindow("mu_map_path");
+    znvtest::LuaCheckCases(L, {{"back on the glade the tap offers the hollow again", offers, "2,1,false", nullptr}});
 }
 
 // The session's calendar activities read through the task module: the camp fire's daily start at

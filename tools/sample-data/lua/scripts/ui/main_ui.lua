@@ -538,9 +538,10 @@ end
 MainUI.Travel = { [1] = { map = 2, x = %GLADE_X%, y = %GLADE_Y% }, [2] = { map = 1, x = %MEADOW_X%, y = %MEADOW_Y% } }
 function MainUI.OnMapTap()
   local map = SGetMapSet():GetClientMap()
-  -- On a map where the server opened an instance group, the map's tap offers its instances first.
+  -- On a map where the server opened an instance group, the map's tap offers its instances first,
+  -- unless the player put the offer aside on this stay.
   local group = map and MainUI.Instance.Groups[map:GetTemplateID()]
-  if group and not MainUI.Instance.Entered then
+  if group and not MainUI.Instance.Entered and MainUI.Instance.Later ~= group then
     SGetLocalPlayer():GetInstanceChoicer():Open(group)
     return
   end
@@ -619,6 +620,8 @@ UiKit.On('OnInstanceEvent', 'InstanceChoiceOpen', function(group)
     maps:GetInstanceGroupMapSubDesc(group, 0, 0), 12)
   UiKit.Show('mu_dialog', true)
 end)
+-- An offer put aside comes again once the role arrives on a map anew.
+UiKit.On('OnMapEvent', 'SwitchMap', function() MainUI.Instance.Later = nil end)
 UiKit.On('OnInstanceEvent', 'InstanceSel', function(index) MainUI.Instance.Sel = index end)
 UiKit.On('OnInstanceEvent', 'InstanceChoiceClose', function()
   MainUI.Instance.Closed = MainUI.Instance.Closed + 1
@@ -656,7 +659,10 @@ function MainUI.OnDialogYes()
   SGetLocalPlayer():GetTask():ReqRcvTask(d.Id)
 end
 function MainUI.OnDialogNo()
-  if MainUI.Instance.Choosing then SGetLocalPlayer():GetInstanceChoicer():Close() end
+  if MainUI.Instance.Choosing then
+    MainUI.Instance.Later = MainUI.Instance.Choosing
+    SGetLocalPlayer():GetInstanceChoicer():Close()
+  end
   UiKit.Show('mu_dialog', false)
 end
 -- The task tracker: the tasks the player holds.
