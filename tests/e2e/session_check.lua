@@ -148,6 +148,22 @@ check_eq("the cut-scene ordered", MainUI.Movie, 3)
 check_eq("the cut-scene played by Me:PlayMovie()", MainUI.MoviePlayed, 1)
 check_eq("the entries into the game", MainUI.Entries, 3)
 check_eq("LoginMgr:IsPlaying() after the faults", LoginMgr:IsPlaying(), 1)
+-- Each lost link told in the chat while the client reconnected; the notice left the box once the
+-- role was back.
+local function line_count(lines, text)
+  local n = 0
+  for _, line in ipairs(lines or {}) do
+    if line == text then n = n + 1 end
+  end
+  return n
+end
+check_eq("the reconnects told in the chat", line_count(MainUI.ChatLines, "The link was lost: reconnecting"), 2)
+local notices = 0
+for _, m in ipairs(MainUI.Chat or {}) do
+  if m.Text == "The link was lost: reconnecting" then notices = notices + 1 end
+end
+check_eq("the reconnect notices gone from the chat box", notices, 0)
+check_eq("no reconnect left pending", LoginScreen and LoginScreen.Reconnecting, nil)
 list = SGetLocalPlayer() and SGetLocalPlayer():GetItemList()
 check("the bag's item back", list and list:GetItemByPlace(1, 0) ~= nil, list)
 task = SGetLocalPlayer() and SGetLocalPlayer():GetTask()

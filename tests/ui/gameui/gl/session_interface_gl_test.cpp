@@ -524,4 +524,65 @@ TEST_F(SessionInterfaceGlTest, AChatLineKeepsASentenceWhereANameStops)
     }
 }
 
+// The login manager's reconnect after a lost link, tried again while it reconnects: the player reads
+// it once, on the login screen in its notice or, in the world, in the chat, and the notice goes once
+// the role list or the world is back; chat messages that came meanwhile stay. The handler answers
+// nothing, so the login road goes on.
+TEST_F(SessionInterfaceGlTest, AReconnectIsToldUntilThePlayerIsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ZGUI::Window* notice = Win("ls_notice");
+    ASSERT_NE(notice, nullptr);
+    auto gold = [&](const char* png) {
+        const plat::Frame frame = DrawFrame(png);
+        const ZGUI::Rect r = notice->getUnclippedOuterRect();
+        int n = 0;
+        for (int y = int(r.d_top); y < int(r.d_bottom); ++y)
+            for (int x = int(r.d_left); x < int(r.d_right); ++x)
+                if (uigltest::NearColour(frame.PixelRGBA(x, y), 0xE0B030)) ++n;
+        return n;
+    };
+    m_pMgr->ExecuteScriptString("function NoticesInChat()\n"
+                                "  local n = 0\n"
+                                "  for _, m in ipairs(MainUI.Chat) do\n"
+                                "    if m.Text == 'The link was lost: reconnecting' then n = n + 1 end\n"
+                                "  end\n"
+                                "  return n\n"
+                                "end\n");
+    struct Case {
+        const char* where;
+        const char* show;  // the screen the player is on when the link is lost
+        const char* back;  // what the client raises once the player is back
+        bool inWorld;
+    };
+    const Case cases[] = {
+        {"the login screen", "UiKit.Show('mu_root', false)\nLoginScreen.Show(true)\n", "OnLoginEvent.OnSelectRoleShow()\n",
+         false},
+        {"the world", "MainUI.Show()\nfor i = 1, 3 do MainUI.AddChat('line ' .. i) end\n", "OnCoreEvent.StartGame()\n", true},
+    };
+    for (const Case& c : cases) {
+        m_pMgr->ExecuteScriptString(c.show);
+        const long before = Value("#MainUI.Chat");
+        m_pMgr->ExecuteScriptString("Answers = { OnLoginEvent.ReqReconnect(), OnLoginEvent.ReqReconnect() }\n");
+        EXPECT_EQ(Value("#Answers == 0 and 1"), 1) << c.where << ": the reconnect goes on";
+        if (c.inWorld) {
+            EXPECT_EQ(Value("NoticesInChat()"), 1) << c.where << Logs();
+            m_pMgr->ExecuteScriptString("MainUI.AddChat('Welcome to the local world')\n");
+        } else {
+            EXPECT_GT(gold("ui_reconnecting.png"), 20) << c.where << ": the notice drawn";
+        }
+        m_pMgr->ExecuteScriptString(c.back);
+        EXPECT_EQ(Value("LoginScreen.Reconnecting and 1"), 0) << c.where;
+        if (c.inWorld) {
+            EXPECT_EQ(Value("NoticesInChat()"), 0) << c.where;
+            EXPECT_EQ(Value("#MainUI.Chat"), before + 1) << c.where << ": the message that came meanwhile stays";
+            EXPECT_EQ(Value("MainUI.Chat[MainUI.ChatLast].Text == 'Welcome to the local world' and 1"), 1) << c.where;
+        } else {
+            m_pMgr->ExecuteScriptString("LoginScreen.Show(true)\n");
+            EXPECT_EQ(gold("ui_reconnected.png"), 0) << c.where << ": the notice gone";
+        }
+    }
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}
+
 }  // namespace

@@ -55,3 +55,25 @@ end)
 UiKit.On('OnLoginEvent', 'ConnectTimeout', function()
   UiKit.SetText('ls_notice', 'The server does not answer', 14, 'E0B030')
 end)
+-- A lost link is taken up again by the login manager on its own: the player reads so while it
+-- reconnects, on the login screen or, in the world, in the chat, until the role list or the world
+-- is back. Nothing is returned, so the login manager goes on with its login road.
+UiKit.On('OnLoginEvent', 'ReqReconnect', function()
+  LoginScreen.Reconnects = (LoginScreen.Reconnects or 0) + 1
+  if LoginScreen.Reconnecting then return end
+  LoginScreen.Reconnecting = true
+  local line = 'The link was lost: reconnecting'
+  if MainUI and MainUI.Shown then
+    MainUI.AddChat(line)
+    LoginScreen.ReconnectNote = MainUI.Chat[#MainUI.Chat]
+  else
+    UiKit.SetText('ls_notice', line, 14, 'E0B030')
+  end
+end)
+function LoginScreen.Reconnected()
+  if not LoginScreen.Reconnecting then return end
+  LoginScreen.Reconnecting = nil
+  UiKit.SetText('ls_notice', '', 14, 'E0B030')
+  if LoginScreen.ReconnectNote then MainUI.DropChat(LoginScreen.ReconnectNote) end
+  LoginScreen.ReconnectNote = nil
+end

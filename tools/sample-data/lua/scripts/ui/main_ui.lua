@@ -204,6 +204,24 @@ function MainUI.AddChatMessage(channel, name, text)
   end
 end
 function MainUI.AddChat(line) MainUI.AddChatMessage(nil, nil, line) end
+-- A message whose time is over (a notice) leaves the chat box; the page it was on is laid out anew.
+function MainUI.DropChat(message)
+  local at
+  for i = #MainUI.Chat, 1, -1 do
+    if MainUI.Chat[i] == message then at = i break end
+  end
+  if not at then return end
+  table.remove(MainUI.Chat, at)
+  if MainUI.ChatFollow then
+    MainUI.ChatLast = #MainUI.Chat
+    MainUI.ChatFirst = math.max(1, MainUI.ChatLast - MainUI.ChatPage + 1)
+  else
+    if at < MainUI.ChatFirst then MainUI.ChatFirst = MainUI.ChatFirst - 1 end
+    if at <= MainUI.ChatLast then MainUI.ChatLast = MainUI.ChatLast - 1 end
+    MainUI.ChatFirst = math.max(1, math.min(MainUI.ChatFirst, MainUI.ChatLast))
+  end
+  MainUI.QueueChat()
+end
 -- A laid out page taller than the box, or longer than a page, loses a message: the oldest line
 -- leaves the label while it follows the newest, else the page is laid out without its last.
 UiKit.On('OnChatEvent', 'ParseFinished', function(key)
@@ -1186,8 +1204,12 @@ UiKit.On('OnPlayerEvent', 'ExpChged', function()
   if me then MainUI.ExpGained = me:GetExp() end
   MainUI.RefreshSelf()
 end)
--- Each entry into the game (the first and every return after a lost link).
-UiKit.On('OnCoreEvent', 'StartGame', function() MainUI.Entries = (MainUI.Entries or 0) + 1 end)
+-- Each entry into the game (the first and every return after a lost link, which shows no screen
+-- anew: the reconnect's notice goes here).
+UiKit.On('OnCoreEvent', 'StartGame', function()
+  MainUI.Entries = (MainUI.Entries or 0) + 1
+  LoginScreen.Reconnected()
+end)
 -- The shop's first goods by name and price, and how many goods it has.
 function MainUI.ShopGoodsText(shop, goods)
   local info = goods > 0 and SGetLocalPlayer():GetBuySell():GetSaleInfoByIdx(shop, 0)

@@ -45,6 +45,7 @@ function RoleScreen.OnEnter()
   LoginMgr:SelectRole(role.Name)
 end
 UiKit.On('OnLoginEvent', 'OnSelectRoleShow', function()
+  LoginScreen.Reconnected()
   LoginScreen.Show(false)
   RoleScreen.Show(true, false)
   RoleScreen.Refresh()
