@@ -50,6 +50,7 @@
 #include "tools/fake-game-server/fake_scenario.h"
 #include "tools/fake-game-server/fake_social.h"
 #include "tools/fake-game-server/fake_world.h"
+#include "tools/content/content_writer.h"
 #include "tools/sample-data/sample_data.h"
 #include "ui/gameui/ui_manager.h"
 #include "zgui/window.h"
@@ -962,6 +963,39 @@ TEST_F(ScenarioClient, TheGuidePatrolsHisRound)
                                                                   << guide->GetPos().y;
     EXPECT_TRUE(guide->GetAI().IsDoAction(8));
     EXPECT_TRUE(FrameUntil([&] { return Count("Reach:Guide:1:1:0") == 2; }, 10000));
+}
+
+// The map's tap walks the role to the meadow's gate from wherever he stands: from beyond the Guide's
+// round too, where the round's nearest point is also the one nearest the gate.
+TEST_F(ScenarioClient, TheAutoPathToTheGladeLeadsToTheMeadowsGateFromBeyondTheRound)
+{
+    StartClient();
+    Enter();
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')"));
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    const struct {
+        const char* where;
+        SLogicVectorBase pos;
+    } cases[] = {
+        {"at the start", {static_cast<int32_t>(kFakeStartX), static_cast<int32_t>(kFakeStartY), 0}},
+        {"east beyond the round", {4300, 3700, 0}},
+        {"north of the round", {3700, 3600, 0}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SSDo("G_PlayerCtrl:StopAutoPath()"));
+        me->ChgPos(c.pos, 0, 1);
+        // The sample interface's tap: to where travellers arrive on the glade.
+        const std::string go = "G_PlayerCtrl:AutoGoto(" + std::to_string(kFakeGladeTemplate) + ", " +
+                               std::to_string(kFakeGladeX) + ", " + std::to_string(kFakeGladeY) + ", 1, 0)";
+        ASSERT_TRUE(SSDo(go.c_str())) << c.where;
+        EXPECT_EQ(SGetClientPlayerCtrMgr()->IsAutoPathing(), 1) << c.where;
+        const int64_t dx = int64_t(SGetClientPlayerCtrMgr()->GetCurAutoPathDestX()) - znvcontent::SampleWorld::kGateX;
+        const int64_t dy = int64_t(SGetClientPlayerCtrMgr()->GetCurAutoPathDestY()) - znvcontent::SampleWorld::kGateY;
+        // Within the gate's trap, which takes the role across.
+        EXPECT_LT(dx * dx + dy * dy, 150 * 150) << c.where << ": led to " << SGetClientPlayerCtrMgr()->GetCurAutoPathDestX()
+                                                << "," << SGetClientPlayerCtrMgr()->GetCurAutoPathDestY();
+    }
 }
 
 // The role's death greys the view through the post-render chain's state flag, after the death
