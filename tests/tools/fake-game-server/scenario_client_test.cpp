@@ -196,6 +196,17 @@ protected:
         m_Server.SetOnRecord([this](const SFakeRecord& rec) { m_World.Answer(m_Server, rec); });
         ASSERT_TRUE(m_Server.Start());
     }
+    // The server answers map transfers and the instance choice's requests, and the rest as before.
+    void AnswerTravelAndInstances()
+    {
+        m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+            std::string what;
+            uint16_t map = 0;
+            if (m_World.AnswerTravel(m_Server, rec, &map) || m_World.AnswerInstance(m_Server, rec, what))
+                return;
+            m_World.Answer(m_Server, rec);
+        });
+    }
     void TearDown() override
     {
         if (m_Scenario)
@@ -1231,13 +1242,7 @@ TEST(FakeItemMove, RefusesWhatTheBagCannotTake)
 // group the server did not open, or a sub without a map, sends nothing.
 TEST_F(ScenarioClient, TheInstanceChoiceEntersTheGladesHollow)
 {
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        uint16_t map = 0;
-        if (m_World.AnswerTravel(m_Server, rec, &map) || m_World.AnswerInstance(m_Server, rec, what))
-            return;
-        m_World.Answer(m_Server, rec);
-    });
+    AnswerTravelAndInstances();
     StartClient();
     ASSERT_TRUE(SSDo("OnInstanceEvent = {}\n"
                      "function OnInstanceEvent.GroupOpen(g) OPENED = g end\n"
@@ -1328,13 +1333,7 @@ protected:
 // walks back toward the meadow. Arriving on the glade again, the tap offers the hollow anew.
 TEST_F(ScenarioClientWithInterface, LaterOnTheHollowsOfferLetsTheMapWalkBackUntilTheRoleReturns)
 {
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        uint16_t map = 0;
-        if (m_World.AnswerTravel(m_Server, rec, &map) || m_World.AnswerInstance(m_Server, rec, what))
-            return;
-        m_World.Answer(m_Server, rec);
-    });
+    AnswerTravelAndInstances();
     StartClient();
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
