@@ -91,6 +91,25 @@ void EditAppendUnits(utf32 cp, std::vector<uint16_t>& out)
     }
 }
 
+// The UTF-16 unit at a position of the layout's text; 0 where an image stands or past the end.
+uint16_t EditUnitAt(const std::vector<SLOElemInfo>& elems, uint32_t pos)
+{
+    for (const SLOElemInfo& e : elems) {
+        const uint32_t length = SLOElemLength(e, e.m_Content);
+        if (pos < length)
+            return e.m_ElemType == SLOET_TEXT && pos < e.m_Content.Length() ? e.m_Content.Data()[pos] : 0;
+        pos -= length;
+    }
+    return 0;
+}
+
+// Whether the units at pos and pos + 1 are one character beyond the BMP, which a key removes whole.
+bool EditPairAt(const std::vector<SLOElemInfo>& elems, uint32_t pos)
+{
+    const uint16_t high = EditUnitAt(elems, pos), low = EditUnitAt(elems, pos + 1);
+    return high >= 0xD800 && high <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF;
+}
+
 }  // namespace
 
 std::string SUtf16ToUtf8(const uint16_t* units, size_t count)
@@ -591,8 +610,11 @@ uint32_t SEditBox::KeyBackspace(const KeyEventArgs&)
 {
     uint32_t start = 0, end = 0;
     m_Layout->GetSelection(start, end);
-    if (start == end && start > 0)
-        m_Layout->SetSelection(start - 1, start);
+    if (start == end && start > 0) {
+        std::vector<SLOElemInfo> elems;
+        m_Layout->GetElemInfos(elems);
+        m_Layout->SetSelection(start >= 2 && EditPairAt(elems, start - 2) ? start - 2 : start - 1, start);
+    }
     return DeleteSelected();
 }
 
@@ -600,8 +622,11 @@ uint32_t SEditBox::KeyDelete(const KeyEventArgs&)
 {
     uint32_t start = 0, end = 0;
     m_Layout->GetSelection(start, end);
-    if (start == end)
-        m_Layout->SetSelection(start, start + 1);
+    if (start == end) {
+        std::vector<SLOElemInfo> elems;
+        m_Layout->GetElemInfos(elems);
+        m_Layout->SetSelection(start, EditPairAt(elems, start) ? start + 2 : start + 1);
+    }
     return DeleteSelected();
 }
 

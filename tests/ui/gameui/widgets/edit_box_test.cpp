@@ -274,6 +274,27 @@ TEST_F(EditBoxTest, KeysCharactersStringsAndKeyboardRequests)
              Key(ZGUI::Key::Delete);
              EXPECT_EQ(box->GetUtf8Text(), "b");
          }},
+        {"backspace and delete take a character beyond the BMP whole",
+         [this] {
+             // The keyboard hands such a character over as its two UTF-16 units, one at a time;
+             // half of it left behind would be sent as U+FFFD.
+             ZGUI::SEditBox* box = NewBox(true);
+             box->activate();
+             const auto smile = [this] {
+                 d_system->injectChar(0xD83D);
+                 d_system->injectChar(0xDE42);
+             };
+             Type("a");
+             smile();
+             Key(ZGUI::Key::Backspace);
+             EXPECT_EQ(box->GetUtf8Text(), "a");
+             smile();
+             Type("b");
+             Key(ZGUI::Key::Home);
+             Key(ZGUI::Key::ArrowRight);
+             Key(ZGUI::Key::Delete);
+             EXPECT_EQ(box->GetUtf8Text(), "ab");
+         }},
         {"read-only takes no key",
          [this] {
              ZGUI::SEditBox* box = NewBox(true);
