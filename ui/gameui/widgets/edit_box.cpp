@@ -1,6 +1,7 @@
 // The game's rich-text edit box: properties, content, writing, scrolling, input and its renderer.
 #include "ui/gameui/widgets/edit_box.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,11 +104,13 @@ uint16_t EditUnitAt(const std::vector<SLOElemInfo>& elems, uint32_t pos)
     return 0;
 }
 
+bool EditIsHighHalf(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool EditIsLowHalf(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 // Whether the units at pos and pos + 1 are one character beyond the BMP, which a key removes whole.
 bool EditPairAt(const std::vector<SLOElemInfo>& elems, uint32_t pos)
 {
-    const uint16_t high = EditUnitAt(elems, pos), low = EditUnitAt(elems, pos + 1);
-    return high >= 0xD800 && high <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF;
+    return EditIsHighHalf(EditUnitAt(elems, pos)) && EditIsLowHalf(EditUnitAt(elems, pos + 1));
 }
 
 }  // namespace
@@ -435,10 +438,16 @@ void SEditBox::Write(const SLOElemInfo& given)
     if (maxLength <= textLength - selection)
         return;
     const int64_t room = maxLength - textLength + selection;
-    if (room <= 0)
+    int64_t keep = std::min(room, elemLength);
+    // A character beyond the BMP is two units: what fills the box never ends on the first half of
+    // one, whose second half (cut off, or still to come from the keyboard) would find no room.
+    if (keep == room && keep > 0 && elem.m_ElemType == SLOET_TEXT && keep <= int64_t(elem.m_Content.Length()) &&
+        EditIsHighHalf(elem.m_Content.Data()[keep - 1]))
+        --keep;
+    if (keep <= 0)
         return;
-    if (room < elemLength)
-        elem.m_Content = elem.m_Content.Sub(0, static_cast<uint32_t>(room));
+    if (keep < elemLength)
+        elem.m_Content = elem.m_Content.Sub(0, static_cast<uint32_t>(keep));
     elem.m_VAlign = 1;
     if (EditIsWhite(elem.m_Colors))
         elem.m_Colors = m_TextColors;
@@ -692,6 +701,15 @@ void SEditBox::onCharacter(KeyEventArgs& e)
             return;
     } else if (m_InputNumberOnly && (cp < '0' || cp > '9')) {
         return;
+    }
+    // The second half of a character whose first half found no room has nothing to complete.
+    if (EditIsLowHalf(cp)) {
+        uint32_t start = 0, end = 0;
+        m_Layout->GetSelection(start, end);
+        std::vector<SLOElemInfo> elems;
+        m_Layout->GetElemInfos(elems);
+        if (start != end || start == 0 || !EditIsHighHalf(EditUnitAt(elems, start - 1)))
+            return;
     }
     WriteCodePoint(cp);
     ++e.handled;

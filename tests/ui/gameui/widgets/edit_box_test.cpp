@@ -295,6 +295,31 @@ TEST_F(EditBoxTest, KeysCharactersStringsAndKeyboardRequests)
              Key(ZGUI::Key::Delete);
              EXPECT_EQ(box->GetUtf8Text(), "ab");
          }},
+        {"a box filled to its length keeps no half of a character beyond the BMP",
+         [this] {
+             // Typed as the keyboard hands it over, a half at a time, and written as text: with room
+             // for one unit only, neither half stays; with room for both, the character does.
+             ZGUI::SEditBox* box = NewBox(true);
+             box->activate();
+             box->setMaxTextLength(3);
+             Type("ab");
+             d_system->injectChar(0xD83D);
+             d_system->injectChar(0xDE42);
+             EXPECT_EQ(box->GetUtf8Text(), "ab");
+             EXPECT_EQ(box->GetTextLength(), 2u);
+             Key(ZGUI::Key::Backspace);
+             d_system->injectChar(0xD83D);
+             d_system->injectChar(0xDE42);
+             EXPECT_EQ(box->GetUtf8Text(), "a\xF0\x9F\x99\x82");
+             ZGUI::SEditBox* cut = NewBox(true);
+             cut->setMaxTextLength(4);
+             cut->Write("ab\xF0\x9F\x99\x82\xF0\x9F\x99\x82");
+             EXPECT_EQ(cut->GetUtf8Text(), "ab\xF0\x9F\x99\x82");
+             cut->ClearText();
+             cut->Write("abc\xF0\x9F\x99\x82");
+             EXPECT_EQ(cut->GetUtf8Text(), "abc");
+             EXPECT_EQ(cut->GetTextLength(), 3u);
+         }},
         {"read-only takes no key",
          [this] {
              ZGUI::SEditBox* box = NewBox(true);
