@@ -824,6 +824,46 @@ TEST_F(ScenarioClient, TapsPickCharactersAndAHeldPressRunsTheRole)
     m_Graphic.m_HasPickHit = false;
 }
 
+// The sample interface's touches on the world (its Ctrl, as the UI manager calls it): a finger's
+// tap on the Guide asks to talk to him once, and a press held into a walk ends when it lifts.
+TEST_F(ScenarioClient, TheSamplesTapOnTheGuideAsksToTalkOnceAndItsHeldPressEndsOnRelease)
+{
+    StartClient();
+    Play({"npc"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')"));
+    ASSERT_TRUE(SSDo("dofile('./scripts/ui/znv_main.lua')")) << m_Log.GetString();
+    SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+    const uint32_t dialog = SFakeGameServer::NameCrc("Dialg");
+    auto talks = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == dialog;
+        return n;
+    };
+
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{0, guide->GetPos(), guide->GetRepresent().GetNodeId()};
+    ASSERT_TRUE(SSDo("Ctrl.TouchDown(300, 200, 6)"));
+    FrameUntil([] { return false; }, 15);
+    ASSERT_TRUE(SSDo("Ctrl.TouchClick(300, 200, 6, 0)"));
+    ASSERT_TRUE(FrameUntil([&] { return talks() >= 1; })) << m_Log.GetString();
+    // Past the talk's half-second guard, and the server's record has had time to come.
+    FrameUntil([] { return false; }, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    FrameUntil([] { return false; }, 5);
+    EXPECT_EQ(talks(), 1);
+
+    m_Graphic.m_PickHit = SPickResult{1, {3200, 3700, 0}, -1};
+    ASSERT_TRUE(SSDo("Ctrl.TouchDown(500, 400, 6)"));
+    ASSERT_TRUE(FrameUntil([&] { return SGetClientPlayerCtrMgr()->IsHoldMove(); })) << m_Log.GetString();
+    FrameUntil([] { return false; }, 15);
+    ASSERT_TRUE(SSDo("Ctrl.TouchClick(500, 400, 6, 0)"));
+    EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove());
+    m_Graphic.m_HasPickHit = false;
+}
+
 // The character module and a character's AI on the running client: the module's queries, the AI's
 // data, and an inter-act event the role's script sends the Guide's AI, answered over its ticks.
 TEST_F(ScenarioClient, ScriptsReachTheCharacterModuleAndTheAI)

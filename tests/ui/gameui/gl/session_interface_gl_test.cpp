@@ -524,6 +524,48 @@ TEST_F(SessionInterfaceGlTest, AChatLineKeepsASentenceWhereANameStops)
     }
 }
 
+// The account is the name typed without the spaces around it; a name of spaces asks for one. The
+// login manager records the login it is asked for, the notice what it was last told.
+TEST_F(SessionInterfaceGlTest, TheAccountIsTheNameTypedWithoutTheSpacesAroundIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("UiKit.Show('mu_root', false)\nLoginScreen.Show(true)\n"
+                                "LoginMgr = { GetSvrInfo = function(self, i)\n"
+                                "    return { ServerName = 'Local world', ServerIP = '127.0.0.1', ServerPort = 1 } end,\n"
+                                "  StartLogin = function(self, ip, port, account) Logins[#Logins + 1] = account end }\n"
+                                "local set = UiKit.SetText\n"
+                                "function UiKit.SetText(name, text, ...)\n"
+                                "  if name == 'ls_notice' then Notice = text end\n"
+                                "  return set(name, text, ...)\n"
+                                "end\n");
+    ZGUI::Window* field = Win("ls_account");
+    ZGUI::Window* enter = Win("ls_enter");
+    ASSERT_TRUE(field && enter);
+    const struct {
+        std::string typed;
+        const char* login;  // nil when none is asked for
+        const char* notice;
+    } cases[] = {
+        {"   ", "nil", "Type an account first"},
+        {"\t", "nil", "Type an account first"},
+        {"  alice ", "alice", "Connecting to Local world"},
+        {"bob", "bob", "Connecting to Local world"},
+        {"a b", "a b", "Connecting to Local world"},
+    };
+    for (const auto& c : cases) {
+        m_pMgr->ExecuteScriptString("Logins = {}\nUiKit.ClearEdit('ls_account')\n");
+        Tap(field);
+        for (const char ch : c.typed) m_pMgr->InjectKeyInput(2, ch);
+        Tap(enter);
+        m_pMgr->ExecuteScriptString("Got = tostring(Logins[1]) .. '|' .. tostring(Notice)\n");
+        lua_State* L = m_pRoot->Lua();
+        lua_getglobal(L, "Got");
+        const std::string got = lua_isstring(L, -1) ? lua_tostring(L, -1) : "?";
+        lua_pop(L, 1);
+        EXPECT_EQ(got, std::string(c.login) + "|" + c.notice) << "typed '" << c.typed << "'" << Logs();
+    }
+}
+
 // The login manager's reconnect after a lost link, tried again while it reconnects: the player reads
 // it once, on the login screen in its notice or, in the world, in the chat, and the notice goes once
 // the role list or the world is back; chat messages that came meanwhile stay. The handler answers

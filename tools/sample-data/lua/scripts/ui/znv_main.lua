@@ -19,11 +19,15 @@ Ctrl.AttackSkill = Ctrl.AttackSkill or 1
 function Ctrl.InGame() return G_PlayerCtrl ~= nil and SGetLocalPlayer ~= nil and SGetLocalPlayer() ~= nil end
 function Ctrl.TouchDown(x, y, id)
   Ctrl.Dragged = false
+  Ctrl.Holding = nil
   if Ctrl.InGame() then G_PlayerCtrl:LClickScreen(x, y, 1) end
 end
 function Ctrl.TouchClick(x, y, id, handled)
   if not Ctrl.InGame() then return end
-  G_PlayerCtrl:LClickScreen(x, y, 0)
+  -- The release ends a held walk. It picks under the finger as the press did, so a tap does not
+  -- release there: on a character it would ask to talk a second time.
+  if Ctrl.Holding then G_PlayerCtrl:LClickScreen(x, y, 0) end
+  Ctrl.Holding = nil
   G_PlayerCtrl:LReleaseScreen(x, y)
   local aimed = handled == 0 and Ctrl.Aiming
   if aimed then Ctrl.Aiming = nil end
@@ -47,6 +51,8 @@ function Ctrl.CameraBackworld(delta) if Ctrl.InGame() then G_PlayerCtrl:TouchScr
 function Ctrl.CameraForword(delta) if Ctrl.InGame() then G_PlayerCtrl:TouchScroll(1) end end
 OnPlayerEvent = OnPlayerEvent or {}
 -- Hold-to-move runs toward the finger: local control keeps its point, no aim point is named.
+-- Control asks only while a press is held past its walk's start.
+function OnPlayerEvent.OnFetchScreenPos() Ctrl.Holding = true end
 function OnPlayerEvent.RayPickResult(kind, npc)
   local me = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()
   if kind ~= 1 or not npc or not me or npc == me then return end
