@@ -42,8 +42,10 @@ public:
         if (m_Pid == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x800x24",
-                   static_cast<char*>(nullptr));
+            // -noreset: the server resets when its last client leaves (the probe below), and a
+            // connection made while it resets on a busy machine fails.
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
+                   "1280x800x24", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

@@ -696,7 +696,7 @@ SScreen MainUiLayout()
     ranks.kids.push_back(Button("mu_ranks_close", 0.03, 0.48, 0.18, 0.55, "Close", "MainUI.OnPanelClose", "ZnvS/Frame"));
     w.push_back(ranks);
     // The sign-in calendar, in the same place: the month of today, the days signed marked.
-    SWin sign = Solid("ZnvS/Panel", "mu_signin", 0.01, 0.18, 0.4, 0.56);
+    SWin sign = Solid("ZnvS/Panel", "mu_signin", 0.01, 0.18, 0.4, 0.595);
     // Sign claims the day's login reward; Goal the reward of the first target.
     sign.kids.push_back(Label("mu_signin_title", 0.02, 0.19, 0.14, 0.25, "Sign-in", 16, "E0B030"));
     sign.kids.push_back(Button("mu_signin_goal", 0.15, 0.19, 0.26, 0.25, "Goal", "MainUI.OnGoal"));
@@ -719,8 +719,8 @@ SScreen MainUiLayout()
                               {"Thursday", "T"}, {"Friday", "F"}, {"Saturday", "S"}};
     for (const auto& d : days) calendar.props.push_back({std::string("WeekDayName") + d[0], d[1]});
     sign.kids.push_back(calendar);
-    // Under the month, the activities: each one's start and whether it is open now.
-    sign.kids.push_back(Label("mu_signin_activity", 0.02, 0.5, 0.39, 0.555, "", 11));
+    // Under the month, the activities: each one's start and whether it is open now, on two lines.
+    sign.kids.push_back(Label("mu_signin_activity", 0.02, 0.5, 0.39, 0.59, "", 11));
     w.push_back(sign);
     // The settings, above the player: the sound switched on and off, the other players shown or
     // hidden, the volume on a slider.
