@@ -114,8 +114,10 @@ local gain = MainUI.FightGain or {}
 check_eq("the fight won", gain.Won, true)
 check_eq("the experience the fight gained", gain.Exp, 50)
 check_eq("the money the fight gained", gain.Money, 30)
-check("the fight's gain in the chat box", has_line(MainUI.ChatLines, "Hero won: gained 50 experience and 30 money"),
-  table.concat(MainUI.ChatLines or {}, "|"))
+local said_end = false
+for _, line in ipairs(MainUI.ChatLines or {}) do said_end = said_end or line == "The fight ended" end
+check("the fight's end and gain in the chat box", said_end
+  and has_line(MainUI.ChatLines, "Hero won: gained 50 experience and 30 money"), table.concat(MainUI.ChatLines or {}, "|"))
 -- The strike: the Archer's missile flew (its head shown, then gone), its target was in the hurt
 -- action of the server's knock-back, and the Archer took up the chase of it (the session's input
 -- waited, on the meadow, for his follow-attack to bring him to it and cast his skill at it).

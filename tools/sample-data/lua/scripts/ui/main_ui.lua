@@ -1059,7 +1059,7 @@ end)
 UiKit.On('OnSkillEvent', 'OnCombatResult', function(result)
   MainUI.FightResult = result
   UiKit.Show('mu_target', false)
-  MainUI.AddChat('The fight ended: ' .. tostring(result))
+  MainUI.AddChat('The fight ended')
   MainUI.ShowFightGain(result)
   -- The fight scene is left: the world and its characters come back.
   SGetMapSet():GetClientMap():GetCombatMgr():Stop()
@@ -1074,8 +1074,12 @@ function MainUI.ShowFightGain(result)
   local won = result == combat:GetSelfSide()
   local rwd = combat:GetRwd()
   MainUI.FightGain = { Won = won, Exp = rwd.Exp, Money = rwd.Money }
-  local who = won and (MainUI.Self and MainUI.Self.Name or 'You') or (MainUI.Target or 'The foe')
-  MainUI.AddChat(who .. ' won: gained ' .. rwd.Exp .. ' experience and ' .. rwd.Money .. ' money')
+  if not won then
+    MainUI.AddChat((MainUI.Target or 'The foe') .. ' won')
+    return
+  end
+  MainUI.AddChat((MainUI.Self and MainUI.Self.Name or 'You') .. ' won: gained ' .. rwd.Exp .. ' experience and ' ..
+    rwd.Money .. ' money')
 end
 -- A missile's head shows while it flies. Once the Archer's has flown (its target knocked back by
 -- the server), he follows its target, the Scarecrow, and attacks it with the sample skill.
