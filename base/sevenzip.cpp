@@ -9,6 +9,7 @@
 #include <archive_entry.h>
 
 #include "base/sevenzip_header.h"
+#include "base/utf16.h"
 #include "system/filesys.h"
 
 namespace {
@@ -148,13 +149,13 @@ bool SUtf16ToUtf8(char* dest, std::size_t* destLen, const uint16_t* text, std::s
     std::size_t len = 0;
     for (std::size_t i = 0; i < count;) {
         uint32_t value = text[i++];
-        if (value >= 0xD800 && value < 0xE000) {
-            if (value >= 0xDC00 || i == count)
+        if (SIsUtf16High(value) || SIsUtf16Low(value)) {
+            if (!SIsUtf16High(value) || i == count)
                 return false;
             uint32_t low = text[i++];
-            if (low < 0xDC00 || low >= 0xE000)
+            if (!SIsUtf16Low(low))
                 return false;
-            value = (((value - 0xD800) << 10) | (low - 0xDC00)) + 0x10000;
+            value = SUtf16Join(value, low);
         }
         unsigned char bytes[4];
         std::size_t n;

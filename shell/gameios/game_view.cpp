@@ -1,6 +1,7 @@
 // SGameView: touches in pixels and committed keyboard text into the UI manager.
 #include "shell/gameios/game_view.h"
 
+#include "base/utf16.h"
 #include "shell/gameios/ios_app.h"
 
 std::u16string SUtf8ToUtf16(const std::string& text)
@@ -37,9 +38,8 @@ std::u16string SUtf8ToUtf16(const std::string& text)
             }
         }
         if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            out.push_back(static_cast<char16_t>(SUtf16HighOf(cp)));
+            out.push_back(static_cast<char16_t>(SUtf16LowOf(cp)));
         } else {
             out.push_back(static_cast<char16_t>(cp));
         }

@@ -8,10 +8,11 @@
 
 #include "base/assert.h"
 #include "base/output.h"
+#include "base/utf16.h"
 #include "engine/graphic/iui_renderer.h"
 #include "ui/gameui/bridge/select_tracker.h"
-#include "ui/gameui/chat_msg_center.h"
 #include "ui/gameui/bridge/zgui_renderer.h"
+#include "ui/gameui/chat_msg_center.h"
 #include "ui/gameui/services/app_controller.h"
 #include "ui/gameui/services/resource_provider.h"
 #include "ui/gameui/services/sound_player.h"
@@ -146,9 +147,6 @@ void OnDisplaySize(uint32_t width, uint32_t height)
     if (ZGUI::System* sys = Sys())
         sys->notifyDisplaySizeChanged(ZGUI::Size(static_cast<float>(width), static_cast<float>(height)));
 }
-
-bool IsHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 }  // namespace
 
@@ -681,18 +679,18 @@ int SUIManager::KeyUp(int32_t value) { return Sys()->injectKeyUp(static_cast<ZGU
 int SUIManager::KeyChar(int32_t value)
 {
     const uint32_t unit = static_cast<uint32_t>(value);
-    if (IsHighSurrogate(unit)) {
+    if (SIsUtf16High(unit)) {
         if (m_nHighSurrogate) SUiLog(kLogUi, "A lone high surrogate of the text input was dropped.");
         m_nHighSurrogate = unit;
         return 0;
     }
     uint32_t code = unit;
-    if (IsLowSurrogate(unit)) {
+    if (SIsUtf16Low(unit)) {
         if (!m_nHighSurrogate) {
             SUiLog(kLogUi, "A lone low surrogate of the text input was dropped.");
             return 0;
         }
-        code = 0x10000u + ((m_nHighSurrogate - 0xD800u) << 10) + (unit - 0xDC00u);
+        code = SUtf16Join(m_nHighSurrogate, unit);
     } else if (m_nHighSurrogate) {
         SUiLog(kLogUi, "A lone high surrogate of the text input was dropped.");
     }

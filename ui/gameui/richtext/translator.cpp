@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/utf16.h"
 #include "system/codepage.h"
 #include "ui/gameui/richtext/field_scan.h"
 
@@ -447,7 +448,7 @@ const char* SUITranslator::ToCodePage(const SLOString& s)
     size_t out = 0;
     char piece[16];
     for (size_t i = 0; i < n;) {
-        int units = (s[i] >= 0xD800 && s[i] < 0xDC00 && i + 1 < n) ? 2 : 1;
+        int units = (SIsUtf16High(s[i]) && i + 1 < n) ? 2 : 1;
         int bytes = SConvertFromUTF16LE(s.Data() + i, units, piece, sizeof(piece), cp);
         if (bytes < 0 || out + static_cast<size_t>(bytes) + 1 > m_ConvBuf.size())
             break;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/fast_math.h"
+#include "base/utf16.h"
 #include "ui/gameui/richtext/translator.h"
 #include "ui/gameui/services/ui_logger.h"
 #include "ui/gameui/widgets/layout_render.h"
@@ -84,9 +85,8 @@ void EditAppendUnits(utf32 cp, std::vector<uint16_t>& out)
     if (cp > 0x10FFFF)
         cp = 0xFFFD;
     if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out.push_back(static_cast<uint16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
+        out.push_back(SUtf16HighOf(cp));
+        out.push_back(SUtf16LowOf(cp));
     } else {
         out.push_back(static_cast<uint16_t>(cp));
     }
@@ -104,13 +104,10 @@ uint16_t EditUnitAt(const std::vector<SLOElemInfo>& elems, uint32_t pos)
     return 0;
 }
 
-bool EditIsHighHalf(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool EditIsLowHalf(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 // Whether the units at pos and pos + 1 are one character beyond the BMP, which a key removes whole.
 bool EditPairAt(const std::vector<SLOElemInfo>& elems, uint32_t pos)
 {
-    return EditIsHighHalf(EditUnitAt(elems, pos)) && EditIsLowHalf(EditUnitAt(elems, pos + 1));
+    return SIsUtf16High(EditUnitAt(elems, pos)) && SIsUtf16Low(EditUnitAt(elems, pos + 1));
 }
 
 }  // namespace
@@ -442,7 +439,7 @@ void SEditBox::Write(const SLOElemInfo& given)
     // A character beyond the BMP is two units: what fills the box never ends on the first half of
     // one, whose second half (cut off, or still to come from the keyboard) would find no room.
     if (keep == room && keep > 0 && elem.m_ElemType == SLOET_TEXT && keep <= int64_t(elem.m_Content.Length()) &&
-        EditIsHighHalf(elem.m_Content.Data()[keep - 1]))
+        SIsUtf16High(elem.m_Content.Data()[keep - 1]))
         --keep;
     if (keep <= 0)
         return;
@@ -703,12 +700,12 @@ void SEditBox::onCharacter(KeyEventArgs& e)
         return;
     }
     // The second half of a character whose first half found no room has nothing to complete.
-    if (EditIsLowHalf(cp)) {
+    if (SIsUtf16Low(cp)) {
         uint32_t start = 0, end = 0;
         m_Layout->GetSelection(start, end);
         std::vector<SLOElemInfo> elems;
         m_Layout->GetElemInfos(elems);
-        if (start != end || start == 0 || !EditIsHighHalf(EditUnitAt(elems, start - 1)))
+        if (start != end || start == 0 || !SIsUtf16High(EditUnitAt(elems, start - 1)))
             return;
     }
     WriteCodePoint(cp);

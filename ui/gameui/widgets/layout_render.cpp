@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "base/utf16.h"
 #include "zgui/font.h"
 #include "zgui/image.h"
 #include "zgui/property_helper.h"
@@ -25,8 +26,8 @@ String FromUnits(const unsigned short* text)
         return s;
     for (size_t i = 0; text[i]; ++i) {
         uint32_t u = text[i];
-        if (u >= 0xD800 && u < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            u = 0x10000 + ((u - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+        if (SIsUtf16High(u) && SIsUtf16Low(text[i + 1])) {
+            u = SUtf16Join(u, text[i + 1]);
             ++i;
         }
         s.push_back(u);
