@@ -207,6 +207,16 @@ protected:
             m_World.Answer(m_Server, rec);
         });
     }
+    // The role in the world with the Guide come, and the meadow's scene shown as the game's
+    // scripts switch to it once it loaded.
+    void EnterWithTheGuide()
+    {
+        StartClient();
+        Play({"npc"});
+        Enter();
+        ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+        ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')"));
+    }
     void TearDown() override
     {
         if (m_Scenario)
@@ -787,12 +797,7 @@ TEST_F(ScenarioClient, ScriptsReachThePlayerAndLocalControl)
 // make it the role's target; a press held on the ground runs the role toward the finger.
 TEST_F(ScenarioClient, TapsPickCharactersAndAHeldPressRunsTheRole)
 {
-    StartClient();
-    Play({"npc"});
-    Enter();
-    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
-    // The scene shown, as the game's scripts switch to it once it loaded.
-    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')"));
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
     SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
     SNpc* me = SGetLocalPlayerNpc();
     ASSERT_NE(me, nullptr);
@@ -828,11 +833,7 @@ TEST_F(ScenarioClient, TapsPickCharactersAndAHeldPressRunsTheRole)
 // tap on the Guide asks to talk to him once, and a press held into a walk ends when it lifts.
 TEST_F(ScenarioClient, TheSamplesTapOnTheGuideAsksToTalkOnceAndItsHeldPressEndsOnRelease)
 {
-    StartClient();
-    Play({"npc"});
-    Enter();
-    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
-    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')"));
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
     ASSERT_TRUE(SSDo("dofile('./scripts/ui/znv_main.lua')")) << m_Log.GetString();
     SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
     const uint32_t dialog = SFakeGameServer::NameCrc("Dialg");
@@ -917,11 +918,7 @@ TEST_F(ScenarioClient, ScriptsReachTheCharacterModuleAndTheAI)
 // role's first skill, which the role then casts at it.
 TEST_F(ScenarioClient, ATapOnAFoeStartsTheFollowAttack)
 {
-    StartClient();
-    Play({"npc"});
-    Enter();
-    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
-    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')"));
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
     SNpc* me = SGetLocalPlayerNpc();
     ASSERT_NE(me, nullptr);
     me->GetSkillList().AddSkill(1, 2, 1);
