@@ -446,13 +446,18 @@ bool SAutoRun::CheckCapture(bool inGame)
     return true;
 }
 
+void SAutoRun::End()
+{
+    if (m_pInput) m_pInput->Stop();
+    m_Capture.Detach();
+    if (m_pLoop) m_pLoop->Cancel(m_nTimer);
+}
+
 void SAutoRun::Finish(int code, const std::string& line)
 {
     LogLine(line);
-    if (m_pInput) m_pInput->Stop();
-    m_Capture.Detach();
+    End();
     m_nExitCode = code;
-    if (m_pLoop) m_pLoop->Cancel(m_nTimer);
     plat::Application::Instance().Terminate();
 }
 

@@ -112,6 +112,9 @@ public:
     void Start(plat::RunLoop& loop);
     // The exit status decided by the run, or -1 while none was.
     int ExitCode() const { return m_nExitCode; }
+    // Lets go of the game view before it goes, however the program ended (a signal or a closed
+    // window too): the input script stops, lifting a finger it holds, and the captures end.
+    void End();
 
     // The script line that starts the login (the texts quoted, so they never change its code).
     std::string LoginLine() const;

@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     // Ctrl+C or the local run's stop ends the program as a closed window does.
     plat::Application::Instance().TerminateOnSignals();
     const int code = plat::ApplicationMain(delegate);
+    autoRun.End();
     // Every thread is stopped and joined and every engine reference given back before the
     // program ends.
     delegate.Shutdown();
