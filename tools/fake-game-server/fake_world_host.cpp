@@ -382,7 +382,9 @@ void SFakeWorldHost::Travel(int c, const SFakeRecord& rec)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         me.m_Map = static_cast<uint16_t>(to);
-        me.m_X = to == kFakeGladeTemplate ? kFakeGladeX : me.m_StartX;
+        // On the glade the roles arrive side by side, as on the meadow, away from its gate.
+        const uint32_t apart = (me.m_StartX - kFakeStartX) % (3 * kFakeRoleSpacing);
+        me.m_X = to == kFakeGladeTemplate ? kFakeGladeX - apart : me.m_StartX;
         me.m_Y = to == kFakeGladeTemplate ? kFakeGladeY : kFakeStartY;
     }
     me.m_RunX = me.m_X;

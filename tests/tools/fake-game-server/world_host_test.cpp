@@ -218,6 +218,28 @@ TEST_F(WorldHost, ARoleThroughTheGateLeavesTheOthersView)
     EXPECT_EQ(x, kFakeStartX);
 }
 
+// Two roles crossing to the glade arrive side by side, each seeing the other where the other stands.
+TEST_F(WorldHost, RolesThroughTheGateArriveSideBySide)
+{
+    Enter(m_A, "alice");
+    Enter(m_B, "bob");
+    ASSERT_TRUE(m_B.Until(About(24, 1)));
+    ASSERT_TRUE(m_A.Until(About(24, 2)));
+    ASSERT_TRUE(m_A.Send(NamedCall("ReqTrans", Concat({Value('u', kFakeGladeTemplate), Value('i', 0)}))));
+    ASSERT_TRUE(m_A.Until(Category(12)));
+    ASSERT_TRUE(m_B.Send(NamedCall("ReqTrans", Concat({Value('u', kFakeGladeTemplate), Value('i', 0)}))));
+    Bytes rec;
+    uint32_t x = 0, y = 0;
+    ASSERT_TRUE(m_A.Until(About(24, 2), &rec));
+    Unpack(rec.data() + 5, x, y);
+    EXPECT_EQ(x, kFakeGladeX - kFakeRoleSpacing);
+    EXPECT_EQ(y, kFakeGladeY);
+    ASSERT_TRUE(m_B.Until(About(24, 1), &rec));
+    Unpack(rec.data() + 5, x, y);
+    EXPECT_EQ(x, kFakeGladeX);
+    EXPECT_EQ(y, kFakeGladeY);
+}
+
 TEST_F(WorldHost, ARecordClaimingAnotherRoleReachesNobody)
 {
     Enter(m_A, "alice");
