@@ -80,6 +80,14 @@ protected:
         ASSERT_TRUE(c.SelectRole(SFakeWorldHost::RoleOf(account)));
         ASSERT_TRUE(c.Until(Category(22)));
     }
+    // Alice, then Bob, in the world, each having seen the other appear.
+    void EnterBoth()
+    {
+        ASSERT_NO_FATAL_FAILURE(Enter(m_A, "alice"));
+        ASSERT_NO_FATAL_FAILURE(Enter(m_B, "bob"));
+        ASSERT_TRUE(m_B.Until(About(24, 1)));
+        ASSERT_TRUE(m_A.Until(About(24, 2)));
+    }
     bool Logged(const std::string& text)
     {
         std::ifstream in(m_OutPath);
@@ -197,10 +205,7 @@ TEST_F(WorldHost, NamedRolesKeepTheirIdsWhoeverLogsInFirst)
 
 TEST_F(WorldHost, ARoleThroughTheGateLeavesTheOthersView)
 {
-    Enter(m_A, "alice");
-    Enter(m_B, "bob");
-    ASSERT_TRUE(m_B.Until(About(24, 1)));
-    ASSERT_TRUE(m_A.Until(About(24, 2)));
+    ASSERT_NO_FATAL_FAILURE(EnterBoth());
     // Alice crosses to the glade: each leaves the other's view, and she is told where she arrives.
     ASSERT_TRUE(m_A.Send(NamedCall("ReqTrans", Concat({Value('u', kFakeGladeTemplate), Value('i', 0)}))));
     ASSERT_TRUE(m_B.Until(About(26, 1)));
@@ -221,10 +226,7 @@ TEST_F(WorldHost, ARoleThroughTheGateLeavesTheOthersView)
 // Two roles crossing to the glade arrive side by side, each seeing the other where the other stands.
 TEST_F(WorldHost, RolesThroughTheGateArriveSideBySide)
 {
-    Enter(m_A, "alice");
-    Enter(m_B, "bob");
-    ASSERT_TRUE(m_B.Until(About(24, 1)));
-    ASSERT_TRUE(m_A.Until(About(24, 2)));
+    ASSERT_NO_FATAL_FAILURE(EnterBoth());
     ASSERT_TRUE(m_A.Send(NamedCall("ReqTrans", Concat({Value('u', kFakeGladeTemplate), Value('i', 0)}))));
     ASSERT_TRUE(m_A.Until(Category(12)));
     ASSERT_TRUE(m_B.Send(NamedCall("ReqTrans", Concat({Value('u', kFakeGladeTemplate), Value('i', 0)}))));
@@ -242,10 +244,7 @@ TEST_F(WorldHost, RolesThroughTheGateArriveSideBySide)
 
 TEST_F(WorldHost, ARecordClaimingAnotherRoleReachesNobody)
 {
-    Enter(m_A, "alice");
-    Enter(m_B, "bob");
-    ASSERT_TRUE(m_B.Until(About(24, 1)));
-    ASSERT_TRUE(m_A.Until(About(24, 2)));
+    ASSERT_NO_FATAL_FAILURE(EnterBoth());
     ASSERT_TRUE(m_A.Send(Move(2, 3000, 3000, 0)));
     // A malformed one goes the same way.
     ASSERT_TRUE(m_A.Send(NamedCall(kFakeMoveCall, Value('u', 1))));
