@@ -730,11 +730,14 @@ void SClientLoginMgr::OnRoleList(const uint8_t* data, uint32_t length)
         if (SGetLoginHost().GetCurMovieId() != m_Scene.GetCfg().GetStartMovieId())
             ShowStartBackScence();
     } else if (!m_PendingRoleName.empty()) {
-        // A reconnect or a new role goes straight back into the game.
+        // A reconnect or a new role goes straight back into the game. A reconnect's player is in
+        // the game already; a new role still waits for its entry, which shows the game's
+        // interface and the player, so its selection stays sent until then.
         m_State = kLoginStateRoleList;
         const std::string name = m_PendingRoleName;
         SelectRole(name.c_str());
-        m_State = kLoginStateInGame;
+        if (m_GameReconnect)
+            m_State = kLoginStateInGame;
         return;
     }
     m_MayCreate = msg.m_MayCreate;

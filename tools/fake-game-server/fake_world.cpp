@@ -2,6 +2,7 @@
 #include "tools/fake-game-server/fake_world.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstring>
 #include <ctime>
@@ -110,21 +111,24 @@ SFakeBytes LeagueInfo()
 
 SFakeBytes SFakeLoginResult(uint8_t code) { return {3, 1, code, 0, 0, 0, 0, 0}; }
 
-// One role on one page (may create, server id 2).
-SFakeBytes SFakeRoleList(const std::string& name)
+SFakeBytes SFakeRoleList(const std::vector<SFakeListedRole>& roles, bool mayCreate)
 {
-    SFakeBytes r(14 + 55, 0);
+    const size_t count = std::min<size_t>(roles.size(), 3);
+    SFakeBytes r(14 + 55 * count, 0);
     r[0] = 3;
-    r[2] = 1;
-    r[3] = 1;
-    r[5] = 1;
+    r[2] = mayCreate ? 1 : 0;
+    r[3] = static_cast<uint8_t>(count);
+    r[5] = static_cast<uint8_t>(count);
     r[6] = 2;
-    uint8_t* e = &r[14];
-    memcpy(e, name.data(), std::min<size_t>(name.size(), 16));
-    e[19] = 10;  // level
-    for (int i = 0; i < 4; ++i)
-        e[27 + i] = 0xFF;
-    e[50] = 7;
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* e = &r[14 + 55 * i];
+        memcpy(e, roles[i].m_Name.data(), std::min<size_t>(roles[i].m_Name.size(), 16));
+        e[18] = roles[i].m_Prof;
+        e[19] = roles[i].m_Level;
+        for (int b = 0; b < 4; ++b)
+            e[27 + b] = 0xFF;  // no deletion pending
+        e[50] = 7;
+    }
     return r;
 }
 
@@ -516,11 +520,16 @@ bool SFakeWorld::Answer(SFakeGameServer& server, const SFakeRecord& rec,
         return false;
     if (rec.m_LoginSubId == 0) {  // login: accepted, then the role list
         server.SendRecord(SFakeLoginResult(1));
-        server.SendRecord(SFakeRoleList(m_Role));
+        server.SendRecord(SFakeRoleList(GetListedRoles(), true));
+        return false;
+    }
+    if (rec.m_LoginSubId == 1) {
+        Create(server, rec);
         return false;
     }
     if (rec.m_LoginSubId != 3)
         return false;
+    Select(rec.m_RoleName);
     for (const SFakeBytes& r : EntryRecords(kFakeStartX, kFakeStartY))
         server.SendRecord(r);
     if (after)
@@ -533,10 +542,11 @@ bool SFakeWorld::Answer(SFakeGameServer& server, const SFakeRecord& rec,
 std::vector<SFakeBytes> SFakeWorld::EntryRecords(uint32_t x, uint32_t y)
 {
     // One bundle: the client takes the records in the same pass as the enter-game record.
-    std::vector<SFakeBytes> out = {SFakeRoleEnter(m_Role, m_Id)};
+    const std::string role = GetRole();
+    std::vector<SFakeBytes> out = {SFakeRoleEnter(role, m_Id)};
     std::vector<SFakeBytes> bundle = SFakeSocialAndItemRecords();
     bundle.insert(bundle.begin(), SFakeEnterMap(kFakeMapTemplate, x, y, kFakeStartHeight));
-    bundle.insert(bundle.begin(), SFakeOwnCharacter(m_Role, GetLevel(), m_Id));
+    bundle.insert(bundle.begin(), SFakeOwnCharacter(role, GetLevel(), m_Id));
     bundle.push_back(SFakeVerifyBlock());
     out.push_back(SFakeGameServer::MakeBundle(bundle, false));
     if (m_SendState)
@@ -623,6 +633,65 @@ bool SFakeWorld::AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec,
     }
     server.SendRecord(SFakeItemMoved(place, static_cast<uint8_t>(col), 0, toPlace, static_cast<uint8_t>(toCol), 0));
     return true;
+}
+
+// A name taken (by a role, whatever its letters' case) or a fourth role is refused as the client
+// refuses them itself: code 8, a name that cannot be used, and 9, no role may be made.
+void SFakeWorld::Create(SFakeGameServer& server, const SFakeRecord& rec)
+{
+    const uint8_t prof = rec.m_Inner.size() > 2 ? rec.m_Inner[2] : 0;
+    const auto lowered = [](std::string s) {
+        for (char& ch : s)
+            ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+        return s;
+    };
+    uint8_t code = 1;
+    std::vector<SFakeListedRole> roles;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Listed.size() >= 3)
+            code = 9;
+        for (const SFakeListedRole& r : m_Listed)
+            if (rec.m_RoleName.empty() || lowered(r.m_Name) == lowered(rec.m_RoleName))
+                code = 8;
+        if (code == 1)
+            m_Listed.push_back(SFakeListedRole{rec.m_RoleName, prof, 1});
+    }
+    server.SendRecord(SFakeLoginResult(code));
+    if (code == 1)
+        server.SendRecord(SFakeRoleList(GetListedRoles(), true));
+}
+
+void SFakeWorld::Select(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (name == m_Role)
+        return;
+    for (SFakeListedRole& r : m_Listed)
+        if (r.m_Name == name) {
+            for (SFakeListedRole& was : m_Listed)
+                if (was.m_Name == m_Role)
+                    was.m_Level = m_Level;
+            m_Role = name;
+            m_Level = r.m_Level;
+            return;
+        }
+}
+
+std::string SFakeWorld::GetRole()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Role;
+}
+
+std::vector<SFakeListedRole> SFakeWorld::GetListedRoles()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::vector<SFakeListedRole> roles = m_Listed;
+    for (SFakeListedRole& r : roles)
+        if (r.m_Name == m_Role)
+            r.m_Level = m_Level;
+    return roles;
 }
 
 void SFakeWorld::SetLevel(uint8_t level)

@@ -40,10 +40,18 @@ struct SFakeFighter {
     int32_t m_Life = 500;
 };
 
+// A role of an account's list.
+struct SFakeListedRole {
+    std::string m_Name;
+    uint8_t m_Prof = 0;
+    uint8_t m_Level = 10;
+};
+
 // --- records (byte 0 the category; little-endian; lengths as the record length table fixes) ---
 
 SFakeBytes SFakeLoginResult(uint8_t code);
-SFakeBytes SFakeRoleList(const std::string& name);
+// The account's roles on one page (server id 2); at most three are listed.
+SFakeBytes SFakeRoleList(const std::vector<SFakeListedRole>& roles, bool mayCreate);
 SFakeBytes SFakeRoleEnter(const std::string& name, uint32_t id = kFakeRoleId);
 SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level, uint32_t id = kFakeRoleId);
 // The enter-map record of a map at a place (logic x, y and height): the role moved there.
@@ -148,11 +156,16 @@ SFakeBytes SFakeBadBundle();
 // Thread rule: every operation may be called from any thread.
 class SFakeWorld {
 public:
-    explicit SFakeWorld(std::string role, uint32_t id = kFakeRoleId) : m_Role(std::move(role)), m_Id(id) {}
+    explicit SFakeWorld(std::string role, uint32_t id = kFakeRoleId)
+        : m_Id(id), m_Role(role), m_Listed{SFakeListedRole{std::move(role), 0, 10}}
+    {
+    }
 
     void SetSendState(bool on) { m_SendState = on; }
     bool GetSendState() const { return m_SendState.load(); }
-    // Answers login record 0 and role selection 3; true when it sent the entry into the game. The
+    // Answers login record 0, role creation 1 and role selection 3; true when it sent the entry
+    // into the game. A new role joins the account's list (a name taken or a fourth role is
+    // refused); selecting it plays the world as that role, at its own level. The
     // records `after` makes follow the entry's own, and the entry counts once all of them went
     // out: whatever waits for the entry (a scenario step) sends behind them, never among them.
     bool Answer(SFakeGameServer& server, const SFakeRecord& rec,
@@ -174,7 +187,9 @@ public:
     bool AnswerInstance(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Entries into the game that Answer sent so far.
     int GetEntryCount() const { return m_Entries.load(); }
-    const std::string& GetRole() const { return m_Role; }
+    // The role the world is played as: the last one selected.
+    std::string GetRole();
+    std::vector<SFakeListedRole> GetListedRoles();
     uint32_t GetId() const { return m_Id; }
 
     void SetLevel(uint8_t level);
@@ -187,11 +202,15 @@ public:
     std::vector<SFakeBytes> StateRecords();
 
 private:
-    const std::string m_Role;
+    void Create(SFakeGameServer& server, const SFakeRecord& rec);
+    void Select(const std::string& name);
+
     const uint32_t m_Id;
     std::atomic<bool> m_SendState{false};
     std::atomic<int> m_Entries{0};
     std::mutex m_Mutex;  // guards the held state below
+    std::string m_Role;
+    std::vector<SFakeListedRole> m_Listed;  // the played role's level is m_Level's
     uint8_t m_Level = 10;
     std::vector<SFakeItem> m_Items;
     int32_t m_Money = 1000;

@@ -212,7 +212,8 @@ void SFakeWorldHost::Login(int c, const SFakeRecord& rec)
     Leave(c);
     m_Clients[static_cast<size_t>(c)].m_Role = index;
     Send(c, SFakeLoginResult(1));
-    Send(c, SFakeRoleList(name));
+    // One role an account: the client itself refuses to make another.
+    Send(c, SFakeRoleList({SFakeListedRole{name, 0, m_Roles[static_cast<size_t>(index)].m_World->GetLevel()}}, false));
     Log("world: client " + std::to_string(c) + " logged in as " + name);
 }
 

@@ -500,6 +500,16 @@ bool WriteMovieData(const std::string& root)
         const size_t end = ini.find("\r\n", at + 1);
         ini.replace(at + 1, end - at - 1, std::string(key.first) + "=" + key.second);
     }
+    // The callings a new role chooses from, as the role creation names them.
+    const char* const callings[] = {"Warrior", "Ranger", "Mystic"};
+    for (int prof = 0; prof < 3; ++prof) {
+        const std::string section = "[login_scence_prof_" + std::to_string(prof) + "_intro]";
+        const size_t in = ini.find(section);
+        const size_t at = in == std::string::npos ? in : ini.find("\nprofname=", in);
+        if (at == std::string::npos) return false;
+        const size_t end = ini.find("\r\n", at + 1);
+        ini.replace(at + 1, end - at - 1, std::string("profname=") + callings[prof]);
+    }
     ok = WriteText(root, "./settings/map/loginscence.ini", ini) && ok;
     return ok;
 }

@@ -489,7 +489,8 @@ SScreen LoginScreenLayout()
                                  Label("ls_notice", 0.3, 0.92, 0.7, 0.99, "", 14, "E0B030")});
 }
 
-// The role screens: the role list with its enter button and, beside it, the role creation.
+// The role screens: the role list with its enter button and, beside it, the role creation: a
+// calling, a name, and back to the list.
 SScreen RoleScreenLayout()
 {
     SWin list = Solid("ZnvS/Panel", "rs_panel", 0.04, 0.12, 0.36, 0.78);
@@ -499,11 +500,17 @@ SScreen RoleScreenLayout()
         list.kids.push_back(Row("rs_role" + std::to_string(i), 0.06, t, 0.34, t + 0.11, "RoleScreen.OnRole" + std::to_string(i)));
     }
     list.kids.push_back(Button("rs_new", 0.06, 0.65, 0.26, 0.75, "New role", "RoleScreen.OnNewRole", "ZnvS/Frame"));
-    SWin create = Solid("ZnvS/Panel", "rs_create", 0.62, 0.2, 0.96, 0.6);
-    create.kids.push_back(Label("rs_create_title", 0.62, 0.22, 0.96, 0.3, "New role", 22, "E0B030", "center"));
-    create.kids.push_back(Label("rs_create_label", 0.64, 0.35, 0.72, 0.42, "Name"));
-    create.kids.push_back(Field("rs_create_name", 0.73, 0.33, 0.94, 0.42, "RoleScreen.OnNameKeyboard", "RoleScreen.OnCreate"));
-    create.kids.push_back(Button("rs_create_ok", 0.72, 0.47, 0.86, 0.56, "Create", "RoleScreen.OnCreate"));
+    SWin create = Solid("ZnvS/Panel", "rs_create", 0.6, 0.12, 0.97, 0.78);
+    create.kids.push_back(Label("rs_create_title", 0.6, 0.14, 0.97, 0.22, "New role", 22, "E0B030", "center"));
+    // The callings: a tap on one chooses it, as a tap on its figure in the scene does.
+    for (int i = 1; i <= 3; ++i) {
+        const double t = 0.24 + 0.1 * (i - 1);
+        create.kids.push_back(Row("rs_prof" + std::to_string(i), 0.62, t, 0.95, t + 0.085, "RoleScreen.OnProf" + std::to_string(i)));
+    }
+    create.kids.push_back(Label("rs_create_label", 0.62, 0.56, 0.74, 0.63, "Name"));
+    create.kids.push_back(Field("rs_create_name", 0.745, 0.54, 0.95, 0.63, "RoleScreen.OnNameKeyboard", "RoleScreen.OnCreate"));
+    create.kids.push_back(Button("rs_create_ok", 0.62, 0.67, 0.78, 0.76, "Create", "RoleScreen.OnCreate"));
+    create.kids.push_back(Button("rs_create_back", 0.79, 0.67, 0.95, 0.76, "Back", "RoleScreen.OnCreateBack", "ZnvS/Frame"));
     return LayoutXml("rs_root", {list, create, Button("rs_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "RoleScreen.OnEnter"),
                                  Label("rs_notice", 0.3, 0.92, 0.7, 0.99, "", 14, "E0B030")});
 }

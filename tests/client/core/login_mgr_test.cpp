@@ -275,11 +275,12 @@ protected:
         ASSERT_TRUE(m_Server.SendRecord(Result(1)));
         ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitRoleList; }));
         ASSERT_TRUE(m_Server.SendRecord(RoleList(5, 0, {{"R0", 10}, {"Bob", 60}})));
-        ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateInGame; }));
+        ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateSelectSent; }));
         std::vector<uint8_t> enter(278, 0);
         enter[0] = 12;
         ASSERT_TRUE(m_Server.SendRecord(enter));
         ASSERT_TRUE(FrameUntil([&] { return Has("MainUI.Show"); }));
+        ASSERT_EQ(kLoginStateInGame, m_Mgr.GetLoginState());
     }
 
     SClientLoginMgr m_Mgr;
@@ -366,9 +367,11 @@ TEST_F(LoginFixture, RoleListCreateSelectAndEnterGame)
     ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitRoleList; }));
     EXPECT_TRUE(Has("CreateRoleRet:1"));
     ASSERT_TRUE(m_Server.SendRecord(RoleList(5, 0, {{"R0", 10}, {"Bob", 60}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateInGame; }));
+    // The new role is selected at once; it is in the game once its entry came.
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateSelectSent; }));
     ASSERT_TRUE(Sub(m_Server, 3, &rec));
     EXPECT_EQ("Bob", Text(rec.m_Inner, 2));
+    EXPECT_FALSE(Has("MainUI.Show"));
 
     std::vector<uint8_t> enter(278, 0);
     enter[0] = 12;

@@ -734,6 +734,46 @@ TEST_F(ScenarioClient, TheRoleScreenStandsTheRoleAtTheLoginMoviesFirstMark)
     EXPECT_EQ(movies->GetCurProcessMovieId(), 2);
 }
 
+// A role made on the role screen, as the sample's creation makes it: a calling first, a name the
+// server has not seen (whatever its case), and the client goes straight into the game as the new
+// role, with the game's interface shown; the server lists it beside the Hero at level 1.
+TEST_F(ScenarioClient, ANewRoleGoesStraightIntoTheGameAsItself)
+{
+    StartClient();
+    Play({});
+    const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
+                              ", 'Alice', 'pw-Secret')";
+    ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnLoginEvent.OnSelectRoleShow"); })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("LoginMgr:PrepareCreateRole()"));
+    EXPECT_TRUE(Has("OnLoginEvent.OnCreateRoleShow"));
+    const auto creations = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_Category == 2 && r.m_LoginSubId == 1;
+        return n;
+    };
+    ASSERT_TRUE(SSDo("LoginMgr:CreateRole('Cara')"));  // no calling chosen: nothing is asked
+    ASSERT_TRUE(SSDo("LoginMgr:ShowNewRole(2)"));
+    EXPECT_TRUE(Has("OnLoginEvent.OnNewRoleSel:2"));
+    ASSERT_TRUE(SSDo("LoginMgr:CreateRole('hero')"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnLoginEvent.CreateRoleRet:8"); })) << m_Log.GetString();
+    EXPECT_EQ(creations(), 1);
+
+    ASSERT_TRUE(SSDo("LoginMgr:CreateRole('Cara')"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("MainUI.Show") && Has("OnCoreEvent.StartGame"); })) << m_Log.GetString();
+    EXPECT_TRUE(Has("OnLoginEvent.CreateRoleRet:1"));
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    EXPECT_STREQ(me->GetName(), "Cara");
+    const std::vector<SFakeListedRole> roles = m_World.GetListedRoles();
+    ASSERT_EQ(roles.size(), 2u);
+    EXPECT_EQ(roles[1].m_Name, "Cara");
+    EXPECT_EQ(roles[1].m_Prof, 2);
+    EXPECT_EQ(roles[1].m_Level, 1);
+    EXPECT_EQ(roles[0].m_Level, 10);
+}
+
 // The player's own operations and local control's methods on the running client: results,
 // argument errors and nil selves, and the transfer request reaching the server.
 TEST_F(ScenarioClient, ScriptsReachThePlayerAndLocalControl)

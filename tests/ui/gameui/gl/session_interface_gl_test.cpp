@@ -566,6 +566,52 @@ TEST_F(SessionInterfaceGlTest, TheAccountIsTheNameTypedWithoutTheSpacesAroundIt)
     }
 }
 
+// A new role on the role screen: a tap on a calling's row chooses it; the role is asked for once a
+// calling is chosen and a name typed, the name without the spaces around it. The login manager
+// records what it is asked for.
+TEST_F(SessionInterfaceGlTest, ANewRoleIsAskedForWithACallingAndAName)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("UiKit.Show('mu_root', false)\nUiKit.Show('ls_root', false)\n"
+                                "UiKit.LoadScreen('role_screen.layout')\n"
+                                "Chosen = -1\n"
+                                "LoginMgr = { GetTotalRoleCnt = function() return 1 end,\n"
+                                "  GetCurSelIdx = function() return Chosen end,\n"
+                                "  GetProfNickName = function(self, k) return 'Calling' .. k end,\n"
+                                "  ShowNewRole = function(self, k) Chosen = k OnLoginEvent.OnNewRoleSel(k) end,\n"
+                                "  CreateRole = function(self, name) Made[#Made + 1] = name end }\n"
+                                "OnLoginEvent.OnCreateRoleShow()\n"
+                                "local set = UiKit.SetText\n"
+                                "function UiKit.SetText(name, text, ...)\n"
+                                "  if name == 'rs_notice' then Notice = text end\n"
+                                "  return set(name, text, ...)\n"
+                                "end\n");
+    ZGUI::Window* field = Win("rs_create_name");
+    ZGUI::Window* create = Win("rs_create_ok");
+    ZGUI::Window* second = Win("rs_prof2");
+    ASSERT_TRUE(field && create && second) << Logs();
+    ASSERT_TRUE(field->isVisible() && second->isVisible()) << Logs();
+    auto made = [&](const std::string& typed) {
+        m_pMgr->ExecuteScriptString("Made = {}\nNotice = nil\nUiKit.ClearEdit('rs_create_name')\n");
+        Tap(field);
+        for (const char ch : typed) m_pMgr->InjectKeyInput(2, ch);
+        Tap(create);
+        m_pMgr->ExecuteScriptString("Got = tostring(Made[1]) .. '|' .. tostring(Notice)\n");
+        lua_State* L = m_pRoot->Lua();
+        lua_getglobal(L, "Got");
+        const std::string got = lua_isstring(L, -1) ? lua_tostring(L, -1) : "?";
+        lua_pop(L, 1);
+        return got;
+    };
+    EXPECT_EQ(made("Cara"), "nil|Choose a calling first") << Logs();
+    Tap(second);
+    EXPECT_EQ(Value("Chosen"), 1);
+    EXPECT_EQ(Value("UiKit.Win('rs_prof2_mark'):isVisible() and 1"), 1) << Logs();
+    EXPECT_EQ(Value("not UiKit.Win('rs_prof1_mark'):isVisible() and 1"), 1) << Logs();
+    EXPECT_EQ(made("   "), "nil|Type a name first");
+    EXPECT_EQ(made(" Cara "), "Cara|Creating Cara");
+}
+
 // The login manager's reconnect after a lost link, tried again while it reconnects: the player reads
 // it once, on the login screen in its notice or, in the world, in the chat, and the notice goes once
 // the role list or the world is back; chat messages that came meanwhile stay. The handler answers

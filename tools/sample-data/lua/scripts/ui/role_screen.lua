@@ -1,6 +1,8 @@
 -- The role screens: the roles of the account, the one chosen, a new role's name.
 RoleScreen = RoleScreen or { Roles = {}, Selected = 0 }
 function RoleScreen.Show(on, creating)
+  RoleScreen.Shown = on
+  RoleScreen.CreateShown = on and creating
   UiKit.Show('rs_root', on)
   UiKit.Show('rs_create', on and creating)
 end
@@ -23,19 +25,43 @@ function RoleScreen.Keep(role)
 end
 for i = 1, 3 do
   RoleScreen['OnRole' .. i] = function()
+    if RoleScreen.CreateShown then RoleScreen.OnCreateBack() end
     RoleScreen.Selected = i - 1
     LoginMgr:ShowRole(i - 1)
     RoleScreen.Refresh()
   end
 end
-function RoleScreen.OnNewRole() RoleScreen.Show(true, true) end
+function RoleScreen.Notice(text) UiKit.SetText('rs_notice', text, 14, 'E0B030') end
+-- The creation: the login scene stands the three callings' figures and names the one chosen.
+function RoleScreen.OnNewRole() LoginMgr:PrepareCreateRole() end
+function RoleScreen.RefreshCreate()
+  local chosen = LoginMgr:GetCurSelIdx()
+  for i = 1, 3 do
+    UiKit.SetText('rs_prof' .. i .. '_text', LoginMgr:GetProfNickName(i - 1))
+    UiKit.Show('rs_prof' .. i .. '_mark', chosen == i - 1)
+  end
+end
+for i = 1, 3 do
+  RoleScreen['OnProf' .. i] = function() LoginMgr:ShowNewRole(i - 1) end
+end
 function RoleScreen.OnNameKeyboard() UiKit.Keyboard('rs_create_name') end
 function RoleScreen.OnCreate()
-  local name = UiKit.EditText('rs_create_name')
-  if name == '' then return end
+  local name = UiKit.EditText('rs_create_name'):match('^%s*(.-)%s*$')
+  if LoginMgr:GetCurSelIdx() < 0 then RoleScreen.Notice('Choose a calling first') return end
+  if name == '' then RoleScreen.Notice('Type a name first') return end
   UiKit.HideKeyboard()
-  UiKit.SetText('rs_notice', 'Creating ' .. name, 14, 'E0B030')
+  RoleScreen.Notice('Creating ' .. name)
+  RoleScreen.Creating = name
   LoginMgr:CreateRole(name)
+end
+function RoleScreen.OnCreateBack()
+  UiKit.HideKeyboard()
+  RoleScreen.Notice('')
+  LoginMgr:PrepareSelRole()
+end
+-- A tap on the scene that the interface left: a role's or a calling's figure is chosen.
+function RoleScreen.OnSceneTap(x, y)
+  if RoleScreen.Shown then LoginMgr:TouchClick(x, y) end
 end
 function RoleScreen.OnEnter()
   local role = RoleScreen.Roles[RoleScreen.Selected]
@@ -54,7 +80,9 @@ UiKit.On('OnLoginEvent', 'OnCreateRoleShow', function()
   LoginScreen.Show(false)
   RoleScreen.Show(true, true)
   RoleScreen.Refresh()
+  RoleScreen.RefreshCreate()
 end)
+UiKit.On('OnLoginEvent', 'OnNewRoleSel', function() RoleScreen.RefreshCreate() end)
 UiKit.On('OnLoginEvent', 'OnSelRole', function(node, role)
   local k = RoleScreen.Keep(role)
   if k then RoleScreen.Selected = k end
@@ -65,5 +93,16 @@ UiKit.On('OnLoginEvent', 'OnRoleNodeCret', function(node, role)
   RoleScreen.Refresh()
 end)
 UiKit.On('OnLoginEvent', 'CreateRoleRet', function(code)
-  UiKit.SetText('rs_notice', 'Creation answer ' .. tostring(code), 14, 'E0B030')
+  local name = RoleScreen.Creating or ''
+  RoleScreen.Creating = nil
+  if code == 1 then
+    RoleScreen.Notice(name .. ' joins your roles')
+    UiKit.ClearEdit('rs_create_name')
+  elseif code == 8 then
+    RoleScreen.Notice('The name ' .. name .. ' cannot be used')
+  elseif code == 9 then
+    RoleScreen.Notice('No new role can be made here')
+  else
+    RoleScreen.Notice('The server refused the new role (' .. tostring(code) .. ')')
+  end
 end)

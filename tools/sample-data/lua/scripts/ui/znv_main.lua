@@ -23,7 +23,11 @@ function Ctrl.TouchDown(x, y, id)
   if Ctrl.InGame() then G_PlayerCtrl:LClickScreen(x, y, 1) end
 end
 function Ctrl.TouchClick(x, y, id, handled)
-  if not Ctrl.InGame() then return end
+  if not Ctrl.InGame() then
+    if handled == 0 and not Ctrl.Dragged and RoleScreen and RoleScreen.OnSceneTap then RoleScreen.OnSceneTap(x, y) end
+    Ctrl.Dragged = false
+    return
+  end
   -- The release ends a held walk. It picks under the finger as the press did, so a tap does not
   -- release there: on a character it would ask to talk a second time.
   if Ctrl.Holding then G_PlayerCtrl:LClickScreen(x, y, 0) end
