@@ -41,6 +41,22 @@ protected:
         m_pMgr->ExecuteScriptString("TestValue = (" + expr + ") or 0\n");
         return Global("TestValue");
     }
+    // A Lua expression's text ("?" when it gives none).
+    std::string TextOf(const std::string& expr)
+    {
+        m_pMgr->ExecuteScriptString("TestText = " + expr + "\n");
+        lua_State* L = m_pRoot->Lua();
+        lua_getglobal(L, "TestText");
+        const std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "?";
+        lua_pop(L, 1);
+        return text;
+    }
+    // A finger's tap on a text field, then the keys of the text.
+    void TypeInto(ZGUI::Window* field, const std::string& text)
+    {
+        Tap(field);
+        for (const char ch : text) m_pMgr->InjectKeyInput(2, ch);
+    }
     long Global(const char* name)
     {
         lua_State* L = m_pRoot->Lua();
@@ -515,10 +531,9 @@ TEST_F(SessionInterfaceGlTest, AChatLineKeepsASentenceWhereANameStops)
         m_pMgr->ExecuteScriptString(c.show);
         ZGUI::Window* field = Win(c.field);
         ASSERT_NE(field, nullptr) << c.field;
-        Tap(field);
+        TypeInto(field, c.typed);
         auto* box = dynamic_cast<ZGUI::Editbox*>(field);
         ASSERT_TRUE(box && box->hasInputFocus()) << c.field << Logs();
-        for (const char ch : c.typed) m_pMgr->InjectKeyInput(2, ch);
         m_pMgr->Update(0.02f);
         EXPECT_EQ(Value(std::string("#UiKit.EditText('") + c.field + "')"), long(c.kept)) << c.field;
     }
@@ -554,15 +569,9 @@ TEST_F(SessionInterfaceGlTest, TheAccountIsTheNameTypedWithoutTheSpacesAroundIt)
     };
     for (const auto& c : cases) {
         m_pMgr->ExecuteScriptString("Logins = {}\nUiKit.ClearEdit('ls_account')\n");
-        Tap(field);
-        for (const char ch : c.typed) m_pMgr->InjectKeyInput(2, ch);
+        TypeInto(field, c.typed);
         Tap(enter);
-        m_pMgr->ExecuteScriptString("Got = tostring(Logins[1]) .. '|' .. tostring(Notice)\n");
-        lua_State* L = m_pRoot->Lua();
-        lua_getglobal(L, "Got");
-        const std::string got = lua_isstring(L, -1) ? lua_tostring(L, -1) : "?";
-        lua_pop(L, 1);
-        EXPECT_EQ(got, std::string(c.login) + "|" + c.notice) << "typed '" << c.typed << "'" << Logs();
+        EXPECT_EQ(TextOf("tostring(Logins[1]) .. '|' .. tostring(Notice)"), std::string(c.login) + "|" + c.notice) << "typed '" << c.typed << "'" << Logs();
     }
 }
 
@@ -593,15 +602,9 @@ TEST_F(SessionInterfaceGlTest, ANewRoleIsAskedForWithACallingAndAName)
     ASSERT_TRUE(field->isVisible() && second->isVisible()) << Logs();
     auto made = [&](const std::string& typed) {
         m_pMgr->ExecuteScriptString("Made = {}\nNotice = nil\nUiKit.ClearEdit('rs_create_name')\n");
-        Tap(field);
-        for (const char ch : typed) m_pMgr->InjectKeyInput(2, ch);
+        TypeInto(field, typed);
         Tap(create);
-        m_pMgr->ExecuteScriptString("Got = tostring(Made[1]) .. '|' .. tostring(Notice)\n");
-        lua_State* L = m_pRoot->Lua();
-        lua_getglobal(L, "Got");
-        const std::string got = lua_isstring(L, -1) ? lua_tostring(L, -1) : "?";
-        lua_pop(L, 1);
-        return got;
+        return TextOf("tostring(Made[1]) .. '|' .. tostring(Notice)");
     };
     EXPECT_EQ(made("Cara"), "nil|Choose a calling first") << Logs();
     Tap(second);
