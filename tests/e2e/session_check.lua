@@ -55,6 +55,17 @@ check("the server's notice in the chat box", has_line(MainUI.ChatLines, "Welcome
 local lines = table.concat(MainUI.ChatLines or {}, "|")
 check("the line said, stored from the server", has_line(MainUI.ChatLines, "Hero: hello world"), lines)
 check("the Guide's answer stored", has_line(MainUI.ChatLines, "Guide: Welcome to the meadow, Hero!"), lines)
+-- His answer's coloured word and the role's name as a player, read by the label parser.
+check_eq("the Guide's coloured word in its colour", MainUI.ChatColour, "40C040")
+check_eq("the player named in the Guide's answer", MainUI.ChatPlayer, "Hero")
+-- The line said to the Guide alone went out privately; his private answer made him the latest
+-- chat partner.
+check_eq("the private line said", MainUI.Whispered and MainUI.Whispered.To .. ": " .. MainUI.Whispered.Text,
+  "Guide: where is the pond?")
+check("the private line stored from the server", has_line(MainUI.ChatLines, "Hero: where is the pond?"), lines)
+check("the Guide's private answer stored", has_line(MainUI.ChatLines, "Guide: I hear you, Hero."), lines)
+check_eq("the Guide's private answer's speaker the latest chat partner (SocietyUtility)",
+  MainUI.WhisperFrom and MainUI.WhisperFrom.Partner, "Guide")
 check("items in the bag", (MainUI.BagItems or 0) >= 1, MainUI.BagItems)
 local list = SGetLocalPlayer() and SGetLocalPlayer():GetItemList()
 check("the bag's first cell holds an item", list and list:GetItemByPlace(1, 0) ~= nil, list)
@@ -326,6 +337,9 @@ check_eq("the rank list's reward", heroes.Reward, "A title for the best three")
 check_eq("the score kinds of the point ranks", ranks.Kinds, 1)
 check("the rank page's text", string.find(MainUI.RanksText or "", "Heroes - The meadow's strongest", 1, true) ~= nil,
   MainUI.RanksText)
+local page = table.concat(MainUI.RankPages and MainUI.RankPages["1:1"] or {}, "|")
+check("the first label's page from the server, its rows set by the rank tables (RankMgr:GetRkLsRecord)",
+  string.match(page, "^1%.  Hero  Lv 1[01]|2%.  Guide  Lv 5$") ~= nil, page)
 
 -- The role's way marked on the map's path window: where it entered, where the held press took it.
 local mapPath = UiKit.Win("mu_map_path")

@@ -24,4 +24,7 @@ check("she walked from where she entered", walked >= 250, walked)
 print("Alice stands at " .. (at and (at.x .. "," .. at.y) or "?"))
 check("her line stored from the server", has_line("Alice: hello bob"), lines)
 check("Bob's answer stored", has_line("Bob: i see you"), lines)
+check("Bob's answer said to her alone, which made him her latest chat partner",
+  MainUI.WhisperFrom ~= nil and MainUI.WhisperFrom.From == "Bob" and MainUI.WhisperFrom.Partner == "Bob",
+  MainUI.WhisperFrom and MainUI.WhisperFrom.Partner)
 print("two players check (Alice): " .. failures .. " failure(s)")

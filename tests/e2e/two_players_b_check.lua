@@ -30,4 +30,6 @@ check("the other players hidden and shown again by his settings' switch (NpcSet:
 check("her character gone from his world", NpcSet:FindNpcByName("Alice") == nil, "still there")
 check("her line stored", has_line("Alice: hello bob"), lines)
 check("his answer stored from the server", has_line("Bob: i see you"), lines)
+check("his answer said to her alone", MainUI.Whispered ~= nil and MainUI.Whispered.To == "Alice" and
+  MainUI.Private == 1, MainUI.Private)
 print("two players check (Bob): " .. failures .. " failure(s)")

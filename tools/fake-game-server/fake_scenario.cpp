@@ -328,8 +328,9 @@ bool SFakeScenario::StepShop(int n)
            Send(n, SFakeMoney(money, 0, 0), "money " + std::to_string(money));
 }
 
-// The role's chat line comes back in its channel, and the Guide answers with a link to the items
-// the item step gives (template 1,1,0,1, three of them).
+// The role's chat line comes back in its channel, and the Guide answers with the meadow's name in
+// its colour, the role's name as a player and a link to the items the item step gives (template
+// 1,1,0,1, three of them).
 bool SFakeScenario::StepChat(int n)
 {
     SFakeRecord line;
@@ -341,7 +342,8 @@ bool SFakeScenario::StepChat(int n)
                 "the role's line in channel " + channel) &&
            Send(n,
                 SFakeChatLine("Guide", line.m_ChatChannel,
-                              "Welcome to the meadow, " + m_World.GetRole() + "! Take these: <I=1|1|0|1|3|0>"),
+                              "Welcome to the <CT=meadow|40C040|0>, <PL=" + m_World.GetRole() +
+                                  ">! Take these: <I=1|1|0|1|3|0>"),
                 "Guide's answer in channel " + channel);
 }
 

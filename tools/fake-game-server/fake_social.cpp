@@ -17,6 +17,15 @@ bool ArgUnsigned(const SFakeRecord& rec, size_t index, uint32_t& value)
     return true;
 }
 
+// A signed value as the decoder writes it ("i:N"); false for anything else.
+bool ArgSigned(const SFakeRecord& rec, size_t index, int32_t& value)
+{
+    if (index >= rec.m_Args.size() || rec.m_Args[index].compare(0, 2, "i:") != 0)
+        return false;
+    value = static_cast<int32_t>(std::strtol(rec.m_Args[index].c_str() + 2, nullptr, 10));
+    return true;
+}
+
 bool IsCall(const SFakeRecord& rec, const char* name)
 {
     return rec.m_IsNamedCall && rec.m_ArgsOk && rec.m_NameCrc == SFakeGameServer::NameCrc(name);
@@ -32,7 +41,14 @@ bool SFakeSocial::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
     std::vector<SFakeBytes> out;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        if (IsCall(rec, kFakeRespInviteCall)) {
+        if (rec.m_ChatSubId == 1) {
+            // A private line to the Guide comes back as said to him, and he answers it alone.
+            if (rec.m_ChatTo != "Guide")
+                return false;
+            out = {SFakePrivateLine("Guide", false, rec.m_ChatText),
+                   SFakePrivateLine("Guide", true, "I hear you, " + m_World.GetRole() + ". Come and talk to me.")};
+            what = "the role said to Guide: " + rec.m_ChatText + "; Guide answered it alone";
+        } else if (IsCall(rec, kFakeRespInviteCall)) {
             // The role accepts the Guide's invitation: a team with the role as captain.
             uint32_t kind = 0, from = 0, accepted = 0;
             if (!ArgUnsigned(rec, 0, kind) || !ArgUnsigned(rec, 1, from) || !ArgUnsigned(rec, 2, accepted) ||
@@ -74,6 +90,17 @@ bool SFakeSocial::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
                 out.push_back(std::move(r));
             what = "signed in (" + std::to_string(m_SignIns.size()) +
                    " this month): the login reward, item 1,1,0,1 (id 5003), into the bag, told by a mail from Guide";
+        } else if (IsCall(rec, "ReqRkLs")) {
+            // The first list's page: the role, then the Guide, by level.
+            uint32_t list = 0, key = 0;
+            int32_t label = 0;
+            if (!ArgUnsigned(rec, 0, list) || !ArgUnsigned(rec, 1, key) || !ArgSigned(rec, 4, label) ||
+                list != kFakeRankList)
+                return false;
+            out = {SFakeRankPage(static_cast<uint16_t>(list), label, key,
+                                 {{1, m_World.GetRole(), m_World.GetLevel()}, {2, "Guide", kFakeGuideLevel}})};
+            what = "rank list " + std::to_string(list) + " label " + std::to_string(label) + ": " + m_World.GetRole() +
+                   " and Guide";
         } else if (IsCall(rec, "ReqTgtRwd")) {
             if (rec.m_Args.empty() || rec.m_Args[0] != "i:" + std::to_string(kFakeTarget) || m_TargetTaken)
                 return false;

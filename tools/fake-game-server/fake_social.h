@@ -1,7 +1,7 @@
-// The fake server's social side: the Guide's team invitation (script call 3) and the answer to it,
-// the day's sign-in (login reward, told by a mail from the Guide) and a target reward. What they leave
-// (the team, the mailbox, the sign-ins, the rewards taken) is held and sent again whenever the role
-// enters the game.
+// The fake server's social side: the Guide's private answers, his team invitation (script call 3)
+// and the answer to it, the day's sign-in (login reward, told by a mail from the Guide) and a target
+// reward. What they leave (the team, the mailbox, the sign-ins, the rewards taken) is held and sent
+// again whenever the role enters the game.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,10 @@
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tools/fake-game-server/fake_world.h"
 
+// A private line to "Guide" is echoed and answered by him alone.
 // The named calls, with their values: "RespInvite" (kind 'u', inviter id 'u', accepted 'u'),
-// "ReqLoginRwd" (none) and "ReqTgtRwd" (target 'i').
+// "ReqLoginRwd" (none), "ReqTgtRwd" (target 'i') and "ReqRkLs" (list 'u', score key 'u', cached version
+// 'i', cached 'u', label 'i').
 constexpr const char* kFakeRespInviteCall = "RespInvite";
 // The script call that invites the role (kind, inviter id), and the kind of a team invitation.
 constexpr uint32_t kFakeInviteScriptCall = 3;
@@ -27,6 +29,9 @@ constexpr uint16_t kFakeSignupValue = 3;
 // The sample data's one target reward (target 1) and the task whose done count marks it taken.
 constexpr int32_t kFakeTarget = 1;
 constexpr uint32_t kFakeTargetTask = 2;
+// The sample's one rank list, and the Guide's level it ranks him by.
+constexpr uint32_t kFakeRankList = 1;
+constexpr int32_t kFakeGuideLevel = 5;
 // The login reward: a healing herb into the bag's third cell.
 constexpr uint32_t kFakeLoginRewardItemId = 5003;
 

@@ -330,6 +330,16 @@ SFakeBytes SFakeChatLine(const std::string& name, uint32_t channel, const std::s
     return w.Take();
 }
 
+// X 0, Y 0, P 0, F 0; E the text's length, so no packed values follow its NUL.
+SFakeBytes SFakePrivateLine(const std::string& partner, bool incoming, const std::string& text)
+{
+    const std::string t = text.substr(0, 255);
+    SRecordWriter w(114);
+    w.U8(6).Field(partner, 17).U8(0).U8(0).U8(incoming ? 0x10 : 0).U32(0).I32(static_cast<int32_t>(t.size()));
+    w.Text(t);
+    return w.Take();
+}
+
 SFakeBytes SFakeTaskMark(uint32_t npcId, uint8_t flags) { return SRecordWriter(115).U8(2).U32(npcId).U8(flags).Take(); }
 
 SFakeBytes SFakeTaskDialog(uint32_t dialogId, uint32_t npcRef, const std::string& text,
@@ -486,6 +496,18 @@ SFakeBytes SFakeMailList(uint8_t page, int16_t total, const std::vector<SFakeMai
     for (const SFakeMail& m : mails)
         w.U32(m.m_Id).Field(m.m_Sender, 17).Field(m.m_Title, 32).I32(0).I32(0).U8(0).U8(m.m_Read ? 1 : 0).I32(0).I32(
             m.m_SecondsLeft);
+    return w.Take();
+}
+
+// Data version 1; rows of 51 bytes: the position, the name, an empty second text, values A and B 0,
+// value C the score, three bytes not read.
+SFakeBytes SFakeRankPage(uint16_t list, int32_t label, uint32_t key, const std::vector<SFakeRankRow>& rows)
+{
+    const size_t n = std::min<size_t>(rows.size(), 31);
+    SRecordWriter w(120);
+    w.U8(0).U16(1).U8(0).U16(list).U8(static_cast<uint8_t>(n)).U32(key).I32(label);
+    for (size_t i = 0; i < n; ++i)
+        w.U16(rows[i].m_Rank).Field(rows[i].m_Name, 17).Zeros(17).U16(0).U16(0).I32(rows[i].m_Score).I32(0).Zeros(3);
     return w.Take();
 }
 

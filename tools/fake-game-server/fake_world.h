@@ -83,6 +83,9 @@ SFakeBytes SFakeClearWorld();
 SFakeBytes SFakePlayerAttr(uint8_t kind, int32_t value);
 SFakeBytes SFakeDialogTarget(uint32_t npcId);
 SFakeBytes SFakeChatLine(const std::string& name, uint32_t channel, const std::string& text);
+// A private line (category 114, sub-id 6) with the partner's name: incoming, said by the partner to
+// the client's role; else the role's own line to the partner, echoed.
+SFakeBytes SFakePrivateLine(const std::string& partner, bool incoming, const std::string& text);
 SFakeBytes SFakeTaskMark(uint32_t npcId, uint8_t flags);
 SFakeBytes SFakeTaskDialog(uint32_t dialogId, uint32_t npcRef, const std::string& text,
                            const std::vector<std::string>& options);
@@ -142,6 +145,14 @@ struct SFakeMail {
 SFakeBytes SFakeNewMailCount(int16_t count);
 SFakeBytes SFakeNewMail(const std::string& sender, const std::string& title);
 SFakeBytes SFakeMailList(uint8_t page, int16_t total, const std::vector<SFakeMail>& mails);
+// A rank page (category 120, sub-id 0) of record kind 0 not to be cached: each row its position, a
+// name and a score (value C).
+struct SFakeRankRow {
+    uint16_t m_Rank = 0;
+    std::string m_Name;
+    int32_t m_Score = 0;
+};
+SFakeBytes SFakeRankPage(uint16_t list, int32_t label, uint32_t key, const std::vector<SFakeRankRow>& rows);
 // The month's sign-ins (category 125): the month value, whether the list counts, whether a
 // sign-in just succeeded, and the times (Unix seconds), at most 31.
 SFakeBytes SFakeSignupMonth(uint32_t month, bool list, bool success, const std::vector<uint32_t>& times);

@@ -407,15 +407,17 @@ void SFakeWorldHost::Say(int c, const SFakeRecord& rec)
     if (index < 0 || m_Roles[static_cast<size_t>(index)].m_Client != c)
         return;
     const std::string& name = m_Roles[static_cast<size_t>(index)].m_World->GetRole();
-    const SFakeBytes line = SFakeChatLine(name, rec.m_ChatChannel, rec.m_ChatText);
     if (rec.m_ChatSubId == 1) {
+        // The speaker's line comes back to the speaker as said to the partner, and reaches the
+        // partner as said by the speaker.
         Log("world: " + name + " said to " + rec.m_ChatTo + ": " + rec.m_ChatText);
-        Send(c, line);
+        Send(c, SFakePrivateLine(rec.m_ChatTo, false, rec.m_ChatText));
         for (const SRole& other : m_Roles)
             if (other.m_World->GetRole() == rec.m_ChatTo && other.m_Client >= 0 && other.m_Client != c)
-                SendToRole(other, line);
+                SendToRole(other, SFakePrivateLine(name, true, rec.m_ChatText));
         return;
     }
+    const SFakeBytes line = SFakeChatLine(name, rec.m_ChatChannel, rec.m_ChatText);
     Log("world: " + name + " said in channel " + std::to_string(rec.m_ChatChannel) + ": " + rec.m_ChatText);
     for (const SRole& other : m_Roles)
         if (other.m_Client >= 0)

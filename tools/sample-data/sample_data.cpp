@@ -603,8 +603,9 @@ bool WriteAssistantAndRankData(const std::string& root)
               {"assistant_cfg_callback", "MainUI.OnRanks"}, {"assistant_cfg_residue_time", "weekly"}}}),
         tab(SGetRankColDesCreator(),
             {{{"rank_col_id", "1"}, {"rank_col_ui_type_0", "1"}, {"rank_col_name_0", "Rank"}, {"rank_col_width_scale_0", "20"},
-              {"rank_col_ui_type_1", "1"}, {"rank_col_name_1", "Name"}, {"rank_col_width_scale_1", "50"},
-              {"rank_col_ui_type_2", "1"}, {"rank_col_name_2", "Level"}, {"rank_col_width_scale_2", "30"}}}),
+              {"rank_col_strid_0", "17"}, {"rank_col_ui_type_1", "1"}, {"rank_col_name_1", "Name"},
+              {"rank_col_width_scale_1", "50"}, {"rank_col_strid_1", "18"}, {"rank_col_ui_type_2", "1"},
+              {"rank_col_name_2", "Level"}, {"rank_col_width_scale_2", "30"}, {"rank_col_strid_2", "19"}}}),
         tab(SGetRankListSetCreator(),
             {{{"ranklist_id", "1"}, {"ranklist_name", "Heroes"}, {"ranklist_desc", "The meadow's strongest"},
               {"ranklist_group_id", "1"}, {"ranklist_enable", "1"}, {"ranklist_type", "1"},
@@ -840,6 +841,8 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
         for (int id = 1; id < 10; ++id) strings += "sample\r\n";
         for (const char* room : {"Debug", "World", "Nearby", "Trade", "Team", "Private", "League"})
             strings += std::string(room) + "\r\n";
+        // Ids 17 to 19 set a rank row's position, name and level.
+        for (const char* cell : {"%s.", "%s", "Lv %s"}) strings += std::string(cell) + "\r\n";
         ok = WriteText(root, "./settings/stringres.txt", strings) && ok;
     }
 

@@ -411,8 +411,10 @@ TEST_F(ScenarioClient, TheClientPlaysTheSessionAndComesBackFromTheFaults)
     // A chat line goes out and comes back in its channel, with the Guide's answer.
     ASSERT_TRUE(SSDo("ChatMgr:ReqChatInRoom(3, 'hello meadow')"));
     ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 4 Guide's answer in channel 3 sent"); })) << m_Log.GetString();
-    ASSERT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:Welcome to the meadow, Hero! Take these: <I=1|1|0|1|3|0>:3:"); }))
-        << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] {
+        return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:Welcome to the <CT=meadow|40C040|0>, <PL=Hero>! "
+                         "Take these: <I=1|1|0|1|3|0>:3:");
+    })) << m_Log.GetString();
     EXPECT_TRUE(HasPrefix("OnChatEvent.ShowMsgInChannel:Hero:0:hello meadow:3:"));
 
     // The task is offered in a dialogue, once the role talked to the Guide, and accepted.
@@ -1221,6 +1223,19 @@ TEST_F(ScenarioClient, TheSocialRequestsComeBackThroughTheirModules)
         return false;
     }));
     EXPECT_EQ(claims(), 1);
+
+    // A private line to the Guide comes back as said to him and he answers the role alone, which
+    // makes him its latest chat partner.
+    ASSERT_TRUE(SSDo("ChatMgr:ReqPrivateChat('Guide', 'where is the pond?')"));
+    ASSERT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgP2P:Guide:Hero:0:I hear you, Hero."); }))
+        << m_Log.GetString();
+    EXPECT_TRUE(HasPrefix("OnChatEvent.ShowMsgP2P:Hero:Guide:0:where is the pond?:"));
+    znvtest::LuaCheckCases(L, {
+        {"the Guide the only chat partner",
+         "return SocietyUtility:BeginItrRecentTouch(), SocietyUtility:NextRecentTouch(), "
+         "SocietyUtility:GetOnlineState('Guide')",
+         "Guide,nil,1", nullptr},
+    });
 }
 
 // The bag's move request: a whole stack dragged onto an empty cell is moved by the server's answer,

@@ -30,6 +30,16 @@ Bytes ChatLine(const std::string& text)
     return r;
 }
 
+Bytes PrivateLine(const std::string& to, const std::string& text)
+{
+    Bytes r = {15, 1};
+    r.insert(r.end(), to.begin(), to.end());
+    r.resize(19, 0);
+    r.insert(r.end(), text.begin(), text.end());
+    r.push_back(0);
+    return r;
+}
+
 // A character record of that category about that id.
 std::function<bool(const Bytes&)> About(uint8_t category, uint32_t id)
 {
@@ -148,6 +158,22 @@ TEST_F(WorldHost, TwoRolesSeeEachOtherRunSpeakAndLeave)
         ASSERT_TRUE(c->Until(Category(114, 5), &rec));
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 2)), "Alice");
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 32)), "hello Bob");
+    }
+    // His private answer reaches her as said by him, and comes back to him as said to her; no one
+    // else's line, and no channel line, carries it.
+    ASSERT_TRUE(m_B.Send(PrivateLine("Alice", "hi Alice")));
+    const struct {
+        RawGameClient* client;
+        const char* partner;
+        uint8_t incoming;
+    } kPrivate[] = {{&m_A, "Bob", 0x10}, {&m_B, "Alice", 0}};
+    for (const auto& c : kPrivate) {
+        ASSERT_TRUE(c.client->Until(Category(114, 6), &rec)) << c.partner;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 2)), c.partner);
+        EXPECT_EQ(rec[21], c.incoming) << c.partner;
+        EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 26)), 8) << c.partner;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 30)), "hi Alice");
+        EXPECT_TRUE(Quiet(*c.client, Category(114, 5))) << c.partner;
     }
 
     // She walks out of view and back: Bob sees her go and come again where she stands, and she

@@ -127,11 +127,19 @@ function MainUI.ChatCommand(command)
     MainUI.ChatLink = MainUI.ItemName(info:GetDataAsInt(0), info:GetDataAsInt(1), info:GetDataAsInt(2), info:GetDataAsInt(3))
     return '[' .. UiKit.Plain(MainUI.ChatLink) .. ']', '40C0A0'
   elseif kind == 10 then
-    return UiKit.Plain(info.m_Content), string.format('%06X', info:GetDataAsUInt(0) % 16777216)
+    MainUI.ChatColour = string.format('%06X', info:GetDataAsUInt(0) % 16777216)
+    return UiKit.Plain(info.m_Content), MainUI.ChatColour
   elseif kind == 4 then
+    MainUI.ChatPlayer = info.m_Content
     return UiKit.Plain(info.m_Content), '80C0FF'
   end
   return '', 'E8E8E8'
+end
+-- A command's own text as the stored line keeps it: a coloured text's and a player's words stay.
+function MainUI.PlainCommand(command)
+  local info = GameUI.SUILableParser:Instance():ParseText(command)
+  local kind = info and info.m_Type or -1
+  return (kind == 10 or kind == 4) and info.m_Content or ''
 end
 -- A message as markup: its channel and speaker, its plain runs, its commands through the parser.
 function MainUI.ChatMarkup(channel, name, text)
@@ -186,7 +194,7 @@ function MainUI.AppendChat(i)
 end
 function MainUI.AddChatMessage(channel, name, text)
   text = tostring(text or '')
-  local plain = string.gsub(text, '<[^<>]*>', '')
+  local plain = string.gsub(text, '<[^<>]*>', MainUI.PlainCommand)
   table.insert(MainUI.ChatLines, (name and (tostring(name) .. ': ') or '') .. UiKit.Plain(plain))
   table.insert(MainUI.Chat, { Channel = channel, Name = name and tostring(name), Text = text })
   if MainUI.ChatFollow then
@@ -306,13 +314,20 @@ function MainUI.OnChatSend()
     UiKit.ClearEdit('mu_chat_line')
     return
   end
-  local line = MainUI.FilterChat(text)
+  -- "/w Name text" says the text to that player alone.
+  local to, said = text:match('^/w (%S+) (.+)$')
+  local line = MainUI.FilterChat(said or text)
   -- The history keeps only lines that went out as written.
   local box = MainUI.ChatBox()
-  if box and line == text then GameUI.SUIChatMsgCenter:Instance():CacheMsg(box) end
+  if box and line == (said or text) then GameUI.SUIChatMsgCenter:Instance():CacheMsg(box) end
   UiKit.ClearEdit('mu_chat_line')
   if box and box:isActive() then UiKit.Keyboard('mu_chat_line') end
   if not line then return end
+  if to then
+    MainUI.Whispered = { To = to, Text = line }
+    ChatMgr:ReqPrivateChat(to, line)
+    return
+  end
   if line == text then MainUI.Said = text else MainUI.Masked = line end
   ChatMgr:ReqChatInRoom(1, line)
 end
@@ -862,7 +877,27 @@ function MainUI.OnRanks()
   lines[#lines + 1] = 'Score kinds: ' .. MainUI.Ranks.Kinds
   MainUI.RanksText = table.concat(lines, '\n')
   UiKit.SetText('mu_ranks_text', MainUI.RanksText, 11)
+  -- The first list's first page comes from the server under its first label.
+  if mgr:GetRkLsNum() > 0 then mgr:ReqRkLs(mgr:GetRkLsID(0), 1) end
 end
+-- A page of a list's label: its rows as the ranking module set them, one line each under the rank
+-- tables.
+MainUI.RankPages = MainUI.RankPages or {}
+UiKit.On('OnPlayerEvent', 'OnSearchRank', function(list, count, label)
+  local mgr = RankMgr
+  if not mgr then return end
+  local rows = {}
+  for i = 0, count - 1 do
+    local row = mgr:GetRkLsRecord(list, i)
+    local cells = {}
+    for c = 0, mgr:GetRkLsColCnt(list, label) - 1 do cells[#cells + 1] = row and row:GetColInfo(c) or '' end
+    rows[#rows + 1] = table.concat(cells, '  ')
+  end
+  MainUI.RankPages[list .. ':' .. label] = rows
+  if MainUI.Panel == 'mu_ranks' and MainUI.RanksText and count > 0 then
+    UiKit.SetText('mu_ranks_text', MainUI.RanksText .. '\n' .. table.concat(rows, '\n'), 11)
+  end
+end)
 -- The mail: a note to the Guide written in the editor (Return starts a new line); what is in the
 -- mailbox is told by the mail manager's events and counted in the panel's title.
 function MainUI.OnMail() MainUI.ShowPanel('mu_mail') end
@@ -1035,6 +1070,15 @@ UiKit.On('OnPlayerEvent', 'SelfAttrChged', function() MainUI.RefreshSelf() end)
 UiKit.On('OnChatEvent', 'ShowSysMsg', function(text) MainUI.AddChat(text) end)
 UiKit.On('OnChatEvent', 'ShowMsgInChannel', function(name, x, text, channel)
   MainUI.AddChatMessage(MainUI.Channels[channel] or ('Channel ' .. tostring(channel)), name, text)
+end)
+-- A private line, the role's own or said to it: under the partner's name in place of a channel.
+UiKit.On('OnChatEvent', 'ShowMsgP2P', function(from, to, y, text)
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local mine = me and me:GetName() == from
+  MainUI.Private = (MainUI.Private or 0) + 1
+  -- A line said to the role makes its speaker the latest chat partner.
+  if not mine then MainUI.WhisperFrom = { From = from, Text = text, Partner = SocietyUtility:BeginItrRecentTouch() } end
+  MainUI.AddChatMessage(mine and ('To ' .. tostring(to)) or ('From ' .. tostring(from)), from, text)
 end)
 UiKit.On('OnPlayerEvent', 'RuntimeMessage', function(text) MainUI.AddChat(text) end)
 UiKit.On('OnPlayerEvent', 'MessageToPlayer', function(name, text) MainUI.AddChat(text) end)
