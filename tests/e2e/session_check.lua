@@ -100,6 +100,11 @@ check_eq("the fight's result from the server", MainUI.FightResult, 1)
 -- The combat's own result (1) is waited for in the session, on the meadow: the session ends on
 -- the glade, whose combat has none.
 check_eq("the target frame hidden after the fight", visible("mu_target"), false)
+-- The target frame's fight line: the rounds left once the first ended, the Bandit's cast as it
+-- acted at the round's end.
+check_eq("the rounds left told at the first round's end", MainUI.RoundsLeft, 49)
+check_eq("the fight line's rounds left", MainUI.FightLine and MainUI.FightLine.Left, 49)
+check_eq("the foe's cast in the fight line", MainUI.FoeCast, 1)
 -- The skill's targets chosen and struck by its selector functions: the Bandit, the only foe.
 check("the skill's targets chosen by its selector", (SkillSel and SkillSel.Chosen or 0) >= 1, SkillSel and SkillSel.Chosen)
 check("the skill's foes struck through its apply selector", (SkillSel and SkillSel.Struck or 0) >= 1,
@@ -139,6 +144,7 @@ check_eq("the missile's name", missiles.Desc, "Arrow")
 check_eq("the Scarecrow knocked back (hurt action)", missiles.TargetDoing, 4)
 check_eq("the Archer dodging the Scarecrow's blow as he shoots (dodge action)", missiles.CasterDoing, 13)
 check_eq("the Archer's follow-attack", missiles.Chasing, 1)
+check_eq("the server's mark on the Scarecrow ended by the server", missiles.Mark, "ended")
 
 -- The shop's goods bought through its button, in the bag with the money paid.
 check_eq("the shop opened", MainUI.Shop, 1)
@@ -361,6 +367,16 @@ check("the camera speeds read from the UI settings through the configuration hel
 local status = MainUI.StatusSeen or {}
 check("the fight's status on the role in the self panel", status.Id == 1 and status.Name == "Guard" and status.Piles >= 1 and
   status.Desc == "blows glance off", status.Name)
+-- Laid on twice it piled; the server set its life and piles after the round and took it off with
+-- the fight's end, before it ran out. Its own script heard it added, piled and removed.
+check_eq("the status's piles as the server set them", status.Piles, 3)
+check_eq("the status's life as the server set it", MainUI.StatusLifeSet, 20000)
+local guard = StatusEnv and StatusEnv.Guard or {}
+check_eq("the status's script heard it added, by the role", guard.Added == 1 and guard.Launcher, "Hero")
+check_eq("the status's script heard the second pile", guard.Piled, 1)
+check("the status taken off by the server before it ran out", (guard.EndedWith or 0) > 0, guard.EndedWith)
+-- The role's fatigue, told at every entry, heads the self panel's tooltip.
+check("the fatigue in the self panel", string.find(MainUI.StatusTip or '', 'Fatigue 80', 1, true) == 1, MainUI.StatusTip)
 check_eq("the choice shown in the list's box", UiKit.EditText("mu_camera__auto_editbox__"), "Slow")
 local cameraList = UiKit.Win("mu_camera__auto_droplist__")
 check_eq("the camera list closed", cameraList and cameraList:isVisible(), false)

@@ -227,7 +227,9 @@ bool SFakeScenario::StepJump(int n)
 }
 
 // A turn fight the server decides: the role against a bandit; the role's skill choice is acted
-// out, a status lands on the role and the round ends; the result answers the next round's choice.
+// out, a status lands on the role twice (piling) and the round ends, after which the server sets
+// the status's life and piles; the result answers the next round's choice, and the status goes
+// with the fight.
 // The client's player makes that choice once it saw the round played, however slow its frames:
 // a result on a timer ended the fight in the middle of a slow or held blow.
 bool SFakeScenario::StepFight(int n)
@@ -236,7 +238,7 @@ bool SFakeScenario::StepFight(int n)
     role.m_Name = m_World.GetRole();
     role.m_Level = m_World.GetLevel();
     role.m_Skill = kFakeSkillId;
-    role.m_Life = 800;
+    role.m_Life = kFakeRoleFightLife;
     SFakeFighter bandit;
     bandit.m_Profession = 1;
     bandit.m_Level = 8;
@@ -259,20 +261,38 @@ bool SFakeScenario::StepFight(int n)
     if (!Send(n, SFakeFightAct(static_cast<uint8_t>(unit), static_cast<uint16_t>(skill), seeds),
               "unit " + std::to_string(unit) + " acts with skill " + std::to_string(skill)) ||
         !Send(n, SFakeStatusOnSelf(kFakeRoleId, kFakeStatusId), "status " + std::to_string(kFakeStatusId) + " on the role") ||
+        !Send(n, SFakeStatusOnSelf(kFakeRoleId, kFakeStatusId),
+              "status " + std::to_string(kFakeStatusId) + " on the role again (a second pile)") ||
         !Send(n, SFakeFightFinishRound(), "round end") ||
+        !Send(n, SFakeStatusChange(kFakeStatusSerial, 0, kFakeStatusLifeLeft),
+              "the role's status " + std::to_string(static_cast<int32_t>(kFakeStatusSerial)) + " lasts " +
+                  std::to_string(kFakeStatusLifeLeft) + " ms more") ||
+        !Send(n, SFakeStatusChange(kFakeStatusSerial, 1, kFakeStatusPiles),
+              "the role's status piled " + std::to_string(kFakeStatusPiles) + " times") ||
+        !Send(n, SFakeFightStrategy(kFakeBanditUnit, kFakeSkillId),
+              "the Bandit (unit " + std::to_string(kFakeBanditUnit) + ") readies skill " + std::to_string(kFakeSkillId)) ||
         !Await(n, "ReqCbtChgSkill (the next round's choice)", acted, NamedCall("ReqCbtChgSkill"), nullptr))
         return false;
-    return Send(n, SFakeFightResult(kFakeFightResult),
-                "fight result " + std::to_string(kFakeFightResult) + " (the role's side wins)");
+    // Before its result the server tells the fight as it has it: both standing, both hurt.
+    const std::vector<SFakeSyncedUnit> units = {{static_cast<uint8_t>(unit), false, kFakeRoleLifeLeft, 0},
+                                                {kFakeBanditUnit, false, kFakeBanditLifeLeft, 0}};
+    return Send(n, SFakeFightSync(2, kFakeFightSeed + 5, -1, units),
+                "the fight synchronised: the role's life " + std::to_string(kFakeRoleLifeLeft) + ", the Bandit's " +
+                    std::to_string(kFakeBanditLifeLeft)) &&
+           Send(n, SFakeFightResult(kFakeFightResult),
+                "fight result " + std::to_string(kFakeFightResult) + " (the role's side wins)") &&
+           Send(n, SFakeStatusRemove(kFakeRoleId, kFakeStatusSerial), "the role's status taken off with the fight's end");
 }
 
 // Two characters away from the role: the scarecrow's blow at the archer as they meet misses (the
 // server's result is a dodge, the archer steps aside where he stands); then the archer's missile
 // flies east at the scarecrow, and the server, deciding the hit, knocks the scarecrow back along
-// the missile's flight.
+// the missile's flight and marks him with a homing missile that stays on him until the server
+// ends it there a pace later.
 bool SFakeScenario::StepStrike(int n)
 {
     const int32_t from[3] = {kFakeArcherX, kFakeStrikeY, 60};
+    const int32_t at[3] = {kFakeScarecrowX, kFakeStrikeY, 60};
     const int32_t east[3] = {65536, 0, 0};
     return Send(n, SFakeNpcAppear(kFakeArcherId, kFakeArcherTemplate, 5, kFakeArcherX, kFakeStrikeY, 16384, "Archer"),
                 "npc Archer appears at " + std::to_string(kFakeArcherX) + "," + std::to_string(kFakeStrikeY)) &&
@@ -288,7 +308,13 @@ bool SFakeScenario::StepStrike(int n)
                 "missile " + std::to_string(kFakeMissileId) + " flies from the Archer at the Scarecrow") &&
            Send(n,
                 SFakeNpcKnockBack(kFakeScarecrowId, kFakeScarecrowX, kFakeStrikeY, 0, kFakeKnockBackSpeed, 0, 10, 0),
-                "the Scarecrow knocked back");
+                "the Scarecrow knocked back") &&
+           Send(n,
+                SFakeMissile(kFakeMarkId, kFakeMarkTemplate, kFakeSkillId, at, east, 0, 0, 0, kFakeScarecrowId),
+                "mark " + std::to_string(kFakeMarkId) + " on the Scarecrow") &&
+           Pause(m_PaceMs) &&
+           Send(n, SFakeMissileEnd(kFakeMarkId, 1, kFakeScarecrowId),
+                "mark " + std::to_string(kFakeMarkId) + " ended on the Scarecrow");
 }
 
 bool SFakeScenario::StepItem(int n)
@@ -388,12 +414,22 @@ bool SFakeScenario::StepMovie(int n)
     return Await(n, "ReqStopMovie (the cut-scene ended)", mark, NamedCall("ReqStopMovie"), nullptr);
 }
 
+// The level gained brings a skill point, widens the skill's reach and moves the role up the
+// score ranks.
 bool SFakeScenario::StepLevel(int n)
 {
     m_World.SetLevel(kFakeLevelGained);
+    m_World.SetExp(12000);
+    m_World.SetSkillPoints(kFakeSkillPoints);
     return Send(n, SFakeExperience(12000), "experience 12000") &&
            Send(n, SFakeCharacterLevel(kFakeRoleId, kFakeLevelGained),
-                "level " + std::to_string(kFakeLevelGained) + " for the role");
+                "level " + std::to_string(kFakeLevelGained) + " for the role") &&
+           Send(n, SFakeSkillPoints(kFakeSkillPoints), std::to_string(kFakeSkillPoints) + " skill point") &&
+           Send(n, SFakeSkillValues(kFakeSkillId, {{kFakeSkillRadiusValue, kFakeSkillRadiusGained}}),
+                "skill " + std::to_string(kFakeSkillId) + " reaches " + std::to_string(kFakeSkillRadiusGained) +
+                    " further") &&
+           Send(n, SFakeScoreRank(kFakeScoreRank, kFakeScorePercent),
+                "score rank " + std::to_string(kFakeScoreRank) + " (" + std::to_string(kFakeScorePercent) + "%)");
 }
 
 // Two broken records, each on a link of its own: the client drops the link, logs in again and

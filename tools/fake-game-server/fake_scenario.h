@@ -25,17 +25,36 @@ constexpr uint16_t kFakeGuideTemplate = 5;  // a dialogue character of the sampl
 constexpr uint32_t kFakeFightId = 1;
 constexpr int32_t kFakeFightSeed = 20261214;
 constexpr int32_t kFakeFightResult = 1;  // side 1, the role's side, wins
+// The Bandit's unit id: the client numbers the fighters in placing order, the role's side first.
+constexpr uint8_t kFakeBanditUnit = 2;
+constexpr int32_t kFakeRoleFightLife = 800;
+// The fighters' lives as the server has them at the fight's synchronise, after the first round.
+constexpr int32_t kFakeRoleLifeLeft = 64, kFakeBanditLifeLeft = 120;
 constexpr uint16_t kFakeSkillId = 1;
 constexpr int16_t kFakeStatusId = 1;
+// The id the client gives the first status it makes: it counts its statuses from -1000 up, as
+// the server does.
+constexpr uint32_t kFakeStatusSerial = static_cast<uint32_t>(-1000);
+constexpr int32_t kFakeStatusLifeLeft = 20000;  // ms: the status's life once the round is over
+constexpr int32_t kFakeStatusPiles = 3;
 constexpr uint16_t kFakeShopId = 1;
 constexpr uint32_t kFakeTaskId = 1;
 constexpr uint32_t kFakeMovieId = 3;  // the sample's cut-scene
 constexpr uint8_t kFakeLevelGained = 11;
+// What the level gained brings: a skill point, the skill's extra radius (its server value 13) and
+// a score rank.
+constexpr int32_t kFakeSkillPoints = 1;
+constexpr uint8_t kFakeSkillRadiusValue = 13;
+constexpr int32_t kFakeSkillRadiusGained = 50;
+constexpr uint8_t kFakeScoreRank = 3, kFakeScorePercent = 40;
 // The strike: an archer's missile flies at a scarecrow, which the server knocks back.
 constexpr uint32_t kFakeArcherId = 1002, kFakeScarecrowId = 1003;
 constexpr uint16_t kFakeArcherTemplate = 6, kFakeScarecrowTemplate = 7;
 constexpr uint16_t kFakeMissileTemplate = 1;
 constexpr uint32_t kFakeMissileId = 1;
+// The server's homing mark on the Scarecrow once it is hit, which the server ends on him.
+constexpr uint16_t kFakeMarkTemplate = 2;
+constexpr uint32_t kFakeMarkId = 2;
 constexpr int32_t kFakeArcherX = 2400, kFakeScarecrowX = 2700, kFakeStrikeY = 2400;
 constexpr int16_t kFakeKnockBackSpeed = 10;
 constexpr uint8_t kFakeDodgeDirection = 0;  // the dodge's first motion

@@ -240,12 +240,49 @@ SFakeBytes SFakeExperience(uint64_t exp)
 
 SFakeBytes SFakeCharacterLevel(uint32_t id, uint8_t level) { return SRecordWriter(73).U32(id).U8(level).Take(); }
 
-// Skill points 0, the shortcut grid with the skill in group 0 slot 0, and the one skill, usable,
+SFakeBytes SFakeInfoSync(uint64_t exp, int32_t fatigue, int32_t money, uint32_t created)
+{
+    SRecordWriter w(6);
+    w.U32(static_cast<uint32_t>(exp)).U32(static_cast<uint32_t>(exp >> 32)).I32(fatigue);
+    w.U8(0).U8(0).U16(0).I32(0).U32(0x0100007Fu).I32(0);  // GM, attributes 0..2, last address, first login
+    w.I32(money).I32(0).I32(0).I32(0).I32(0).I32(0).U8(0).I32(0).U32(created);
+    return w.Take();
+}
+
+SFakeBytes SFakeFatigue(int32_t fatigue, int32_t bought, int32_t wait)
+{
+    return SRecordWriter(8).I32(fatigue).I32(bought).I32(wait).Take();
+}
+
+SFakeBytes SFakeShortcuts(const std::vector<SFakeShortcut>& slots)
+{
+    SRecordWriter w(19);
+    for (size_t i = 0; i < 56; ++i) {
+        const SFakeShortcut s = i < slots.size() ? slots[i] : SFakeShortcut{};
+        w.U8(s.m_Type).U16(s.m_Values[0]).U16(s.m_Values[1]).U16(s.m_Values[2]).U16(s.m_Values[3]);
+    }
+    return w.Take();
+}
+
+SFakeBytes SFakeScoreRank(uint8_t rank, uint8_t percent) { return SRecordWriter(16).U8(rank).U8(percent).Take(); }
+
+SFakeBytes SFakeSkillValues(uint16_t skill, const std::vector<std::pair<uint8_t, int32_t>>& values)
+{
+    SRecordWriter w(76);
+    w.U16(skill);
+    for (const auto& v : values)
+        w.U8(v.first).I32(v.second);
+    return w.Take();
+}
+
+SFakeBytes SFakeSkillPoints(int32_t points) { return SRecordWriter(88).I32(points).Take(); }
+
+// The skill points, the shortcut grid with the skill in group 0 slot 0, and the one skill, usable,
 // without cooldown.
-SFakeBytes SFakeSkillList(uint16_t skill, uint8_t level)
+SFakeBytes SFakeSkillList(uint16_t skill, uint8_t level, int32_t points)
 {
     SRecordWriter w(74);
-    w.I32(0).U16(0).U16(0);
+    w.I32(points).U16(0).U16(0);
     for (int cell = 0; cell < 30; ++cell)
         w.U16(cell == 0 ? skill : 0);
     w.U16(skill).U8(level).U8(2).U8(0).I32(0);
@@ -406,12 +443,30 @@ SFakeBytes SFakeFightAct(uint8_t unit, uint16_t skill, const int32_t seeds[4])
 
 SFakeBytes SFakeFightFinishRound() { return SRecordWriter(85).U8(8).I32(0).Take(); }
 
+SFakeBytes SFakeFightStrategy(uint8_t unit, uint16_t skill) { return SRecordWriter(85).U8(5).U8(unit).U16(skill).Take(); }
+
+SFakeBytes SFakeFightSync(uint16_t step, int32_t seed, int32_t current, const std::vector<SFakeSyncedUnit>& units)
+{
+    SRecordWriter w(85);
+    w.U8(6).U16(step).I32(seed).I32(current);
+    for (const SFakeSyncedUnit& u : units)
+        w.U8(u.m_Unit).U8(u.m_Dead ? 1 : 0).I32(u.m_Life).U16(u.m_ActVal);
+    return w.Take();
+}
+
 SFakeBytes SFakeFightResult(int32_t result) { return SRecordWriter(85).U8(7).I32(result).Take(); }
 
 // Category 90: the status on the character, launched by itself.
 SFakeBytes SFakeStatusOnSelf(uint32_t id, int16_t templateId)
 {
     return SRecordWriter(90).U32(id).Zeros(4).U16(static_cast<uint16_t>(templateId)).Take();
+}
+
+SFakeBytes SFakeStatusRemove(uint32_t id, uint32_t statusId) { return SRecordWriter(92).U32(id).U32(statusId).Take(); }
+
+SFakeBytes SFakeStatusChange(uint32_t statusId, uint8_t kind, int32_t value)
+{
+    return SRecordWriter(93).U32(statusId).U8(kind).I32(value).Take();
 }
 
 // Motion selector 0, top rate 102, extra 0; attacker 0, skill 0, hit 0.
@@ -449,6 +504,11 @@ SFakeBytes SFakeMissile(uint32_t id, uint16_t templateId, uint16_t skill, const 
     w.U32(id).U16(templateId).U16(skill).I32(pos[0]).I32(pos[1]).I32(pos[2]).I32(dir[0]).I32(dir[1]).I32(dir[2]);
     w.U16(static_cast<uint16_t>(speed)).U16(static_cast<uint16_t>(zSpeed)).U32(caster).U32(target).U16(0);
     return w.Take();
+}
+
+SFakeBytes SFakeMissileEnd(uint32_t id, uint8_t mode, uint32_t npcId)
+{
+    return SRecordWriter(83).U32(id).U8(mode).U32(npcId).Take();
 }
 
 SFakeBytes SFakeScriptCall(uint32_t id, const std::vector<int32_t>& args)
@@ -722,6 +782,18 @@ void SFakeWorld::SetLevel(uint8_t level)
     m_Level = level;
 }
 
+void SFakeWorld::SetExp(uint64_t exp)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Exp = exp;
+}
+
+void SFakeWorld::SetSkillPoints(int32_t points)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_SkillPoints = points;
+}
+
 uint8_t SFakeWorld::GetLevel()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -762,7 +834,13 @@ std::vector<SFakeBytes> SFakeWorld::StateRecords()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     std::vector<SFakeBytes> out;
-    out.push_back(SFakeSkillList(1, 1));
+    out.push_back(SFakeInfoSync(m_Exp, kFakeFatigue, m_Money, m_Created));
+    out.push_back(SFakeFatigue(kFakeFatigue, 0, 0));
+    SFakeShortcut skill;
+    skill.m_Type = 1;
+    skill.m_Values[0] = 1;
+    out.push_back(SFakeShortcuts({skill}));
+    out.push_back(SFakeSkillList(1, 1, m_SkillPoints));
     out.push_back(SFakeFormation(m_Id));
     for (const SFakeItem& item : m_Items)
         out.push_back(SFakeBagItem(item, 0));

@@ -64,7 +64,25 @@ SFakeBytes SFakeStartGame();
 
 SFakeBytes SFakeExperience(uint64_t exp);
 SFakeBytes SFakeCharacterLevel(uint32_t id, uint8_t level);
-SFakeBytes SFakeSkillList(uint16_t skill, uint8_t level);
+// The player's info sync (category 6): experience, fatigue and the bag's money, all else 0 but
+// the last play address (loopback) and the role's creation time.
+SFakeBytes SFakeInfoSync(uint64_t exp, int32_t fatigue, int32_t money, uint32_t created);
+// The fatigue (category 8): the fatigue, the purchases made today and the recovery wait.
+SFakeBytes SFakeFatigue(int32_t fatigue, int32_t bought, int32_t wait);
+// One slot of the player's shortcut bar: a type and four values.
+struct SFakeShortcut {
+    uint8_t m_Type = 0;
+    uint16_t m_Values[4] = {};
+};
+// The shortcut bar (category 19): the slots given, then empty ones up to all 56.
+SFakeBytes SFakeShortcuts(const std::vector<SFakeShortcut>& slots);
+// The score rank (category 16): the rank and the percent.
+SFakeBytes SFakeScoreRank(uint8_t rank, uint8_t percent);
+SFakeBytes SFakeSkillList(uint16_t skill, uint8_t level, int32_t points = 0);
+// A skill's server values (category 76): entries of a value index 0..16 and its value.
+SFakeBytes SFakeSkillValues(uint16_t skill, const std::vector<std::pair<uint8_t, int32_t>>& values);
+// The skill points (category 88).
+SFakeBytes SFakeSkillPoints(int32_t points);
 SFakeBytes SFakeFormation(uint32_t id);
 SFakeBytes SFakeBagItem(const SFakeItem& item, uint8_t notify);
 SFakeBytes SFakeMoney(int32_t bag, int32_t warehouse, int32_t third);
@@ -97,8 +115,24 @@ SFakeBytes SFakeFightBegin(uint32_t fightId, int32_t seed, uint8_t syncType, con
 SFakeBytes SFakeFighterRecord(const SFakeFighter& f);
 SFakeBytes SFakeFightAct(uint8_t unit, uint16_t skill, const int32_t seeds[4]);
 SFakeBytes SFakeFightFinishRound();
+// A fighter's strategy (sub-id 5): the skill it readies, 0 to stop its wait.
+SFakeBytes SFakeFightStrategy(uint8_t unit, uint16_t skill);
+// One fighter as the server has it in a synchronise record.
+struct SFakeSyncedUnit {
+    uint8_t m_Unit = 0;
+    bool m_Dead = false;
+    int32_t m_Life = 0;
+    uint16_t m_ActVal = 0;
+};
+// The fight synchronised (sub-id 6): its step, its seed, the entry whose fighter triggers next
+// (-1: none) and the fighters.
+SFakeBytes SFakeFightSync(uint16_t step, int32_t seed, int32_t current, const std::vector<SFakeSyncedUnit>& units);
 SFakeBytes SFakeFightResult(int32_t result);
 SFakeBytes SFakeStatusOnSelf(uint32_t id, int16_t templateId);
+// The status of that id taken off the character (category 92).
+SFakeBytes SFakeStatusRemove(uint32_t id, uint32_t statusId);
+// A status of the role's changed (category 93): kind 0 its life in ms, kind 1 its pile count.
+SFakeBytes SFakeStatusChange(uint32_t statusId, uint8_t kind, int32_t value);
 // A knock-back of a character where the server has it (category 32, no attacker): velocities in
 // map units a step, gravity 0 for the default, the hurt kind in the low four bits.
 SFakeBytes SFakeNpcKnockBack(uint32_t id, int32_t x, int32_t y, int32_t z, int16_t vx, int16_t vy, int16_t vz,
@@ -115,6 +149,9 @@ SFakeBytes SFakeNpcJump(uint32_t id, uint16_t dir, int32_t x, int32_t y, int32_t
 // in map units a step.
 SFakeBytes SFakeMissile(uint32_t id, uint16_t templateId, uint16_t skill, const int32_t pos[3], const int32_t dir[3],
                         int16_t speed, int16_t zSpeed, uint32_t caster, uint32_t target);
+// A missile's end as the server decides it (category 83): mode 2 explodes, 1 ends it on the
+// character, 0 ends it as blocked.
+SFakeBytes SFakeMissileEnd(uint32_t id, uint8_t mode, uint32_t npcId);
 // The instance records (category 127): a level record of a map (its star level and day and
 // total completion counts) and a group's record (open, reward flags 0, no hero resets).
 SFakeBytes SFakeInstanceLevel(uint16_t map, uint8_t level, uint8_t star, uint16_t day, uint16_t total);
@@ -161,8 +198,11 @@ SFakeBytes SFakeBadLengthRecord();
 // A compressed bundle whose body is no LZO stream.
 SFakeBytes SFakeBadBundle();
 
+// The role's fatigue, the same at every entry.
+constexpr int32_t kFakeFatigue = 80;
 // The login road: accepts every login, lists the one role and lets it enter the game. With the
-// held state on, every entry is followed by the role's skills, formation, bag, money and tasks and
+// held state on, every entry is followed by the role's information, fatigue and shortcut bar
+// (its first slot holding the skill of its first skill slot), skills, formation, bag, money and tasks and
 // the start-game record, so a role that enters again (a reconnect) finds what it had.
 // Thread rule: every operation may be called from any thread.
 class SFakeWorld {
@@ -205,6 +245,8 @@ public:
 
     void SetLevel(uint8_t level);
     uint8_t GetLevel();
+    void SetExp(uint64_t exp);
+    void SetSkillPoints(int32_t points);
     void PutItem(const SFakeItem& item);
     std::vector<SFakeItem> GetItems();
     void SetMoney(int32_t money);
@@ -223,6 +265,9 @@ private:
     std::string m_Role;
     std::vector<SFakeListedRole> m_Listed;  // the played role's level is m_Level's
     uint8_t m_Level = 10;
+    uint64_t m_Exp = 0;
+    int32_t m_SkillPoints = 0;
+    const uint32_t m_Created = 1765000000;  // the role's creation time (Unix seconds)
     std::vector<SFakeItem> m_Items;
     int32_t m_Money = 1000;
     std::vector<uint32_t> m_Tasks;

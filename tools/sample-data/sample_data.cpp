@@ -541,6 +541,22 @@ bool WriteStrikeData(const std::string& root)
         {MISSLET_COM_MOVELINE, ""}};
     for (const auto& cell : cells)
         ok = EditTable(missiles, "#" + std::to_string(cell.first), cell.second, 1) && ok;
+    // Missile 2, "Mark": the server's homing mark on a character. Without speed it stays on its
+    // target, hits nothing, never runs out and has no caster to stray from: only the server ends it.
+    ok = EditTable(missiles, "", "", 2) && ok;
+    const std::vector<std::pair<int32_t, std::string>> mark = {
+        {MISSLET_ID, "2"},           {MISSLET_DESC, "Mark"},       {MISSLET_MOVE_KIND, "4"},
+        {MISSLET_MOVE_STYLE, "0"},   {MISSLET_SPEED, "0"},         {MISSLET_ACCELERATE, "0"},
+        {MISSLET_ACCELERATEEX, "0"}, {MISSLET_SPEEDMAX, "0"},      {MISSLET_SPEEDMIN, "0"},
+        {MISSLET_LIFETIME, "-1"},    {MISSLET_ZSPEED, "0"},        {MISSLET_ZACCELERATION, "0"},
+        {MISSLET_AUTOEXPLODE, "0"},  {MISSLET_COLIDE_RANGE, "0"},  {MISSLET_STARTWAITTIME, "0"},
+        {MISSLET_REPRESENT_FLAG, "8"}, {MISSLET_IGNORE_BARRIER, "1"}, {MISSLET_FOLLOWHURTAWAY, "0"},
+        {MISSLET_FOLLOWSKILLSTATE, "0"}, {MISSLET_MAX_FLYED_DIST, "0"}, {MISSLET_FOLLOW_RECHGINTERVAL, "4"},
+        {MISSLET_FOLLOW_CHGANGLE_LIMIT, "0"}, {MISSLET_EF_1, znvcontent::SampleWorld::kEffect}, {MISSLET_EF_0, ""},
+        {MISSLET_EF_2, ""},          {MISSLET_EF_3, ""},           {MISSLET_EF_4, ""},
+        {MISSLET_EF_5, ""},          {MISSLET_COLIDE_CHGANGLE, ""}, {MISSLET_COM_MOVELINE, ""}};
+    for (const auto& cell : mark)
+        ok = EditTableCell(missiles, 1, static_cast<size_t>(cell.first), cell.second) && ok;
     return ok;
 }
 
@@ -787,12 +803,16 @@ bool WriteSessionData(const std::string& root)
     ok = WriteAssistantAndRankData(root) && ok;
     ok = WriteCameraSpeeds(root) && ok;
     // The status the fight lays on the role, by the name the self panel shows: thirty seconds long,
-    // with no condition, scripts, bar or effects of its own.
+    // with no condition, bar or effects of its own. Its script hears it added and removed (event
+    // bits 0 and 1); laid on again, it piles up to three in its group.
     const std::string statuses = root + "/settings/skill/status.txt";
     for (const auto& cell : std::vector<std::pair<size_t, std::string>>{
-             {STATUS_NAME, "Guard"}, {STATUS_DESC, "blows glance off"}, {STATUS_PERSIST, "30000"}, {STATUS_EVENT_MASK, "0"}, {STATUS_PRECOND, "0"},
-             {STATUS_TIME_TRIGGERTIME, "0"}, {STATUS_PROCESSBAR, "-1"}, {STATUS_DESTROY_EF, "0"}})
+             {STATUS_NAME, "Guard"}, {STATUS_DESC, "blows glance off"}, {STATUS_PERSIST, "30000"}, {STATUS_EVENT_MASK, "3"}, {STATUS_PRECOND, "0"},
+             {STATUS_TIME_TRIGGERTIME, "0"}, {STATUS_GROUP, "1"}, {STATUS_LEVEL, "1"},
+             {STATUS_PILECOUNT, "3"}, {STATUS_REPLACE, "0"}, {STATUS_SHARE, "0"}, {STATUS_PROCESSBAR, "-1"}, {STATUS_DESTROY_EF, "0"}})
         ok = EditTableCell(statuses, 0, cell.first, cell.second) && ok;
+    ok = WriteText(root, "./scripts/status/preload.lua", SSampleLua("./scripts/status/preload.lua")) && ok;
+    ok = WriteText(root, "./scripts/status/statusevent/1.lua", SSampleLua("./scripts/status/statusevent/1.lua")) && ok;
     for (size_t i = 0; i < 5; ++i)
         ok = EditTableCell(statuses, 0, STATUS_BODY_EFID + i, "0") && ok;
     return ok;

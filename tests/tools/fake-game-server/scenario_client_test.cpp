@@ -32,14 +32,21 @@
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_cfg.h"
 #include "client/logic/map/map_set.h"
+#include "client/logic/missle/missle.h"
+#include "client/logic/missle/missle_set.h"
 #include "client/logic/combat/combat_mgr.h"
+#include "client/logic/combat/combat_unit.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/npc_represent.h"
 #include "client/logic/npc/npc_set.h"
+#include "client/logic/npc/npc_status_list.h"
+#include "client/logic/npc/status.h"
 #include "client/logic/player_local/player.h"
 #include "client/logic/player_local/player_set.h"
 #include "client/logic/player/player_ctr_mgr.h"
+#include "client/logic/player/skill.h"
+#include "client/logic/player/skill_list.h"
 #include "system/time.h"
 #include "tests/client/core/recording_graphic.h"
 #include "tests/support/client_wiring_kit.h"
@@ -427,9 +434,16 @@ TEST_F(ScenarioClient, TheClientPlaysTheSessionAndComesBackFromTheFaults)
     ASSERT_TRUE(FrameUntil([&] { return Has("S2C.PlayMovie:" + std::to_string(kFakeMovieId)); })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("SCallSvrET('ReqStopMovie')"));
 
-    // The level gain.
+    // The level gain, with a skill point, the skill's wider reach and the role's score rank.
     ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayerNpc() && SGetLocalPlayerNpc()->GetLevel() == kFakeLevelGained; }))
         << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnPlayerEvent.ChgScorePercent:" + std::to_string(kFakeScorePercent)); }))
+        << m_Log.GetString();
+    EXPECT_TRUE(Has("OnPlayerEvent.ChgScoreRank:" + std::to_string(kFakeScoreRank)));
+    EXPECT_TRUE(Has("OnSkillEvent.SkillPointChged:" + std::to_string(kFakeSkillPoints)));
+    const SSkill* skill = SGetLocalPlayerNpc()->GetSkillList().FindSkill(kFakeSkillId);
+    ASSERT_NE(skill, nullptr);
+    EXPECT_EQ(skill->GetSvrValue(kFakeSkillRadiusValue), kFakeSkillRadiusGained);
 
     // The fault step: both broken records drop the link, the client logs in again on its own and
     // returns to the game, and the held state comes back with each entry.
@@ -448,6 +462,15 @@ TEST_F(ScenarioClient, TheClientPlaysTheSessionAndComesBackFromTheFaults)
     EXPECT_EQ(SGetLocalPlayer()->GetMoneyInBox(), 980);
     EXPECT_TRUE(SGetLocalPlayer()->GetTask().IsTaskProc(kFakeTaskId));
     EXPECT_EQ(SGetLocalPlayerNpc()->GetLevel(), kFakeLevelGained);
+    // The player's information, fatigue and shortcut bar came with every entry (the bar's 56
+    // slots each told), and the experience and skill point gained stayed.
+    EXPECT_EQ(Count("OnPlayerEvent.FatigueChged:" + std::to_string(kFakeFatigue)), 6);
+    EXPECT_EQ(Count("OnPlayerEvent.RecvShortcut:0:1:1:0:0:0"), 3);
+    EXPECT_EQ(Count("OnPlayerEvent.RecvShortcut:55:0:0:0:0:0"), 3);
+    EXPECT_EQ(SGetLocalPlayer()->GetFatigue().GetTotal(), kFakeFatigue);
+    EXPECT_EQ(SGetLocalPlayer()->GetShortCut().GetShortcutId(0, 0), static_cast<int32_t>(kFakeSkillId));
+    EXPECT_EQ(SGetLocalPlayer()->GetExp(), 12000);
+    EXPECT_EQ(SGetLocalPlayerNpc()->GetSkillList().GetSkillPoint(), kFakeSkillPoints);
     EXPECT_EQ(m_Log.GetString().find("pw-Secret"), std::string::npos);
 }
 
@@ -484,9 +507,35 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
     ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 waiting for ReqCbtChgSkill (the next round's choice)"); }))
         << m_Log.GetString();
     EXPECT_FALSE(Has("OnSkillEvent.OnCombatResult:1"));
+    // The status laid on the role twice piled in its group (the client numbered it as the server
+    // counts); the server then set its life and piles, each told to the interface; its own script
+    // heard it added and piled.
+    const SNpcStatusList& statuses = SGetLocalPlayerNpc()->GetStatusList();
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnStatusEvent.SelfPileChg"); })) << m_Log.GetString();
+    const SStatus* status = statuses.FindStatus(kFakeStatusSerial);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetCurPileCount(), kFakeStatusPiles);
+    EXPECT_LE(status->GetPersist(), kFakeStatusLifeLeft);
+    EXPECT_GT(status->GetPersist(), kFakeStatusLifeLeft - 5000);
+    EXPECT_EQ(Count("OnStatusEvent.SelfAdd"), 1);
+    EXPECT_EQ(Count("OnStatusEvent.SelfPersistChg"), 1);
+    EXPECT_TRUE(SSDo("assert(StatusEnv.Guard.Added == 1 and StatusEnv.Guard.Piled == 1)")) << m_Log.GetString();
+    // The Bandit readies its skill for the next round, as the server told.
+    SCombatUnit* bandit = combat.FindUnit(kFakeBanditUnit);
+    ASSERT_NE(bandit, nullptr);
+    ASSERT_TRUE(FrameUntil([&] { return bandit->GetStrategySkill() == kFakeSkillId; })) << m_Log.GetString();
+    EXPECT_TRUE(bandit->IsStrategyWaiting());
     ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
     ASSERT_TRUE(FrameUntil([&] { return Has("OnSkillEvent.OnCombatResult:1"); })) << m_Log.GetString();
     EXPECT_EQ(combat.GetResult(), kFakeFightResult);
+    // The server's synchronise before its result set the fighters' lives: the role keeps its own,
+    // the Bandit fell to the result.
+    ASSERT_NE(combat.FindUnit(1), nullptr);
+    EXPECT_EQ(combat.FindUnit(1)->GetCurLife(), kFakeRoleLifeLeft);
+    // The fight's end takes the status off, long before it would run out.
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnStatusEvent.SelfRmv"); })) << m_Log.GetString();
+    EXPECT_EQ(statuses.FindStatus(kFakeStatusSerial), nullptr);
+    EXPECT_TRUE(SSDo("assert(StatusEnv.Guard.EndedWith > 0, tostring(StatusEnv.Guard.EndedWith))")) << m_Log.GetString();
     // The act moves the role, the round's end the bandit still queued.
     EXPECT_EQ(Count("SCombatEnv.UnitAcBegin"), 2);
     // Leaving the fight scene, as the session's interface does on the result, brings them back.
@@ -542,6 +591,33 @@ TEST_F(ScenarioClient, TheArcherDodgesTheStrikesFirstBlowWithHisFiguresMotion)
     EXPECT_EQ(archer->GetDoing(), NPCDO_DODGE);
     ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
     EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
+// The server's mark on the struck Scarecrow: a homing missile of the sample's template 2, without
+// caster, speed, hits or life of its own, so nothing ends it but the server's end on him.
+TEST_F(ScenarioClient, TheServersMarkOnTheScarecrowEndsWhereTheServerEndsIt)
+{
+    StartClient();
+    Play({"strike"});
+    Enter();
+    SMissle* mark = nullptr;
+    ASSERT_TRUE(FrameUntil([&] { return (mark = SGetMissleSet()->FindMissle(kFakeMarkId)) != nullptr; }))
+        << m_Log.GetString();
+    EXPECT_EQ(mark->GetTemplateId(), kFakeMarkTemplate);
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    ASSERT_TRUE(FrameUntil([&] {
+        mark = SGetMissleSet()->FindMissle(kFakeMarkId);
+        return mark && mark->IsEnded();
+    })) << m_Log.GetString();
+    EXPECT_EQ(mark->GetState(), 2);
+    // Its end hid its head ("MissleHeadShow" with 0; the node between the id and the name).
+    const std::string head = "OnSkillEvent.MissleHeadShow:" + std::to_string(kFakeMarkId) + ":", tail = ":Mark:0";
+    const auto events = EventList();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const std::string& e) {
+        return e.compare(0, head.size(), head) == 0 && e.size() > tail.size() &&
+               e.compare(e.size() - tail.size(), tail.size(), tail) == 0;
+    })) << m_Log.GetString();
 }
 
 namespace {

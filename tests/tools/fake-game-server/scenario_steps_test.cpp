@@ -178,6 +178,17 @@ TEST_F(ScenarioSteps, StepsWaitForTheClientsRequests)
     ASSERT_TRUE(m_Client.Until(Category(73), &rec));
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeRoleId);
     EXPECT_EQ(rec[5], kFakeLevelGained);
+    // With the level: a skill point, the skill's wider reach and the score rank.
+    ASSERT_TRUE(m_Client.Until(Category(88), &rec));
+    EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 1)), kFakeSkillPoints);
+    ASSERT_TRUE(m_Client.Until(Category(76), &rec));
+    ASSERT_EQ(rec.size(), 3u + 5);
+    EXPECT_EQ(SLoadLe16(rec.data() + 1), kFakeSkillId);
+    EXPECT_EQ(rec[3], kFakeSkillRadiusValue);
+    EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 4)), kFakeSkillRadiusGained);
+    ASSERT_TRUE(m_Client.Until(Category(16), &rec));
+    EXPECT_EQ(rec[1], kFakeScoreRank);
+    EXPECT_EQ(rec[2], kFakeScorePercent);
 
     ASSERT_TRUE(m_Scenario->WaitFinished(5000));
     EXPECT_FALSE(m_Scenario->HasFailed());
@@ -310,11 +321,45 @@ TEST_F(ScenarioSteps, FightActsTheRolesChoiceAndSendsTheResult)
     ASSERT_TRUE(m_Client.Until(Category(90), &rec));
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeRoleId);
     EXPECT_EQ(SLoadLe16(rec.data() + 9), static_cast<uint16_t>(kFakeStatusId));
+    ASSERT_TRUE(m_Client.Until(Category(90), &rec));  // a second pile
+    EXPECT_EQ(SLoadLe16(rec.data() + 9), static_cast<uint16_t>(kFakeStatusId));
     ASSERT_TRUE(m_Client.Until(Category(85, 8)));
+    // After the round: the status's life, then its piles, by the id the client gave it.
+    const struct {
+        uint8_t kind;
+        int32_t value;
+    } kChanges[] = {{0, kFakeStatusLifeLeft}, {1, kFakeStatusPiles}};
+    for (const auto& c : kChanges) {
+        ASSERT_TRUE(m_Client.Until(Category(93), &rec)) << int{c.kind};
+        EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeStatusSerial);
+        EXPECT_EQ(rec[5], c.kind);
+        EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 6)), c.value);
+    }
+    // The Bandit readies its skill for the next round.
+    ASSERT_TRUE(m_Client.Until(Category(85, 5), &rec));
+    ASSERT_EQ(rec.size(), 5u);
+    EXPECT_EQ(rec[2], kFakeBanditUnit);
+    EXPECT_EQ(SLoadLe16(rec.data() + 3), kFakeSkillId);
     EXPECT_TRUE(Quiet(Category(85)));
     ASSERT_TRUE(m_Client.Send(NamedCall("ReqCbtChgSkill", Concat({Value('i', 3), Value('u', kFakeSkillId)}))));
+    // The fight as the server has it before the result: no fighter to trigger, both standing.
+    ASSERT_TRUE(m_Client.Until(Category(85, 6), &rec));
+    ASSERT_EQ(rec.size(), 12u + 2 * 8);
+    EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 8)), -1);
+    const struct {
+        uint8_t unit;
+        int32_t life;
+    } kUnits[] = {{4, kFakeRoleLifeLeft}, {kFakeBanditUnit, kFakeBanditLifeLeft}};
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(rec[12 + 8 * k], kUnits[k].unit) << k;
+        EXPECT_EQ(rec[13 + 8 * k], 0) << k;
+        EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 14 + 8 * k)), kUnits[k].life) << k;
+    }
     ASSERT_TRUE(m_Client.Until(Category(85, 7), &rec));
     EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 2)), kFakeFightResult);
+    ASSERT_TRUE(m_Client.Until(Category(92), &rec));
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeRoleId);
+    EXPECT_EQ(SLoadLe32(rec.data() + 5), kFakeStatusSerial);
     ASSERT_TRUE(m_Scenario->WaitFinished(5000));
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
@@ -339,7 +384,8 @@ TEST_F(ScenarioSteps, JumpSendsTheGuidesJumpWhereHisRoundEnded)
 }
 
 // The strike needs no request: both characters, the archer's dodge where he stands, then the
-// missile between them and the knock-back of its target, each within the client's length table.
+// missile between them, the knock-back of its target and the mark put on it and ended there,
+// each within the client's length table.
 TEST_F(ScenarioSteps, StrikeSendsTheDodgeTheMissileBetweenTwoCharactersAndTheKnockBack)
 {
     Play({"strike"});
@@ -368,6 +414,18 @@ TEST_F(ScenarioSteps, StrikeSendsTheDodgeTheMissileBetweenTwoCharactersAndTheKno
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeScarecrowId);
     EXPECT_EQ(static_cast<int16_t>(SLoadLe16(rec.data() + 17)), kFakeKnockBackSpeed);
     EXPECT_EQ(SLoadLe32(rec.data() + 29), 0u);  // no attacker: the knock-back plays at once
+    // The mark on the Scarecrow, without caster, then its end on him.
+    ASSERT_TRUE(m_Client.Until(Category(80), &rec));
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeMarkId);
+    EXPECT_EQ(SLoadLe16(rec.data() + 5), kFakeMarkTemplate);
+    EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 9)), kFakeScarecrowX);
+    EXPECT_EQ(SLoadLe32(rec.data() + 37), 0u);
+    EXPECT_EQ(SLoadLe32(rec.data() + 41), kFakeScarecrowId);
+    ASSERT_TRUE(m_Client.Until(Category(83), &rec));
+    ASSERT_EQ(rec.size(), 10u);
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeMarkId);
+    EXPECT_EQ(rec[5], 1);  // on the character
+    EXPECT_EQ(SLoadLe32(rec.data() + 6), kFakeScarecrowId);
     ASSERT_TRUE(m_Scenario->WaitFinished(5000));
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
@@ -415,13 +473,19 @@ TEST_F(ScenarioSteps, FaultStepBringsTheHeldStateBackOnEachNewLink)
         ASSERT_TRUE(m_Client.Until(Category(3)));
         ASSERT_TRUE(m_Client.SelectRole("Hero"));
         ASSERT_TRUE(m_Client.Until(Category(22))) << link;
-        // The held state came with the entry: the item in the bag, the money, the task.
-        bool item = false, task = false, money = false;
+        // The held state came with the entry: the player's information (its money and fatigue),
+        // the fatigue, the shortcut bar with the skill first, the item in the bag, the money, the task.
+        bool info = false, fatigue = false, shortcuts = false, item = false, task = false, money = false;
         for (const Bytes& r : m_Client.m_Seen) {
+            info = info || (r[0] == 6 && r.size() == 62 && static_cast<int32_t>(SLoadLe32(r.data() + 9)) == kFakeFatigue &&
+                            SLoadLe32(r.data() + 29) == 1000);
+            fatigue = fatigue || (r[0] == 8 && static_cast<int32_t>(SLoadLe32(r.data() + 1)) == kFakeFatigue);
+            shortcuts = shortcuts || (r[0] == 19 && r[1] == 1 && SLoadLe16(r.data() + 2) == kFakeSkillId && r[10] == 0);
             item = item || (r[0] == 94 && SLoadLe32(r.data() + 2) == 5001 && r[13] == 1 && SLoadLe16(r.data() + 25) == 3);
             money = money || (r[0] == 103 && SLoadLe32(r.data() + 1) == 1000);
             task = task || (r[0] == 115 && r[1] == 0 && r.size() == 4104 + 44 && SLoadLe32(r.data() + 4104) == kFakeTaskId);
         }
+        EXPECT_TRUE(info && fatigue && shortcuts) << link;
         EXPECT_TRUE(item && money && task) << link;
         if (link == 1) {
             // The second broken record: a compressed bundle that is no LZO stream.

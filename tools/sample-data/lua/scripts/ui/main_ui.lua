@@ -15,7 +15,7 @@ function MainUI.RefreshSelf()
   MainUI.RefreshExp()
   MainUI.RefreshStatuses()
 end
--- The role's statuses in the self panel's tooltip: each by name, with its piles, the seconds it
+-- The role's fatigue and statuses in the self panel's tooltip: each status by name, with its piles, the seconds it
 -- has lasted and what it does. A status being removed is still in the list while its event runs: it is left out.
 function MainUI.RefreshStatuses(goneId)
   local me = SGetLocalPlayer and SGetLocalPlayer()
@@ -23,7 +23,7 @@ function MainUI.RefreshStatuses(goneId)
   local w = UiKit.Win('mu_self')
   if not npc or not w then return end
   local list = npc:GetStatusList()
-  local parts = {}
+  local parts = { 'Fatigue ' .. me:GetFatigue():GetTotal() }
   list:BeginInterator()
   local st = list:NextIterator()
   while st do
@@ -39,6 +39,13 @@ function MainUI.RefreshStatuses(goneId)
 end
 UiKit.On('OnStatusEvent', 'SelfAdd', function(status) MainUI.RefreshStatuses() end)
 UiKit.On('OnStatusEvent', 'SelfRmv', function(status) MainUI.RefreshStatuses(status:GetID()) end)
+-- The server may lengthen a status or set its piles: the tooltip follows.
+UiKit.On('OnStatusEvent', 'SelfPersistChg', function(status)
+  MainUI.StatusLifeSet = status:GetPersist()
+  MainUI.RefreshStatuses()
+end)
+UiKit.On('OnStatusEvent', 'SelfPileChg', function(status) MainUI.RefreshStatuses() end)
+UiKit.On('OnPlayerEvent', 'FatigueChged', function(fatigue) MainUI.RefreshStatuses() end)
 -- The experience bar: the share of the level's experience gained, on its three bars; its number
 -- stands at the bar's right end.
 function MainUI.RefreshExp()
@@ -1134,6 +1141,11 @@ function MainUI.Missiles.NoteTarget(target)
   if target and MainUI.Missiles.TargetDoing ~= 4 then MainUI.Missiles.TargetDoing = target:GetDoing() end
 end
 UiKit.On('OnSkillEvent', 'MissleHeadShow', function(id, node, desc, show)
+  -- The server's mark on the Scarecrow stays on him until the server ends it.
+  if desc == 'Mark' then
+    MainUI.Missiles.Mark = show ~= 0 and 'shown' or 'ended'
+    return
+  end
   local map = SGetMapSet():GetClientMap()
   local target = map and map:FindNpcByTemplateId(7, 'Scarecrow')
   if show ~= 0 then
@@ -1168,9 +1180,29 @@ function MainUI.ShowFoe()
   MainUI.Face('Life')
   UiKit.SetText('mu_target_name', MainUI.Target or '', 16)
   UiKit.Show('mu_target_invite', false)
+  MainUI.ShowFightLine()
   UiKit.Show('mu_target', true)
 end
 UiKit.On('OnCombatEvent', 'NotifyFightStep', function(step) MainUI.ShowFoe() end)
+-- Under the foe's life in a fight: the rounds left, and the skill the foe casts or, while it
+-- waits, its place in the turn order.
+function MainUI.ShowFightLine()
+  local combat = SGetMapSet():GetClientMap():GetCombatMgr()
+  local pick = MainUI.FoePick
+  local foe = pick and combat:GetCombatUnit(pick.Side, pick.Pos)
+  if not foe then return end
+  local left, cast = combat:GetLeftRound(), foe:CurCastSkillID()
+  local skill = cast ~= 0 and SkillMgr:GetDescSkill(cast)
+  local doing = skill and ('casts ' .. skill:GetName()) or ('priority ' .. foe:GetPriority())
+  MainUI.FightLine = { Left = left, Cast = cast, Text = left .. ' rounds left, ' .. doing }
+  if cast ~= 0 then MainUI.FoeCast = cast end
+  UiKit.SetText('mu_target_round', MainUI.FightLine.Text, 13)
+  UiKit.Show('mu_target_round', true)
+end
+UiKit.On('OnCombatEvent', 'OnEndRound', function(left)
+  MainUI.RoundsLeft = left
+  MainUI.ShowFightLine()
+end)
 -- The target's face: a foe's in the life colour, anyone else's in the mana colour, over the
 -- face's black ground with its gold badge.
 function MainUI.Face(image)
@@ -1413,6 +1445,7 @@ function MainUI.RefreshInvite()
   local teamed = MainUI.Target and MainUI.Team.With[MainUI.Target]
   UiKit.SetText('mu_target_invite_text', teamed and 'Team' or 'Invite', 13, 'FFFFFF', 'center')
   UiKit.Show('mu_target_invite', not MainUI.InFight)
+  UiKit.Show('mu_target_round', MainUI.InFight == true)
 end
 function MainUI.OnInvite()
   if not MainUI.Target or MainUI.InFight or MainUI.Team.With[MainUI.Target] then return end
