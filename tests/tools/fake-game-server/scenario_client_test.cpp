@@ -519,7 +519,9 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
     EXPECT_GT(status->GetPersist(), kFakeStatusLifeLeft - 5000);
     EXPECT_EQ(Count("OnStatusEvent.SelfAdd"), 1);
     EXPECT_EQ(Count("OnStatusEvent.SelfPersistChg"), 1);
-    EXPECT_TRUE(SSDo("assert(StatusEnv.Guard.Added == 1 and StatusEnv.Guard.Piled == 1)")) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(StatusEnv.Guard.Added.Hero == 1 and StatusEnv.Guard.Piled.Hero == 1 and "
+                     "StatusEnv.Guard.Launcher.Hero == 'Hero')"))
+        << m_Log.GetString();
     // The Bandit readies its skill for the next round, as the server told.
     SCombatUnit* bandit = combat.FindUnit(kFakeBanditUnit);
     ASSERT_NE(bandit, nullptr);
@@ -535,7 +537,7 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
     // The fight's end takes the status off, long before it would run out.
     ASSERT_TRUE(FrameUntil([&] { return Has("OnStatusEvent.SelfRmv"); })) << m_Log.GetString();
     EXPECT_EQ(statuses.FindStatus(kFakeStatusSerial), nullptr);
-    EXPECT_TRUE(SSDo("assert(StatusEnv.Guard.EndedWith > 0, tostring(StatusEnv.Guard.EndedWith))")) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(StatusEnv.Guard.EndedWith.Hero > 0)")) << m_Log.GetString();
     // The act moves the role, the round's end the bandit still queued.
     EXPECT_EQ(Count("SCombatEnv.UnitAcBegin"), 2);
     // Leaving the fight scene, as the session's interface does on the result, brings them back.
