@@ -124,8 +124,8 @@ check_eq("an empty using slot's skill slot holds the normal skill", MainUI.Skill
 local tipSkill = MainUI.SkillTip or {}
 check("the skill's level of its most", tipSkill.Lv == 1 and tipSkill.Max >= 1, tipSkill.Max)
 check_eq("the skill usable", tipSkill.Usable, 1)
-check_eq("no skill points", tipSkill.Points, 0)
-check_eq("the skill cannot rise without points", tipSkill.Up, 0)
+check_eq("the skill point the level brought", tipSkill.Points, 1)
+check_eq("the skill cannot rise now, the point notwithstanding", tipSkill.Up, 0)
 -- The fight's end: the fallen Bandit's drop in the combat's reward record, said in the chat box.
 local gain = MainUI.FightGain or {}
 check_eq("the fight won", gain.Won, true)

@@ -228,7 +228,8 @@ bool SFakeScenario::StepJump(int n)
 
 // A turn fight the server decides: the role against a bandit; the role's skill choice is acted
 // out, a status lands on the role twice (piling) and the round ends, after which the server sets
-// the status's life and piles; the result answers the next round's choice, and the status goes
+// the status's life and piles and the Bandit readies its skill; the next round's choice is
+// answered with the fight as the server has it (a synchronise) and the result, and the status goes
 // with the fight.
 // The client's player makes that choice once it saw the round played, however slow its frames:
 // a result on a timer ended the fight in the middle of a slow or held blow.

@@ -418,6 +418,8 @@ function MainUI.RefreshSkillIds()
     if id ~= 0 then MainUI.SkillIds[i] = id end
   end
 end
+-- A skill point gained shows in the tooltips at once.
+UiKit.On('OnSkillEvent', 'SkillPointChged', function(points) MainUI.RefreshSkillTips() end)
 function MainUI.RefreshSkillTips()
   MainUI.RefreshSkillIds()
   for i = 1, 4 do
