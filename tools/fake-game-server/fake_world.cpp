@@ -126,7 +126,7 @@ SFakeBytes SFakeRoleList(const std::vector<SFakeListedRole>& roles, bool mayCrea
         e[18] = roles[i].m_Prof;
         e[19] = roles[i].m_Level;
         for (int b = 0; b < 4; ++b)
-            e[27 + b] = 0xFF;  // no deletion pending
+            e[27 + b] = static_cast<uint8_t>(roles[i].m_DestroySeconds >> (8 * b));
         e[50] = 7;
     }
     return r;
@@ -609,6 +609,10 @@ bool SFakeWorld::Answer(SFakeGameServer& server, const SFakeRecord& rec,
         Create(server, rec);
         return false;
     }
+    if (rec.m_LoginSubId == 2) {
+        Delete(server, rec);
+        return false;
+    }
     if (rec.m_LoginSubId != 3)
         return false;
     Select(rec.m_RoleName);
@@ -623,14 +627,15 @@ bool SFakeWorld::Answer(SFakeGameServer& server, const SFakeRecord& rec,
 
 std::vector<SFakeBytes> SFakeWorld::EntryRecords(uint32_t x, uint32_t y)
 {
-    // One bundle: the client takes the records in the same pass as the enter-game record.
+    // One bundle, packed as a real server packs its large ones: the client takes the records in the
+    // same pass as the enter-game record.
     const std::string role = GetRole();
     std::vector<SFakeBytes> out = {SFakeRoleEnter(role, m_Id)};
     std::vector<SFakeBytes> bundle = SFakeSocialAndItemRecords();
     bundle.insert(bundle.begin(), SFakeEnterMap(kFakeMapTemplate, x, y, kFakeStartHeight));
     bundle.insert(bundle.begin(), SFakeOwnCharacter(role, GetLevel(), m_Id));
     bundle.push_back(SFakeVerifyBlock());
-    out.push_back(SFakeGameServer::MakeBundle(bundle, false));
+    out.push_back(SFakeGameServer::MakeBundle(bundle, true));
     if (m_SendState)
         for (SFakeBytes& r : StateRecords())
             out.push_back(std::move(r));
@@ -738,6 +743,23 @@ void SFakeWorld::Create(SFakeGameServer& server, const SFakeRecord& rec)
                 code = 8;
         if (code == 1)
             m_Listed.push_back(SFakeListedRole{rec.m_RoleName, prof, 1});
+    }
+    server.SendRecord(SFakeLoginResult(code));
+    if (code == 1)
+        server.SendRecord(SFakeRoleList(GetListedRoles(), true));
+}
+
+// A role the account does not hold is refused with the link kept (code 7).
+void SFakeWorld::Delete(SFakeGameServer& server, const SFakeRecord& rec)
+{
+    uint8_t code = 7;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (SFakeListedRole& r : m_Listed)
+            if (!rec.m_RoleName.empty() && r.m_Name == rec.m_RoleName) {
+                r.m_DestroySeconds = kFakeDeleteDelay;
+                code = 1;
+            }
     }
     server.SendRecord(SFakeLoginResult(code));
     if (code == 1)

@@ -45,7 +45,10 @@ struct SFakeListedRole {
     std::string m_Name;
     uint8_t m_Prof = 0;
     uint8_t m_Level = 10;
+    uint32_t m_DestroySeconds = 0xFFFFFFFF;  // until a deleted role goes; all ones: none pending
 };
+// How long a deleted role stays listed before it goes: a week.
+constexpr uint32_t kFakeDeleteDelay = 7 * 86400;
 
 // --- records (byte 0 the category; little-endian; lengths as the record length table fixes) ---
 
@@ -214,9 +217,10 @@ public:
 
     void SetSendState(bool on) { m_SendState = on; }
     bool GetSendState() const { return m_SendState.load(); }
-    // Answers login record 0, role creation 1 and role selection 3; true when it sent the entry
-    // into the game. A new role joins the account's list (a name taken or a fourth role is
-    // refused); selecting it plays the world as that role, at its own level. The
+    // Answers login record 0, role creation 1, deletion 2 and selection 3; true when it sent the
+    // entry into the game. A new role joins the account's list (a name taken or a fourth role is
+    // refused); selecting it plays the world as that role, at its own level. A deleted role stays
+    // listed with its deletion pending (any password is taken: the accounts here have none). The
     // records `after` makes follow the entry's own, and the entry counts once all of them went
     // out: whatever waits for the entry (a scenario step) sends behind them, never among them.
     bool Answer(SFakeGameServer& server, const SFakeRecord& rec,
@@ -256,6 +260,7 @@ public:
 
 private:
     void Create(SFakeGameServer& server, const SFakeRecord& rec);
+    void Delete(SFakeGameServer& server, const SFakeRecord& rec);
     void Select(const std::string& name);
 
     const uint32_t m_Id;

@@ -44,6 +44,7 @@
 #include "client/logic/social/rank_cfg.h"
 #include "client/logic/social/social_cfg.h"
 #include "file/ini_file.h"
+#include "file/sfile.h"
 #include "tools/content/content_writer.h"
 #include "tools/content/zip_writer.h"
 #include "tools/sample-data/sample_lua.h"
@@ -822,6 +823,10 @@ const char* const kSamplePak = "sample.spk";
 const char* const kSampleUpdatePatch = "pak_1.0.0.0_1.0.0.1.zip";
 const char* const kSampleUpdateNote = "Update 1.0.0.1: the meadow's notes\r\n";
 const char* const kSampleUpdateHook = "print('Update 1.0.0.1: the configuration hooks came from the update pack')\r\n";
+// The dialogue texts as the update brings them: the characters' greeting changed. The update
+// installs them as a store file, which the game reads in place of the shipped table.
+const char* const kSampleUpdateGreetingTable = "./settings/scriptres/dlg_1_res.txt";
+const char* const kSampleUpdateGreetings = "id\ttext\r\n0\t0\r\n1\tWell met, traveller\r\n";
 
 std::string CrcText(const std::string& s) { return std::to_string(SToCrc32(s.data(), static_cast<int>(s.size()))); }
 
@@ -855,7 +860,8 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     mgr->Release();
 
     // The string table (row r holds string id r + 1): ids 10 to 16 name the chat rooms 1 to 7,
-    // which the chat shows before a room's lines; the rows before them stay fillers.
+    // which the chat shows before a room's lines; the rows before them stay fillers. Id 123 and the
+    // time units 329 and 330 say when a deleted role goes; the rows between stay empty.
     {
         std::string strings = "STRING\r\n0\r\n";
         for (int id = 1; id < 10; ++id) strings += "sample\r\n";
@@ -863,6 +869,11 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
             strings += std::string(room) + "\r\n";
         // Ids 17 to 19 set a rank row's position, name and level.
         for (const char* cell : {"%s.", "%s", "Lv %s"}) strings += std::string(cell) + "\r\n";
+        const std::map<int, const char*> leaving = {{123, "leaves in %s"}, {329, " days"}, {330, " hours"}};
+        for (int id = 20; id <= 330; ++id) {
+            const auto it = leaving.find(id);
+            strings += std::string(it == leaving.end() ? "" : it->second) + "\r\n";
+        }
         ok = WriteText(root, "./settings/stringres.txt", strings) && ok;
     }
 
@@ -923,11 +934,16 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
                    // Body effect 1: the glade's glow, played on the model (type 0) at its feet (position 0).
                    "0\t0\t" + std::string(znvcontent::SampleWorld::kGladeGlow) + "\t0\t0\t0\t\t\r\n") &&
          ok;
-    // Random-name word tables 1 to 3.
-    for (int i = 1; i <= 3; ++i) {
+    // Random-name word tables: a new role's name is a beginning of table 1 and an ending of table 2.
+    const char* const nameWords[2][12] = {{"Al", "Bran", "Cor", "Dar", "El", "Fen", "Gar", "Is", "Kel", "Lor", "Mar", "Ny"},
+                                          {"a", "en", "ic", "wyn", "dor", "is", "ara", "eth", "ius", "ren", "ith", "ola"}};
+    for (int i = 1; i <= 2; ++i) {
         char path[64];
         std::snprintf(path, sizeof path, "./settings/player/names/gen%d.txt", i);
-        ok = WriteText(root, path, "namgen_keyword\r\n0\r\nword" + std::to_string(i) + "\r\n") && ok;
+        std::string words = "namgen_keyword\r\n0\r\n";
+        for (const char* word : nameWords[i - 1])
+            words += std::string(word) + "\r\n";
+        ok = WriteText(root, path, words) && ok;
     }
     // Start-up INI files.
     ok = WriteText(root, "./version.ini",
@@ -971,8 +987,9 @@ bool SWriteSampleWorldRoot(const char* rootArg, std::string* error)
 }
 
 // The update to 1.0.0.1 that the local server publishes below base + "1_0_0_1/": one single file
-// packed as 7z (outer list) and one pack patch from 1.0.0.0 merged into the update packs (inner
-// list). The patch carries the configuration hook script, which then says where it was read from.
+// packed as 7z and one published in two parts, the dialogue texts' store file (outer list), and one
+// pack patch from 1.0.0.0 merged into the update packs (inner list). The patch carries the
+// configuration hook script, which then says where it was read from.
 static bool WriteSampleUpdate(const std::string& dir)
 {
     const std::string folder = "1_0_0_1/armv7/";
@@ -991,10 +1008,34 @@ static bool WriteSampleUpdate(const std::string& dir)
                "\r\nFileVersion=1.0.0.1\r\nUpdateMethod=" + std::to_string(method) +
                "\r\nIsUpdateSelf=0\r\nUpdateWeight=0\r\nFileAttribute=0\r\n";
     };
+    // The changed dialogue texts as an update-store file (the content, then its 32-byte trailer: the
+    // magic and the content's length), published in two parts that the updater joins.
+    char storeName[256];
+    if (!SMakeStoreFileName(kSampleUpdateGreetingTable, storeName, sizeof storeName)) return false;
+    const std::string greetings(kSampleUpdateGreetings);
+    const auto le32 = [](uint32_t v) {
+        std::string b(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            b[static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        return b;
+    };
+    const std::string store = greetings + le32(SUpdateStoreFile::kMagic) + std::string(16, '\0') +
+                              le32(static_cast<uint32_t>(greetings.size())) + std::string(8, '\0');
+    const std::string parts[2] = {store.substr(0, store.size() / 2), store.substr(store.size() / 2)};
+    std::string split = "IsSplit=1\r\nSplitFilesNum=2\r\n";
+    for (int i = 0; i < 2; ++i) {
+        ok = ok && WriteText(dir, "web/" + folder + "greetings.ssk.00" + std::to_string(i + 1), parts[i]);
+        split += "SplitFile" + std::to_string(i) + "_Size=" + std::to_string(parts[i].size()) + "\r\nSplitFile" +
+                 std::to_string(i) + "_FileCRC=" + CrcText(parts[i]) + "\r\n";
+    }
     const std::string outer = "[Version]\r\nMajorVersion=1\r\nMinorVersion=0\r\nRevisionVersion=0\r\nBuildVersion=1\r\n"
-                              "[TotalInfo]\r\nCmdFirst=\r\nCmdLast=\r\nOuterPakFileNums=1\r\n[OuterPakFile0]\r\n" +
+                              "[TotalInfo]\r\nCmdFirst=\r\nCmdLast=\r\nOuterPakFileNums=2\r\n[OuterPakFile0]\r\n" +
                               entry("updatenote.txt", note7z, folder + "updatenote.7z", "./updatenote.txt", true,
-                                    kSampleUpdateNote, 1, 0);
+                                    kSampleUpdateNote, 1, 0) +
+                              "[OuterPakFile1]\r\n" +
+                              entry("greetings.ssk", store, folder + "greetings.ssk", std::string("./") + storeName,
+                                    false, "", 0, 0) +
+                              split;
     const std::string inner = "[TotalInfo]\r\nInnerPakFileNums=1\r\n[InnerPakFile0]\r\n" +
                               entry(kSampleUpdatePatch, patch, folder + kSampleUpdatePatch,
                                     std::string("./pak/") + kSampleUpdatePatch, false, "", 0, 1);

@@ -489,8 +489,8 @@ SScreen LoginScreenLayout()
                                  Label("ls_notice", 0.3, 0.92, 0.7, 0.99, "", 14, "E0B030")});
 }
 
-// The role screens: the role list with its enter button and, beside it, the role creation: a
-// calling, a name, and back to the list.
+// The role screens: the role list with its enter button and, beside it, the role creation (a
+// calling, a name typed or drawn from the name tables, and back to the list) or a role's deletion.
 SScreen RoleScreenLayout()
 {
     SWin list = Solid("ZnvS/Panel", "rs_panel", 0.04, 0.12, 0.36, 0.78);
@@ -499,7 +499,8 @@ SScreen RoleScreenLayout()
         const double t = 0.25 + 0.13 * (i - 1);
         list.kids.push_back(Row("rs_role" + std::to_string(i), 0.06, t, 0.34, t + 0.11, "RoleScreen.OnRole" + std::to_string(i)));
     }
-    list.kids.push_back(Button("rs_new", 0.06, 0.65, 0.26, 0.75, "New role", "RoleScreen.OnNewRole", "ZnvS/Frame"));
+    list.kids.push_back(Button("rs_new", 0.06, 0.65, 0.195, 0.75, "New role", "RoleScreen.OnNewRole", "ZnvS/Frame"));
+    list.kids.push_back(Button("rs_delete_role", 0.205, 0.65, 0.34, 0.75, "Delete", "RoleScreen.OnDelete", "ZnvS/Frame"));
     SWin create = Solid("ZnvS/Panel", "rs_create", 0.6, 0.12, 0.97, 0.78);
     create.kids.push_back(Label("rs_create_title", 0.6, 0.14, 0.97, 0.22, "New role", 22, "E0B030", "center"));
     // The callings: a tap on one chooses it, as a tap on its figure in the scene does.
@@ -508,10 +509,20 @@ SScreen RoleScreenLayout()
         create.kids.push_back(Row("rs_prof" + std::to_string(i), 0.62, t, 0.95, t + 0.085, "RoleScreen.OnProf" + std::to_string(i)));
     }
     create.kids.push_back(Label("rs_create_label", 0.62, 0.56, 0.74, 0.63, "Name"));
-    create.kids.push_back(Field("rs_create_name", 0.745, 0.54, 0.95, 0.63, "RoleScreen.OnNameKeyboard", "RoleScreen.OnCreate"));
+    create.kids.push_back(Field("rs_create_name", 0.745, 0.54, 0.865, 0.63, "RoleScreen.OnNameKeyboard", "RoleScreen.OnCreate"));
+    create.kids.push_back(Button("rs_create_random", 0.87, 0.54, 0.95, 0.63, "Random", "RoleScreen.OnRandomName", "ZnvS/Frame"));
     create.kids.push_back(Button("rs_create_ok", 0.62, 0.67, 0.78, 0.76, "Create", "RoleScreen.OnCreate"));
     create.kids.push_back(Button("rs_create_back", 0.79, 0.67, 0.95, 0.76, "Back", "RoleScreen.OnCreateBack", "ZnvS/Frame"));
-    return LayoutXml("rs_root", {list, create, Button("rs_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "RoleScreen.OnEnter"),
+    // The deletion asks for the account's password, typed hidden.
+    SWin remove = Solid("ZnvS/Panel", "rs_delete", 0.6, 0.25, 0.97, 0.62);
+    remove.kids.push_back(Label("rs_delete_title", 0.6, 0.27, 0.97, 0.35, "", 20, "E0B030", "center"));
+    remove.kids.push_back(Label("rs_delete_label", 0.62, 0.4, 0.74, 0.47, "Password"));
+    SWin password = Field("rs_delete_pwd", 0.745, 0.38, 0.95, 0.47, "RoleScreen.OnPasswordKeyboard", "RoleScreen.OnDeleteConfirm");
+    password.kids.back().props.push_back({"MaskText", "True"});
+    remove.kids.push_back(password);
+    remove.kids.push_back(Button("rs_delete_ok", 0.62, 0.51, 0.78, 0.6, "Delete", "RoleScreen.OnDeleteConfirm"));
+    remove.kids.push_back(Button("rs_delete_back", 0.79, 0.51, 0.95, 0.6, "Back", "RoleScreen.OnDeleteBack", "ZnvS/Frame"));
+    return LayoutXml("rs_root", {list, create, remove, Button("rs_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "RoleScreen.OnEnter"),
                                  Label("rs_notice", 0.3, 0.92, 0.7, 0.99, "", 14, "E0B030")});
 }
 

@@ -69,9 +69,10 @@ TEST_F(ClientCfgDataTest, LoadsTheSampleRoot) {
     EXPECT_EQ(nullptr, SGetSkillNumericCfg(5));
     EXPECT_EQ(nullptr, SGetMapTrapCfg(0));
     EXPECT_EQ(nullptr, SGetMapTrapCfg(1001));
-    EXPECT_STREQ("word2", GetNewroleName(2, 1));
-    EXPECT_EQ(1, GetNewroleTbWordCnt(3));
-    EXPECT_EQ(0, GetNewroleTbWordCnt(4));
+    EXPECT_STREQ("a", GetNewroleName(2, 1));
+    EXPECT_STREQ("ola", GetNewroleName(2, 12));
+    EXPECT_EQ(12, GetNewroleTbWordCnt(2));
+    EXPECT_EQ(0, GetNewroleTbWordCnt(3));
 }
 
 TEST_F(ClientCfgDataTest, RegistrationListsInOrder) {
@@ -105,7 +106,7 @@ TEST_F(ClientCfgDataTest, AMissingFileFailsTheRegistryLoadAtThatTable) {
 }
 
 TEST_F(ClientCfgDataTest, NameTablesStopAtTheFirstMissingFile) {
-    for (int i : {4, 5, 7}) {
+    for (int i : {3, 4, 5, 7}) {
         znvtest::WriteFile(m_Root / ("settings/player/names/gen" + std::to_string(i) + ".txt"),
                            "namgen_keyword\r\n0\r\na\r\nb\r\nc\r\n");
     }

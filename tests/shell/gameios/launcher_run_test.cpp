@@ -646,8 +646,8 @@ TEST_F(UpdateCfgFileTest, NoAddressAndPackedFiles)
 }
 
 // The local run's published update (tools/sample-data), served by the local HTTP server: intact it
-// brings the data to 1.0.0.1 before the hand-over, and the game's files come from the update pack;
-// a part the server does not have stops the start with nothing recorded.
+// brings the data to 1.0.0.1 before the hand-over, and the game's files come from the update pack
+// and the update store; a part the server does not have stops the start with nothing recorded.
 struct SampleUpdateCase {
     const char* name;
     const char* missing;  // published path the server answers with 404, or null
@@ -732,9 +732,13 @@ TEST_P(SampleUpdateRun, UpdatesBeforeTheHandOver)
                   "print('Update 1.0.0.1: the configuration hooks came from the update pack')\r\n");
         // What the patch does not carry still comes from the shipped pak.
         EXPECT_NE(GameFile("scripts/ui/znv_main.lua").find("function"), std::string::npos);
+        // The dialogue texts' two parts joined into their store file, read in place of the shipped
+        // table.
+        EXPECT_EQ(GameFile("./settings/scriptres/dlg_1_res.txt"), "id\ttext\r\n0\t0\r\n1\tWell met, traveller\r\n");
     } else {
         EXPECT_TRUE(InOrder(msgs, {{3, 0, 0, "UpdateFailed"}, {1, 0, 0, ""}})) << log;
         EXPECT_NE(GameFile("scripts/base/znv_logic_cfghook.lua").find("No configuration hooks"), std::string::npos);
+        EXPECT_EQ(GameFile("./settings/scriptres/dlg_1_res.txt"), "id\ttext\r\n0\t0\r\n1\tHello\r\n");
     }
 }
 
@@ -743,6 +747,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SampleUpdateCase{"Intact", nullptr, true},
                       SampleUpdateCase{"MissingPackPatch", "/1_0_0_1/armv7/pak_1.0.0.0_1.0.0.1.zip", false},
                       SampleUpdateCase{"MissingSingleFile", "/1_0_0_1/armv7/updatenote.7z", false},
+                      SampleUpdateCase{"MissingSplitPart", "/1_0_0_1/armv7/greetings.ssk.002", false},
                       SampleUpdateCase{"MissingList", "/1_0_0_1/armv7/op/updatelist.spk", false}),
     [](const ::testing::TestParamInfo<SampleUpdateCase>& info) { return std::string(info.param.name); });
 

@@ -854,6 +854,58 @@ TEST_F(ScenarioClient, ANewRoleGoesStraightIntoTheGameAsItself)
     EXPECT_EQ(roles[0].m_Level, 10);
 }
 
+// A role deleted on the role screen, with the account's password: the server takes it once and
+// lists it again with its deletion pending, which the role's text tells; asked again, the client
+// itself refuses, and a role the account does not hold is never asked for. The link stays and the
+// role can still be played until it goes.
+TEST_F(ScenarioClient, ADeletedRoleStaysListedUntilItGoes)
+{
+    StartClient();
+    Play({});
+    ASSERT_TRUE(SSDo("LoginMgr:ShowStartBackScence()"));
+    const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
+                              ", 'Alice', 'pw-Secret')";
+    ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnLoginEvent.OnSelectRoleShow"); })) << m_Log.GetString();
+    const auto figures = [&] {
+        int n = 0;
+        for (const std::string& e : EventList())
+            n += e.compare(0, 28, "OnLoginEvent.OnRoleNodeCret:") == 0;
+        return n;
+    };
+    const int shown = figures();
+    EXPECT_GE(shown, 1);
+    const auto deletions = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_Category == 2 && r.m_LoginSubId == 2;
+        return n;
+    };
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(SSDo("LoginMgr:DelRole('Nobody', 'pw-Secret')"));
+    ASSERT_TRUE(SSDo("LoginMgr:DelRole('Hero', 'pw-Secret')"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnLoginEvent.DelRoleRet:1"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] {
+        const SClientRoleInfo* hero = login->GetRoleInfo(0);
+        return hero && hero->Valid && hero->DestroyTime[0];
+    })) << m_Log.GetString();
+    EXPECT_STREQ(login->GetRoleInfo(0)->RoleName, "Hero");
+    EXPECT_STREQ(login->GetRoleInfo(0)->DestroyTime, "leaves in 7 days");
+    EXPECT_GT(figures(), shown);  // the role stood again, with its new text
+    EXPECT_EQ(deletions(), 1);
+    const std::vector<SFakeListedRole> roles = m_World.GetListedRoles();
+    ASSERT_EQ(roles.size(), 1u);
+    EXPECT_EQ(roles[0].m_DestroySeconds, kFakeDeleteDelay);
+
+    ASSERT_TRUE(SSDo("LoginMgr:DelRole('Hero', 'pw-Secret')"));
+    EXPECT_TRUE(Has("OnLoginEvent.DelRoleRet:9"));
+    ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("MainUI.Show") && Has("OnCoreEvent.StartGame"); })) << m_Log.GetString();
+    EXPECT_EQ(deletions(), 1);
+    EXPECT_FALSE(HasPrefix("OnCoreEvent.Disconnect"));
+}
+
 // The player's own operations and local control's methods on the running client: results,
 // argument errors and nil selves, and the transfer request reaching the server.
 TEST_F(ScenarioClient, ScriptsReachThePlayerAndLocalControl)
@@ -1232,9 +1284,15 @@ TEST_F(ScenarioClient, TheAttributesByTheirNames)
     EXPECT_EQ(me->GetCompoundAttr(NPC_CA_EXPLODERESIST, COMPOUND_APPEND), -9);
 }
 
-// The verify block comes with the enter-game record and is kept whole; nothing is refused.
+// The verify block comes with the enter-game record, last of the entry's packed bundle, and is
+// kept whole once the client unpacked it; nothing is refused.
 TEST_F(ScenarioClient, TheVerifyBlockOfTheEntryIsKept)
 {
+    const std::vector<SFakeBytes> entry = m_World.EntryRecords(kFakeStartX, kFakeStartY);
+    ASSERT_GE(entry.size(), 2u);
+    ASSERT_GE(entry[1].size(), 2u);
+    EXPECT_EQ(entry[1][0], 0);
+    EXPECT_EQ(entry[1][1], 1);  // packed
     StartClient();
     Enter();
     ASSERT_NE(SGetLogicWorld(), nullptr);

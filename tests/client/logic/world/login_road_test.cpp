@@ -256,10 +256,10 @@ TEST_F(LoginRoad, ScriptsReachTheLoginStringAndFilterOperations)
     } kCases[] = {
         {"R = tostring(LoginMgr:GetProfDiff(3))", "-1"},        // profession 3 has no texts
         {"R = LoginMgr:GetProfIntro(3)", ""},
-        {"R = tostring(LoginMgr:GetNewroleTbWordCnt(1))", "1"},  // sample name table 1: one word
-        {"R = LoginMgr:GetNewroleName(1, 1)", "word1"},
+        {"R = tostring(LoginMgr:GetNewroleTbWordCnt(1))", "12"},  // sample name table 1: twelve beginnings
+        {"R = LoginMgr:GetNewroleName(1, 2)", "Bran"},
         {"R = LoginMgr:GetNewroleName(33, 1)", ""},
-        {"LoginMgr:GainAllNewroleWord(1, 'Words') R = Words[1]", "word1"},
+        {"LoginMgr:GainAllNewroleWord(1, 'Words') R = Words[1]", "Al"},
         {"LoginMgr:ShowStartBackScence() R = 'shown'", "shown"},
         {"R = tostring(SGetClientLoginMgr() == LoginMgr)", "true"},
         {"R = SGetStringRes():LoginCode2Msg(13)", ""},

@@ -615,6 +615,114 @@ TEST_F(SessionInterfaceGlTest, ANewRoleIsAskedForWithACallingAndAName)
     EXPECT_EQ(made(" Cara "), "Cara|Creating Cara");
 }
 
+// A new role's name drawn from the name tables with "Random": a beginning of the first table and
+// an ending of the second fill the name box, and "Create" asks for that name; without words to draw
+// from the box keeps what was typed and the player reads why.
+TEST_F(SessionInterfaceGlTest, ARandomNameIsABeginningAndAnEndingOfTheNameTables)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("UiKit.Show('mu_root', false)\nUiKit.Show('ls_root', false)\n"
+                                "UiKit.LoadScreen('role_screen.layout')\n"
+                                "Words = { { 'Bran', 'Kel' }, { 'wyn' } }\n"
+                                "LoginMgr = { GetTotalRoleCnt = function() return 1 end,\n"
+                                "  GetCurSelIdx = function() return 0 end,\n"
+                                "  GetProfNickName = function(self, k) return 'Calling' .. k end,\n"
+                                "  GetNewroleTbWordCnt = function(self, t) return Words[t] and #Words[t] or 0 end,\n"
+                                "  GetNewroleName = function(self, t, n) return Words[t] and Words[t][n] or '' end,\n"
+                                "  CreateRole = function(self, name) Made[#Made + 1] = name end }\n"
+                                "OnLoginEvent.OnCreateRoleShow()\n"
+                                "local set = UiKit.SetText\n"
+                                "function UiKit.SetText(name, text, ...)\n"
+                                "  if name == 'rs_notice' then Notice = text end\n"
+                                "  return set(name, text, ...)\n"
+                                "end\n");
+    ZGUI::Window* field = Win("rs_create_name");
+    ZGUI::Window* random = Win("rs_create_random");
+    ZGUI::Window* create = Win("rs_create_ok");
+    ASSERT_TRUE(field && random && create) << Logs();
+    ASSERT_TRUE(random->isVisible()) << Logs();
+    const auto text = [&](const char* expr) {
+        m_pMgr->ExecuteScriptString(std::string("Got = ") + expr + "\n");
+        lua_State* L = m_pRoot->Lua();
+        lua_getglobal(L, "Got");
+        const std::string got = lua_isstring(L, -1) ? lua_tostring(L, -1) : "?";
+        lua_pop(L, 1);
+        return got;
+    };
+    for (int i = 0; i < 6; ++i) {
+        m_pMgr->ExecuteScriptString("Made = {}\n");
+        Tap(random);
+        const std::string drawn = text("UiKit.EditText('rs_create_name')");
+        EXPECT_TRUE(drawn == "Branwyn" || drawn == "Kelwyn") << drawn << Logs();
+        Tap(create);
+        EXPECT_EQ(text("tostring(Made[1])"), drawn);
+    }
+    m_pMgr->ExecuteScriptString("Words = {}\nUiKit.ClearEdit('rs_create_name')\n");
+    Tap(field);
+    for (const char ch : std::string("Cara")) m_pMgr->InjectKeyInput(2, ch);
+    Tap(random);
+    EXPECT_EQ(text("UiKit.EditText('rs_create_name') .. '|' .. tostring(Notice)"), "Cara|No names to draw from");
+}
+
+// A role's deletion on the role screen: "Delete" opens the question for the chosen role, which is
+// asked for only with the account's password (typed hidden); "Back" asks nothing. The answer is
+// told, and a role whose deletion is pending shows when it goes in place of its level.
+TEST_F(SessionInterfaceGlTest, ARoleIsDeletedWithTheAccountsPassword)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("UiKit.Show('mu_root', false)\n"
+                                "UiKit.LoadScreen('role_screen.layout')\n"
+                                "Deleted = {}\n"
+                                "LoginMgr = { GetTotalRoleCnt = function() return 1 end,\n"
+                                "  DelRole = function(self, name, pw) Deleted[#Deleted + 1] = name .. '|' .. pw end }\n"
+                                "OnLoginEvent.OnSelectRoleShow()\n"
+                                "local set = UiKit.SetText\n"
+                                "function UiKit.SetText(name, text, ...)\n"
+                                "  if name == 'rs_notice' then Notice = text end\n"
+                                "  if name == 'rs_role1_text' then RoleText = text end\n"
+                                "  return set(name, text, ...)\n"
+                                "end\n");
+    ZGUI::Window* remove = Win("rs_delete_role");
+    ZGUI::Window* panel = Win("rs_delete");
+    ZGUI::Window* field = Win("rs_delete_pwd");
+    ZGUI::Window* ok = Win("rs_delete_ok");
+    ZGUI::Window* back = Win("rs_delete_back");
+    ASSERT_TRUE(remove && panel && field && ok && back) << Logs();
+    auto* box = dynamic_cast<ZGUI::Editbox*>(field);
+    ASSERT_TRUE(box && box->isTextMasked());
+    const auto text = [&](const char* expr) {
+        m_pMgr->ExecuteScriptString(std::string("Got = ") + expr + "\n");
+        lua_State* L = m_pRoot->Lua();
+        lua_getglobal(L, "Got");
+        const std::string got = lua_isstring(L, -1) ? lua_tostring(L, -1) : "?";
+        lua_pop(L, 1);
+        return got;
+    };
+    EXPECT_FALSE(panel->isVisible());
+    Tap(remove);
+    ASSERT_TRUE(panel->isVisible()) << Logs();
+    Tap(back);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(Value("#Deleted"), 0);
+
+    Tap(remove);
+    Tap(ok);  // no password typed
+    EXPECT_EQ(text("tostring(Notice)"), "Type the account's password first");
+    EXPECT_EQ(Value("#Deleted"), 0);
+    Tap(field);
+    for (const char ch : std::string("s3cret")) m_pMgr->InjectKeyInput(2, ch);
+    Tap(ok);
+    EXPECT_EQ(text("tostring(Deleted[1]) .. '|' .. tostring(Notice)"), "Rowan|s3cret|Deleting Rowan");
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(text("UiKit.EditText('rs_delete_pwd')"), "");
+    m_pMgr->ExecuteScriptString("OnLoginEvent.DelRoleRet(1)\n");
+    EXPECT_EQ(text("tostring(Notice)"), "Rowan will leave your roles");
+    m_pMgr->ExecuteScriptString("OnLoginEvent.OnRoleNodeCret(1, { RoleName = 'Rowan', nIdx = 0, Level = 8, Prof = 0,\n"
+                                "  DestroyTime = 'leaves in 7 days' })\n");
+    EXPECT_EQ(text("tostring(RoleText)"), "Rowan   leaves in 7 days");
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}
+
 // The login manager's reconnect after a lost link, tried again while it reconnects: the player reads
 // it once, on the login screen in its notice or, in the world, in the chat, and the notice goes once
 // the role list or the world is back; chat messages that came meanwhile stay. The handler answers

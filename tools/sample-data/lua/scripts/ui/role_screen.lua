@@ -5,6 +5,7 @@ function RoleScreen.Show(on, creating)
   RoleScreen.CreateShown = on and creating
   UiKit.Show('rs_root', on)
   UiKit.Show('rs_create', on and creating)
+  RoleScreen.ShowDelete(nil)
 end
 function RoleScreen.Refresh()
   local total = LoginMgr:GetTotalRoleCnt()
@@ -13,13 +14,16 @@ function RoleScreen.Refresh()
     UiKit.Show('rs_role' .. i, i <= total)
     UiKit.Show('rs_role' .. i .. '_text', i <= total)
     UiKit.Show('rs_role' .. i .. '_mark', i <= total and RoleScreen.Selected == i - 1)
-    if role then UiKit.SetText('rs_role' .. i .. '_text', role.Name .. '   Lv ' .. role.Level) end
+    -- A role whose deletion is pending shows when it goes in place of its level.
+    local about = role and (role.DestroyTime ~= '' and role.DestroyTime or ('Lv ' .. role.Level))
+    if role then UiKit.SetText('rs_role' .. i .. '_text', role.Name .. '   ' .. about) end
   end
 end
 -- The login scene names each role it shows or selects.
 function RoleScreen.Keep(role)
   if role and role.RoleName ~= '' then
-    RoleScreen.Roles[role.nIdx] = { Name = role.RoleName, Level = role.Level, Prof = role.Prof }
+    RoleScreen.Roles[role.nIdx] = { Name = role.RoleName, Level = role.Level, Prof = role.Prof,
+      DestroyTime = role.DestroyTime or '' }
     return role.nIdx
   end
 end
@@ -45,6 +49,15 @@ for i = 1, 3 do
   RoleScreen['OnProf' .. i] = function() LoginMgr:ShowNewRole(i - 1) end
 end
 function RoleScreen.OnNameKeyboard() UiKit.Keyboard('rs_create_name') end
+-- A name drawn from the name tables: a beginning of the first and an ending of the second.
+function RoleScreen.OnRandomName()
+  local firsts, lasts = LoginMgr:GetNewroleTbWordCnt(1), LoginMgr:GetNewroleTbWordCnt(2)
+  if firsts < 1 or lasts < 1 then RoleScreen.Notice('No names to draw from') return end
+  local name = LoginMgr:GetNewroleName(1, math.random(firsts)) .. LoginMgr:GetNewroleName(2, math.random(lasts))
+  local w = UiKit.Win('rs_create_name')
+  local box = w and tolua.cast(w, 'ZGUI::SEditBox')
+  if box then box:Overwrite(name) end
+end
 function RoleScreen.OnCreate()
   local name = UiKit.EditText('rs_create_name'):match('^%s*(.-)%s*$')
   if LoginMgr:GetCurSelIdx() < 0 then RoleScreen.Notice('Choose a calling first') return end
@@ -58,6 +71,37 @@ function RoleScreen.OnCreateBack()
   UiKit.HideKeyboard()
   RoleScreen.Notice('')
   LoginMgr:PrepareSelRole()
+end
+-- A role's deletion: the chosen role, once the account's password is typed (an empty one would
+-- cost the link).
+function RoleScreen.ShowDelete(name)
+  RoleScreen.DeleteShown = name
+  UiKit.Show('rs_delete', name ~= nil)
+  UiKit.ClearEdit('rs_delete_pwd')
+  if name then UiKit.SetText('rs_delete_title', 'Delete ' .. name .. '?', 20, 'E0B030', 'center') end
+end
+function RoleScreen.OnDelete()
+  local role = RoleScreen.Roles[RoleScreen.Selected]
+  if not role then RoleScreen.Notice('Choose a role first') return end
+  if RoleScreen.CreateShown then RoleScreen.OnCreateBack() end
+  RoleScreen.Notice('')
+  RoleScreen.ShowDelete(role.Name)
+end
+function RoleScreen.OnPasswordKeyboard() UiKit.Keyboard('rs_delete_pwd') end
+function RoleScreen.OnDeleteConfirm()
+  local name = RoleScreen.DeleteShown
+  local password = UiKit.EditText('rs_delete_pwd')
+  if not name then return end
+  if password == '' then RoleScreen.Notice('Type the account\'s password first') return end
+  UiKit.HideKeyboard()
+  RoleScreen.ShowDelete(nil)
+  RoleScreen.Notice('Deleting ' .. name)
+  RoleScreen.Deleting = name
+  LoginMgr:DelRole(name, password)
+end
+function RoleScreen.OnDeleteBack()
+  UiKit.HideKeyboard()
+  RoleScreen.ShowDelete(nil)
 end
 -- A tap on the scene that the interface left: a role's or a calling's figure is chosen.
 function RoleScreen.OnSceneTap(x, y)
@@ -104,5 +148,16 @@ UiKit.On('OnLoginEvent', 'CreateRoleRet', function(code)
     RoleScreen.Notice('No new role can be made here')
   else
     RoleScreen.Notice('The server refused the new role (' .. tostring(code) .. ')')
+  end
+end)
+UiKit.On('OnLoginEvent', 'DelRoleRet', function(code)
+  local name = RoleScreen.Deleting or ''
+  RoleScreen.Deleting = nil
+  if code == 1 then
+    RoleScreen.Notice(name .. ' will leave your roles')
+  elseif code == 9 then
+    RoleScreen.Notice(name .. ' is leaving already')
+  else
+    RoleScreen.Notice('The server refused the deletion (' .. tostring(code) .. ')')
   end
 end)

@@ -16,4 +16,6 @@ if ZGUI and ZGUI.WindowManager then
   RoleScreen.Show(false, false)
   LoginScreen.Show(true)
   LoginScreen.Refresh()
+  -- A newer server list, if the list's server has one, fills the table again when it comes.
+  LoginMgr:ReqDownloadSvrList()
 end
