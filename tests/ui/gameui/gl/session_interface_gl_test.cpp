@@ -641,27 +641,18 @@ TEST_F(SessionInterfaceGlTest, ARandomNameIsABeginningAndAnEndingOfTheNameTables
     ZGUI::Window* create = Win("rs_create_ok");
     ASSERT_TRUE(field && random && create) << Logs();
     ASSERT_TRUE(random->isVisible()) << Logs();
-    const auto text = [&](const char* expr) {
-        m_pMgr->ExecuteScriptString(std::string("Got = ") + expr + "\n");
-        lua_State* L = m_pRoot->Lua();
-        lua_getglobal(L, "Got");
-        const std::string got = lua_isstring(L, -1) ? lua_tostring(L, -1) : "?";
-        lua_pop(L, 1);
-        return got;
-    };
     for (int i = 0; i < 6; ++i) {
         m_pMgr->ExecuteScriptString("Made = {}\n");
         Tap(random);
-        const std::string drawn = text("UiKit.EditText('rs_create_name')");
+        const std::string drawn = TextOf("UiKit.EditText('rs_create_name')");
         EXPECT_TRUE(drawn == "Branwyn" || drawn == "Kelwyn") << drawn << Logs();
         Tap(create);
-        EXPECT_EQ(text("tostring(Made[1])"), drawn);
+        EXPECT_EQ(TextOf("tostring(Made[1])"), drawn);
     }
     m_pMgr->ExecuteScriptString("Words = {}\nUiKit.ClearEdit('rs_create_name')\n");
-    Tap(field);
-    for (const char ch : std::string("Cara")) m_pMgr->InjectKeyInput(2, ch);
+    TypeInto(field, "Cara");
     Tap(random);
-    EXPECT_EQ(text("UiKit.EditText('rs_create_name') .. '|' .. tostring(Notice)"), "Cara|No names to draw from");
+    EXPECT_EQ(TextOf("UiKit.EditText('rs_create_name') .. '|' .. tostring(Notice)"), "Cara|No names to draw from");
 }
 
 // A role's deletion on the role screen: "Delete" opens the question for the chosen role, which is
@@ -690,14 +681,6 @@ TEST_F(SessionInterfaceGlTest, ARoleIsDeletedWithTheAccountsPassword)
     ASSERT_TRUE(remove && panel && field && ok && back) << Logs();
     auto* box = dynamic_cast<ZGUI::Editbox*>(field);
     ASSERT_TRUE(box && box->isTextMasked());
-    const auto text = [&](const char* expr) {
-        m_pMgr->ExecuteScriptString(std::string("Got = ") + expr + "\n");
-        lua_State* L = m_pRoot->Lua();
-        lua_getglobal(L, "Got");
-        const std::string got = lua_isstring(L, -1) ? lua_tostring(L, -1) : "?";
-        lua_pop(L, 1);
-        return got;
-    };
     EXPECT_FALSE(panel->isVisible());
     Tap(remove);
     ASSERT_TRUE(panel->isVisible()) << Logs();
@@ -707,19 +690,18 @@ TEST_F(SessionInterfaceGlTest, ARoleIsDeletedWithTheAccountsPassword)
 
     Tap(remove);
     Tap(ok);  // no password typed
-    EXPECT_EQ(text("tostring(Notice)"), "Type the account's password first");
+    EXPECT_EQ(TextOf("tostring(Notice)"), "Type the account's password first");
     EXPECT_EQ(Value("#Deleted"), 0);
-    Tap(field);
-    for (const char ch : std::string("s3cret")) m_pMgr->InjectKeyInput(2, ch);
+    TypeInto(field, "s3cret");
     Tap(ok);
-    EXPECT_EQ(text("tostring(Deleted[1]) .. '|' .. tostring(Notice)"), "Rowan|s3cret|Deleting Rowan");
+    EXPECT_EQ(TextOf("tostring(Deleted[1]) .. '|' .. tostring(Notice)"), "Rowan|s3cret|Deleting Rowan");
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_EQ(text("UiKit.EditText('rs_delete_pwd')"), "");
+    EXPECT_EQ(TextOf("UiKit.EditText('rs_delete_pwd')"), "");
     m_pMgr->ExecuteScriptString("OnLoginEvent.DelRoleRet(1)\n");
-    EXPECT_EQ(text("tostring(Notice)"), "Rowan will leave your roles");
+    EXPECT_EQ(TextOf("tostring(Notice)"), "Rowan will leave your roles");
     m_pMgr->ExecuteScriptString("OnLoginEvent.OnRoleNodeCret(1, { RoleName = 'Rowan', nIdx = 0, Level = 8, Prof = 0,\n"
                                 "  DestroyTime = 'leaves in 7 days' })\n");
-    EXPECT_EQ(text("tostring(RoleText)"), "Rowan   leaves in 7 days");
+    EXPECT_EQ(TextOf("tostring(RoleText)"), "Rowan   leaves in 7 days");
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
 
