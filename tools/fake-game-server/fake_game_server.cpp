@@ -174,8 +174,11 @@ SFakeRecord SFakeDecode(const uint8_t* data, uint32_t length)
                 break;
             case 2:
             case 3:
+                rec.m_RoleName = TextField(in, 2, 17);
+                break;
             case 5:
                 rec.m_RoleName = TextField(in, 2, 17);
+                rec.m_NewName = TextField(in, 19, 17);
                 break;
             default:
                 break;

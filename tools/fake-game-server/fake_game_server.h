@@ -33,6 +33,7 @@ struct SFakeRecord {
     int m_LoginSubId = -1;   // category 2 records: the sub-id
     std::string m_Account;   // login and registration records (never the password)
     std::string m_RoleName;  // create, delete, select and rename records (the current name)
+    std::string m_NewName;   // rename records: the name asked for
 
     int m_ChatSubId = -1;      // category 15 records: 0 a line in a channel, 1 a private line
     uint32_t m_ChatChannel = 0;

@@ -613,6 +613,10 @@ bool SFakeWorld::Answer(SFakeGameServer& server, const SFakeRecord& rec,
         Delete(server, rec);
         return false;
     }
+    if (rec.m_LoginSubId == 5) {
+        Rename(server, rec);
+        return false;
+    }
     if (rec.m_LoginSubId != 3)
         return false;
     Select(rec.m_RoleName);
@@ -764,6 +768,40 @@ void SFakeWorld::Delete(SFakeGameServer& server, const SFakeRecord& rec)
     server.SendRecord(SFakeLoginResult(code));
     if (code == 1)
         server.SendRecord(SFakeRoleList(GetListedRoles(), true));
+}
+
+// A new name taken by a role (whatever its letters' case), or a role the account does not hold, is
+// refused (code 8 and 7, the link kept).
+void SFakeWorld::Rename(SFakeGameServer& server, const SFakeRecord& rec)
+{
+    const auto lowered = [](std::string s) {
+        for (char& ch : s)
+            ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+        return s;
+    };
+    uint8_t code = 7;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        SFakeListedRole* renamed = nullptr;
+        for (SFakeListedRole& r : m_Listed)
+            if (!rec.m_RoleName.empty() && r.m_Name == rec.m_RoleName)
+                renamed = &r;
+        if (renamed) {
+            code = rec.m_NewName.empty() ? 8 : 1;
+            for (const SFakeListedRole& r : m_Listed)
+                if (lowered(r.m_Name) == lowered(rec.m_NewName))
+                    code = 8;
+        }
+        if (code == 1) {
+            if (m_Role == renamed->m_Name)
+                m_Role = rec.m_NewName;
+            renamed->m_Name = rec.m_NewName;
+        }
+    }
+    if (code == 1)
+        server.SendRecord(SFakeRoleList(GetListedRoles(), true));
+    else
+        server.SendRecord(SFakeLoginResult(code));
 }
 
 void SFakeWorld::Select(const std::string& name)

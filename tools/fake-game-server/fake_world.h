@@ -217,10 +217,11 @@ public:
 
     void SetSendState(bool on) { m_SendState = on; }
     bool GetSendState() const { return m_SendState.load(); }
-    // Answers login record 0, role creation 1, deletion 2 and selection 3; true when it sent the
-    // entry into the game. A new role joins the account's list (a name taken or a fourth role is
-    // refused); selecting it plays the world as that role, at its own level. A deleted role stays
-    // listed with its deletion pending (any password is taken: the accounts here have none). The
+    // Answers login record 0, role creation 1, deletion 2, selection 3 and renaming 5; true when
+    // it sent the entry into the game. A new role joins the account's list (a name taken or a
+    // fourth role is refused); selecting it plays the world as that role, at its own level. A
+    // deleted role stays listed with its deletion pending (any password is taken: the accounts
+    // here have none); a renamed one is listed under its new name (a name taken is refused). The
     // records `after` makes follow the entry's own, and the entry counts once all of them went
     // out: whatever waits for the entry (a scenario step) sends behind them, never among them.
     bool Answer(SFakeGameServer& server, const SFakeRecord& rec,
@@ -261,6 +262,7 @@ public:
 private:
     void Create(SFakeGameServer& server, const SFakeRecord& rec);
     void Delete(SFakeGameServer& server, const SFakeRecord& rec);
+    void Rename(SFakeGameServer& server, const SFakeRecord& rec);
     void Select(const std::string& name);
 
     const uint32_t m_Id;

@@ -490,11 +490,13 @@ SScreen LoginScreenLayout()
 }
 
 // The role screens: the role list with its enter button and, beside it, the role creation (a
-// calling, a name typed or drawn from the name tables, and back to the list) or a role's deletion.
+// calling, a name typed or drawn from the name tables, and back to the list) or a role's deletion
+// or renaming.
 SScreen RoleScreenLayout()
 {
     SWin list = Solid("ZnvS/Panel", "rs_panel", 0.04, 0.12, 0.36, 0.78);
     list.kids.push_back(Label("rs_title", 0.04, 0.14, 0.36, 0.22, "Roles", 22, "E0B030", "center"));
+    list.kids.push_back(Button("rs_rename_role", 0.255, 0.145, 0.34, 0.215, "Rename", "RoleScreen.OnRename", "ZnvS/Frame"));
     for (int i = 1; i <= 3; ++i) {
         const double t = 0.25 + 0.13 * (i - 1);
         list.kids.push_back(Row("rs_role" + std::to_string(i), 0.06, t, 0.34, t + 0.11, "RoleScreen.OnRole" + std::to_string(i)));
@@ -522,7 +524,14 @@ SScreen RoleScreenLayout()
     remove.kids.push_back(password);
     remove.kids.push_back(Button("rs_delete_ok", 0.62, 0.51, 0.78, 0.6, "Delete", "RoleScreen.OnDeleteConfirm"));
     remove.kids.push_back(Button("rs_delete_back", 0.79, 0.51, 0.95, 0.6, "Back", "RoleScreen.OnDeleteBack", "ZnvS/Frame"));
-    return LayoutXml("rs_root", {list, create, remove, Button("rs_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "RoleScreen.OnEnter"),
+    // The renaming asks for the new name.
+    SWin rename = Solid("ZnvS/Panel", "rs_rename", 0.6, 0.25, 0.97, 0.62);
+    rename.kids.push_back(Label("rs_rename_title", 0.6, 0.27, 0.97, 0.35, "", 20, "E0B030", "center"));
+    rename.kids.push_back(Label("rs_rename_label", 0.62, 0.4, 0.74, 0.47, "New name"));
+    rename.kids.push_back(Field("rs_rename_name", 0.745, 0.38, 0.95, 0.47, "RoleScreen.OnNewNameKeyboard", "RoleScreen.OnRenameConfirm"));
+    rename.kids.push_back(Button("rs_rename_ok", 0.62, 0.51, 0.78, 0.6, "Rename", "RoleScreen.OnRenameConfirm"));
+    rename.kids.push_back(Button("rs_rename_back", 0.79, 0.51, 0.95, 0.6, "Back", "RoleScreen.OnRenameBack", "ZnvS/Frame"));
+    return LayoutXml("rs_root", {list, create, remove, rename, Button("rs_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "RoleScreen.OnEnter"),
                                  Label("rs_notice", 0.3, 0.92, 0.7, 0.99, "", 14, "E0B030")});
 }
 

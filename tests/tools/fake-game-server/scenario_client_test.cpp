@@ -906,6 +906,42 @@ TEST_F(ScenarioClient, ADeletedRoleStaysListedUntilItGoes)
     EXPECT_FALSE(HasPrefix("OnCoreEvent.Disconnect"));
 }
 
+// A role renamed on the role screen: a name another role holds (whatever its case) is refused and
+// nothing changes; a free one comes back in the list, after which the client is told the renaming
+// is done, and the role plays under its new name.
+TEST_F(ScenarioClient, ARenamedRolePlaysUnderItsNewName)
+{
+    StartClient();
+    Play({});
+    const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
+                              ", 'Alice', 'pw-Secret')";
+    ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnLoginEvent.OnSelectRoleShow"); })) << m_Log.GetString();
+    const auto renamings = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_Category == 2 && r.m_LoginSubId == 5;
+        return n;
+    };
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(SSDo("LoginMgr:Rename(3, 'Rowan')"));  // no such role: nothing is asked
+    ASSERT_TRUE(SSDo("LoginMgr:Rename(0, 'hero')"));
+    ASSERT_TRUE(FrameUntil([&] { return renamings() == 1; }));
+    ASSERT_TRUE(SSDo("LoginMgr:Rename(0, 'Rowan')"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnLoginEvent.OnRenameDone"); })) << m_Log.GetString();
+    EXPECT_EQ(renamings(), 2);
+    EXPECT_EQ(Count("OnLoginEvent.OnRenameDone"), 1);
+    EXPECT_STREQ(login->GetRoleInfo(0)->RoleName, "Rowan");
+    EXPECT_EQ(m_World.GetRole(), "Rowan");
+
+    ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Rowan')"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("MainUI.Show") && Has("OnCoreEvent.StartGame"); })) << m_Log.GetString();
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    EXPECT_STREQ(me->GetName(), "Rowan");
+}
+
 // The player's own operations and local control's methods on the running client: results,
 // argument errors and nil selves, and the transfer request reaching the server.
 TEST_F(ScenarioClient, ScriptsReachThePlayerAndLocalControl)

@@ -705,6 +705,55 @@ TEST_F(SessionInterfaceGlTest, ARoleIsDeletedWithTheAccountsPassword)
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
 
+// A role's renaming on the role screen: "Rename" opens the question for the chosen role, the name
+// typed (without the spaces around it) is asked for and "Back" asks nothing; once the list came
+// again with it the player reads so and the roles stand again.
+TEST_F(SessionInterfaceGlTest, ARoleIsRenamedToTheNameTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("UiKit.Show('mu_root', false)\n"
+                                "UiKit.LoadScreen('role_screen.layout')\n"
+                                "Renamed = {}\n"
+                                "Stood = 0\n"
+                                "LoginMgr = { GetTotalRoleCnt = function() return 1 end,\n"
+                                "  PrepareSelRole = function() Stood = Stood + 1 end,\n"
+                                "  Rename = function(self, k, name) Renamed[#Renamed + 1] = k .. '|' .. name end }\n"
+                                "OnLoginEvent.OnSelectRoleShow()\n"
+                                "local set = UiKit.SetText\n"
+                                "function UiKit.SetText(name, text, ...)\n"
+                                "  if name == 'rs_notice' then Notice = text end\n"
+                                "  return set(name, text, ...)\n"
+                                "end\n");
+    ZGUI::Window* rename = Win("rs_rename_role");
+    ZGUI::Window* panel = Win("rs_rename");
+    ZGUI::Window* field = Win("rs_rename_name");
+    ZGUI::Window* ok = Win("rs_rename_ok");
+    ZGUI::Window* back = Win("rs_rename_back");
+    ASSERT_TRUE(rename && panel && field && ok && back) << Logs();
+    EXPECT_FALSE(panel->isVisible());
+    Tap(rename);
+    ASSERT_TRUE(panel->isVisible()) << Logs();
+    TypeInto(field, "Ash");
+    Tap(back);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(Value("#Renamed"), 0);
+
+    Tap(rename);
+    EXPECT_EQ(TextOf("UiKit.EditText('rs_rename_name')"), "");
+    TypeInto(field, "  ");
+    Tap(ok);
+    EXPECT_EQ(TextOf("tostring(Notice)"), "Type a name first");
+    EXPECT_EQ(Value("#Renamed"), 0);
+    TypeInto(field, "Ash ");
+    Tap(ok);
+    EXPECT_EQ(TextOf("tostring(Renamed[1]) .. '|' .. tostring(Notice)"), "0|Ash|Renaming Rowan to Ash");
+    EXPECT_FALSE(panel->isVisible());
+    m_pMgr->ExecuteScriptString("OnLoginEvent.OnRenameDone()\n");
+    EXPECT_EQ(TextOf("tostring(Notice)"), "Renamed to Ash");
+    EXPECT_EQ(Value("Stood"), 1);
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}
+
 // The login manager's reconnect after a lost link, tried again while it reconnects: the player reads
 // it once, on the login screen in its notice or, in the world, in the chat, and the notice goes once
 // the role list or the world is back; chat messages that came meanwhile stay. The handler answers

@@ -6,6 +6,7 @@ function RoleScreen.Show(on, creating)
   UiKit.Show('rs_root', on)
   UiKit.Show('rs_create', on and creating)
   RoleScreen.ShowDelete(nil)
+  RoleScreen.ShowRename(nil)
 end
 function RoleScreen.Refresh()
   local total = LoginMgr:GetTotalRoleCnt()
@@ -85,6 +86,7 @@ function RoleScreen.OnDelete()
   if not role then RoleScreen.Notice('Choose a role first') return end
   if RoleScreen.CreateShown then RoleScreen.OnCreateBack() end
   RoleScreen.Notice('')
+  RoleScreen.ShowRename(nil)
   RoleScreen.ShowDelete(role.Name)
 end
 function RoleScreen.OnPasswordKeyboard() UiKit.Keyboard('rs_delete_pwd') end
@@ -102,6 +104,37 @@ end
 function RoleScreen.OnDeleteBack()
   UiKit.HideKeyboard()
   RoleScreen.ShowDelete(nil)
+end
+-- A role's renaming: the chosen role gets the name typed; the list comes again with it.
+function RoleScreen.ShowRename(name)
+  RoleScreen.RenameShown = name
+  UiKit.Show('rs_rename', name ~= nil)
+  UiKit.ClearEdit('rs_rename_name')
+  if name then UiKit.SetText('rs_rename_title', 'Rename ' .. name, 20, 'E0B030', 'center') end
+end
+function RoleScreen.OnRename()
+  local role = RoleScreen.Roles[RoleScreen.Selected]
+  if not role then RoleScreen.Notice('Choose a role first') return end
+  if RoleScreen.CreateShown then RoleScreen.OnCreateBack() end
+  RoleScreen.Notice('')
+  RoleScreen.ShowDelete(nil)
+  RoleScreen.ShowRename(role.Name)
+end
+function RoleScreen.OnNewNameKeyboard() UiKit.Keyboard('rs_rename_name') end
+function RoleScreen.OnRenameConfirm()
+  local name = RoleScreen.RenameShown
+  local new = UiKit.EditText('rs_rename_name'):match('^%s*(.-)%s*$')
+  if not name then return end
+  if new == '' then RoleScreen.Notice('Type a name first') return end
+  UiKit.HideKeyboard()
+  RoleScreen.ShowRename(nil)
+  RoleScreen.Notice('Renaming ' .. name .. ' to ' .. new)
+  RoleScreen.Renaming = new
+  LoginMgr:Rename(RoleScreen.Selected, new)
+end
+function RoleScreen.OnRenameBack()
+  UiKit.HideKeyboard()
+  RoleScreen.ShowRename(nil)
 end
 -- A tap on the scene that the interface left: a role's or a calling's figure is chosen.
 function RoleScreen.OnSceneTap(x, y)
@@ -160,4 +193,10 @@ UiKit.On('OnLoginEvent', 'DelRoleRet', function(code)
   else
     RoleScreen.Notice('The server refused the deletion (' .. tostring(code) .. ')')
   end
+end)
+-- The list came again with the new name: the roles stand again under their names.
+UiKit.On('OnLoginEvent', 'OnRenameDone', function()
+  RoleScreen.Notice('Renamed to ' .. (RoleScreen.Renaming or ''))
+  RoleScreen.Renaming = nil
+  LoginMgr:PrepareSelRole()
 end)
