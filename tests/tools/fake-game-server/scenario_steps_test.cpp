@@ -526,14 +526,16 @@ TEST_F(ScenarioSteps, TheBrokenRecordComesBehindTheWholeEntry)
     ASSERT_TRUE(m_Client.Until(Category(3)));
     ASSERT_TRUE(m_Client.SelectRole("Hero"));
     Bytes rec;
-    ASSERT_TRUE(m_Client.Until([](const Bytes& r) { return r.size() > 1 && r[0] == 0 && r[1] == 1; }, &rec));
+    // The entry's own bundle comes packed too: the broken one is told by its bytes.
+    const auto broken = [](const Bytes& r) { return r == SFakeBadBundle(); };
+    ASSERT_TRUE(m_Client.Until(broken, &rec));
     // On the second link: the start-game record, then the added one, then the bad bundle.
     const auto at = [&](const std::function<bool(const Bytes&)>& match) {
         const auto found = std::find_if(m_Client.m_Seen.begin(), m_Client.m_Seen.end(), match);
         return found - m_Client.m_Seen.begin();
     };
     const auto added = at(Category(7));
-    const auto bad = at([](const Bytes& r) { return r.size() > 1 && r[0] == 0 && r[1] == 1; });
+    const auto bad = at(broken);
     EXPECT_LT(at(Category(22)), added);
     EXPECT_LT(added, bad);
     // The step ends with the third entry.
