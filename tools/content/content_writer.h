@@ -112,6 +112,10 @@ struct SampleWorld {
     static constexpr float kTorchAt[2] = {-520.0f, -60.0f};
     static constexpr float kTorchHeight = 120.0f;
     static constexpr uint32_t kTorchFlameColour = 0xFF8C00u;
+    // The flame flickers: its texture a flip-book (Texture/torch_flame) of these shades of
+    // kTorchFlameColour, kTorchFlameRate frames a second.
+    static constexpr uint32_t kTorchFlameShades[3] = {0xFF8C00u, 0xFF9C14u, 0xF07C00u};
+    static constexpr float kTorchFlameRate = 8.0f;
     static constexpr uint32_t kTorchSparkColour = 0xFFFF20u;
     // The circle where the Guide appears (engine x and z from the centre: logic 3400, 3200), an
     // effect on the ground (Effect/<name>): a glow ring (of kGuideRingColour, RGB) kGuideRingRadius
@@ -142,9 +146,11 @@ struct SampleWorld {
     static constexpr const char* kSkyGlints = "sky_glints";
     static constexpr uint32_t kGlintColour = 0xD0A0FFu;
     // The pond's surface (Texture/<kPondWater>): its water texture flowing, a panning filter
-    // moving it kPondFlowSpeed of its width a second along U.
+    // moving it kPondFlowSpeed of its width a second along U, over an oscillating filter swaying
+    // it kPondSwayAmplitude of its height to and fro along V kPondSwayFrequency times a second.
     static constexpr const char* kPondWater = "meadow_water_flow";
     static constexpr float kPondFlowSpeed = 0.1f;
+    static constexpr float kPondSwayAmplitude = 0.05f, kPondSwayFrequency = 0.5f;
     // The glade's lantern on the gate back (Effect/<kLantern>): a light emitter's warm light in the
     // scene (of kLanternLight, RGB, kLanternRange units round) and a fog emitter's haze.
     static constexpr const char* kLantern = "glade_lantern";
@@ -205,6 +211,15 @@ struct SampleWorld {
     static constexpr uint32_t kStoneTintColour = 0x00C8C8u;
     static constexpr uint32_t kStoneTintLow = 0x90u, kStoneTintHigh = 0xF0u;
     static constexpr float kStoneTintPeriod = 2.0f;
+    // Under the tint its grain spins about the face's middle, kStoneGrainSpin degrees a second.
+    static constexpr float kStoneGrainSpin = 20.0f;
+    // Two stones of the ring (its third and fourth, named so on the map) in a sheen of their own
+    // (Texture/<name>, Mesh/<name>): the polished one's grain mapped by the view's reflection off
+    // its faces, the rough one's grain read through a bump map that shifts it by up to
+    // kStoneRoughBump of the texture.
+    static constexpr const char* kStonePolished = "meadow_stone_polished";
+    static constexpr const char* kStoneRough = "meadow_stone_rough";
+    static constexpr float kStoneRoughBump = 0.1f;
     // The brazier: a low stone whose mesh carries the sparkle effect (engine x and z from the
     // centre), Mesh/<name> and the instance's name.
     static constexpr const char* kBrazier = "meadow_brazier";
@@ -227,6 +242,10 @@ struct SampleWorld {
     // The meadow's gate to the glade (logic x and y; behind the start, out of the views the local
     // runs probe), a pale block with the sparkle over it: Mesh/<name>, on both maps.
     static constexpr const char* kGate = "gate_stone";
+    // Its surface (Texture/<kGateSurface>): the glade's pale stone through a colour filter that
+    // multiplies it by kGateWarmth (RGB).
+    static constexpr const char* kGateSurface = "gate_stone_warm";
+    static constexpr uint32_t kGateWarmth = 0xFFE0C0u;
     static constexpr int32_t kGateX = 3800, kGateY = 4150;
     // The glade's grass (RGB), unlike the meadow's.
     static constexpr uint32_t kGladeGrass = 0xB09A3Cu;
@@ -301,6 +320,10 @@ bool WriteGladeGlow(std::string* error);
 // The pulsing surface of the stone right of the path (Texture/<SampleWorld::kStoneTint>) over the
 // stone's texture `stone` (saved by the caller) and a tint texture of its own.
 bool WriteStoneTint(STexture* stone, std::string* error);
+
+// The polished and the rough stones' surfaces (Texture/<SampleWorld::kStonePolished>,
+// Texture/<SampleWorld::kStoneRough>) over the stone's texture `stone` (saved by the caller).
+bool WriteStoneSheens(STexture* stone, std::string* error);
 
 // Writes every engine file of the sample world below the current folder (resource paths are
 // relative to it): the logo, the map with its terrain, sky, water, lit static meshes, effect and

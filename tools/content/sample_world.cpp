@@ -464,7 +464,18 @@ bool WriteTorchFire(std::string* error)
     flame->m_Width = 56.0f;
     flame->m_MaxAge = 0.6f;
     flame->m_StepTime = 0.03f;
-    SParticleMaterial* material = SolidParticleMaterial("torch_flame", SampleWorld::kTorchFlameColour, &saved);
+    // It flickers: its texture a flip-book of shades of the flame's colour.
+    SAniTexture* flicker = new SAniTexture;
+    flicker->SetName("torch_flame");
+    flicker->m_fFrameRate = SampleWorld::kTorchFlameRate;
+    for (uint32_t shade : SampleWorld::kTorchFlameShades)
+        flicker->AddFrame(MakeSolidTexture("torch_flame_frame", uint8_t(shade >> 16), uint8_t(shade >> 8), uint8_t(shade)));
+    saved = SaveResource(flicker) && saved;
+    SParticleMaterial* material = new SParticleMaterial;
+    material->SetName("torch_flame_mat");
+    material->SetTexture(flicker);
+    material->m_nBlendMode = 2;
+    flicker->Release();
     flame->SetMaterial(material);
     material->Release();
     effect->AddEmitter(flame);
@@ -831,7 +842,7 @@ SStaticMeshInstance* PlaceGate(SStaticMesh* gate, float size, int32_t x, int32_t
     return inst;
 }
 
-SStaticMesh* GateMesh(STexture* stone)
+SStaticMesh* GateMesh(SMaterial* stone)
 {
     SStaticMesh* gate = MakeFacedBoxMesh(stone, kGateSize);
     gate->SetName(SampleWorld::kGate);
@@ -858,10 +869,18 @@ bool WritePondWater(std::string* error)
 {
     STexture* water = GrainTexture("meadow_water", 0x28, 0x5C, 0xA0, 10, 14);
     bool ok = SaveResource(water);
+    // Below the flow the water sways a little across it and back, as a ripple runs over it.
+    SOscillatorFilter* sway = new SOscillatorFilter;
+    sway->SetInput(water);
+    water->Release();
+    sway->m_anMode[0] = sway->m_anMode[1] = SOscillatorFilter::MODE_WAVE;
+    sway->m_afFrequency[1] = SampleWorld::kPondSwayFrequency;
+    sway->m_afAmplitude[0] = 0.0f;
+    sway->m_afAmplitude[1] = SampleWorld::kPondSwayAmplitude;
     SPannerFilter* flow = new SPannerFilter;
     flow->SetName(SampleWorld::kPondWater);
-    flow->SetInput(water);
-    water->Release();
+    flow->SetInput(sway);
+    sway->Release();
     flow->m_fSpeed = SampleWorld::kPondFlowSpeed;
     flow->m_nDirectionU = 1;
     flow->m_nDirectionV = 0;
@@ -916,10 +935,18 @@ bool WriteStoneTint(STexture* stone, std::string* error)
     pulse->m_ColorB = SColorI::FromARGB(SampleWorld::kStoneTintLow << 24 | 0xFFFFFFu);
     pulse->m_fPeriod = SampleWorld::kStoneTintPeriod;
     pulse->m_nSmooth = 1;
+    // Under the tint the grain turns slowly about the face's middle.
+    SRotatorFilter* turn = new SRotatorFilter;
+    turn->SetInput(stone);
+    turn->m_nMode = SRotatorFilter::MODE_SPIN;
+    turn->m_afAngle[2] = SampleWorld::kStoneGrainSpin;
+    turn->m_fOffsetU = float(stone->GetWidth()) * 0.5f;
+    turn->m_fOffsetV = float(stone->GetHeight()) * 0.5f;
     SBlendOperator* mix = new SBlendOperator;
     mix->m_nOperation = 11;
     mix->m_nParameter = 2;  // the grain's alpha stays
-    mix->SetOperatorInput(SBlendOperator::INPUT_A, stone);
+    mix->SetOperatorInput(SBlendOperator::INPUT_A, turn);
+    turn->Release();
     mix->SetOperatorInput(SBlendOperator::INPUT_B, tint);
     mix->SetOperatorInput(SBlendOperator::INPUT_MASK, pulse);
     pulse->Release();
@@ -931,6 +958,31 @@ bool WriteStoneTint(STexture* stone, std::string* error)
     ok = SaveResource(surface) && ok;
     surface->Release();
     return ok || Fail(error, std::string("Texture/") + SampleWorld::kStoneTint);
+}
+
+bool WriteStoneSheens(STexture* stone, std::string* error)
+{
+    // The polished stone: its grain mirrors the sky around it, sampled at coordinates made from
+    // the view of its faces (an environment map).
+    SCoordsFilter* mirror = new SCoordsFilter;
+    mirror->SetName(SampleWorld::kStonePolished);
+    mirror->SetInput(stone);
+    bool ok = SaveAndRelease(mirror);
+    // The rough stone: its grain seen through a bump map of coarser grain that shifts where each
+    // texel of it is read.
+    STexture* bumps = GrainTexture("meadow_stone_bumps", 0x80, 0x80, 0x80, 60, 17);
+    ok = SaveResource(bumps) && ok;
+    SBumpOperator* bump = new SBumpOperator;
+    bump->SetOperatorInput(SBumpOperator::INPUT_BUMP, bumps);
+    bump->SetOperatorInput(SBumpOperator::INPUT_C, stone);
+    bump->m_afMatrix[0] = bump->m_afMatrix[3] = SampleWorld::kStoneRoughBump;
+    bumps->Release();
+    SFinalMaterial* rough = new SFinalMaterial;
+    rough->SetName(SampleWorld::kStoneRough);
+    rough->SetSlot(0, bump);
+    bump->Release();
+    ok = SaveAndRelease(rough) && ok;
+    return ok || Fail(error, std::string("Texture/") + SampleWorld::kStoneRough);
 }
 
 bool WriteLantern(std::string* error)
@@ -1244,7 +1296,14 @@ bool WriteGlade(std::string* error)
     PaintTiles(t, {0});
     t->m_fSettingF2 = 15.0f;
     map->m_Nodes.push_back(t);
-    SStaticMesh* gate = GateMesh(stone);
+    // The gate's pale stone warmed by a colour filter (Texture/<kGateSurface>), on both maps.
+    SColorFilter* warm = new SColorFilter;
+    warm->SetName(SampleWorld::kGateSurface);
+    warm->SetInput(stone);
+    warm->m_Color = SColorI::FromARGB(0xFF000000u | SampleWorld::kGateWarmth);
+    ok = SaveResource(warm) && ok;
+    SStaticMesh* gate = GateMesh(warm);
+    warm->Release();
     SStaticMeshInstance* back = PlaceGate(gate, size, SampleWorld::kGladeGateX, SampleWorld::kGladeGateY);
     UseLightMapRegion(back, 0);
     map->m_Nodes.push_back(back);
@@ -1418,6 +1477,19 @@ bool WriteMap(std::string* error, uint32_t scale)
     tinted->Release();
     tintedBox->SetName("meadow_stone_tinted");
     if (!SaveResource(tintedBox)) return Fail(error, "Mesh/meadow_stone_tinted");
+    // Two stones of the ring in a sheen of their own: the polished one mirrors, the rough one is
+    // bumped (each surface by reference).
+    if (!WriteStoneSheens(stone, error)) return false;
+    const char* const sheenNames[2] = {SampleWorld::kStonePolished, SampleWorld::kStoneRough};
+    SMaterial* sheens[2] = {new SCoordsFilter, new SFinalMaterial};
+    SStaticMesh* sheenBoxes[2];
+    for (int i = 0; i < 2; ++i) {
+        sheens[i]->SetName(sheenNames[i]);
+        sheenBoxes[i] = MakeFacedBoxMesh(sheens[i], 120.0f);
+        sheens[i]->Release();
+        sheenBoxes[i]->SetName(sheenNames[i]);
+        if (!SaveResource(sheenBoxes[i])) return Fail(error, std::string("Mesh/") + sheenNames[i]);
+    }
     // A low brazier stone whose mesh carries the sparkle on its top: every instance of it burns.
     SStaticMesh* brazier = MakeFacedBoxMesh(stone, 50.0f);
     brazier->SetName(SampleWorld::kBrazier);
@@ -1513,7 +1585,9 @@ bool WriteMap(std::string* error, uint32_t scale)
             const float z = std::fmod(c + s[1] + step * float(copy / side), SampleWorld::kSize);
             SStaticMeshInstance* inst = new SStaticMeshInstance;
             const size_t at = size_t(&s - stones);
-            inst->SetMesh(copy == 0 ? (&s == &stones[1] ? tintedBox : box) : copyMeshes[(copy - 1) * 4 + at % 4]);
+            SStaticMesh* first = at == 1 ? tintedBox : at == 2 ? sheenBoxes[0] : at == 3 ? sheenBoxes[1] : box;
+            inst->SetMesh(copy == 0 ? first : copyMeshes[(copy - 1) * 4 + at % 4]);
+            if (copy == 0 && (at == 2 || at == 3)) inst->SetName(sheenNames[at - 2]);
             UseLightMapRegion(inst, at, copy);
             inst->SetPosition(SVector3(x - 60.0f, -10.0f, z - 60.0f));
             // Each stone blocks walking and sight as the box it is drawn as.
@@ -1600,6 +1674,7 @@ bool WriteMap(std::string* error, uint32_t scale)
     map->Release();
     box->Release();
     tintedBox->Release();
+    for (SStaticMesh* mesh : sheenBoxes) mesh->Release();
     for (SStaticMesh* mesh : copyMeshes) mesh->Release();
     brazier->Release();
     torch->Release();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/frustum.h"
 #include "engine/core/light.h"
@@ -126,6 +127,34 @@ TEST_F(SampleEffectsGlTest, TheTorchFireSwirlsAFlameBandOverItsPostAndThrowsSpar
     EXPECT_EQ(NearCount(at + SVector3(-40, 80, 0), at + SVector3(40, 140, 0), 0, flame, 40), 0);
     // The sparks' streaks fly round and over it.
     EXPECT_GT(NearCount(at + SVector3(-150, -50, 0), at + SVector3(150, 250, 0), 0, spark, 40), 40);
+}
+
+TEST_F(SampleEffectsGlTest, TheTorchFlameFlickersThroughTheShadesOfItsFlipBook)
+{
+    std::string error;
+    ASSERT_TRUE(znvcontent::WriteTorchFire(&error)) << error;
+    const SVector3 at = Ahead(500.0f);
+    SEffect* fire = ShowEffect(SampleWorld::kTorchFire, at);
+    ASSERT_NE(fire, nullptr);
+    ASSERT_TRUE(FramesUntil([&] {
+        STraceRibbonEmitter* flame = Emitter<STraceRibbonEmitter>(fire);
+        return flame && flame->m_TracePoints.size() >= 10;
+    })) << m_Log.GetString();
+    // The band is drawn in one shade at a time (to the precision of a 16-bit texel), and every shade
+    // comes round within a few of the flip-book's turns.
+    const size_t shades = sizeof(SampleWorld::kTorchFlameShades) / sizeof(SampleWorld::kTorchFlameShades[0]);
+    std::vector<int> framesIn(shades, 0);
+    const int frames = int(3.0f * float(shades) / SampleWorld::kTorchFlameRate / 0.04f);
+    for (int i = 0; i < frames; ++i) {
+        Frames(1);
+        int shown = 0;
+        for (size_t k = 0; k < shades; ++k) {
+            const int n = NearCount(at + SVector3(-24, 0, 0), at + SVector3(24, 50, 0), 0, SampleWorld::kTorchFlameShades[k], 8);
+            if (n > 500) ++framesIn[k], ++shown;
+        }
+        ASSERT_LE(shown, 1) << "frame " << i;
+    }
+    for (size_t k = 0; k < shades; ++k) EXPECT_GT(framesIn[k], 0) << std::hex << SampleWorld::kTorchFlameShades[k] << m_Log.GetString();
 }
 
 TEST_F(SampleEffectsGlTest, TheGuidesCircleRingsItsSpotAndProjectsTheRuneOntoTheGround)
