@@ -197,7 +197,13 @@ void SRenderPostProcessor::DrawCopy(IRenderInterface* ri, SViewport* viewport, S
             blur.m_pSource = scene;
             blur.m_nTaps = 10;
             blur.m_fSpeedU = blur.m_fSpeedV = m_FuzzyCurStrength * 0.006f;
-            if (ri->SetMaterial(&blur)) ri->DrawPrimitive(3, 0, 2, 0);
+            if (ri->SetMaterial(&blur)) {
+                ri->DrawPrimitive(3, 0, 2, 0);
+                if (!m_bBlurLogged) {
+                    m_bBlurLogged = true;
+                    SGraphicLogLine() << "PostRender Motion Blur Drawn";
+                }
+            }
         } else if (ri->SetMaterial(scene)) {
             ri->DrawPrimitive(3, 0, 2, 0);
         }

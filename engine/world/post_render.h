@@ -100,6 +100,8 @@ private:
     SBloomMaterial m_Bloom;
     // The scene of this frame went into the write target (its level is open until EndScene).
     bool m_bSceneInTarget = false;
-    // The first bloomed frame is logged, so a run can tell the chain bloomed at all.
+    // The first bloomed frame is logged, so a run can tell the chain bloomed at all; so is the
+    // first blurred one.
     bool m_bBloomLogged = false;
+    bool m_bBlurLogged = false;
 };

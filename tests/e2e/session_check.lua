@@ -533,7 +533,8 @@ check("a full cut-scene: not local, the world's characters hidden", probe.Local 
 check_eq("the cut-scene's scene on the meadow", probe.Map, 1)
 check("the sparkle's effect unit", probe.Spark, probe.Spark)
 local seen = MovieEnv and MovieEnv.Seen or {}
-for role, frame in pairs({ Wide = 0, Director = 0, Music = 0, Hero = 0, Guide = 0, Subtitle = 5, Card = 20, Pace = 30, Near = 50, Last = 99 }) do
+for role, frame in pairs({ Wide = 0, Director = 0, Music = 0, Hero = 0, Guide = 0, Subtitle = 5, Card = 20, Pace = 30,
+                          Blur = 10, Sharp = 45, Near = 50, Last = 99 }) do
   check_eq("the cut-scene's " .. role .. " key frame ran at its frame", seen[role], frame)
 end
 check_eq("the director's cut to the near camera", seen.Cut, "Near")

@@ -38,6 +38,10 @@ function MovieEnv:Load3()
   -- A script step of its own: the scene's time at its normal pace.
   m:CreateScriptRole('Pace')
   m:ChgRoleKeyFrame('Pace', 30, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'CurMovieRole:ChgSceneTimeScale(1000) " .. note('Pace') .. "')", 0, '', '')
+  -- The wide glide up the path is blurred, sharp again before the cut to the near camera.
+  m:CreateScriptRole('Lens')
+  m:ChgRoleKeyFrame('Lens', 10, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'CurMovieRole:Blur(1) " .. note('Blur') .. "')", 0, '', '')
+  m:ChgRoleKeyFrame('Lens', 45, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'CurMovieRole:Blur(0) " .. note('Sharp') .. "')", 0, '', '')
   -- The Guide asks the player; the film waits for the answer. The last frame notes its end.
   m:ChgRoleKeyFrame('GlobalScript', 60, 1, 0, 0, 0, 0, 0, 0,
     "CurMovieRole:ExcScript(2, 'CurMovieRole:WaitInput() SGetLocalPlayer():GetPlayerDlgMovie():PlayMovieDialog(1)')", 0, '', '')
