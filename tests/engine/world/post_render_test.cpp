@@ -100,27 +100,36 @@ TEST_F(PostRenderTest, LevelsChooseTheirChain)
     }
 }
 
-// The first bloomed frame says so once; a chain without bloom never does.
-TEST_F(PostRenderTest, TheFirstBloomedFrameIsLoggedOnce)
+// The first bloomed frame says so once, and the first blurred one; a chain without bloom or blur
+// never does.
+TEST_F(PostRenderTest, TheFirstBloomedAndBlurredFramesAreLoggedOnce)
 {
-    for (const uint32_t bloom : {0u, 1u}) {
+    const struct {
+        uint32_t bloom, fuzzy;
+        size_t bloomLines, blurLines;
+    } cases[] = {{0, 0, 0, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}, {1, 1, 1, 1}};
+    const auto count = [](const std::string& text, const char* line) {
+        size_t n = 0;
+        for (size_t p = text.find(line); p != std::string::npos; p = text.find(line, p + 1)) ++n;
+        return n;
+    };
+    for (const auto& c : cases) {
         znvtest::LogCapture log;
         SRenderPostProcessor post;
         Level().m_UsePostRender = 1;
-        Level().m_UsePostBloom = bloom;
+        Level().m_UsePostBloom = c.bloom;
         Level().m_UseDOF = 0;
+        Level().m_UsePostMotionBlur = 1;
         post.m_TargetsCreated = 1;  // at the size the frame reports (none here)
+        post.SetFuzzy(int32_t(c.fuzzy));
         for (int frame = 0; frame < 3; ++frame) {
             ASSERT_EQ(post.BeginScene(&m_Render), 1u);
             post.EndScene(&m_Render, nullptr);
             post.Render(&m_Render, nullptr);
         }
-        size_t lines = 0;
         const std::string text = log.Text();
-        for (size_t p = text.find("PostRender Bloom Drawn: "); p != std::string::npos;
-             p = text.find("PostRender Bloom Drawn", p + 1))
-            ++lines;
-        EXPECT_EQ(lines, bloom) << text;
+        EXPECT_EQ(count(text, "PostRender Bloom Drawn: "), c.bloomLines) << text;
+        EXPECT_EQ(count(text, "PostRender Motion Blur Drawn"), c.blurLines) << text;
     }
 }
 
