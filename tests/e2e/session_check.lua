@@ -566,6 +566,10 @@ check("plates made through the billboards", ZGUI.SBillBoard:Instance():GetCreate
 -- In the fight the fighters' names gave way on their plates (the target frame names the foe).
 check("a fighter's name hidden on its plate", (HeadInfo and HeadInfo.NamesHidden or 0) >= 1,
   HeadInfo and HeadInfo.NamesHidden)
+-- The role's blows named over the foe, on a plate copied with its windows from a shown one.
+check("the blows' plate copied from a character's plate", (HeadInfo and HeadInfo.Hits or 0) >= 1 and
+  HeadInfo.HitPrefix ~= nil and UiKit.Win(HeadInfo.HitPrefix .. "hi_name") ~= nil and
+  HeadInfo.HitRoot:getChildCount() == 2, HeadInfo and HeadInfo.Hits)
 
 -- The map's tap walked the role through the meadow's gate into the glade: the auto-path ended
 -- where travellers arrive, on the glade's ground.
@@ -673,6 +677,14 @@ local marks = UiKit.Win("hp_marks")
 local marksFont = marks and marks:getFont()
 check("the pixmap font's mapping", marksFont and marksFont:isPropertyPresent("Mapping") and marksFont:isCodepointAvailable(42),
   marksFont)
+check_eq("the frame swelled once as it opened (blow-up)", help.BlownUp, 1)
+check_eq("the frame back at its own scale", helpFrame and helpFrame:getScale(), 1)
+check_eq("the hint shown a while and gone (fade in and out)", help.HintsShown, 1)
+check_eq("the hint gone", UiKit.Win("hp_hint") and UiKit.Win("hp_hint"):getAlpha(), 0)
+check("the clicks heard through the global event set while the page was open", (help.Clicks or 0) >= 2, help.Clicks)
+check_eq("the global event connection let go when the page closed", help.ClickLink, nil)
+local pane = UiKit.Win("hp_pane")
+check_eq("the hints' pane drawn through a rendering surface of its own", pane and pane:isUsingAutoRenderingSurface(), true)
 -- ---- end of the help page
 
 if failed == 0 then

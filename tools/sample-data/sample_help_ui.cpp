@@ -285,6 +285,13 @@ std::string HelpLayout()
                              {}},
                     SHelpWin{"ZnvH/StaticText", "hp_marks", Rect(8, 206, 400, 236),
                              {{"Font", "ZnvMarks"}, {"FontSize", "0"}, {"Text", "*+*+*"}},
+                             {}},
+                    // A hint that shows a while at each opening, outlined so it reads over the panel.
+                    SHelpWin{"ZnvH/StaticText", "hp_hint", Rect(8, 244, 400, 274),
+                             {{"Text", "Tap a tab to turn the page."},
+                              {"GlyphType", "Bordered"},
+                              {"Alpha", "0"},
+                              {"MousePassThroughEnabled", "True"}},
                              {}}};
     for (SHelpWin& w : options.kids)
         if (w.name == "hp_slow" || w.name == "hp_fast") w.props.push_back({"RadioGroupID", "1"});
@@ -299,7 +306,8 @@ std::string HelpLayout()
         list.kids.push_back(SHelpWin{"ZnvH/ItemEntry", "hp_topic" + std::to_string(i), Rect(0, 0, 160, 27),
                                      {{"Text", kTopic[i - 1]}, {"Selectable", "True"}}, {}});
     }
-    SHelpWin pane{"ZnvH/ScrollablePane", "hp_pane", Rect(200, 8, 400, 200), {}, {}};
+    // The pane's hints are drawn once into a texture of their own and redrawn only when they change.
+    SHelpWin pane{"ZnvH/ScrollablePane", "hp_pane", Rect(200, 8, 400, 200), {{"AutoRenderingSurface", "True"}}, {}};
     pane.kids.push_back(SHelpWin{"ZnvH/StaticText", "hp_pane_text", Rect(0, 0, 170, 500),
                                  {{"StaticTextHorzFormatting", "WordWrapLeftAligned"},
                                   {"StaticTextVertFormatting", "TopAligned"}},
@@ -318,6 +326,8 @@ std::string HelpLayout()
                     {"Text", "Help"},
                     {"Visible", "False"},
                     {"SizingEnabled", "False"},
+                    {"BlowUpScale", "1.1"},
+                    {"BlowUpTime", "0.4"},
                     {"UIEffectNumber", "sparkle"}},
                    {menu, tabs}};
     SHelpWin open{"ZnvH/Button", "hp_open", Rect(15, 89, 75, 119), {{"Text", "Help"}}, {}};

@@ -9,6 +9,7 @@
 #include "zgui/system.h"
 #include "zgui/window_manager.h"
 
+#include <algorithm>
 #include <string>
 
 namespace apptest {
@@ -119,6 +120,44 @@ TEST_F(HelpPageShell, TapsOpenThePageAndWorkItsWidgets)
     Tap(412, 36);
     EXPECT_EQ(Eval("HelpPage.Closed"), "1");
     EXPECT_EQ(Eval("UiKit.Win('hp_frame'):isVisible()"), "false");
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
+// Opened, the frame swells a little and settles back, its outlined hint shows for a while and goes
+// again, and every button's click is heard while the page is open but not after it closes.
+TEST_F(HelpPageShell, OpeningSwellsTheFrameShowsTheHintAWhileAndHearsClicksUntilClosed)
+{
+    EXPECT_EQ(Eval("UiKit.Win('hp_pane'):isUsingAutoRenderingSurface()"), "true");
+    EXPECT_EQ(Eval("UiKit.Win('hp_hint'):getProperty('GlyphType')"), "Bordered");
+    Tap(30, 69);
+    ASSERT_EQ(Eval("HelpPage.Opened"), "1") << ClientLog();
+    double largest = 0, brightest = 0;
+    for (int i = 0; i < 120 && Eval("HelpPage.HintsShown") == "0"; ++i) {
+        SetNow(m_nNow + 50);
+        StepFrames(1);
+        largest = std::max(largest, std::stod(Eval("UiKit.Win('hp_frame'):getScale()")));
+        brightest = std::max(brightest, std::stod(Eval("UiKit.Win('hp_hint'):getAlpha()")));
+    }
+    EXPECT_GT(largest, 1.05);
+    EXPECT_LE(largest, 1.1001);
+    EXPECT_EQ(Eval("HelpPage.BlownUp"), "1");
+    EXPECT_EQ(Eval("UiKit.Win('hp_frame'):getScale()"), "1");
+    EXPECT_EQ(brightest, 1.0);
+    EXPECT_EQ(Eval("HelpPage.HintsShown"), "1");
+    EXPECT_EQ(Eval("UiKit.Win('hp_hint'):getAlpha()"), "0");
+
+    // The menu's Notes, clicked by taps, is heard by the page.
+    const double heard = std::stod(Eval("HelpPage.Clicks"));
+    Tap(163, 57);
+    Tap(163, 68);
+    ASSERT_EQ(Eval("HelpPage.Tab"), "hp_tab_notes") << ClientLog();
+    EXPECT_GT(std::stod(Eval("HelpPage.Clicks")), heard);
+    Tap(412, 36);
+    ASSERT_EQ(Eval("HelpPage.Closed"), "1");
+    EXPECT_EQ(Eval("HelpPage.ClickLink"), "nil");
+    const std::string closed = Eval("HelpPage.Clicks");
+    ASSERT_TRUE(Run("local b = UiKit.Win('hp_menu_notes') b:fireEvent(72, ZGUI.WindowEventArgs:new_local(b))"));
+    EXPECT_EQ(Eval("HelpPage.Clicks"), closed) << "a closed page hears no clicks";
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 

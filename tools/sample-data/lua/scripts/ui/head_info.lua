@@ -120,18 +120,26 @@ end
 UiKit.On('OnRepresentEvent', 'HideHeadInfo', HeadInfo.Drop)
 UiKit.On('OnRepresentEvent', 'RmvHeadInfo', HeadInfo.Drop)
 -- A blow of the role's side names itself over the foe the role targets: an attack billboard that
--- rises and fades by itself (motion kind 1), drawn once from a plate of its own.
+-- rises and fades by itself (motion kind 1), drawn once from a plate of its own, copied from the
+-- first plate shown (the layout is read once per character, not again for the blows).
 HeadInfo.Hits, HeadInfo.HitSize = 0, 16
 function HeadInfo.ShowHit(npc, text)
   local node = HeadInfo.Node(npc)
   if node < 0 or not ZGUI then return end
-  HeadInfo.HitRoot = HeadInfo.HitRoot or
-    ZGUI.WindowManager:getSingleton():loadWindowLayout('head_info.layout', 'hit_')
+  if not HeadInfo.HitRoot then
+    local plate = HeadInfo.Plate(npc)
+    if not plate then return end
+    HeadInfo.HitRoot = ZGUI.WindowManager:getSingleton():copyWindowWithChild(plate.root, 'hit_')
+    HeadInfo.HitPrefix = 'hit_' .. plate.prefix
+    -- The copy took the plate's state along: a blow shows no life bar.
+    UiKit.Show(HeadInfo.HitPrefix .. 'hi_life', false)
+  end
   local root = HeadInfo.HitRoot
   if not root then return end
-  local width = HeadInfo.LineWidth(UiKit.Win('hit_hi_name'), text, HeadInfo.HitSize)
+  local name = HeadInfo.HitPrefix .. 'hi_name'
+  local width = HeadInfo.LineWidth(UiKit.Win(name), text, HeadInfo.HitSize)
   root:setProperty('UnifiedAreaRect', string.format('{{0,0},{0,0},{0,%d},{0,30}}', width))
-  UiKit.SetText('hit_hi_name', text, HeadInfo.HitSize, 'F5D96F', 'center')
+  UiKit.SetText(name, text, HeadInfo.HitSize, 'F5D96F', 'center')
   local size = root:getPixelSize()
   ZGUI.SBillBoard:Instance():CreateSceneNodeInteractive(node, root, 1, math.floor(size.width + 0.5),
     math.floor(size.height + 0.5))

@@ -2,11 +2,12 @@
 -- its button. Its windows answer a finger's tap; where a toolkit widget waits for a mouse button
 -- (push buttons, radio buttons, list entries, the spinner's arrows) the tap is handed on as that
 -- widget's own event.
-HelpPage = HelpPage or { Ticks = 0, Effects = 0 }
+HelpPage = HelpPage or { Ticks = 0, Effects = 0, Clicks = 0, BlownUp = 0, HintsShown = 0 }
 
 local EventTextChanged, EventClicked, EventCloseClicked = 2, 72, 74
 local EventSelectionChanged, EventSelectStateChanged, EventValueChanged = 63, 112, 118
 local EventTimer, EventTouchClick, EventMouseButtonDown = 132, 162, 25
+local EventAlphaFadingFinished, EventBlowUpFinished = 133, 142
 
 -- A window of the page, or nil: an optional window a layout may lack is asked for all the same,
 -- and the window manager's refusal (logged) is the answer.
@@ -50,8 +51,12 @@ function HelpPage.About()
   about:setProperty('TextColours', HelpPage.TextColours)
   HelpPage.Device = SApp.SGetUDID()
   HelpPage.Host = SApp.SGetHostIP('localhost')
-  about:setText('Tap a character to talk, hold to walk. Device ' .. HelpPage.Device .. ', this host ' ..
-    HelpPage.Host .. '.')
+  -- A skill's mark leads the text and the word to try stands out; the rest keeps the page's
+  -- colours. What the app reports is shown as it is, never read as markup.
+  local function plain(text) return (tostring(text):gsub('<', '\\<')) end
+  about:setText("<colour='FFFFFFFF'><image-size='w:14 h:14'><image='set:ZnvSession image:Skill'><colour-rect='" ..
+    HelpPage.TextColours .. "'> Tap a character to <colour='FF40C0A0'>talk<colour-rect='" .. HelpPage.TextColours ..
+    "'>, hold to walk. Device " .. plain(HelpPage.Device) .. ', this host ' .. plain(HelpPage.Host) .. '.')
   local pane = HelpPage.Win('hp_pane_text')
   if pane then
     local lines = {}
@@ -85,6 +90,13 @@ function HelpPage.Open()
   HelpPage.About()
   frame:setVisible(true)
   frame:activate()
+  -- The frame swells a little as it comes, and its hint shows for a while and goes.
+  frame:blowUp()
+  local hint = HelpPage.Win('hp_hint')
+  if hint then hint:startAutoFadeInOut(4, 6) end
+  -- While the page is open it hears every button's click, its own and the interface's.
+  HelpPage.ClickLink = HelpPage.ClickLink or
+    ZGUI.GlobalEventSet:getSingleton():subscribeEvent(EventClicked, function() HelpPage.Clicks = HelpPage.Clicks + 1 end)
   frame:setPlayUIEffect(true, 0)
   HelpPage.Effects = HelpPage.Effects + 1
   -- The page's clock: a tick every half second while it is open.
@@ -96,6 +108,10 @@ function HelpPage.Close()
   local frame = HelpPage.Win('hp_frame')
   if not frame then return end
   frame:removeTimer(1)
+  if HelpPage.ClickLink then
+    HelpPage.ClickLink:disconnect()
+    HelpPage.ClickLink = nil
+  end
   frame:setPlayUIEffect(false, 0)
   frame:setVisible(false)
   -- Opening raised the whole page, its button too: closed, it goes back beneath the panels.
@@ -151,6 +167,11 @@ function HelpPage.Attach()
   onSubscribe('hp_frame', EventTimer, function(args)
     local t = tolua.cast(args, 'const ZGUI::TimerEventArgs')
     if t and t.id == 1 then HelpPage.Ticks = HelpPage.Ticks + 1 end
+  end)
+  onSubscribe('hp_frame', EventBlowUpFinished, function() HelpPage.BlownUp = HelpPage.BlownUp + 1 end)
+  -- The hint's fade ends twice: shown (its hold begins) and gone.
+  onSubscribe('hp_hint', EventAlphaFadingFinished, function(args)
+    if sender(args):getAlpha() < 0.1 then HelpPage.HintsShown = HelpPage.HintsShown + 1 end
   end)
   onSubscribe('hp_music', EventSelectStateChanged, function(args)
     HelpPage.Music = sender(args):getProperty('Selected') == 'True'
