@@ -685,6 +685,12 @@ check("the clicks heard through the global event set while the page was open", (
 check_eq("the global event connection let go when the page closed", help.ClickLink, nil)
 local pane = UiKit.Win("hp_pane")
 check_eq("the hints' pane drawn through a rendering surface of its own", pane and pane:isUsingAutoRenderingSurface(), true)
+local music = UiKit.Win("hp_music")
+check_eq("the settings in their group box's content pane", music and music:getParent():getName(),
+  "hp_settings__auto_contentpane__")
+local caption = UiKit.Win("hp_settings__auto_caption__")
+check_eq("the group's caption written through its look's property link", caption and caption:getProperty("Text"),
+  "Settings")
 -- ---- end of the help page
 
 if failed == 0 then

@@ -212,6 +212,44 @@ std::string ContentLooks()
     return xml;
 }
 
+// The Options' group: a thin light frame in a cool tint around its content pane, its caption at the
+// top right, below the frame's line and one line of its font high, written through a link to the
+// caption's window; and the mark beside the caption, an image of its own look.
+std::string GroupLooks()
+{
+    auto dim = [](const char* type, const std::string& inner) {
+        return std::string("<Dim type=\"") + type + "\">" + inner + "</Dim>";
+    };
+    const std::string captionArea =
+        "<Area>" +
+        dim("LeftEdge", "<UnifiedDim scale=\"1\" type=\"Width\"><DimOperator op=\"Subtract\"/>"
+                        "<AbsoluteDim value=\"160\"/></UnifiedDim>") +
+        dim("TopEdge", "<ImageDim imageset=\"ZnvSession\" image=\"Light\" dimension=\"Height\"/>") +
+        dim("Width", "<AbsoluteDim value=\"150\"/>") +
+        dim("Height", "<FontDim type=\"LineSpacing\" padding=\"6\"/>") + "</Area>";
+    std::string frame = "<FrameComponent>" + std::string(kFullArea);
+    for (const char* part : {"TopLeftCorner", "TopRightCorner", "BottomLeftCorner", "BottomRightCorner", "LeftEdge",
+                             "RightEdge", "TopEdge", "BottomEdge"})
+        frame += std::string("<Image type=\"") + part + "\" imageset=\"ZnvSession\" image=\"Light\"/>";
+    frame += "</FrameComponent>";
+    std::string xml =
+        "  <WidgetLook name=\"ZnvH/Group\">\r\n"
+        "    <PropertyLinkDefinition name=\"Caption\" widget=\"__auto_caption__\" targetProperty=\"Text\" "
+        "initialValue=\"\"/>\r\n"
+        "    <Property name=\"StaticFrameEnabled\" value=\"True\"/>\r\n"
+        "    <ImagerySection name=\"frame\"><Colours topLeft=\"FF7890B0\" topRight=\"FF7890B0\" "
+        "bottomLeft=\"FF7890B0\" bottomRight=\"FF7890B0\"/>" + frame + "</ImagerySection>\r\n" +
+        State("Enabled", "") + State("Disabled", "") + State("EnabledFrame", "frame") + State("DisabledFrame", "frame") +
+        Child("DefaultWindow", "__auto_contentpane__", "ZnvH/Plain", "Theme/Default", kFullArea) +
+        "    <Child type=\"DefaultWindow\" nameSuffix=\"__auto_caption__\" look=\"ZnvH/Text\" "
+        "renderer=\"Theme/StaticText\">" + captionArea +
+        "<Property name=\"Font\" value=\"DejaVu-12\"/><Property name=\"MousePassThroughEnabled\" value=\"True\"/>"
+        "</Child>\r\n  </WidgetLook>\r\n";
+    xml += "  <WidgetLook name=\"ZnvH/Icon\">\r\n" + Section("mark", "Skill", false) + State("Enabled", "") +
+           State("Disabled", "") + State("WithFrameImage", "mark") + "  </WidgetLook>\r\n";
+    return xml;
+}
+
 std::string Mapping(const char* type, const char* target, const char* renderer, const char* look)
 {
     return std::string("  <ThemeMapping WindowType=\"") + type + "\" TargetType=\"" + target + "\" Renderer=\"" +
@@ -275,11 +313,19 @@ SHelpWin Toggle(const char* type, const char* name, int x, int y, const char* te
 std::string HelpLayout()
 {
     SHelpWin options{"DefaultWindow", "hp_tab_opts", Rect(0, 0, 408, 302), {{"Text", "Options"}}, {}};
-    options.kids = {Toggle("ZnvH/Checkbox", "hp_music", 8, 8, "Music"),
+    // The settings in their group, at the page's own places (its content pane is the whole box).
+    SHelpWin group{"ZnvH/GroupBox", "hp_settings", Rect(0, 0, 408, 120), {{"Caption", "Settings"}},
+                   {Toggle("ZnvH/Checkbox", "hp_music", 8, 8, "Music"),
                     Toggle("ZnvH/Radio", "hp_slow", 8, 46, "Walk slowly"),
                     Toggle("ZnvH/Radio", "hp_fast", 166, 46, "Walk fast"),
                     SHelpWin{"ZnvH/Spinner", "hp_size", Rect(8, 84, 158, 114),
                              {{"MinimumValue", "10"}, {"SpinnerMaximumValue", "20"}, {"SpinnerCurrentValue", "14"}}, {}},
+                    SHelpWin{"ZnvH/Icon", "hp_settings_mark", Rect(226, 10, 244, 28),
+                             {{"Image", "set:ZnvSession image:Skill"}, {"MousePassThroughEnabled", "True"}}, {}}}};
+    for (SHelpWin& w : group.kids)
+        if (w.name == "hp_slow" || w.name == "hp_fast") w.props.push_back({"RadioGroupID", "1"});
+    group.kids[1].props.push_back({"Selected", "True"});
+    options.kids = {group,
                     SHelpWin{"ZnvH/StaticText", "hp_about", Rect(8, 122, 400, 200),
                              {{"StaticTextHorzFormatting", "WordWrapLeftAligned"}},
                              {}},
@@ -293,9 +339,6 @@ std::string HelpLayout()
                               {"Alpha", "0"},
                               {"MousePassThroughEnabled", "True"}},
                              {}}};
-    for (SHelpWin& w : options.kids)
-        if (w.name == "hp_slow" || w.name == "hp_fast") w.props.push_back({"RadioGroupID", "1"});
-    options.kids[1].props.push_back({"Selected", "True"});
     SHelpWin notes{"DefaultWindow", "hp_tab_notes", Rect(0, 0, 408, 302), {{"Text", "Notes"}, {"Visible", "False"}},
                    {SHelpWin{"ZnvH/MultiLineEditbox", "hp_notes", Rect(8, 8, 400, 200),
                              {{"MaxTextLength", "400"}, {"NormalTextColour", "FFFFFFFF"}}, {}}}};
@@ -371,10 +414,12 @@ std::string SSampleHelpThemeMappings()
            Mapping("ZnvH/TabControl", "ZGUI/TabControl", "Theme/TabControl", "ZnvH/Tabs") +
            Mapping("ZnvH/TabButton", "ZGUI/TabButton", "Theme/TabButton", "ZnvH/Tab") +
            Mapping("ZnvH/StaticText", "DefaultWindow", "Theme/StaticText", "ZnvH/Text") +
-           Mapping("ZnvH/Tooltip", "ZGUI/GameTooltip", "Theme/Tooltip", "ZnvH/Tip");
+           Mapping("ZnvH/Tooltip", "ZGUI/GameTooltip", "Theme/Tooltip", "ZnvH/Tip") +
+           Mapping("ZnvH/GroupBox", "ZGUI/GroupBox", "Theme/Static", "ZnvH/Group") +
+           Mapping("ZnvH/Icon", "DefaultWindow", "Theme/StaticImage", "ZnvH/Icon");
 }
 
-std::string SSampleHelpLooks() { return ButtonLooks() + FrameLooks() + ScrollLooks() + ContentLooks(); }
+std::string SSampleHelpLooks() { return ButtonLooks() + FrameLooks() + ScrollLooks() + ContentLooks() + GroupLooks(); }
 
 bool SWriteSampleHelpUi(const std::string& root, bool (*write)(const std::string&, const std::string&, const std::string&))
 {

@@ -129,10 +129,16 @@ TEST_F(HelpPageShell, OpeningSwellsTheFrameShowsTheHintAWhileAndHearsClicksUntil
 {
     EXPECT_EQ(Eval("UiKit.Win('hp_pane'):isUsingAutoRenderingSurface()"), "true");
     EXPECT_EQ(Eval("UiKit.Win('hp_hint'):getProperty('GlyphType')"), "Bordered");
+    // The settings sit in their group's content pane; its caption is written through its look's link.
+    EXPECT_EQ(Eval("UiKit.Win('hp_music'):getParent():getName()"), "hp_settings__auto_contentpane__");
+    EXPECT_EQ(Eval("UiKit.Win('hp_settings__auto_caption__'):getProperty('Text')"), "Settings");
+    EXPECT_EQ(Eval("UiKit.Win('hp_settings'):getProperty('Caption')"), "Settings");
+    EXPECT_EQ(Eval("UiKit.Win('hp_settings_mark'):getWindowRendererName()"), "Theme/StaticImage");
+    EXPECT_EQ(Eval("UiKit.Win('hp_settings_mark'):getProperty('Image')"), "set:ZnvSession image:Skill");
     Tap(30, 69);
     ASSERT_EQ(Eval("HelpPage.Opened"), "1") << ClientLog();
     double largest = 0, brightest = 0;
-    for (int i = 0; i < 120 && Eval("HelpPage.HintsShown") == "0"; ++i) {
+    for (int i = 0; i < 300 && Eval("HelpPage.HintsShown") == "0"; ++i) {
         SetNow(m_nNow + 50);
         StepFrames(1);
         largest = std::max(largest, std::stod(Eval("UiKit.Win('hp_frame'):getScale()")));

@@ -387,6 +387,9 @@ TEST_F(SessionInterfaceGlTest, TheHelpPagesHintsPaneDrawsItsScrollbar)
 {
     ASSERT_NO_FATAL_FAILURE(StartHelpPage());
     Tap(Win("hp_open"));
+    // The frame swells as it opens: its places are its own again once it settles.
+    for (int i = 0; i < 40 && Value("HelpPage.BlownUp") < 1; ++i) m_pMgr->Update(0.05f);
+    ASSERT_EQ(Value("HelpPage.BlownUp"), 1) << Logs();
     ZGUI::Window* topics = Win("hp_tabs__auto_TabPane__Buttons__auto_btnhp_tab_topics");
     ASSERT_NE(topics, nullptr) << Logs();
     Tap(topics);
