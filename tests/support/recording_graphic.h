@@ -46,6 +46,12 @@ public:
     std::vector<int32_t> m_PostRenderFlags;
 
     void SetPostRenderFlag(int32_t value) override { m_PostRenderFlags.push_back(value); }
+    // Every default face given to a node ("node:name"), kept apart from the call log likewise.
+    std::vector<std::string> m_DefaultFaces;
+    void SetDefaultFaceAction(int32_t node, const char* action) override
+    {
+        m_DefaultFaces.push_back(std::to_string(node) + ":" + (action ? action : ""));
+    }
 
     // Scene nodes
     int32_t CreateAnimation(int32_t notify) override { return Log(calls::Call("CreateAnimation", notify)), m_nNextNode++; }

@@ -277,6 +277,12 @@ struct SampleWorld {
     static constexpr uint32_t kCarriedColour = 0xFFC000u;
     static constexpr float kCarriedSize = 30.0f;
     static constexpr float kCarriedOffset[3] = {30.0f, 30.0f, -50.0f};
+    // His face (a facial track of his configuration) that the game keeps on him
+    // ("CommonNormalFaceName").
+    static constexpr const char* kFace = "face";
+    // As the blow lands (frame kBlowBlurFrame of the attack) the view of the hero the camera
+    // follows blurs briefly with his motion.
+    static constexpr float kBlowBlurFrame = 12.0f;
 };
 
 // The map's camera tracks ("map/track/<map>.Matinee", listed in "settings/graphic/mapcurve.txt"):

@@ -1801,6 +1801,20 @@ SAnimEffectTrigger* ArmSpan()
     return t;
 }
 
+// As the blow lands the followed hero's view blurs with the motion for a moment and clears.
+SAnimMoveFuzzyTrigger* BlowBlur()
+{
+    SAnimMoveFuzzyTrigger* t = new SAnimMoveFuzzyTrigger;
+    t->m_Name = "blow_blur";
+    t->m_TriggerFrame = SampleWorld::kBlowBlurFrame;
+    t->m_AutoWake = 1;
+    t->m_HoldTime = 0.1f;
+    t->m_FadeOut = 1;
+    t->m_FadeOutTime = 0.2f;
+    t->m_Strength = 0.6f;
+    return t;
+}
+
 }  // namespace
 
 SSkeletalMeshCFG* SampleCharacterConfig()
@@ -1892,6 +1906,14 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     attack.m_Triggers.push_back(GroundMark(12.0f));
     attack.m_Triggers.push_back(BlowShake(SampleWorld::kBlowShakeFrame));
     attack.m_Triggers.push_back(ArmSpan());
+    attack.m_Triggers.push_back(BlowBlur());
+    // The camera would hold still over the blow's last frames: plain data to the camera.
+    SCameraStopTrigger* hold = new SCameraStopTrigger;
+    hold->m_Name = "blow_hold";
+    hold->m_TriggerFrame = 20.0f;
+    hold->m_AutoWake = 1;
+    hold->m_StopA = 0.2f;
+    attack.m_Triggers.push_back(hold);
     cfg->m_TriggerDescs[Crc("attack")] = attack;
     SMeshAnimTriggersDesc run;
     run.m_SequenceName = "run";
@@ -1928,6 +1950,33 @@ SSkeletalMeshCFG* SampleCharacterConfig()
                              SampleWorld::kCarriedOffset[2] - half);
     hand.m_Infos[Crc(SampleWorld::kCarried)] = lamp;
     cfg->m_AttachedDescs[Crc(SampleWorld::kCarriedGroup)] = hand;
+    // Spine, head and arms are the upper body: while a whole-body action plays over a partial
+    // one they take the whole-body pose (the spine keeps a little of the legs' action), and an
+    // upper-body turn turns the spine most and the head and arms with it.
+    cfg->m_BoneProperties.assign(kBoneCount, SBoneProperty());
+    const struct {
+        const char* bone;
+        float value, yaw;
+    } kUpper[] = {{"Bip01 Spine", 0.2f, 0.5f},
+                  {"Bip01 Head", 0.0f, 0.25f},
+                  {"Bip01 L UpperArm", 0.0f, 0.25f},
+                  {"Bip01 R UpperArm", 0.0f, 0.25f}};
+    for (const auto& u : kUpper)
+        for (uint32_t b = 0; b < kBoneCount; ++b)
+            if (std::strcmp(kBones[b], u.bone) == 0) cfg->m_BoneProperties[b] = SBoneProperty{1, u.value, u.yaw};
+    // His calm face, kept on him by the game. The mesh carries no vertex offsets, so the keys
+    // name none.
+    for (const auto& face : {std::make_pair(SampleWorld::kFace, 1.0f)}) {
+        SVertexTrack track;
+        track.m_Name = face.first;
+        track.m_Duration = face.second;
+        for (float at : {0.0f, face.second}) {
+            SVertexPosKeyFrame key;
+            key.m_Time = at;
+            track.m_Keys.push_back(key);
+        }
+        cfg->m_VertexTracks[Crc(face.first)] = track;
+    }
     cfg->FileOverlapAsynComplete(nullptr, 1);
     return cfg;
 }

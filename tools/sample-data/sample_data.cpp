@@ -917,7 +917,10 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     ok = WriteText(root, "./settings/npc/res/anigroup.txt", "id\taction_group_name\r\nint\tstring\r\n1\tbody\r\n") &&
          ok;
     // The figure resources: common effect names, the six part names and the body effects.
-    ok = WriteText(root, "./settings/npc/res/common.ini", "[Data]\r\nCommonNormalFaceName=\r\n") && ok;
+    // The figures keep the hero's calm face on.
+    ok = WriteText(root, "./settings/npc/res/common.ini",
+                   std::string("[Data]\r\nCommonNormalFaceName=") + znvcontent::SampleWorld::kFace + "\r\n") &&
+         ok;
     ok = WriteText(root, "./settings/npc/res/figuredesc.txt",
                    "figure_name\r\nstring\r\nhead\r\nbody\r\nhand\r\nfoot\r\nwing\r\nmount\r\n") && ok;
     // The hero figure's part records (the first part's table must be there for any to load): his

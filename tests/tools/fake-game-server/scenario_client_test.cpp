@@ -738,6 +738,10 @@ TEST_F(ScenarioClient, TheCharactersAreShownAfterTheCutSceneAndTheReentries)
     ASSERT_GE(node, 0) << "the role's character has a model on the facade";
     EXPECT_TRUE(me->GetRepresent().IsShown());
     EXPECT_EQ(FacadeNodeState(m_Calls, node), 1);
+    // His figure keeps the calm face the sample's common figure settings name.
+    const std::string face = std::to_string(node) + ":" + znvcontent::SampleWorld::kFace;
+    EXPECT_NE(std::find(m_Graphic.m_DefaultFaces.begin(), m_Graphic.m_DefaultFaces.end(), face),
+              m_Graphic.m_DefaultFaces.end());
     guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
     ASSERT_NE(guide, nullptr);
     EXPECT_TRUE(guide->GetRepresent().IsShown());

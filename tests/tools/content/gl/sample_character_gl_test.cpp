@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/frustum.h"
 #include "engine/skeletal/skel_attached.h"
 #include "engine/skeletal/skeletal_instance.h"
 #include "engine/world/static_mesh.h"
+#include "engine/world/post_render.h"
 #include "engine/world/static_mesh_instance.h"
 #include "tests/support/client_scene_gl_fixture.h"
 #include "tools/content/content_writer.h"
@@ -122,4 +124,80 @@ TEST_F(SampleCharacterGlTest, TheHeroCarriesHisLampOnHisArm)
     EXPECT_GT(moved, 20.0f);
     const SBox after = hero->GetBox();
     EXPECT_NEAR((after.min.x + after.max.x) * 0.5f, centre.x, 1.0f);
+}
+
+// Running over a standing lower body (a whole-body action played over the partial one), the
+// hero's upper body leans as the run leans it while his root bobs as standing does: the head
+// sways far more than standing alone would sway it.
+TEST_F(SampleCharacterGlTest, HisUpperBodyTakesTheRunOverHisStandingLegs)
+{
+    PlaceTheHero();
+    std::string failure;
+    ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
+    FramesUntilSettled();
+    SSkeletalInstance* hero = HeroNode();
+    ASSERT_NE(hero, nullptr);
+    // The head's sway relative to the root over a second and a half, which holds a whole cycle of
+    // either action.
+    auto sway = [&] {
+        std::vector<SVector3> at;
+        for (int i = 0; i < 40; ++i) {
+            Frames(1);
+            const SVector3 d = hero->GetBonePos("Bip01 Head") - hero->GetBonePos("Bip01");
+            at.push_back(SVector3(d.x, 0.0f, d.z));
+        }
+        float most = 0.0f;
+        for (const SVector3& a : at)
+            for (const SVector3& b : at) most = std::max(most, (a - b).Length());
+        return most;
+    };
+    const float standing = sway();
+    m_Hero.PlayAction("run", 2, -1, 1.0f, 0, 0, 0, 0, 0);
+    Frames(10);
+    ASSERT_TRUE(hero->GetChannel(0).m_bActive && hero->GetChannel(1).m_bActive);
+    const float layered = sway();
+    EXPECT_GT(layered, 3.0f * standing + 4.0f) << standing;
+}
+
+// The face the game keeps on him (its common figure settings name it) is his configuration's
+// facial track: it plays on him, looping, for as long as he stands.
+TEST_F(SampleCharacterGlTest, TheGameKeepsHisCalmFaceOn)
+{
+    PlaceTheHero();
+    std::string failure;
+    ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
+    m_Hero.SetDefaultFaceAction(SampleWorld::kFace);
+    FramesUntilSettled();
+    SSkeletalInstance* hero = HeroNode();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return hero->GetFaceTracks().size() == 1; }));
+    const SPoseTrackBlendChannel& face = hero->GetFaceTracks()[0];
+    EXPECT_EQ(face.m_Name, SampleWorld::kFace);
+    EXPECT_TRUE(face.m_bLoop);
+    // Past its one second it wraps round and carries on.
+    Frames(30);
+    ASSERT_EQ(hero->GetFaceTracks().size(), 1u);
+    EXPECT_LT(hero->GetFaceTracks()[0].m_fTime, hero->GetFaceTracks()[0].m_fDuration);
+}
+
+// As the blow lands, the view of the hero the camera follows blurs with his motion.
+TEST_F(SampleCharacterGlTest, TheBlowBlursTheFollowedView)
+{
+    PlaceTheHero();
+    std::string failure;
+    ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
+    FramesUntilSettled();
+    SSkeletalInstance* hero = HeroNode();
+    ASSERT_NE(hero, nullptr);
+    SRenderPostProcessor* post = static_cast<SRenderPostProcessor*>(m_pGraphic->GetPostRender());
+    ASSERT_NE(post, nullptr);
+    ASSERT_EQ(post->m_FuzzyMode, 0u);
+    m_Hero.EnableAllTriggers(true);
+    m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+    float blurAt = -1.0f;
+    for (int i = 0; i < 30 && blurAt < 0.0f; ++i) {
+        Frames(1);
+        if (post->m_FuzzyMode == 1) blurAt = hero->GetCurFrame();
+    }
+    ASSERT_GE(blurAt, SampleWorld::kBlowBlurFrame);
 }
