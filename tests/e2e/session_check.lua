@@ -72,6 +72,8 @@ check("the bag's first cell holds an item", list and list:GetItemByPlace(1, 0) ~
 check_eq("the task accepted in the dialogue", MainUI.TaskAsked, 1)
 check_eq("the dialogue's greeting from the dialogue texts the update put in the store", MainUI.Dialog and MainUI.Dialog.Greeting,
   "Well met, traveller")
+check("the dialogue's words rolled in to their end (RollText)", (MainUI.DialogRolled or 0) >= 1 and
+  MainUI.DialogRolls >= MainUI.DialogRolled, MainUI.DialogRolled)
 local task = SGetLocalPlayer() and SGetLocalPlayer():GetTask()
 check("the task held", task and task:IsTaskProc(1) ~= 0, task and task:IsTaskProc(1))
 check_eq("the task tracker's first task", MainUI.Tasks and MainUI.Tasks[1], 1)
@@ -127,6 +129,13 @@ check("the skill's level of its most", tipSkill.Lv == 1 and tipSkill.Max >= 1, t
 check_eq("the skill usable", tipSkill.Usable, 1)
 check_eq("the skill point the level brought", tipSkill.Points, 1)
 check_eq("the skill cannot rise now, the point notwithstanding", tipSkill.Up, 0)
+-- The skill aimed outside the fight was told in the chat box: its description, cost and cooldown.
+local told = MainUI.SkillTold or {}
+check_eq("the aimed skill's cooldown (GetCoolDown)", told.Cools, 30)
+check("the aimed skill's cost (GetTotalCost)", type(told.Cost) == "number" and told.Cost >= 0, told.Cost)
+check_eq("the aimed skill's description (GetTipDesc)", told.Desc, "Strikes every foe, twice")
+check("the aimed skill told in the chat box", has_line(MainUI.ChatLines, ": Strikes every foe, twice. Costs "),
+  table.concat(MainUI.ChatLines or {}, "|"))
 -- The fight's end: the fallen Bandit's drop in the combat's reward record, said in the chat box.
 local gain = MainUI.FightGain or {}
 check_eq("the fight won", gain.Won, true)
@@ -219,6 +228,13 @@ check("the skill's tooltip with its cooldown", string.find(skillTip, "cooldown",
 local bagSlot = UiKit.Win("mu_bag_slot1")
 local bagTip = bagSlot and tostring(bagSlot:getTooltipText()) or ""
 check("the bag item's tooltip names it", string.find(bagTip, "[", 1, true) ~= nil, bagTip)
+local itemTip = MainUI.ItemTips and MainUI.ItemTips["Healing herb"] or {}
+check("the bag item's tooltip tells what it is and its price (GetIntro, GetSellPrice)",
+  itemTip.Intro == "Heals a little life" and itemTip.Price == 5 and string.find(bagTip, "Sells for 5", 1, true) ~= nil and
+  string.find(bagTip, "Heals a little life", 1, true) ~= nil, bagTip)
+check_eq("the bag item's icon from its template (GetImage)", UiKit.Win("mu_bag_slot1"):getProperty("ObjImage"),
+  "set:ZnvSession image:Item")
+check_eq("the bag's money beside its title (GetMoney)", MainUI.Money, list and list:GetMoney(0))
 check("game text read by the translator", (MainUI.GameTexts or 0) >= 5, MainUI.GameTexts)
 
 -- The settings: the sound switched off through its switch button, the volume one step down on
@@ -309,6 +325,13 @@ check("the mail told as new (OnMailEvent.OnNewMail)", (MainUI.MailBox and MainUI
 local mailBody = UiKit.Win("mu_mail_body")
 check("the mail's editor a multi-line editor", mailBody and mailBody:getType() == "ZnvS/MailEditor", mailBody and mailBody:getType())
 check_eq("the days signed", #(MainUI.Signed or {}), 1)
+-- The day signed told in the chat box: its weekday, the time, the camp fire's wait, the fair's day.
+local day = MainUI.Day or {}
+check("the weekday and time of the day signed (SGetWeakday, STimeToTimeStr)", day.Weekday ~= nil and
+  (day.Time or "") ~= "" and has_line(MainUI.ChatLines, "Signed in on " .. tostring(day.Weekday)), day.Time)
+check("the camp fire's wait (STimeIntrvalToStr)", day.Wait ~= nil, day.Wait)
+check("the harvest fair's day told (SChkInMonthDayRange)", type(day.Fair) == "boolean" and
+  has_line(MainUI.ChatLines, day.Fair and "the harvest fair is today" or "the harvest fair comes on 1 January"), day.Fair)
 local calendar = UiKit.Win("mu_calendar")
 calendar = calendar and tolua.cast(calendar, "ZGUI::SDate")
 check("the calendar's month", calendar and calendar:GetCurMonth() >= 1, calendar and calendar:GetCurMonth())
@@ -362,6 +385,8 @@ print("the map's marks from where the role entered: " .. table.concat(marks, " "
 
 -- The camera's speed chosen in the settings' list and handed to the application.
 check_eq("the camera speed chosen", MainUI.Sensitivity, 30)
+check("the camera speed kept in the user settings", MainUI.CameraSaved == 1 and
+  GameUI.SUIGameConfigs:GetUserConfigs():GetUInt("Camera", "Speed", 0) == 30, MainUI.CameraSaved)
 check("the camera speeds read from the UI settings through the configuration helpers",
   MainUI.CameraSpeeds and #MainUI.CameraSpeeds == 3 and MainUI.CameraSpeeds[1][1] == "Slow" and MainUI.CameraSpeeds[1][2] == 30 and
   MainUI.CameraSpeeds[3][1] == "Fast" and MainUI.CameraSpeeds[3][2] == 80, MainUI.CameraSpeeds and #MainUI.CameraSpeeds)
@@ -380,6 +405,10 @@ check_eq("the status's script heard the role's second pile", guard.Piled.Hero, 1
 check("the role's status taken off by the server before it ran out", (guard.EndedWith.Hero or 0) > 0, guard.EndedWith.Hero)
 -- The role's fatigue, told at every entry, heads the self panel's tooltip.
 check("the fatigue in the self panel", string.find(MainUI.StatusTip or '', 'Fatigue 80', 1, true) == 1, MainUI.StatusTip)
+local buff = MainUI.BuffShown or {}
+check("the fight's status in the self panel's buff slot on its timer (StartBuffTimer), its life as the server set it",
+  buff.Id ~= nil and buff.Total * 1000 == (MainUI.StatusLifeSet or 30000) and buff.Timing == 1, buff.Total)
+check_eq("the buff slot shown while the status lies on the role", visible("mu_self_buff_frame"), MainUI.Buff ~= nil)
 check_eq("the choice shown in the list's box", UiKit.EditText("mu_camera__auto_editbox__"), "Slow")
 local cameraList = UiKit.Win("mu_camera__auto_droplist__")
 check_eq("the camera list closed", cameraList and cameraList:isVisible(), false)
@@ -472,7 +501,13 @@ check_eq("the chat box let go", MainUI.ChatHeld, false)
 local tree = UiKit.Win("mu_task_tree")
 tree = tree and tolua.cast(tree, "ZGUI::STree")
 local branch = tree and tree:FindTopItemWithID(1000)
-check_eq("the task tree's map branch", branch and branch:getText():c_str(), "Meadow")
+check_eq("the task tree's branch, named by the task's series (GetTaskSeriesName)", branch and branch:getText():c_str(),
+  "Errands")
+local goal = MainUI.TaskGoalShown or {}
+check("the task's objective in the tracker (ObjDescToItemCount)", goal.Item == "Iron ore" and goal.Count == 3 and
+  goal.Desc == "Bring", goal.Item)
+check("the task's reward in the tracker (RwdDescToItem)", goal.Reward == "Healing herb" and goal.RewardCount == 2,
+  goal.Reward)
 check_eq("the task tree's rows", branch and branch:getItemCount(), #(MainUI.Tasks or {}))
 check("the held task in the task tree", tree and tree:FindFirstItemWithAnsiText("Task 1") ~= nil, tree)
 -- The target's face composed in its blend window: the face and its badge.
@@ -599,6 +634,14 @@ check("the role stopped at the glade's edge, on its ground", edge and edge >= 0 
   at and (at.x .. "," .. at.y))
 -- Arrived there, the role took the glade's glow (a body effect on its figure).
 check_eq("the glade's glow on the role", MainUI.Glowing, true)
+-- Arriving on the glade told its name and description (GetMapName, GetMapDesc) in the chat box;
+-- then the hollow, the glade entered as the instance, at its level (IsInstance, GetInstanceLv).
+local arrivals = MainUI.Arrivals or {}
+local came, hollow = arrivals[1] or {}, arrivals[2] or {}
+check("the glade's name and description on arrival", came.Name == "Glade" and
+  came.Desc == "Golden grass past the meadow's gate" and has_line(MainUI.ChatLines, "Glade: Golden grass"), came.Name)
+check("the hollow told as the glade's instance at its level", hollow.Name == "Glade" and hollow.Lv == 0 and
+  has_line(MainUI.ChatLines, "Glade (instance, level 0)"), hollow.Lv)
 
 -- The glade's hollow entered through the instance choice: the group the server opened on the
 -- glade, offered by the map's tap, its first instance chosen and let in by the rules, entered by
@@ -627,6 +670,9 @@ check("the held-back notice in the chat", has_line(MainUI.ChatLines, "The line w
 check("the voice memo recorded", VoiceMemo and VoiceMemo.Recorded ~= nil, VoiceMemo and VoiceMemo.Failed)
 check_eq("the voice memo sent", VoiceMemo and VoiceMemo.Sent, VoiceMemo and VoiceMemo.Recorded)
 check_eq("the voice memo played back", VoiceMemo and VoiceMemo.Played, VoiceMemo and VoiceMemo.Recorded)
+check("the recording shown on its bar (StartAutoProgress)", VoiceMemo and VoiceMemo.BarRuns == 1 and
+  (VoiceMemo.BarShown or 0) > 0, VoiceMemo and VoiceMemo.BarShown)
+check_eq("the bar gone once recorded", visible("mu_voice_bar"), false)
 
 -- ---- The help page (tools/sample-data/sample_help_ui.cpp): the toolkit's own widgets, opened and
 -- used by taps, then closed by the frame's close button.

@@ -216,8 +216,13 @@ std::string TabText(const STabConfigCreator& c, const std::vector<const char*>& 
 std::map<size_t, std::string> WorldCells(const std::string& table)
 {
     if (table == "MapTemplate")
-        return {{MAPT_NAME, "Meadow"}, {MAPT_RES_NAME, znvcontent::SampleWorld::kMap}, {MAPT_TYPE, "0"},
-                {MAPT_ISINSTANCE, "0"}, {MAPT_FLAGS, "0"}, {MAPT_SWAP_MUSIC, znvcontent::SampleWorld::kMusic}};
+        return {{MAPT_NAME, "Meadow"},
+                {MAPT_DESC, "Green grass round the Guide's pond"},
+                {MAPT_RES_NAME, znvcontent::SampleWorld::kMap},
+                {MAPT_TYPE, "0"},
+                {MAPT_ISINSTANCE, "0"},
+                {MAPT_FLAGS, "0"},
+                {MAPT_SWAP_MUSIC, znvcontent::SampleWorld::kMusic}};
     if (table == "NpcFigure") {
         // The figure's hurt, pick, death and revive effects are the sample world's one effect.
         const std::string ef = znvcontent::SampleWorld::kEffect;
@@ -577,6 +582,10 @@ bool WriteActivityData(const std::string& root)
         const char *name, *type, *date, *time;
     } rules[] = {{2, "Camp fire", "1", "", "00:00-23:59"}, {3, "Harvest fair", "0", "2020-1-1", "10:00-12:00"}};
     ok = EditTableCell(tasks, 1, TASKCOL_ID, "2") && ok;
+    // The Guide's task (task 1) is of series 1, the errands, which names its branch of the task
+    // tracker.
+    ok = EditTableCell(tasks, 0, TASKCOL_GROUP, "1") && ok;
+    ok = EditTableCell(root + "/settings/task/taskseries.txt", 0, 1, "Errands") && ok;
     for (const auto& r : rules) {
         ok = EditTableCell(tasks, static_cast<size_t>(r.row), TASKCOL_ID, std::to_string(r.row + 1)) && ok;
         ok = EditTableCell(tasks, static_cast<size_t>(r.row), TASKCOL_NAME, r.name) && ok;
@@ -703,6 +712,11 @@ bool WriteSessionData(const std::string& root)
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_CD), "30", 1) && ok;
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_NOTIFY_TRIGGER_FLAG), "3", 1) &&
          ok;
+    // What it does, as the interface tells it once the skill is aimed.
+    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_TIPS_DESC),
+                   "Strikes every foe, twice", 1) && ok;
+    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_TIPS_DESC_USER_ID), "0", 1) &&
+         ok;
     // Its targets are chosen by user function 201 (every foe of the fight) and the ones it strikes
     // at each hit by 202 (in the order they lie from the caster's facing).
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_TARGETSEL_FUNC), "201",
@@ -725,6 +739,14 @@ bool WriteSessionData(const std::string& root)
     // The scenario's items by the names their chat links and tooltips show.
     ok = EditTable(root + "/settings/item/medicine.txt", "#" + std::to_string(ITEMT_NAME), "Healing herb", 1) && ok;
     ok = EditTable(root + "/settings/item/material.txt", "#" + std::to_string(ITEMT_NAME), "Iron ore", 1) && ok;
+    // Their icons, what they are and what a shop gives for them, as their tooltips show.
+    for (const auto& item : std::vector<std::vector<const char*>>{{"medicine", "Heals a little life", "5"},
+                                                                  {"material", "A smith forges it", "3"}}) {
+        const std::string table = root + "/settings/item/" + item[0] + ".txt";
+        ok = EditTable(table, "#" + std::to_string(ITEMT_IMAGE), "set:ZnvSession image:Item", 1) && ok;
+        ok = EditTable(table, "#" + std::to_string(ITEMT_INTRO), item[1], 1) && ok;
+        ok = EditTable(table, "#" + std::to_string(ITEMT_SELLPRICE), item[2], 1) && ok;
+    }
     std::string ini;
     ok = ReadWhole(root + "/settings/player/playercfg.ini", &ini) && ok;
     const size_t at = ini.find("\nplayer_box_initsize=");
@@ -764,6 +786,7 @@ bool WriteSessionData(const std::string& root)
     ok = EditTable(maps, "", "", 2) && ok;
     ok = EditTableCell(maps, 1, MAPT_ID, "2") && ok;
     ok = EditTableCell(maps, 1, MAPT_NAME, "Glade") && ok;
+    ok = EditTableCell(maps, 1, MAPT_DESC, "Golden grass past the meadow's gate") && ok;
     ok = EditTableCell(maps, 1, MAPT_RES_NAME, znvcontent::SampleWorld::kGlade) && ok;
     ok = EditTableCell(maps, 1, MAPT_TYPE, "5") && ok;
     // No music there: the glade's air sounds its wind instead.
@@ -810,7 +833,8 @@ bool WriteSessionData(const std::string& root)
     for (const auto& cell : std::vector<std::pair<size_t, std::string>>{
              {STATUS_NAME, "Guard"}, {STATUS_DESC, "blows glance off"}, {STATUS_PERSIST, "30000"}, {STATUS_EVENT_MASK, "3"}, {STATUS_PRECOND, "0"},
              {STATUS_TIME_TRIGGERTIME, "0"}, {STATUS_GROUP, "1"}, {STATUS_LEVEL, "1"},
-             {STATUS_PILECOUNT, "3"}, {STATUS_REPLACE, "0"}, {STATUS_SHARE, "0"}, {STATUS_PROCESSBAR, "-1"}, {STATUS_DESTROY_EF, "0"}})
+             {STATUS_PILECOUNT, "3"}, {STATUS_REPLACE, "0"}, {STATUS_SHARE, "0"}, {STATUS_PROCESSBAR, "-1"}, {STATUS_DESTROY_EF, "0"},
+             {STATUS_ICON, "set:ZnvSession image:Light"}})
         ok = EditTableCell(statuses, 0, cell.first, cell.second) && ok;
     ok = WriteText(root, "./scripts/status/preload.lua", SSampleLua("./scripts/status/preload.lua")) && ok;
     ok = WriteText(root, "./scripts/status/statusevent/1.lua", SSampleLua("./scripts/status/statusevent/1.lua")) && ok;

@@ -407,6 +407,7 @@ const int kSwitchTouchDown = 185;
 const int kSwitchTouchUp = 186;
 const int kMoved = 1;
 const int kSelWndChanged = 166;
+const int kRollFinished = 180;
 
 // A text that taps pass through to what lies below. Its markup is made by the script
 // (UiKit.SetText), which knows the label's width in pixels: the text wraps and aligns inside it.
@@ -620,6 +621,10 @@ SScreen MainUiLayout()
     self.kids.push_back(SWin{"ZnvS/ModelView", "mu_self_hero", 0.25, 0.03, 0.30, 0.155,
                              {{"MousePassThroughEnabled", "True"}, {"AutoRotationDegree", "6"}}, {}, {}, {}});
     w.push_back(self);
+    // A status on the role beside the panel, its icon under the time it has left; shown while the
+    // role has one.
+    w.push_back(Slot("mu_self_buff", 0.315, 0.02, 0.35, 0.085, "3", "set:ZnvSession image:Light", ""));
+    w.back().props.push_back({"Visible", "False"});
     SWin target = Solid("ZnvS/Target", "mu_target", 0.6, 0.02, 0.8, 0.21);
     target.kids.push_back(Label("mu_target_name", 0.61, 0.03, 0.74, 0.09, "", 16));
     // The target's menu under its life, outside a fight: an invitation into the role's team.
@@ -673,6 +678,10 @@ SScreen MainUiLayout()
     // The voice memo: a tap records, a tap stops and sends it; sent, the button plays it back.
     w.push_back(Button("mu_voice", 0.34, 0.87, 0.397, 0.96, "Mic", "VoiceMemo.OnTap", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 13;
+    // Under it, the recording's second running along a bar while the microphone listens.
+    SWin voiceBar = LifeBar("mu_voice_bar", 0.343, 0.962, 0.394, 0.982);
+    voiceBar.props = {{"MousePassThroughEnabled", "True"}, {"CurrentProgress", "0"}, {"Visible", "False"}};
+    w.push_back(voiceBar);
     for (int i = 1; i <= 4; ++i) {
         const double l = 0.4 + 0.065 * (i - 1);
         w.push_back(Slot("mu_skill" + std::to_string(i), l, 0.85, l + 0.055, 0.95, "5", "set:ZnvSession image:Skill",
@@ -829,7 +838,10 @@ SScreen MainUiLayout()
     w.push_back(bag);
     // A character's dialogue with its two answers, left of the player.
     SWin dialog = Solid("ZnvS/Panel", "mu_dialog", 0.01, 0.18, 0.4, 0.56);
+    // The character's words come a letter at a time, quickly.
     dialog.kids.push_back(Label("mu_dialog_text", 0.02, 0.19, 0.31, 0.41, "", 12));
+    dialog.kids.back().props.push_back({"RollInterval", "0.02"});
+    dialog.kids.back().events.push_back({kRollFinished, "MainUI.OnDialogRolled"});
     // The speaker of a cut-scene's dialogue, at the text's right.
     dialog.kids.push_back(SWin{"ZnvS/ModelView", "mu_dialog_figure", 0.32, 0.19, 0.39, 0.41,
                                {{"MousePassThroughEnabled", "True"}}, {}, {}, {}});

@@ -1628,6 +1628,65 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheHollowsOfferLetsTheMapWalkBackUnti
     znvtest::LuaCheckCases(L, {{"back on the glade the tap offers the hollow again", offers, "2,1,false", nullptr}});
 }
 
+// The interface tells what the logic holds, as the sample's tables give it: the bag's item by its
+// template's icon, description and price, the bag's money as the server changes it, the skill's
+// cooldown, cost and description, the task's objective, reward and series, and the glade's name
+// and description once the role arrives there and again in its hollow, with the instance's level
+// (entering the game tells none).
+TEST_F(ScenarioClientWithInterface, TheInterfaceTellsItemsMoneySkillTaskAndMapFromTheirTables)
+{
+    AnswerTravelAndInstances();
+    SFakeItem herb;
+    herb.m_Id = 5001;
+    herb.m_Genre = 1;
+    herb.m_Detail = 1;
+    herb.m_Level = 1;
+    herb.m_Count = 3;
+    m_World.PutItem(herb);
+    m_World.AddTask(1);
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    TapWindow("mu_bag_button");
+    // The first skill slot outside a fight aims its skill.
+    TapWindow("mu_skill1");
+    ASSERT_TRUE(m_Server.SendRecord(SFakeMoney(700, 0, 0)));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Money == 700)"); })) << m_Log.GetString();
+    // The tracker as the dialogue's close leaves it.
+    ASSERT_TRUE(SSDo("MainUI.RefreshTasks()")) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    // On the glade the map's tap offers the hollow, and Accept enters it.
+    TapWindow("mu_map_path");
+    TapWindow("mu_dialog_yes");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Arrivals[2])"); })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the bag's money beside its title", "return MainUI.Money, MainUI.BagTitle", "700,Bag  700", nullptr},
+        {"the item's icon from its template", "return UiKit.Win('mu_bag_slot1'):getProperty('ObjImage')",
+         "set:ZnvSession image:Item", nullptr},
+        {"the item's tooltip: what it is and its price",
+         "local t = tostring(UiKit.Win('mu_bag_slot1'):getTooltipText()) "
+         "return t:find('Heals a little life', 1, true) ~= nil, t:find('Sells for 5', 1, true) ~= nil",
+         "true,true", nullptr},
+        {"the aimed skill's cooldown and description", "return MainUI.SkillTold.Cools, MainUI.SkillTold.Desc",
+         "30,Strikes every foe, twice", nullptr},
+        {"told in the chat box", "local t = MainUI.SkillTold for _, l in ipairs(MainUI.ChatLines) do "
+                                 "if l == t.Name .. ': Strikes every foe, twice. Costs ' .. t.Cost .. ', cools 30 s.' "
+                                 "then return true end end return false",
+         "true", nullptr},
+        {"the task's objective and reward", "return MainUI.TaskGoalShown.Text",
+         "Bring Iron ore x3\nGain Healing herb x2", nullptr},
+        {"the task's series names its branch", "return MainUI.TaskTree():FindTopItemWithID(1000):getText():c_str()",
+         "Errands", nullptr},
+        {"the glade's arrival told, the entry not", "local a = MainUI.Arrivals return a[1].Name, a[1].Desc, a[1].Instance",
+         "Glade,Golden grass past the meadow's gate,0", nullptr},
+        {"then the hollow at its level, once", "local a = MainUI.Arrivals return #a, a[2].Name, a[2].Lv", "2,Glade,0", nullptr},
+        {"in the chat box", "for _, l in ipairs(MainUI.ChatLines) do if l == \"Glade: Golden grass past the meadow's gate\" "
+                            "then return true end end return false",
+         "true", nullptr},
+    });
+}
+
 // The session's calendar activities read through the task module: the camp fire's daily start at
 // 18:30 from the activity table, the harvest fair's day long past; the camp fire's window covers
 // the day up to its last minute.

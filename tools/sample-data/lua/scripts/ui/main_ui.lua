@@ -37,12 +37,45 @@ function MainUI.RefreshStatuses(goneId)
   MainUI.StatusTip = table.concat(parts, ', ')
   w:setAnsiTooltipText(MainUI.StatusTip)
 end
-UiKit.On('OnStatusEvent', 'SelfAdd', function(status) MainUI.RefreshStatuses() end)
-UiKit.On('OnStatusEvent', 'SelfRmv', function(status) MainUI.RefreshStatuses(status:GetID()) end)
--- The server may lengthen a status or set its piles: the tooltip follows.
+-- A status laid on the role shows in the self panel's buff slot, its icon darkening as its time
+-- runs out; it goes with the status.
+function MainUI.BuffSlot()
+  local w = UiKit.Win('mu_self_buff')
+  return w and tolua.cast(w, 'ZGUI::SGameObject')
+end
+function MainUI.ShowBuff(status)
+  local slot = MainUI.BuffSlot()
+  if not slot then return end
+  if not status then
+    MainUI.Buff = nil
+    UiKit.Show('mu_self_buff_frame', false)
+    return
+  end
+  local icon = status:GetIcon() or ''
+  if icon ~= '' then slot:SetObjImage(icon) end
+  slot:SetObjID(status:GetID())
+  local total = status:GetPersist() / 1000
+  slot:StartBuffTimer(total)
+  slot:SetPassTime(math.min(total, status:GetLife() / 1000))
+  slot:setAnsiTooltipText(status:GetName() .. ': ' .. (status:GetDesc() or ''))
+  MainUI.Buff = { Id = status:GetID(), Total = total, Timing = slot:IsCoolingDown() }
+  MainUI.BuffShown = MainUI.Buff
+  UiKit.Show('mu_self_buff_frame', true)
+end
+UiKit.On('OnStatusEvent', 'SelfAdd', function(status)
+  MainUI.RefreshStatuses()
+  MainUI.ShowBuff(status)
+end)
+UiKit.On('OnStatusEvent', 'SelfRmv', function(status)
+  MainUI.RefreshStatuses(status:GetID())
+  if MainUI.Buff and MainUI.Buff.Id == status:GetID() then MainUI.ShowBuff(nil) end
+end)
+-- The server may lengthen a status or set its piles: the tooltip follows, and the buff slot's
+-- timer runs for the status's new life.
 UiKit.On('OnStatusEvent', 'SelfPersistChg', function(status)
   MainUI.StatusLifeSet = status:GetPersist()
   MainUI.RefreshStatuses()
+  if MainUI.Buff and MainUI.Buff.Id == status:GetID() then MainUI.ShowBuff(status) end
 end)
 UiKit.On('OnStatusEvent', 'SelfPileChg', function(status) MainUI.RefreshStatuses() end)
 UiKit.On('OnPlayerEvent', 'FatigueChged', function(fatigue) MainUI.RefreshStatuses() end)
@@ -77,6 +110,10 @@ function MainUI.Show()
   MainUI.NoteWalk()
   MainUI.RefreshSkillTips()
   MainUI.ShowHero()
+  MainUI.RestoreCameraSpeed()
+  -- The map the role entered the game on is where it is, not where it arrived.
+  local map = SGetMapSet and SGetMapSet():GetClientMap()
+  if map and not MainUI.MapAt then MainUI.MapAt = map:GetTemplateID() end
 end
 -- The hero's figure in the self panel: a figure of the engine's dressed as the player, made
 -- anew on each map the player enters (the map's scene holds it), turning in the model view.
@@ -406,6 +443,18 @@ function MainUI.SkillStanding(id)
   return ' Lv ' .. t.Lv .. '/' .. t.Max .. (t.Up == 1 and '+' or '') .. (t.Usable == 1 and '' or ' locked') .. ' ' ..
     t.Points .. ' pts'
 end
+-- A skill aimed outside a fight is told in the chat box: what it does, what it costs and how long
+-- it cools after a cast.
+function MainUI.TellSkill(id)
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local skill = me and me:GetNpc() and me:GetNpc():GetSkillList():FindSkill(id)
+  if not skill then return end
+  local t = { Id = id, Name = skill:GetName(), Desc = skill:GetTipDesc() or '', Cost = skill:GetTotalCost(),
+              Cools = skill:GetCoolDown() / 1000 }
+  MainUI.SkillTold = t
+  MainUI.AddChat(t.Name .. ': ' .. (t.Desc ~= '' and (t.Desc .. '. ') or '') .. 'Costs ' .. t.Cost .. ', cools ' .. t.Cools ..
+    ' s.')
+end
 -- The skill slots hold the skills the role placed in its first row of using slots; an empty one
 -- the role's normal skill.
 function MainUI.RefreshSkillIds()
@@ -473,7 +522,7 @@ function MainUI.OnSkillDrop(args)
   slot:SetParticular(item:GetParticular())
   slot:SetLevel(item:GetLevel())
   slot:SetCount(item:GetItemCount())
-  slot:SetObjImage('set:ZnvSession image:Item')
+  slot:SetObjImage(MainUI.ItemImage(item))
   slot:setAnsiTooltipText(MainUI.GameText(MainUI.ItemLink(item) .. ' x' .. item:GetItemCount()))
   MainUI.Quick[i] = cell
   MainUI.Dropped = (MainUI.Dropped or 0) + 1
@@ -491,11 +540,21 @@ function MainUI.OnBagDrop(args)
   MainUI.BagMove = { From = from, To = to }
   p:GetItemList():ReqMoveItem(1, from - 1, 1, to - 1)
 end
--- An item's tooltip: its icon, its name in its quality's colour and how many there are.
+-- An item's icon as its template names it.
+function MainUI.ItemImage(item)
+  local image = item:GetImage() or ''
+  return image ~= '' and image or 'set:ZnvSession image:Item'
+end
+-- An item's tooltip: its icon, its name in its quality's colour and how many there are; under
+-- them what it is and what a shop gives for it.
 function MainUI.ItemTip(item)
-  local text = MainUI.GameText(MainUI.ItemLink(item) .. ' x' .. item:GetItemCount())
+  local intro, price = item:GetIntro() or '', item:GetSellPrice()
+  MainUI.ItemTips = MainUI.ItemTips or {}
+  MainUI.ItemTips[item:GetName()] = { Intro = intro, Price = price, Image = item:GetImage() }
+  local text = MainUI.GameText(MainUI.ItemLink(item) .. ' x' .. item:GetItemCount() ..
+    (intro ~= '' and ('\n' .. intro) or '') .. (price > 0 and ('\nSells for ' .. price) or ''))
   return (string.gsub(text, '<Seg tha=left fs=13>',
-    '<Seg tha=left fs=13><P t=pic pw=20 ph=20>set:ZnvSession image:Item</P><E t=text> </E>', 1))
+    '<Seg tha=left fs=13><P t=pic pw=20 ph=20>' .. MainUI.ItemImage(item) .. '</P><E t=text> </E>', 1))
 end
 -- The bag's first eight cells (place 1): an item shows the sample item icon.
 MainUI.BagItems = 0
@@ -510,7 +569,7 @@ function MainUI.RefreshBag()
     local tip = ''
     if slot and item then
       n = n + 1
-      slot:setProperty('ObjImage', 'set:ZnvSession image:Item')
+      slot:setProperty('ObjImage', MainUI.ItemImage(item))
       -- An item (a cleared cell shows none), its count in the cell's lower right corner, the
       -- cell's size as its page gives it.
       slot:SetObjType(2)
@@ -531,12 +590,23 @@ function MainUI.RefreshBag()
     end
   end
   MainUI.BagItems = n
+  MainUI.RefreshMoney()
   local button = MainUI.BagButton()
   if button and n > had and not MainUI.BagOpen then
     button:StartFlash()
     MainUI.BagFlashes = (MainUI.BagFlashes or 0) + 1
   end
 end
+-- The bag's money beside its title.
+function MainUI.RefreshMoney()
+  local p = SGetLocalPlayer and SGetLocalPlayer()
+  local list = p and p:GetItemList()
+  if not list then return end
+  MainUI.Money = list:GetMoney(0)
+  MainUI.BagTitle = 'Bag  ' .. MainUI.Money
+  UiKit.SetText('mu_bag_title', MainUI.BagTitle, 16, 'E0B030')
+end
+UiKit.On('OnItemEvent', 'MoneyChged', function(place) if place == 1 then MainUI.RefreshMoney() end end)
 function MainUI.BagButton()
   local w = UiKit.Win('mu_bag_button')
   return w and tolua.cast(w, 'ZGUI::SPushButton')
@@ -622,8 +692,18 @@ function MainUI.ShowDialog(id, text)
   local shown = greeting ~= '' and (greeting .. '\n' .. MainUI.Dialog.Text) or MainUI.Dialog.Text
   UiKit.SetText('mu_dialog_text', shown, 12)
   UiKit.Show('mu_dialog', true)
+  MainUI.RollDialog()
   MainUI.DialogFigure(nil)
 end
+-- The dialogue's words roll in a letter at a time.
+function MainUI.RollDialog()
+  local w = UiKit.Win('mu_dialog_text')
+  local label = w and tolua.cast(w, 'ZGUI::SLable')
+  if not label then return end
+  label:RollText()
+  MainUI.DialogRolls = (MainUI.DialogRolls or 0) + 1
+end
+function MainUI.OnDialogRolled() MainUI.DialogRolled = (MainUI.DialogRolled or 0) + 1 end
 -- The speaker's figure beside a cut-scene dialogue's line: a figure of the engine's dressed as the
 -- character's template, or as the role for its own lines; other dialogues show none.
 function MainUI.DialogFigure(npc)
@@ -663,7 +743,35 @@ UiKit.On('OnInstanceEvent', 'InstanceChoiceOpen', function(group)
   UiKit.Show('mu_dialog', true)
 end)
 -- An offer put aside comes again once the role arrives on a map anew.
-UiKit.On('OnMapEvent', 'SwitchMap', function() MainUI.Instance.Later = nil end)
+UiKit.On('OnMapEvent', 'SwitchMap', function()
+  MainUI.Instance.Later = nil
+  MainUI.ArriveOnMap()
+end)
+-- A role that came to another map, or into an instance, is told where it is in the chat box: the
+-- map's name and description, and in an instance its level. Entering the game (again) tells nothing.
+function MainUI.ArriveOnMap()
+  local map = SGetMapSet():GetClientMap()
+  if not map then return end
+  local id = map:GetTemplateID()
+  local came = MainUI.MapAt ~= nil and (MainUI.MapAt ~= id or map:IsInstance() == 1)
+  MainUI.MapAt = id
+  if came then MainUI.TellArrival(map:IsInstance() == 1) end
+end
+function MainUI.TellArrival(instance)
+  local maps = SGetMapSet()
+  local map = maps:GetClientMap()
+  if not map then return end
+  local id = map:GetTemplateID()
+  local seen = { Name = maps:GetMapName(id), Desc = maps:GetMapDesc(id), Instance = map:IsInstance(),
+                 Lv = map:GetInstanceLv() }
+  MainUI.Arrivals = MainUI.Arrivals or {}
+  MainUI.Arrivals[#MainUI.Arrivals + 1] = seen
+  local line = seen.Name .. ': ' .. seen.Desc
+  if instance then
+    line = seen.Name .. ' (instance, level ' .. seen.Lv .. '): ' .. seen.Desc
+  end
+  MainUI.AddChat(line)
+end
 UiKit.On('OnInstanceEvent', 'InstanceSel', function(index) MainUI.Instance.Sel = index end)
 UiKit.On('OnInstanceEvent', 'InstanceChoiceClose', function()
   MainUI.Instance.Closed = MainUI.Instance.Closed + 1
@@ -677,6 +785,7 @@ function MainUI.OnInstanceEnter(group)
   MainUI.Instance.Code = chooser:CanEnter(group, idx, lv)
   if MainUI.Instance.Code == 0 then
     MainUI.Instance.Asked = group
+    MainUI.Instance.Coming = true
     chooser:ReqEnterInstance(group, idx, lv)
   else
     MainUI.AddChat('The way into the instance is closed')
@@ -687,6 +796,11 @@ end
 G_MapMgr = G_MapMgr or {}
 function G_MapMgr:ProcessSync(map, level)
   MainUI.Instance.Synced = { Map = map, Level = level }
+  -- The level's record follows the role into the instance it asked for.
+  if MainUI.Instance.Coming then
+    MainUI.Instance.Coming = nil
+    MainUI.TellArrival(true)
+  end
   MainUI.Instance.Entered = SGetLocalPlayer():GetInstanceChoicer():HasEntered(map, level) == 1
 end
 function MainUI.OnDialogYes()
@@ -722,8 +836,24 @@ function MainUI.RefreshTasks()
   MainUI.Tasks = ids
   MainUI.FillTaskTree(ids)
   local first = ids[1]
-  local text = first and MainUI.TaskTexts and MainUI.TaskTexts[first] or ''
+  local goal = first and MainUI.TaskGoal(first)
+  local text = goal and goal.Text or first and MainUI.TaskTexts and MainUI.TaskTexts[first] or ''
   UiKit.SetText('mu_task_text2', text, 11)
+end
+-- What a task asks and gives, in the task module's descriptions: the items to bring (template,
+-- count, what to do) and the reward's items (template and count).
+MainUI.TaskDescs = { [1] = { Obj = '2,1,0,1/3/Bring/1', Rwd = '1,1,0,1,2' } }
+function MainUI.TaskGoal(id)
+  local d, tasks = MainUI.TaskDescs[id], SGetTaskMgr()
+  if not d or not tasks then return nil end
+  local obj = tasks:ObjDescToItemCount(d.Obj)
+  local goal = { Desc = obj.Desc, Count = obj.Count, Item = obj.Item and obj.Item:GetName() or '' }
+  local rwd = tasks:RwdDescToItem(d.Rwd)
+  goal.Reward = rwd and rwd:GetName() or ''
+  goal.RewardCount = rwd and rwd:GetItemCount() or 0
+  goal.Text = goal.Desc .. ' ' .. goal.Item .. ' x' .. goal.Count .. '\nGain ' .. goal.Reward .. ' x' .. goal.RewardCount
+  MainUI.TaskGoalShown = goal
+  return goal
 end
 -- The task tree: the map's branch, open, with a row for each task held.
 function MainUI.TaskTree()
@@ -734,7 +864,9 @@ function MainUI.FillTaskTree(ids)
   local tree = MainUI.TaskTree()
   if not tree then return end
   tree:resetList()
-  local map = ZGUI.CreateSTreeItem(#ids > 0 and 'Meadow' or 'No task', 1000)
+  -- The branch is named by the first task's series (its group in the task table).
+  local series = #ids > 0 and SGetTaskMgr():GetTaskSeriesName(SGetCfgAsTab('task'):GetInt(ids[1] - 1, 18)) or ''
+  local map = ZGUI.CreateSTreeItem(#ids == 0 and 'No task' or series ~= '' and series or 'Tasks', 1000)
   map:setTextColours(0xFFE0B030)
   map:SetFontSize(13)
   map:Open()
@@ -989,7 +1121,24 @@ UiKit.On('OnPlayerEvent', 'OnSignupSuc', function()
     if math.floor(t / 86400) == math.floor(now / 86400) then return end
   end
   MainUI.SignedIn(now)
+  MainUI.AddChat(MainUI.DayLine(now))
 end)
+-- The day signed, told in the chat box: the weekday and time, how long until the camp fire
+-- burns (its daily start from the activity table), and whether it is the harvest fair's day
+-- (1 January, every year).
+MainUI.Weekdays = { [0] = 'Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday' }
+function MainUI.DayLine(now)
+  local tasks = SGetTaskMgr()
+  local start = tasks:GetActivityStartTime(1)
+  local at = STaskTimeObj:GetHourByTimeStamp(start) * 3600 + STaskTimeObj:GetMinuteByTimeStamp(start) * 60
+  local wait = (at - tasks:GetCurDayHour() * 3600 - tasks:GetCurMinitue() * 60) % 86400
+  local day = { Weekday = MainUI.Weekdays[SGetWeakday()], Time = STimeToTimeStr(now),
+                Wait = STimeIntrvalToStr(wait), Fair = SChkInMonthDayRange(1, 1, 1, 1) }
+  MainUI.Day = day
+  return 'Signed in on ' .. (day.Weekday or '') .. ', ' .. day.Time .. '. The camp fire ' ..
+    (day.Wait ~= '' and ('burns in ' .. day.Wait) or 'burns now') ..
+    (day.Fair and '; the harvest fair is today.' or '; the harvest fair comes on 1 January.')
+end
 function MainUI.RefreshGoal()
   local me = SGetLocalPlayer and SGetLocalPlayer()
   local taken = me and me:GetReward():ChkHasRcvedTargetReward(1) == 1
@@ -1028,9 +1177,28 @@ function MainUI.CameraCombo()
   local w = UiKit.Win('mu_camera')
   return w and tolua.cast(w, 'ZGUI::SComboBox')
 end
+-- The camera speed is the player's own choice: kept in the user's settings file, so that the next
+-- start turns the camera as the last one did.
+function MainUI.UserConfigs()
+  local cfg = GameUI.SUIGameConfigs:GetUserConfigs()
+  -- Read once: a load that found no file would empty what was set since.
+  if not MainUI.UserConfigsRead then
+    cfg:Load('interface')
+    MainUI.UserConfigsRead = true
+  end
+  return cfg
+end
+function MainUI.RestoreCameraSpeed()
+  if MainUI.Sensitivity then return end
+  local saved = MainUI.UserConfigs():GetUInt('Camera', 'Speed', 0)
+  if saved == 0 then return end
+  MainUI.Sensitivity = saved
+  GameUI.SUIAppController:Instance():SetMouseSensitivity(saved)
+end
 function MainUI.SetUpCamera()
   local combo = MainUI.CameraCombo()
   if not combo or combo:getItemCount() > 0 then return end
+  MainUI.RestoreCameraSpeed()
   MainUI.LoadCameraSpeeds()
   for _, s in ipairs(MainUI.CameraSpeeds or {}) do combo:addItem(ZGUI.CreateComboBoxItem(s[1], s[2], nil)) end
   combo:SetItemSelectStateByID(MainUI.Sensitivity or 50, true)
@@ -1053,6 +1221,10 @@ function MainUI.OnCameraChosen()
   if not item then return end
   MainUI.Sensitivity = id
   GameUI.SUIAppController:Instance():SetMouseSensitivity(id)
+  local cfg = MainUI.UserConfigs()
+  cfg:SetUInt('Camera', 'Speed', id)
+  MainUI.CameraSaved = cfg:Save()
+  GameUI.GetUiLogger():WriteLog('camera speed ' .. id .. ' kept in the user settings')
 end
 function MainUI.HideLogo() UiKit.Show('slogo_root', false) end
 function MainUI.NotifyDeviceLost() end
@@ -1244,6 +1416,7 @@ function MainUI.CastSkill(i)
   -- Outside a fight the slot aims its skill: the next tap on the world casts it there.
   if not combat or combat:IsNull() ~= 0 then
     if Ctrl and Ctrl.AimSkill then Ctrl.AimSkill(MainUI.SkillIds[i]) end
+    MainUI.TellSkill(MainUI.SkillIds[i])
     return
   end
   local unit = combat:RestartIter(combat:GetSelfSide())

@@ -3,6 +3,21 @@
 -- back from the service.
 VoiceMemo = { State = 'idle', Kind = 2 }
 function VoiceMemo.Show(text) UiKit.SetText('mu_voice_text', text, 13, 'FFFFFF', 'center') end
+-- The bar under the button runs through a second while the microphone listens, and goes once the
+-- recording is over.
+function VoiceMemo.Bar(on)
+  local w = UiKit.Win('mu_voice_bar')
+  local bar = w and tolua.cast(w, 'ZGUI::SProgressBar')
+  if not bar then return end
+  if not on then
+    VoiceMemo.BarShown = bar:getProgress()
+    bar:setVisible(false)
+    return
+  end
+  bar:setVisible(true)
+  bar:StartAutoProgress(0, 1, 1)
+  VoiceMemo.BarRuns = (VoiceMemo.BarRuns or 0) + 1
+end
 function VoiceMemo.OnTap()
   local app = GameUI.SUIAppController:Instance()
   if VoiceMemo.State == 'idle' then
@@ -14,10 +29,12 @@ function VoiceMemo.OnTap()
     end
     VoiceMemo.State = 'recording'
     VoiceMemo.Show('Stop')
+    VoiceMemo.Bar(true)
     app:StartRecord(VoiceMemo.Kind)
   elseif VoiceMemo.State == 'recording' then
     VoiceMemo.State = 'sending'
     VoiceMemo.Show('...')
+    VoiceMemo.Bar(false)
     app:StopRecord()
   elseif VoiceMemo.State == 'sent' then
     VoiceMemo.State = 'playing'
