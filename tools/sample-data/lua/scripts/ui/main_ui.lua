@@ -1367,10 +1367,11 @@ function MainUI.ShowFightLine()
   if not foe then return end
   local left, cast = combat:GetLeftRound(), foe:CurCastSkillID()
   local skill = cast ~= 0 and SkillMgr:GetDescSkill(cast)
-  local doing = skill and ('casts ' .. skill:GetName()) or ('priority ' .. foe:GetPriority())
-  MainUI.FightLine = { Left = left, Cast = cast, Text = left .. ' rounds left, ' .. doing }
+  -- Short enough for the frame's one line.
+  local doing = skill and skill:GetName() or ('turn ' .. foe:GetPriority())
+  MainUI.FightLine = { Left = left, Cast = cast, Text = left .. ' left, ' .. doing }
   if cast ~= 0 then MainUI.FoeCast = cast end
-  UiKit.SetText('mu_target_round', MainUI.FightLine.Text, 13)
+  UiKit.SetText('mu_target_round', MainUI.FightLine.Text, 12)
   UiKit.Show('mu_target_round', true)
 end
 UiKit.On('OnCombatEvent', 'OnEndRound', function(left)
