@@ -51,8 +51,8 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     ASSERT_NE(pond, nullptr);
 
     // A skeleton map that never finished loading drew 2; the whole meadow (with its brazier, its
-    // effects and the stone beam) draws 37 (the stone right of the path one of its own, under its
-    // tint), 14 of them for the torch, the Guide's circle and its
+    // effects and the stone beam) draws 39 (the stone right of the path one of its own, under its
+    // tint, and the polished and the rough stone one each), 14 of them for the torch, the Guide's circle and its
     // rune on the ground, the flock and the sky's cloud band, sun and glints, 4 for the tree's
     // trunk, its leaves and its roses and the terrain's flowers. The stone beam's beam
     // and pebbles draw one each; the sparkle's three emitters (motes, trails and the embers'
@@ -63,15 +63,15 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
         EXPECT_TRUE(drawn == withSparks || drawn + 1 == withSparks)
             << drawn << " draws, want " << withSparks << " (or one less)\n" << world.Log().GetString();
     };
-    expectDraws(37);
+    expectDraws(39);
     SSceneNode* beam = map->FindNode(SampleWorld::kBeam);
     ASSERT_NE(beam, nullptr);
     beam->SetVisible(false);
-    expectDraws(35);
+    expectDraws(37);
     sparkle->SetVisible(false);
-    expectDraws(32);
+    expectDraws(34);
     pond->SetVisible(false);
-    expectDraws(31);
+    expectDraws(33);
 
     // The map-load benchmark's larger meadow, written by the content writer into the same folder:
     // 16 times the terrain's tiles (cells a quarter as wide, so the grid is cut into blocks) and
@@ -106,8 +106,8 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     EXPECT_EQ(terrain->m_GridSize, 257u);
     EXPECT_EQ(terrain->m_Tiles.size(), 256u);
     EXPECT_EQ(stones, 80u);
-    // The first ring's plain stone and its tinted one, then each copy's own four.
-    EXPECT_EQ(meshes.size(), 2u + 15 * 4);
+    // The first ring's plain, tinted, polished and rough stones, then each copy's own four.
+    EXPECT_EQ(meshes.size(), 4u + 15 * 4);
     EXPECT_NE(map->FindNode(SampleWorld::kEffect), nullptr);
     // Once what the map asked for is in, its ground draws, at least once for each of its four
     // blocks of vertices. The brazier's sparks, born at random, are hidden so that they cannot add
@@ -122,7 +122,7 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     for (SStaticMesh* mesh : stoneMeshes)
         for (SMaterial* m : mesh->m_Materials)
             if (m) textures.insert(m->GetName());
-    EXPECT_EQ(textures.size(), 2u + 15 * 3);
+    EXPECT_EQ(textures.size(), 4u + 15 * 3);
     // Each copy's stones are lit from an atlas of their own in the map's light map.
     EXPECT_EQ(atlases.size(), 16u);
     EXPECT_NE(map->GetLightMap(15), nullptr);
