@@ -41,6 +41,18 @@ protected:
         m_pMgr->ExecuteScriptString("TestValue = (" + expr + ") or 0\n");
         return Global("TestValue");
     }
+    // The sample's texts as it sets them, in the script's "Texts" by window name; "Texts.notice" is
+    // the last one set on a screen's notice line.
+    void KeepTexts()
+    {
+        m_pMgr->ExecuteScriptString("Texts = {}\n"
+                                    "local set = UiKit.SetText\n"
+                                    "function UiKit.SetText(name, text, ...)\n"
+                                    "  Texts[name] = text\n"
+                                    "  if name:match('_notice$') then Texts.notice = text end\n"
+                                    "  return set(name, text, ...)\n"
+                                    "end\n");
+    }
     // A Lua expression's text ("?" when it gives none).
     std::string TextOf(const std::string& expr)
     {
@@ -550,12 +562,8 @@ TEST_F(SessionInterfaceGlTest, TheAccountIsTheNameTypedWithoutTheSpacesAroundIt)
     m_pMgr->ExecuteScriptString("UiKit.Show('mu_root', false)\nLoginScreen.Show(true)\n"
                                 "LoginMgr = { GetSvrInfo = function(self, i)\n"
                                 "    return { ServerName = 'Local world', ServerIP = '127.0.0.1', ServerPort = 1 } end,\n"
-                                "  StartLogin = function(self, ip, port, account) Logins[#Logins + 1] = account end }\n"
-                                "local set = UiKit.SetText\n"
-                                "function UiKit.SetText(name, text, ...)\n"
-                                "  if name == 'ls_notice' then Notice = text end\n"
-                                "  return set(name, text, ...)\n"
-                                "end\n");
+                                "  StartLogin = function(self, ip, port, account) Logins[#Logins + 1] = account end }\n");
+    KeepTexts();
     ZGUI::Window* field = Win("ls_account");
     ZGUI::Window* enter = Win("ls_enter");
     ASSERT_TRUE(field && enter);
@@ -574,7 +582,7 @@ TEST_F(SessionInterfaceGlTest, TheAccountIsTheNameTypedWithoutTheSpacesAroundIt)
         m_pMgr->ExecuteScriptString("Logins = {}\nUiKit.ClearEdit('ls_account')\n");
         TypeInto(field, c.typed);
         Tap(enter);
-        EXPECT_EQ(TextOf("tostring(Logins[1]) .. '|' .. tostring(Notice)"), std::string(c.login) + "|" + c.notice) << "typed '" << c.typed << "'" << Logs();
+        EXPECT_EQ(TextOf("tostring(Logins[1]) .. '|' .. tostring(Texts.notice)"), std::string(c.login) + "|" + c.notice) << "typed '" << c.typed << "'" << Logs();
     }
 }
 
@@ -592,22 +600,18 @@ TEST_F(SessionInterfaceGlTest, ANewRoleIsAskedForWithACallingAndAName)
                                 "  GetProfNickName = function(self, k) return 'Calling' .. k end,\n"
                                 "  ShowNewRole = function(self, k) Chosen = k OnLoginEvent.OnNewRoleSel(k) end,\n"
                                 "  CreateRole = function(self, name) Made[#Made + 1] = name end }\n"
-                                "OnLoginEvent.OnCreateRoleShow()\n"
-                                "local set = UiKit.SetText\n"
-                                "function UiKit.SetText(name, text, ...)\n"
-                                "  if name == 'rs_notice' then Notice = text end\n"
-                                "  return set(name, text, ...)\n"
-                                "end\n");
+                                "OnLoginEvent.OnCreateRoleShow()\n");
+    KeepTexts();
     ZGUI::Window* field = Win("rs_create_name");
     ZGUI::Window* create = Win("rs_create_ok");
     ZGUI::Window* second = Win("rs_prof2");
     ASSERT_TRUE(field && create && second) << Logs();
     ASSERT_TRUE(field->isVisible() && second->isVisible()) << Logs();
     auto made = [&](const std::string& typed) {
-        m_pMgr->ExecuteScriptString("Made = {}\nNotice = nil\nUiKit.ClearEdit('rs_create_name')\n");
+        m_pMgr->ExecuteScriptString("Made = {}\nTexts.notice = nil\nUiKit.ClearEdit('rs_create_name')\n");
         TypeInto(field, typed);
         Tap(create);
-        return TextOf("tostring(Made[1]) .. '|' .. tostring(Notice)");
+        return TextOf("tostring(Made[1]) .. '|' .. tostring(Texts.notice)");
     };
     EXPECT_EQ(made("Cara"), "nil|Choose a calling first") << Logs();
     Tap(second);
@@ -633,12 +637,8 @@ TEST_F(SessionInterfaceGlTest, ARandomNameIsABeginningAndAnEndingOfTheNameTables
                                 "  GetNewroleTbWordCnt = function(self, t) return Words[t] and #Words[t] or 0 end,\n"
                                 "  GetNewroleName = function(self, t, n) return Words[t] and Words[t][n] or '' end,\n"
                                 "  CreateRole = function(self, name) Made[#Made + 1] = name end }\n"
-                                "OnLoginEvent.OnCreateRoleShow()\n"
-                                "local set = UiKit.SetText\n"
-                                "function UiKit.SetText(name, text, ...)\n"
-                                "  if name == 'rs_notice' then Notice = text end\n"
-                                "  return set(name, text, ...)\n"
-                                "end\n");
+                                "OnLoginEvent.OnCreateRoleShow()\n");
+    KeepTexts();
     ZGUI::Window* field = Win("rs_create_name");
     ZGUI::Window* random = Win("rs_create_random");
     ZGUI::Window* create = Win("rs_create_ok");
@@ -655,7 +655,7 @@ TEST_F(SessionInterfaceGlTest, ARandomNameIsABeginningAndAnEndingOfTheNameTables
     m_pMgr->ExecuteScriptString("Words = {}\nUiKit.ClearEdit('rs_create_name')\n");
     TypeInto(field, "Cara");
     Tap(random);
-    EXPECT_EQ(TextOf("UiKit.EditText('rs_create_name') .. '|' .. tostring(Notice)"), "Cara|No names to draw from");
+    EXPECT_EQ(TextOf("UiKit.EditText('rs_create_name') .. '|' .. tostring(Texts.notice)"), "Cara|No names to draw from");
 }
 
 // A role's deletion on the role screen: "Delete" opens the question for the chosen role, which is
@@ -669,13 +669,8 @@ TEST_F(SessionInterfaceGlTest, ARoleIsDeletedWithTheAccountsPassword)
                                 "Deleted = {}\n"
                                 "LoginMgr = { GetTotalRoleCnt = function() return 1 end,\n"
                                 "  DelRole = function(self, name, pw) Deleted[#Deleted + 1] = name .. '|' .. pw end }\n"
-                                "OnLoginEvent.OnSelectRoleShow()\n"
-                                "local set = UiKit.SetText\n"
-                                "function UiKit.SetText(name, text, ...)\n"
-                                "  if name == 'rs_notice' then Notice = text end\n"
-                                "  if name == 'rs_role1_text' then RoleText = text end\n"
-                                "  return set(name, text, ...)\n"
-                                "end\n");
+                                "OnLoginEvent.OnSelectRoleShow()\n");
+    KeepTexts();
     ZGUI::Window* remove = Win("rs_delete_role");
     ZGUI::Window* panel = Win("rs_delete");
     ZGUI::Window* field = Win("rs_delete_pwd");
@@ -693,18 +688,18 @@ TEST_F(SessionInterfaceGlTest, ARoleIsDeletedWithTheAccountsPassword)
 
     Tap(remove);
     Tap(ok);  // no password typed
-    EXPECT_EQ(TextOf("tostring(Notice)"), "Type the account's password first");
+    EXPECT_EQ(TextOf("tostring(Texts.notice)"), "Type the account's password first");
     EXPECT_EQ(Value("#Deleted"), 0);
     TypeInto(field, "s3cret");
     Tap(ok);
-    EXPECT_EQ(TextOf("tostring(Deleted[1]) .. '|' .. tostring(Notice)"), "Rowan|s3cret|Deleting Rowan");
+    EXPECT_EQ(TextOf("tostring(Deleted[1]) .. '|' .. tostring(Texts.notice)"), "Rowan|s3cret|Deleting Rowan");
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(TextOf("UiKit.EditText('rs_delete_pwd')"), "");
     m_pMgr->ExecuteScriptString("OnLoginEvent.DelRoleRet(1)\n");
-    EXPECT_EQ(TextOf("tostring(Notice)"), "Rowan will leave your roles");
+    EXPECT_EQ(TextOf("tostring(Texts.notice)"), "Rowan will leave your roles");
     m_pMgr->ExecuteScriptString("OnLoginEvent.OnRoleNodeCret(1, { RoleName = 'Rowan', nIdx = 0, Level = 8, Prof = 0,\n"
                                 "  DestroyTime = 'leaves in 7 days' })\n");
-    EXPECT_EQ(TextOf("tostring(RoleText)"), "Rowan   leaves in 7 days");
+    EXPECT_EQ(TextOf("tostring(Texts.rs_role1_text)"), "Rowan   leaves in 7 days");
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
 
@@ -721,12 +716,8 @@ TEST_F(SessionInterfaceGlTest, ARoleIsRenamedToTheNameTyped)
                                 "LoginMgr = { GetTotalRoleCnt = function() return 1 end,\n"
                                 "  PrepareSelRole = function() Stood = Stood + 1 end,\n"
                                 "  Rename = function(self, k, name) Renamed[#Renamed + 1] = k .. '|' .. name end }\n"
-                                "OnLoginEvent.OnSelectRoleShow()\n"
-                                "local set = UiKit.SetText\n"
-                                "function UiKit.SetText(name, text, ...)\n"
-                                "  if name == 'rs_notice' then Notice = text end\n"
-                                "  return set(name, text, ...)\n"
-                                "end\n");
+                                "OnLoginEvent.OnSelectRoleShow()\n");
+    KeepTexts();
     ZGUI::Window* rename = Win("rs_rename_role");
     ZGUI::Window* panel = Win("rs_rename");
     ZGUI::Window* field = Win("rs_rename_name");
@@ -745,14 +736,14 @@ TEST_F(SessionInterfaceGlTest, ARoleIsRenamedToTheNameTyped)
     EXPECT_EQ(TextOf("UiKit.EditText('rs_rename_name')"), "");
     TypeInto(field, "  ");
     Tap(ok);
-    EXPECT_EQ(TextOf("tostring(Notice)"), "Type a name first");
+    EXPECT_EQ(TextOf("tostring(Texts.notice)"), "Type a name first");
     EXPECT_EQ(Value("#Renamed"), 0);
     TypeInto(field, "Ash ");
     Tap(ok);
-    EXPECT_EQ(TextOf("tostring(Renamed[1]) .. '|' .. tostring(Notice)"), "0|Ash|Renaming Rowan to Ash");
+    EXPECT_EQ(TextOf("tostring(Renamed[1]) .. '|' .. tostring(Texts.notice)"), "0|Ash|Renaming Rowan to Ash");
     EXPECT_FALSE(panel->isVisible());
     m_pMgr->ExecuteScriptString("OnLoginEvent.OnRenameDone()\n");
-    EXPECT_EQ(TextOf("tostring(Notice)"), "Renamed to Ash");
+    EXPECT_EQ(TextOf("tostring(Texts.notice)"), "Renamed to Ash");
     EXPECT_EQ(Value("Stood"), 1);
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }

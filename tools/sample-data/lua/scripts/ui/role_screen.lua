@@ -73,22 +73,33 @@ function RoleScreen.OnCreateBack()
   RoleScreen.Notice('')
   LoginMgr:PrepareSelRole()
 end
--- A role's deletion: the chosen role, once the account's password is typed (an empty one would
--- cost the link).
-function RoleScreen.ShowDelete(name)
-  RoleScreen.DeleteShown = name
-  UiKit.Show('rs_delete', name ~= nil)
-  UiKit.ClearEdit('rs_delete_pwd')
-  if name then UiKit.SetText('rs_delete_title', 'Delete ' .. name .. '?', 20, 'E0B030', 'center') end
+-- The questions about the chosen role, one shown at a time with its field cleared: its deletion,
+-- once the account's password is typed (an empty one would cost the link), and its renaming, to
+-- the name typed (the list comes again with it).
+RoleScreen.Questions = {
+  Delete = { Panel = 'rs_delete', Field = 'rs_delete_pwd', Title = 'rs_delete_title',
+             Text = function(name) return 'Delete ' .. name .. '?' end },
+  Rename = { Panel = 'rs_rename', Field = 'rs_rename_name', Title = 'rs_rename_title',
+             Text = function(name) return 'Rename ' .. name end },
+}
+function RoleScreen.ShowQuestion(kind, name)
+  local q = RoleScreen.Questions[kind]
+  RoleScreen[kind .. 'Shown'] = name
+  UiKit.Show(q.Panel, name ~= nil)
+  UiKit.ClearEdit(q.Field)
+  if name then UiKit.SetText(q.Title, q.Text(name), 20, 'E0B030', 'center') end
 end
-function RoleScreen.OnDelete()
+function RoleScreen.ShowDelete(name) RoleScreen.ShowQuestion('Delete', name) end
+function RoleScreen.ShowRename(name) RoleScreen.ShowQuestion('Rename', name) end
+function RoleScreen.Ask(kind)
   local role = RoleScreen.Roles[RoleScreen.Selected]
   if not role then RoleScreen.Notice('Choose a role first') return end
   if RoleScreen.CreateShown then RoleScreen.OnCreateBack() end
   RoleScreen.Notice('')
-  RoleScreen.ShowRename(nil)
-  RoleScreen.ShowDelete(role.Name)
+  for other in pairs(RoleScreen.Questions) do RoleScreen.ShowQuestion(other, nil) end
+  RoleScreen.ShowQuestion(kind, role.Name)
 end
+function RoleScreen.OnDelete() RoleScreen.Ask('Delete') end
 function RoleScreen.OnPasswordKeyboard() UiKit.Keyboard('rs_delete_pwd') end
 function RoleScreen.OnDeleteConfirm()
   local name = RoleScreen.DeleteShown
@@ -105,21 +116,7 @@ function RoleScreen.OnDeleteBack()
   UiKit.HideKeyboard()
   RoleScreen.ShowDelete(nil)
 end
--- A role's renaming: the chosen role gets the name typed; the list comes again with it.
-function RoleScreen.ShowRename(name)
-  RoleScreen.RenameShown = name
-  UiKit.Show('rs_rename', name ~= nil)
-  UiKit.ClearEdit('rs_rename_name')
-  if name then UiKit.SetText('rs_rename_title', 'Rename ' .. name, 20, 'E0B030', 'center') end
-end
-function RoleScreen.OnRename()
-  local role = RoleScreen.Roles[RoleScreen.Selected]
-  if not role then RoleScreen.Notice('Choose a role first') return end
-  if RoleScreen.CreateShown then RoleScreen.OnCreateBack() end
-  RoleScreen.Notice('')
-  RoleScreen.ShowDelete(nil)
-  RoleScreen.ShowRename(role.Name)
-end
+function RoleScreen.OnRename() RoleScreen.Ask('Rename') end
 function RoleScreen.OnNewNameKeyboard() UiKit.Keyboard('rs_rename_name') end
 function RoleScreen.OnRenameConfirm()
   local name = RoleScreen.RenameShown
