@@ -275,13 +275,26 @@ protected:
         // Fighters wear the player templates 289..291 and the partner templates 471..473.
         RepeatDataRow(m_Dir / "settings/npc/npctemplate.txt", 473);
     }
-    // Logs in through the login manager and selects the role, up to the main screen.
-    void Enter()
+    // Logs in through the login manager, up to the role screen.
+    void LogIn()
     {
         const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
                                   ", 'Alice', 'pw-Secret')";
         ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
         ASSERT_TRUE(FrameUntil([&] { return Has("OnLoginEvent.OnSelectRoleShow"); })) << m_Log.GetString();
+    }
+    // The role records of a sub-id (1 create, 2 delete, 5 rename) the server got so far.
+    int LoginRecords(int sub)
+    {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_Category == 2 && r.m_LoginSubId == sub;
+        return n;
+    }
+    // Logs in and selects the role, up to the main screen.
+    void Enter()
+    {
+        ASSERT_NO_FATAL_FAILURE(LogIn());
         ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
         ASSERT_TRUE(FrameUntil([&] { return Has("MainUI.Show") && Has("OnCoreEvent.StartGame"); })) << m_Log.GetString();
     }
@@ -809,10 +822,7 @@ TEST_F(ScenarioClient, TheRoleScreenStandsTheRoleAtTheLoginMoviesFirstMark)
     EXPECT_EQ(movies->GetCurFrame(), 5u);
     EXPECT_FALSE(HasPrefix("OnLoginEvent.OnRoleNodeCret:"));
 
-    const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
-                              ", 'Alice', 'pw-Secret')";
-    ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
-    ASSERT_TRUE(FrameUntil([&] { return Has("OnLoginEvent.OnSelectRoleShow"); })) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(LogIn());
     EXPECT_TRUE(HasPrefix("OnLoginEvent.OnRoleNodeCret:"));
     EXPECT_TRUE(HasPrefix("OnLoginEvent.OnSelRole:"));
     EXPECT_EQ(movies->GetCurProcessMovieId(), 2);
@@ -825,24 +835,15 @@ TEST_F(ScenarioClient, ANewRoleGoesStraightIntoTheGameAsItself)
 {
     StartClient();
     Play({});
-    const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
-                              ", 'Alice', 'pw-Secret')";
-    ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
-    ASSERT_TRUE(FrameUntil([&] { return Has("OnLoginEvent.OnSelectRoleShow"); })) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_TRUE(SSDo("LoginMgr:PrepareCreateRole()"));
     EXPECT_TRUE(Has("OnLoginEvent.OnCreateRoleShow"));
-    const auto creations = [&] {
-        int n = 0;
-        for (const SFakeRecord& r : m_Server.GetRecords())
-            n += r.m_Category == 2 && r.m_LoginSubId == 1;
-        return n;
-    };
     ASSERT_TRUE(SSDo("LoginMgr:CreateRole('Cara')"));  // no calling chosen: nothing is asked
     ASSERT_TRUE(SSDo("LoginMgr:ShowNewRole(2)"));
     EXPECT_TRUE(Has("OnLoginEvent.OnNewRoleSel:2"));
     ASSERT_TRUE(SSDo("LoginMgr:CreateRole('hero')"));
     ASSERT_TRUE(FrameUntil([&] { return Has("OnLoginEvent.CreateRoleRet:8"); })) << m_Log.GetString();
-    EXPECT_EQ(creations(), 1);
+    EXPECT_EQ(LoginRecords(1), 1);
 
     ASSERT_TRUE(SSDo("LoginMgr:CreateRole('Cara')"));
     ASSERT_TRUE(FrameUntil([&] { return Has("MainUI.Show") && Has("OnCoreEvent.StartGame"); })) << m_Log.GetString();
@@ -867,10 +868,7 @@ TEST_F(ScenarioClient, ADeletedRoleStaysListedUntilItGoes)
     StartClient();
     Play({});
     ASSERT_TRUE(SSDo("LoginMgr:ShowStartBackScence()"));
-    const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
-                              ", 'Alice', 'pw-Secret')";
-    ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
-    ASSERT_TRUE(FrameUntil([&] { return Has("OnLoginEvent.OnSelectRoleShow"); })) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(LogIn());
     const auto figures = [&] {
         int n = 0;
         for (const std::string& e : EventList())
@@ -879,12 +877,6 @@ TEST_F(ScenarioClient, ADeletedRoleStaysListedUntilItGoes)
     };
     const int shown = figures();
     EXPECT_GE(shown, 1);
-    const auto deletions = [&] {
-        int n = 0;
-        for (const SFakeRecord& r : m_Server.GetRecords())
-            n += r.m_Category == 2 && r.m_LoginSubId == 2;
-        return n;
-    };
     SClientLoginMgr* login = SGetClientLoginMgr();
     ASSERT_NE(login, nullptr);
     ASSERT_TRUE(SSDo("LoginMgr:DelRole('Nobody', 'pw-Secret')"));
@@ -897,7 +889,7 @@ TEST_F(ScenarioClient, ADeletedRoleStaysListedUntilItGoes)
     EXPECT_STREQ(login->GetRoleInfo(0)->RoleName, "Hero");
     EXPECT_STREQ(login->GetRoleInfo(0)->DestroyTime, "leaves in 7 days");
     EXPECT_GT(figures(), shown);  // the role stood again, with its new text
-    EXPECT_EQ(deletions(), 1);
+    EXPECT_EQ(LoginRecords(2), 1);
     const std::vector<SFakeListedRole> roles = m_World.GetListedRoles();
     ASSERT_EQ(roles.size(), 1u);
     EXPECT_EQ(roles[0].m_DestroySeconds, kFakeDeleteDelay);
@@ -906,7 +898,7 @@ TEST_F(ScenarioClient, ADeletedRoleStaysListedUntilItGoes)
     EXPECT_TRUE(Has("OnLoginEvent.DelRoleRet:9"));
     ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
     ASSERT_TRUE(FrameUntil([&] { return Has("MainUI.Show") && Has("OnCoreEvent.StartGame"); })) << m_Log.GetString();
-    EXPECT_EQ(deletions(), 1);
+    EXPECT_EQ(LoginRecords(2), 1);
     EXPECT_FALSE(HasPrefix("OnCoreEvent.Disconnect"));
 }
 
@@ -917,24 +909,15 @@ TEST_F(ScenarioClient, ARenamedRolePlaysUnderItsNewName)
 {
     StartClient();
     Play({});
-    const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
-                              ", 'Alice', 'pw-Secret')";
-    ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
-    ASSERT_TRUE(FrameUntil([&] { return Has("OnLoginEvent.OnSelectRoleShow"); })) << m_Log.GetString();
-    const auto renamings = [&] {
-        int n = 0;
-        for (const SFakeRecord& r : m_Server.GetRecords())
-            n += r.m_Category == 2 && r.m_LoginSubId == 5;
-        return n;
-    };
+    ASSERT_NO_FATAL_FAILURE(LogIn());
     SClientLoginMgr* login = SGetClientLoginMgr();
     ASSERT_NE(login, nullptr);
     ASSERT_TRUE(SSDo("LoginMgr:Rename(3, 'Rowan')"));  // no such role: nothing is asked
     ASSERT_TRUE(SSDo("LoginMgr:Rename(0, 'hero')"));
-    ASSERT_TRUE(FrameUntil([&] { return renamings() == 1; }));
+    ASSERT_TRUE(FrameUntil([&] { return LoginRecords(5) == 1; }));
     ASSERT_TRUE(SSDo("LoginMgr:Rename(0, 'Rowan')"));
     ASSERT_TRUE(FrameUntil([&] { return Has("OnLoginEvent.OnRenameDone"); })) << m_Log.GetString();
-    EXPECT_EQ(renamings(), 2);
+    EXPECT_EQ(LoginRecords(5), 2);
     EXPECT_EQ(Count("OnLoginEvent.OnRenameDone"), 1);
     EXPECT_STREQ(login->GetRoleInfo(0)->RoleName, "Rowan");
     EXPECT_EQ(m_World.GetRole(), "Rowan");
