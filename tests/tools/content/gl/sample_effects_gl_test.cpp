@@ -39,6 +39,20 @@ class SampleEffectsGlTest : public znvtest::WorldGlTest {
 protected:
     // A map of one effect node named `effect` at `at` (and the ground, when given), opened and
     // shown; the node, or null.
+    // The torch's fire written and shown at `at`, until its flame's ribbon has a turn's worth of
+    // points.
+    void ShowTorchFire(const SVector3& at, SEffect** shown)
+    {
+        std::string error;
+        ASSERT_TRUE(znvcontent::WriteTorchFire(&error)) << error;
+        SEffect* fire = ShowEffect(SampleWorld::kTorchFire, at);
+        ASSERT_NE(fire, nullptr);
+        ASSERT_TRUE(FramesUntil([&] {
+            STraceRibbonEmitter* flame = Emitter<STraceRibbonEmitter>(fire);
+            return flame && flame->m_TracePoints.size() >= 10;
+        })) << m_Log.GetString();
+        if (shown) *shown = fire;
+    }
     SEffect* ShowEffect(const char* effect, const SVector3& at, STerrain* ground = nullptr)
     {
         SMap* map = new SMap;
@@ -107,16 +121,12 @@ protected:
 
 TEST_F(SampleEffectsGlTest, TheTorchFireSwirlsAFlameBandOverItsPostAndThrowsSparks)
 {
-    std::string error;
-    ASSERT_TRUE(znvcontent::WriteTorchFire(&error)) << error;
     const SVector3 at = Ahead(500.0f);
-    SEffect* fire = ShowEffect(SampleWorld::kTorchFire, at);
-    ASSERT_NE(fire, nullptr);
-    // The flame's ribbon has a turn's worth of points and sparks fly.
+    SEffect* fire = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowTorchFire(at, &fire));
     ASSERT_TRUE(FramesUntil([&] {
-        STraceRibbonEmitter* flame = Emitter<STraceRibbonEmitter>(fire);
         SSparkEmitter* sparks = Emitter<SSparkEmitter>(fire);
-        return flame && sparks && flame->m_TracePoints.size() >= 10 && Live(sparks) >= 8;
+        return sparks && Live(sparks) >= 8;
     })) << m_Log.GetString();
     Frames(1);
     const uint32_t flame = SampleWorld::kTorchFlameColour, spark = SampleWorld::kTorchSparkColour;
@@ -131,15 +141,8 @@ TEST_F(SampleEffectsGlTest, TheTorchFireSwirlsAFlameBandOverItsPostAndThrowsSpar
 
 TEST_F(SampleEffectsGlTest, TheTorchFlameFlickersThroughTheShadesOfItsFlipBook)
 {
-    std::string error;
-    ASSERT_TRUE(znvcontent::WriteTorchFire(&error)) << error;
     const SVector3 at = Ahead(500.0f);
-    SEffect* fire = ShowEffect(SampleWorld::kTorchFire, at);
-    ASSERT_NE(fire, nullptr);
-    ASSERT_TRUE(FramesUntil([&] {
-        STraceRibbonEmitter* flame = Emitter<STraceRibbonEmitter>(fire);
-        return flame && flame->m_TracePoints.size() >= 10;
-    })) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(ShowTorchFire(at, nullptr));
     // The band is drawn in one shade at a time (to the precision of a 16-bit texel), and every shade
     // comes round within a few of the flip-book's turns.
     const size_t shades = sizeof(SampleWorld::kTorchFlameShades) / sizeof(SampleWorld::kTorchFlameShades[0]);
