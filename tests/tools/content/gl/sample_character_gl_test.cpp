@@ -30,6 +30,16 @@ protected:
         for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
         return n;
     }
+    // The hero placed, his scene loaded and settled; his engine node.
+    void StandTheHero(SSkeletalInstance** hero)
+    {
+        PlaceTheHero();
+        std::string failure;
+        ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
+        FramesUntilSettled();
+        *hero = HeroNode();
+        ASSERT_NE(*hero, nullptr);
+    }
     // The hero's engine node, or null.
     SSkeletalInstance* HeroNode() const
     {
@@ -131,12 +141,8 @@ TEST_F(SampleCharacterGlTest, TheHeroCarriesHisLampOnHisArm)
 // sways far more than standing alone would sway it.
 TEST_F(SampleCharacterGlTest, HisUpperBodyTakesTheRunOverHisStandingLegs)
 {
-    PlaceTheHero();
-    std::string failure;
-    ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
-    FramesUntilSettled();
-    SSkeletalInstance* hero = HeroNode();
-    ASSERT_NE(hero, nullptr);
+    SSkeletalInstance* hero = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StandTheHero(&hero));
     // The head's sway relative to the root over a second and a half, which holds a whole cycle of
     // either action.
     auto sway = [&] {
@@ -183,12 +189,8 @@ TEST_F(SampleCharacterGlTest, TheGameKeepsHisCalmFaceOn)
 // As the blow lands, the view of the hero the camera follows blurs with his motion.
 TEST_F(SampleCharacterGlTest, TheBlowBlursTheFollowedView)
 {
-    PlaceTheHero();
-    std::string failure;
-    ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
-    FramesUntilSettled();
-    SSkeletalInstance* hero = HeroNode();
-    ASSERT_NE(hero, nullptr);
+    SSkeletalInstance* hero = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StandTheHero(&hero));
     SRenderPostProcessor* post = static_cast<SRenderPostProcessor*>(m_pGraphic->GetPostRender());
     ASSERT_NE(post, nullptr);
     ASSERT_EQ(post->m_FuzzyMode, 0u);
