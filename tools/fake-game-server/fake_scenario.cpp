@@ -259,16 +259,17 @@ bool SFakeScenario::StepFight(int n)
     const int64_t skill = ArgNumber(choice, 1, kFakeSkillId);
     const int32_t seeds[4] = {kFakeFightSeed + 1, kFakeFightSeed + 2, kFakeFightSeed + 3, kFakeFightSeed + 4};
     const size_t acted = m_Server.GetRecordCount();
+    const uint32_t serial = m_StatusSerial;
     if (!Send(n, SFakeFightAct(static_cast<uint8_t>(unit), static_cast<uint16_t>(skill), seeds),
               "unit " + std::to_string(unit) + " acts with skill " + std::to_string(skill)) ||
         !Send(n, SFakeStatusOnSelf(kFakeRoleId, kFakeStatusId), "status " + std::to_string(kFakeStatusId) + " on the role") ||
         !Send(n, SFakeStatusOnSelf(kFakeRoleId, kFakeStatusId),
               "status " + std::to_string(kFakeStatusId) + " on the role again (a second pile)") ||
         !Send(n, SFakeFightFinishRound(), "round end") ||
-        !Send(n, SFakeStatusChange(kFakeStatusSerial, 0, kFakeStatusLifeLeft),
-              "the role's status " + std::to_string(static_cast<int32_t>(kFakeStatusSerial)) + " lasts " +
+        !Send(n, SFakeStatusChange(serial, 0, kFakeStatusLifeLeft),
+              "the role's status " + std::to_string(static_cast<int32_t>(serial)) + " lasts " +
                   std::to_string(kFakeStatusLifeLeft) + " ms more") ||
-        !Send(n, SFakeStatusChange(kFakeStatusSerial, 1, kFakeStatusPiles),
+        !Send(n, SFakeStatusChange(serial, 1, kFakeStatusPiles),
               "the role's status piled " + std::to_string(kFakeStatusPiles) + " times") ||
         !Send(n, SFakeFightStrategy(kFakeBanditUnit, kFakeSkillId),
               "the Bandit (unit " + std::to_string(kFakeBanditUnit) + ") readies skill " + std::to_string(kFakeSkillId)) ||
@@ -282,7 +283,7 @@ bool SFakeScenario::StepFight(int n)
                     std::to_string(kFakeBanditLifeLeft)) &&
            Send(n, SFakeFightResult(kFakeFightResult),
                 "fight result " + std::to_string(kFakeFightResult) + " (the role's side wins)") &&
-           Send(n, SFakeStatusRemove(kFakeRoleId, kFakeStatusSerial), "the role's status taken off with the fight's end");
+           Send(n, SFakeStatusRemove(kFakeRoleId, serial), "the role's status taken off with the fight's end");
 }
 
 // Two characters away from the role: the scarecrow's blow at the archer as they meet misses (the

@@ -81,6 +81,10 @@ public:
     // Longest wait for one request of the client (120 s by default; 0: no limit); a step that
     // waits longer ends the scenario as failed.
     void SetWaitLimit(int ms) { m_WaitLimitMs = ms; }
+    // The id the client gives the fight's status on the role: its counter runs for the whole
+    // process, so a client that made statuses before (an earlier session in the same process)
+    // gives a later one (kFakeStatusSerial by default, a fresh process's first).
+    void SetStatusSerial(uint32_t id) { m_StatusSerial = id; }
 
     void Start();
     void Stop();
@@ -118,6 +122,7 @@ private:
     FILE* const m_Out;
     std::atomic<int> m_PaceMs{1000};
     std::atomic<int> m_WaitLimitMs{120000};
+    std::atomic<uint32_t> m_StatusSerial{kFakeStatusSerial};
     std::atomic<bool> m_Stop{false};
     std::atomic<bool> m_Finished{false};
     std::atomic<bool> m_Failed{false};

@@ -893,7 +893,7 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
             strings += std::string(room) + "\r\n";
         // Ids 17 to 19 set a rank row's position, name and level.
         for (const char* cell : {"%s.", "%s", "Lv %s"}) strings += std::string(cell) + "\r\n";
-        const std::map<int, const char*> leaving = {{123, "leaves in %s"}, {329, " days"}, {330, " hours"}};
+        const std::map<int, const char*> leaving = {{123, "%s left"}, {329, " days"}, {330, " hours"}};
         for (int id = 20; id <= 330; ++id) {
             const auto it = leaving.find(id);
             strings += std::string(it == leaving.end() ? "" : it->second) + "\r\n";

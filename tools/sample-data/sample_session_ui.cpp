@@ -497,13 +497,15 @@ SScreen RoleScreenLayout()
 {
     SWin list = Solid("ZnvS/Panel", "rs_panel", 0.04, 0.12, 0.36, 0.78);
     list.kids.push_back(Label("rs_title", 0.04, 0.14, 0.36, 0.22, "Roles", 22, "E0B030", "center"));
-    list.kids.push_back(Button("rs_rename_role", 0.255, 0.145, 0.34, 0.215, "Rename", "RoleScreen.OnRename", "ZnvS/Frame"));
     for (int i = 1; i <= 3; ++i) {
         const double t = 0.25 + 0.13 * (i - 1);
         list.kids.push_back(Row("rs_role" + std::to_string(i), 0.06, t, 0.34, t + 0.11, "RoleScreen.OnRole" + std::to_string(i)));
     }
-    list.kids.push_back(Button("rs_new", 0.06, 0.65, 0.195, 0.75, "New role", "RoleScreen.OnNewRole", "ZnvS/Frame"));
-    list.kids.push_back(Button("rs_delete_role", 0.205, 0.65, 0.34, 0.75, "Delete", "RoleScreen.OnDelete", "ZnvS/Frame"));
+    // Three buttons under the list, their words in a smaller size so that each fits its button.
+    list.kids.push_back(Button("rs_new", 0.06, 0.65, 0.165, 0.75, "New role", "RoleScreen.OnNewRole", "ZnvS/Frame"));
+    list.kids.push_back(Button("rs_rename_role", 0.17, 0.65, 0.26, 0.75, "Rename", "RoleScreen.OnRename", "ZnvS/Frame"));
+    list.kids.push_back(Button("rs_delete_role", 0.265, 0.65, 0.34, 0.75, "Delete", "RoleScreen.OnDelete", "ZnvS/Frame"));
+    for (size_t k = list.kids.size() - 3; k < list.kids.size(); ++k) list.kids[k].kids[0].text[0].size = 12;
     SWin create = Solid("ZnvS/Panel", "rs_create", 0.6, 0.12, 0.97, 0.78);
     create.kids.push_back(Label("rs_create_title", 0.6, 0.14, 0.97, 0.22, "New role", 22, "E0B030", "center"));
     // The callings: a tap on one chooses it, as a tap on its figure in the scene does.
@@ -512,15 +514,16 @@ SScreen RoleScreenLayout()
         create.kids.push_back(Row("rs_prof" + std::to_string(i), 0.62, t, 0.95, t + 0.085, "RoleScreen.OnProf" + std::to_string(i)));
     }
     create.kids.push_back(Label("rs_create_label", 0.62, 0.56, 0.74, 0.63, "Name"));
-    create.kids.push_back(Field("rs_create_name", 0.745, 0.54, 0.865, 0.63, "RoleScreen.OnNameKeyboard", "RoleScreen.OnCreate"));
-    create.kids.push_back(Button("rs_create_random", 0.87, 0.54, 0.95, 0.63, "Random", "RoleScreen.OnRandomName", "ZnvS/Frame"));
+    create.kids.push_back(Field("rs_create_name", 0.745, 0.54, 0.85, 0.63, "RoleScreen.OnNameKeyboard", "RoleScreen.OnCreate"));
+    create.kids.push_back(Button("rs_create_random", 0.855, 0.54, 0.95, 0.63, "Random", "RoleScreen.OnRandomName", "ZnvS/Frame"));
+    create.kids.back().kids[0].text[0].size = 12;
     create.kids.push_back(Button("rs_create_ok", 0.62, 0.67, 0.78, 0.76, "Create", "RoleScreen.OnCreate"));
     create.kids.push_back(Button("rs_create_back", 0.79, 0.67, 0.95, 0.76, "Back", "RoleScreen.OnCreateBack", "ZnvS/Frame"));
     // The deletion asks for the account's password, typed hidden.
     SWin remove = Solid("ZnvS/Panel", "rs_delete", 0.6, 0.25, 0.97, 0.62);
     remove.kids.push_back(Label("rs_delete_title", 0.6, 0.27, 0.97, 0.35, "", 20, "E0B030", "center"));
-    remove.kids.push_back(Label("rs_delete_label", 0.62, 0.4, 0.74, 0.47, "Password"));
-    SWin password = Field("rs_delete_pwd", 0.745, 0.38, 0.95, 0.47, "RoleScreen.OnPasswordKeyboard", "RoleScreen.OnDeleteConfirm");
+    remove.kids.push_back(Label("rs_delete_label", 0.62, 0.4, 0.765, 0.47, "Password"));
+    SWin password = Field("rs_delete_pwd", 0.77, 0.38, 0.95, 0.47, "RoleScreen.OnPasswordKeyboard", "RoleScreen.OnDeleteConfirm");
     password.kids.back().props.push_back({"MaskText", "True"});
     remove.kids.push_back(password);
     remove.kids.push_back(Button("rs_delete_ok", 0.62, 0.51, 0.78, 0.6, "Delete", "RoleScreen.OnDeleteConfirm"));
@@ -528,7 +531,7 @@ SScreen RoleScreenLayout()
     // The renaming asks for the new name.
     SWin rename = Solid("ZnvS/Panel", "rs_rename", 0.6, 0.25, 0.97, 0.62);
     rename.kids.push_back(Label("rs_rename_title", 0.6, 0.27, 0.97, 0.35, "", 20, "E0B030", "center"));
-    rename.kids.push_back(Label("rs_rename_label", 0.62, 0.4, 0.74, 0.47, "New name"));
+    rename.kids.push_back(Label("rs_rename_label", 0.62, 0.4, 0.74, 0.47, "Name"));
     rename.kids.push_back(Field("rs_rename_name", 0.745, 0.38, 0.95, 0.47, "RoleScreen.OnNewNameKeyboard", "RoleScreen.OnRenameConfirm"));
     rename.kids.push_back(Button("rs_rename_ok", 0.62, 0.51, 0.78, 0.6, "Rename", "RoleScreen.OnRenameConfirm"));
     rename.kids.push_back(Button("rs_rename_back", 0.79, 0.51, 0.95, 0.6, "Back", "RoleScreen.OnRenameBack", "ZnvS/Frame"));

@@ -42,6 +42,7 @@
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_status_list.h"
 #include "client/logic/npc/status.h"
+#include "client/logic/npc/status_mgr.h"
 #include "client/logic/player_local/player.h"
 #include "client/logic/player_local/player_set.h"
 #include "client/logic/player/player_ctr_mgr.h"
@@ -494,7 +495,14 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
 {
     WriteFightData();
     StartClient();
+    // The id the client will give the role's status next: other tests in this process may have
+    // run its counter on.
+    SStatus* probe = SStatusMgr::CreateStatus(kFakeStatusId, 0);
+    ASSERT_NE(probe, nullptr);
+    const uint32_t serial = probe->GetID() + 1 == 0 ? 1 : probe->GetID() + 1;
+    SStatusMgr::ReleaseStatus(probe);
     Play({"fight"});
+    m_Scenario->SetStatusSerial(serial);
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return Has("S2C.TriggerPlay"); })) << m_Log.GetString();
     EXPECT_TRUE(Has("OnCombatEvent.NotifyFightStep:1"));
@@ -525,7 +533,7 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
     // heard it added and piled.
     const SNpcStatusList& statuses = SGetLocalPlayerNpc()->GetStatusList();
     ASSERT_TRUE(FrameUntil([&] { return Has("OnStatusEvent.SelfPileChg"); })) << m_Log.GetString();
-    const SStatus* status = statuses.FindStatus(kFakeStatusSerial);
+    const SStatus* status = statuses.FindStatus(serial);
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->GetCurPileCount(), kFakeStatusPiles);
     EXPECT_LE(status->GetPersist(), kFakeStatusLifeLeft);
@@ -549,7 +557,7 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
     EXPECT_EQ(combat.FindUnit(1)->GetCurLife(), kFakeRoleLifeLeft);
     // The fight's end takes the status off, long before it would run out.
     ASSERT_TRUE(FrameUntil([&] { return Has("OnStatusEvent.SelfRmv"); })) << m_Log.GetString();
-    EXPECT_EQ(statuses.FindStatus(kFakeStatusSerial), nullptr);
+    EXPECT_EQ(statuses.FindStatus(serial), nullptr);
     EXPECT_TRUE(SSDo("assert(StatusEnv.Guard.EndedWith.Hero > 0)")) << m_Log.GetString();
     // The act moves the role, the round's end the bandit still queued.
     EXPECT_EQ(Count("SCombatEnv.UnitAcBegin"), 2);
@@ -887,7 +895,7 @@ TEST_F(ScenarioClient, ADeletedRoleStaysListedUntilItGoes)
         return hero && hero->Valid && hero->DestroyTime[0];
     })) << m_Log.GetString();
     EXPECT_STREQ(login->GetRoleInfo(0)->RoleName, "Hero");
-    EXPECT_STREQ(login->GetRoleInfo(0)->DestroyTime, "leaves in 7 days");
+    EXPECT_STREQ(login->GetRoleInfo(0)->DestroyTime, "7 days left");
     EXPECT_GT(figures(), shown);  // the role stood again, with its new text
     EXPECT_EQ(LoginRecords(2), 1);
     const std::vector<SFakeListedRole> roles = m_World.GetListedRoles();

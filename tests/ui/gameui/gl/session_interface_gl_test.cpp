@@ -688,7 +688,7 @@ TEST_F(SessionInterfaceGlTest, ARoleIsDeletedWithTheAccountsPassword)
 
     Tap(remove);
     Tap(ok);  // no password typed
-    EXPECT_EQ(TextOf("tostring(Texts.notice)"), "Type the account's password first");
+    EXPECT_EQ(TextOf("tostring(Texts.notice)"), "Type your password first");
     EXPECT_EQ(Value("#Deleted"), 0);
     TypeInto(field, "s3cret");
     Tap(ok);
@@ -698,8 +698,8 @@ TEST_F(SessionInterfaceGlTest, ARoleIsDeletedWithTheAccountsPassword)
     m_pMgr->ExecuteScriptString("OnLoginEvent.DelRoleRet(1)\n");
     EXPECT_EQ(TextOf("tostring(Texts.notice)"), "Rowan will leave your roles");
     m_pMgr->ExecuteScriptString("OnLoginEvent.OnRoleNodeCret(1, { RoleName = 'Rowan', nIdx = 0, Level = 8, Prof = 0,\n"
-                                "  DestroyTime = 'leaves in 7 days' })\n");
-    EXPECT_EQ(TextOf("tostring(Texts.rs_role1_text)"), "Rowan   leaves in 7 days");
+                                "  DestroyTime = '7 days left' })\n");
+    EXPECT_EQ(TextOf("tostring(Texts.rs_role1_text)"), "Rowan   7 days left");
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
 

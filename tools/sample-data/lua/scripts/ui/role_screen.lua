@@ -105,7 +105,7 @@ function RoleScreen.OnDeleteConfirm()
   local name = RoleScreen.DeleteShown
   local password = UiKit.EditText('rs_delete_pwd')
   if not name then return end
-  if password == '' then RoleScreen.Notice('Type the account\'s password first') return end
+  if password == '' then RoleScreen.Notice('Type your password first') return end
   UiKit.HideKeyboard()
   RoleScreen.ShowDelete(nil)
   RoleScreen.Notice('Deleting ' .. name)
