@@ -1,8 +1,9 @@
 // The fake server's records and the login road with the role's held state.
 #include "tools/fake-game-server/fake_world.h"
 
+#include <strings.h>
+
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstring>
 #include <ctime>
@@ -105,6 +106,15 @@ SFakeBytes LeagueInfo()
     const char texts[] = "Welcome to the league\0Play fair";
     r.insert(r.end(), texts, texts + sizeof texts);
     return r;
+}
+
+// A role of the list already holds the name, whatever its letters' case.
+bool NameTaken(const std::vector<SFakeListedRole>& roles, const std::string& name)
+{
+    for (const SFakeListedRole& r : roles)
+        if (r.m_Name.size() == name.size() && strncasecmp(r.m_Name.c_str(), name.c_str(), name.size()) == 0)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -731,20 +741,13 @@ bool SFakeWorld::AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec,
 void SFakeWorld::Create(SFakeGameServer& server, const SFakeRecord& rec)
 {
     const uint8_t prof = rec.m_Inner.size() > 2 ? rec.m_Inner[2] : 0;
-    const auto lowered = [](std::string s) {
-        for (char& ch : s)
-            ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-        return s;
-    };
     uint8_t code = 1;
-    std::vector<SFakeListedRole> roles;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (m_Listed.size() >= 3)
             code = 9;
-        for (const SFakeListedRole& r : m_Listed)
-            if (rec.m_RoleName.empty() || lowered(r.m_Name) == lowered(rec.m_RoleName))
-                code = 8;
+        if (rec.m_RoleName.empty() || NameTaken(m_Listed, rec.m_RoleName))
+            code = 8;
         if (code == 1)
             m_Listed.push_back(SFakeListedRole{rec.m_RoleName, prof, 1});
     }
@@ -774,11 +777,6 @@ void SFakeWorld::Delete(SFakeGameServer& server, const SFakeRecord& rec)
 // refused (code 8 and 7, the link kept).
 void SFakeWorld::Rename(SFakeGameServer& server, const SFakeRecord& rec)
 {
-    const auto lowered = [](std::string s) {
-        for (char& ch : s)
-            ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-        return s;
-    };
     uint8_t code = 7;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -787,10 +785,7 @@ void SFakeWorld::Rename(SFakeGameServer& server, const SFakeRecord& rec)
             if (!rec.m_RoleName.empty() && r.m_Name == rec.m_RoleName)
                 renamed = &r;
         if (renamed) {
-            code = rec.m_NewName.empty() ? 8 : 1;
-            for (const SFakeListedRole& r : m_Listed)
-                if (lowered(r.m_Name) == lowered(rec.m_NewName))
-                    code = 8;
+            code = rec.m_NewName.empty() || NameTaken(m_Listed, rec.m_NewName) ? 8 : 1;
         }
         if (code == 1) {
             if (m_Role == renamed->m_Name)
