@@ -40,7 +40,7 @@ end
 function LoginScreen.OnAccountKeyboard() UiKit.Keyboard('ls_account') end
 function LoginScreen.OnEnter()
   -- Spaces typed around the name are not part of it; a name of spaces is none.
-  local account = UiKit.EditText('ls_account'):match('^%s*(.-)%s*$')
+  local account = UiKit.TrimmedText('ls_account')
   local info = LoginMgr:GetSvrInfo(LoginScreen.Server)
   if account == '' then UiKit.SetText('ls_notice', 'Type an account first', 14, 'E0B030') return end
   if not info then UiKit.SetText('ls_notice', 'Choose a server first', 14, 'E0B030') return end

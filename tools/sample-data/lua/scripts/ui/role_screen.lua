@@ -60,7 +60,7 @@ function RoleScreen.OnRandomName()
   if box then box:Overwrite(name) end
 end
 function RoleScreen.OnCreate()
-  local name = UiKit.EditText('rs_create_name'):match('^%s*(.-)%s*$')
+  local name = UiKit.TrimmedText('rs_create_name')
   if LoginMgr:GetCurSelIdx() < 0 then RoleScreen.Notice('Choose a calling first') return end
   if name == '' then RoleScreen.Notice('Type a name first') return end
   UiKit.HideKeyboard()
@@ -120,7 +120,7 @@ function RoleScreen.OnRename() RoleScreen.Ask('Rename') end
 function RoleScreen.OnNewNameKeyboard() UiKit.Keyboard('rs_rename_name') end
 function RoleScreen.OnRenameConfirm()
   local name = RoleScreen.RenameShown
-  local new = UiKit.EditText('rs_rename_name'):match('^%s*(.-)%s*$')
+  local new = UiKit.TrimmedText('rs_rename_name')
   if not name then return end
   if new == '' then RoleScreen.Notice('Type a name first') return end
   UiKit.HideKeyboard()

@@ -26,6 +26,8 @@ function UiKit.EditText(name)
   local box = w and tolua.cast(w, 'ZGUI::SEditBox')
   return box and box:GetUtf8Text() or ''
 end
+-- A name typed into a box, without the spaces around it.
+function UiKit.TrimmedText(name) return (UiKit.EditText(name):match('^%s*(.-)%s*$')) end
 function UiKit.ClearEdit(name)
   local w = UiKit.Win(name)
   local box = w and tolua.cast(w, 'ZGUI::SEditBox')
