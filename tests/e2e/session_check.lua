@@ -510,6 +510,15 @@ check("the task's reward in the tracker (RwdDescToItem)", goal.Reward == "Healin
   goal.Reward)
 check_eq("the task tree's rows", branch and branch:getItemCount(), #(MainUI.Tasks or {}))
 check("the held task in the task tree", tree and tree:FindFirstItemWithAnsiText("Task 1") ~= nil, tree)
+-- The task tree tapped: its branch's button folded the task away and opened it again, and the
+-- task's row tapped was picked; the pick outlived the tree's refills (the task's row selected).
+local fold = MainUI.TaskFold or {}
+check("the task branch folded and opened by its button (EventBranchClosed, EventBranchOpened)",
+  (fold.Closed or 0) >= 1 and (fold.Opened or 0) >= 1, tostring(fold.Closed) .. "/" .. tostring(fold.Opened))
+check_eq("the task branch open again", branch and branch:getIsOpen(), true)
+check_eq("the task picked by a tap on its row (EventSelectionChanged)", fold.Picked, 1)
+local picked = tree and tree:getFirstSelectedItem()
+check_eq("the picked task's row selected in the refilled tree", picked and picked:getID(), 1)
 -- The target's face composed in its blend window: the face and its badge.
 local face = UiKit.Win("mu_target_face")
 face = face and tolua.cast(face, "ZGUI::SBlendWindow")

@@ -402,6 +402,9 @@ const int kDragDropItemDropped = 19;
 const int kCaptureLost = 13;
 const int kTouchUp = 161;
 const int kDragStarted = 64;
+const int kTreeSelectionChanged = 63;
+const int kBranchOpened = 130;
+const int kBranchClosed = 131;
 const int kDragEnded = 65;
 const int kSwitchTouchDown = 185;
 const int kSwitchTouchUp = 186;
@@ -655,9 +658,13 @@ SScreen MainUiLayout()
     w.push_back(map);
     SWin task = Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.44);
     task.kids.push_back(Label("mu_task_title", 0.81, 0.21, 0.98, 0.27, "Tasks", 16, "E0B030"));
-    // The tasks held, under the map they belong to, in a tree.
-    task.kids.push_back(SWin{"ZnvS/Tree", "mu_task_tree", 0.81, 0.275, 0.98, 0.35, {{"MousePassThroughEnabled", "True"}},
-                             {}, {}, {}});
+    // The tasks held, under the map they belong to, in a tree: a finger folds the branch by its
+    // button and picks the task the tracker's text tells of.
+    task.kids.push_back(SWin{"ZnvS/Tree", "mu_task_tree", 0.81, 0.275, 0.98, 0.35, {},
+                             {{kTreeSelectionChanged, "MainUI.OnTaskTreePick"},
+                              {kBranchOpened, "MainUI.OnTaskTreeOpened"},
+                              {kBranchClosed, "MainUI.OnTaskTreeClosed"}},
+                             {}, {}});
     task.kids.push_back(Label("mu_task_text2", 0.81, 0.35, 0.98, 0.43, "", 11));
     w.push_back(task);
     // The chat messages of a page in one label that grows with its text (its width stays the

@@ -12,6 +12,7 @@
 #include "tools/sample-data/sample_data.h"
 #include "ui/gameui/widgets/multi_line_editor.h"
 #include "ui/gameui/widgets/table.h"
+#include "ui/gameui/widgets/tree.h"
 #include "zgui/input_event.h"
 #include "ui/gameui/widgets/tooltip.h"
 
@@ -810,3 +811,78 @@ TEST_F(SessionInterfaceGlTest, AReconnectIsToldUntilThePlayerIsBack)
 }
 
 }  // namespace
+
+// The task tree under a finger: the branch's button folds the task away, the tracker's text with
+// it, and opens it again; a tap on the task's row picks it (the selection colour behind the row,
+// its goal in the tracker), and the pick outlives the tree filled anew, folded or open.
+TEST_F(SessionInterfaceGlTest, TheTaskTreeFoldsByItsButtonAndPicksATaskByItsRow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    KeepTexts();
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "MainUI.Tasks = {2}\nMainUI.TaskTexts = {[2] = 'Find the pond'}\n"
+                                "MainUI.FillTaskTree(MainUI.Tasks, 'Errands')\nMainUI.ShowTaskText()\n");
+    auto* tree = dynamic_cast<ZGUI::STree*>(Win("mu_task_tree"));
+    ASSERT_NE(tree, nullptr) << Logs();
+    // Drawing the rows places the branch's button.
+    DrawFrame("ui_task_tree.png");
+    ZGUI::TreeItem* branch = tree->FindTopItemWithID(1000);
+    ASSERT_TRUE(branch && branch->getIsOpen()) << Logs();
+    const ZGUI::Rect at = tree->getUnclippedOuterRect();
+    const ZGUI::Rect button = branch->getButtonLocation();
+    ASSERT_GT(button.getWidth(), 4.0f);
+    const int bx = int(at.d_left + (button.d_left + button.d_right) / 2);
+    const int by = int(at.d_top + (button.d_top + button.d_bottom) / 2);
+    // The task's row where the tree finds it under a point, right of the button.
+    float top = -1, bottom = -1;
+    for (float y = 0; y < at.getHeight(); y += 1) {
+        ZGUI::TreeItem* item = tree->getItemAtPoint(ZGUI::Vector2(button.d_right + 20, y));
+        if (item && item->getID() == 2) {
+            if (top < 0) top = y;
+            bottom = y + 1;
+        }
+    }
+    ASSERT_GT(bottom - top, 6.0f) << "the task's row shows";
+    const int rx = int(at.d_left + button.d_right + 20), ry = int(at.d_top + (top + bottom) / 2);
+
+    TapAt(bx, by);
+    EXPECT_FALSE(branch->getIsOpen());
+    EXPECT_EQ(Value("MainUI.TaskFold.Folded and 1"), 1);
+    EXPECT_EQ(TextOf("Texts.mu_task_text2"), "");
+    TapAt(bx, by);
+    EXPECT_TRUE(branch->getIsOpen());
+    EXPECT_EQ(TextOf("Texts.mu_task_text2"), "Find the pond");
+    EXPECT_EQ(Value("MainUI.TaskFold.Picked"), 0) << "the button picks no task";
+
+    TapAt(rx, ry);
+    EXPECT_EQ(Value("MainUI.TaskFold.Picked"), 2) << Logs();
+    const plat::Frame frame = DrawFrame("ui_task_picked.png");
+    const ZGUI::Rect row(at.d_left + button.d_right, at.d_top + top, at.d_right, at.d_top + bottom);
+    EXPECT_GT(Near(frame, row, "Select"), int(row.getWidth() * row.getHeight() / 4)) << "the picked row's colour";
+
+    struct Case {
+        const char* what;
+        const char* lua;
+    };
+    const Case cases[] = {
+        {"filled anew while open", "MainUI.FillTaskTree(MainUI.Tasks, 'Errands')"},
+        {"filled anew while folded", "MainUI.OnTaskTreeClosed()\nMainUI.FillTaskTree(MainUI.Tasks, 'Errands')"},
+    };
+    for (const Case& c : cases) {
+        m_pMgr->ExecuteScriptString(c.lua);
+        DrawFrame("ui_task_refilled.png");
+        ZGUI::TreeItem* again = tree->FindTopItemWithID(1000);
+        ASSERT_NE(again, nullptr) << c.what;
+        if (!again->getIsOpen()) {
+            const ZGUI::Rect b = again->getButtonLocation();
+            TapAt(int(at.d_left + (b.d_left + b.d_right) / 2), int(at.d_top + (b.d_top + b.d_bottom) / 2));
+        }
+        ASSERT_TRUE(again->getIsOpen()) << c.what;
+        ZGUI::TreeItem* picked = tree->getFirstSelectedItem();
+        EXPECT_TRUE(picked && picked->getID() == 2) << c.what;
+        EXPECT_EQ(Value("MainUI.TaskFold.Picked"), 2) << c.what;
+        EXPECT_EQ(TextOf("Texts.mu_task_text2"), "Find the pond") << c.what;
+    }
+    EXPECT_EQ(Count("not attached"), 0u) << Logs();
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}

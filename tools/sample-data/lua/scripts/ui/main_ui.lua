@@ -834,10 +834,18 @@ function MainUI.RefreshTasks()
     ids[#ids + 1] = id
   end
   MainUI.Tasks = ids
-  MainUI.FillTaskTree(ids)
-  local first = ids[1]
-  local goal = first and MainUI.TaskGoal(first)
-  local text = goal and goal.Text or first and MainUI.TaskTexts and MainUI.TaskTexts[first] or ''
+  -- The branch is named by the first task's series (its group in the task table).
+  local series = #ids > 0 and SGetTaskMgr():GetTaskSeriesName(SGetCfgAsTab('task'):GetInt(ids[1] - 1, 18)) or ''
+  MainUI.FillTaskTree(ids, series)
+  MainUI.ShowTaskText()
+end
+-- The tracker's text: the goal of the task picked in the tree, else of the first task held; none
+-- while the tree's branch is folded.
+function MainUI.ShowTaskText()
+  local ids, fold = MainUI.Tasks or {}, MainUI.TaskFold
+  local id = fold.Picked or ids[1]
+  local goal = id and not fold.Folded and MainUI.TaskDescs[id] and MainUI.TaskGoal(id)
+  local text = fold.Folded and '' or goal and goal.Text or id and MainUI.TaskTexts and MainUI.TaskTexts[id] or ''
   UiKit.SetText('mu_task_text2', text, 11)
 end
 -- What a task asks and gives, in the task module's descriptions: the items to bring (template,
@@ -860,16 +868,23 @@ function MainUI.TaskTree()
   local w = UiKit.Win('mu_task_tree')
   return w and tolua.cast(w, 'ZGUI::STree')
 end
-function MainUI.FillTaskTree(ids)
+-- What the player did to the tree (the branch folded, the task picked) outlives its refills.
+MainUI.TaskFold = MainUI.TaskFold or { Folded = false, Picked = nil, Opened = 0, Closed = 0, Picks = 0 }
+function MainUI.FillTaskTree(ids, series)
   local tree = MainUI.TaskTree()
   if not tree then return end
+  local fold = MainUI.TaskFold
+  local held = false
+  for _, id in ipairs(ids) do held = held or id == fold.Picked end
+  if not held then fold.Picked = nil end
+  -- The refill's own selection changes are not the player's picks.
+  fold.Filling = true
   tree:resetList()
-  -- The branch is named by the first task's series (its group in the task table).
-  local series = #ids > 0 and SGetTaskMgr():GetTaskSeriesName(SGetCfgAsTab('task'):GetInt(ids[1] - 1, 18)) or ''
   local map = ZGUI.CreateSTreeItem(#ids == 0 and 'No task' or series ~= '' and series or 'Tasks', 1000)
   map:setTextColours(0xFFE0B030)
   map:SetFontSize(13)
-  map:Open()
+  map:setCanSelect(false)
+  if not fold.Folded then map:Open() end
   -- A branch takes rows once it stands in the tree.
   tree:addItem(map)
   for _, id in ipairs(ids) do
@@ -877,7 +892,33 @@ function MainUI.FillTaskTree(ids)
     row:setTextColours(0xFFE8E8E8)
     row:SetFontSize(12)
     map:addItem(row)
+    if id == fold.Picked then
+      if fold.Folded then row:setSelected(true) else tree:setItemSelectState(row, true) end
+    end
   end
+  fold.Filling = nil
+end
+-- A tap on a task's row picks it: the tracker tells its goal; a tap below the rows lets it go.
+function MainUI.OnTaskTreePick(args)
+  local e = args and tolua.cast(args, 'const ZGUI::TreeEventArgs')
+  local fold = MainUI.TaskFold
+  if fold.Filling or not e then return end
+  local item = e.treeItem
+  if item and not item:isSelected() then return end
+  fold.Picked = item and item:getID() or nil
+  if item then fold.Picks = fold.Picks + 1 end
+  MainUI.ShowTaskText()
+end
+-- The branch's button folds the tasks away, the tracker's text with them, and opens them again.
+function MainUI.OnTaskTreeClosed()
+  MainUI.TaskFold.Folded = true
+  MainUI.TaskFold.Closed = MainUI.TaskFold.Closed + 1
+  MainUI.ShowTaskText()
+end
+function MainUI.OnTaskTreeOpened()
+  MainUI.TaskFold.Folded = false
+  MainUI.TaskFold.Opened = MainUI.TaskFold.Opened + 1
+  MainUI.ShowTaskText()
 end
 DiagEnv = DiagEnv or {}
 function DiagEnv.ShowFixDlg(npc, id, text, npcRef, options) MainUI.ShowDialog(id, text) end
