@@ -322,6 +322,10 @@ check_eq("the Guide's mail of the sign-in in the mailbox (OnMailEvent.OnMailList
 check_eq("the mailbox's first page", MainUI.MailBox and MainUI.MailBox.Count, 1)
 check("the mail told as new (OnMailEvent.OnNewMail)", (MainUI.MailBox and MainUI.MailBox.New or 0) >= 1,
   MainUI.MailBox and MainUI.MailBox.New)
+-- The new mail made the mail button hop to and fro until the mail panel opened.
+local hop = MainUI.MailHop or {}
+check("the mail button hopped at the new mail and stopped at the panel (startAutoToAndFro, stopAutoToAndFro)",
+  (hop.Started or 0) >= 1 and (hop.Stopped or 0) >= 1, tostring(hop.Started) .. "/" .. tostring(hop.Stopped))
 local mailBody = UiKit.Win("mu_mail_body")
 check("the mail's editor a multi-line editor", mailBody and mailBody:getType() == "ZnvS/MailEditor", mailBody and mailBody:getType())
 check_eq("the days signed", #(MainUI.Signed or {}), 1)

@@ -703,6 +703,9 @@ SScreen MainUiLayout()
     w.back().props.push_back({"FlashRate", "0.4"});
     w.push_back(Button("mu_settings_button", 0.77, 0.85, 0.84, 0.95, "Set", "MainUI.OnSettings", "ZnvS/Frame"));
     w.push_back(Button("mu_mail_button", 0.85, 0.85, 0.915, 0.95, "Mail", "MainUI.OnMail", "ZnvS/Frame"));
+    // A new mail makes the button hop: six pixels up and back, a hop each 0.6 s.
+    w.back().props.push_back({"AutoToAndFroDistance", "6"});
+    w.back().props.push_back({"AutoToAndFroInterval", "0.6"});
     w.push_back(Button("mu_signin_button", 0.92, 0.85, 0.985, 0.95, "Days", "MainUI.OnSignInPanel", "ZnvS/Frame"));
     for (size_t i = w.size() - 2; i < w.size(); ++i) w[i].kids[0].text[0].size = 15;
     // The mail panel, in the dialogue's place: a note written in a multi-line editor, sent by its

@@ -886,3 +886,37 @@ TEST_F(SessionInterfaceGlTest, TheTaskTreeFoldsByItsButtonAndPicksATaskByItsRow)
     EXPECT_EQ(Count("not attached"), 0u) << Logs();
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
+
+// A new mail while the mail panel is shut makes its button hop up and back; the panel opened by
+// the button stops the hop with the button in its place. A mail that comes with the panel open
+// leaves the button still.
+TEST_F(SessionInterfaceGlTest, ANewMailMakesTheMailButtonHopUntilThePanelOpens)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n");
+    ZGUI::Window* button = Win("mu_mail_button");
+    ASSERT_NE(button, nullptr) << Logs();
+    const float home = button->getUnclippedOuterRect().d_top;
+    m_pMgr->ExecuteScriptString("OnMailEvent.OnNewMail()\n");
+    float highest = home;
+    for (int i = 0; i < 40; ++i) {
+        m_pMgr->Update(0.05f);
+        highest = std::min(highest, button->getUnclippedOuterRect().d_top);
+    }
+    // The layout's hop of six pixels grows with the screen's scale.
+    EXPECT_NEAR(highest, home - 6 * ZGUI::System::getSingleton().getSystemScale(), 0.5f) << "the hop's top";
+    Tap(button);
+    EXPECT_EQ(TextOf("MainUI.Panel"), "mu_mail");
+    for (int i = 0; i < 20; ++i) {
+        m_pMgr->Update(0.05f);
+        ASSERT_EQ(button->getUnclippedOuterRect().d_top, home) << "still after the panel opened";
+    }
+    m_pMgr->ExecuteScriptString("OnMailEvent.OnNewMail()\n");
+    for (int i = 0; i < 20; ++i) {
+        m_pMgr->Update(0.05f);
+        ASSERT_EQ(button->getUnclippedOuterRect().d_top, home) << "a mail read with the panel open";
+    }
+    EXPECT_EQ(Value("MainUI.MailHop.Started"), 1);
+    EXPECT_EQ(Value("MainUI.MailHop.Stopped"), 1);
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}

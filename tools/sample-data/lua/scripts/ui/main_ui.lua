@@ -1082,14 +1082,36 @@ UiKit.On('OnPlayerEvent', 'OnSearchRank', function(list, count, label)
 end)
 -- The mail: a note to the Guide written in the editor (Return starts a new line); what is in the
 -- mailbox is told by the mail manager's events and counted in the panel's title.
-function MainUI.OnMail() MainUI.ShowPanel('mu_mail') end
+function MainUI.OnMail()
+  MainUI.MailHopping(false)
+  MainUI.ShowPanel('mu_mail')
+end
+-- A new mail while the mail panel is shut: its button hops up and down until the panel opens.
+MainUI.MailHop = MainUI.MailHop or { Started = 0, Stopped = 0 }
+function MainUI.MailHopping(on)
+  local b = UiKit.Win('mu_mail_button')
+  local hop = MainUI.MailHop
+  if not b or (hop.On or false) == on then return end
+  hop.On = on
+  if on then
+    hop.HomeTop = b:getUnclippedOuterRect().top
+    hop.Started = hop.Started + 1
+    b:startAutoToAndFro(2)
+  else
+    hop.Stopped = hop.Stopped + 1
+    b:stopAutoToAndFro()
+  end
+end
 function MainUI.OnMailKeyboard() UiKit.Keyboard('mu_mail_body') end
 function MainUI.OnMailClose()
   UiKit.HideKeyboard()
   MainUI.ShowPanel(nil)
 end
 MainUI.MailBox = MainUI.MailBox or { New = 0 }
-UiKit.On('OnMailEvent', 'OnNewMail', function() MainUI.MailBox.New = MainUI.MailBox.New + 1 end)
+UiKit.On('OnMailEvent', 'OnNewMail', function()
+  MainUI.MailBox.New = MainUI.MailBox.New + 1
+  if MainUI.Panel ~= 'mu_mail' then MainUI.MailHopping(true) end
+end)
 UiKit.On('OnMailEvent', 'OnMailList', function(page, count, total)
   MainUI.MailBox.Page, MainUI.MailBox.Count, MainUI.MailBox.Total = page, count, total
   UiKit.SetText('mu_mail_title', 'Mail to the Guide (' .. total .. ' in the box)', 16, 'E0B030')
