@@ -23,6 +23,8 @@ end
 check_eq("the account typed on the login screen", LoginScreen and LoginScreen.Account, "tester")
 check_eq("LoginMgr:GetAccount()", LoginMgr:GetAccount(), "tester")
 check_eq("the server tapped", LoginScreen and LoginScreen.Server, 0)
+check_eq("the news page fetched by the News button (OpenIE, OnPlayerEvent.IERet)",
+  LoginScreen and LoginScreen.News and LoginScreen.News.Text, "Camp fire tonight by the pond")
 local server = LoginMgr:GetSvrInfo(0)
 check_eq("the listed server", server and server.ServerName, "Local world")
 check_eq("LoginMgr:IsPlaying()", LoginMgr:IsPlaying(), 1)

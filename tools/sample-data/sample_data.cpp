@@ -976,6 +976,8 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     ok = WriteText(root, "./version.ini",
                    "[Version]\r\nMajorVersion=1\r\nMinorVersion=0\r\nRevisionVersion=0\r\nBuildVersion=1\r\n") && ok;
     ok = WriteText(root, "./gamesettings.ini", "[Game]\r\nDumpURL=\r\nErrorDir=error\r\nScreenshot=screenshot\r\nResLang=UTF-8\r\n") && ok;
+    // The login screen's news page: none without a web server.
+    ok = WriteText(root, "./settings/ui/news.ini", "[News]\r\nUrl=\r\n") && ok;
     // Start-up scripts and the native function table the user functions module reads.
     ok = WriteText(root, "./settings/nativefunc.txt", "Id\tName\r\n0\t0\r\n") && ok;
     ok = WriteText(root, "./scripts/userfunc/preload_c.lua", "UserFunc = {}\r\n") && ok;
@@ -1091,6 +1093,7 @@ bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg, const SCfg
     ok = ok && WriteSessionData(stage);
     ok = ok && WriteText(stage, "./gamesettings.ini",
                          "[Game]\r\nDumpURL=" + base + "dumps/\r\nErrorDir=error\r\nScreenshot=screenshot\r\nResLang=UTF-8\r\n");
+    ok = ok && WriteText(stage, "./settings/ui/news.ini", "[News]\r\nUrl=" + base + "news.txt\r\n");
     std::map<std::string, std::string> files;
     std::vector<std::string> names;
     ListTree(stage, "", &names);
@@ -1151,6 +1154,7 @@ bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg, const SCfg
     ok = ok && WriteSampleUpdate(dir);
     ok = ok && WriteText(dir, "web/jb/version.cfg", "[Version]\r\nLatest=1.0.0.0\r\nPkg=1.0.0.0\r\n");
     ok = ok && WriteText(dir, "web/updatetips.ini", "[tips]\r\nt0=Welcome\r\n");
+    ok = ok && WriteText(dir, "web/news.txt", "Camp fire tonight by the pond");
     ok = ok && Write7z(dir + "/web/serverlist.7z", {{"serverlist.cfg", serverList}});
     ok = ok && WriteText(dir, "web/serverlist.crc", CrcText(serverList));
     return ok;
