@@ -159,6 +159,22 @@ check_eq("the Archer dodging the Scarecrow's blow as he shoots (dodge action)", 
 check_eq("the Archer's follow-attack", missiles.Chasing, 1)
 check_eq("the server's mark on the Scarecrow ended by the server", missiles.Mark, "ended")
 
+-- The server's refusal of a cast of the role's, told in the chat box in the sample's words and its
+-- code heard by the interface.
+check("the refused cast told in the chat box", has_line(MainUI.ChatLines, "The way to the target is blocked"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+local refusals = table.concat(MainUI.CastRefusals or {}, ",")
+check("the refused cast's code heard (OnSkillEvent.CastFailed)", string.find("," .. refusals .. ",", ",9,", 1, true),
+  refusals)
+-- The second fight, judged by this client: the role's partner named by the server joined the
+-- role's side, the client decided the result and reported it, and the partner left after.
+local judge = JudgeFight or {}
+check_eq("the second fight judged by the client (IsJurger)", judge.Judged, 1)
+check_eq("the role's partner named by the server (GetPartnerName)", judge.Partner, "Hound")
+check_eq("the partner brought to the role's side (RefPlayerFollowAlly)", judge.Partners, 1)
+check_eq("the result the client decided and reported", judge.Result, 1)
+check_eq("the partner gone after the fight", SGetLocalPlayer():GetCombat():GetPartnerName(0), "")
+
 -- The shop's goods bought through its button, in the bag with the money paid.
 check_eq("the shop opened", MainUI.Shop, 1)
 check_eq("the goods bought", MainUI.Bought, 2)

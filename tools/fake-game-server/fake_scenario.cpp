@@ -64,14 +64,21 @@ const std::vector<std::string>& SFakeScenario::StepKinds()
     return kKinds;
 }
 
+const std::vector<std::string>& SFakeScenario::MoreStepKinds()
+{
+    static const std::vector<std::string> kKinds = {"refuse", "judge"};
+    return kKinds;
+}
+
 bool SFakeScenario::Load(const std::string& nameOrFile, std::vector<std::string>& steps, std::string& error)
 {
     steps.clear();
-    const auto& kinds = StepKinds();
+    std::vector<std::string> kinds = StepKinds();
     if (nameOrFile == "session") {
         steps = kinds;
         return true;
     }
+    kinds.insert(kinds.end(), MoreStepKinds().begin(), MoreStepKinds().end());
     if (std::find(kinds.begin(), kinds.end(), nameOrFile) != kinds.end()) {
         steps.push_back(nameOrFile);
         return true;
@@ -199,6 +206,10 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
         return StepLevel(n);
     if (kind == "fault")
         return StepFault(n);
+    if (kind == "refuse")
+        return StepRefuse(n);
+    if (kind == "judge")
+        return StepJudge(n);
     return false;
 }
 
@@ -284,6 +295,53 @@ bool SFakeScenario::StepFight(int n)
            Send(n, SFakeFightResult(kFakeFightResult),
                 "fight result " + std::to_string(kFakeFightResult) + " (the role's side wins)") &&
            Send(n, SFakeStatusRemove(kFakeRoleId, serial), "the role's status taken off with the fight's end");
+}
+
+// The server refuses the role's cast: the role may cast again at once, and the player is told why.
+bool SFakeScenario::StepRefuse(int n)
+{
+    return Send(n, SFakeCastResult(kFakeRoleId, 0, kFakeCastRefusal),
+                "the role's cast refused (code " + std::to_string(kFakeCastRefusal) + ", the way blocked)");
+}
+
+// A fight this client judges: the role's partner, a hound, is named first and joins the role's
+// side; once the fighters stand in their places the client asks for the rounds, plays them out
+// with the fighters' own skills, decides the result and reports it; the partner leaves with the
+// fight.
+bool SFakeScenario::StepJudge(int n)
+{
+    SFakeFighter role;
+    role.m_Name = m_World.GetRole();
+    role.m_Level = m_World.GetLevel();
+    role.m_Skill = kFakeSkillId;
+    role.m_Life = kFakeRoleFightLife;
+    SFakeFighter hound;
+    hound.m_Level = 5;
+    hound.m_Name = "Hound";
+    hound.m_Skill = kFakeSkillId;
+    hound.m_Life = kFakeHoundLife;
+    SFakeFighter bandit;
+    bandit.m_Profession = 1;
+    bandit.m_Level = 8;
+    bandit.m_Name = "Bandit";
+    bandit.m_Skill = kFakeSkillId;
+    bandit.m_Life = kFakeJudgeFoeLife;
+    for (SFakeFighter* f : {&role, &hound, &bandit})
+        f->m_BasicSkill = kFakeBasicSkillId;
+    const size_t mark = m_Server.GetRecordCount();
+    if (!Send(n, SFakePartner(0, hound), "the role's partner Hound at its side") ||
+        !Send(n, SFakeFightBegin(kFakeJudgeFightId, kFakeJudgeSeed, 0, {role}, {bandit}),
+              "fight " + std::to_string(kFakeJudgeFightId) + " begins, judged by the client: " + role.m_Name +
+                  " and Hound against Bandit") ||
+        !Await(n, "ReqTriggerPlay (the fighters in their places)", mark, NamedCall("ReqTriggerPlay"), nullptr) ||
+        !Send(n, SFakeScriptCall(kFakeS2CTriggerPlay, {}),
+              "rounds start (S2C " + std::to_string(kFakeS2CTriggerPlay) + ")"))
+        return false;
+    SFakeRecord report;
+    if (!Await(n, "ReqProcGame (the client's result)", mark, NamedCall("ReqProcGame"), &report))
+        return false;
+    Say(n, "the client judged result " + std::to_string(ArgNumber(report, 0, -1)));
+    return Send(n, SFakePartnerGone(0), "the role's partner Hound leaves");
 }
 
 // Two characters away from the role: the scarecrow's blow at the archer as they meet misses (the

@@ -58,6 +58,17 @@ constexpr uint32_t kFakeMarkId = 2;
 constexpr int32_t kFakeArcherX = 2400, kFakeScarecrowX = 2700, kFakeStrikeY = 2400;
 constexpr int16_t kFakeKnockBackSpeed = 10;
 constexpr uint8_t kFakeDodgeDirection = 0;  // the dodge's first motion
+// The server refuses the role's cast: the way to its target is blocked (the client's cast failure
+// code 9).
+constexpr uint8_t kFakeCastRefusal = 9;
+// A fight the client judges: a second Bandit against the role and its partner, a hound, which
+// the fight's own arrange function brings to the role's side. Each fighter acts by itself with its
+// basic skill unless the player chooses; the Bandit falls to the first blow.
+constexpr uint32_t kFakeJudgeFightId = 2;
+constexpr int32_t kFakeJudgeSeed = 20261217;
+constexpr int32_t kFakeJudgeFoeLife = 1;
+constexpr int32_t kFakeHoundLife = 300;
+constexpr uint16_t kFakeBasicSkillId = 3;  // the fighters' own blow in the judged fight
 
 // Thread rule: Start, Stop and the getters may be called from any thread; the steps run on the
 // scenario's own thread.
@@ -65,6 +76,8 @@ class SFakeScenario {
 public:
     // The step kinds, in the order of the built-in scenario "session".
     static const std::vector<std::string>& StepKinds();
+    // The step kinds the built-in scenario leaves out; a file of steps may name them too.
+    static const std::vector<std::string>& MoreStepKinds();
     // A built-in scenario ("session", or one step kind alone) or a text file of steps: one step
     // kind per line, "pause MS" for a pause, "await NAME" for the client's next named call NAME
     // (sent since the step before it ended), "#" comments. False with the reason in error.
@@ -106,6 +119,8 @@ private:
     bool StepMovie(int n);
     bool StepLevel(int n);
     bool StepFault(int n);
+    bool StepRefuse(int n);
+    bool StepJudge(int n);
     bool AwaitEntry(int n, int entries);
 
     void Say(int n, const std::string& text);

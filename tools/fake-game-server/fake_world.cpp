@@ -415,7 +415,7 @@ SFakeBytes SFakeTaskSync(const std::vector<uint32_t>& tasks)
 }
 
 // The player combat data record: base life limit and attack, defence, figure parts 0, the name,
-// formation row 0 and the skill in the first using slot; no creature data.
+// formation row 0 and the skills in the first using slots; no creature data.
 SFakeBytes SFakeFighterRecord(const SFakeFighter& f)
 {
     SFakeBytes r(245, 0);
@@ -427,6 +427,10 @@ SFakeBytes SFakeFighterRecord(const SFakeFighter& f)
     memcpy(&r[71], f.m_Name.data(), std::min<size_t>(f.m_Name.size(), 16));
     PutLE(r, 113, f.m_Skill, 2);
     PutLE(r, 115, f.m_SkillLevel, 2);
+    if (f.m_BasicSkill != 0) {
+        PutLE(r, 117, f.m_BasicSkill, 2);
+        PutLE(r, 119, 1, 2);
+    }
     return r;
 }
 
@@ -465,6 +469,18 @@ SFakeBytes SFakeFightSync(uint16_t step, int32_t seed, int32_t current, const st
 }
 
 SFakeBytes SFakeFightResult(int32_t result) { return SRecordWriter(85).U8(7).I32(result).Take(); }
+
+SFakeBytes SFakePartner(uint8_t slot, const SFakeFighter& f)
+{
+    return SRecordWriter(85).U8(2).U8(slot).Bytes(SFakeFighterRecord(f)).Take();
+}
+
+SFakeBytes SFakePartnerGone(uint8_t slot) { return SRecordWriter(85).U8(3).U8(slot).Take(); }
+
+SFakeBytes SFakeCastResult(uint32_t id, uint8_t cancel, uint8_t code)
+{
+    return SRecordWriter(75).U32(id).U8(cancel).U8(code).Take();
+}
 
 // Category 90: the status on the character, launched by itself.
 SFakeBytes SFakeStatusOnSelf(uint32_t id, int16_t templateId)

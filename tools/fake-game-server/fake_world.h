@@ -37,6 +37,9 @@ struct SFakeFighter {
     uint16_t m_Level = 1;
     std::string m_Name;
     uint16_t m_Skill = 0, m_SkillLevel = 1;
+    // A second skill, in the next using slot (0: none): a fighter's basic skill, with which it acts
+    // by itself when no strategy was chosen for it.
+    uint16_t m_BasicSkill = 0;
     int32_t m_Life = 500;
 };
 
@@ -131,6 +134,13 @@ struct SFakeSyncedUnit {
 // (-1: none) and the fighters.
 SFakeBytes SFakeFightSync(uint16_t step, int32_t seed, int32_t current, const std::vector<SFakeSyncedUnit>& units);
 SFakeBytes SFakeFightResult(int32_t result);
+// The role's partner for the fights to come (sub-id 2): its slot (0 an ally, 1 a foe) and its
+// combat data; sub-id 3 takes the slot's partner away.
+SFakeBytes SFakePartner(uint8_t slot, const SFakeFighter& f);
+SFakeBytes SFakePartnerGone(uint8_t slot);
+// The server's answer to a character's cast (category 75): cancel it (or only free the role's
+// next cast) and why, by the client's cast failure code (0 none, 1 silent).
+SFakeBytes SFakeCastResult(uint32_t id, uint8_t cancel, uint8_t code);
 SFakeBytes SFakeStatusOnSelf(uint32_t id, int16_t templateId);
 // The status of that id taken off the character (category 92).
 SFakeBytes SFakeStatusRemove(uint32_t id, uint32_t statusId);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -649,6 +650,33 @@ bool WriteAssistantAndRankData(const std::string& root)
     return ok;
 }
 
+// Fight 2 is fight 1 that the client judges: its arrange function (user function 203) brings the
+// role's partner to the role's side, and its result function (204) reports the result. Its
+// fighters act by themselves with skill 3, "Slash": the session skill as a basic skill (no
+// cooldown, the fight's own choice of targets).
+bool WriteJudgeFight(const std::string& root)
+{
+    const std::string skills = root + "/settings/skill/skilltemplate.txt";
+    bool ok = EditTable(skills, "", "", 3);
+    for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{{SKILLT_ID, "3"},
+                                                                        {SKILLT_NAME, "Slash"},
+                                                                        {SKILLT_DEF_USE_TYPE, "1"},
+                                                                        {SKILLT_COMBAT_CD, "0"},
+                                                                        {SKILLT_TIPS_DESC, "Strikes a foe"},
+                                                                        {SKILLT_COMBAT_TARGETSEL_FUNC, "0"},
+                                                                        {SKILLT_COMBAT_APPLYSEL_FUNC, "0"}})
+        ok = ok && EditTableCell(skills, 2, static_cast<size_t>(cell.first), cell.second);
+    const std::string path = root + "/" + SGetInstFightSetCreator().GetPath();
+    const std::vector<STabConfigCol>& cols = SGetInstFightSetCreator().GetCols();
+    const auto column = [&](const char* name) {
+        return static_cast<size_t>(std::find_if(cols.begin(), cols.end(),
+                                                [&](const STabConfigCol& c) { return c.m_Name == name; }) -
+                                   cols.begin());
+    };
+    return ok && EditTable(path, "", "", 2) && EditTableCell(path, 1, column("inst_runtime_arrange_id"), "203") &&
+           EditTableCell(path, 1, column("inst_off_rp_enter"), "204");
+}
+
 bool WriteSessionData(const std::string& root)
 {
     bool ok = WriteText(root, SGetInstFightSetCreator().GetPath(),
@@ -735,6 +763,7 @@ bool WriteSessionData(const std::string& root)
         for (int32_t i = 0; i < 5; ++i)
             ok = EditTable(root + "/settings/map/maptemplate.txt", "#" + std::to_string(first + i), "0", 1) && ok;
     ok = WriteStrikeData(root) && ok;
+    ok = ok && WriteJudgeFight(root);
     ok = EditTable(root + "/settings/item/material.txt", "item_attr_statck", "20", 1) && ok;
     // The scenario's items by the names their chat links and tooltips show.
     ok = EditTable(root + "/settings/item/medicine.txt", "#" + std::to_string(ITEMT_NAME), "Healing herb", 1) && ok;
@@ -820,6 +849,8 @@ bool WriteSessionData(const std::string& root)
     }
     // 201 and 202 choose the session skill's targets.
     userFuncs += SSampleLua("./scripts/userfunc/skill_select.lua");
+    // 203 and 204 bring the role's partner into the fight the client judges and report its result.
+    userFuncs += SSampleLua("./scripts/userfunc/judge_fight.lua");
     ok = WriteText(root, "./scripts/userfunc/preload_c.lua", userFuncs) && ok;
     ok = WriteText(root, "./scripts/s2crpc.lua", SSampleLua("./scripts/s2crpc.lua")) && ok;
     ok = WriteMovieData(root) && ok;
@@ -894,9 +925,12 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
         // Ids 17 to 19 set a rank row's position, name and level.
         for (const char* cell : {"%s.", "%s", "Lv %s"}) strings += std::string(cell) + "\r\n";
         const std::map<int, const char*> leaving = {{123, "%s left"}, {329, " days"}, {330, " hours"}};
+        // Id 150 tells a cast the server refused for an obstacle on the way (cast failure code 9).
+        const std::map<int, const char*> casts = {{150, "The way to the target is blocked"}};
         for (int id = 20; id <= 330; ++id) {
             const auto it = leaving.find(id);
-            strings += std::string(it == leaving.end() ? "" : it->second) + "\r\n";
+            const auto cast = casts.find(id);
+            strings += std::string(it != leaving.end() ? it->second : cast != casts.end() ? cast->second : "") + "\r\n";
         }
         ok = WriteText(root, "./settings/stringres.txt", strings) && ok;
     }

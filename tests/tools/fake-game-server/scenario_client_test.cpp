@@ -60,6 +60,7 @@
 #include "tools/fake-game-server/fake_world.h"
 #include "tools/content/content_writer.h"
 #include "tools/sample-data/sample_data.h"
+#include "tools/sample-data/sample_lua.h"
 #include "ui/gameui/ui_manager.h"
 #include "zgui/window.h"
 #include "zgui/window_manager.h"
@@ -570,6 +571,53 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_EQ(m_Server.GetAcceptCount(), 1);
     EXPECT_EQ(m_Log.GetString().find("refused"), std::string::npos) << m_Log.GetString();
+}
+
+// A fight this client judges: the partner the server names joins the role's side through the
+// fight's arrange function; the client asks for the rounds once the fighters stand, plays them out
+// with the fighters' own skills (no act of the server's), decides the result and its result
+// function reports it to the server; the partner leaves after.
+TEST_F(ScenarioClient, TheClientJudgesAFightWithTheRolesPartnerAtItsSide)
+{
+    znvtest::WriteFile(m_Dir / "scripts/userfunc/preload_c.lua",
+                       "UserFunc = {}\n" + SSampleLua("./scripts/userfunc/judge_fight.lua"));
+    StartClient();
+    Play({"judge"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return Has("S2C.TriggerPlay"); })) << m_Log.GetString();
+    SCombatMgr& combat = SGetMapSet()->GetClientMap()->GetCombatMgr();
+    EXPECT_EQ(combat.GetFightId(), kFakeJudgeFightId);
+    EXPECT_TRUE(combat.IsJurger());
+    EXPECT_TRUE(SSDo("assert(JudgeFight.Judged == 1 and JudgeFight.Partner == 'Hound' and JudgeFight.Partners == 1)"))
+        << m_Log.GetString();
+    // The role and the Hound on the role's side, the Bandit on the other.
+    std::vector<std::string> side1;
+    for (SCombatUnit* u = combat.RestartIter(1); u; u = combat.NextIter())
+        side1.push_back(u->GetNpc() ? u->GetNpc()->GetName() : "");
+    std::sort(side1.begin(), side1.end());
+    EXPECT_EQ(side1, (std::vector<std::string>{"Hero", "Hound"}));
+    EXPECT_EQ(combat.GetQueueCnt(), 3);
+    ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 the client judged result"); })) << m_Log.GetString();
+    EXPECT_TRUE(Said("scenario: step 1 the client judged result 1"));
+    EXPECT_TRUE(Has("OnSkillEvent.OnCombatResult:1"));
+    EXPECT_EQ(combat.GetResult(), 1);
+    EXPECT_TRUE(SSDo("assert(JudgeFight.Result == 1, tostring(JudgeFight.Result))")) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetCombat().GetPartner(0) == nullptr; }));
+    combat.Stop();
+    EXPECT_EQ(m_Log.GetString().find("refused"), std::string::npos) << m_Log.GetString();
+}
+
+// The server refuses the role's cast for an obstacle on its way: the player reads why in the
+// sample's words, and the scripts hear the code.
+TEST_F(ScenarioClient, TheServersRefusalOfTheRolesCastIsTold)
+{
+    StartClient();
+    Play({"refuse"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnSkillEvent.CastFailed:9"); })) << m_Log.GetString();
+    EXPECT_TRUE(HasPrefix("OnPlayerEvent.RuntimeMessage:The way to the target is blocked"));
 }
 
 // The Guide's jump at the end of his round: the server places him where his round ended and his

@@ -94,6 +94,9 @@ TEST(ScenarioLoad, BuiltInNamesStepsAndFiles)
     EXPECT_EQ(steps, SFakeScenario::StepKinds());
     ASSERT_TRUE(SFakeScenario::Load("fault", steps, error));
     EXPECT_EQ(steps, std::vector<std::string>{"fault"});
+    // The steps the built-in session leaves out load by their names too.
+    ASSERT_TRUE(SFakeScenario::Load("judge", steps, error));
+    EXPECT_EQ(steps, std::vector<std::string>{"judge"});
 
     znvtest::TempDir dir;
     const std::string file = dir / "steps.txt";

@@ -1356,6 +1356,11 @@ UiKit.On('OnSkillEvent', 'LeaveCombat', function()
   MainUI.InFight = false
   MainUI.FoePick, MainUI.FighterPick = nil, nil
 end)
+-- A cast the game refuses: the client's own message says why in the chat; the codes are kept.
+UiKit.On('OnSkillEvent', 'CastFailed', function(code)
+  MainUI.CastRefusals = MainUI.CastRefusals or {}
+  MainUI.CastRefusals[#MainUI.CastRefusals + 1] = code
+end)
 -- The fight's end says who won and what the fallen foes left: the combat's reward record.
 function MainUI.ShowFightGain(result)
   local combat = SGetMapSet():GetClientMap():GetCombatMgr()
