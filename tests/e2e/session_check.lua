@@ -102,14 +102,17 @@ if not SessionHeadless then check_eq("the foe in the target frame", MainUI.Targe
 check_eq("the skill chosen through the skill bar", MainUI.SkillChosen, 1)
 check("the skill's cooldown started", (MainUI.Cooldowns and MainUI.Cooldowns[1] or 0) > 0, MainUI.Cooldowns and MainUI.Cooldowns[1])
 check_eq("the fight's result from the server", MainUI.FightResult, 1)
+-- What the server's fight (fight 1) showed at its end; a later fight shows its own.
+local fight1 = MainUI.FightEnds and MainUI.FightEnds[1] or {}
+check_eq("the server's fight's result", fight1.Result, 1)
 -- The combat's own result (1) is waited for in the session, on the meadow: the session ends on
 -- the glade, whose combat has none.
 check_eq("the target frame hidden after the fight", visible("mu_target"), false)
 -- The target frame's fight line: the rounds left once the first ended, the Bandit's cast as it
 -- acted at the round's end.
-check("the rounds left told at the first round's end", (MainUI.RoundsLeft or 50) < 50 and (MainUI.RoundsLeft or 0) > 0,
-  MainUI.RoundsLeft)
-check_eq("the fight line's rounds left, the combat's own count", MainUI.FightLine and MainUI.FightLine.Left, MainUI.RoundsLeft)
+check("the rounds left told at the first round's end", (fight1.RoundsLeft or 50) < 50 and (fight1.RoundsLeft or 0) > 0,
+  fight1.RoundsLeft)
+check_eq("the fight line's rounds left, the combat's own count", fight1.Line and fight1.Line.Left, fight1.RoundsLeft)
 check_eq("the foe's cast in the fight line", MainUI.FoeCast, 1)
 -- The skill's targets chosen and struck by its selector functions: the Bandit, the only foe.
 check("the skill's targets chosen by its selector", (SkillSel and SkillSel.Chosen or 0) >= 1, SkillSel and SkillSel.Chosen)
@@ -117,8 +120,8 @@ check("the skill's foes struck through its apply selector", (SkillSel and SkillS
   SkillSel and SkillSel.Struck)
 check_eq("the first foe the selector struck", SkillSel and SkillSel.First, "Bandit")
 check_eq("the foe of the target frame picked by the role's skill (SelTarget)", SkillSel and SkillSel.Aimed, "Bandit")
-check("the struck foe's record and its full share", SkillSel and SkillSel.LastRec == 0 and SkillSel.LastPercent == 100,
-  SkillSel and SkillSel.LastPercent)
+check("the struck foe's record and its full share", fight1.Struck and fight1.Struck.Rec == 0 and fight1.Struck.Percent == 100,
+  fight1.Struck and fight1.Struck.Percent)
 -- The skill slots hold the role's using slots (or its normal skill); their tooltips tell the
 -- skill's standing in the role's skill list.
 local skills = SGetLocalPlayer():GetNpc():GetSkillList()
@@ -139,7 +142,7 @@ check_eq("the aimed skill's description (GetTipDesc)", told.Desc, "Strikes every
 check("the aimed skill told in the chat box", has_line(MainUI.ChatLines, ": Strikes every foe, twice. Costs "),
   table.concat(MainUI.ChatLines or {}, "|"))
 -- The fight's end: the fallen Bandit's drop in the combat's reward record, said in the chat box.
-local gain = MainUI.FightGain or {}
+local gain = fight1.Gain or {}
 check_eq("the fight won", gain.Won, true)
 check_eq("the experience the fight gained", gain.Exp, 50)
 check_eq("the money the fight gained", gain.Money, 30)

@@ -66,7 +66,7 @@ const std::vector<std::string>& SFakeScenario::StepKinds()
 
 const std::vector<std::string>& SFakeScenario::MoreStepKinds()
 {
-    static const std::vector<std::string> kKinds = {"refuse", "judge"};
+    static const std::vector<std::string> kKinds = {"refuse", "judge", "slay"};
     return kKinds;
 }
 
@@ -210,6 +210,8 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
         return StepRefuse(n);
     if (kind == "judge")
         return StepJudge(n);
+    if (kind == "slay")
+        return StepSlay(n);
     return false;
 }
 
@@ -342,6 +344,17 @@ bool SFakeScenario::StepJudge(int n)
         return false;
     Say(n, "the client judged result " + std::to_string(ArgNumber(report, 0, -1)));
     return Send(n, SFakePartnerGone(0), "the role's partner Hound leaves");
+}
+
+// After the strike the server has the Archer cast his skill at the Scarecrow and the Scarecrow die,
+// slain by him: the client lets it fall when his blow lands.
+bool SFakeScenario::StepSlay(int n)
+{
+    return Send(n, SFakeNpcCastAt(kFakeArcherId, kFakeArcherSkill, kFakeScarecrowId, kFakeSlayArcherX, kFakeStrikeY, 0),
+                "the Archer casts skill " + std::to_string(kFakeArcherSkill) + " at the Scarecrow") &&
+           Send(n, SFakeNpcDeath(kFakeScarecrowId, kFakeArcherId, kFakeScarecrowFallX, kFakeStrikeY, 0, 49152),
+                "the Scarecrow slain by the Archer at " + std::to_string(kFakeScarecrowFallX) + "," +
+                    std::to_string(kFakeStrikeY));
 }
 
 // Two characters away from the role: the scarecrow's blow at the archer as they meet misses (the

@@ -69,6 +69,10 @@ constexpr int32_t kFakeJudgeSeed = 20261217;
 constexpr int32_t kFakeJudgeFoeLife = 1;
 constexpr int32_t kFakeHoundLife = 300;
 constexpr uint16_t kFakeBasicSkillId = 3;  // the fighters' own blow in the judged fight
+// The Archer slays the Scarecrow: his skill cast at it from beside it, and its fall where the
+// knock-back left it.
+constexpr uint16_t kFakeArcherSkill = 2;
+constexpr int32_t kFakeSlayArcherX = 2650, kFakeScarecrowFallX = 2850;
 
 // Thread rule: Start, Stop and the getters may be called from any thread; the steps run on the
 // scenario's own thread.
@@ -121,6 +125,7 @@ private:
     bool StepFault(int n);
     bool StepRefuse(int n);
     bool StepJudge(int n);
+    bool StepSlay(int n);
     bool AwaitEntry(int n, int entries);
 
     void Say(int n, const std::string& text);

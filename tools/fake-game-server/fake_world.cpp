@@ -482,6 +482,17 @@ SFakeBytes SFakeCastResult(uint32_t id, uint8_t cancel, uint8_t code)
     return SRecordWriter(75).U32(id).U8(cancel).U8(code).Take();
 }
 
+// The target by its id (pool index -1), no fourth parameter; the skill rides in the position.
+SFakeBytes SFakeNpcCastAt(uint32_t id, uint16_t skill, uint32_t targetId, uint32_t x, uint32_t y, int32_t z)
+{
+    return SRecordWriter(44).U32(id).U8(0).I32(-1).U32(targetId).I32(0).I32(z).Pos(x, y, skill, 6).Take();
+}
+
+SFakeBytes SFakeNpcDeath(uint32_t id, uint32_t killerId, int32_t x, int32_t y, int32_t z, uint16_t dir)
+{
+    return SRecordWriter(34).U32(id).U32(killerId).I32(x).I32(y).I32(z).Zeros(8).U16(dir).U8(0).Take();
+}
+
 // Category 90: the status on the character, launched by itself.
 SFakeBytes SFakeStatusOnSelf(uint32_t id, int16_t templateId)
 {

@@ -141,6 +141,11 @@ SFakeBytes SFakePartnerGone(uint8_t slot);
 // The server's answer to a character's cast (category 75): cancel it (or only free the role's
 // next cast) and why, by the client's cast failure code (0 none, 1 silent).
 SFakeBytes SFakeCastResult(uint32_t id, uint8_t cancel, uint8_t code);
+// A character casts a skill at another (category 44), standing at x, y, z.
+SFakeBytes SFakeNpcCastAt(uint32_t id, uint16_t skill, uint32_t targetId, uint32_t x, uint32_t y, int32_t z);
+// A character dies (category 34) where it lies, facing dir, slain by the killer (0: none); death
+// mode 0, the plain fall.
+SFakeBytes SFakeNpcDeath(uint32_t id, uint32_t killerId, int32_t x, int32_t y, int32_t z, uint16_t dir);
 SFakeBytes SFakeStatusOnSelf(uint32_t id, int16_t templateId);
 // The status of that id taken off the character (category 92).
 SFakeBytes SFakeStatusRemove(uint32_t id, uint32_t statusId);

@@ -609,6 +609,26 @@ TEST_F(ScenarioClient, TheClientJudgesAFightWithTheRolesPartnerAtItsSide)
     EXPECT_EQ(m_Log.GetString().find("refused"), std::string::npos) << m_Log.GetString();
 }
 
+// The Archer slays the Scarecrow: the server's cast at it starts his cast, and its death, which
+// names him the killer, lets it fall when his blow lands.
+TEST_F(ScenarioClient, TheArchersCastSlaysTheScarecrowWhenHisBlowLands)
+{
+    StartClient();
+    Play({"strike", "slay"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 2 the Scarecrow slain"); })) << m_Log.GetString();
+    SNpc* archer = SGetNpcSet()->FindNpcByID(kFakeArcherId);
+    SNpc* scarecrow = SGetNpcSet()->FindNpcByID(kFakeScarecrowId);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(scarecrow, nullptr);
+    ASSERT_TRUE(FrameUntil([&] { return scarecrow->IsDead(); })) << m_Log.GetString();
+    EXPECT_EQ(scarecrow->GetKillerId(), kFakeArcherId);
+    EXPECT_EQ(scarecrow->GetDoing(), NPCDO_DEATH);
+    EXPECT_EQ(scarecrow->GetPos().x, kFakeScarecrowFallX);
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
 // The server refuses the role's cast for an obstacle on its way: the player reads why in the
 // sample's words, and the scripts hear the code.
 TEST_F(ScenarioClient, TheServersRefusalOfTheRolesCastIsTold)
