@@ -197,7 +197,13 @@ check_eq("Me:GetName()", me and me:GetName(), "Hero")
 check_eq("the experience gained, from Me:GetExp()", MainUI.ExpGained, 12000)
 check_eq("the cut-scene ordered", MainUI.Movie, 3)
 check_eq("the cut-scene played by Me:PlayMovie()", MainUI.MoviePlayed, 1)
-check_eq("the entries into the game", MainUI.Entries, 3)
+check_eq("the entries into the game", MainUI.Entries, 5)
+-- Before all that, the role went back to the role list and entered again, then logged out and
+-- logged in again from the login screen.
+check_eq("the role list asked for in the game", LeaveGame and LeaveGame.RoleLists, 1)
+check_eq("logged out in the game", LeaveGame and LeaveGame.LogOuts, 1)
+check_eq("the login screen shown after the log out", LeaveGame and LeaveGame.LoginShown, 1)
+check_eq("the world left twice", LeaveGame and LeaveGame.Exits, 2)
 check_eq("LoginMgr:IsPlaying() after the faults", LoginMgr:IsPlaying(), 1)
 -- Each lost link told in the chat while the client reconnected; the notice left the box once the
 -- role was back.
@@ -209,6 +215,11 @@ local function line_count(lines, text)
   return n
 end
 check_eq("the reconnects told in the chat", line_count(MainUI.ChatLines, "The link was lost: reconnecting"), 2)
+-- The News button's notice, fetched from the update server and told in the chat.
+local news = "Market day on the meadow: the traders stay until dusk."
+check_eq("the news fetched once", NewsBoard and NewsBoard.Asked, 1)
+check_eq("the news told", NewsBoard and NewsBoard.Text, news)
+check_eq("the news in the chat", line_count(MainUI.ChatLines, "News: " .. news), 1)
 local notices = 0
 for _, m in ipairs(MainUI.Chat or {}) do
   if m.Text == "The link was lost: reconnecting" then notices = notices + 1 end

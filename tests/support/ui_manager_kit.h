@@ -43,6 +43,7 @@ inline const char* SampleInterfaceScript()
            "dofile('./scripts/ui/login_screen.lua')\n"
            "dofile('./scripts/ui/role_screen.lua')\n"
            "dofile('./scripts/ui/main_ui.lua')\n"
+           "dofile('./scripts/ui/leave_game.lua')\n"
            "ZGUI.System:getSingleton():setDefaultTooltip('ZnvS/Tooltip')\n"
            "UiKit.LoadScreen('main_ui.layout')\n"
            "UiKit.LoadScreen('login_screen.layout')\n"

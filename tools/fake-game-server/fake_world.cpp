@@ -706,6 +706,25 @@ bool SFakeWorld::AnswerTravel(SFakeGameServer& server, const SFakeRecord& rec, u
     return true;
 }
 
+bool SFakeWorld::AnswerLeave(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall)
+        return false;
+    if (rec.m_NameCrc == SFakeGameServer::NameCrc("ReqLgRoLs")) {
+        server.SendRecord(SFakeScriptCall(kFakeS2CBackToRoles, {}));
+        server.SendRecord(SFakeRoleList(GetListedRoles(), true));
+        what = "the role left the world for the role list (S2C " + std::to_string(kFakeS2CBackToRoles) +
+               ", then the role list)";
+        return true;
+    }
+    if (rec.m_NameCrc == SFakeGameServer::NameCrc("ReqLgout")) {
+        server.CloseClient();
+        what = "the role logged out: link closed";
+        return true;
+    }
+    return false;
+}
+
 bool SFakeWorld::AnswerInstance(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
 {
     // (group 'u', sub 'i', level 'i', text 's')

@@ -178,6 +178,9 @@ SFakeBytes SFakeInstanceGroup(uint16_t group, bool open);
 constexpr uint16_t kFakeInstanceGroup = 1;
 // A script call S2C[id] with signed integer arguments (category 2).
 SFakeBytes SFakeScriptCall(uint32_t id, const std::vector<int32_t>& args);
+// The script call S2C[id] that takes the role out of the world back to the role list (the
+// client's "./scripts/s2crpc.lua" maps it).
+constexpr uint32_t kFakeS2CBackToRoles = 4;
 // Task messages (category 115): a task value (index 1..1024) and a task's done count.
 SFakeBytes SFakeTaskValue(uint16_t index, int32_t value);
 SFakeBytes SFakeTaskDoneCount(uint32_t taskId, uint8_t count);
@@ -248,6 +251,10 @@ public:
     // Answers the role's "ReqTrans" toward one of the sample world's maps with the enter-map record
     // of that map; true (and the map) when it did.
     bool AnswerTravel(SFakeGameServer& server, const SFakeRecord& rec, uint16_t* map);
+    // Answers the role's way out of the world: "ReqLgRoLs" with the script call that takes the
+    // role back to the role list, then the role list; "ReqLgout" by closing the link, as a server
+    // ends a session it logged out. True (with what it did in what) when it answered.
+    bool AnswerLeave(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Answers the client's move record (category 11) of a whole stack from one bag cell to an
     // empty one with the item-moved record and keeps the item there; false (with why in what) for
     // any other move, which is refused.

@@ -192,7 +192,9 @@ void SFakeWorldHost::Handle(int c, const SFakeRecord& rec)
     else if (rec.m_IsNamedCall && rec.m_NameCrc == SFakeGameServer::NameCrc("ReqTrans"))
         Travel(c, rec);
     else if (rec.m_IsNamedCall && rec.m_NameCrc == SFakeGameServer::NameCrc("ReqLgout"))
-        Leave(c);
+        LogOut(c);
+    else if (rec.m_IsNamedCall && rec.m_NameCrc == SFakeGameServer::NameCrc("ReqLgRoLs"))
+        BackToRoles(c);
     else if (rec.m_ChatSubId >= 0)
         Say(c, rec);
 }
@@ -439,6 +441,28 @@ void SFakeWorldHost::Leave(int c)
     for (const SRole& other : m_Roles)
         if (other.m_Client >= 0 && InView(me, other))
             SendToRole(other, SFakeNpcLeave(me.m_World->GetId(), 0));
+}
+
+// The role leaves the world and the session ends: the link closes once this pass is over.
+void SFakeWorldHost::LogOut(int c)
+{
+    Leave(c);
+    m_Clients[static_cast<size_t>(c)].m_Closing = true;
+    Log("world: client " + std::to_string(c) + " logged out");
+}
+
+// The role leaves the world for the role list: the client is told to leave it, then lists the
+// account's role again.
+void SFakeWorldHost::BackToRoles(int c)
+{
+    const int index = m_Clients[static_cast<size_t>(c)].m_Role;
+    if (index < 0)
+        return;
+    Leave(c);
+    const SRole& me = m_Roles[static_cast<size_t>(index)];
+    Send(c, SFakeScriptCall(kFakeS2CBackToRoles, {}));
+    Send(c, SFakeRoleList({SFakeListedRole{me.m_World->GetRole(), 0, me.m_World->GetLevel()}}, false));
+    Log("world: client " + std::to_string(c) + " went back to the role list");
 }
 
 void SFakeWorldHost::Close(int c)

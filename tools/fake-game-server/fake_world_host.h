@@ -105,6 +105,8 @@ private:
     void Close(int c);
     bool InView(const SRole& a, const SRole& b) const;
     SFakeBytes AppearOf(const SRole& r);
+    void LogOut(int c);
+    void BackToRoles(int c);
     void Send(int c, const SFakeBytes& rec);
     void SendToRole(const SRole& r, const SFakeBytes& rec);
     void Log(const std::string& line);

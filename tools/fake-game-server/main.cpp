@@ -137,7 +137,8 @@ int main(int argc, char** argv)
             return;
         }
         std::string answered;
-        if (world.AnswerInstance(server, rec, answered) || world.AnswerItemMove(server, rec, answered)) {
+        if (world.AnswerInstance(server, rec, answered) || world.AnswerItemMove(server, rec, answered) ||
+            world.AnswerLeave(server, rec, answered)) {
             printf("answered: %s\n", answered.c_str());
             fflush(stdout);
             return;

@@ -1188,7 +1188,8 @@ bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg, const SCfg
     ok = ok && WriteSampleUpdate(dir);
     ok = ok && WriteText(dir, "web/jb/version.cfg", "[Version]\r\nLatest=1.0.0.0\r\nPkg=1.0.0.0\r\n");
     ok = ok && WriteText(dir, "web/updatetips.ini", "[tips]\r\nt0=Welcome\r\n");
-    ok = ok && WriteText(dir, "web/news.txt", "Camp fire tonight by the pond");
+    // The publisher's news, which the login screen's and the game menu's News buttons fetch.
+    ok = ok && WriteText(dir, "web/news.txt", "Market day on the meadow: the traders stay until dusk.");
     ok = ok && Write7z(dir + "/web/serverlist.7z", {{"serverlist.cfg", serverList}});
     ok = ok && WriteText(dir, "web/serverlist.crc", CrcText(serverList));
     return ok;

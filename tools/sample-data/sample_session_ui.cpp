@@ -595,6 +595,22 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
 SScreen MainUiLayout()
 {
     std::vector<SWin> w;
+    // The game's menu at the left edge, under the help page's button and beneath every panel that
+    // opens there: the publisher's news, fetched when tapped, and the way out of the world, back to
+    // the role list or logged out to the login screen.
+    w.push_back(Button("mu_menu_button", 0.008, 0.265, 0.068, 0.32, "Menu", "LeaveGame.OnMenu", "ZnvS/Frame"));
+    w.back().kids[0].text[0].size = 12;
+    SWin menu = Solid("ZnvS/Panel", "mu_menu", 0.075, 0.25, 0.3, 0.48);
+    menu.props.push_back({"Visible", "False"});
+    const char* const rows[][3] = {{"mu_menu_news", "News", "LeaveGame.OnNews"},
+                                   {"mu_menu_roles", "Role list", "LeaveGame.OnRoles"},
+                                   {"mu_menu_logout", "Log out", "LeaveGame.OnLogOut"}};
+    for (size_t i = 0; i < 3; ++i) {
+        const double t = 0.26 + 0.07 * static_cast<double>(i);
+        menu.kids.push_back(Button(rows[i][0], 0.085, t, 0.29, t + 0.06, rows[i][1], rows[i][2], "ZnvS/Frame"));
+        menu.kids.back().kids[0].text[0].size = 14;
+    }
+    w.push_back(menu);
     SWin self = Solid("ZnvS/Panel", "mu_self", 0.01, 0.02, 0.31, 0.175);
     self.kids.push_back(Label("mu_self_name", 0.02, 0.03, 0.24, 0.09, "", 16));
     self.kids.push_back(LifeBar("mu_self_life", 0.02, 0.1, 0.24, 0.13));
@@ -984,6 +1000,10 @@ bool SWriteSampleSessionUi(const std::string& root,
     // The voice memo button over the application's voice kit: its results come back as the kit's
     // script events (OnRecordEvent).
     ok = write(root, "./scripts/ui/voice_memo.lua", SSampleLua("./scripts/ui/voice_memo.lua")) && ok;
+    // The way out of the world: back to the role list, or logged out.
+    ok = write(root, "./scripts/ui/leave_game.lua", SSampleLua("./scripts/ui/leave_game.lua")) && ok;
+    // The publisher's news, fetched from the update server.
+    ok = write(root, "./scripts/ui/news_board.lua", SSampleLua("./scripts/ui/news_board.lua")) && ok;
     // The UI main script: the helpers, the screens, then the login screen shown.
     ok = write(root, "./scripts/ui/znv_session.lua", SSampleLua("./scripts/ui/znv_session.lua")) && ok;
     ok = WriteSessionTexture(root) && ok;

@@ -93,14 +93,16 @@ const char* kRecorderScript =
     "G_LogicEnv = {}\n"
     "function G_LogicEnv:Init() end\n"
     "function G_LogicEnv:Exit() end\n";
-// The rounds start as a game's scripts start them: on the client map's combat manager.
+// The rounds start as a game's scripts start them: on the client map's combat manager; 4 takes the
+// role back to the role list as the sample's script does.
 const char* kS2CScript =
     "S2C = {}\n"
     "S2C[1] = function(movie) Events[#Events + 1] = 'S2C.PlayMovie:' .. tostring(movie) end\n"
     "S2C[2] = function()\n"
     "  Events[#Events + 1] = 'S2C.TriggerPlay'\n"
     "  SGetMapSet():GetClientMap():GetCombatMgr():TriggerPlay()\n"
-    "end\n";
+    "end\n"
+    "S2C[4] = function() SExc2Rolelist() end\n";
 
 // A table file of the creator's columns with one data row: the cells given by column number,
 // every other cell 0 or empty.
@@ -1744,6 +1746,75 @@ TEST_F(ScenarioClientWithInterface, TheInterfaceTellsItemsMoneySkillTaskAndMapFr
                             "then return true end end return false",
          "true", nullptr},
     });
+}
+
+// The way out of the world from the game's menu: Role list takes the role back to the role list
+// (the world left with its chat, the menu closed, the role screen shown, the role still listed),
+// and the role plays on once chosen; Log out ends the session (the server closes the link) and the
+// login screen comes back, from which the account logs in and plays again.
+TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAndTheLoginScreen)
+{
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (!m_World.AnswerLeave(m_Server, rec, what))
+            m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const auto calls = [&](const char* name) {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name);
+        return n;
+    };
+    const auto inGame = [&] {
+        return login->GetLoginState() == kLoginStateInGame && SGetLocalPlayerNpc() != nullptr &&
+               SSDo("assert(MainUI.Shown)");
+    };
+
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_roles");
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateRoleList; })) << m_Log.GetString();
+    EXPECT_EQ(calls("ReqLgRoLs"), 1);
+    EXPECT_EQ(SGetLocalPlayerNpc(), nullptr);
+    ASSERT_NE(login->GetRoleInfo(0), nullptr);
+    EXPECT_STREQ(login->GetRoleInfo(0)->RoleName, "Hero");
+    znvtest::LuaCheckCases(L, {{"the world left for the role list", "return LeaveGame.RoleLists, LeaveGame.LoginShown",
+                                "1,0", nullptr},
+                               {"the role screen instead of the game's", "return RoleScreen.Shown, MainUI.Shown",
+                                "true,false", nullptr},
+                               {"the world's chat box emptied", "return #MainUI.Chat, MainUI.ChatLast", "0,0", nullptr},
+                               {"the menu closed", "return UiKit.Win('mu_menu'):isVisible(false)", "false", nullptr}});
+    ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+    ASSERT_TRUE(FrameUntil(inGame)) << m_Log.GetString();
+    EXPECT_EQ(m_World.GetEntryCount(), 2);
+
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_logout");
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateIdle && SSDo("assert(LeaveGame.LoginShown == 1)"); }))
+        << m_Log.GetString();
+    EXPECT_EQ(calls("ReqLgout"), 1);
+    EXPECT_EQ(SGetLocalPlayerNpc(), nullptr);
+    EXPECT_EQ(LogCount("ExcExit"), 1u);
+    znvtest::LuaCheckCases(L, {{"logged out to the login screen", "return LeaveGame.LogOuts, LeaveGame.Exits", "1,2", nullptr},
+                               {"the login screen instead of the game's",
+                                "return UiKit.Win('ls_root'):isVisible(false), MainUI.Shown", "true,false", nullptr},
+                               {"the account forgotten by the login manager", "return LoginMgr:GetAccount()", "", nullptr},
+                               {"no link lost", "return LoginMgr:IsGameReconnecting()", "0", nullptr}});
+
+    const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
+                              ", 'Alice', 'pw-Secret')";
+    ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateRoleList; })) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(RoleScreen.Shown)"));
+    ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+    ASSERT_TRUE(FrameUntil(inGame)) << m_Log.GetString();
+    EXPECT_EQ(m_World.GetEntryCount(), 3);
+    EXPECT_EQ(m_Server.GetAcceptCount(), 2);
 }
 
 // The session's calendar activities read through the task module: the camp fire's daily start at

@@ -200,6 +200,35 @@ TEST_F(WorldHost, TwoRolesSeeEachOtherRunSpeakAndLeave)
         EXPECT_TRUE(c->m_Faults.empty()) << c->m_Faults.front();
 }
 
+// Alice's way out of the world: to the role list she is told to leave the world and listed again,
+// while Bob sees her character go; chosen again, she comes back. Logged out, she leaves and her
+// link closes.
+TEST_F(WorldHost, ARoleBackToTheRoleListOrLoggedOutLeavesTheOthersView)
+{
+    EnterBoth();
+    ASSERT_TRUE(m_A.Send(NamedCall("ReqLgRoLs")));
+    Bytes rec;
+    ASSERT_TRUE(m_A.Until(Category(2), &rec));
+    ASSERT_EQ(rec.size(), 5u);
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeS2CBackToRoles);
+    ASSERT_TRUE(m_A.Until(Category(3, 0), &rec));
+    ASSERT_TRUE(m_B.Until(About(26, 1)));
+    EXPECT_EQ(m_Host->GetRolesInGame(), 1);
+    ASSERT_TRUE(m_A.SelectRole("Alice"));
+    ASSERT_TRUE(m_A.Until(Category(22)));
+    ASSERT_TRUE(m_B.Until(About(24, 1)));
+
+    ASSERT_TRUE(m_A.Send(NamedCall("ReqLgout")));
+    ASSERT_TRUE(m_B.Until(About(26, 1)));
+    // Read to the link's end: nothing more comes once the host closed it.
+    while (m_A.Next(rec, 30000)) {
+    }
+    EXPECT_TRUE(Logged("world: client 0 logged out"));
+    EXPECT_EQ(m_Host->GetRolesInGame(), 1);
+    for (RawGameClient* c : {&m_A, &m_B})
+        EXPECT_TRUE(c->m_Faults.empty()) << c->m_Faults.front();
+}
+
 TEST_F(WorldHost, NamedRolesKeepTheirIdsWhoeverLogsInFirst)
 {
     m_Host.reset(new SFakeWorldHost(m_Out));

@@ -1308,7 +1308,12 @@ UiKit.On('OnLoginEvent', 'LoginDone', function()
   app:SetMainVolume(settings.nMainVolume)
   app:SaveConfigs()
 end)
-UiKit.On('OnPlayerEvent', 'StopLoad', function() MainUI.Show() end)
+-- A load ends: the game's screen shows while a role is logged in and stands in the world, not
+-- when the login's backdrop loads after the world was left.
+UiKit.On('OnPlayerEvent', 'StopLoad', function()
+  local me = SGetLocalPlayer()
+  if LoginMgr:IsPlaying() == 1 and me and me:GetNpc() then MainUI.Show() end
+end)
 UiKit.On('OnPlayerEvent', 'LifeChged', function() MainUI.RefreshSelf() end)
 UiKit.On('OnPlayerEvent', 'SelfAttrChged', function() MainUI.RefreshSelf() end)
 UiKit.On('OnChatEvent', 'ShowSysMsg', function(text) MainUI.AddChat(text) end)

@@ -4,6 +4,8 @@ if ZGUI and ZGUI.WindowManager then
   dofile('./scripts/ui/login_screen.lua')
   dofile('./scripts/ui/role_screen.lua')
   dofile('./scripts/ui/main_ui.lua')
+  dofile('./scripts/ui/leave_game.lua')
+  dofile('./scripts/ui/news_board.lua')
   dofile('./scripts/ui/voice_memo.lua')
   dofile('./scripts/ui/head_info.lua')
   dofile('./scripts/ui/help_page.lua')

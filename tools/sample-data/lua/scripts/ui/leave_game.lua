@@ -1,0 +1,60 @@
+-- The game's menu and the way out of the world: Role list asks the server for the role list (it
+-- takes the role out of the world and lists the account's roles again), Log out asks it to end
+-- the session (it closes the link and the login screen comes back with the account typed
+-- before); News fetches the publisher's notice (NewsBoard).
+LeaveGame = LeaveGame or { RoleLists = 0, LogOuts = 0, Exits = 0, LoginShown = 0 }
+function LeaveGame.ShowMenu(on)
+  LeaveGame.MenuOpen = on and true or false
+  UiKit.Show('mu_menu', LeaveGame.MenuOpen)
+end
+function LeaveGame.OnMenu() LeaveGame.ShowMenu(not LeaveGame.MenuOpen) end
+function LeaveGame.OnNews()
+  LeaveGame.ShowMenu(false)
+  NewsBoard.OnNews()
+end
+function LeaveGame.OnRoles()
+  LeaveGame.ShowMenu(false)
+  if not MainUI.Shown then return end
+  LeaveGame.Asked = 'roles'
+  SExit2Rolelist()
+end
+function LeaveGame.OnLogOut()
+  LeaveGame.ShowMenu(false)
+  if not MainUI.Shown then return end
+  LeaveGame.Asked = 'logout'
+  SExit(1)
+end
+-- Whatever took the role out of the world (the player's way out, or a kick), the game's screen
+-- goes with it and nothing points at the world left.
+UiKit.On('OnLoginEvent', 'ExitGame', function()
+  LeaveGame.Exits = LeaveGame.Exits + 1
+  if LeaveGame.Asked == 'roles' then LeaveGame.RoleLists = LeaveGame.RoleLists + 1 end
+  if LeaveGame.Asked == 'logout' then LeaveGame.LogOuts = LeaveGame.LogOuts + 1 end
+  LeaveGame.Asked = nil
+  MainUI.Target, MainUI.TargetId = nil, nil
+  -- The world's chat goes with it: the box starts empty at the next entry (the lines said stay
+  -- stored).
+  MainUI.Chat = {}
+  MainUI.ChatFirst, MainUI.ChatLast, MainUI.ChatFollow = 1, 0, true
+  MainUI.QueueChat()
+  MainUI.Hide()
+end)
+-- The world was left for the login screen: the account box keeps the account typed before.
+UiKit.On('OnLoginEvent', 'OnShowAccount', function()
+  LeaveGame.LoginShown = LeaveGame.LoginShown + 1
+  MainUI.Hide()
+  RoleScreen.Show(false, false)
+  LoginScreen.Show(true)
+  LoginScreen.Refresh()
+  UiKit.SetText('ls_notice', 'Logged out', 14, 'E0B030')
+end)
+-- Once the world's modules left it, the login screen is asked for; the login manager shows it
+-- unless the role list comes next.
+if not LeaveGame.Hooked and G_LogicEnv then
+  LeaveGame.Hooked = true
+  local exit = G_LogicEnv.Exit
+  G_LogicEnv.Exit = function(self)
+    if exit then exit(self) end
+    LoginMgr:ShowLoginAccount()
+  end
+end
