@@ -204,6 +204,9 @@ check_eq("the role list asked for in the game", LeaveGame and LeaveGame.RoleList
 check_eq("logged out in the game", LeaveGame and LeaveGame.LogOuts, 1)
 check_eq("the login screen shown after the log out", LeaveGame and LeaveGame.LoginShown, 1)
 check_eq("the world left twice", LeaveGame and LeaveGame.Exits, 2)
+local played = LeaveGame and LeaveGame.Played or ""
+check("the menu told the time played", played:find("^Played %d+ seconds?$") or played:find("^Played %d+ minutes?$"),
+  played)
 check_eq("LoginMgr:IsPlaying() after the faults", LoginMgr:IsPlaying(), 1)
 -- Each lost link told in the chat while the client reconnected; the notice left the box once the
 -- role was back.

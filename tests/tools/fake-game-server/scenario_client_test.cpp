@@ -1776,7 +1776,11 @@ TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAnd
                SSDo("assert(MainUI.Shown)");
     };
 
+    // Some 45 seconds in the world (a link stays up through less than a minute of silence), as the
+    // menu tells it.
+    SAdvanceTestMilliSecondes(45000);
     TapWindow("mu_menu_button");
+    EXPECT_TRUE(SSDo("assert(LeaveGame.Played:find('^Played 4[5-9] seconds$'), LeaveGame.Played)")) << m_Log.GetString();
     TapWindow("mu_menu_roles");
     ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateRoleList; })) << m_Log.GetString();
     EXPECT_EQ(calls("ReqLgRoLs"), 1);

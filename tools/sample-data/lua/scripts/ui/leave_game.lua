@@ -7,7 +7,16 @@ function LeaveGame.ShowMenu(on)
   LeaveGame.MenuOpen = on and true or false
   UiKit.Show('mu_menu', LeaveGame.MenuOpen)
 end
-function LeaveGame.OnMenu() LeaveGame.ShowMenu(not LeaveGame.MenuOpen) end
+-- Opened, the menu tells how long the role has been in the world since it entered.
+function LeaveGame.OnMenu()
+  LeaveGame.ShowMenu(not LeaveGame.MenuOpen)
+  if not LeaveGame.MenuOpen then return end
+  local seconds = math.floor(LoginMgr:GetOnlineTime() / 1000)
+  local n, unit = seconds, 'second'
+  if seconds >= 60 then n, unit = math.floor(seconds / 60), 'minute' end
+  LeaveGame.Played = 'Played ' .. n .. ' ' .. unit .. (n == 1 and '' or 's')
+  UiKit.SetText('mu_menu_time', LeaveGame.Played, 13)
+end
 function LeaveGame.OnNews()
   LeaveGame.ShowMenu(false)
   NewsBoard.OnNews()
