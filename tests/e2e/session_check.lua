@@ -24,7 +24,7 @@ check_eq("the account typed on the login screen", LoginScreen and LoginScreen.Ac
 check_eq("LoginMgr:GetAccount()", LoginMgr:GetAccount(), "tester")
 check_eq("the server tapped", LoginScreen and LoginScreen.Server, 0)
 check_eq("the news page fetched by the News button (OpenIE, OnPlayerEvent.IERet)",
-  LoginScreen and LoginScreen.News and LoginScreen.News.Text, "Camp fire tonight by the pond")
+  LoginScreen and LoginScreen.NewsText, "Market day on the meadow: the traders stay until dusk.")
 local server = LoginMgr:GetSvrInfo(0)
 check_eq("the listed server", server and server.ServerName, "Local world")
 check_eq("LoginMgr:IsPlaying()", LoginMgr:IsPlaying(), 1)
@@ -220,7 +220,7 @@ end
 check_eq("the reconnects told in the chat", line_count(MainUI.ChatLines, "The link was lost: reconnecting"), 2)
 -- The News button's notice, fetched from the update server and told in the chat.
 local news = "Market day on the meadow: the traders stay until dusk."
-check_eq("the news fetched once", NewsBoard and NewsBoard.Asked, 1)
+check_eq("the news fetched once by each News button", NewsBoard and NewsBoard.Asked, 2)
 check_eq("the news told", NewsBoard and NewsBoard.Text, news)
 check_eq("the news in the chat", line_count(MainUI.ChatLines, "News: " .. news), 1)
 local notices = 0

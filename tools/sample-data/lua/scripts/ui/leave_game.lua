@@ -19,7 +19,8 @@ function LeaveGame.OnMenu()
 end
 function LeaveGame.OnNews()
   LeaveGame.ShowMenu(false)
-  NewsBoard.OnNews()
+  local told = NewsBoard.Fetch(function(text) MainUI.AddChat('News: ' .. text) end)
+  if not told then MainUI.AddChat('No news to be had') end
 end
 function LeaveGame.OnRoles()
   LeaveGame.ShowMenu(false)

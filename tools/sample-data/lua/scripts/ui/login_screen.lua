@@ -38,31 +38,14 @@ function LoginScreen.OnServerTapped()
   LoginMgr:SetSvrId(LoginScreen.Server)
 end
 function LoginScreen.OnAccountKeyboard() UiKit.Keyboard('ls_account') end
--- The news: the page the game's UI settings name, fetched by the app and told in the notice line.
-function LoginScreen.NewsUrl()
-  if LoginScreen.News == nil then
-    local make = SCreateAutoDelIniCfgCreator('./settings/ui/news.ini')
-    if not make then return '' end
-    make:BeginDecSection('News')
-    make:DecKeyStr('Url', 200)
-    make:EndDecSection()
-    local ini = make:DoCreate()
-    LoginScreen.News = { Url = ini and ini:GetStr(0, 0) or '' }
-  end
-  return LoginScreen.News.Url
-end
+-- The news, told in the notice line.
 function LoginScreen.OnNews()
-  local url = LoginScreen.NewsUrl()
-  if url == '' then UiKit.SetText('ls_notice', 'No news today', 14, 'E0B030') return end
-  LoginScreen.News.Asked = (LoginScreen.News.Asked or 0) + 1
-  -- Not in the game's own page: the app fetches it and hands its text to OnPlayerEvent.IERet.
-  GameUI.SUIAppController:Instance():OpenIE(url, 0)
+  local told = NewsBoard.Fetch(function(text)
+    LoginScreen.NewsText = text
+    UiKit.SetText('ls_notice', UiKit.Plain(text), 14, 'E0B030')
+  end)
+  if not told then UiKit.SetText('ls_notice', 'No news today', 14, 'E0B030') end
 end
-UiKit.On('OnPlayerEvent', 'IERet', function(text)
-  if not LoginScreen.News then return end
-  LoginScreen.News.Text = text
-  UiKit.SetText('ls_notice', UiKit.Plain(text), 14, 'E0B030')
-end)
 function LoginScreen.OnEnter()
   -- Spaces typed around the name are not part of it; a name of spaces is none.
   local account = UiKit.TrimmedText('ls_account')

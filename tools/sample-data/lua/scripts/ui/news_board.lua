@@ -1,27 +1,34 @@
--- The news board: the menu's News fetches the publisher's notice from the update server (the
--- address launcher.cfg names) and the chat box shows it.
+-- The publisher's news: the page the game's UI settings name, fetched by the app (not in the game's
+-- own page view). The login screen's and the game menu's News buttons each say where its text goes.
 NewsBoard = NewsBoard or { Asked = 0, Told = 0 }
-function NewsBoard.BaseUrl()
-  if NewsBoard.Base then return NewsBoard.Base end
-  local make = SCreateAutoDelIniCfgCreator('./launcher.cfg')
-  if not make then return end
-  make:BeginDecSection('Cfg')
-  make:DecKeyStr('BaseUrl', 256)
-  make:EndDecSection()
-  local ini = make:DoCreate()
-  local base = ini and ini:GetStr(0, 0)
-  if base and base ~= '' then NewsBoard.Base = base end
-  return NewsBoard.Base
+function NewsBoard.Url()
+  if NewsBoard.Page == nil then
+    NewsBoard.Page = ''
+    local make = SCreateAutoDelIniCfgCreator('./settings/ui/news.ini')
+    if not make then return NewsBoard.Page end
+    make:BeginDecSection('News')
+    make:DecKeyStr('Url', 200)
+    make:EndDecSection()
+    local ini = make:DoCreate()
+    NewsBoard.Page = ini and ini:GetStr(0, 0) or ''
+  end
+  return NewsBoard.Page
 end
-function NewsBoard.OnNews()
-  local base = NewsBoard.BaseUrl()
-  if not base then MainUI.AddChat('No news to be had') return end
+-- Fetches the page for `tell(text)`; false when the settings name no page.
+function NewsBoard.Fetch(tell)
+  local url = NewsBoard.Url()
+  if url == '' then return false end
   NewsBoard.Asked = NewsBoard.Asked + 1
-  -- The page is fetched and answered before the call returns (OnPlayerEvent.IERet), or not at all.
-  GameUI.SUIAppController:Instance():OpenIE(base .. 'news.txt', 0)
+  NewsBoard.Tell = tell
+  -- The app answers through OnPlayerEvent.IERet, before the call returns or not at all.
+  GameUI.SUIAppController:Instance():OpenIE(url, 0)
+  return true
 end
 UiKit.On('OnPlayerEvent', 'IERet', function(text)
+  local tell = NewsBoard.Tell
+  if not tell then return end
+  NewsBoard.Tell = nil
   NewsBoard.Told = NewsBoard.Told + 1
   NewsBoard.Text = tostring(text or '')
-  MainUI.AddChat('News: ' .. NewsBoard.Text)
+  tell(NewsBoard.Text)
 end)
