@@ -1,10 +1,11 @@
 // Script functions of chat, society, friends, ranking, the item mall, the league configuration,
-// game-master questions and compound values whose script name or body departs from a native
+// game-master questions, the mailbox and compound values whose script name or body departs from a native
 // member; each is named after its script name, which the "invalid 'self'" error names. Truth
 // values come back as 1 or 0.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/ef_stat.h"
 #include "client/core/client_cfg_data.h"
@@ -13,6 +14,7 @@
 #include "client/logic/social/friend_mgr.h"
 #include "client/logic/social/ib_shop.h"
 #include "client/logic/social/league_cfg.h"
+#include "client/logic/social/mail_mgr.h"
 #include "client/logic/social/player_friends.h"
 #include "client/logic/social/ranking_mgr.h"
 #include "client/logic/social/social_cfg.h"
@@ -145,3 +147,21 @@ inline int IsBusy(SClientIBShop* self) { return self->IsBusy() ? 1 : 0; }
 
 // --- SLeagueCfg ---
 inline unsigned int IsEnterWarTime(SLeagueCfg* self, int slot) { return self->IsEnterWarTime(slot) ? 1u : 0u; }
+
+// --- SClientListMailInfo / SClientMailMgr ---
+inline const char* GetLeftText(const SClientListMailInfo* self) { return self->LeftText.c_str(); }
+inline int GetMailNum(SClientMailMgr* self) { return static_cast<int>(self->GetMailList().size()); }
+// A line of the page, from 0; nil past its end.
+inline const SClientListMailInfo* GetMail(SClientMailMgr* self, int index)
+{
+    const std::vector<SClientListMailInfo>& list = self->GetMailList();
+    return index >= 0 && static_cast<size_t>(index) < list.size() ? &list[static_cast<size_t>(index)] : nullptr;
+}
+inline int IsMailOpen(SClientMailMgr* self) { return self->IsMailOpen() ? 1 : 0; }
+// Nil while no mail is open.
+inline const SClientListMailInfo* GetCurMail(SClientMailMgr* self)
+{
+    return self->IsMailOpen() ? &self->GetCurMail() : nullptr;
+}
+inline int HasNewMail(SClientMailMgr* self) { return self->HasNewMail() ? 1 : 0; }
+inline int IsAutoFetching(SClientMailMgr* self) { return self->IsAutoFetching() ? 1 : 0; }

@@ -1,8 +1,8 @@
 // The social package on the "Client" state of a world with the chat, contact, friend, ranking,
-// mall and game-master modules: sending and refusing chat lines, the image table and the contact
-// list, friend records and the assistant table, ranking records, the mall and the league
-// configuration, game-master questions, the configuration helpers in both environments,
-// compound values and the script callback.
+// mall, game-master and mail modules: sending and refusing chat lines, the image table and the
+// contact list, friend records and the assistant table, ranking records, the mall and the league
+// configuration, game-master questions, the mailbox and the open mail, the configuration helpers
+// in both environments, compound values and the script callback.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -21,6 +21,7 @@
 #include "client/logic/social/game_master_mgr.h"
 #include "client/logic/social/ib_shop.h"
 #include "client/logic/social/league_cfg.h"
+#include "client/logic/social/mail_mgr.h"
 #include "client/logic/social/ranking_mgr.h"
 #include "client/logic/social/social_cfg.h"
 #include "client/logic/social/society_utility_mgr.h"
@@ -69,8 +70,9 @@ protected:
         m_World.m_pClientRankingMgr = &m_Rank;
         m_World.m_pClientIBShop = &m_Shop;
         m_World.m_pClientGameMasterMgr = &m_GM;
+        m_World.m_pClientMailMgr = &m_Mail;
         for (IClientLogicModule* m : std::initializer_list<IClientLogicModule*>{&m_Chat, &m_Partners, &m_Friends, &m_Rank,
-                                                                               &m_Shop, &m_GM})
+                                                                               &m_Shop, &m_GM, &m_Mail})
             ASSERT_TRUE(m->Init());
         TakeLog();
     }
@@ -115,6 +117,7 @@ protected:
     SClientRankingMgr m_Rank;
     SClientIBShop m_Shop;
     SClientGameMasterMgr m_GM;
+    SClientMailMgr m_Mail;
     std::vector<ILogicCfg*> m_Tables;
 };
 
@@ -361,6 +364,59 @@ TEST_F(SocialBindingsTest, GameMasterQuestions)
     znvtest::LuaCheckCases(m_L, {{"total 0", "return GMMgr:GetPageCnt()", "0", nullptr}});
     list(25);
     znvtest::LuaCheckCases(m_L, {{"total 25", "return GMMgr:GetPageCnt()", "3", nullptr}});
+}
+
+// The mailbox as the inbox reads it: the page's lines, the open mail with its text and
+// attachment, and the auto-fetch started from a script; nothing outside the page or while no mail
+// is open.
+TEST_F(SocialBindingsTest, MailboxAndOpenMail)
+{
+    const auto receive = [this](const std::vector<uint8_t>& m) {
+        m_Mail.ProcessSvrMsg(m.data(), static_cast<uint32_t>(m.size()));
+    };
+    std::vector<uint8_t> list(7 + 71, 0);
+    list[0] = 118;
+    list[1] = 2;
+    list[3] = 1;
+    list[5] = 1;
+    socialtest::Put32(list, 7, 9);
+    socialtest::PutText(list, 7 + 4, "Guide");
+    socialtest::PutText(list, 7 + 21, "Your reward");
+    socialtest::Put32(list, 7 + 53, 25);
+    list[7 + 62] = 0x10;
+    socialtest::Put32(list, 7 + 67, 200000);
+    receive(list);
+    const std::vector<znvtest::LuaCase> closed = {
+        {"the page", "local m = MailMgr:GetMail(0) return MailMgr:GetMailNum(), m.MailId, m.Sender, m.Title, m.Money, "
+                     "m.HasItems, m.IsRead, m:GetLeftText()",
+         "1,9,Guide,Your reward,25,1,0,2", nullptr},
+        {"past the page", "return MailMgr:GetMail(1), MailMgr:GetMail(-1)", "nil,nil", nullptr},
+        {"no mail open", "return MailMgr:IsMailOpen(), MailMgr:GetCurMail(), MailMgr:GetCurItemCount(), MailMgr:GetCurItem(0)",
+         "0,nil,0,nil", nullptr},
+    };
+    znvtest::LuaCheckCases(m_L, closed);
+    const std::string text = "Two more herbs";
+    std::vector<uint8_t> opened(10 + text.size() + 81, 0);
+    opened[0] = 118;
+    opened[1] = 3;
+    socialtest::Put32(opened, 2, 9);
+    socialtest::Put16(opened, 6, static_cast<uint32_t>(text.size()));
+    socialtest::Put16(opened, 8, 81);
+    std::memcpy(opened.data() + 10, text.data(), text.size());
+    uint8_t* item = opened.data() + 10 + text.size();
+    item[2] = 1;  // genre 1, detail 1: the medicine table's first row
+    item[3] = 1;
+    item[55] = 2;  // two of them
+    receive(opened);
+    znvtest::LuaCheckCases(
+        m_L, {
+                 {"the open mail", "local c = MailMgr:GetCurMail() return MailMgr:IsMailOpen(), c.Sender, c.IsRead, "
+                                   "MailMgr:GetCurText(), MailMgr:GetCurItemCount(), MailMgr:GetMail(0).IsRead",
+                  "1,Guide,1,Two more herbs,1,1", nullptr},
+                 {"its attachment", "local i = MailMgr:GetCurItem(0) return i:GetGenre(), i:GetItemCount(), MailMgr:GetCurItem(1)",
+                  "1,2,nil", nullptr},
+                 {"auto-fetch started", "MailMgr:StartAutoFetch() return MailMgr:IsAutoFetching()", "1", nullptr},
+             });
 }
 
 // The same helper rows on "Client" and on a state with the configuration package alone.
