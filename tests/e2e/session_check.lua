@@ -18,6 +18,9 @@ local function has_line(lines, text)
   end
   return false
 end
+-- A cell of the bag (from 1) as it stood before the bag's Sort near the session's end: the bag's
+-- facts of the session's first half are read there.
+local function bag_before(i) return BagSort and BagSort.Before and BagSort.Before[i] or {} end
 
 -- The login: the typed account, the tapped server, the chosen role.
 check_eq("the account typed on the login screen", LoginScreen and LoginScreen.Account, "tester")
@@ -185,8 +188,7 @@ check_eq("the goods bought", MainUI.Bought, 2)
 -- What the shop and the bag tell a player: the goods' name and price, the count in their cell.
 check("the shop's goods named", MainUI.ShopGoods and (MainUI.ShopGoods.Name or '') ~= '', MainUI.ShopGoods and MainUI.ShopGoods.Name)
 check("the shop's goods priced", MainUI.ShopGoods and (MainUI.ShopGoods.Price or 0) > 0, MainUI.ShopGoods and MainUI.ShopGoods.Price)
-local bagSlot = UiKit.Win('mu_bag_slot4')
-check_eq("the bag cell's count", bagSlot and tolua.cast(bagSlot, 'ZGUI::SGameObject'):GetCount(), 2)
+check_eq("the bag cell's count", bag_before(4).Count, 2)
 
 -- The level gained, the cut-scene played, and the game entered again after each broken record
 -- with the bag and the task back from the server.
@@ -321,14 +323,13 @@ check("the dragged item back in its cell", holder and holder:getParent():getName
 -- The goods dragged from the bag's second cell onto its empty fourth: moved by the server's answer
 -- to the item list's move request, and shown there by the bag.
 list = SGetLocalPlayer() and SGetLocalPlayer():GetItemList()
-local moved = list and list:GetItemByPlace(1, 3)
 check_eq("the bag's move asked by the drag", MainUI.BagMove and (MainUI.BagMove.From .. "-" .. MainUI.BagMove.To), "2-4")
-check_eq("the bag's second cell emptied by the move", list and list:GetItemByPlace(1, 1), nil)
-check_eq("the goods' count in the bag's fourth cell", moved and moved:GetItemCount(), 2)
-check_eq("the fourth cell lifts the moved goods", UiKit.Win("mu_bag_drag4"):getProperty("ContainerDraggingEnabled"), "True")
-check_eq("the emptied cell lifts nothing", UiKit.Win("mu_bag_drag2"):getProperty("ContainerDraggingEnabled"), "False")
-check("the moved goods' tooltip on the fourth cell", string.find(tostring(UiKit.Win("mu_bag_slot4"):getTooltipText()), "x2", 1, true) ~= nil,
-  tostring(UiKit.Win("mu_bag_slot4"):getTooltipText()))
+check_eq("the bag's second cell emptied by the move", bag_before(2).Genre, nil)
+check_eq("the goods' count in the bag's fourth cell", bag_before(4).Count, 2)
+check_eq("the fourth cell lifts the moved goods", bag_before(4).Lifts, "True")
+check_eq("the emptied cell lifts nothing", bag_before(2).Lifts, "False")
+check("the moved goods' tooltip on the fourth cell", string.find(bag_before(4).Tip or "", "x2", 1, true) ~= nil,
+  bag_before(4).Tip)
 check_eq("the help asked by the bag's help button", MainUI.HelpAsked, "1-2")
 check("the help line in the chat", has_line(MainUI.ChatLines, "Drag an item from the bag"), table.concat(MainUI.ChatLines or {}, "|"))
 check("the bag button flashed for new items", (MainUI.BagFlashes or 0) >= 1, MainUI.BagFlashes)
@@ -465,8 +466,7 @@ local me = SGetLocalPlayer()
 check_eq("the role's sign-ins this month (GetSignupTimes)", me and me:GetReward():GetSignupTimes(), 1)
 check_eq("the sign-in asked once", MainUI.SignAsked, 1)
 check_eq("no login reward left to claim (task value 7)", me and me:GetTask():GetTaskVal(7), 0)
-local herb = me and me:GetItemList():GetItemByPlace(1, 2)
-check_eq("the login reward in the bag's third cell", herb and herb:GetGenre(), 1)
+check_eq("the login reward in the bag's third cell", bag_before(3).Genre, 1)
 check_eq("the first target's reward taken (ChkHasRcvedTargetReward)", me and me:GetReward():ChkHasRcvedTargetReward(1), 1)
 -- The Guide's invitation answered from his menu in the target frame through the player's
 -- invitation part: the server formed the team and sends it again at every entry (the broken
@@ -786,6 +786,60 @@ local caption = UiKit.Win("hp_settings__auto_caption__")
 check_eq("the group's caption written through its look's property link", caption and caption:getProperty("Text"),
   "Settings")
 -- ---- end of the help page
+
+-- The inbox: the Guide's mail of the sign-in tapped open (the named call the script made, the
+-- server's answer), read with the words he wrote and what it held, its line marked read; Take had
+-- the mail manager take the money and then the two herbs (auto-fetch), which the server put onto
+-- the herbs in the bag's first cell; the mail's sender the latest chat partner.
+check_eq("the mail asked open", MailBox and MailBox.Asked, 1)
+local opened = MailBox and MailBox.Opened or {}
+check_eq("the mail opened (OnMailEvent.OnMailOpened)", opened.From and (opened.From .. ": " .. opened.Title),
+  "Guide: Your sign-in reward")
+check_eq("the mail's words (GetCurText)", opened.Text, "Well signed, Hero! Two more herbs for the road.")
+check_eq("what the mail held when opened (money, attachments)", opened.Money and (opened.Money .. " " .. opened.Items), "25 1")
+check_eq("what the mail held as the inbox named it", opened.Holding, "25 money, Healing herb x2")
+check_eq("the mail's line marked read (OnListMailChged)", MailBox and MailBox.LineChanged, 0)
+local line = MailMgr and MailMgr:GetMail(0)
+check_eq("the mail's line read, its money and items taken", line and (line.IsRead .. " " .. line.Money .. " " .. line.HasItems),
+  "1 0 0")
+check_eq("the inbox's line as shown, read", MailBox and MailBox.Line .. " " .. tostring(MailBox.Unread),
+  "Guide: Your sign-in reward false")
+check_eq("how long the mail is kept (its days left)", MailBox and MailBox.Kept, "Kept 7 days")
+check_eq("the take done (OnAutoFetchDone)", MailBox and MailBox.Fetched, true)
+check_eq("nothing left in the open mail", MailMgr and MailMgr:GetCurItemCount(), 0)
+check_eq("the auto-fetch ended", MailMgr and MailMgr:IsAutoFetching(), 0)
+check("the open mail changed by each take (OnCurMailChged)", (MailBox and MailBox.Changes or 0) >= 2,
+  MailBox and MailBox.Changes)
+check_eq("the herbs taken onto the bag's first cell", bag_before(1).Count, 5)
+check_eq("the mail's sender the latest chat partner", SocietyUtility and SocietyUtility:BeginItrRecentTouch(), "Guide")
+
+-- A line said nearby: the chat shows it in the nearby room and it floats over the role's head in a
+-- speech bubble (the chat's local room, OnChatEvent.ShowLocalMsg); the Guide's spoken answer over
+-- his (OnChatEvent.ShowNpcMsg); both bubbles made through the billboards and gone again.
+check_eq("the line said nearby", MainUI.SaidNearby, "lovely day")
+check("the nearby line in the chat box", has_line(MainUI.ChatLines, "lovely day"), table.concat(MainUI.ChatLines or {}, "|"))
+local said = Bubbles and Bubbles.Shown or {}
+check_eq("the role's bubble", said.Hero and said.Hero.Text, "lovely day")
+check_eq("the Guide's bubble", said.Guide and said.Guide.Text, "Aye, Hero, a fine day for it!")
+check("the bubbles over the speakers' own scene nodes", said.Hero and said.Guide and said.Hero.Node >= 0 and
+  said.Guide.Node >= 0 and said.Hero.Node ~= said.Guide.Node, said.Hero and said.Guide and (said.Hero.Node .. "," .. said.Guide.Node))
+check("the bubbles gone after their time", (Bubbles and Bubbles.Gone or 0) >= 2, Bubbles and Bubbles.Gone)
+
+-- The bag's Sort near the end: asked of the server (its output shows the call) and done by the
+-- item list at once: the herbs of the third cell merged onto the first, the goods of the fourth
+-- moved up to the second, the rest emptied; one cell freed, told in the chat.
+check_eq("the bag sorted", BagSort and BagSort.Sorted, 1)
+local bag = SGetLocalPlayer() and SGetLocalPlayer():GetItemList()
+local function cell(i)
+  local item = bag and bag:GetItemByPlace(1, i)
+  return item and (item:GetGenre() .. "x" .. item:GetItemCount()) or "-"
+end
+check_eq("the bag's cells after the sort", cell(0) .. " " .. cell(1) .. " " .. cell(2) .. " " .. cell(3), "1x6 2x2 - -")
+check_eq("the cells the sort freed", BagSort and BagSort.Freed, 1)
+check("the sort told in the chat", has_line(MainUI.ChatLines, "The bag sorted: 2 cells hold its items, 1 freed"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+check_eq("the sorted bag shown: its second cell's count", UiKit.Win("mu_bag_slot2") and
+  tolua.cast(UiKit.Win("mu_bag_slot2"), "ZGUI::SGameObject"):GetCount(), 2)
 
 if failed == 0 then
   print("session check: all passed")

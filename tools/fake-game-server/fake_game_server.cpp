@@ -107,7 +107,8 @@ const char* KnownCallName(uint32_t crc)
     static const char* const kNames[] = {"Buy", "Sell", "ReqRcvT", "ReqAbandonT", "ReqStopMovie", "ReqCbtChgSkill",
                                          "ReqTriggerPlay", "ReqProcGame", "ReqLgRoLs", "ReqLgout", "ReqChatBS",
                                          "Dialg", "ReqTrans", "ReqRecPos", "RespInvite",
-                                         "ReqLoginRwd", "ReqTgtRwd", "ReqEnterInst"};
+                                         "ReqLoginRwd", "ReqTgtRwd", "ReqEnterInst",
+                                         "ReqOpenMail", "ReqArange"};
     for (const char* n : kNames)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;

@@ -48,6 +48,11 @@ bool SFakeSocial::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
             out = {SFakePrivateLine("Guide", false, rec.m_ChatText),
                    SFakePrivateLine("Guide", true, "I hear you, " + m_World.GetRole() + ". Come and talk to me.")};
             what = "the role said to Guide: " + rec.m_ChatText + "; Guide answered it alone";
+        } else if (rec.m_ChatSubId == 0 && rec.m_ChatChannel == kFakeNearbyChannel) {
+            // A line said nearby comes back to the room, and the Guide, standing by, answers aloud.
+            out = {SFakeChatLine(m_World.GetRole(), kFakeNearbyChannel, rec.m_ChatText),
+                   SFakeNpcSpeech(kFakeNpcId, "Aye, " + m_World.GetRole() + ", a fine day for it!")};
+            what = "the role said nearby: " + rec.m_ChatText + "; Guide answered aloud";
         } else if (IsCall(rec, kFakeRespInviteCall)) {
             // The role accepts the Guide's invitation: a team with the role as captain.
             uint32_t kind = 0, from = 0, accepted = 0;
@@ -84,12 +89,32 @@ bool SFakeSocial::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
             mail.m_Sender = "Guide";
             mail.m_Title = "Your sign-in reward";
             mail.m_SecondsLeft = kMailSeconds;
+            mail.m_Text = "Well signed, " + m_World.GetRole() + "! Two more herbs for the road.";
+            mail.m_Money = kFakeMailMoney;
+            SFakeItem herbs = herb;
+            herbs.m_Id = kFakeMailItemId;
+            herbs.m_Count = 2;
+            mail.m_Items.push_back(herbs);
             m_Mails.push_back(mail);
             out.push_back(SFakeNewMail(mail.m_Sender, mail.m_Title));
             for (SFakeBytes& r : MailRecords())
                 out.push_back(std::move(r));
             what = "signed in (" + std::to_string(m_SignIns.size()) +
                    " this month): the login reward, item 1,1,0,1 (id 5003), into the bag, told by a mail from Guide";
+        } else if (IsCall(rec, kFakeOpenMailCall)) {
+            uint32_t id = 0;
+            SFakeMail* mail = ArgUnsigned(rec, 0, id) ? FindMail(id) : nullptr;
+            if (!mail)
+                return false;
+            mail->m_Read = true;
+            m_OpenMail = id;
+            out = {SFakeMailOpened(*mail)};
+            what = "opened mail " + std::to_string(id) + " from " + mail->m_Sender + ": " +
+                   std::to_string(mail->m_Money) + " money and " + std::to_string(mail->m_Items.size()) +
+                   " item(s) attached";
+        } else if (rec.m_Category == kFakeMailCategory) {
+            if (!AnswerTake(rec, out, what))
+                return false;
         } else if (IsCall(rec, "ReqRkLs")) {
             // The first list's page: the role, then the Guide, by level.
             uint32_t list = 0, key = 0;
@@ -134,6 +159,48 @@ std::vector<SFakeBytes> SFakeSocial::EntryRecords()
     for (SFakeBytes& r : MailRecords())
         out.push_back(std::move(r));
     return out;
+}
+
+SFakeMail* SFakeSocial::FindMail(uint32_t id)
+{
+    for (SFakeMail& m : m_Mails)
+        if (m.m_Id == id)
+            return &m;
+    return nullptr;
+}
+
+// The client's take records (category 17) for the mail it opened last: sub-id 2 takes its money
+// into the bag, sub-id 3 its first attachment into the bag.
+bool SFakeSocial::AnswerTake(const SFakeRecord& rec, std::vector<SFakeBytes>& out, std::string& what)
+{
+    const std::vector<uint8_t>& in = rec.m_Inner;
+    SFakeMail* mail = FindMail(m_OpenMail);
+    if (!mail || in.size() < 2)
+        return false;
+    if (in[1] == 2 && in.size() == 2 && mail->m_Money > 0) {
+        const int32_t money = m_World.GetMoney() + mail->m_Money;
+        m_World.SetMoney(money);
+        what = "took " + std::to_string(mail->m_Money) + " money from mail " + std::to_string(mail->m_Id) +
+               " into the bag (" + std::to_string(money) + ")";
+        mail->m_Money = 0;
+        out = {SFakeMoney(money, 0, 0), SFakeMailMoneyTaken(mail->m_Id)};
+        return true;
+    }
+    if (in[1] == 3 && in.size() == 9 && !mail->m_Items.empty()) {
+        SFakeItem item = mail->m_Items.front();
+        const uint16_t count = item.m_Count;
+        if (!m_World.TakeIntoBag(item))
+            return false;
+        mail->m_Items.erase(mail->m_Items.begin());
+        what = "took " + std::to_string(count) + " of item " + std::to_string(item.m_Genre) + "," +
+               std::to_string(item.m_Detail) + "," + std::to_string(item.m_Particular) + "," +
+               std::to_string(item.m_Level) + " from mail " + std::to_string(mail->m_Id) + " into bag cell " +
+               std::to_string(item.m_Col) + " (item " + std::to_string(item.m_Id) + " x" + std::to_string(item.m_Count) +
+               ")";
+        out = {SFakeBagItem(item, 0), SFakeMailItemTaken(mail->m_Id)};
+        return true;
+    }
+    return false;
 }
 
 std::vector<SFakeBytes> SFakeSocial::TeamRecords()

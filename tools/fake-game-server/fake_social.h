@@ -1,7 +1,8 @@
 // The fake server's social side: the Guide's private answers, his team invitation (script call 3)
-// and the answer to it, the day's sign-in (login reward, told by a mail from the Guide) and a target
-// reward. What they leave (the team, the mailbox, the sign-ins, the rewards taken) is held and sent
-// again whenever the role enters the game.
+// and the answer to it, the day's sign-in (login reward, told by a mail from the Guide, which the
+// role opens and takes the money and item it holds from) and a target reward. What they leave (the
+// team, the mailbox, the sign-ins, the rewards taken) is held and sent again whenever the role
+// enters the game.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,9 @@
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tools/fake-game-server/fake_world.h"
 
-// A private line to "Guide" is echoed and answered by him alone.
+// A private line to "Guide" is echoed and answered by him alone; a line said nearby (chat room 3)
+// is echoed to the room and answered by his speech.
+constexpr uint32_t kFakeNearbyChannel = 3;
 // The named calls, with their values: "RespInvite" (kind 'u', inviter id 'u', accepted 'u'),
 // "ReqLoginRwd" (none), "ReqTgtRwd" (target 'i') and "ReqRkLs" (list 'u', score key 'u', cached version
 // 'i', cached 'u', label 'i').
@@ -34,6 +37,12 @@ constexpr uint32_t kFakeRankList = 1;
 constexpr int32_t kFakeGuideLevel = 5;
 // The login reward: a healing herb into the bag's third cell.
 constexpr uint32_t kFakeLoginRewardItemId = 5003;
+// The Guide's mail of the sign-in holds money and two healing herbs, taken by the client's take
+// records (category 17) once the mail was opened by the named call "ReqOpenMail" (mail id 'u').
+constexpr const char* kFakeOpenMailCall = "ReqOpenMail";
+constexpr uint8_t kFakeMailCategory = 17;
+constexpr int32_t kFakeMailMoney = 25;
+constexpr uint32_t kFakeMailItemId = 5004;
 
 // Thread rule: every operation may be called from any thread.
 class SFakeSocial {
@@ -49,6 +58,8 @@ public:
 private:
     std::vector<SFakeBytes> TeamRecords();
     std::vector<SFakeBytes> MailRecords();
+    SFakeMail* FindMail(uint32_t id);
+    bool AnswerTake(const SFakeRecord& rec, std::vector<SFakeBytes>& out, std::string& what);
     SFakeBytes MonthRecord(bool success);
 
     SFakeWorld& m_World;
@@ -58,4 +69,5 @@ private:
     std::vector<uint32_t> m_SignIns;
     bool m_LoginRewardTaken = false;
     bool m_TargetTaken = false;
+    uint32_t m_OpenMail = 0;
 };

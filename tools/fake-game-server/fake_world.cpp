@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <ctime>
+#include <tuple>
 
 #include "system/byte_order.h"
 
@@ -377,6 +378,12 @@ SFakeBytes SFakeChatLine(const std::string& name, uint32_t channel, const std::s
     return w.Take();
 }
 
+SFakeBytes SFakeNpcSpeech(uint32_t npcId, const std::string& text)
+{
+    const std::string t = text.substr(0, 255);
+    return SRecordWriter(114).U8(3).U32(npcId).U8(static_cast<uint32_t>(t.size())).Text(t).Take();
+}
+
 // X 0, Y 0, P 0, F 0; E the text's length, so no packed values follow its NUL.
 SFakeBytes SFakePrivateLine(const std::string& partner, bool incoming, const std::string& text)
 {
@@ -584,17 +591,38 @@ SFakeBytes SFakeNewMail(const std::string& sender, const std::string& title)
     return SRecordWriter(118).U8(1).U8(0).Field(sender, 17).Text(title.substr(0, 31)).Take();
 }
 
-// Sub-id 2: the page, the count and the total, then the lines of 71 bytes: no money, no fee, no
-// items.
+// Sub-id 2: the page, the count and the total, then the lines of 71 bytes: the money, no fee, the
+// items flag and the read flag.
 SFakeBytes SFakeMailList(uint8_t page, int16_t total, const std::vector<SFakeMail>& mails)
 {
     SRecordWriter w(118);
     w.U8(2).U8(page).U16(static_cast<uint16_t>(mails.size())).U16(static_cast<uint16_t>(total));
     for (const SFakeMail& m : mails)
-        w.U32(m.m_Id).Field(m.m_Sender, 17).Field(m.m_Title, 32).I32(0).I32(0).U8(0).U8(m.m_Read ? 1 : 0).I32(0).I32(
-            m.m_SecondsLeft);
+        w.U32(m.m_Id).Field(m.m_Sender, 17).Field(m.m_Title, 32).I32(m.m_Money).I32(0).U8(0).U8(
+            (m.m_Items.empty() ? 0 : 0x10) | (m.m_Read ? 1 : 0)).I32(0).I32(m.m_SecondsLeft);
     return w.Take();
 }
+
+// Sub-id 3: the mail, its text's length and the attachments' length, the text (without its end),
+// then each attachment as an item record of 81 bytes: its template, colour 1, durability left to
+// the template, its count, one trailing byte.
+SFakeBytes SFakeMailOpened(const SFakeMail& mail)
+{
+    const std::string text = mail.m_Text.substr(0, 511);
+    const size_t items = std::min<size_t>(mail.m_Items.size(), 6);
+    SRecordWriter w(118);
+    w.U8(3).U32(mail.m_Id).U16(static_cast<uint16_t>(text.size())).U16(static_cast<uint16_t>(items * 81));
+    w.Bytes(SFakeBytes(text.begin(), text.end()));
+    for (size_t i = 0; i < items; ++i) {
+        const SFakeItem& item = mail.m_Items[i];
+        w.Zeros(2).U8(item.m_Genre).U16(item.m_Detail).U16(item.m_Particular).U16(item.m_Level).U8(1).U32(0).Zeros(33);
+        w.I32(-1).I32(-1).U16(item.m_Count).U8(0).U32(0).I32(0).I32(0).I32(0).U16(0).I32(1).U8(0);
+    }
+    return w.Take();
+}
+
+SFakeBytes SFakeMailMoneyTaken(uint32_t mailId) { return SRecordWriter(118).U8(4).U32(mailId).Take(); }
+SFakeBytes SFakeMailItemTaken(uint32_t mailId) { return SRecordWriter(118).U8(5).U32(mailId).Take(); }
 
 // Data version 1; rows of 51 bytes: the position, the name, an empty second text, values A and B 0,
 // value C the score, three bytes not read.
@@ -922,6 +950,73 @@ void SFakeWorld::SetMoney(int32_t money)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Money = money;
+}
+
+int32_t SFakeWorld::GetMoney()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Money;
+}
+
+bool SFakeWorld::TakeIntoBag(SFakeItem& item)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    for (SFakeItem& held : m_Items)
+        if (held.m_Place == 1 && held.m_Genre == item.m_Genre && held.m_Detail == item.m_Detail &&
+            held.m_Particular == item.m_Particular && held.m_Level == item.m_Level &&
+            held.m_Count + item.m_Count <= kFakeStack) {
+            held.m_Count = static_cast<uint16_t>(held.m_Count + item.m_Count);
+            item = held;
+            return true;
+        }
+    for (uint8_t col = 0; col < kFakeBagCells; ++col) {
+        bool taken = false;
+        for (const SFakeItem& held : m_Items)
+            taken = taken || (held.m_Place == 1 && held.m_Col == col);
+        if (taken)
+            continue;
+        item.m_Place = 1;
+        item.m_Col = col;
+        m_Items.push_back(item);
+        return true;
+    }
+    return false;
+}
+
+bool SFakeWorld::AnswerArrange(const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || !rec.m_ArgsOk || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqArange") ||
+        rec.m_Args.size() != 1 || rec.m_Args[0] != "i:1")
+        return false;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::vector<SFakeItem> bag;
+    std::vector<SFakeItem> rest;
+    for (const SFakeItem& item : m_Items)
+        (item.m_Place == 1 ? bag : rest).push_back(item);
+    std::stable_sort(bag.begin(), bag.end(), [](const SFakeItem& a, const SFakeItem& b) { return a.m_Col < b.m_Col; });
+    const auto kind = [](const SFakeItem& i) { return std::make_tuple(i.m_Genre, i.m_Detail, i.m_Particular, i.m_Level); };
+    // Each partial stack takes from the later ones of its kind; emptied ones go.
+    for (size_t i = 0; i < bag.size(); ++i)
+        for (size_t j = i + 1; j < bag.size() && bag[i].m_Count < kFakeStack; ++j) {
+            if (kind(bag[j]) != kind(bag[i]) || bag[j].m_Count == 0 || bag[j].m_Count >= kFakeStack)
+                continue;
+            const uint16_t moved = std::min<uint16_t>(bag[j].m_Count, static_cast<uint16_t>(kFakeStack - bag[i].m_Count));
+            bag[i].m_Count = static_cast<uint16_t>(bag[i].m_Count + moved);
+            bag[j].m_Count = static_cast<uint16_t>(bag[j].m_Count - moved);
+        }
+    bag.erase(std::remove_if(bag.begin(), bag.end(), [](const SFakeItem& i) { return i.m_Count == 0; }), bag.end());
+    std::stable_sort(bag.begin(), bag.end(), [&kind](const SFakeItem& a, const SFakeItem& b) {
+        return kind(a) != kind(b) ? kind(a) < kind(b) : a.m_Count > b.m_Count;
+    });
+    what = "arranged the bag:";
+    for (size_t i = 0; i < bag.size(); ++i) {
+        bag[i].m_Col = static_cast<uint8_t>(i);
+        what += " cell " + std::to_string(i) + " item " + std::to_string(bag[i].m_Id) + " x" +
+                std::to_string(bag[i].m_Count);
+    }
+    rest.insert(rest.end(), bag.begin(), bag.end());
+    m_Items = rest;
+    return true;
 }
 
 void SFakeWorld::AddTask(uint32_t task)

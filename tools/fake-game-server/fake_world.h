@@ -107,6 +107,8 @@ SFakeBytes SFakeClearWorld();
 SFakeBytes SFakePlayerAttr(uint8_t kind, int32_t value);
 SFakeBytes SFakeDialogTarget(uint32_t npcId);
 SFakeBytes SFakeChatLine(const std::string& name, uint32_t channel, const std::string& text);
+// A character's own speech, its text inline (category 114, sub-id 3).
+SFakeBytes SFakeNpcSpeech(uint32_t npcId, const std::string& text);
 // A private line (category 114, sub-id 6) with the partner's name: incoming, said by the partner to
 // the client's role; else the role's own line to the partner, echoed.
 SFakeBytes SFakePrivateLine(const std::string& partner, bool incoming, const std::string& text);
@@ -193,16 +195,23 @@ struct SFakeTeamMember {
 // The role joined a team: the team id, the role's own role in it (2 captain), its group and the
 // other members.
 SFakeBytes SFakeTeamJoined(uint32_t teamId, uint8_t role, uint8_t group, const std::vector<SFakeTeamMember>& members);
-// Mail records (category 118): the new-mail count, a new mail's notice and a page of the mail list.
+// Mail records (category 118): the new-mail count, a new mail's notice and a page of the mail list;
+// a mail opened with its text and attachments, its money taken and one attachment taken.
 struct SFakeMail {
     uint32_t m_Id = 0;
     std::string m_Sender, m_Title;
     int32_t m_SecondsLeft = 0;
     bool m_Read = false;
+    std::string m_Text;
+    int32_t m_Money = 0;
+    std::vector<SFakeItem> m_Items;  // at most six, taken first to last
 };
 SFakeBytes SFakeNewMailCount(int16_t count);
 SFakeBytes SFakeNewMail(const std::string& sender, const std::string& title);
 SFakeBytes SFakeMailList(uint8_t page, int16_t total, const std::vector<SFakeMail>& mails);
+SFakeBytes SFakeMailOpened(const SFakeMail& mail);
+SFakeBytes SFakeMailMoneyTaken(uint32_t mailId);
+SFakeBytes SFakeMailItemTaken(uint32_t mailId);
 // A rank page (category 120, sub-id 0) of record kind 0 not to be cached: each row its position, a
 // name and a score (value C).
 struct SFakeRankRow {
@@ -219,6 +228,9 @@ SFakeBytes SFakeBadLengthRecord();
 // A compressed bundle whose body is no LZO stream.
 SFakeBytes SFakeBadBundle();
 
+// The bag's cells (the sample's box size) and the stack the sample's items pile up to.
+constexpr uint8_t kFakeBagCells = 24;
+constexpr uint16_t kFakeStack = 20;
 // The role's fatigue, the same at every entry.
 constexpr int32_t kFakeFatigue = 80;
 // The login road: accepts every login, lists the one role and lets it enter the game. With the
@@ -277,6 +289,16 @@ public:
     void PutItem(const SFakeItem& item);
     std::vector<SFakeItem> GetItems();
     void SetMoney(int32_t money);
+    int32_t GetMoney();
+    // Takes the item into the bag as a server does: onto the first stack of its kind it fits on,
+    // else into the first free cell; the item becomes the bag's item that holds it. False when
+    // the bag has no room.
+    bool TakeIntoBag(SFakeItem& item);
+    // Answers "ReqArange" of the bag (place 1) as the client arranges it after asking: stacks of
+    // one kind merged (kFakeStack a stack), then the items from the first cell on by template,
+    // the larger stack first. The client moves its own items, so nothing is sent; true (with
+    // the bag as it is now in what) when it arranged.
+    bool AnswerArrange(const SFakeRecord& rec, std::string& what);
     void AddTask(uint32_t task);
     // The held state as records, in the order they are sent after an entry.
     std::vector<SFakeBytes> StateRecords();

@@ -1,6 +1,6 @@
 // The head plates of the sample UI: one window tree per shown character (its name and life bar on
 // a panel), rendered through the scene-node billboards into the plate the engine draws over the
-// character's head, driven by the characters' head events.
+// character's head, driven by the characters' head events; and the speech bubbles beside them.
 #include <string>
 
 #include "tools/sample-data/sample_data.h"
@@ -30,11 +30,27 @@ const char* const kHeadLayout =
     "    </Window>\r\n"
     "  </Window>\r\n</GUILayout>\r\n";
 
+// A speech bubble: a light panel and the words on it, sized by the script to the words. Like the
+// plates, it never stands on the sheet.
+const char* const kBubbleLayout =
+    "<?xml version=\"1.0\" ?>\r\n<GUILayout>\r\n"
+    "  <Window Type=\"ZnvS/Bubble\" Name=\"sb_root\">\r\n"
+    "    <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{0,180},{0,32}}\"/>\r\n"
+    "    <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
+    "    <Window Type=\"Znv/Lable\" Name=\"sb_text\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0,6},{0,5},{1,-6},{1,-3}}\"/>\r\n"
+    "      <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
+    "      <Property Name=\"LableUseLayout\" Value=\"True\"/>\r\n"
+    "    </Window>\r\n"
+    "  </Window>\r\n</GUILayout>\r\n";
+
 }  // namespace
 
 bool SWriteSampleHeadUi(const std::string& root, bool (*write)(const std::string&, const std::string&, const std::string&))
 {
     bool ok = write(root, "./ui/layouts/head_info.layout", kHeadLayout);
     ok = write(root, "./scripts/ui/head_info.lua", SSampleLua("./scripts/ui/head_info.lua")) && ok;
+    ok = write(root, "./ui/layouts/speech_bubble.layout", kBubbleLayout) && ok;
+    ok = write(root, "./scripts/ui/speech_bubble.lua", SSampleLua("./scripts/ui/speech_bubble.lua")) && ok;
     return ok;
 }

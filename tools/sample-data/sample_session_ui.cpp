@@ -730,7 +730,10 @@ SScreen MainUiLayout()
     // The mail panel, in the dialogue's place: a note written in a multi-line editor, sent by its
     // button.
     SWin mail = Solid("ZnvS/Panel", "mu_mail", 0.01, 0.18, 0.4, 0.56);
-    mail.kids.push_back(Label("mu_mail_title", 0.02, 0.19, 0.39, 0.25, "Mail to the Guide", 16, "E0B030"));
+    mail.kids.push_back(Label("mu_mail_title", 0.02, 0.19, 0.3, 0.25, "Mail to the Guide", 16, "E0B030"));
+    // The mail received, read in the inbox beside the title.
+    mail.kids.push_back(Button("mu_mail_inbox", 0.305, 0.19, 0.39, 0.25, "Inbox", "MailBox.OnInbox", "ZnvS/Frame"));
+    mail.kids.back().kids[0].text[0].size = 13;
     SWin body = Solid("ZnvS/Field", "mu_mail_body_bg", 0.02, 0.26, 0.39, 0.44);
     body.kids.push_back(SWin{"ZnvS/MailEditor", "mu_mail_body", 0.02, 0.26, 0.39, 0.44,
                              {{"EditUseLayout", "True"},
@@ -747,6 +750,17 @@ SScreen MainUiLayout()
     mail.kids.push_back(Button("mu_mail_assist", 0.22, 0.46, 0.37, 0.54, "Assistant", "MainUI.OnAssistant", "ZnvS/Frame"));
     mail.kids.back().kids[0].text[0].size = 13;
     w.push_back(mail);
+    // The inbox, in the same place: the newest mail's line (its sender, title, days left and whether
+    // it is read), tapped to open it; the open mail's text and what it holds; Take takes that into
+    // the bag.
+    SWin inbox = Solid("ZnvS/Panel", "mu_inbox", 0.01, 0.18, 0.4, 0.56);
+    inbox.props.push_back({"Visible", "False"});
+    inbox.kids.push_back(Label("mu_inbox_title", 0.02, 0.19, 0.39, 0.25, "Inbox", 16, "E0B030"));
+    inbox.kids.push_back(Button("mu_inbox_row1", 0.03, 0.26, 0.38, 0.32, "", "MailBox.OnRow1", "ZnvS/Frame"));
+    inbox.kids.push_back(Label("mu_inbox_text", 0.02, 0.33, 0.39, 0.45, "", 12));
+    inbox.kids.push_back(Button("mu_inbox_close", 0.03, 0.46, 0.18, 0.54, "Close", "MainUI.OnPanelClose", "ZnvS/Frame"));
+    inbox.kids.push_back(Button("mu_inbox_take", 0.22, 0.46, 0.37, 0.54, "Take", "MailBox.OnTake"));
+    w.push_back(inbox);
     // The assistant, in the same place: a row for each shortcut of the assistant table, which runs
     // its callback when tapped.
     SWin assist = Solid("ZnvS/Panel", "mu_assist", 0.01, 0.18, 0.4, 0.56);
@@ -833,6 +847,12 @@ SScreen MainUiLayout()
     // stand side by side in the container's auto page, the second right of the bag.
     SWin bag = Solid("ZnvS/Panel", "mu_bag", 0.64, 0.48, 0.99, 0.8);
     bag.kids.push_back(Label("mu_bag_title", 0.65, 0.49, 0.8, 0.55, "Bag", 16, "E0B030"));
+    // Sort arranges the bag (stacks of one kind merged, the items in order from the first cell): a
+    // tab under the bag's right foot, outside the panel.
+    SWin sort = Button("mu_bag_sort", 0.9, 0.802, 0.975, 0.846, "Sort", "BagSort.OnSort", "ZnvS/Frame");
+    sort.props.push_back({"ClippedByParent", "False"});
+    sort.kids[0].text[0].size = 11;
+    bag.kids.push_back(sort);
     // The bag's help: its line and column name the help text the script shows.
     SWin help = Button("mu_bag_help", 0.80, 0.49, 0.84, 0.55, "?", "", "ZnvS/HelpButton");
     help.events.clear();
@@ -926,6 +946,7 @@ std::string SSampleSessionThemeMappings()
            Mapping("ZnvS/Button", "DefaultWindow", "Theme/Default", "ZnvS/Button") +
            Mapping("ZnvS/Select", "DefaultWindow", "Theme/Default", "ZnvS/Select") +
            Mapping("ZnvS/Field", "DefaultWindow", "Theme/Default", "ZnvS/Field") +
+           Mapping("ZnvS/Bubble", "DefaultWindow", "Theme/Default", "ZnvS/Bubble") +
            Mapping("ZnvS/Chat", "DefaultWindow", "Theme/Default", "ZnvS/Chat") +
            Mapping("ZnvS/Task", "DefaultWindow", "Theme/Default", "ZnvS/Task") +
            Mapping("ZnvS/Target", "DefaultWindow", "Theme/Default", "ZnvS/Target") +
@@ -957,7 +978,7 @@ std::string SSampleSessionLooks()
 {
     return SolidLook("ZnvS/Panel", "Panel") + SolidLook("ZnvS/Frame", "Frame") + SolidLook("ZnvS/Button", "Button") +
            SolidLook("ZnvS/Select", "Select") + SolidLook("ZnvS/Field", "Field") + SolidLook("ZnvS/Chat", "Chat") +
-           SolidLook("ZnvS/Task", "Task") + SolidLook("ZnvS/Target", "Target") +
+           SolidLook("ZnvS/Task", "Task") + SolidLook("ZnvS/Target", "Target") + SolidLook("ZnvS/Bubble", "Light") +
            BarLook("ZnvS/LifeBar", "Black", "Life") + kSlotLook + ScrollbarLook() + TooltipLook() + SettingsLooks() + ExpBarLook() + TableLook() +
            CalendarLook() + MailEditorLook() + ComboLooks() + CommonPanelLook() + WheelLook() + TreeLook();
 }
@@ -1006,6 +1027,9 @@ bool SWriteSampleSessionUi(const std::string& root,
     ok = write(root, "./scripts/ui/leave_game.lua", SSampleLua("./scripts/ui/leave_game.lua")) && ok;
     // The publisher's news, fetched from the update server.
     ok = write(root, "./scripts/ui/news_board.lua", SSampleLua("./scripts/ui/news_board.lua")) && ok;
+    // The inbox and the bag's Sort.
+    ok = write(root, "./scripts/ui/mail_box.lua", SSampleLua("./scripts/ui/mail_box.lua")) && ok;
+    ok = write(root, "./scripts/ui/bag_sort.lua", SSampleLua("./scripts/ui/bag_sort.lua")) && ok;
     // The UI main script: the helpers, the screens, then the login screen shown.
     ok = write(root, "./scripts/ui/znv_session.lua", SSampleLua("./scripts/ui/znv_session.lua")) && ok;
     ok = WriteSessionTexture(root) && ok;

@@ -358,8 +358,11 @@ function MainUI.OnChatSend()
     UiKit.ClearEdit('mu_chat_line')
     return
   end
-  -- "/w Name text" says the text to that player alone.
+  -- "/w Name text" says the text to that player alone; "/n text" to those nearby (room 3), over
+  -- the speaker's head too.
   local to, said = text:match('^/w (%S+) (.+)$')
+  local near = not to and text:match('^/n (.+)$')
+  said = said or near
   local line = MainUI.FilterChat(said or text)
   -- The history keeps only lines that went out as written.
   local box = MainUI.ChatBox()
@@ -370,6 +373,11 @@ function MainUI.OnChatSend()
   if to then
     MainUI.Whispered = { To = to, Text = line }
     ChatMgr:ReqPrivateChat(to, line)
+    return
+  end
+  if near then
+    MainUI.SaidNearby = line
+    ChatMgr:ReqChatInRoom(3, line)
     return
   end
   if line == text then MainUI.Said = text else MainUI.Masked = line end

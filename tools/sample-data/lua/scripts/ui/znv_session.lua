@@ -7,7 +7,10 @@ if ZGUI and ZGUI.WindowManager then
   dofile('./scripts/ui/leave_game.lua')
   dofile('./scripts/ui/news_board.lua')
   dofile('./scripts/ui/voice_memo.lua')
+  dofile('./scripts/ui/mail_box.lua')
+  dofile('./scripts/ui/bag_sort.lua')
   dofile('./scripts/ui/head_info.lua')
+  dofile('./scripts/ui/speech_bubble.lua')
   dofile('./scripts/ui/help_page.lua')
   -- Windows with tooltip text show it in the game's tooltip while a finger rests on them.
   ZGUI.System:getSingleton():setDefaultTooltip('ZnvS/Tooltip')
