@@ -823,6 +823,8 @@ check_eq("the role's bubble", said.Hero and said.Hero.Text, "lovely day")
 check_eq("the Guide's bubble", said.Guide and said.Guide.Text, "Aye, Hero, a fine day for it!")
 check("the bubbles over the speakers' own scene nodes", said.Hero and said.Guide and said.Hero.Node >= 0 and
   said.Guide.Node >= 0 and said.Hero.Node ~= said.Guide.Node, said.Hero and said.Guide and (said.Hero.Node .. "," .. said.Guide.Node))
+check_eq("the bubbles taken by the engine (billboard textures made)", said.Hero and said.Guide and
+  (said.Hero.Engine .. " " .. said.Guide.Engine), "1 1")
 check("the bubbles gone after their time", (Bubbles and Bubbles.Gone or 0) >= 2, Bubbles and Bubbles.Gone)
 
 -- The bag's Sort near the end: asked of the server (its output shows the call) and done by the

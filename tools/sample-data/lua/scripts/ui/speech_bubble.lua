@@ -54,11 +54,17 @@ function Bubbles.Say(npc, text)
   live.root:setProperty('UnifiedAreaRect', string.format('{{0,0},{0,0},{0,%d},{0,%d}}', width, height))
   label:setProperty('UnifiedAreaRect', string.format('{{0,%d},{0,%d},{1,%d},{1,%d}}', Bubbles.Margin, Bubbles.Margin - 2,
     -Bubbles.Margin, 2 - Bubbles.Margin))
-  UiKit.SetText(name, table.concat(lines, '\n'), Bubbles.Size, '202020', 'center')
-  ZGUI.SBillBoard:Instance():UpdateBubble(node, live.root, Bubbles.Placement)
+  -- The lines are the ones measured above: the layout is set wider than any, so it breaks none.
+  label:setProperty('LayoutText', '<Layout w=4096 cfl=true><Seg tha=left fs=' .. Bubbles.Size ..
+    '><E t=text cn=202020>' .. UiKit.Plain(table.concat(lines, '\n')) .. '</E></Seg></Layout>')
+  local board = ZGUI.SBillBoard:Instance()
+  local made = board:GetCreatedCount()
+  board:UpdateBubble(node, live.root, Bubbles.Placement)
   live.ticks, live.shown = 0, true
   Bubbles.Made = Bubbles.Made + 1
-  Bubbles.Shown[npc:GetName()] = { Text = text, Node = node, Lines = #lines, Width = width }
+  -- Whether the engine took the bubble (a new one counts as made).
+  Bubbles.Shown[npc:GetName()] = { Text = text, Node = node, Lines = #lines, Width = width,
+    Engine = board:GetCreatedCount() - made }
   Bubbles.Clock(true)
 end
 function Bubbles.Hide(npc)
