@@ -519,10 +519,14 @@ bool SFakeScenario::AwaitEntry(int n, int entries)
 {
     Say(n, n == 0 ? "waiting for the role to enter the game (login record 3)"
                   : "waiting for the client to log in again and select the role (login records 0 and 3)");
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_WaitLimitMs);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_WaitLimitMs);
     while (m_World.GetEntryCount() < entries) {
         if (m_Stop)
             return false;
+        // Before the client first connects it is still starting (its data written, extracted, brought
+        // up to date), which a slow machine stretches: the limit is for the client's answers.
+        if (m_Server.GetAcceptCount() == 0)
+            end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_WaitLimitMs);
         if (m_WaitLimitMs > 0 && std::chrono::steady_clock::now() >= end) {
             Say(n, "gave up waiting for the role to enter the game");
             return false;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "system/byte_order.h"
@@ -432,6 +434,20 @@ TEST_F(ScenarioSteps, StrikeSendsTheDodgeTheMissileBetweenTwoCharactersAndTheKno
     ASSERT_TRUE(m_Scenario->WaitFinished(5000));
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
+}
+
+// A client that starts slowly: the first entry's wait counts from its connection, not from the
+// scenario's start.
+TEST_F(ScenarioSteps, TheFirstEntryWaitsForAClientThatConnectsLate)
+{
+    m_Scenario.reset(new SFakeScenario(m_Server, m_World, {"level"}, m_Out));
+    m_Scenario->SetWaitLimit(300);
+    m_Scenario->Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    Enter();
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_EQ(LineOf("scenario: step 0 gave up"), -1);
+    EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
 // A client that never asks: the step gives up after the wait limit and the scenario ends failed.
