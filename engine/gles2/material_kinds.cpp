@@ -786,8 +786,10 @@ bool CompileFluid(SOpenGLES2RenderInterface* render, SFluidMaterial* m)
             AddStage(s);
         }
         if (m->m_pReflection) {
-            if (!m->m_pReflection->IsKindOf(SBitmapMaterial::StaticClass())) return false;
-            SBitmapMaterial* reflection = static_cast<SBitmapMaterial*>(m->m_pReflection);
+            // By its C++ type: the registry gives the water's own reflection source (an
+            // SFluidEnvironmentMaterial) SMaterial as parent, so a kind test would refuse it.
+            SBitmapMaterial* reflection = dynamic_cast<SBitmapMaterial*>(m->m_pReflection);
+            if (!reflection) return false;
             const int32_t i = BindProjectedStage(render, reflection, rs.World * m->m_ReflectionMatrix, false);
             if (i < 0) return false;
             SPixelStageProperty& k = KeyStage(s, i);

@@ -288,6 +288,8 @@ void SReleaseDeviceResource(uint64_t cacheID);
 int32_t SGetDeviceCapability(int index, int32_t fallback);
 // The capability word that gives the pixel format of render targets.
 constexpr int CAP_TARGET_FORMAT = 30;
+// The capability word that gives the pixel format of the display's back buffer.
+constexpr int CAP_DISPLAY_FORMAT = 34;
 
 // One full-screen pass into the write target: save the state, bind the target, clear, identity
 // world and view, the orthographic projection of the quad's size, lighting off, the quad, the

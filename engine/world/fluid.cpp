@@ -10,6 +10,7 @@
 #include "engine/graphic/iadapter.h"
 #include "engine/graphic/irender_interface.h"
 #include "engine/graphic/material.h"
+#include "engine/graphic/post_effect_material.h"
 #include "engine/graphic/special_material.h"
 #include "engine/world/map.h"
 
@@ -57,8 +58,13 @@ void SFluidEnvironmentMaterial::FitToDisplay()
     SGraphic* graphic = SGraphic::Instance();
     const SViewport* viewport = graphic ? graphic->GetMainViewport() : nullptr;
     if (!viewport) return;
+    // The display's format, not a four-byte one: the reflection is only cleared, and a cleared
+    // alpha channel would make the water that multiplies by it vanish.
+    const SPixelFormat format = static_cast<SPixelFormat>(SGetDeviceCapability(CAP_DISPLAY_FORMAT, 1));
+    if (m_Target.m_nPixelFormat != format) m_Target.IncCacheRevision();
     m_Target.m_nWidth = viewport->m_nWidth;
     m_Target.m_nHeight = viewport->m_nHeight;
+    m_Target.m_nPixelFormat = format;
 }
 
 void SFluidEnvironmentMaterial::RenderToTexture(IRenderInterface* render)

@@ -151,6 +151,15 @@ struct SampleWorld {
     static constexpr const char* kPondWater = "meadow_water_flow";
     static constexpr float kPondFlowSpeed = 0.1f;
     static constexpr float kPondSwayAmplitude = 0.05f, kPondSwayFrequency = 0.5f;
+    // A still pool behind the torch (its node's name; engine x and z of its centre from the map's,
+    // kPoolSide units a side), drawn in the water's environment mode: ripples (Texture/
+    // <kPondRipples>, a bump texture) stir its reflection, and the pond's water texture is laid
+    // over it twice as bright, kPoolColour (RGB).
+    static constexpr const char* kPool = "meadow_pool";
+    static constexpr float kPoolAt[2] = {-800.0f, 600.0f};
+    static constexpr float kPoolSide = 400.0f;
+    static constexpr const char* kPondRipples = "meadow_pond_ripples";
+    static constexpr uint32_t kPoolColour = 0x50B8FFu;
     // The glade's lantern on the gate back (Effect/<kLantern>): a light emitter's warm light in the
     // scene (of kLanternLight, RGB, kLanternRange units round) and a fog emitter's haze.
     static constexpr const char* kLantern = "glade_lantern";
@@ -314,7 +323,8 @@ bool WriteFlock(std::string* error);
 // cloud band, the sun and the glints into the sky.
 bool DressMeadowSky(SSky* sky);
 
-// The pond's flowing surface (Texture/<SampleWorld::kPondWater>) with its water texture.
+// The pond's flowing surface (Texture/<SampleWorld::kPondWater>) with its water texture, and its
+// ripples (Texture/<SampleWorld::kPondRipples>).
 bool WritePondWater(std::string* error);
 
 // The glade's lantern (Effect/<SampleWorld::kLantern>).

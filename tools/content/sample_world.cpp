@@ -886,7 +886,12 @@ bool WritePondWater(std::string* error)
     flow->m_nDirectionV = 0;
     ok = SaveResource(flow) && ok;
     flow->Release();
-    return ok || Fail(error, std::string("Texture/") + SampleWorld::kPondWater);
+    if (!ok) return Fail(error, std::string("Texture/") + SampleWorld::kPondWater);
+    // The ripples stirring the environment mode's reflection: a grain of normals about straight up.
+    STexture* ripples = GrainTexture(SampleWorld::kPondRipples, 0x80, 0x80, 0xFF, 40, 15);
+    ok = SaveResource(ripples);
+    ripples->Release();
+    return ok || Fail(error, std::string("Texture/") + SampleWorld::kPondRipples);
 }
 
 namespace {
@@ -1629,6 +1634,22 @@ bool WriteMap(std::string* error, uint32_t scale)
     pond->m_SurfaceMaterial = surface;
     pond->SetPosition(SVector3(c + kPond[0], 4.0f, c + kPond[1]));
     map->m_Nodes.push_back(pond);
+    // A still pool behind the torch, drawn in the water's environment mode: the ripples' bump
+    // texture (by reference) stirs its reflection target, whose clear colour the surface's white
+    // is added to, and the pond's water texture (by reference) is laid over that twice as bright.
+    SFluid* pool = new SFluid;
+    pool->SetName(SampleWorld::kPool);
+    pool->m_GridWidth = pool->m_GridHeight = 4;
+    pool->m_CellSize = SampleWorld::kPoolSide / 3.0f;
+    pool->m_Depth = 100.0f;
+    pool->m_EnvironmentMode = 1;
+    pool->m_EnvMaterialA = TextureRef(SampleWorld::kPondRipples);
+    pool->m_EnvMaterialB = TextureRef("meadow_water");
+    pool->m_FluidParam4 = 1;  // the colour takes part
+    pool->m_FluidParam5 = 2;  // added to the reflection
+    pool->m_FluidParam7 = 7;  // the water times that, twice
+    pool->SetPosition(SVector3(c + SampleWorld::kPoolAt[0], 4.0f, c + SampleWorld::kPoolAt[1]));
+    map->m_Nodes.push_back(pool);
     // The sparkle effect, placed by name: the node loads "Effect/<name>" when it first updates.
     SEffect* sparkle = new SEffect;
     sparkle->SetName(SampleWorld::kEffect);

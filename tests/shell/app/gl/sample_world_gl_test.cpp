@@ -281,7 +281,7 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
     ASSERT_NE(map, nullptr);
     ASSERT_TRUE(map->IsLoaded());
     // The pond is one of the map's water surfaces, drawn with its surface texture.
-    ASSERT_EQ(map->m_Fluids.size(), 1u);
+    ASSERT_EQ(map->m_Fluids.size(), 2u);
     ASSERT_TRUE(map->m_Fluids[0]->IsKindOf(&ZNV_RUNTIME_CLASS(SFluid)));
     const SFluid* pond = static_cast<const SFluid*>(map->m_Fluids[0]);
     EXPECT_STREQ(pond->GetName(), "meadow_pond");
@@ -313,6 +313,31 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
     EXPECT_GE(Unlike(56, 36, 64, 48, {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF, 0x808080}, 64), 40);
     // The sparkle's red embers are point sprites: drawn, they redden the air above it.
     EXPECT_GE(NearCount(50, 20, 70, 50, 0xFF5020, 64), 100);
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+// The still pool behind the torch is drawn in the water's environment mode: its ripples and its
+// water loaded, its reflection target in the display's 16-bit format (a cleared four-byte one
+// would carry an alpha of 0 into the water and hide it), its water twice as bright as the pond's.
+TEST_F(SampleWorldGlTest, TheStillPoolShowsInTheWatersEnvironmentMode)
+{
+    EnterTheMeadow();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(map->IsLoaded());
+    SSceneNode* node = map->FindNode(SampleWorld::kPool);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->IsKindOf(&ZNV_RUNTIME_CLASS(SFluid)));
+    const SFluid* pool = static_cast<const SFluid*>(node);
+    EXPECT_EQ(pool->m_EnvironmentMode, 1u);
+    for (const SMaterial* m : {pool->m_EnvMaterialA, pool->m_EnvMaterialB}) {
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->IsLoaded()) << m->GetName();
+    }
+    EXPECT_GT(pool->m_LastRenderTime, 0.0);
+    EXPECT_EQ(pool->m_Environment.m_Target.m_nPixelFormat, 3u);
+    // Where run-local probes it, left of the torch's post.
+    EXPECT_GE(NearCount(17, 42, 22, 45, SampleWorld::kPoolColour, 40), 200) << std::hex << Pixel(19, 43);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
