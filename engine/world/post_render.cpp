@@ -230,12 +230,19 @@ void SRenderPostProcessor::DrawDistortion(IRenderInterface* ri, SViewport* viewp
         return;
     SDistortMaterial distort;
     distort.m_pScreen = scene;
+    uint32_t drawn = 0;
     for (uint16_t i = 0; i < m_Distort.nCount; ++i) {
         const SPostEffectDistortBatch::Entry& e = m_Distort.Entries[i];
         distort.m_pParticle = e.pEmitter->GetDistortMaterial();
         if (!distort.m_pParticle || e.nTriangles == 0) continue;
-        if (ri->SetMaterial(&distort))
+        if (ri->SetMaterial(&distort)) {
             ri->DrawPrimitive(3, 0, static_cast<int32_t>(e.nTriangles), static_cast<int32_t>(e.nFirstIndex));
+            ++drawn;
+        }
+    }
+    if (drawn > 0 && !m_bDistortLogged) {
+        m_bDistortLogged = true;
+        SGraphicLogLine() << "PostRender Distortion Drawn: " << drawn;
     }
 }
 

@@ -101,7 +101,8 @@ private:
     // The scene of this frame went into the write target (its level is open until EndScene).
     bool m_bSceneInTarget = false;
     // The first bloomed frame is logged, so a run can tell the chain bloomed at all; so is the
-    // first blurred one.
+    // first blurred one, and the first one whose heat haze bent it.
     bool m_bBloomLogged = false;
     bool m_bBlurLogged = false;
+    bool m_bDistortLogged = false;
 };

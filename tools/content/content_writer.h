@@ -117,6 +117,11 @@ struct SampleWorld {
     static constexpr uint32_t kTorchFlameShades[3] = {0xFF8C00u, 0xFF9C14u, 0xF07C00u};
     static constexpr float kTorchFlameRate = 8.0f;
     static constexpr uint32_t kTorchSparkColour = 0xFFFF20u;
+    // The heat haze over the flame: puffs kTorchHazeSize units across that bend the frame behind
+    // them by the grain of their bump texture (Texture/<kTorchHaze>), drawn by the post-render
+    // chain's distortion pass at the levels that have one.
+    static constexpr const char* kTorchHaze = "torch_haze";
+    static constexpr float kTorchHazeSize = 48.0f;
     // The circle where the Guide appears (engine x and z from the centre: logic 3400, 3200), an
     // effect on the ground (Effect/<name>): a glow ring (of kGuideRingColour, RGB) kGuideRingRadius
     // units round, and a rune (of kGuideRuneColour) projected down onto the ground inside it.

@@ -501,6 +501,29 @@ bool WriteTorchFire(std::string* error)
     material->Release();
     effect->AddEmitter(sparks);
     sparks->Release();
+    // The heat over the flame: slow puffs that draw nothing of their own but bend the frame behind
+    // them through their material's bump texture, a grain of normals swirling as time goes on.
+    SSimpleEmitter* haze = new SSimpleEmitter;
+    haze->SetName("haze");
+    haze->m_MaxParticles = 6;
+    haze->m_Rate = 4.0f;
+    haze->m_Life = SValuePair(1.5f, 1.5f);
+    haze->m_BoxRange = SRangeVector(SValuePair(-8, 8), SValuePair(30, 40), SValuePair(-8, 8));
+    haze->m_VelocityRange = SRangeVector(SValuePair(-5, 5), SValuePair(40, 60), SValuePair(-5, 5));
+    haze->m_SizeRange = SRangeVector(SampleWorld::kTorchHazeSize);
+    haze->m_Distortion = 1;
+    STexture* bend = GrainTexture(SampleWorld::kTorchHaze, 0x80, 0x80, 0xFF, 90, 16);
+    saved = SaveResource(bend) && saved;
+    material = new SParticleMaterial;
+    material->SetName("torch_haze_mat");
+    material->SetBumpTexture(bend);
+    material->m_Bump.m_nAnimated = 1;
+    material->m_Bump.m_fAmount = 0.02f;
+    bend->Release();
+    haze->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(haze);
+    haze->Release();
     const bool ok = saved && SaveResource(effect);
     effect->Release();
     return ok || Fail(error, std::string("Effect/") + SampleWorld::kTorchFire);

@@ -183,6 +183,7 @@ public:
 
 TEST_F(PostRenderTest, DistortionEmittersShiftTheCopiedSceneThroughTheSceneCamera)
 {
+    znvtest::LogCapture log;
     Level().m_UsePostRender = 1;
     Level().m_UsePostBloom = 1;
     Level().m_UseDOF = 0;
@@ -220,6 +221,8 @@ TEST_F(PostRenderTest, DistortionEmittersShiftTheCopiedSceneThroughTheSceneCamer
     EXPECT_EQ(render.firstIndices[1], 0);
     EXPECT_EQ(render.firstIndices[2], 6);
     EXPECT_EQ(batch.nCount, 0u);
+    // The first frame it bent says so, with the emitters drawn.
+    EXPECT_NE(log.Text().find("PostRender Distortion Drawn: 2"), std::string::npos) << log.Text();
 
     // A level without the noise effect draws no distortion.
     Level().m_UsePostNoiseEffect = 0;
@@ -231,6 +234,7 @@ TEST_F(PostRenderTest, DistortionEmittersShiftTheCopiedSceneThroughTheSceneCamer
     m_Post.Render(&render, &viewport);
     EXPECT_TRUE(render.seen.empty());
     EXPECT_EQ(batch.nCount, 0u);
+    EXPECT_EQ(log.Text().find("PostRender Distortion Drawn"), log.Text().rfind("PostRender Distortion Drawn")) << "said once";
     m_Post.ReleaseTargets();
     material->Release();
 }

@@ -51,27 +51,28 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     ASSERT_NE(pond, nullptr);
 
     // A skeleton map that never finished loading drew 2; the whole meadow (with its brazier, its
-    // effects and the stone beam) draws 40 (the stone right of the path one of its own, under its
+    // effects and the stone beam) draws 42 (the stone right of the path one of its own, under its
     // tint, and the polished and the rough stone one each), 14 of them for the torch, the Guide's circle and its
     // rune on the ground, the flock and the sky's cloud band, sun and glints, 4 for the tree's
     // trunk, its leaves and its roses and the terrain's flowers. The stone beam's beam
     // and pebbles draw one each; the sparkle's three emitters (motes, trails and the embers'
-    // points) one batch each, the pond and the pool one surface each, the brazier's sparks one. The
+    // points) one batch each, the pond and the pool one surface each, the brazier's sparks one;
+    // the torch's heat haze two after the scene: the copy of the frame it bends and its batch. The
     // sparks are born at random, so a frame between two of them draws one less.
     auto expectDraws = [&](uint64_t withSparks) {
         const uint64_t drawn = FrameDraws(world);
         EXPECT_TRUE(drawn == withSparks || drawn + 1 == withSparks)
             << drawn << " draws, want " << withSparks << " (or one less)\n" << world.Log().GetString();
     };
-    expectDraws(40);
+    expectDraws(42);
     SSceneNode* beam = map->FindNode(SampleWorld::kBeam);
     ASSERT_NE(beam, nullptr);
     beam->SetVisible(false);
-    expectDraws(38);
+    expectDraws(40);
     sparkle->SetVisible(false);
-    expectDraws(35);
+    expectDraws(37);
     pond->SetVisible(false);
-    expectDraws(34);
+    expectDraws(36);
 
     // The map-load benchmark's larger meadow, written by the content writer into the same folder:
     // 16 times the terrain's tiles (cells a quarter as wide, so the grid is cut into blocks) and
