@@ -402,16 +402,19 @@ void SSkeletalInstance::Stop(int index, int fireEnd)
             SMeshAnimChannel& c = m_Channels[i];
             if (!c.m_bActive || c.m_pSequence == nullptr)
                 continue;
-            ReleaseSequenceTriggers(c.m_pSequence);
-            NotifySequenceStopped(c.m_pSequence);
+            SAnimSequence* sequence = c.m_pSequence;
+            NotifySequenceStopped(sequence);
             if (i < 2)
-                StopAttachedActions(c.m_pSequence->GetName(), fireEnd, i == 0 ? 1 : 0);
+                StopAttachedActions(sequence->GetName(), fireEnd, i == 0 ? 1 : 0);
             if (fireEnd && i < 2) {
                 ProcessSequenceTriggerEnd(c);
                 BeginTransition(c, i == 1 ? (c0.m_bActive ? 0 : 2) : (c1.m_bActive ? 1 : 2));
             }
             clear(c);
             c.ResetTrigger();
+            // Released once the channel has let the sequence go: one that still held it would
+            // count as playing it and keep its triggers awake.
+            ReleaseSequenceTriggers(sequence);
         }
         if (!fireEnd)
             m_Channels[CHANNEL_OVERLAY].m_bActive = 0;
@@ -430,14 +433,15 @@ void SSkeletalInstance::Stop(int index, int fireEnd)
         c.m_EndUserData = 0;
         c.m_bEndDone = 1;
     }
-    ReleaseSequenceTriggers(c.m_pSequence);
-    NotifySequenceStopped(c.m_pSequence);
-    StopAttachedActions(c.m_pSequence->GetName(), fireEnd, index == 0 ? 2 : 0);
+    SAnimSequence* sequence = c.m_pSequence;
+    NotifySequenceStopped(sequence);
+    StopAttachedActions(sequence->GetName(), fireEnd, index == 0 ? 2 : 0);
     if (fireEnd) {
         ProcessSequenceTriggerEnd(c);
         BeginTransition(c, index == 1 ? (c0.m_bActive ? 0 : 2) : (c1.m_bActive ? 1 : 2));
     }
     clear(c);
+    ReleaseSequenceTriggers(sequence);
     // The action's flags and rotation outlive the stop: the fold below reads them.
     const uint32_t flags = c.m_nActionFlags;
     const SQuaternion rotation = c.m_ActionRotation;

@@ -444,6 +444,25 @@ TEST(AttachmentTest, NodeHungOnAMissingBoneSitsAtTheNodeWithTheMeshScale)
     prop->Release();
 }
 
+// A stopped action's triggers go to sleep on the character, whichever way it is stopped; stopped
+// with the channel still holding the sequence, they stayed awake for the next action to fire.
+TEST(AttachmentTest, StoppingAnActionPutsItsTriggersToSleep)
+{
+    for (int index : {-1, 0}) {
+        skeltest::ScopedCache cache;
+        AttachCharacter c(index < 0 ? "attachstopall" : "attachstopone");
+        uint32_t count = 0;
+        STestMeshAnimTrigger* step = static_cast<STestMeshAnimTrigger*>(c.cfg->FindTriggers("idle", &count)[0]);
+        step->m_AutoWake = 1;
+        c.Play("stand");
+        ASSERT_TRUE(c.node->m_Channels[0].m_bActive) << index;
+        ASSERT_TRUE(step->IsActiveFor(c.node)) << index;
+        c.node->Stop(index, 0);
+        EXPECT_FALSE(c.node->m_Channels[0].m_bActive) << index;
+        EXPECT_FALSE(step->IsActiveFor(c.node)) << index;
+    }
+}
+
 TEST(AttachmentTest, ControlPointLoopStartsAndEndsAtItsRestartPoint)
 {
     skeltest::ScopedCache cache;
