@@ -291,6 +291,9 @@ struct SampleWorld {
     static constexpr uint32_t kCarriedColour = 0xFFC000u;
     static constexpr float kCarriedSize = 30.0f;
     static constexpr float kCarriedOffset[3] = {30.0f, 30.0f, -50.0f};
+    // The blow puts the lamp's group out at the first of these frames of the attack and lights it
+    // again at the second (a trigger of the attack switching the group).
+    static constexpr float kLampOutFrames[2] = {4.0f, 20.0f};
     // His face (a facial track of his configuration) that the game keeps on him
     // ("CommonNormalFaceName").
     static constexpr const char* kFace = "face";

@@ -1951,6 +1951,14 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     attack.m_Triggers.push_back(BlowShake(SampleWorld::kBlowShakeFrame));
     attack.m_Triggers.push_back(ArmSpan());
     attack.m_Triggers.push_back(BlowBlur());
+    // The lamp on his striking arm goes out for the swing and is lit again after it (and at once
+    // when the blow is cut short).
+    SAttachedEventTrigger* lampOut = new SAttachedEventTrigger;
+    lampOut->m_AutoWake = 1;
+    lampOut->m_Name = SampleWorld::kCarriedGroup;
+    lampOut->m_SwitchOffFrame = SampleWorld::kLampOutFrames[0];
+    lampOut->m_SwitchOnFrame = SampleWorld::kLampOutFrames[1];
+    attack.m_Triggers.push_back(lampOut);
     // The camera would hold still over the blow's last frames: plain data to the camera.
     SCameraStopTrigger* hold = new SCameraStopTrigger;
     hold->m_Name = "blow_hold";

@@ -136,6 +136,38 @@ TEST_F(SampleCharacterGlTest, TheHeroCarriesHisLampOnHisArm)
     EXPECT_NEAR((after.min.x + after.max.x) * 0.5f, centre.x, 1.0f);
 }
 
+// The blow puts the lamp out while the arm swings (its group switched off at one frame of the
+// attack and on again at a later one): not drawn in between, drawn again once the blow is over.
+TEST_F(SampleCharacterGlTest, TheHerosLampGoesOutForTheSwing)
+{
+    PlaceTheHero();
+    m_Hero.AttachNode(SampleWorld::kCarriedGroup, SampleWorld::kCarried);
+    std::string failure;
+    ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
+    FramesUntilSettled();
+    SSkeletalInstance* hero = HeroNode();
+    ASSERT_NE(hero, nullptr);
+    SSkelAttached* lamp = hero->FindAttached(SampleWorld::kCarriedGroup, SampleWorld::kCarried);
+    ASSERT_NE(lamp, nullptr) << m_Log.GetString();
+    const uint32_t colour = SampleWorld::kCarriedColour;
+    ASSERT_EQ(lamp->m_bVisible, 1);
+    m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+    int dark = 0, litAgainAt = -1;
+    for (int i = 0; i < 100 && litAgainAt < 0; ++i) {
+        Frames(1);
+        if (!lamp->m_bVisible) {
+            ++dark;
+            EXPECT_EQ(NearCount(lamp->m_pNode->GetBox(), 2, colour, 48), 0) << "frame " << i;
+        } else if (dark > 0) {
+            litAgainAt = i;
+        }
+    }
+    EXPECT_GT(dark, 3) << m_Log.GetString();
+    ASSERT_GE(litAgainAt, 0);
+    Frames(1);
+    EXPECT_GT(NearCount(lamp->m_pNode->GetBox(), 2, colour, 48), 40);
+}
+
 // Running over a standing lower body (a whole-body action played over the partial one), the
 // hero's upper body leans as the run leans it while his root bobs as standing does: the head
 // sways far more than standing alone would sway it.
