@@ -108,7 +108,9 @@ const std::string kSlotLook =
     "  </WidgetLook>\r\n";
 
 // The chat's scrollbar: a track of the frame colour with a light thumb of 24 pixels that moves
-// along the whole track; the arrow buttons it looks for by name take no room.
+// along the whole track; the arrow buttons it looks for by name take no room. The thumb is free
+// along its bar only ("ZnvS/HScrollbar" for the lying bars): free along neither, a finger could
+// not drag it, and free along both, it would leave its track.
 std::string ScrollbarLook()
 {
     auto area = [](const char* height) {
@@ -124,11 +126,15 @@ std::string ScrollbarLook()
                "value=\"0\"/></Dim><Dim type=\"Width\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"Height\">"
                "<AbsoluteDim value=\"0\"/></Dim></Area></Child>\r\n";
     };
-    return std::string("  <WidgetLook name=\"ZnvS/Scrollbar\">\r\n    <NamedArea name=\"ThumbTrackArea\">") + kFull +
-           "</NamedArea>\r\n" + Section("track", "Frame") + State("Enabled", "track") + State("Disabled", "track") +
-           "    <Child type=\"ZGUI/Thumb\" nameSuffix=\"__auto_thumb__\" look=\"ZnvS/Thumb\" renderer=\"Theme/Button\">" +
-           area("<AbsoluteDim value=\"24\"/>") + "</Child>\r\n" + button("__auto_incbtn__") + button("__auto_decbtn__") +
-           "  </WidgetLook>\r\n  <WidgetLook name=\"ZnvS/Thumb\">\r\n" + Section("main", "Light") + State("Normal", "main") +
+    auto look = [&](const char* name, const char* free) {
+        return std::string("  <WidgetLook name=\"") + name + "\">\r\n    <NamedArea name=\"ThumbTrackArea\">" + kFull +
+               "</NamedArea>\r\n" + Section("track", "Frame") + State("Enabled", "track") + State("Disabled", "track") +
+               "    <Child type=\"ZGUI/Thumb\" nameSuffix=\"__auto_thumb__\" look=\"ZnvS/Thumb\" renderer=\"Theme/Button\">" +
+               area("<AbsoluteDim value=\"24\"/>") + "<Property name=\"" + free + "\" value=\"True\"/></Child>\r\n" +
+               button("__auto_incbtn__") + button("__auto_decbtn__") + "  </WidgetLook>\r\n";
+    };
+    return look("ZnvS/Scrollbar", "VertFree") + look("ZnvS/HScrollbar", "HorzFree") +
+           "  <WidgetLook name=\"ZnvS/Thumb\">\r\n" + Section("main", "Light") + State("Normal", "main") +
            State("Hover", "main") + State("Pushed", "main") + State("Disabled", "main") + "  </WidgetLook>\r\n";
 }
 
@@ -171,7 +177,7 @@ std::string TableLook()
                        "propertyType=\"image\"/>\r\n") +
            Section("frame", "Frame") + State("Enabled", "frame") + State("Disabled", "frame") +
            child("DefaultWindow", "__auto_container__", "ZnvS/TableContainer", "Theme/TableContainer") +
-           child("ZGUI/Scrollbar", "__auto_h_scrollbar__", "ZnvS/Scrollbar", "Theme/Scrollbar") +
+           child("ZGUI/Scrollbar", "__auto_h_scrollbar__", "ZnvS/HScrollbar", "Theme/Scrollbar") +
            child("ZGUI/Scrollbar", "__auto_v_scrollbar__", "ZnvS/Scrollbar", "Theme/Scrollbar") +
            "  </WidgetLook>\r\n  <WidgetLook name=\"ZnvS/TableContainer\"></WidgetLook>\r\n";
 }
@@ -195,10 +201,10 @@ std::string CalendarLook()
 // lies under it), a scrollbar at its right side and one of no height at its foot.
 std::string MailEditorLook()
 {
-    // The bars share one look: the vertical one says so, or its thumb would travel sideways.
+    // The vertical bar says so, or its thumb would travel sideways; each takes the look of its axis.
     auto bar = [](const char* suffix, const char* area, bool vertical) {
         return std::string("    <Child type=\"ZGUI/Scrollbar\" nameSuffix=\"") + suffix +
-               "\" look=\"ZnvS/Scrollbar\" renderer=\"Theme/Scrollbar\">" + area +
+               "\" look=\"" + (vertical ? "ZnvS/Scrollbar" : "ZnvS/HScrollbar") + "\" renderer=\"Theme/Scrollbar\">" + area +
                (vertical ? "<Property name=\"VerticalScrollbar\" value=\"True\"/>" : "") + "</Child>\r\n";
     };
     return std::string("  <WidgetLook name=\"ZnvS/MailEditor\">\r\n") + State("Enabled", nullptr) +
@@ -236,7 +242,7 @@ std::string ComboLooks()
            kFull + "</NamedArea>\r\n" + Section("list", "Field") + State("Enabled", "list") +
            State("Disabled", "list") +
            child("ZGUI/Scrollbar", "__auto_vscrollbar__", "ZnvS/Scrollbar", "Theme/Scrollbar") +
-           child("ZGUI/Scrollbar", "__auto_hscrollbar__", "ZnvS/Scrollbar", "Theme/Scrollbar") + "  </WidgetLook>\r\n";
+           child("ZGUI/Scrollbar", "__auto_hscrollbar__", "ZnvS/HScrollbar", "Theme/Scrollbar") + "  </WidgetLook>\r\n";
 }
 
 // A dimension of a look's area.

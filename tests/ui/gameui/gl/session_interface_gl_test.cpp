@@ -446,6 +446,45 @@ TEST_F(SessionInterfaceGlTest, TheChatStepsBackWhenItsNewestMessageFillsTheBox)
     EXPECT_EQ(Value("MainUI.ChatFollow and 1 or 0"), 1);
 }
 
+// A thumb follows the finger that drags it: the chat's thumb dragged to the top of its bar pages
+// back to the first messages, the volume's thumb dragged to the left of its track turns the volume
+// down. Each look says along which axis its thumb is free; a thumb free along none stood still.
+TEST_F(SessionInterfaceGlTest, AThumbDraggedAlongItsBarFollowsTheFinger)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "UiKit.Show('mu_settings', true)\n"
+                                "for i = 1, 12 do MainUI.AddChat('short line ' .. i) end\n");
+    for (int i = 0; i < 10; ++i) m_pMgr->Update(0.05f);
+    ASSERT_GT(Value("MainUI.ChatFirst"), 1) << "the chat follows its newest messages" << Logs();
+    const struct {
+        const char* bar;
+        bool vertical;
+        const char* value;  // a Lua expression of what the thumb moved
+        long before, after;
+    } cases[] = {
+        {"mu_chat_scroll", true, "MainUI.ChatFirst", Value("MainUI.ChatFirst"), 1},
+        {"mu_volume", false, "math.floor(tonumber(UiKit.Win('mu_volume'):getProperty('SliderCurrentValue')) * 100 + 0.5)",
+         100, 0},
+    };
+    for (const auto& c : cases) {
+        ZGUI::Window* bar = Win(c.bar);
+        ZGUI::Window* thumb = Win((std::string(c.bar) + "__auto_thumb__").c_str());
+        ASSERT_TRUE(bar && thumb) << c.bar << Logs();
+        ASSERT_EQ(Value(c.value), c.before) << c.bar;
+        const ZGUI::Rect b = bar->getUnclippedOuterRect(), t = thumb->getUnclippedOuterRect();
+        const int x = int((t.d_left + t.d_right) / 2), y = int((t.d_top + t.d_bottom) / 2);
+        if (c.vertical)
+            Drag(x, y, x, int(b.d_top) - 20);
+        else
+            Drag(x, y, int(b.d_left) - 20, y);
+        EXPECT_EQ(Value(c.value), c.after) << c.bar << Logs();
+        const ZGUI::Rect moved = thumb->getUnclippedOuterRect();
+        EXPECT_TRUE(b.isPointInRect(ZGUI::Vector2((moved.d_left + moved.d_right) / 2, (moved.d_top + moved.d_bottom) / 2)))
+            << c.bar << ": the thumb stays on its bar";
+    }
+}
+
 // A swipe over the bag's empty cells turns its page: the tab of that page is chosen with it, so a tap
 // on the first tab brings the first page back.
 TEST_F(SessionInterfaceGlTest, ASwipedBagPageChoosesItsTab)
