@@ -10,6 +10,7 @@
 #include "bindings/ui/sapp_glue.h"
 #include "tests/ui/gameui/gl/ui_gl_fixture.h"
 #include "tools/sample-data/sample_data.h"
+#include "tools/sample-data/sample_lua.h"
 #include "ui/gameui/widgets/multi_line_editor.h"
 #include "ui/gameui/widgets/table.h"
 #include "ui/gameui/widgets/tree.h"
@@ -482,6 +483,34 @@ TEST_F(SessionInterfaceGlTest, AThumbDraggedAlongItsBarFollowsTheFinger)
         const ZGUI::Rect moved = thumb->getUnclippedOuterRect();
         EXPECT_TRUE(b.isPointInRect(ZGUI::Vector2((moved.d_left + moved.d_right) / 2, (moved.d_top + moved.d_bottom) / 2)))
             << c.bar << ": the thumb stays on its bar";
+    }
+}
+
+// A finger dragged over the world turns the view by the camera speed chosen in the settings (the
+// normal one before any is chosen): local control takes logic angles, 65536 a whole turn, so the
+// pixels the finger went are turned into them; a swipe over the whole screen turns the view half
+// round at the normal speed. Local control records the turn it is asked for.
+TEST_F(SessionInterfaceGlTest, ADragOverTheWorldTurnsTheViewByTheCameraSpeed)
+{
+    ASSERT_NO_FATAL_FAILURE(StartUi());
+    // The UI's main script first, as the client runs it.
+    m_pMgr->ExecuteScriptString(SSampleLua("./scripts/ui/znv_main.lua"));
+    m_pMgr->ExecuteScriptString(znvtest::SampleInterfaceScript());
+    ASSERT_EQ(Global("InterfaceUp"), 1) << Logs();
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "local function none() end\n"
+                                "G_PlayerCtrl = { LClickScreen = none, LReleaseScreen = none, EnablePick = none,\n"
+                                "  TouchClick = none, TouchMove = function(self, dx, dy) Yaw = Yaw + dx; Pitch = Pitch + dy end }\n"
+                                "SGetLocalPlayer = function() return { GetNpc = none } end\n");
+    const struct {
+        const char* speed;  // the camera speed chosen, nil for none
+        long perPixel;      // logic angle per pixel
+    } cases[] = {{"nil", 30}, {"30", 18}, {"80", 48}};
+    for (const auto& c : cases) {
+        m_pMgr->ExecuteScriptString(std::string("Yaw, Pitch = 0, 0\nMainUI.Sensitivity = ") + c.speed + "\n");
+        Drag(800, 200, 500, 260);
+        EXPECT_EQ(Value("Yaw"), -300 * c.perPixel) << "camera speed " << c.speed << Logs();
+        EXPECT_EQ(Value("Pitch"), 60 * c.perPixel) << "camera speed " << c.speed;
     }
 }
 

@@ -43,10 +43,15 @@ function Ctrl.TouchClick(x, y, id, handled)
   end
   Ctrl.Dragged = false
 end
+-- Control turns the view by logic angles (65536 a whole turn), the finger goes by pixels: at the
+-- normal camera speed (50) a swipe over the whole screen turns the view half round, at the speed
+-- chosen in the settings in step with it. Passed as they came, a swipe turned it by a degree or two.
+function Ctrl.TurnPerPixel() return (MainUI and MainUI.Sensitivity or 50) * 3 / 5 end
 function Ctrl.TouchMove(dx, dy, id)
   if (dx ~= 0 or dy ~= 0) and Ctrl.InGame() then
     Ctrl.Dragged = true
-    G_PlayerCtrl:TouchMove(dx, dy)
+    local k = Ctrl.TurnPerPixel()
+    G_PlayerCtrl:TouchMove(math.floor(dx * k + 0.5), math.floor(dy * k + 0.5))
   end
 end
 -- A skill the interface aims goes off at the point of the next tap on the world.
