@@ -438,6 +438,15 @@ SWin Solid(const char* look, const std::string& name, double l, double t, double
     return w;
 }
 
+// A panel over the world: a tap on its bare parts stays with it. Passed through, it reached what the
+// panel covers: the help page's button, or the world behind, where it picked a character.
+SWin Panel(const std::string& name, double l, double t, double r, double b)
+{
+    SWin w = Solid("ZnvS/Panel", name, l, t, r, b);
+    w.props.clear();
+    return w;
+}
+
 // A text box on a field: a tap asks the script for the keyboard; Return calls onReturn when given.
 // Names keep to 24 characters; a chat line says more.
 SWin Field(const std::string& name, double l, double t, double r, double b, const std::string& onKeyboard,
@@ -606,7 +615,7 @@ SScreen MainUiLayout()
     // role list or logged out to the login screen, and the time played.
     w.push_back(Button("mu_menu_button", 0.008, 0.265, 0.068, 0.32, "Menu", "LeaveGame.OnMenu", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 12;
-    SWin menu = Solid("ZnvS/Panel", "mu_menu", 0.075, 0.25, 0.3, 0.54);
+    SWin menu = Panel("mu_menu", 0.075, 0.25, 0.3, 0.54);
     menu.props.push_back({"Visible", "False"});
     const char* const rows[][3] = {{"mu_menu_news", "News", "LeaveGame.OnNews"},
                                    {"mu_menu_roles", "Role list", "LeaveGame.OnRoles"},
@@ -735,7 +744,7 @@ SScreen MainUiLayout()
     for (size_t i = w.size() - 2; i < w.size(); ++i) w[i].kids[0].text[0].size = 15;
     // The mail panel, in the dialogue's place: a note written in a multi-line editor, sent by its
     // button.
-    SWin mail = Solid("ZnvS/Panel", "mu_mail", 0.01, 0.18, 0.4, 0.56);
+    SWin mail = Panel("mu_mail", 0.01, 0.18, 0.4, 0.56);
     mail.kids.push_back(Label("mu_mail_title", 0.02, 0.19, 0.3, 0.25, "Mail to the Guide", 16, "E0B030"));
     // The mail received, read in the inbox beside the title.
     mail.kids.push_back(Button("mu_mail_inbox", 0.305, 0.19, 0.39, 0.25, "Inbox", "MailBox.OnInbox", "ZnvS/Frame"));
@@ -759,7 +768,7 @@ SScreen MainUiLayout()
     // The inbox, in the same place: the newest mail's line (its sender, title, days left and whether
     // it is read), tapped to open it; the open mail's text and what it holds; Take takes that into
     // the bag.
-    SWin inbox = Solid("ZnvS/Panel", "mu_inbox", 0.01, 0.18, 0.4, 0.56);
+    SWin inbox = Panel("mu_inbox", 0.01, 0.18, 0.4, 0.56);
     inbox.props.push_back({"Visible", "False"});
     inbox.kids.push_back(Label("mu_inbox_title", 0.02, 0.19, 0.39, 0.25, "Inbox", 16, "E0B030"));
     inbox.kids.push_back(Button("mu_inbox_row1", 0.03, 0.26, 0.38, 0.32, "", "MailBox.OnRow1", "ZnvS/Frame"));
@@ -769,7 +778,7 @@ SScreen MainUiLayout()
     w.push_back(inbox);
     // The assistant, in the same place: a row for each shortcut of the assistant table, which runs
     // its callback when tapped.
-    SWin assist = Solid("ZnvS/Panel", "mu_assist", 0.01, 0.18, 0.4, 0.56);
+    SWin assist = Panel("mu_assist", 0.01, 0.18, 0.4, 0.56);
     assist.kids.push_back(Label("mu_assist_title", 0.02, 0.19, 0.39, 0.25, "Assistant", 16, "E0B030"));
     for (int i = 1; i <= 3; ++i) {
         const double t = 0.26 + 0.07 * (i - 1);
@@ -780,13 +789,13 @@ SScreen MainUiLayout()
     w.push_back(assist);
     // The rankings, in the same place: a list's name and description, its labels, the first
     // label's columns, its reward and the score kinds, as the rank tables give them.
-    SWin ranks = Solid("ZnvS/Panel", "mu_ranks", 0.01, 0.18, 0.4, 0.56);
+    SWin ranks = Panel("mu_ranks", 0.01, 0.18, 0.4, 0.56);
     ranks.kids.push_back(Label("mu_ranks_title", 0.02, 0.19, 0.39, 0.25, "Rankings", 16, "E0B030"));
     ranks.kids.push_back(Label("mu_ranks_text", 0.02, 0.26, 0.39, 0.47, "", 11));
     ranks.kids.push_back(Button("mu_ranks_close", 0.03, 0.48, 0.18, 0.55, "Close", "MainUI.OnPanelClose", "ZnvS/Frame"));
     w.push_back(ranks);
     // The sign-in calendar, in the same place: the month of today, the days signed marked.
-    SWin sign = Solid("ZnvS/Panel", "mu_signin", 0.01, 0.18, 0.4, 0.595);
+    SWin sign = Panel("mu_signin", 0.01, 0.18, 0.4, 0.595);
     // Sign claims the day's login reward; Goal the reward of the first target.
     sign.kids.push_back(Label("mu_signin_title", 0.02, 0.19, 0.14, 0.25, "Sign-in", 16, "E0B030"));
     sign.kids.push_back(Button("mu_signin_goal", 0.15, 0.19, 0.26, 0.25, "Goal", "MainUI.OnGoal"));
@@ -851,7 +860,7 @@ SScreen MainUiLayout()
     w.push_back(settings);
     // The bag: two pages of eight cells in a paged container, a swipe or a tab apart; the pages
     // stand side by side in the container's auto page, the second right of the bag.
-    SWin bag = Solid("ZnvS/Panel", "mu_bag", 0.64, 0.48, 0.99, 0.8);
+    SWin bag = Panel("mu_bag", 0.64, 0.48, 0.99, 0.8);
     bag.kids.push_back(Label("mu_bag_title", 0.65, 0.49, 0.8, 0.55, "Bag", 16, "E0B030"));
     // Sort arranges the bag (stacks of one kind merged, the items in order from the first cell): a
     // tab under the bag's right foot, outside the panel.
@@ -895,7 +904,7 @@ SScreen MainUiLayout()
     bag.kids.push_back(pages);
     w.push_back(bag);
     // A character's dialogue with its two answers, left of the player.
-    SWin dialog = Solid("ZnvS/Panel", "mu_dialog", 0.01, 0.18, 0.4, 0.56);
+    SWin dialog = Panel("mu_dialog", 0.01, 0.18, 0.4, 0.56);
     // The character's words come a letter at a time, quickly.
     dialog.kids.push_back(Label("mu_dialog_text", 0.02, 0.19, 0.31, 0.41, "", 12));
     dialog.kids.back().props.push_back({"RollInterval", "0.02"});
@@ -907,7 +916,7 @@ SScreen MainUiLayout()
     dialog.kids.push_back(Button("mu_dialog_no", 0.22, 0.42, 0.37, 0.53, "Later", "MainUI.OnDialogNo", "ZnvS/Frame"));
     w.push_back(dialog);
     // A shop the server opens, in the dialogue's place: its goods and the buy button.
-    SWin shop = Solid("ZnvS/Panel", "mu_shop", 0.01, 0.18, 0.4, 0.56);
+    SWin shop = Panel("mu_shop", 0.01, 0.18, 0.4, 0.56);
     shop.kids.push_back(Label("mu_shop_title", 0.02, 0.19, 0.39, 0.25, "Shop", 16, "E0B030"));
     shop.kids.push_back(Label("mu_shop_text", 0.02, 0.27, 0.39, 0.33, "", 12));
     // How many to buy, on a wheel of 1 to 9 with five numbers in sight, the chosen one in the

@@ -395,6 +395,47 @@ TEST_F(SessionInterfaceGlTest, APanelOpenedAfterTheHelpPageCoversTheHelpButton)
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
 
+// A tap on a panel's bare part stays with the panel: over the help button it does not open the help
+// page, and the game is told the interface took it, so the world behind is not tapped (a character
+// there would be picked).
+TEST_F(SessionInterfaceGlTest, ATapOnAPanelsBarePartStaysWithThePanel)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHelpPage());
+    ZGUI::Window* help = Win("hp_open");
+    ASSERT_TRUE(help) << Logs();
+    const ZGUI::Rect h = help->getUnclippedOuterRect();
+    const int hx = int((h.d_left + h.d_right) / 2), hy = int((h.d_top + h.d_bottom) / 2);
+    const struct {
+        const char* panel;
+        const char* open;
+        const char* shut;
+    } cases[] = {
+        {"mu_mail", "MainUI.ShowPanel('mu_mail')", "MainUI.ShowPanel(nil)"},
+        {"mu_ranks", "MainUI.ShowPanel('mu_ranks')", "MainUI.ShowPanel(nil)"},
+        {"mu_dialog", "UiKit.SetText('mu_dialog_text', 'Well met.', 12)\nUiKit.Show('mu_dialog', true)\n"
+                      "Win('mu_dialog'):moveToFront()",
+         "UiKit.Show('mu_dialog', false)"},
+        {"mu_bag", "UiKit.Show('mu_bag', true)", "UiKit.Show('mu_bag', false)"},
+    };
+    m_pMgr->ExecuteScriptString("function Win(name) return UiKit.Win(name) end\n");
+    for (const auto& c : cases) {
+        m_pMgr->ExecuteScriptString(c.open);
+        ZGUI::Window* panel = Win(c.panel);
+        ASSERT_TRUE(panel && panel->isVisible()) << c.panel << Logs();
+        const ZGUI::Rect r = panel->getUnclippedOuterRect();
+        // Over the help button where the panel covers it, else the panel's bare bottom right corner.
+        const bool covers = r.isPointInRect(ZGUI::Vector2(float(hx), float(hy)));
+        const int x = covers ? hx : int(r.d_right) - 3, y = covers ? hy : int(r.d_bottom) - 3;
+        m_pMgr->TouchDown(4, x, y);
+        for (int i = 0; i < 3; ++i) m_pMgr->Update(0.05f);
+        EXPECT_EQ(m_pMgr->TouchClick(4, x, y), 1) << c.panel << ": the interface took the tap";
+        m_pMgr->Update(0.05f);
+        EXPECT_EQ(Value("HelpPage.Opened"), Value("HelpPage.Closed")) << c.panel << ": the help page opened";
+        if (Value("HelpPage.Opened") != Value("HelpPage.Closed")) Tap(Win("hp_frame__auto_closebutton__"));
+        m_pMgr->ExecuteScriptString(c.shut);
+    }
+}
+
 // The help page's hints, more than their pane shows: the pane's bar is drawn at the pane's right
 // edge, its track where the pane's own colour would be.
 TEST_F(SessionInterfaceGlTest, TheHelpPagesHintsPaneDrawsItsScrollbar)
