@@ -264,7 +264,7 @@ public:
     // Returns the new carry.
     virtual float EmitByRate(float carry, float rate, float dt);
     // A steady emitter past its start delay that has not given its first particle yet.
-    bool IsStarting() const
+    virtual bool IsStarting() const
     {
         return m_fDelayLeft <= 0.0f && (m_Rate > 0.0f || m_RateFromLife) && !m_bNoRateEmission && !m_bNoSpawn &&
                !m_bFinished && m_nSlotCount > 0 && m_nSpawnCounter == 0;

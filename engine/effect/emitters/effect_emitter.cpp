@@ -183,6 +183,19 @@ void SEffectEmitter::Update(float dt)
         owner->LocalBoxExpand(SVector3(2000.0f, 2000.0f, 2000.0f));
 }
 
+bool SEffectEmitter::IsStarting() const
+{
+    if (SParticleEmitter::IsStarting())
+        return true;
+    if (m_bHidden || m_nHighWater > static_cast<int32_t>(m_Effects.size()))
+        return false;
+    for (int32_t i = 0; i < m_nHighWater; ++i)
+        if (const SEffect* child = LiveChild(i))
+            if (child->IsStarting())
+                return true;
+    return false;
+}
+
 void SEffectEmitter::Render(IRenderInterface* ri, SViewport* viewport)
 {
     if (m_bHidden || !m_bVisible)

@@ -169,6 +169,32 @@ TEST_F(MkEffectEmitterTest, RespawnRestartsTheChildWithItsLooping)
     EXPECT_TRUE(child->GetLocalBox().IsNull());
 }
 
+// A member that came with a long frame shows nothing until its own effect gave its first particle:
+// the effect counts as starting until then, as a capture waiting for what is drawn must know.
+TEST_F(MkEffectEmitterTest, AMemberWhoseOwnEffectGaveNoParticleYetKeepsTheEffectStarting)
+{
+    SEffect* res = LoadedResource();
+    SParticleEmitter* inner = res->GetEmitter(0);
+    inner->m_MaxParticles = 4;
+    inner->m_Rate = 8.0f;
+    inner->m_Life = SValuePair(1.0f, 1.0f);
+    SEffectEmitter* e = Emitter(1, "a.b.SEffect");
+    e->Init(1);
+    m_Effect->SetLoaded(true);
+    MkLive(e, 0, SVector3(0, 0, 0), SVector3(1, 1, 1));
+    e->m_nSpawnCounter = 1;  // the member was born
+    e->Update(0.0f);
+    SEffect* child = e->m_Effects[0];
+    ASSERT_TRUE(child->IsLoaded());
+    ASSERT_TRUE(child->IsStarting());
+    EXPECT_FALSE(e->SParticleEmitter::IsStarting()) << "the emitter's own member is there";
+    EXPECT_TRUE(m_Effect->IsStarting());
+    // A frame long enough for the member's own first particle.
+    e->Update(0.5f);
+    ASSERT_FALSE(child->IsStarting());
+    EXPECT_FALSE(m_Effect->IsStarting());
+}
+
 TEST_F(MkEffectEmitterTest, BodyRoundTrips)
 {
     SEffectEmitter source;
