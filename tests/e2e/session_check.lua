@@ -108,6 +108,9 @@ check_eq("the fight's result from the server", MainUI.FightResult, 1)
 -- What the server's fight (fight 1) showed at its end; a later fight shows its own.
 local fight1 = MainUI.FightEnds and MainUI.FightEnds[1] or {}
 check_eq("the server's fight's result", fight1.Result, 1)
+-- The first round's blows landed, each hit once, however slow the frames that showed them: the
+-- role's life and the Bandit's as that round ended.
+check_eq("the lives after the first round's hits (the role's, the Bandit's)", MainUI.RoundLives, "99,499")
 -- The combat's own result (1) is waited for in the session, on the meadow: the session ends on
 -- the glade, whose combat has none.
 check_eq("the target frame hidden after the fight", visible("mu_target"), false)

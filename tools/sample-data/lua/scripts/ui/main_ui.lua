@@ -1461,8 +1461,17 @@ function MainUI.ShowFightLine()
   UiKit.SetText('mu_target_round', MainUI.FightLine.Text, 12)
   UiKit.Show('mu_target_round', true)
 end
+-- Each side's fighter's life as the fight's first round ended: what that round's hits took, the
+-- same however slow the frames that showed them.
+function MainUI.NoteRoundLives()
+  if MainUI.RoundLives then return end
+  local combat = SGetMapSet():GetClientMap():GetCombatMgr()
+  local own, foe = combat:RestartIter(1), combat:RestartIter(2)
+  MainUI.RoundLives = (own and own:GetCurLife() or -1) .. ',' .. (foe and foe:GetCurLife() or -1)
+end
 UiKit.On('OnCombatEvent', 'OnEndRound', function(left)
   MainUI.RoundsLeft = left
+  MainUI.NoteRoundLives()
   MainUI.ShowFightLine()
 end)
 -- The target's face: a foe's in the life colour, anyone else's in the mana colour, over the

@@ -8,14 +8,16 @@ function NpcAi.OnRecvInterAct(aiType, owner, sender, kind)
   NpcAi.Patrolling = true
 end
 -- One who was talked to starts his round (patrol path 1, gliding 20 units a step) 20 seconds
--- later, once no fight is on, and counts the points he reaches.
+-- later, once the role's fight on the map is over, and counts the points he reaches.
 NpcAi.PathPoints = NpcAi.PathPoints or 0
 function NpcAi.OnTimeTrigger(aiType, owner, id)
   if aiType ~= 1 or id ~= 1 then return end
-  -- Not while the role fights: asked again every two seconds until the fight is over.
+  NpcAi.TimerRuns = (NpcAi.TimerRuns or 0) + 1
+  -- Not while the role fights, nor before its fight (which a second talk to him starts) ended,
+  -- however long the player takes to come back: asked again every two seconds until then.
   local map = SGetMapSet():GetClientMap()
   local combat = map and map:GetCombatMgr()
-  if combat and combat:IsNull() == 0 then owner:GetAICtrl():SetTimerInterval(0, 2000) return end
+  if combat and (combat:IsNull() == 0 or combat:GetResult() < 0) then owner:GetAICtrl():SetTimerInterval(0, 2000) return end
   owner:GetAICtrl():SetTimerEnable(0, 0)
   owner:GetAICtrl():ActionPatrol(1, 1, 0, 2, 400)
 end
