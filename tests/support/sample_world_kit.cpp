@@ -38,6 +38,8 @@ const int kSettleFrames = 60;
 SampleWorldOnMesa::SampleWorldOnMesa()
 {
     char dir[] = "/tmp/znv_sample_world_XXXXXX";
+    char old[4096];
+    if (getcwd(old, sizeof old)) m_OldCwd = old;
     if (!mkdtemp(dir) || chdir(dir) != 0) {
         m_Error = "no scratch folder";
         return;
@@ -101,6 +103,7 @@ SampleWorldOnMesa::~SampleWorldOnMesa()
     SClearTestMilliSecondes();
     plat::SetMainScreen(nullptr);
     SSetGraphicLog(nullptr);
+    if (!m_OldCwd.empty()) (void)chdir(m_OldCwd.c_str());
     if (!m_Folder.empty()) (void)system(("rm -rf '" + m_Folder + "'").c_str());
 }
 

@@ -34,6 +34,8 @@ public:
 
 private:
     std::string m_Folder;
+    // The working folder before the scratch one: the next test finds it again.
+    std::string m_OldCwd;
     std::string m_Error;
     SStrOutput m_Log;
     plat::Screen m_Screen;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "audio/audio_node.h"
 #include "engine/effect/effect.h"
 #include "engine/gles2/gles2_gl.h"
@@ -32,6 +34,21 @@ uint64_t FrameDraws(znvtest::SampleWorldOnMesa& world)
 }
 
 }  // namespace
+
+// The world works in a scratch folder it removes as it goes: the tests after it (in any order)
+// find the working folder they started in.
+TEST(BenchmarkWorldGlTest, TheWorldLeavesTheWorkingFolderItFound)
+{
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    {
+        znvtest::SampleWorldOnMesa world;
+        ASSERT_TRUE(world.Ok()) << world.Error();
+    }
+    char after[4096];
+    ASSERT_NE(getcwd(after, sizeof after), nullptr) << "the working folder was removed";
+    EXPECT_EQ(std::string(after), std::string(before));
+}
 
 TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
 {
