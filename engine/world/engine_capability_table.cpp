@@ -111,10 +111,6 @@ void SGPUCardSection(const char* gpuName, char* out, uint32_t size)
 
 void SLoadGPUCardInfo(SEngineCapabilityTable& table, const char* gpuName, const SGPUCardContext& context)
 {
-    // The card adjusts the built-in levels, never what an earlier start read from a card.
-    const SEngineCapabilityTable builtIn;
-    for (uint32_t l = 0; l < SEngineCapabilityTable::LEVEL_COUNT; ++l) table.m_Levels[l] = builtIn.m_Levels[l];
-    table.m_MaxRenderLevel = builtIn.m_MaxRenderLevel;
     char section[256];
     SGPUCardSection(gpuName, section, sizeof(section));
     if (section[0] == '\0') return;

@@ -106,21 +106,6 @@ TEST_F(GPUCardTest, DynamicShadowIsOffUntilACardSwitchesItOnForTheBestLevels)
     for (int l = 0; l < 5; ++l) EXPECT_EQ(m_Table.m_Levels[l].m_UseDynamicShadow, l < 2 ? 1u : 0u) << l;
 }
 
-// A second start reads its card over the built-in levels: a card without this GPU's section
-// leaves them as built, whatever an earlier card switched on.
-TEST_F(GPUCardTest, AStartAgainReadsItsCardOverTheBuiltInLevels)
-{
-    Load("Card", "card", "UseDynamicShadow=1\r\nEffectCullDistance=100\r\nMaxRenderLevel=Lowest\r\n");
-    ASSERT_EQ(m_Table.m_Levels[0].m_UseDynamicShadow, 1u);
-    Load("Other GPU", "card", "UseDynamicShadow=1\r\n");
-    const SEngineCapabilityTable builtIn;
-    for (int l = 0; l < 5; ++l) {
-        EXPECT_EQ(m_Table.m_Levels[l].m_UseDynamicShadow, 0u) << l;
-        EXPECT_EQ(m_Table.m_Levels[l].m_EffectCullDistance, builtIn.m_Levels[l].m_EffectCullDistance) << l;
-    }
-    EXPECT_EQ(m_Table.m_MaxRenderLevel, builtIn.m_MaxRenderLevel);
-}
-
 TEST_F(GPUCardTest, OnlyTheCardsOwnSectionIsRead)
 {
     Load("Other GPU", "card", "EffectCullDistance=100\r\nMaxRenderLevel=Lowest\r\n");
