@@ -239,6 +239,17 @@ bool SFakeScenario::StepJump(int n)
                 "npc Guide jumps at " + std::to_string(end.x) + "," + std::to_string(end.y));
 }
 
+// The role as it stands in the server's fights.
+SFakeFighter SFakeScenario::RoleFighter() const
+{
+    SFakeFighter role;
+    role.m_Name = m_World.GetRole();
+    role.m_Level = m_World.GetLevel();
+    role.m_Skill = kFakeSkillId;
+    role.m_Life = kFakeRoleFightLife;
+    return role;
+}
+
 // A turn fight the server decides: the role against a bandit; the role's skill choice is acted
 // out, a status lands on the role twice (piling) and the round ends, after which the server sets
 // the status's life and piles and the Bandit readies its skill; the next round's choice is
@@ -248,11 +259,7 @@ bool SFakeScenario::StepJump(int n)
 // a result on a timer ended the fight in the middle of a slow or held blow.
 bool SFakeScenario::StepFight(int n)
 {
-    SFakeFighter role;
-    role.m_Name = m_World.GetRole();
-    role.m_Level = m_World.GetLevel();
-    role.m_Skill = kFakeSkillId;
-    role.m_Life = kFakeRoleFightLife;
+    SFakeFighter role = RoleFighter();
     SFakeFighter bandit;
     bandit.m_Profession = 1;
     bandit.m_Level = 8;
@@ -312,11 +319,7 @@ bool SFakeScenario::StepRefuse(int n)
 // fight.
 bool SFakeScenario::StepJudge(int n)
 {
-    SFakeFighter role;
-    role.m_Name = m_World.GetRole();
-    role.m_Level = m_World.GetLevel();
-    role.m_Skill = kFakeSkillId;
-    role.m_Life = kFakeRoleFightLife;
+    SFakeFighter role = RoleFighter();
     SFakeFighter hound;
     hound.m_Level = 5;
     hound.m_Name = "Hound";

@@ -114,6 +114,7 @@ private:
     bool RunStep(int n, const std::string& kind);
     bool StepNpc(int n);
     bool StepJump(int n);
+    SFakeFighter RoleFighter() const;
     bool StepFight(int n);
     bool StepStrike(int n);
     bool StepItem(int n);

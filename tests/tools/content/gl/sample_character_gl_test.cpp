@@ -40,6 +40,19 @@ protected:
         *hero = HeroNode();
         ASSERT_NE(*hero, nullptr);
     }
+    // The hero placed with his lamp hung on him, his scene loaded and settled; his node and the lamp.
+    void HangTheLamp(SSkeletalInstance** hero, SSkelAttached** lamp)
+    {
+        PlaceTheHero();
+        m_Hero.AttachNode(SampleWorld::kCarriedGroup, SampleWorld::kCarried);
+        std::string failure;
+        ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
+        FramesUntilSettled();
+        *hero = HeroNode();
+        ASSERT_NE(*hero, nullptr);
+        *lamp = (*hero)->FindAttached(SampleWorld::kCarriedGroup, SampleWorld::kCarried);
+        ASSERT_NE(*lamp, nullptr) << m_Log.GetString();
+    }
     // The hero's engine node, or null.
     SSkeletalInstance* HeroNode() const
     {
@@ -100,15 +113,9 @@ TEST_F(SampleCharacterGlTest, TheBlowShakesTheViewAsTheArmSwingsOut)
 // along as the arm swings.
 TEST_F(SampleCharacterGlTest, TheHeroCarriesHisLampOnHisArm)
 {
-    PlaceTheHero();
-    m_Hero.AttachNode(SampleWorld::kCarriedGroup, SampleWorld::kCarried);
-    std::string failure;
-    ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
-    FramesUntilSettled();
-    SSkeletalInstance* hero = HeroNode();
-    ASSERT_NE(hero, nullptr);
-    SSkelAttached* lamp = hero->FindAttached(SampleWorld::kCarriedGroup, SampleWorld::kCarried);
-    ASSERT_NE(lamp, nullptr) << m_Log.GetString();
+    SSkeletalInstance* hero = nullptr;
+    SSkelAttached* lamp = nullptr;
+    ASSERT_NO_FATAL_FAILURE(HangTheLamp(&hero, &lamp));
     ASSERT_TRUE(lamp->m_pNode && lamp->m_pNode->IsKindOf(SStaticMeshInstance::StaticClass()));
     const SBox rest = lamp->m_pNode->GetBox();
     const SBox body = hero->GetBox();
@@ -140,15 +147,9 @@ TEST_F(SampleCharacterGlTest, TheHeroCarriesHisLampOnHisArm)
 // attack and on again at a later one): not drawn in between, drawn again once the blow is over.
 TEST_F(SampleCharacterGlTest, TheHerosLampGoesOutForTheSwing)
 {
-    PlaceTheHero();
-    m_Hero.AttachNode(SampleWorld::kCarriedGroup, SampleWorld::kCarried);
-    std::string failure;
-    ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
-    FramesUntilSettled();
-    SSkeletalInstance* hero = HeroNode();
-    ASSERT_NE(hero, nullptr);
-    SSkelAttached* lamp = hero->FindAttached(SampleWorld::kCarriedGroup, SampleWorld::kCarried);
-    ASSERT_NE(lamp, nullptr) << m_Log.GetString();
+    SSkeletalInstance* hero = nullptr;
+    SSkelAttached* lamp = nullptr;
+    ASSERT_NO_FATAL_FAILURE(HangTheLamp(&hero, &lamp));
     const uint32_t colour = SampleWorld::kCarriedColour;
     ASSERT_EQ(lamp->m_bVisible, 1);
     m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
