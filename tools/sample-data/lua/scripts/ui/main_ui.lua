@@ -887,6 +887,7 @@ function MainUI.FillTaskTree(ids, series)
   if not held then fold.Picked = nil end
   -- The refill's own selection changes are not the player's picks.
   fold.Filling = true
+  MainUI.TaskBranch = nil
   tree:resetList()
   local map = ZGUI.CreateSTreeItem(#ids == 0 and 'No task' or series ~= '' and series or 'Tasks', 1000)
   map:setTextColours(0xFFE0B030)
@@ -895,6 +896,7 @@ function MainUI.FillTaskTree(ids, series)
   if not fold.Folded then map:Open() end
   -- A branch takes rows once it stands in the tree.
   tree:addItem(map)
+  MainUI.TaskBranch = map
   for _, id in ipairs(ids) do
     local row = ZGUI.CreateSTreeItem('Task ' .. id, id)
     row:setTextColours(0xFFE8E8E8)
@@ -905,6 +907,11 @@ function MainUI.FillTaskTree(ids, series)
     end
   end
   fold.Filling = nil
+end
+-- The tree places its branch's button when it draws the branch: until then a tap finds none.
+function MainUI.TaskBranchDrawn()
+  local branch = MainUI.TaskBranch
+  return branch ~= nil and branch:getButtonLocation():getWidth() > 0
 end
 -- A tap on a task's row picks it: the tracker tells its goal; a tap below the rows lets it go.
 function MainUI.OnTaskTreePick(args)
