@@ -109,6 +109,12 @@ SFakeBytes LeagueInfo()
     return r;
 }
 
+// What makes two items one kind: they stack together and sort side by side.
+std::tuple<uint8_t, uint16_t, uint16_t, uint16_t> ItemKind(const SFakeItem& i)
+{
+    return std::make_tuple(i.m_Genre, i.m_Detail, i.m_Particular, i.m_Level);
+}
+
 // A role of the list already holds the name, whatever its letters' case.
 bool NameTaken(const std::vector<SFakeListedRole>& roles, const std::string& name)
 {
@@ -962,9 +968,7 @@ bool SFakeWorld::TakeIntoBag(SFakeItem& item)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     for (SFakeItem& held : m_Items)
-        if (held.m_Place == 1 && held.m_Genre == item.m_Genre && held.m_Detail == item.m_Detail &&
-            held.m_Particular == item.m_Particular && held.m_Level == item.m_Level &&
-            held.m_Count + item.m_Count <= kFakeStack) {
+        if (held.m_Place == 1 && ItemKind(held) == ItemKind(item) && held.m_Count + item.m_Count <= kFakeStack) {
             held.m_Count = static_cast<uint16_t>(held.m_Count + item.m_Count);
             item = held;
             return true;
@@ -994,19 +998,18 @@ bool SFakeWorld::AnswerArrange(const SFakeRecord& rec, std::string& what)
     for (const SFakeItem& item : m_Items)
         (item.m_Place == 1 ? bag : rest).push_back(item);
     std::stable_sort(bag.begin(), bag.end(), [](const SFakeItem& a, const SFakeItem& b) { return a.m_Col < b.m_Col; });
-    const auto kind = [](const SFakeItem& i) { return std::make_tuple(i.m_Genre, i.m_Detail, i.m_Particular, i.m_Level); };
     // Each partial stack takes from the later ones of its kind; emptied ones go.
     for (size_t i = 0; i < bag.size(); ++i)
         for (size_t j = i + 1; j < bag.size() && bag[i].m_Count < kFakeStack; ++j) {
-            if (kind(bag[j]) != kind(bag[i]) || bag[j].m_Count == 0 || bag[j].m_Count >= kFakeStack)
+            if (ItemKind(bag[j]) != ItemKind(bag[i]) || bag[j].m_Count == 0 || bag[j].m_Count >= kFakeStack)
                 continue;
             const uint16_t moved = std::min<uint16_t>(bag[j].m_Count, static_cast<uint16_t>(kFakeStack - bag[i].m_Count));
             bag[i].m_Count = static_cast<uint16_t>(bag[i].m_Count + moved);
             bag[j].m_Count = static_cast<uint16_t>(bag[j].m_Count - moved);
         }
     bag.erase(std::remove_if(bag.begin(), bag.end(), [](const SFakeItem& i) { return i.m_Count == 0; }), bag.end());
-    std::stable_sort(bag.begin(), bag.end(), [&kind](const SFakeItem& a, const SFakeItem& b) {
-        return kind(a) != kind(b) ? kind(a) < kind(b) : a.m_Count > b.m_Count;
+    std::stable_sort(bag.begin(), bag.end(), [](const SFakeItem& a, const SFakeItem& b) {
+        return ItemKind(a) != ItemKind(b) ? ItemKind(a) < ItemKind(b) : a.m_Count > b.m_Count;
     });
     what = "arranged the bag:";
     for (size_t i = 0; i < bag.size(); ++i) {
