@@ -789,6 +789,24 @@ check_eq("the settings in their group box's content pane", music and music:getPa
 local caption = UiKit.Win("hp_settings__auto_caption__")
 check_eq("the group's caption written through its look's property link", caption and caption:getProperty("Text"),
   "Settings")
+-- The note's kind chosen twice in the toolkit's own combo box, its box showing the choice; the
+-- hints' reading bar, the toolkit's own progress bar, filled by paging the pane to its end, where
+-- its sparkle played once and was stopped with the page.
+local kind = UiKit.Win("hp_kind")
+check("the note's kind a plain combo box (ZGUI/Combobox)", kind and kind:testClassName("Combobox") and
+  not kind:testClassName("SComboBox"), kind and kind:getType())
+check_eq("the note's kind chosen in its list, then chosen back", help.NoteKind, "Problem")
+check_eq("the kind's choices taken", help.KindPicks, 2)
+check_eq("the kind's box shows the choice", UiKit.Win("hp_kind__auto_editbox__") and
+  UiKit.Win("hp_kind__auto_editbox__"):getProperty("Text"), "Problem")
+local read = UiKit.Win("hp_read")
+check("the reading bar a plain progress bar (ZGUI/ProgressBar)", read and read:testClassName("ProgressBar") and
+  not read:testClassName("SProgressBar"), read and read:getType())
+check_eq("the hints read to their end", read and tolua.cast(read, "ZGUI::ProgressBar"):getProgress(), 1)
+check("the reading bar stepped as the pane paged", (help.ReadSteps or 0) >= 3, help.ReadSteps)
+check_eq("the sparkle at the bar's end once all was read (EventProgressDone)", help.ReadSparkles, 1)
+check_eq("the bar's sparkle set by the UI effect bindings", read and read:getProperty("UIEffect1"), "sparkle")
+check_eq("the bar's sparkle stopped with the page (stopUIEffect)", help.ReadSparkleStopped, true)
 -- ---- end of the help page
 
 -- The inbox: the Guide's mail of the sign-in tapped open (the named call the script made, the

@@ -1,7 +1,8 @@
 // The help page of the sample UI, built of the toolkit's own widgets and looks: a frame window
 // with its title bar, a menu bar and its popup, a tab control whose pages hold check boxes, radio
-// buttons, a spinner, static texts (one in the pixmap font), a multi-line edit box, an item list
-// box and a scrollable pane. Its layout is written through the toolkit's XML serializer.
+// buttons, a spinner, static texts (one in the pixmap font), a multi-line edit box with a combo box
+// of its kind, an item list box, a scrollable pane and a progress bar. Its layout is written through
+// the toolkit's XML serializer.
 #include <sstream>
 #include <string>
 #include <utility>
@@ -341,7 +342,10 @@ std::string HelpLayout()
                              {}}};
     SHelpWin notes{"DefaultWindow", "hp_tab_notes", Rect(0, 0, 408, 302), {{"Text", "Notes"}, {"Visible", "False"}},
                    {SHelpWin{"ZnvH/MultiLineEditbox", "hp_notes", Rect(8, 8, 400, 200),
-                             {{"MaxTextLength", "400"}, {"NormalTextColour", "FFFFFFFF"}}, {}}}};
+                             {{"MaxTextLength", "400"}, {"NormalTextColour", "FFFFFFFF"}}, {}},
+                    // What the note is: a problem goes to the developers when the page closes.
+                    SHelpWin{"ZnvH/StaticText", "hp_kind_label", Rect(8, 208, 100, 238), {{"Text", "Kind"}}, {}},
+                    SHelpWin{"ZnvH/Combobox", "hp_kind", Rect(108, 208, 300, 290), {{"ComboReadOnly", "True"}}, {}}}};
     SHelpWin topics{"DefaultWindow", "hp_tab_topics", Rect(0, 0, 408, 302), {{"Text", "Topics"}, {"Visible", "False"}}, {}};
     SHelpWin list{"ZnvH/ItemListbox", "hp_topics", Rect(8, 8, 190, 200), {}, {}};
     for (int i = 1; i <= 3; ++i) {
@@ -355,7 +359,10 @@ std::string HelpLayout()
                                  {{"StaticTextHorzFormatting", "WordWrapLeftAligned"},
                                   {"StaticTextVertFormatting", "TopAligned"}},
                                  {}});
-    topics.kids = {list, pane};
+    // How much of the hints has been read: the share of the pane scrolled past or in view.
+    SHelpWin readLabel{"ZnvH/StaticText", "hp_read_label", Rect(8, 208, 190, 238), {{"Text", "Hints read"}}, {}};
+    SHelpWin read{"ZnvH/ProgressBar", "hp_read", Rect(200, 212, 400, 234), {{"MousePassThroughEnabled", "True"}}, {}};
+    topics.kids = {list, pane, readLabel, read};
     SHelpWin tabs{"ZnvH/TabControl", "hp_tabs", Rect(6, 62, 414, 394), {{"TabHeight", "{0,40}"}, {"TabTextPadding", "{0,8}"}},
                   {options, notes, topics}};
     // The popup drops below its item, outside it; a popup is never clipped by its item.
@@ -416,10 +423,36 @@ std::string SSampleHelpThemeMappings()
            Mapping("ZnvH/StaticText", "DefaultWindow", "Theme/StaticText", "ZnvH/Text") +
            Mapping("ZnvH/Tooltip", "ZGUI/GameTooltip", "Theme/Tooltip", "ZnvH/Tip") +
            Mapping("ZnvH/GroupBox", "ZGUI/GroupBox", "Theme/Static", "ZnvH/Group") +
-           Mapping("ZnvH/Icon", "DefaultWindow", "Theme/StaticImage", "ZnvH/Icon");
+           Mapping("ZnvH/Icon", "DefaultWindow", "Theme/StaticImage", "ZnvH/Icon") +
+           Mapping("ZnvH/Combobox", "ZGUI/Combobox", "Theme/Default", "ZnvH/Combo") +
+           Mapping("ZnvH/ProgressBar", "ZGUI/ProgressBar", "Theme/ProgressBar", "ZnvH/Bar");
 }
 
-std::string SSampleHelpLooks() { return ButtonLooks() + FrameLooks() + ScrollLooks() + ContentLooks() + GroupLooks(); }
+// The notes' kind list: its box a read-only edit box in the field colour, its button at the right and
+// its list below, all inside the combo box's own area; and the hints' reading bar, filled in the
+// item colour over the slot colour.
+std::string ChoiceLooks()
+{
+    const std::string right30 =
+        "<Area><Dim type=\"LeftEdge\"><UnifiedDim scale=\"1\" offset=\"-30\" type=\"Width\"/></Dim>"
+        "<Dim type=\"TopEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"Width\"><AbsoluteDim value=\"30\"/></Dim>"
+        "<Dim type=\"Height\"><AbsoluteDim value=\"30\"/></Dim></Area>";
+    std::string xml = "  <WidgetLook name=\"ZnvH/Combo\">\r\n" + State("Enabled", "") + State("Disabled", "") +
+                      Child("ZGUI/Editbox", "__auto_editbox__", "ZnvH/Edit", "Theme/Editbox", Area(0, 0, -30, 30)) +
+                      Child("ZGUI/ComboDropList", "__auto_droplist__", "ZnvH/List", "Theme/Listbox", Area(0, 30, 0, -30)) +
+                      Child("ZGUI/PushButton", "__auto_button__", "ZnvH/Button", "Theme/Button", right30) +
+                      "  </WidgetLook>\r\n";
+    xml += "  <WidgetLook name=\"ZnvH/Bar\">\r\n    <NamedArea name=\"ProgressArea\">" + std::string(kFullArea) +
+           "</NamedArea>\r\n" + Section("back", "Slot", false) + Section("fill", "Item", false) + State("Enabled", "back") +
+           State("Disabled", "back") + State("EnabledProgress", "fill") + State("DisabledProgress", "fill") +
+           "  </WidgetLook>\r\n";
+    return xml;
+}
+
+std::string SSampleHelpLooks()
+{
+    return ButtonLooks() + FrameLooks() + ScrollLooks() + ContentLooks() + GroupLooks() + ChoiceLooks();
+}
 
 bool SWriteSampleHelpUi(const std::string& root, bool (*write)(const std::string&, const std::string&, const std::string&))
 {

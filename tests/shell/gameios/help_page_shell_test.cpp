@@ -224,4 +224,78 @@ TEST_F(HelpPageShell, ClosingThePageWithANewNoteReportsItOnce)
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 
+// What the note is, chosen in the notes page's combo box (the toolkit's own): a tap on its box opens
+// the list, a tap on a row takes that row into the box and closes the list. An idea stays on the
+// page when it closes; chosen a problem again, the same note goes to the developers.
+TEST_F(HelpPageShell, TheNotesKindIsChosenInItsListAndOnlyAProblemIsReported)
+{
+    ASSERT_TRUE(Run("Reported = 0 function SClientReport() Reported = Reported + 1 end"));
+    Tap(30, 69);
+    Tap(163, 57);
+    Tap(163, 68);
+    ASSERT_EQ(Eval("HelpPage.Tab"), "hp_tab_notes") << ClientLog();
+    EXPECT_EQ(Eval("UiKit.Win('hp_kind'):getType()"), "ZnvH/Combobox");
+    EXPECT_EQ(Eval("UiKit.Win('hp_kind__auto_editbox__'):getProperty('Text')"), "Problem");
+    const struct {
+        float rowY;
+        const char* kind;
+    } picks[] = {{256, "Idea"}, {245, "Problem"}, {256, "Idea"}};
+    int taken = 0;
+    for (const auto& pick : picks) {
+        Tap(280, 234);
+        ASSERT_EQ(Eval("UiKit.Win('hp_kind__auto_droplist__'):isVisible()"), "true") << pick.kind << ClientLog();
+        Tap(280, pick.rowY);
+        EXPECT_EQ(Eval("HelpPage.NoteKind"), pick.kind);
+        EXPECT_EQ(Eval("HelpPage.KindPicks"), std::to_string(++taken));
+        EXPECT_EQ(Eval("UiKit.Win('hp_kind__auto_editbox__'):getProperty('Text')"), pick.kind);
+        EXPECT_EQ(Eval("UiKit.Win('hp_kind__auto_droplist__'):isVisible()"), "false") << pick.kind;
+    }
+    Tap(284, 157);
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->InjectText("Bring herbs"));
+    StepFrames(2);
+    Tap(412, 36);
+    ASSERT_EQ(Eval("HelpPage.Closed"), "1");
+    EXPECT_EQ(Eval("Reported"), "0") << "an idea stays on the page";
+    Tap(30, 69);
+    Tap(163, 57);
+    Tap(163, 68);
+    Tap(280, 234);
+    Tap(280, 245);
+    ASSERT_EQ(Eval("HelpPage.NoteKind"), "Problem");
+    Tap(412, 36);
+    EXPECT_EQ(Eval("Reported"), "1") << "the same note, now a problem";
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
+// The reading bar under the hints (the toolkit's own progress bar) shows the share of them read:
+// the part in view at first, more with each tap that pages the pane down, all at its end, where a
+// sparkle plays once; closing the page stops it.
+TEST_F(HelpPageShell, PagingTheHintsFillsTheReadingBarToASparkleAtItsEnd)
+{
+    Tap(30, 69);
+    Tap(247, 78);
+    ASSERT_EQ(Eval("HelpPage.Tab"), "hp_tab_topics") << ClientLog();
+    EXPECT_EQ(Eval("UiKit.Win('hp_read'):getType()"), "ZnvH/ProgressBar");
+    const double first = std::stod(Eval("tolua.cast(UiKit.Win('hp_read'), 'ZGUI::ProgressBar'):getProgress()"));
+    EXPECT_GT(first, 0.2);
+    EXPECT_LT(first, 0.6);
+    Tap(408, 206);
+    const double second = std::stod(Eval("tolua.cast(UiKit.Win('hp_read'), 'ZGUI::ProgressBar'):getProgress()"));
+    EXPECT_GT(second, first) << ClientLog();
+    EXPECT_LT(second, 1.0);
+    EXPECT_EQ(Eval("HelpPage.ReadSparkles"), "nil");
+    Tap(408, 206);
+    EXPECT_EQ(Eval("tolua.cast(UiKit.Win('hp_read'), 'ZGUI::ProgressBar'):getProgress()"), "1");
+    EXPECT_EQ(Eval("HelpPage.ReadSparkles"), "1");
+    EXPECT_EQ(Eval("UiKit.Win('hp_read'):getProperty('UIEffect1')"), "sparkle");
+    Tap(408, 206);
+    EXPECT_EQ(Eval("HelpPage.ReadSparkles"), "1") << "the bar was full already";
+    Tap(412, 36);
+    ASSERT_EQ(Eval("HelpPage.Closed"), "1");
+    EXPECT_EQ(Eval("HelpPage.ReadSparkleStopped"), "true");
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
 }  // namespace apptest

@@ -8,6 +8,8 @@ local EventTextChanged, EventClicked, EventCloseClicked = 2, 72, 74
 local EventSelectionChanged, EventSelectStateChanged, EventValueChanged = 63, 112, 118
 local EventTimer, EventTouchClick, EventMouseButtonDown = 132, 162, 25
 local EventAlphaFadingFinished, EventBlowUpFinished = 133, 142
+local EventListSelectionAccepted, EventScrollPositionChanged, EventScrollConfigChanged = 44, 79, 82
+local EventProgressChanged, EventProgressDone, EventTouchUp = 110, 111, 161
 
 -- A window of the page, or nil: an optional window a layout may lack is asked for all the same,
 -- and the window manager's refusal (logged) is the answer.
@@ -83,6 +85,62 @@ function HelpPage.ReadLayoutData()
   HelpPage.FrameAt = { x = at.x, y = at.y }
 end
 
+-- The note's kind, the toolkit's own combo box: a problem is reported when the page closes, an
+-- idea stays on the page.
+HelpPage.Kinds = { 'Problem', 'Idea' }
+HelpPage.KindPicks = 0
+local function kindBox()
+  local w = HelpPage.Win('hp_kind')
+  return w and tolua.cast(w, 'ZGUI::Combobox')
+end
+-- A row becomes the choice: the box, told to select it, shows its text and accepts it.
+local function acceptKind(combo, item)
+  combo:hideDropList()
+  combo:clearAllSelections()
+  combo:setItemSelectState(item, true)
+end
+function HelpPage.FillKinds()
+  local combo = kindBox()
+  if not combo or combo:getItemCount() > 0 then return end
+  for i, kind in ipairs(HelpPage.Kinds) do combo:addItem(ZGUI.CreateComboBoxItem(kind, i, nil)) end
+  acceptKind(combo, combo:getListboxItemFromIndex(0))
+  HelpPage.KindPicks = 0
+end
+function HelpPage.OnKindChosen()
+  local combo = kindBox()
+  -- The lift reaches the list as the window under the finger and as the one holding the input:
+  -- the first closes it.
+  if not combo or not combo:isDropDownListVisible() then return end
+  local item = combo:getSelectedItem()
+  if not item then
+    if combo then combo:hideDropList() end
+    return
+  end
+  acceptKind(combo, item)
+end
+
+-- The share of the hints read: what was scrolled past and what is in view. When all of it has been
+-- read, a sparkle plays once at the bar's end.
+function HelpPage.ShowRead()
+  local w, s = HelpPage.Win('hp_read'), HelpPage.Win('hp_pane__auto_vscrollbar__')
+  local bar, sb = w and tolua.cast(w, 'ZGUI::ProgressBar'), s and tolua.cast(s, 'ZGUI::Scrollbar')
+  if not bar or not sb or sb:getDocumentSize() <= 0 then return end
+  HelpPage.Read = math.min(1, (sb:getScrollPosition() + sb:getPageSize()) / sb:getDocumentSize())
+  bar:setProgress(HelpPage.Read)
+end
+function HelpPage.AllRead()
+  local bar = HelpPage.Win('hp_read')
+  if not bar then return end
+  HelpPage.ReadDone = true
+  bar:setUIEffectNumber(1)
+  bar:setUIEffect(0, 'sparkle')
+  bar:setUIEffectPosition(0, 1, 0, 0.5, 0)
+  bar:setUIEffectScale(0, 0.4)
+  bar:setPlayUIEffectOnce(0, true)
+  bar:setPlayUIEffect(true, 0)
+  HelpPage.ReadSparkles = (HelpPage.ReadSparkles or 0) + 1
+end
+
 function HelpPage.Open()
   local frame = HelpPage.Win('hp_frame')
   if not frame then return end
@@ -113,12 +171,19 @@ function HelpPage.Close()
     HelpPage.ClickLink = nil
   end
   frame:setPlayUIEffect(false, 0)
+  -- The reading bar's sparkle, if it still plays, goes with the page.
+  local read = HelpPage.Win('hp_read')
+  if read and HelpPage.ReadSparkles then
+    read:stopUIEffect(0)
+    HelpPage.ReadSparkleStopped = true
+  end
   frame:setVisible(false)
   -- Opening raised the whole page, its button too: closed, it goes back beneath the panels.
   if HelpPage.Root then HelpPage.Root:moveToBack() end
   HelpPage.Closed = (HelpPage.Closed or 0) + 1
   -- A note left on the page is a problem the player reports: the client's log and dumps go along.
-  if HelpPage.Notes and HelpPage.Notes ~= '' and HelpPage.Notes ~= HelpPage.Reported then
+  if HelpPage.NoteKind == 'Problem' and HelpPage.Notes and HelpPage.Notes ~= '' and
+    HelpPage.Notes ~= HelpPage.Reported then
     HelpPage.Reported = HelpPage.Notes
     SClientReport()
     HelpPage.Reports = (HelpPage.Reports or 0) + 1
@@ -219,7 +284,21 @@ function HelpPage.Attach()
       local w = HelpPage.Win(page)
       if w and w:isVisible(true) then HelpPage.Tab = page end
     end
+    HelpPage.ShowRead()
   end)
+  -- The kind's box opens its list as the toolkit's press would; a row lifted on is taken.
+  tapAs('hp_kind__auto_editbox__', EventMouseButtonDown)
+  onSubscribe('hp_kind__auto_droplist__', EventTouchUp, HelpPage.OnKindChosen)
+  onSubscribe('hp_kind', EventListSelectionAccepted, function()
+    local item = kindBox():getSelectedItem()
+    HelpPage.NoteKind = item and item:getAnsiText()
+    HelpPage.KindPicks = HelpPage.KindPicks + 1
+  end)
+  HelpPage.FillKinds()
+  onSubscribe('hp_pane__auto_vscrollbar__', EventScrollPositionChanged, HelpPage.ShowRead)
+  onSubscribe('hp_pane__auto_vscrollbar__', EventScrollConfigChanged, HelpPage.ShowRead)
+  onSubscribe('hp_read', EventProgressChanged, function() HelpPage.ReadSteps = (HelpPage.ReadSteps or 0) + 1 end)
+  onSubscribe('hp_read', EventProgressDone, HelpPage.AllRead)
   -- The menu's Notes opens the notes page as its tab's button would.
   onSubscribe('hp_menu_notes', EventClicked, function()
     HelpPage.Menu = 'Notes'
