@@ -574,6 +574,12 @@ check("the level-up star played", (MainUI.StarPlays or 0) >= 1 and star and star
 check_eq("the star's loops", star and star:GetLoopCount(), 3)
 check_eq("the level-up star's frames from its imageset", star and star:GetFrameCount(), 4)
 check("the level-up sound", (MainUI.LevelSounds or 0) >= 1, MainUI.LevelSounds)
+check("the star spun its whole turn (startAutozZRotation)", (MainUI.StarSpins or 0) >= 1, MainUI.StarSpins)
+check("the star swelled and settled back (startScaling)", (MainUI.StarSwells or 0) >= 1, MainUI.StarSwells)
+check_eq("the star at its own scale", star and star:getScale(), 1)
+check_eq("the star upright again", star and star:getRotation().z, 0)
+check("the star leapt and landed with a bounce (startAutoYMoving)", (MainUI.StarHops or 0) >= 1, MainUI.StarHops)
+check_eq("the star back where it stood", star and star:getYPosition().offset, MainUI.StarHome and MainUI.StarHome[2])
 -- The star's imageset read again under it (create with replace), then destroyed and read back: the
 -- star keeps the animation of its name, shows none while the imageset is away, and draws on.
 local sets = ZGUI.ImagesetManager:getSingleton()

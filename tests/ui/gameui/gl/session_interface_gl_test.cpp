@@ -1029,3 +1029,35 @@ TEST_F(SessionInterfaceGlTest, ANewMailMakesTheMailButtonHopUntilThePanelOpens)
     EXPECT_EQ(Value("MainUI.MailHop.Stopped"), 1);
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
+
+// A gained level's star beside the name spins a whole turn, swells and settles back, and leaps up
+// and lands with a bounce: under way it stands turned, larger and higher; at rest it is upright,
+// at its own scale and where the layout put it, and a second level does the same again.
+TEST_F(SessionInterfaceGlTest, TheLevelStarSpinsSwellsAndLeapsAndComesBackToRest)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\n");
+    ZGUI::Window* star = Win("mu_self_star");
+    ASSERT_NE(star, nullptr) << Logs();
+    const float home = star->getUnclippedOuterRect().d_top;
+    for (int level = 1; level <= 2; ++level) {
+        m_pMgr->ExecuteScriptString("MainUI.LevelStar()\n");
+        float highest = home, largest = 1, turned = 0;
+        for (int i = 0; i < 60; ++i) {
+            m_pMgr->Update(0.05f);
+            highest = std::min(highest, star->getUnclippedOuterRect().d_top);
+            largest = std::max(largest, star->getScale());
+            turned = std::max(turned, star->getRotation().d_z);
+        }
+        EXPECT_LT(highest, home - 4) << "the leap, level " << level;
+        EXPECT_GT(largest, 1.3f) << "the swell, level " << level;
+        EXPECT_GT(turned, 90.0f) << "the turn, level " << level;
+        EXPECT_EQ(star->getUnclippedOuterRect().d_top, home) << "landed, level " << level;
+        EXPECT_EQ(star->getScale(), 1.0f);
+        EXPECT_EQ(star->getRotation().d_z, 0.0f);
+        EXPECT_EQ(Value("MainUI.StarSpins"), level);
+        EXPECT_EQ(Value("MainUI.StarSwells"), level);
+        EXPECT_EQ(Value("MainUI.StarHops"), level);
+    }
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}

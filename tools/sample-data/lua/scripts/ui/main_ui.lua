@@ -1542,13 +1542,48 @@ function MainUI.LevelEffect()
     (r.top + r.bottom) / 2, 0, 0)
   MainUI.LevelEffects = (MainUI.LevelEffects or 0) + 1
 end
--- And a star beside the name plays its frames three times, with the level-up sound.
+-- And a star beside the name plays its frames three times, with the level-up sound; it spins a
+-- whole turn meanwhile, swells and settles back, and leaps up and lands where it stood with a bounce.
+local EventScalingFinished, EventAutoMovingFinished, EventAutoRotationFinished = 134, 135, 141
+function MainUI.StarMotions(star)
+  if not MainUI.StarHeard then
+    MainUI.StarHeard = true
+    MainUI.StarSpins, MainUI.StarSwells, MainUI.StarHops = 0, 0, 0
+    local y = star:getYPosition()
+    MainUI.StarHome = { y.scale, y.offset }
+    star:subscribeEvent(EventAutoMovingFinished, function()
+      if MainUI.StarUp then
+        MainUI.StarUp = false
+        star:startAutoYMoving(MainUI.StarHome[1], MainUI.StarHome[2], 80, true)
+      else
+        MainUI.StarHops = MainUI.StarHops + 1
+      end
+    end)
+    star:subscribeEvent(EventAutoRotationFinished, function()
+      star:setZRotation(0)
+      MainUI.StarSpins = MainUI.StarSpins + 1
+    end)
+    star:subscribeEvent(EventScalingFinished, function()
+      if star:getScale() > 1 then
+        star:startScaling(1, 1)
+      else
+        MainUI.StarSwells = MainUI.StarSwells + 1
+      end
+    end)
+  end
+  star:setZRotation(0)
+  star:startAutozZRotation(360, 1.2)
+  star:startScaling(1.5, 1)
+  MainUI.StarUp = true
+  star:startAutoYMoving(MainUI.StarHome[1], MainUI.StarHome[2] - 16, 80, false)
+end
 function MainUI.LevelStar()
   local w = UiKit.Win('mu_self_star')
   local star = w and tolua.cast(w, 'ZGUI::SAnimate')
   if not star then return end
   star:setVisible(true)
   star:Play()
+  MainUI.StarMotions(star)
   MainUI.StarPlays = (MainUI.StarPlays or 0) + 1
   ZGUI.System:getSingleton():playSound('LevelUp')
   MainUI.LevelSounds = (MainUI.LevelSounds or 0) + 1
