@@ -344,7 +344,8 @@ std::string HelpLayout()
                    {SHelpWin{"ZnvH/MultiLineEditbox", "hp_notes", Rect(8, 8, 400, 200),
                              {{"MaxTextLength", "400"}, {"NormalTextColour", "FFFFFFFF"}}, {}},
                     // What the note is: a problem goes to the developers when the page closes.
-                    SHelpWin{"ZnvH/StaticText", "hp_kind_label", Rect(8, 208, 100, 238), {{"Text", "Kind"}}, {}},
+                    SHelpWin{"ZnvH/StaticText", "hp_kind_label", Rect(8, 208, 100, 238),
+                             {{"Text", "Kind"}, {"StaticTextHorzFormatting", "RightAligned"}}, {}},
                     SHelpWin{"ZnvH/Combobox", "hp_kind", Rect(108, 208, 300, 290), {{"ComboReadOnly", "True"}}, {}}}};
     SHelpWin topics{"DefaultWindow", "hp_tab_topics", Rect(0, 0, 408, 302), {{"Text", "Topics"}, {"Visible", "False"}}, {}};
     SHelpWin list{"ZnvH/ItemListbox", "hp_topics", Rect(8, 8, 190, 200), {}, {}};
@@ -433,17 +434,23 @@ std::string SSampleHelpThemeMappings()
 // item colour over the slot colour.
 std::string ChoiceLooks()
 {
-    const std::string right30 =
-        "<Area><Dim type=\"LeftEdge\"><UnifiedDim scale=\"1\" offset=\"-30\" type=\"Width\"/></Dim>"
-        "<Dim type=\"TopEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"Width\"><AbsoluteDim value=\"30\"/></Dim>"
-        "<Dim type=\"Height\"><AbsoluteDim value=\"30\"/></Dim></Area>";
+    // The button's square: its side the box's 30 as ten times three, set from the box's right.
+    const std::string side = "<AbsoluteDim value=\"10\"><DimOperator op=\"Multiply\"/><AbsoluteDim value=\"3\"/></AbsoluteDim>";
+    const std::string right30 = "<Area><Dim type=\"XPosition\"><UnifiedDim scale=\"1\" type=\"Width\"><DimOperator "
+                                "op=\"Subtract\"/>" + side + "</UnifiedDim></Dim><Dim type=\"YPosition\"><AbsoluteDim "
+                                "value=\"0\"/></Dim><Dim type=\"RightEdge\"><UnifiedDim scale=\"1\" type=\"Width\"/></Dim>"
+                                "<Dim type=\"BottomEdge\">" + side + "</Dim></Area>";
     std::string xml = "  <WidgetLook name=\"ZnvH/Combo\">\r\n" + State("Enabled", "") + State("Disabled", "") +
                       Child("ZGUI/Editbox", "__auto_editbox__", "ZnvH/Edit", "Theme/Editbox", Area(0, 0, -30, 30)) +
                       Child("ZGUI/ComboDropList", "__auto_droplist__", "ZnvH/List", "Theme/Listbox", Area(0, 30, 0, -30)) +
                       Child("ZGUI/PushButton", "__auto_button__", "ZnvH/Button", "Theme/Button", right30) +
                       "  </WidgetLook>\r\n";
+    // The bar's fill is tiled from its colour cell, so the cell's edge never stretches over it.
+    const std::string tiled = "    <ImagerySection name=\"fill\"><ImageryComponent>" + std::string(kFullArea) +
+                              "<Image imageset=\"ZnvSession\" image=\"Item\"/><VertFormat type=\"Tiled\"/>"
+                              "<HorzFormat type=\"Tiled\"/></ImageryComponent></ImagerySection>\r\n";
     xml += "  <WidgetLook name=\"ZnvH/Bar\">\r\n    <NamedArea name=\"ProgressArea\">" + std::string(kFullArea) +
-           "</NamedArea>\r\n" + Section("back", "Slot", false) + Section("fill", "Item", false) + State("Enabled", "back") +
+           "</NamedArea>\r\n" + Section("back", "Slot", false) + tiled + State("Enabled", "back") +
            State("Disabled", "back") + State("EnabledProgress", "fill") + State("DisabledProgress", "fill") +
            "  </WidgetLook>\r\n";
     return xml;

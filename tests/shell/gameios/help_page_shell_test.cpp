@@ -236,6 +236,11 @@ TEST_F(HelpPageShell, TheNotesKindIsChosenInItsListAndOnlyAProblemIsReported)
     ASSERT_EQ(Eval("HelpPage.Tab"), "hp_tab_notes") << ClientLog();
     EXPECT_EQ(Eval("UiKit.Win('hp_kind'):getType()"), "ZnvH/Combobox");
     EXPECT_EQ(Eval("UiKit.Win('hp_kind__auto_editbox__'):getProperty('Text')"), "Problem");
+    // Its button a square at the right of the box, as tall as the box.
+    EXPECT_EQ(Eval("(function(b, e) local r, q = b:getUnclippedOuterRect(), e:getUnclippedOuterRect() return "
+                   "(r.right - r.left) .. ' ' .. (r.bottom - r.top) .. ' ' .. (r.left - q.right) .. ' ' .. (r.top - q.top) "
+                   "end)(UiKit.Win('hp_kind__auto_button__'), UiKit.Win('hp_kind__auto_editbox__'))"),
+              "30 30 0 0");
     const struct {
         float rowY;
         const char* kind;
