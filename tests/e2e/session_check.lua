@@ -810,6 +810,10 @@ check("the reading bar a plain progress bar (ZGUI/ProgressBar)", read and read:t
   not read:testClassName("SProgressBar"), read and read:getType())
 check_eq("the hints read to their end", read and tolua.cast(read, "ZGUI::ProgressBar"):getProgress(), 1)
 check("the reading bar stepped as the pane paged", (help.ReadSteps or 0) >= 3, help.ReadSteps)
+local readArea = read and read:getArea()
+check("the reading bar drawn out to its length as the page was turned to (startAutoAreaX)",
+  help.ReadBarGrown == 1 and help.ReadBarHome and readArea.max.x.offset - readArea.min.x.offset == help.ReadBarHome[4],
+  help.ReadBarGrown)
 check_eq("the sparkle at the bar's end once all was read (EventProgressDone)", help.ReadSparkles, 1)
 check_eq("the bar's sparkle set by the UI effect bindings", read and read:getProperty("UIEffect1"), "sparkle")
 check_eq("the bar's sparkle stopped with the page (stopUIEffect)", help.ReadSparkleStopped, true)

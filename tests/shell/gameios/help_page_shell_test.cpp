@@ -280,9 +280,18 @@ TEST_F(HelpPageShell, TheNotesKindIsChosenInItsListAndOnlyAProblemIsReported)
 TEST_F(HelpPageShell, PagingTheHintsFillsTheReadingBarToASparkleAtItsEnd)
 {
     Tap(30, 69);
+    const std::string home = Eval("UiKit.Win('hp_read'):getPixelSize().width");
     Tap(247, 78);
     ASSERT_EQ(Eval("HelpPage.Tab"), "hp_tab_topics") << ClientLog();
     EXPECT_EQ(Eval("UiKit.Win('hp_read'):getType()"), "ZnvH/ProgressBar");
+    // Drawn out from nothing as the page was turned to, it ends at its own length.
+    EXPECT_LT(std::stod(Eval("UiKit.Win('hp_read'):getPixelSize().width")), std::stod(home));
+    for (int i = 0; i < 40 && Eval("HelpPage.ReadBarGrown") == "nil"; ++i) {
+        SetNow(m_nNow + 50);
+        StepFrames(1);
+    }
+    EXPECT_EQ(Eval("HelpPage.ReadBarGrown"), "1");
+    EXPECT_EQ(Eval("UiKit.Win('hp_read'):getPixelSize().width"), home);
     const double first = std::stod(Eval("tolua.cast(UiKit.Win('hp_read'), 'ZGUI::ProgressBar'):getProgress()"));
     EXPECT_GT(first, 0.2);
     EXPECT_LT(first, 0.6);

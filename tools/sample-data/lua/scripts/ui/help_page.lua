@@ -9,7 +9,7 @@ local EventSelectionChanged, EventSelectStateChanged, EventValueChanged = 63, 11
 local EventTimer, EventTouchClick, EventMouseButtonDown = 132, 162, 25
 local EventAlphaFadingFinished, EventBlowUpFinished = 133, 142
 local EventListSelectionAccepted, EventScrollPositionChanged, EventScrollConfigChanged = 44, 79, 82
-local EventProgressChanged, EventProgressDone, EventTouchUp = 110, 111, 161
+local EventProgressChanged, EventProgressDone, EventTouchUp, EventAutoAreaFinished = 110, 111, 161, 140
 
 -- A window of the page, or nil: an optional window a layout may lack is asked for all the same,
 -- and the window manager's refusal (logged) is the answer.
@@ -127,6 +127,18 @@ function HelpPage.ShowRead()
   if not bar or not sb or sb:getDocumentSize() <= 0 then return end
   HelpPage.Read = math.min(1, (sb:getScrollPosition() + sb:getPageSize()) / sb:getDocumentSize())
   bar:setProgress(HelpPage.Read)
+end
+-- Turned to, the topics page draws its reading bar out from its left end to its length.
+function HelpPage.GrowReadBar()
+  local bar = HelpPage.Win('hp_read')
+  if not bar then return end
+  if not HelpPage.ReadBarHome then
+    local a = bar:getArea()
+    HelpPage.ReadBarHome = { a.min.x.scale, a.min.x.offset, a.max.x.scale - a.min.x.scale, a.max.x.offset - a.min.x.offset }
+  end
+  local home = HelpPage.ReadBarHome
+  bar:setWidth(0, 0)
+  bar:startAutoAreaX(home[1], home[2], home[3], home[4], 0.3)
 end
 function HelpPage.AllRead()
   local bar = HelpPage.Win('hp_read')
@@ -280,12 +292,15 @@ function HelpPage.Attach()
     end
   end)
   onSubscribe('hp_tabs', EventSelectionChanged, function()
+    local was = HelpPage.Tab
     for _, page in ipairs({ 'hp_tab_opts', 'hp_tab_notes', 'hp_tab_topics' }) do
       local w = HelpPage.Win(page)
       if w and w:isVisible(true) then HelpPage.Tab = page end
     end
     HelpPage.ShowRead()
+    if HelpPage.Tab == 'hp_tab_topics' and was ~= 'hp_tab_topics' then HelpPage.GrowReadBar() end
   end)
+  onSubscribe('hp_read', EventAutoAreaFinished, function() HelpPage.ReadBarGrown = (HelpPage.ReadBarGrown or 0) + 1 end)
   -- The kind's box opens its list as the toolkit's press would; a row lifted on is taken.
   tapAs('hp_kind__auto_editbox__', EventMouseButtonDown)
   onSubscribe('hp_kind__auto_droplist__', EventTouchUp, HelpPage.OnKindChosen)
