@@ -103,6 +103,8 @@ check_eq("the aimed skill cast at the tapped point (G_PlayerCtrl:ForceCastSkill)
 -- cooldown started and the server's result (1, the role's side wins) shown.
 if not SessionHeadless then check_eq("the foe in the target frame", MainUI.Target, "Bandit") end
 check_eq("the skill chosen through the skill bar", MainUI.SkillChosen, 1)
+check("the blows landed told the interface by the attack's notify line (SNotifyLogicTrigger)",
+  (MainUI.BlowsLanded or 0) >= 1, MainUI.BlowsLanded)
 check("the skill's cooldown started", (MainUI.Cooldowns and MainUI.Cooldowns[1] or 0) > 0, MainUI.Cooldowns and MainUI.Cooldowns[1])
 check_eq("the fight's result from the server", MainUI.FightResult, 1)
 -- What the server's fight (fight 1) showed at its end; a later fight shows its own.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/output.h"
 #include "client/core/client_graphic.h"
@@ -43,6 +44,13 @@ inline bool PixelNear(uint32_t rgba, uint32_t rgb, int tol)
 
 class ClientSceneGlTest : public ::testing::Test {
 protected:
+    // The script lines the engine handed the game (its script callback), in order.
+    static std::vector<std::string>& ScriptLines()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static void RecordScriptLine(const char* line) { ScriptLines().push_back(line ? line : ""); }
     void SetUp() override { Start(nullptr); }
     // Writes the sample world, lets spoil (when given) spoil a file of it, then starts the engine.
     void Start(void (*spoil)())
@@ -65,6 +73,8 @@ protected:
         p.pRenderView = &m_View;
         p.nWidth = 1136;
         p.nHeight = 640;
+        ScriptLines().clear();
+        p.pfnScript = &RecordScriptLine;
         ASSERT_TRUE(m_pGraphic->Init(p)) << m_Log.GetString();
         SSetClientGraphic(m_pGraphic);
         Frames(1);

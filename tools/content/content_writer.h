@@ -300,6 +300,8 @@ struct SampleWorld {
     // As the blow lands (frame kBlowBlurFrame of the attack) the view of the hero the camera
     // follows blurs briefly with his motion.
     static constexpr float kBlowBlurFrame = 12.0f;
+    // And at the same frame the attack tells the game's interface by a script line ("OnBlowLanded").
+    static constexpr float kBlowLandedFrame = 12.0f;
 };
 
 // The map's camera tracks ("map/track/<map>.Matinee", listed in "settings/graphic/mapcurve.txt"):

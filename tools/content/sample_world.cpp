@@ -1951,6 +1951,15 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     attack.m_Triggers.push_back(BlowShake(SampleWorld::kBlowShakeFrame));
     attack.m_Triggers.push_back(ArmSpan());
     attack.m_Triggers.push_back(BlowBlur());
+    // As the blow lands the animation tells the game's interface by a script line of the sample's
+    // own, which stays quiet where no interface listens.
+    SNotifyLogicTrigger* told = new SNotifyLogicTrigger;
+    told->m_Name = "blow_landed";
+    told->m_AutoWake = 1;
+    told->m_TriggerFrame = SampleWorld::kBlowLandedFrame;
+    told->m_Mode = SNotifyLogicTrigger::MODE_SCRIPT;
+    told->m_Text = "if MainUI and MainUI.OnBlowLanded then MainUI.OnBlowLanded() end";
+    attack.m_Triggers.push_back(told);
     // The lamp on his striking arm goes out for the swing and is lit again after it (and at once
     // when the blow is cut short).
     SAttachedEventTrigger* lampOut = new SAttachedEventTrigger;

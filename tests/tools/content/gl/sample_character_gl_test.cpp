@@ -236,3 +236,23 @@ TEST_F(SampleCharacterGlTest, TheBlowBlursTheFollowedView)
     }
     ASSERT_GE(blurAt, SampleWorld::kBlowBlurFrame);
 }
+
+// As the blow lands, the attack tells the game's interface by its own script line, once a blow.
+TEST_F(SampleCharacterGlTest, TheBlowTellsTheInterfaceAsItLands)
+{
+    SSkeletalInstance* hero = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StandTheHero(&hero));
+    m_Hero.EnableAllTriggers(true);
+    ASSERT_TRUE(ScriptLines().empty());
+    m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+    float toldAt = -1.0f;
+    for (int i = 0; i < 30 && toldAt < 0.0f; ++i) {
+        Frames(1);
+        if (!ScriptLines().empty()) toldAt = hero->GetCurFrame();
+    }
+    ASSERT_GE(toldAt, SampleWorld::kBlowLandedFrame) << m_Log.GetString();
+    ASSERT_EQ(ScriptLines().size(), 1u);
+    EXPECT_NE(ScriptLines()[0].find("MainUI.OnBlowLanded()"), std::string::npos) << ScriptLines()[0];
+    Frames(10);
+    EXPECT_EQ(ScriptLines().size(), 1u) << "once a blow";
+}

@@ -1588,6 +1588,10 @@ function MainUI.LevelStar()
   ZGUI.System:getSingleton():playSound('LevelUp')
   MainUI.LevelSounds = (MainUI.LevelSounds or 0) + 1
 end
+-- A blow of an attack animation lands: the animation's own notify line calls this.
+function MainUI.OnBlowLanded()
+  MainUI.BlowsLanded = (MainUI.BlowsLanded or 0) + 1
+end
 UiKit.On('OnPlayerEvent', 'LevelUp', function()
   MainUI.RefreshSelf()
   MainUI.LevelEffect()
