@@ -108,15 +108,10 @@ function HelpPage.FillKinds()
 end
 function HelpPage.OnKindChosen()
   local combo = kindBox()
-  -- The lift reaches the list as the window under the finger and as the one holding the input:
-  -- the first closes it.
+  -- Only a lift on the open list chooses.
   if not combo or not combo:isDropDownListVisible() then return end
   local item = combo:getSelectedItem()
-  if not item then
-    if combo then combo:hideDropList() end
-    return
-  end
-  acceptKind(combo, item)
+  if item then acceptKind(combo, item) else combo:hideDropList() end
 end
 
 -- The share of the hints read: what was scrolled past and what is in view. When all of it has been
@@ -193,7 +188,7 @@ function HelpPage.Close()
   -- Opening raised the whole page, its button too: closed, it goes back beneath the panels.
   if HelpPage.Root then HelpPage.Root:moveToBack() end
   HelpPage.Closed = (HelpPage.Closed or 0) + 1
-  -- A note left on the page is a problem the player reports: the client's log and dumps go along.
+  -- A note left on the page as a problem is reported: the client's log and dumps go along.
   if HelpPage.NoteKind == 'Problem' and HelpPage.Notes and HelpPage.Notes ~= '' and
     HelpPage.Notes ~= HelpPage.Reported then
     HelpPage.Reported = HelpPage.Notes
