@@ -66,7 +66,7 @@ const std::vector<std::string>& SFakeScenario::StepKinds()
 
 const std::vector<std::string>& SFakeScenario::MoreStepKinds()
 {
-    static const std::vector<std::string> kKinds = {"refuse", "judge", "slay"};
+    static const std::vector<std::string> kKinds = {"refuse", "judge", "slay", "rise"};
     return kKinds;
 }
 
@@ -212,6 +212,8 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
         return StepJudge(n);
     if (kind == "slay")
         return StepSlay(n);
+    if (kind == "rise")
+        return StepRise(n);
     return false;
 }
 
@@ -358,6 +360,19 @@ bool SFakeScenario::StepSlay(int n)
            Send(n, SFakeNpcDeath(kFakeScarecrowId, kFakeArcherId, kFakeScarecrowFallX, kFakeStrikeY, 0, 49152),
                 "the Scarecrow slain by the Archer at " + std::to_string(kFakeScarecrowFallX) + "," +
                     std::to_string(kFakeStrikeY));
+}
+
+// The Scarecrow the Archer slew rises where it fell, with a larger life limit, its life full and
+// its motions slowed.
+bool SFakeScenario::StepRise(int n)
+{
+    const std::string life = std::to_string(kFakeScarecrowRiseLife);
+    return Send(n, SFakeNpcRevive(kFakeScarecrowId), "the Scarecrow rises") &&
+           Send(n, SFakeNpcAttribute(kFakeScarecrowId, 0, kFakeScarecrowRiseLife, kFakeScarecrowRiseLife),
+                "the Scarecrow's life limit " + life) &&
+           Send(n, SFakeNpcLifeMana(kFakeScarecrowId, kFakeScarecrowRiseLife, 0), "the Scarecrow's life " + life) &&
+           Send(n, SFakeNpcNumerics(kFakeScarecrowId, {{kFakeNumericActSpeed, kFakeScarecrowActSpeed}}),
+                "the Scarecrow's motions at " + std::to_string(kFakeScarecrowActSpeed) + "%");
 }
 
 // Two characters away from the role: the scarecrow's blow at the archer as they meet misses (the

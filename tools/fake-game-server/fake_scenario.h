@@ -73,6 +73,11 @@ constexpr uint16_t kFakeBasicSkillId = 3;  // the fighters' own blow in the judg
 // knock-back left it.
 constexpr uint16_t kFakeArcherSkill = 2;
 constexpr int32_t kFakeSlayArcherX = 2650, kFakeScarecrowFallX = 2850;
+// The slain Scarecrow rises again: stouter than before (its life limit and life), and stiff (its
+// motions at a share of their speed).
+constexpr int32_t kFakeScarecrowRiseLife = 400;
+constexpr int32_t kFakeScarecrowActSpeed = 80;
+constexpr uint8_t kFakeNumericActSpeed = 2;
 
 // Thread rule: Start, Stop and the getters may be called from any thread; the steps run on the
 // scenario's own thread.
@@ -127,6 +132,7 @@ private:
     bool StepRefuse(int n);
     bool StepJudge(int n);
     bool StepSlay(int n);
+    bool StepRise(int n);
     bool AwaitEntry(int n, int entries);
 
     void Say(int n, const std::string& text);

@@ -506,6 +506,29 @@ SFakeBytes SFakeNpcDeath(uint32_t id, uint32_t killerId, int32_t x, int32_t y, i
     return SRecordWriter(34).U32(id).U32(killerId).I32(x).I32(y).I32(z).Zeros(8).U16(dir).U8(0).Take();
 }
 
+SFakeBytes SFakeNpcRevive(uint32_t id) { return SRecordWriter(62).U32(id).Take(); }
+
+// Two trailing values the client does not use.
+SFakeBytes SFakeNpcLifeMana(uint32_t id, int32_t life, int32_t mana)
+{
+    return SRecordWriter(27).U32(id).I32(life).I32(mana).I32(0).I32(0).Take();
+}
+
+SFakeBytes SFakeNpcNumerics(uint32_t id, const std::vector<std::pair<uint8_t, int32_t>>& values)
+{
+    SRecordWriter w(29);
+    w.U32(id);
+    for (const auto& v : values)
+        w.U8(v.first).I32(v.second);
+    return w.Take();
+}
+
+// Mask bits 0 (base) and 3 (current), their values in bit order.
+SFakeBytes SFakeNpcAttribute(uint32_t id, uint8_t attribute, int32_t base, int32_t current)
+{
+    return SRecordWriter(30).U32(id).U8(attribute).U8(0x09).I32(base).I32(current).Take();
+}
+
 // Category 90: the status on the character, launched by itself.
 SFakeBytes SFakeStatusOnSelf(uint32_t id, int16_t templateId)
 {

@@ -148,6 +148,14 @@ SFakeBytes SFakeNpcCastAt(uint32_t id, uint16_t skill, uint32_t targetId, uint32
 // A character dies (category 34) where it lies, facing dir, slain by the killer (0: none); death
 // mode 0, the plain fall.
 SFakeBytes SFakeNpcDeath(uint32_t id, uint32_t killerId, int32_t x, int32_t y, int32_t z, uint16_t dir);
+// A character rises where it lies (category 62): its revive action.
+SFakeBytes SFakeNpcRevive(uint32_t id);
+// A character's life and mana (category 27).
+SFakeBytes SFakeNpcLifeMana(uint32_t id, int32_t life, int32_t mana);
+// A character's numeric values (category 29): key, value pairs.
+SFakeBytes SFakeNpcNumerics(uint32_t id, const std::vector<std::pair<uint8_t, int32_t>>& values);
+// One compound attribute of a character (category 30): its base and current parts.
+SFakeBytes SFakeNpcAttribute(uint32_t id, uint8_t attribute, int32_t base, int32_t current);
 SFakeBytes SFakeStatusOnSelf(uint32_t id, int16_t templateId);
 // The status of that id taken off the character (category 92).
 SFakeBytes SFakeStatusRemove(uint32_t id, uint32_t statusId);

@@ -631,6 +631,31 @@ TEST_F(ScenarioClient, TheArchersCastSlaysTheScarecrowWhenHisBlowLands)
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
+// The slain Scarecrow rises where it fell when the server says so, with the life limit, life and
+// motion speed the server gives it.
+TEST_F(ScenarioClient, TheSlainScarecrowRisesWithTheLifeTheServerGivesIt)
+{
+    StartClient();
+    Play({"strike", "slay"});
+    Enter();
+    SNpc* scarecrow = nullptr;
+    // It rises once it fell: its fall waits for the Archer's blow to land.
+    ASSERT_TRUE(FrameUntil([&] {
+        scarecrow = SGetNpcSet()->FindNpcByID(kFakeScarecrowId);
+        return m_Scenario->IsFinished() && scarecrow && scarecrow->IsDead();
+    })) << m_Log.GetString();
+    Play({"rise"});
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_TRUE(Said("scenario: step 1 the Scarecrow rises"));
+    ASSERT_TRUE(FrameUntil([&] { return !scarecrow->IsDead(); })) << scarecrow->GetDoing();
+    EXPECT_EQ(scarecrow->GetPos().x, kFakeScarecrowFallX);
+    EXPECT_EQ(scarecrow->GetCompoundAttr(NPC_CA_LIFEUPLIMIT, COMPOUND_BASE), kFakeScarecrowRiseLife);
+    EXPECT_EQ(scarecrow->GetCompoundAttr(NPC_CA_LIFEUPLIMIT, COMPOUND_CURRENT), kFakeScarecrowRiseLife);
+    EXPECT_EQ(scarecrow->GetLife(), kFakeScarecrowRiseLife);
+    EXPECT_EQ(scarecrow->GetActSpeedPercent(), kFakeScarecrowActSpeed);
+}
+
 // The server refuses the role's cast for an obstacle on its way: the player reads why in the
 // sample's words, and the scripts hear the code.
 TEST_F(ScenarioClient, TheServersRefusalOfTheRolesCastIsTold)
