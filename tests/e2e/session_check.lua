@@ -866,9 +866,10 @@ check("the bubbles gone after their time", (Bubbles and Bubbles.Gone or 0) >= 2,
 -- moved up to the second, the rest emptied; one cell freed, told in the chat.
 check_eq("the bag sorted", BagSort and BagSort.Sorted, 1)
 local bag = SGetLocalPlayer() and SGetLocalPlayer():GetItemList()
+-- (As the sort left them: the herbs were split and half thrown away after it, see below.)
 local function cell(i)
-  local item = bag and bag:GetItemByPlace(1, i)
-  return item and (item:GetGenre() .. "x" .. item:GetItemCount()) or "-"
+  local item = BagSort and BagSort.After and BagSort.After[i + 1] or {}
+  return item.Genre and (item.Genre .. "x" .. item.Count) or "-"
 end
 check_eq("the bag's cells after the sort", cell(0) .. " " .. cell(1) .. " " .. cell(2) .. " " .. cell(3), "1x6 2x2 - -")
 check_eq("the cells the sort freed", BagSort and BagSort.Freed, 1)
@@ -876,6 +877,19 @@ check("the sort told in the chat", has_line(MainUI.ChatLines, "The bag sorted: 2
   table.concat(MainUI.ChatLines or {}, "|"))
 check_eq("the sorted bag shown: its second cell's count", UiKit.Win("mu_bag_slot2") and
   tolua.cast(UiKit.Win("mu_bag_slot2"), "ZGUI::SGameObject"):GetCount(), 2)
+
+-- After the sort the herbs dropped on the bag's Split tab: half of them split off into its first
+-- free cell (the item list's split request, a new stack from the server), and that half dropped on
+-- its Drop tab thrown away (the throw request, the item removed by the server).
+local function now(i)
+  local item = bag and bag:GetItemByPlace(1, i)
+  return item and (item:GetGenre() .. "x" .. item:GetItemCount()) or "-"
+end
+check_eq("the herbs split (from the first cell, half, into the third)", BagTools and BagTools.Split and
+  (BagTools.Split.From .. " " .. BagTools.Split.Count .. " " .. BagTools.Split.To), "1 3 3")
+check_eq("the split-off herbs thrown away", BagTools and BagTools.Thrown and (BagTools.Thrown.Cell .. " " .. BagTools.Thrown.Name),
+  "3 Healing herb")
+check_eq("the bag's cells now", now(0) .. " " .. now(1) .. " " .. now(2) .. " " .. now(3), "1x3 2x2 - -")
 
 if failed == 0 then
   print("session check: all passed")

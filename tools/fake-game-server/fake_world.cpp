@@ -348,6 +348,8 @@ SFakeBytes SFakeItemMoved(uint8_t place, uint8_t col, uint8_t row, uint8_t toPla
     return SRecordWriter(98).U8(place).U8(col).U8(row).U8(toPlace).U8(toCol).U8(toRow).Take();
 }
 
+SFakeBytes SFakeItemRemoved(uint32_t id, uint8_t reason) { return SRecordWriter(96).U32(id).U8(reason).Take(); }
+
 // Shop header 0 and eight page values 0; no sale entries, so every entry keeps its defaults.
 SFakeBytes SFakeShopOpen(uint16_t shop) { return SRecordWriter(108).U16(shop).U16(0).Zeros(16).Take(); }
 
@@ -836,6 +838,80 @@ bool SFakeWorld::AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec,
         what = "moved item " + std::to_string(moved->m_Id) + " from bag cell " + from + " to bag cell " + to;
     }
     server.SendRecord(SFakeItemMoved(place, static_cast<uint8_t>(col), 0, toPlace, static_cast<uint8_t>(toCol), 0));
+    return true;
+}
+
+bool SFakeWorld::AnswerItemSplit(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    // 0 category 12; 1 source place, 2 column, 4 row; 6 target place, 7 column, 9 row; 11 count.
+    const std::vector<uint8_t>& in = rec.m_Inner;
+    if (rec.m_Category != 12)
+        return false;
+    if (in.size() != 15) {
+        what = "refused a split record of " + std::to_string(in.size()) + " bytes";
+        return false;
+    }
+    const uint8_t place = in[1], toPlace = in[6];
+    const uint16_t col = SLoadLe16(in.data() + 2), row = SLoadLe16(in.data() + 4);
+    const uint16_t toCol = SLoadLe16(in.data() + 7), toRow = SLoadLe16(in.data() + 9);
+    const int32_t count = static_cast<int32_t>(SLoadLe32(in.data() + 11));
+    SFakeItem source, part;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        SFakeItem* stack = nullptr;
+        bool taken = false;
+        uint32_t last = 0;
+        for (SFakeItem& item : m_Items) {
+            if (item.m_Place == place && item.m_Col == col)
+                stack = &item;
+            taken = taken || (item.m_Place == toPlace && item.m_Col == toCol);
+            last = std::max(last, item.m_Id);
+        }
+        if (place != 1 || toPlace != 1 || row != 0 || toRow != 0 || toCol >= kFakeBagCells || !stack || taken ||
+            count <= 0 || count >= stack->m_Count) {
+            what = "refused the split of " + std::to_string(count) + " from place " + std::to_string(place) +
+                   " cell " + std::to_string(col) + "," + std::to_string(row) + " to place " +
+                   std::to_string(toPlace) + " cell " + std::to_string(toCol) + "," + std::to_string(toRow);
+            return false;
+        }
+        stack->m_Count = static_cast<uint16_t>(stack->m_Count - count);
+        source = *stack;
+        part = *stack;
+        part.m_Id = last + 1;
+        part.m_Col = static_cast<uint8_t>(toCol);
+        part.m_Count = static_cast<uint16_t>(count);
+        m_Items.push_back(part);
+    }
+    what = "split " + std::to_string(count) + " of item " + std::to_string(source.m_Id) + " in bag cell " +
+           std::to_string(col) + " into item " + std::to_string(part.m_Id) + " in bag cell " + std::to_string(toCol);
+    server.SendRecord(SFakeBagItem(source, 0));
+    server.SendRecord(SFakeBagItem(part, 0));
+    return true;
+}
+
+bool SFakeWorld::AnswerItemThrow(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    // 0 category 13; 1 item id.
+    const std::vector<uint8_t>& in = rec.m_Inner;
+    if (rec.m_Category != 13)
+        return false;
+    if (in.size() != 5) {
+        what = "refused a throw record of " + std::to_string(in.size()) + " bytes";
+        return false;
+    }
+    const uint32_t id = SLoadLe32(in.data() + 1);
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const auto held = std::find_if(m_Items.begin(), m_Items.end(),
+                                       [id](const SFakeItem& i) { return i.m_Id == id && i.m_Place == 1; });
+        if (held == m_Items.end()) {
+            what = "refused to throw away item " + std::to_string(id) + ", which the bag does not hold";
+            return false;
+        }
+        m_Items.erase(held);
+    }
+    what = "threw away item " + std::to_string(id);
+    server.SendRecord(SFakeItemRemoved(id, 4));
     return true;
 }
 

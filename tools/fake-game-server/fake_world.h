@@ -94,6 +94,8 @@ SFakeBytes SFakeBagItem(const SFakeItem& item, uint8_t notify);
 SFakeBytes SFakeMoney(int32_t bag, int32_t warehouse, int32_t third);
 // An item moved between two positions (category 98): place, column and row of each.
 SFakeBytes SFakeItemMoved(uint8_t place, uint8_t col, uint8_t row, uint8_t toPlace, uint8_t toCol, uint8_t toRow);
+// An item gone from the player's boxes (category 96), with why (4: thrown away).
+SFakeBytes SFakeItemRemoved(uint32_t id, uint8_t reason);
 SFakeBytes SFakeShopOpen(uint16_t shop);
 // speed: the run speed in percent of the figure's (the Guide strolls at 30).
 SFakeBytes SFakeNpcAppear(uint32_t id, uint16_t templateId, uint8_t level, uint32_t x, uint32_t y, uint16_t dir,
@@ -279,6 +281,13 @@ public:
     // empty one with the item-moved record and keeps the item there; false (with why in what) for
     // any other move, which is refused.
     bool AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    // Answers the client's split record (category 12): part of a bag stack into an empty bag cell,
+    // as a new item there (the stack's count sent again first); false (with why in what) for any
+    // other split, which is refused.
+    bool AnswerItemSplit(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    // Answers the client's throw record (category 13) of a bag item: the item goes (removed,
+    // reason 4: thrown away); false (with why in what) for an item the bag does not hold.
+    bool AnswerItemThrow(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Answers "ReqEnterInst" of the sample's group (sub 0, the normal level): the role enters the
     // glade's instance where travellers arrive and its level record counts the entry; true (with
     // what it did in what) when it did.

@@ -775,6 +775,8 @@ bool WriteSessionData(const std::string& root)
         ok = EditTable(table, "#" + std::to_string(ITEMT_IMAGE), "set:ZnvSession image:Item", 1) && ok;
         ok = EditTable(table, "#" + std::to_string(ITEMT_INTRO), item[1], 1) && ok;
         ok = EditTable(table, "#" + std::to_string(ITEMT_SELLPRICE), item[2], 1) && ok;
+        // Either may be thrown away from the bag.
+        ok = EditTable(table, "#" + std::to_string(ITEMT_CANDISCARD), "1", 1) && ok;
     }
     std::string ini;
     ok = ReadWhole(root + "/settings/player/playercfg.ini", &ini) && ok;

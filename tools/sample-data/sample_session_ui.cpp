@@ -868,6 +868,19 @@ SScreen MainUiLayout()
     sort.props.push_back({"ClippedByParent", "False"});
     sort.kids[0].text[0].size = 11;
     bag.kids.push_back(sort);
+    // Split and Drop beside it take a stack dropped on them: Split halves it into the first free
+    // cell, Drop throws it away.
+    const struct {
+        const char *name, *text, *onDrop;
+        double l;
+    } kBagDrops[] = {{"mu_bag_split", "Split", "BagTools.OnSplit", 0.74}, {"mu_bag_throw", "Drop", "BagTools.OnDrop", 0.82}};
+    for (const auto& tab : kBagDrops) {
+        SWin t = Button(tab.name, tab.l, 0.802, tab.l + 0.075, 0.846, tab.text, "", "ZnvS/Frame");
+        t.props = {{"ClippedByParent", "False"}};
+        t.events = {{kDragDropItemDropped, tab.onDrop}};
+        t.kids[0].text[0].size = 11;
+        bag.kids.push_back(t);
+    }
     // The bag's help: its line and column name the help text the script shows.
     SWin help = Button("mu_bag_help", 0.80, 0.49, 0.84, 0.55, "?", "", "ZnvS/HelpButton");
     help.events.clear();
@@ -1045,6 +1058,7 @@ bool SWriteSampleSessionUi(const std::string& root,
     // The inbox and the bag's Sort.
     ok = write(root, "./scripts/ui/mail_box.lua", SSampleLua("./scripts/ui/mail_box.lua")) && ok;
     ok = write(root, "./scripts/ui/bag_sort.lua", SSampleLua("./scripts/ui/bag_sort.lua")) && ok;
+    ok = write(root, "./scripts/ui/bag_tools.lua", SSampleLua("./scripts/ui/bag_tools.lua")) && ok;
     // The UI main script: the helpers, the screens, then the login screen shown.
     ok = write(root, "./scripts/ui/znv_session.lua", SSampleLua("./scripts/ui/znv_session.lua")) && ok;
     ok = WriteSessionTexture(root) && ok;

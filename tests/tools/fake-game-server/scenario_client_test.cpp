@@ -1591,6 +1591,117 @@ TEST(FakeItemMove, RefusesWhatTheBagCannotTake)
     EXPECT_EQ(held[1].m_Col, 1);
 }
 
+// Part of a stack split off into an empty cell, and an item thrown away: the item list sends what
+// its checks let through, and the bag holds what the server's answers tell.
+TEST_F(ScenarioClient, TheBagSplitsAStackAndThrowsAnItemAwayAsTheServerAnswers)
+{
+    SFakeItem herb;
+    herb.m_Id = 5001;
+    herb.m_Genre = 1;
+    herb.m_Detail = 1;
+    herb.m_Level = 1;
+    herb.m_Count = 6;
+    SFakeItem goods = herb;
+    goods.m_Id = 5002;
+    goods.m_Genre = 2;
+    goods.m_Col = 1;
+    goods.m_Count = 2;
+    m_World.PutItem(herb);
+    m_World.PutItem(goods);
+    std::mutex mutex;
+    std::vector<std::string> answers;
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (m_World.AnswerItemSplit(m_Server, rec, what) || m_World.AnswerItemThrow(m_Server, rec, what) ||
+            !what.empty()) {
+            std::lock_guard<std::mutex> lock(mutex);
+            answers.push_back(what);
+            return;
+        }
+        m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(5002) != nullptr; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("Me:GetItemList():ReqMoveItem(1, 0, 1, 3, 3)"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Me:GetItemList():GetItemByPlace(1, 3))"); })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the herbs in two stacks", "return Me:GetItemList():GetItemByPlace(1, 0):GetItemCount(), "
+                                    "Me:GetItemList():GetItemByPlace(1, 3):GetItemCount()", "3,3", nullptr},
+        {"the split stack a new item", "return Me:GetItemList():GetItemByPlace(1, 3):GetID()", "5003", nullptr},
+    });
+    ASSERT_TRUE(SSDo("Me:GetItemList():ReqThrow(5002)"));
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(5002) == nullptr; })) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(Me:GetItemList():GetItemByPlace(1, 1) == nil)"));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(answers, (std::vector<std::string>{"split 3 of item 5001 in bag cell 0 into item 5003 in bag cell 3",
+                                                     "threw away item 5002"}));
+    }
+    EXPECT_EQ(m_World.GetItems().size(), 2u);
+}
+
+// Splits and throws the fake bag does not take are refused with a line and answered with nothing.
+TEST(FakeItemSplit, RefusesWhatTheBagCannotTake)
+{
+    SFakeWorld world("Hero");
+    SFakeItem herb;
+    herb.m_Id = 5001;
+    herb.m_Count = 4;
+    world.PutItem(herb);
+    SFakeItem goods = herb;
+    goods.m_Id = 5002;
+    goods.m_Col = 1;
+    world.PutItem(goods);
+    SFakeGameServer server;
+    // 12; source place, column, row; target place, column, row; count.
+    const auto split = [](uint8_t place, uint16_t col, uint8_t toPlace, uint16_t toCol, int32_t count) {
+        const uint32_t n = static_cast<uint32_t>(count);
+        return std::vector<uint8_t>{12, place, uint8_t(col), uint8_t(col >> 8), 0, 0, toPlace, uint8_t(toCol),
+                                    uint8_t(toCol >> 8), 0, 0, uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16),
+                                    uint8_t(n >> 24)};
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* line;
+    } cases[] = {
+        {"onto a held cell", split(1, 0, 1, 1, 2), "refused the split of 2 from place 1 cell 0,0 to place 1 cell 1,0"},
+        {"the whole stack", split(1, 0, 1, 2, 4), "refused the split of 4 from place 1 cell 0,0 to place 1 cell 2,0"},
+        {"none of it", split(1, 0, 1, 2, 0), "refused the split of 0 from place 1 cell 0,0 to place 1 cell 2,0"},
+        {"a count below none", split(1, 0, 1, 2, -1), "refused the split of -1 from place 1 cell 0,0 to place 1 cell 2,0"},
+        {"from an empty cell", split(1, 5, 1, 6, 1), "refused the split of 1 from place 1 cell 5,0 to place 1 cell 6,0"},
+        {"into the warehouse", split(1, 0, 2, 0, 1), "refused the split of 1 from place 1 cell 0,0 to place 2 cell 0,0"},
+        {"past the bag's cells", split(1, 0, 1, 300, 1), "refused the split of 1 from place 1 cell 0,0 to place 1 cell 300,0"},
+        {"a short record", {12, 1, 0, 0, 0, 0, 1, 2, 0, 0, 0, 1, 0, 0}, "refused a split record of 14 bytes"},
+        {"a move", {11, 1, 0, 0, 0, 0, 1, 2, 0, 0, 0}, ""},
+    };
+    for (const auto& c : cases) {
+        const SFakeRecord rec = SFakeDecode(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+        std::string what;
+        EXPECT_FALSE(world.AnswerItemSplit(server, rec, what)) << c.what;
+        EXPECT_EQ(what, c.line) << c.what;
+    }
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* line;
+    } throws[] = {
+        {"an item the bag lacks", {13, 0x99, 0x13, 0, 0}, "refused to throw away item 5017, which the bag does not hold"},
+        {"a short record", {13, 0x89, 0x13, 0}, "refused a throw record of 4 bytes"},
+    };
+    for (const auto& c : throws) {
+        const SFakeRecord rec = SFakeDecode(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+        std::string what;
+        EXPECT_FALSE(world.AnswerItemThrow(server, rec, what)) << c.what;
+        EXPECT_EQ(what, c.line) << c.what;
+    }
+    const std::vector<SFakeItem> held = world.GetItems();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].m_Count, 4);
+}
+
 // The glade's hollow: the group the server opens on the way into the glade is chosen, let in by
 // the entry rules and entered by the request; the server's level record counts the entry, and a
 // group the server did not open, or a sub without a map, sends nothing.

@@ -1,6 +1,7 @@
 -- The bag's Sort: the item list asks the server to arrange the bag and arranges its own the same
 -- way at once (the server moves nothing of it): stacks of one kind merged, the items in order from
--- the first cell. What the bag held before stays noted, and the chat tells how many cells it frees.
+-- the first cell. What the bag held before and after stays noted, and the chat tells how many cells
+-- it frees.
 BagSort = BagSort or {}
 function BagSort.Cells(list)
   local cells, used = {}, 0
@@ -23,7 +24,8 @@ function BagSort.OnSort()
   list:ReqArange(1)
   list:DoArange(1)
   MainUI.RefreshBag()
-  local _, used = BagSort.Cells(list)
+  local after, used = BagSort.Cells(list)
+  BagSort.After = after
   BagSort.Sorted = (BagSort.Sorted or 0) + 1
   BagSort.Freed = usedBefore - used
   MainUI.AddChat('The bag sorted: ' .. used .. ' cells hold its items, ' .. BagSort.Freed .. ' freed')
