@@ -79,6 +79,8 @@ check_eq("the dialogue's greeting from the dialogue texts the update put in the 
   "Well met, traveller")
 check("the dialogue's words rolled in to their end (RollText)", (MainUI.DialogRolled or 0) >= 1 and
   MainUI.DialogRolls >= MainUI.DialogRolled, MainUI.DialogRolled)
+check_eq("the Guide's task offer headed by its numbered dialogue script", MainUI.DialogHeadings and
+  MainUI.DialogHeadings[1], "Bandits on the meadow")
 local task = SGetLocalPlayer() and SGetLocalPlayer():GetTask()
 check("the task held", task and task:IsTaskProc(1) ~= 0, task and task:IsTaskProc(1))
 check_eq("the task tracker's first task", MainUI.Tasks and MainUI.Tasks[1], 1)

@@ -1021,6 +1021,8 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     ok = WriteText(root, "./scripts/map/znv_mapset.lua", "G_MapSet = {}\r\n") && ok;
     ok = WriteText(root, "./scripts/task/preload_c.lua", "TaskEnv = {}\r\n") && ok;
     ok = WriteText(root, "./scripts/dialogue/preload_c.lua", "DiagEnv = {}\r\n") && ok;
+    // The numbered dialogue scripts the logic loads after it: the Guide's task offer is dialogue 1.
+    ok = WriteText(root, "./scripts/dialogue/1_c.lua", SSampleLua("./scripts/dialogue/1_c.lua")) && ok;
     // The login screens play movie 1 (every INI number is 1): a movie that builds no scene.
     ok = WriteText(root, "./scripts/movie/1.lua", SSampleLua("./scripts/movie/1.lua")) && ok;
     ok = WriteText(root, "./scripts/s2crpc.lua", "S2C = {}\r\n") && ok;

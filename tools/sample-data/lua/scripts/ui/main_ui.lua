@@ -696,7 +696,14 @@ end
 -- The character greets first, with the dialogue texts' line (file 1, line 0).
 function MainUI.ShowDialog(id, text)
   local greeting = STransToolTxt(1, 1, 0) or ''
-  MainUI.Dialog = { Id = id, Text = UiKit.Plain(text), Greeting = greeting }
+  -- A numbered dialogue's script may head it.
+  local heading = id and DiagEnv and DiagEnv.Headings and DiagEnv.Headings[id]
+  MainUI.Dialog = { Id = id, Text = UiKit.Plain(text), Greeting = greeting, Heading = heading }
+  if heading then
+    MainUI.DialogHeadings = MainUI.DialogHeadings or {}
+    MainUI.DialogHeadings[id] = heading
+    greeting = greeting ~= '' and (heading .. '\n' .. greeting) or heading
+  end
   local shown = greeting ~= '' and (greeting .. '\n' .. MainUI.Dialog.Text) or MainUI.Dialog.Text
   UiKit.SetText('mu_dialog_text', shown, 12)
   UiKit.Show('mu_dialog', true)
