@@ -488,6 +488,12 @@ check("the team back after the broken records", (MainUI.Team and MainUI.Team.Joi
   MainUI.Team and MainUI.Team.Joins)
 check_eq("the first VIP level's score line", me and me:GetIBProvider():GetVipScoreLine(1), 1)
 check_eq("no ninth VIP level", me and me:GetIBProvider():GetVipGiftState(9), 0)
+-- The role's VIP level came with its state; the calendar's VIP took its gift once (ReqVipGift), the
+-- server marked it taken, and the button tells so.
+check_eq("the role's VIP level (GetVipLv)", me and me:GetVipLv(), 1)
+check_eq("the VIP gift asked once", MainUI.VipAsked, 1)
+check_eq("the VIP gift taken (GetVipGiftState)", me and me:GetIBProvider():GetVipGiftState(1), 2)
+check_eq("the VIP button tells it taken", MainUI.Vip and MainUI.Vip.Text, "Taken")
 
 -- Reach: every game window type the UI manager registers has a window the sample UI made, told
 -- by its class name (a class's own name, not one a subclass also answers to) or, for a type with

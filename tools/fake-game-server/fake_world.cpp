@@ -1121,6 +1121,32 @@ bool SFakeWorld::AnswerArrange(const SFakeRecord& rec, std::string& what)
     return true;
 }
 
+bool SFakeWorld::AnswerVipGift(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || !rec.m_ArgsOk || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqVipGift") ||
+        rec.m_Args.size() != 1)
+        return false;
+    const std::string level = "i:" + std::to_string(kFakeVipLevel);
+    uint32_t gifts = 0;
+    int32_t money = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (rec.m_Args[0] != level || (m_VipGifts & 1u << (kFakeVipLevel - 1)) != 0) {
+            what = "refused the VIP gift " + rec.m_Args[0] + ": not the role's level, or taken";
+            return false;
+        }
+        m_VipGifts |= 1u << (kFakeVipLevel - 1);
+        m_Money += kFakeVipGiftMoney;
+        gifts = m_VipGifts;
+        money = m_Money;
+    }
+    server.SendRecord(SFakePlayerAttr(kFakeAttrVipGifts, static_cast<int32_t>(gifts)));
+    server.SendRecord(SFakeMoney(money, 0, 0));
+    what = "gave the gift of VIP level " + std::to_string(kFakeVipLevel) + ": " + std::to_string(kFakeVipGiftMoney) +
+           " money";
+    return true;
+}
+
 void SFakeWorld::AddTask(uint32_t task)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -1143,6 +1169,8 @@ std::vector<SFakeBytes> SFakeWorld::StateRecords()
     for (const SFakeItem& item : m_Items)
         out.push_back(SFakeBagItem(item, 0));
     out.push_back(SFakeMoney(m_Money, 0, 0));
+    out.push_back(SFakeNpcNumerics(m_Id, {{kFakeNumericVip, kFakeVipLevel}}));
+    out.push_back(SFakePlayerAttr(kFakeAttrVipGifts, static_cast<int32_t>(m_VipGifts)));
     out.push_back(SFakeTaskSync(m_Tasks));
     out.push_back(SFakeStartGame());
     return out;

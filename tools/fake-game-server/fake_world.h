@@ -240,6 +240,11 @@ SFakeBytes SFakeBadBundle();
 
 // The bag's cells (the sample's box size) and the stack the sample's items pile up to.
 constexpr uint8_t kFakeBagCells = 24;
+// The role's VIP level (its character's numeric value 5) and what its level's gift gives, which
+// player attribute 10 marks taken.
+constexpr uint8_t kFakeNumericVip = 5, kFakeAttrVipGifts = 10;
+constexpr int32_t kFakeVipLevel = 1;
+constexpr int32_t kFakeVipGiftMoney = 50;
 constexpr uint16_t kFakeStack = 20;
 // The role's fatigue, the same at every entry.
 constexpr int32_t kFakeFatigue = 80;
@@ -316,6 +321,10 @@ public:
     // the larger stack first. The client moves its own items, so nothing is sent; true (with
     // the bag as it is now in what) when it arranged.
     bool AnswerArrange(const SFakeRecord& rec, std::string& what);
+    // Answers "ReqVipGift" of the role's VIP level (kFakeVipLevel), once: the level's bit in the
+    // gifts-taken mask (player attribute 10) and the gift, kFakeVipGiftMoney money into the bag.
+    // True (with what it did in what) when it gave the gift.
+    bool AnswerVipGift(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     void AddTask(uint32_t task);
     // The held state as records, in the order they are sent after an entry.
     std::vector<SFakeBytes> StateRecords();
@@ -338,6 +347,7 @@ private:
     const uint32_t m_Created = 1765000000;  // the role's creation time (Unix seconds)
     std::vector<SFakeItem> m_Items;
     int32_t m_Money = 1000;
+    uint32_t m_VipGifts = 0;  // bit n - 1: the gift of VIP level n taken
     std::vector<uint32_t> m_Tasks;
     uint16_t m_InstanceEntries = 0;
 };

@@ -818,8 +818,11 @@ SScreen MainUiLayout()
                               {"Thursday", "T"}, {"Friday", "F"}, {"Saturday", "S"}};
     for (const auto& d : days) calendar.props.push_back({std::string("WeekDayName") + d[0], d[1]});
     sign.kids.push_back(calendar);
-    // Under the month, the activities: each one's start and whether it is open now, on two lines.
-    sign.kids.push_back(Label("mu_signin_activity", 0.02, 0.5, 0.39, 0.59, "", 11));
+    // Under the month, the activities: each one's start and whether it is open now, on two lines;
+    // beside them the gift of the role's VIP level, while it has one.
+    sign.kids.push_back(Label("mu_signin_activity", 0.02, 0.5, 0.31, 0.59, "", 11));
+    sign.kids.push_back(Button("mu_signin_vip", 0.32, 0.505, 0.39, 0.585, "VIP", "MainUI.OnVipGift"));
+    sign.kids.back().kids[0].text[0].size = 13;
     w.push_back(sign);
     // The settings, above the player: the sound switched on and off, the other players shown or
     // hidden, the volume on a slider.

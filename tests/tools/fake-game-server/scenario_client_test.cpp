@@ -1642,6 +1642,36 @@ TEST_F(ScenarioClient, TheBagSplitsAStackAndThrowsAnItemAwayAsTheServerAnswers)
     EXPECT_EQ(m_World.GetItems().size(), 2u);
 }
 
+// The role's VIP level comes with its state at entry; its level's gift, asked for, is marked taken
+// by the server with the money it gives; a level above the role's is not asked for.
+TEST_F(ScenarioClient, TheGiftOfTheRolesVipLevelIsTakenOnce)
+{
+    std::mutex mutex;
+    std::vector<std::string> answers;
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (m_World.AnswerVipGift(m_Server, rec, what) || !what.empty()) {
+            std::lock_guard<std::mutex> lock(mutex);
+            answers.push_back(what);
+            return;
+        }
+        m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetVipLv() == kFakeVipLevel; })) << m_Log.GetString();
+    SPlayerIBProvider& vip = SGetLocalPlayer()->GetIBProvider();
+    EXPECT_EQ(vip.GetVipGiftState(kFakeVipLevel), 1);
+    EXPECT_EQ(vip.GetVipGiftState(kFakeVipLevel + 1), 0);
+    const int32_t money = SGetLocalPlayer()->GetMoneyInBox();
+    ASSERT_TRUE(SSDo("Me:GetIBProvider():ReqVipGift(2)"));
+    ASSERT_TRUE(SSDo("Me:GetIBProvider():ReqVipGift(1)"));
+    ASSERT_TRUE(FrameUntil([&] { return vip.GetVipGiftState(kFakeVipLevel) == 2; })) << m_Log.GetString();
+    EXPECT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetMoneyInBox() == money + kFakeVipGiftMoney; }));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(answers, (std::vector<std::string>{"gave the gift of VIP level 1: 50 money"}));
+}
+
 // Splits and throws the fake bag does not take are refused with a line and answered with nothing.
 TEST(FakeItemSplit, RefusesWhatTheBagCannotTake)
 {

@@ -1161,6 +1161,7 @@ function MainUI.OnSignInPanel()
   calendar:ClearAllMark()
   for _, t in ipairs(MainUI.Signed) do calendar:SetMarked(t) end
   MainUI.RefreshGoal()
+  MainUI.RefreshVip()
   MainUI.RefreshActivities()
 end
 -- The calendar's activities by their tasks: the camp fire with its daily start from the activity
@@ -1235,6 +1236,24 @@ function MainUI.OnGoal()
   MainUI.GoalAsked = 1
   me:GetReward():ReqRcvTargetReward(1)
 end
+-- The gift of the role's VIP level (its character's VIP value): offered while not taken, then
+-- told taken; no button below the first level.
+function MainUI.RefreshVip()
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local level = me and me:GetVipLv() or 0
+  local state = level > 0 and me:GetIBProvider():GetVipGiftState(level) or 0
+  MainUI.Vip = { Level = level, State = state, Text = state == 2 and 'Taken' or ('VIP ' .. level) }
+  UiKit.Show('mu_signin_vip', state > 0)
+  UiKit.SetText('mu_signin_vip_text', MainUI.Vip.Text, 13, 'FFFFFF', 'center')
+end
+function MainUI.OnVipGift()
+  local vip = MainUI.Vip
+  if not vip or vip.State ~= 1 then return end
+  MainUI.VipAsked = (MainUI.VipAsked or 0) + 1
+  SGetLocalPlayer():GetIBProvider():ReqVipGift(vip.Level)
+end
+UiKit.On('OnPlayerEvent', 'VIPGiftChged', function() MainUI.RefreshVip() end)
+UiKit.On('OnPlayerEvent', 'VipNpcHeadChged', function() MainUI.RefreshVip() end)
 -- The camera's turning speed: three choices in the settings' list, the chosen one handed to the
 -- application as the pointer's sensitivity.
 -- The camera speeds the settings offer, named with their values in the game's UI settings; read
