@@ -362,12 +362,14 @@ bool SFakeScenario::StepSlay(int n)
                     std::to_string(kFakeStrikeY));
 }
 
-// The Scarecrow the Archer slew rises where it fell, with a larger life limit, its life full and
-// its motions slowed.
+// The Scarecrow the Archer slew rises where it fell, glowing, with a larger life limit, its life
+// full and its motions slowed.
 bool SFakeScenario::StepRise(int n)
 {
     const std::string life = std::to_string(kFakeScarecrowRiseLife);
     return Send(n, SFakeNpcRevive(kFakeScarecrowId), "the Scarecrow rises") &&
+           Send(n, SFakeNpcBodyEffect(kFakeScarecrowId, true, kFakeRiseGlow),
+                "the Scarecrow glows (body effect " + std::to_string(kFakeRiseGlow) + ")") &&
            Send(n, SFakeNpcAttribute(kFakeScarecrowId, 0, kFakeScarecrowRiseLife, kFakeScarecrowRiseLife),
                 "the Scarecrow's life limit " + life) &&
            Send(n, SFakeNpcLifeMana(kFakeScarecrowId, kFakeScarecrowRiseLife, 0), "the Scarecrow's life " + life) &&

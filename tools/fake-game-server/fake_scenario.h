@@ -78,6 +78,8 @@ constexpr int32_t kFakeSlayArcherX = 2650, kFakeScarecrowFallX = 2850;
 constexpr int32_t kFakeScarecrowRiseLife = 400;
 constexpr int32_t kFakeScarecrowActSpeed = 80;
 constexpr uint8_t kFakeNumericActSpeed = 2;
+// It glows as it rises: the sample's body effect 1.
+constexpr uint16_t kFakeRiseGlow = 1;
 
 // Thread rule: Start, Stop and the getters may be called from any thread; the steps run on the
 // scenario's own thread.

@@ -525,6 +525,11 @@ SFakeBytes SFakeNpcNumerics(uint32_t id, const std::vector<std::pair<uint8_t, in
     return w.Take();
 }
 
+SFakeBytes SFakeNpcBodyEffect(uint32_t id, bool on, uint16_t effect)
+{
+    return SRecordWriter(61).U32(id).U8(on ? 1 : 0).U16(effect).Take();
+}
+
 // Mask bits 0 (base) and 3 (current), their values in bit order.
 SFakeBytes SFakeNpcAttribute(uint32_t id, uint8_t attribute, int32_t base, int32_t current)
 {

@@ -158,6 +158,8 @@ SFakeBytes SFakeNpcLifeMana(uint32_t id, int32_t life, int32_t mana);
 SFakeBytes SFakeNpcNumerics(uint32_t id, const std::vector<std::pair<uint8_t, int32_t>>& values);
 // One compound attribute of a character (category 30): its base and current parts.
 SFakeBytes SFakeNpcAttribute(uint32_t id, uint8_t attribute, int32_t base, int32_t current);
+// A body effect of the sample's effect table put on a character, or taken off it (category 61).
+SFakeBytes SFakeNpcBodyEffect(uint32_t id, bool on, uint16_t effect);
 SFakeBytes SFakeStatusOnSelf(uint32_t id, int16_t templateId);
 // The status of that id taken off the character (category 92).
 SFakeBytes SFakeStatusRemove(uint32_t id, uint32_t statusId);

@@ -631,8 +631,8 @@ TEST_F(ScenarioClient, TheArchersCastSlaysTheScarecrowWhenHisBlowLands)
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
-// The slain Scarecrow rises where it fell when the server says so, with the life limit, life and
-// motion speed the server gives it.
+// The slain Scarecrow rises where it fell when the server says so, with the glow, life limit, life
+// and motion speed the server gives it.
 TEST_F(ScenarioClient, TheSlainScarecrowRisesWithTheLifeTheServerGivesIt)
 {
     StartClient();
@@ -654,6 +654,7 @@ TEST_F(ScenarioClient, TheSlainScarecrowRisesWithTheLifeTheServerGivesIt)
     EXPECT_EQ(scarecrow->GetCompoundAttr(NPC_CA_LIFEUPLIMIT, COMPOUND_CURRENT), kFakeScarecrowRiseLife);
     EXPECT_EQ(scarecrow->GetLife(), kFakeScarecrowRiseLife);
     EXPECT_EQ(scarecrow->GetActSpeedPercent(), kFakeScarecrowActSpeed);
+    EXPECT_TRUE(scarecrow->GetRepresent().HasBodyEF(kFakeRiseGlow));
 }
 
 // The server refuses the role's cast for an obstacle on its way: the player reads why in the
