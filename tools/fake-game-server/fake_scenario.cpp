@@ -66,7 +66,7 @@ const std::vector<std::string>& SFakeScenario::StepKinds()
 
 const std::vector<std::string>& SFakeScenario::MoreStepKinds()
 {
-    static const std::vector<std::string> kKinds = {"refuse", "judge", "slay", "rise"};
+    static const std::vector<std::string> kKinds = {"refuse", "judge", "slay", "rise", "lamp"};
     return kKinds;
 }
 
@@ -214,7 +214,15 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
         return StepSlay(n);
     if (kind == "rise")
         return StepRise(n);
+    if (kind == "lamp")
+        return StepLamp(n);
     return false;
+}
+
+// The Guide takes up his lamp: his figure's hand part becomes the lamp.
+bool SFakeScenario::StepLamp(int n)
+{
+    return Send(n, SFakeNpcLook(kFakeNpcId, {{kFakeHandPart, kFakeLampPart}}), "the Guide takes up his lamp");
 }
 
 // An NPC appears beside the role and walks a square route, one leg per pace.

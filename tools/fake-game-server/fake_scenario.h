@@ -80,6 +80,8 @@ constexpr int32_t kFakeScarecrowActSpeed = 80;
 constexpr uint8_t kFakeNumericActSpeed = 2;
 // It glows as it rises: the sample's body effect 1.
 constexpr uint16_t kFakeRiseGlow = 1;
+// The Guide takes up his lamp: the sample figure's hand part (kind 2) record 1.
+constexpr uint8_t kFakeHandPart = 2, kFakeLampPart = 1;
 
 // Thread rule: Start, Stop and the getters may be called from any thread; the steps run on the
 // scenario's own thread.
@@ -135,6 +137,7 @@ private:
     bool StepJudge(int n);
     bool StepSlay(int n);
     bool StepRise(int n);
+    bool StepLamp(int n);
     bool AwaitEntry(int n, int entries);
 
     void Say(int n, const std::string& text);

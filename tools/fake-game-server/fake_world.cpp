@@ -530,6 +530,15 @@ SFakeBytes SFakeNpcBodyEffect(uint32_t id, bool on, uint16_t effect)
     return SRecordWriter(61).U32(id).U8(on ? 1 : 0).U16(effect).Take();
 }
 
+SFakeBytes SFakeNpcLook(uint32_t id, const std::vector<std::pair<uint8_t, uint8_t>>& parts)
+{
+    SRecordWriter w(64);
+    w.U32(id).U16(0).U16(0).U16(0).U16(0);
+    for (const auto& p : parts)
+        w.U8(p.first).U8(p.second);
+    return w.Take();
+}
+
 // Mask bits 0 (base) and 3 (current), their values in bit order.
 SFakeBytes SFakeNpcAttribute(uint32_t id, uint8_t attribute, int32_t base, int32_t current)
 {

@@ -160,6 +160,8 @@ SFakeBytes SFakeNpcNumerics(uint32_t id, const std::vector<std::pair<uint8_t, in
 SFakeBytes SFakeNpcAttribute(uint32_t id, uint8_t attribute, int32_t base, int32_t current);
 // A body effect of the sample's effect table put on a character, or taken off it (category 61).
 SFakeBytes SFakeNpcBodyEffect(uint32_t id, bool on, uint16_t effect);
+// A character's figure parts changed (category 64): part kind, part record pairs; no body effect.
+SFakeBytes SFakeNpcLook(uint32_t id, const std::vector<std::pair<uint8_t, uint8_t>>& parts);
 SFakeBytes SFakeStatusOnSelf(uint32_t id, int16_t templateId);
 // The status of that id taken off the character (category 92).
 SFakeBytes SFakeStatusRemove(uint32_t id, uint32_t statusId);

@@ -657,6 +657,21 @@ TEST_F(ScenarioClient, TheSlainScarecrowRisesWithTheLifeTheServerGivesIt)
     EXPECT_TRUE(scarecrow->GetRepresent().HasBodyEF(kFakeRiseGlow));
 }
 
+// The Guide takes up his lamp: the server's figure record hangs the figure's hand part on him.
+TEST_F(ScenarioClient, TheGuideTakesUpHisLampByTheServersFigureRecord)
+{
+    StartClient();
+    Play({"npc", "lamp"});
+    Enter();
+    SNpc* guide = nullptr;
+    ASSERT_TRUE(FrameUntil([&] {
+        guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+        return m_Scenario->IsFinished() && guide && guide->GetFigurePart(kFakeHandPart) == kFakeLampPart;
+    })) << m_Log.GetString();
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_EQ(guide->GetRepresent().GetFigurePart(kFakeHandPart), kFakeLampPart);
+}
+
 // The server refuses the role's cast for an obstacle on its way: the player reads why in the
 // sample's words, and the scripts hear the code.
 TEST_F(ScenarioClient, TheServersRefusalOfTheRolesCastIsTold)
