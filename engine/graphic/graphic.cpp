@@ -281,6 +281,7 @@ void SGraphic::Clear()
     m_nLoaderThrottle = 1;
     m_nTerrainThrottle = 1;
     m_nLowMemState = 0;
+    m_nCardLoaded = 0;
     m_nRenderLevel = 0;
     m_nRenderFlags = 0;
     m_nAmbientEffect = 1;
@@ -329,6 +330,10 @@ int SGraphic::GetRef() const { return m_nRef.load(std::memory_order_relaxed); }
 
 void SGraphic::Shutdown()
 {
+    // The quality table outlives the engine: a later start in this process reads its own card
+    // over the levels its caller set, not over this one's.
+    if (m_nCardLoaded) m_Parts.pQuality->pfnForgetGPUCard();
+    m_nCardLoaded = 0;
     if (!m_nInitialised) return;
     if (m_pLoader) {
         m_pLoader->Stop();
@@ -460,6 +465,7 @@ bool SGraphic::InitEngine(const SGraphicInitParam& param)
     char vendor[256] = {0};
     m_pAdapter->GetDeviceName(renderer, vendor);
     quality->pfnLoadGPUCard(renderer, m_nMultiThread != 0, m_nLowPixelDensity != 0, param.nWidth, param.nHeight);
+    m_nCardLoaded = 1;
 
     if (!CreateResourceServices()) {
         m_pAdapter->Release();

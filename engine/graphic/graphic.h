@@ -682,6 +682,7 @@ private:
     int32_t m_nLoaderThrottle;
     int32_t m_nTerrainThrottle;
     int32_t m_nLowMemState;
+    int32_t m_nCardLoaded;  // the quality links hold this start's card adjustments
     // Written by the render thread (queued quality change), read by the main thread.
     std::atomic<int32_t> m_nRenderLevel;
     uint32_t m_nRenderFlags;

@@ -284,6 +284,8 @@ struct SRenderQualityLinks {
     // Adjusts the levels from the card file's section of that GPU.
     void (*pfnLoadGPUCard)(const char* gpuName, bool renderThread, bool allowDownSample, uint32_t width,
                            uint32_t height);
+    // Undoes the last card's adjustments, leaving the levels as they were before that start.
+    void (*pfnForgetGPUCard)();
     // Makes the level active (force 1 re-applies it); 1 when the display must be reset.
     int32_t (*pfnSetRenderLevel)(uint32_t level, int force, IAdapter* adapter);
     // 1 when the flag changed.

@@ -85,6 +85,7 @@ protected:
         SGetClientScene().UnloadScene();
         SSetClientGraphic(nullptr);
         if (m_pGraphic) m_pGraphic->Release();
+        m_pGraphic = nullptr;
         SClearTestMilliSecondes();
         plat::SetMainScreen(nullptr);
         SSetGraphicLog(nullptr);

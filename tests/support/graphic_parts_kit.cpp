@@ -33,6 +33,7 @@ const SRenderQualityLinks kQuality{
     []() { return &s_NoPreShaders; },
     [](SPreShaderConfigList*) {},
     [](const char*, bool, bool, uint32_t, uint32_t) {},
+    []() {},
     [](uint32_t level, int, IAdapter*) -> int32_t {
         if (level <= kMaxLevel) s_Level = level;
         return 0;

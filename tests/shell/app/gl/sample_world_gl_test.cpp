@@ -1806,3 +1806,24 @@ INSTANTIATE_TEST_SUITE_P(Files, BadContentGlTest,
                                                       "Load File Effect/glade_petals.SEffect FAILED", true, true,
                                                       false, true}),
                          [](const ::testing::TestParamInfo<BadContent>& i) { return std::string(i.param.name); });
+
+// The quality table lives as long as the process: a second start whose card does not know this GPU
+// draws with the levels its caller left, not with the dynamic shadow the first start's card gave.
+TEST_F(SampleWorldGlTest, ACardsAdjustmentsEndWithItsEngine)
+{
+    EXPECT_EQ(SGetEngineCapabilityTable().Current().m_UseDynamicShadow, 1u);
+    TearDown();
+    struct Restore {
+        SEngineCapabilityTable saved = SGetEngineCapabilityTable();
+        ~Restore() { SGetEngineCapabilityTable() = saved; }
+    } restore;
+    // A level the caller sets before the next start stays as set.
+    for (SEngineCapability& level : SGetEngineCapabilityTable().m_Levels) level.m_ParticleDensity = 7;
+    Start(&CardForAnotherRenderer);
+    EXPECT_EQ(Count("RenderName: "), 2u) << m_Log.GetString();
+    for (const SEngineCapability& level : SGetEngineCapabilityTable().m_Levels) {
+        EXPECT_EQ(level.m_UseDynamicShadow, 0u);
+        EXPECT_EQ(level.m_ParticleDensity, 7u);
+    }
+    TearDown();
+}
