@@ -752,6 +752,18 @@ bool SGraphic::FrameChanged(uint64_t commandsRead)
     return true;
 }
 
+namespace {
+
+// What a wait names a node by: its name, or its kind and id when it has none (the effects a mesh
+// or a blow makes are unnamed).
+std::string WaitedNodeName(const SSceneNode& node)
+{
+    if (node.GetName()[0]) return node.GetName();
+    return std::string("an unnamed ") + node.GetClass()->m_pszClassName + " (node " + std::to_string(node.GetID()) + ")";
+}
+
+}  // namespace
+
 void SGraphic::PublishLoadState(uint64_t commandsReadBefore, uint32_t loaderActivityBefore)
 {
     std::string loading;
@@ -768,7 +780,7 @@ void SGraphic::PublishLoadState(uint64_t commandsReadBefore, uint32_t loaderActi
     else if (m_pLoader && m_pLoader->Activity() != loaderActivityBefore)
         loading = "loads the last frame started or completed";
     else if (const SSceneNode* starting = FindStartingNode())
-        loading = std::string("the start of ") + starting->GetName();
+        loading = "the start of " + WaitedNodeName(*starting);
     bool cameraMoving = false;
     if (const SCamera* camera = GetMainCamera()) {
         const SVector3 position = camera->GetPosition(0);
@@ -784,7 +796,7 @@ void SGraphic::PublishLoadState(uint64_t commandsReadBefore, uint32_t loaderActi
     }
     const SSceneNode* fadingNode = FindFadingNode();
     std::string fading;
-    if (fadingNode) fading = fadingNode->GetName()[0] ? fadingNode->GetName() : "an unnamed node";
+    if (fadingNode) fading = WaitedNodeName(*fadingNode);
     std::lock_guard<std::mutex> lock(m_LoadStateMutex);
     m_LoadState.bCameraMoving = cameraMoving;
     m_LoadState.strFading.swap(fading);

@@ -315,8 +315,10 @@ TEST_F(WorldEffectTest, AMeshsEffectIsWaitedOnFromItsMakingToItsFirstParticle)
     SEffect* made = static_cast<SEffect*>(inst->m_AttachedEffectInstances[0].m_Effect);
     auto spawned = [&] { return made->GetEmitterCount() > 0 && made->GetEmitter(0)->m_nSpawnCounter > 0; };
     std::string what;
+    // The unnamed effect, not yet updated, is told by its kind and id.
+    const std::string starting = "the start of an unnamed SEffect (node " + std::to_string(made->GetID()) + ")";
     EXPECT_TRUE(m_pGraphic->IsSceneLoading(&what));
-    EXPECT_EQ(what, "the start of ") << "the unnamed effect, not yet updated";
+    EXPECT_EQ(what, starting);
     // A held scene starts nothing: what is on its way is not waited on until it goes on.
     m_pGraphic->PauseScene();
     step(40);
@@ -326,7 +328,7 @@ TEST_F(WorldEffectTest, AMeshsEffectIsWaitedOnFromItsMakingToItsFirstParticle)
         step(40);
         if (spawned()) break;
         EXPECT_TRUE(m_pGraphic->IsSceneLoading(&what)) << "frame " << frames;
-        EXPECT_EQ(what, "the start of ");
+        EXPECT_EQ(what, starting);
     }
     ASSERT_TRUE(spawned());
     step(40);
