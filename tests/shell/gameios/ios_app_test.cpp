@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "client/core/client_communication.h"
@@ -160,20 +161,23 @@ TEST_F(AppStart, SlowBringUpIsWaitedForAndTheBackgroundMeanwhileReachesTheFacade
         }
         std::atomic<bool> m_Entered{false}, m_Release{false};
     };
-    static SlowFacade s_Graphic;
+    // The app may still hold it after the test's end; a fresh one for each run of the test.
+    static std::unique_ptr<SlowFacade> s_pGraphic;
+    s_pGraphic = std::make_unique<SlowFacade>();
+    SlowFacade& graphic = *s_pGraphic;
     m_pApp->m_nMultiThread = 1;
-    m_pApp->m_CreateGraphic = [](SOutput*, const SGraphicParts&) -> IGraphic* { return &s_Graphic; };
+    m_pApp->m_CreateGraphic = [](SOutput*, const SGraphicParts&) -> IGraphic* { return s_pGraphic.get(); };
     // Run by the start's wait on the main loop: once the bring-up runs, time passes, the app goes
     // to the background, more time passes, and the bring-up ends.
     std::function<void()> step, release;
     step = [&]() {
-        if (!s_Graphic.m_Entered.load()) {
+        if (!graphic.m_Entered.load()) {
             plat::RunLoop::Main().Perform(step);
             return;
         }
         SetNow(m_nNow + 15000);
         m_pApp->EnterBackground();
-        EXPECT_TRUE(s_Graphic.m_Render.empty());
+        EXPECT_TRUE(graphic.m_Render.empty());
         SetNow(m_nNow + 15000);
         plat::RunLoop::Main().Perform(release);
     };
@@ -182,15 +186,15 @@ TEST_F(AppStart, SlowBringUpIsWaitedForAndTheBackgroundMeanwhileReachesTheFacade
         if (ClientLog().find("Still waiting for the render thread's engine bring-up") == std::string::npos)
             plat::RunLoop::Main().Perform(release);
         else
-            s_Graphic.m_Release.store(true);
+            graphic.m_Release.store(true);
     };
     plat::RunLoop::Main().Perform(step);
     EXPECT_TRUE(m_pApp->StartEngine());
     EXPECT_EQ(m_pApp->m_nEngineUp.load(), 1u);
-    EXPECT_EQ(s_Graphic.m_Render, (std::vector<int32_t>{0}));
+    EXPECT_EQ(graphic.m_Render, (std::vector<int32_t>{0}));
     EXPECT_EQ(m_pApp->m_nPaused.load(), 1u);
     m_pApp->EnterForeground();
-    EXPECT_EQ(s_Graphic.m_Render, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(graphic.m_Render, (std::vector<int32_t>{0, 1}));
 }
 
 TEST_F(AppStart, BackgroundAtLoadDefersTheEngineToTheForeground)
