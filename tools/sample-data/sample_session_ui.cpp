@@ -438,8 +438,9 @@ SWin Solid(const char* look, const std::string& name, double l, double t, double
     return w;
 }
 
-// A panel over the world: a tap on its bare parts stays with it. Passed through, it reached what the
-// panel covers: the help page's button, or the world behind, where it picked a character.
+// A panel over the world or the login scene: a tap on its bare parts stays with it. Passed through, it
+// reached what the panel covers: the help page's button, or the scene behind, where it picked a
+// character or a calling's figure.
 SWin Panel(const std::string& name, double l, double t, double r, double b)
 {
     SWin w = Solid("ZnvS/Panel", name, l, t, r, b);
@@ -488,7 +489,7 @@ SWin Row(const std::string& name, double l, double t, double r, double b, const 
 // port), the enter button.
 SScreen LoginScreenLayout()
 {
-    SWin panel = Solid("ZnvS/Panel", "ls_panel", 0.3, 0.2, 0.7, 0.76);
+    SWin panel = Panel("ls_panel", 0.3, 0.2, 0.7, 0.76);
     panel.kids.push_back(Label("ls_title", 0.3, 0.22, 0.7, 0.3, "Zenvor", 24, "E0B030", "center"));
     panel.kids.push_back(Label("ls_account_label", 0.32, 0.34, 0.44, 0.41, "Account"));
     panel.kids.push_back(Field("ls_account", 0.45, 0.32, 0.68, 0.41, "LoginScreen.OnAccountKeyboard", "LoginScreen.OnEnter"));
@@ -514,7 +515,7 @@ SScreen LoginScreenLayout()
 // or renaming.
 SScreen RoleScreenLayout()
 {
-    SWin list = Solid("ZnvS/Panel", "rs_panel", 0.04, 0.12, 0.36, 0.78);
+    SWin list = Panel("rs_panel", 0.04, 0.12, 0.36, 0.78);
     list.kids.push_back(Label("rs_title", 0.04, 0.14, 0.36, 0.22, "Roles", 22, "E0B030", "center"));
     for (int i = 1; i <= 3; ++i) {
         const double t = 0.25 + 0.13 * (i - 1);
@@ -525,7 +526,7 @@ SScreen RoleScreenLayout()
     list.kids.push_back(Button("rs_rename_role", 0.17, 0.65, 0.26, 0.75, "Rename", "RoleScreen.OnRename", "ZnvS/Frame"));
     list.kids.push_back(Button("rs_delete_role", 0.265, 0.65, 0.34, 0.75, "Delete", "RoleScreen.OnDelete", "ZnvS/Frame"));
     for (size_t k = list.kids.size() - 3; k < list.kids.size(); ++k) list.kids[k].kids[0].text[0].size = 12;
-    SWin create = Solid("ZnvS/Panel", "rs_create", 0.6, 0.12, 0.97, 0.78);
+    SWin create = Panel("rs_create", 0.6, 0.12, 0.97, 0.78);
     create.kids.push_back(Label("rs_create_title", 0.6, 0.14, 0.97, 0.22, "New role", 22, "E0B030", "center"));
     // The callings: a tap on one chooses it, as a tap on its figure in the scene does.
     for (int i = 1; i <= 3; ++i) {
@@ -539,7 +540,7 @@ SScreen RoleScreenLayout()
     create.kids.push_back(Button("rs_create_ok", 0.62, 0.67, 0.78, 0.76, "Create", "RoleScreen.OnCreate"));
     create.kids.push_back(Button("rs_create_back", 0.79, 0.67, 0.95, 0.76, "Back", "RoleScreen.OnCreateBack", "ZnvS/Frame"));
     // The deletion asks for the account's password, typed hidden.
-    SWin remove = Solid("ZnvS/Panel", "rs_delete", 0.6, 0.25, 0.97, 0.62);
+    SWin remove = Panel("rs_delete", 0.6, 0.25, 0.97, 0.62);
     remove.kids.push_back(Label("rs_delete_title", 0.6, 0.27, 0.97, 0.35, "", 20, "E0B030", "center"));
     remove.kids.push_back(Label("rs_delete_label", 0.62, 0.4, 0.765, 0.47, "Password"));
     SWin password = Field("rs_delete_pwd", 0.77, 0.38, 0.95, 0.47, "RoleScreen.OnPasswordKeyboard", "RoleScreen.OnDeleteConfirm");
@@ -548,7 +549,7 @@ SScreen RoleScreenLayout()
     remove.kids.push_back(Button("rs_delete_ok", 0.62, 0.51, 0.78, 0.6, "Delete", "RoleScreen.OnDeleteConfirm"));
     remove.kids.push_back(Button("rs_delete_back", 0.79, 0.51, 0.95, 0.6, "Back", "RoleScreen.OnDeleteBack", "ZnvS/Frame"));
     // The renaming asks for the new name.
-    SWin rename = Solid("ZnvS/Panel", "rs_rename", 0.6, 0.25, 0.97, 0.62);
+    SWin rename = Panel("rs_rename", 0.6, 0.25, 0.97, 0.62);
     rename.kids.push_back(Label("rs_rename_title", 0.6, 0.27, 0.97, 0.35, "", 20, "E0B030", "center"));
     rename.kids.push_back(Label("rs_rename_label", 0.62, 0.4, 0.74, 0.47, "Name"));
     rename.kids.push_back(Field("rs_rename_name", 0.745, 0.38, 0.95, 0.47, "RoleScreen.OnNewNameKeyboard", "RoleScreen.OnRenameConfirm"));

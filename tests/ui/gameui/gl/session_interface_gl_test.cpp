@@ -436,6 +436,41 @@ TEST_F(SessionInterfaceGlTest, ATapOnAPanelsBarePartStaysWithThePanel)
     }
 }
 
+// The login and role screens' panels hold a tap on their bare parts too: passed through, it reached
+// the login scene behind them, where a tap on a calling's figure chooses that calling.
+TEST_F(SessionInterfaceGlTest, ATapOnALoginOrRolePanelsBarePartStaysWithThePanel)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("UiKit.Show('mu_root', false)\n");
+    const struct {
+        const char* panel;
+        const char* open;
+    } cases[] = {
+        {"ls_panel", "UiKit.Show('ls_root', true)"},
+        {"rs_panel", "UiKit.Show('ls_root', false)\nUiKit.LoadScreen('role_screen.layout')"},
+        {"rs_create", "OnLoginEvent.OnCreateRoleShow()"},
+        {"rs_delete", "UiKit.Show('rs_create', false)\nUiKit.Show('rs_delete', true)"},
+        {"rs_rename", "UiKit.Show('rs_delete', false)\nUiKit.Show('rs_rename', true)"},
+    };
+    m_pMgr->ExecuteScriptString("LoginMgr = { GetTotalRoleCnt = function() return 1 end,\n"
+                                "  GetCurSelIdx = function() return -1 end,\n"
+                                "  GetProfNickName = function(self, k) return 'Calling' .. k end,\n"
+                                "  ShowNewRole = function() end }\n");
+    for (const auto& c : cases) {
+        m_pMgr->ExecuteScriptString(c.open);
+        ZGUI::Window* panel = Win(c.panel);
+        ASSERT_TRUE(panel && panel->isVisible()) << c.panel << Logs();
+        // The panel's bare bottom left corner, where no row, field or button lies.
+        const ZGUI::Rect r = panel->getUnclippedOuterRect();
+        const int x = int(r.d_left) + 3, y = int(r.d_bottom) - 3;
+        EXPECT_EQ(m_pMgr->TouchDown(4, x, y), 1) << c.panel << ": the press went to the scene";
+        for (int i = 0; i < 3; ++i) m_pMgr->Update(0.05f);
+        EXPECT_EQ(m_pMgr->TouchClick(4, x, y), 1) << c.panel << ": the release went to the scene";
+        m_pMgr->Update(0.05f);
+    }
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}
+
 // The help page's hints, more than their pane shows: the pane's bar is drawn at the pane's right
 // edge, its track where the pane's own colour would be.
 TEST_F(SessionInterfaceGlTest, TheHelpPagesHintsPaneDrawsItsScrollbar)
