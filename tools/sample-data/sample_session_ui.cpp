@@ -449,7 +449,9 @@ SWin Panel(const std::string& name, double l, double t, double r, double b)
 }
 
 // A text box on a field: a tap asks the script for the keyboard; Return calls onReturn when given.
-// Names keep to 24 characters; a chat line says more.
+// Names keep to 24 characters; a chat line says more. The box sets its line at its text area's top,
+// so the area starts a little above the field's middle: at the sample's screen, the line's letters
+// (and its caret) then stand in the middle.
 SWin Field(const std::string& name, double l, double t, double r, double b, const std::string& onKeyboard,
            const std::string& onReturn = "", int maxLength = 24)
 {
@@ -457,7 +459,7 @@ SWin Field(const std::string& name, double l, double t, double r, double b, cons
     bg.kids.push_back(SWin{"Znv/EditBox", name, l, t, r, b,
                            {{"EditUseLayout", "True"},
                             {"LayoutWidth", "{0,2048}"},
-                            {"EditTextArea", "{{0,8},{0,8},{1,-8},{1,-8}}"},
+                            {"EditTextArea", "{{0,8},{0.5,-6},{1,-8},{1,-8}}"},
                             {"TextColors", "FFFFFFFF"},
                             {"MaxTextLength", std::to_string(maxLength)}},
                            {{kKeyboardRequest, onKeyboard}},

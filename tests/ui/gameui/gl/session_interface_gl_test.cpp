@@ -731,6 +731,46 @@ TEST_F(SessionInterfaceGlTest, TheAccountIsTheNameTypedWithoutTheSpacesAroundIt)
     }
 }
 
+// Typed text stands in the middle of its field, as high above the field's foot as below its top:
+// the account on the login screen and a chat line in the game. Bright pixels are the typed letters
+// (and the caret), on the field's dark colour.
+TEST_F(SessionInterfaceGlTest, TypedTextStandsInTheMiddleOfItsField)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    const struct {
+        const char* field;
+        const char* show;
+    } cases[] = {
+        {"ls_account", "UiKit.Show('mu_root', false)\nLoginScreen.Show(true)"},
+        {"mu_chat_line", "MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)"},
+    };
+    for (const auto& c : cases) {
+        m_pMgr->ExecuteScriptString(c.show);
+        ZGUI::Window* field = Win(c.field);
+        ASSERT_TRUE(field && field->isVisible()) << c.field << Logs();
+        TypeInto(field, "Hello");
+        for (int i = 0; i < 3; ++i) m_pMgr->Update(0.05f);
+        ASSERT_EQ(TextOf("UiKit.EditText('" + std::string(c.field) + "')"), "Hello") << c.field << Logs();
+        const plat::Frame frame = DrawFrame("ui_typed_text.png");
+        const ZGUI::Rect r = field->getUnclippedOuterRect();
+        int top = -1, bottom = -1;
+        for (int y = int(r.d_top) + 1; y < int(r.d_bottom) - 1; ++y)
+            for (int x = int(r.d_left) + 1; x < int(r.d_right) - 1; ++x) {
+                const uint32_t p = frame.PixelRGBA(x, y);
+                if (((p >> 24) & 0xFF) > 0xA0 && ((p >> 16) & 0xFF) > 0xA0 && ((p >> 8) & 0xFF) > 0xA0) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                    break;
+                }
+            }
+        ASSERT_GE(top, 0) << c.field << ": no typed text drawn";
+        const float above = float(top) - r.d_top, below = r.d_bottom - float(bottom + 1);
+        EXPECT_NEAR(above, below, 4.0f) << c.field << ": the text's rows " << top << ".." << bottom << " in the field's "
+                                        << r.d_top << ".." << r.d_bottom;
+        m_pMgr->ExecuteScriptString("UiKit.ClearEdit('" + std::string(c.field) + "')\n");
+    }
+}
+
 // A new role on the role screen: a tap on a calling's row chooses it; the role is asked for once a
 // calling is chosen and a name typed, the name without the spaces around it. The login manager
 // records what it is asked for.
