@@ -613,6 +613,46 @@ TEST_F(SessionInterfaceGlTest, ASwipedBagPageChoosesItsTab)
     EXPECT_EQ(tab1->getProperty("Selected"), "True");
 }
 
+// An item lifted out of the bag rides under the finger that carries it: the finger pressed on the
+// item's middle keeps the item's middle under it while it moves, over frames of its own, up and left
+// out of the bag; the item is drawn there.
+TEST_F(SessionInterfaceGlTest, ADraggedBagItemStaysUnderTheFinger)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\n"
+                                "MainUI.SetUpBag()\nUiKit.Show('mu_bag', true)\n"
+                                "UiKit.Win('mu_bag_drag1'):setProperty('ContainerDraggingEnabled', 'True')\n"
+                                "UiKit.Win('mu_bag_slot1'):setProperty('ObjImage', 'set:ZnvSession image:Item')\n");
+    ZGUI::Window* item = Win("mu_bag_drag1");
+    ASSERT_TRUE(item && item->isVisible()) << Logs();
+    for (int i = 0; i < 3; ++i) m_pMgr->Update(0.05f);
+    const ZGUI::Rect r = item->getUnclippedOuterRect();
+    const int x0 = int((r.d_left + r.d_right) / 2), y0 = int((r.d_top + r.d_bottom) / 2);
+    const int x1 = x0 - 240, y1 = y0 - 150;
+    m_pMgr->TouchDown(5, x0, y0);
+    for (int i = 0; i < 3; ++i) m_pMgr->Update(0.05f);
+    int x = x0, y = y0;
+    for (int i = 1; i <= 12; ++i) {
+        const int nx = x0 + (x1 - x0) * i / 12, ny = y0 + (y1 - y0) * i / 12;
+        m_pMgr->TouchMove(5, nx, ny, x, y);
+        x = nx;
+        y = ny;
+        m_pMgr->Update(0.05f);
+    }
+    ASSERT_TRUE(Value("MainUI.Lifted and 1") == 1) << "the item was lifted" << Logs();
+    const ZGUI::Rect carried = item->getUnclippedOuterRect();
+    EXPECT_NEAR((carried.d_left + carried.d_right) / 2, float(x1), 2.0f) << "across";
+    EXPECT_NEAR((carried.d_top + carried.d_bottom) / 2, float(y1), 2.0f) << "down";
+    const plat::Frame frame = DrawFrame("ui_item_carried.png");
+    const ZGUI::Rect under(float(x1 - 6), float(y1 - 6), float(x1 + 6), float(y1 + 6));
+    // Drawn at its drag alpha over the empty screen: any ink there is the item.
+    EXPECT_EQ(uigltest::InkIn(frame, x1 - 6, y1 - 6, x1 + 6, y1 + 6, frame.PixelRGBA(2, 300)), 144)
+        << "the item drawn under the finger";
+    m_pMgr->TouchClick(5, x, y);
+    for (int i = 0; i < 5; ++i) m_pMgr->Update(0.05f);
+    EXPECT_EQ(Value("MainUI.Lifted and 1"), 0) << "the item went back";
+}
+
 // The camera's list open, a tap beside it: the list closes on the choice it had, and the screen
 // answers taps again (the settings close by their button).
 TEST_F(SessionInterfaceGlTest, ATapBesideTheOpenCameraListClosesIt)
