@@ -868,6 +868,8 @@ check("the bubbles over the speakers' own scene nodes", said.Hero and said.Guide
 check_eq("the bubbles taken by the engine (billboard textures made)", said.Hero and said.Guide and
   (said.Hero.Engine .. " " .. said.Guide.Engine), "1 1")
 check("the bubbles gone after their time", (Bubbles and Bubbles.Gone or 0) >= 2, Bubbles and Bubbles.Gone)
+check_eq("the bubbles' sides: the role's right of its head, the Guide's left of his, clear of the task tracker",
+  said.Hero and said.Guide and (tostring(said.Hero.Placement) .. " " .. tostring(said.Guide.Placement)), "2 1")
 
 -- The bag's Sort near the end: asked of the server (its output shows the call) and done by the
 -- item list at once: the herbs of the third cell merged onto the first, the goods of the fourth

@@ -2,7 +2,7 @@
 -- character's own speech over its head, each in a bubble of the character's scene node beside its
 -- plate, until it has shown for a few seconds or the character's speech is hidden.
 Bubbles = Bubbles or { Shown = {}, Live = {}, Made = 0 }
-Bubbles.Placement, Bubbles.Size, Bubbles.Seconds, Bubbles.Margin = 2, 13, 5, 8
+Bubbles.Size, Bubbles.Seconds, Bubbles.Margin = 13, 5, 8
 local EventTimer = 132
 function Bubbles.Node(npc)
   local rp = npc and npc:GetRepresent()
@@ -40,7 +40,12 @@ function Bubbles.Lines(font, text)
   widest = math.max(widest, measure(line))
   return lines, math.ceil(widest)
 end
-function Bubbles.Say(npc, text)
+-- A line said nearby opens to the right of its speaker's head; a character's own speech to the
+-- left, toward the middle of the screen, where the role stands: beside the Guide's head at the
+-- right, a bubble opened rightward went under the task tracker, which stands at head height.
+Bubbles.Placement, Bubbles.SpeechPlacement = 2, 1
+function Bubbles.Say(npc, text, placement)
+  placement = placement or Bubbles.Placement
   local node = Bubbles.Node(npc)
   if node < 0 or not ZGUI or not text or text == '' then return end
   local live = Bubbles.Tree(node)
@@ -59,12 +64,15 @@ function Bubbles.Say(npc, text)
     '><E t=text cn=202020>' .. UiKit.Plain(table.concat(lines, '\n')) .. '</E></Seg></Layout>')
   local board = ZGUI.SBillBoard:Instance()
   local made = board:GetCreatedCount()
-  board:UpdateBubble(node, live.root, Bubbles.Placement)
+  -- A node's bubble keeps the side it was made with: a new side needs a new bubble.
+  if live.placement and live.placement ~= placement then board:DestoryBubble(node) end
+  live.placement = placement
+  board:UpdateBubble(node, live.root, placement)
   live.ticks, live.shown = 0, true
   Bubbles.Made = Bubbles.Made + 1
   -- Whether the engine took the bubble (a new one counts as made).
   Bubbles.Shown[npc:GetName()] = { Text = text, Node = node, Lines = #lines, Width = width,
-    Engine = board:GetCreatedCount() - made }
+    Engine = board:GetCreatedCount() - made, Placement = placement }
   Bubbles.Clock(true)
 end
 function Bubbles.Hide(npc)
@@ -110,7 +118,7 @@ function Bubbles.Tick()
   if not any then Bubbles.Clock(false) end
 end
 UiKit.On('OnChatEvent', 'ShowLocalMsg', function(npc, text) Bubbles.Say(npc, text) end)
-UiKit.On('OnChatEvent', 'ShowNpcMsg', function(npc, text) Bubbles.Say(npc, text) end)
+UiKit.On('OnChatEvent', 'ShowNpcMsg', function(npc, text) Bubbles.Say(npc, text, Bubbles.SpeechPlacement) end)
 UiKit.On('OnChatEvent', 'HideNpcMsg', function(npc) Bubbles.Hide(npc) end)
 -- A character that leaves takes its bubble along.
 local dropped = OnRepresentEvent and OnRepresentEvent.RmvHeadInfo
