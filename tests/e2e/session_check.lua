@@ -870,6 +870,8 @@ check_eq("the bubbles taken by the engine (billboard textures made)", said.Hero 
 check("the bubbles gone after their time", (Bubbles and Bubbles.Gone or 0) >= 2, Bubbles and Bubbles.Gone)
 check_eq("the bubbles' sides: the role's right of its head, the Guide's left of his, clear of the task tracker",
   said.Hero and said.Guide and (tostring(said.Hero.Placement) .. " " .. tostring(said.Guide.Placement)), "2 1")
+check("the plates over the speakers' heads made anew once their bubbles went (the engine drops a plate made before a bubble with it)",
+  (Bubbles and Bubbles.PlatesMade or 0) >= 1, Bubbles and Bubbles.PlatesMade)
 
 -- The bag's Sort near the end: asked of the server (its output shows the call) and done by the
 -- item list at once: the herbs of the third cell merged onto the first, the goods of the fourth

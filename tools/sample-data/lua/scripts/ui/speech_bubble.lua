@@ -65,7 +65,7 @@ function Bubbles.Say(npc, text, placement)
   local board = ZGUI.SBillBoard:Instance()
   local made = board:GetCreatedCount()
   -- A node's bubble keeps the side it was made with: a new side needs a new bubble.
-  if live.placement and live.placement ~= placement then board:DestoryBubble(node) end
+  if live.placement and live.placement ~= placement then Bubbles.Drop(node) end
   live.placement = placement
   board:UpdateBubble(node, live.root, placement)
   live.ticks, live.shown = 0, true
@@ -75,13 +75,25 @@ function Bubbles.Say(npc, text, placement)
     Engine = board:GetCreatedCount() - made, Placement = placement }
   Bubbles.Clock(true)
 end
+-- The engine drops a node's bubble by walking the node's billboards in the order they were made,
+-- and a plate it meets before the bubble goes with it: the speaker's plate is made anew.
+function Bubbles.Drop(node)
+  local board = ZGUI.SBillBoard:Instance()
+  board:DestoryBubble(node)
+  local plate = HeadInfo and HeadInfo.Plates[node]
+  if not plate or not plate.drawn then return end
+  board:DestorySceneNode(node)
+  plate.drawn = false
+  HeadInfo.Render(plate)
+  Bubbles.PlatesMade = (Bubbles.PlatesMade or 0) + (plate.drawn and 1 or 0)
+end
 function Bubbles.Hide(npc)
   local node = Bubbles.Node(npc)
   local live = Bubbles.Live[node]
   if not live or not live.shown then return end
   live.shown = false
   Bubbles.Gone = (Bubbles.Gone or 0) + 1
-  if ZGUI then ZGUI.SBillBoard:Instance():DestoryBubble(node) end
+  if ZGUI then Bubbles.Drop(node) end
 end
 -- One clock for all bubbles: a tick a second on the interface's root while any shows.
 function Bubbles.Clock(on)
@@ -109,7 +121,7 @@ function Bubbles.Tick()
       if live.ticks >= Bubbles.Seconds then
         live.shown = false
         Bubbles.Gone = (Bubbles.Gone or 0) + 1
-        ZGUI.SBillBoard:Instance():DestoryBubble(node)
+        Bubbles.Drop(node)
       else
         any = true
       end
