@@ -1176,3 +1176,22 @@ TEST_F(SessionInterfaceGlTest, TheLevelStarSpinsSwellsAndLeapsAndComesBackToRest
     }
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
+
+// A character's dialogue opens over the game menu's button at the screen's left edge: the button
+// stood over the dialogue's text, drawn above the panel opened after it.
+TEST_F(SessionInterfaceGlTest, ACharactersDialogueCoversTheMenuButton)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "STransToolTxt = STransToolTxt or function() return 'Well met' end\n"
+                                "MainUI.ShowDialog(1, 'Bandits roam the meadow')\n");
+    ZGUI::Window* menu = Win("mu_menu_button");
+    ZGUI::Window* dialog = Win("mu_dialog");
+    ASSERT_TRUE(menu && dialog && dialog->isVisible()) << Logs();
+    const ZGUI::Rect over = menu->getUnclippedOuterRect().getIntersection(dialog->getUnclippedOuterRect());
+    ASSERT_GT(over.getWidth() * over.getHeight(), 1000.0f) << "the button's place lies under the dialogue";
+    const plat::Frame frame = DrawFrame("ui_dialog_over_menu.png");
+    const ZGUI::Rect inside(over.d_left + 2, over.d_top + 2, over.d_right - 2, over.d_bottom - 2);
+    EXPECT_EQ(Near(frame, inside, "Frame"), 0) << "the menu button drawn over the dialogue";
+    EXPECT_GT(Near(frame, inside, "Panel"), int(inside.getWidth() * inside.getHeight() / 2)) << "the dialogue's panel";
+}

@@ -694,6 +694,12 @@ function MainUI.Help(line, column)
 end
 -- Dialogues: a character's text with the two answers; accepting a task asks the server for it.
 -- The character greets first, with the dialogue texts' line (file 1, line 0).
+-- The dialogue opens over what stands at its place (the game menu's button, the help page's).
+function MainUI.OpenDialogPanel()
+  UiKit.Show('mu_dialog', true)
+  local panel = UiKit.Win('mu_dialog')
+  if panel then panel:moveToFront() end
+end
 function MainUI.ShowDialog(id, text)
   local greeting = STransToolTxt(1, 1, 0) or ''
   -- A numbered dialogue's script may head it.
@@ -706,7 +712,7 @@ function MainUI.ShowDialog(id, text)
   end
   local shown = greeting ~= '' and (greeting .. '\n' .. MainUI.Dialog.Text) or MainUI.Dialog.Text
   UiKit.SetText('mu_dialog_text', shown, 12)
-  UiKit.Show('mu_dialog', true)
+  MainUI.OpenDialogPanel()
   MainUI.RollDialog()
   MainUI.DialogFigure(nil)
 end
@@ -755,7 +761,7 @@ UiKit.On('OnInstanceEvent', 'InstanceChoiceOpen', function(group)
   MainUI.Instance.Choosing = group
   UiKit.SetText('mu_dialog_text', maps:GetInstanceGroupName(group) .. ': ' ..
     maps:GetInstanceGroupMapSubDesc(group, 0, 0), 12)
-  UiKit.Show('mu_dialog', true)
+  MainUI.OpenDialogPanel()
 end)
 -- An offer put aside comes again once the role arrives on a map anew.
 UiKit.On('OnMapEvent', 'SwitchMap', function()
