@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/logic_math.h"
+#include "client/core/client_communication.h"
 #include "client/core/client_core.h"
 #include "client/core/client_interface.h"
 #include "client/core/client_log.h"
@@ -50,6 +51,7 @@
 #include "client/logic/player/skill_list.h"
 #include "system/time.h"
 #include "tests/client/core/recording_graphic.h"
+#include "tests/support/byte_mutations.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/recording_ui_renderer.h"
@@ -2046,4 +2048,289 @@ TEST_F(ScenarioClient, TheSampleAssistantAndRankTablesReadThroughTheirModules)
         {"the reward and the score kinds", "return SGetCfgAsTab('Rankwrd'):GetStr(0, 1), SGetCfgAsTab('pointrank'):GetRowNum()",
          "A title for the best three,1", nullptr},
     });
+}
+
+namespace {
+
+// The records the fake server sends in the game, each with its name: the role's, the Guide's, the
+// bag's, a fight's, a missile's, the social modules'.
+std::vector<std::pair<const char*, SFakeBytes>> InGameRecords()
+{
+    SFakeItem herb;
+    herb.m_Id = 5001;
+    herb.m_Genre = 1;
+    herb.m_Detail = 1;
+    herb.m_Level = 1;
+    herb.m_Count = 3;
+    SFakeFighter role;
+    role.m_Name = "Hero";
+    role.m_Skill = kFakeSkillId;
+    SFakeFighter bandit;
+    bandit.m_Profession = 1;
+    bandit.m_Name = "Bandit";
+    bandit.m_Skill = kFakeSkillId;
+    SFakeMail mail;
+    mail.m_Id = 9;
+    mail.m_Sender = "Guide";
+    mail.m_Title = "Herbs";
+    mail.m_Text = "For you";
+    mail.m_Money = 5;
+    mail.m_Items = {herb};
+    const int32_t seeds[4] = {1, 2, 3, 4};
+    const int32_t pos[3] = {3200, 3300, 0};
+    const int32_t dir[3] = {65536, 0, 0};
+    return {
+        {"own character", SFakeOwnCharacter("Hero", 10)},
+        {"enter map", SFakeEnterMap(kFakeMapTemplate, kFakeStartX, kFakeStartY, kFakeStartHeight)},
+        {"experience", SFakeExperience(12000)},
+        {"level", SFakeCharacterLevel(kFakeRoleId, 11)},
+        {"info sync", SFakeInfoSync(100, 5, 1000, 1)},
+        {"fatigue", SFakeFatigue(5, 1, 60)},
+        {"shortcuts", SFakeShortcuts({{1, {kFakeSkillId, 0, 0, 0}}})},
+        {"score rank", SFakeScoreRank(3, 40)},
+        {"skill list", SFakeSkillList(kFakeSkillId, 1, 2)},
+        {"skill values", SFakeSkillValues(kFakeSkillId, {{13, 50}, {2, 7}})},
+        {"skill points", SFakeSkillPoints(1)},
+        {"bag item", SFakeBagItem(herb, 5)},
+        {"money", SFakeMoney(700, 0, 0)},
+        {"item moved", SFakeItemMoved(1, 0, 0, 1, 2, 0)},
+        {"shop", SFakeShopOpen(kFakeShopId)},
+        {"NPC appears", SFakeNpcAppear(1010, kFakeGuideTemplate, 3, 3300, 3300, 0, "Helper")},
+        {"NPC runs", SFakeNpcRun(kFakeNpcId, 16384, 3400, 3300)},
+        {"player attribute", SFakePlayerAttr(1, 0)},
+        {"dialogue target", SFakeDialogTarget(kFakeNpcId)},
+        {"chat line", SFakeChatLine("Guide", 0, "a <CT=x|FF0000|0> line")},
+        {"speech", SFakeNpcSpeech(kFakeNpcId, "hello")},
+        {"private line", SFakePrivateLine("Guide", true, "psst")},
+        {"task mark", SFakeTaskMark(kFakeNpcId, 1)},
+        {"task dialogue", SFakeTaskDialog(1, kFakeNpcId, "Help me", {"Yes", "No"})},
+        {"task added", SFakeTaskAdded(kFakeTaskId)},
+        {"task sync", SFakeTaskSync({kFakeTaskId, 2})},
+        {"task value", SFakeTaskValue(3, 9)},
+        {"task done count", SFakeTaskDoneCount(kFakeTaskId, 1)},
+        {"fight begins", SFakeFightBegin(77, 5, 1, {role}, {bandit})},
+        {"fighter", SFakeFighterRecord(bandit)},
+        {"fight act", SFakeFightAct(1, kFakeSkillId, seeds)},
+        {"fight strategy", SFakeFightStrategy(2, kFakeSkillId)},
+        {"fight sync", SFakeFightSync(1, 5, 0, {{1, false, 60, 0}, {2, false, 30, 0}})},
+        {"fight result", SFakeFightResult(1)},
+        {"partner", SFakePartner(0, bandit)},
+        {"cast result", SFakeCastResult(kFakeRoleId, 1, 9)},
+        {"NPC casts", SFakeNpcCastAt(kFakeNpcId, kFakeSkillId, kFakeRoleId, 3300, 3300, 0)},
+        {"status on self", SFakeStatusOnSelf(kFakeRoleId, kFakeStatusId)},
+        {"status change", SFakeStatusChange(kFakeStatusSerial, 1, 2)},
+        {"knock-back", SFakeNpcKnockBack(kFakeNpcId, 3300, 3300, 0, 10, 0, 5, 1)},
+        {"dodge", SFakeNpcDodge(kFakeNpcId, 0, 1, 0, 3300, 3300, 0, 0)},
+        {"jump", SFakeNpcJump(kFakeNpcId, 0, 3300, 3300, 0, 5, 5, 20, 0x10)},
+        {"missile", SFakeMissile(kFakeMissileId, kFakeMissileTemplate, kFakeSkillId, pos, dir, 20, 0, kFakeNpcId,
+                                 kFakeRoleId)},
+        {"missile end", SFakeMissileEnd(kFakeMissileId, 2, kFakeRoleId)},
+        {"instance level", SFakeInstanceLevel(kFakeGladeTemplate, 1, 2, 1, 3)},
+        {"instance group", SFakeInstanceGroup(kFakeInstanceGroup, true)},
+        {"script call", SFakeScriptCall(9, {1, -2, 3})},
+        {"team", SFakeTeamJoined(kFakeTeamId, 2, 1, {{kFakeFirstMemberId, 1, 0, 0, 1, "Mate"}})},
+        {"new mail count", SFakeNewMailCount(2)},
+        {"new mail", SFakeNewMail("Guide", "Herbs")},
+        {"mail list", SFakeMailList(0, 1, {mail})},
+        {"mail opened", SFakeMailOpened(mail)},
+        {"mail money taken", SFakeMailMoneyTaken(9)},
+        {"rank page", SFakeRankPage(1, 0, 0, {{1, "Hero", 11}, {2, "Mate", 9}})},
+        {"sign-ins", SFakeSignupMonth(202612, true, false, {1765000000u})},
+        {"NPC death", SFakeNpcDeath(1010, kFakeRoleId, 3300, 3300, 0, 0)},
+        {"status removed", SFakeStatusRemove(kFakeRoleId, kFakeStatusSerial)},
+        {"partner gone", SFakePartnerGone(0)},
+    };
+}
+
+// Damaged copies of every in-game record (cut, forged counts and lengths, flipped bytes), each
+// routed by the game connection's own dispatch, a frame after every few.
+size_t DispatchDamagedRecords(const std::function<void()>& frame)
+{
+    SClientCommunication* comm = SGetClientCommunication();
+    if (comm == nullptr)
+        return 0;
+    const std::vector<std::pair<const char*, SFakeBytes>> records = InGameRecords();
+    size_t sent = 0;
+    for (size_t r = 0; r < records.size(); ++r) {
+        const std::string sound(records[r].second.begin(), records[r].second.end());
+        // The category (and the sub-id where it has one) stays, so each copy reaches its handler.
+        for (const znvtest::SMutation& m : znvtest::ByteMutations(sound, 7000 + static_cast<uint32_t>(r), 12, 2)) {
+            SCOPED_TRACE(std::string(records[r].first) + ": " + m.name);
+            // A copy of exactly the record's bytes, so a read past its end shows.
+            const std::vector<uint8_t> bytes(m.bytes.begin(), m.bytes.end());
+            if (!bytes.empty())
+                comm->Dispatch(bytes.data(), static_cast<uint32_t>(bytes.size()));
+            if (++sent % 8 == 0)
+                frame();
+        }
+    }
+    return sent;
+}
+
+// Every native function the client's script packages bind (and the interface's, when it is up),
+// called by a script in the world with wrong and missing arguments: nil, negative, huge and
+// not-a-number values, texts and tables where numbers go, its own class's object with
+// out-of-range indexes and another class's object as `self`. Any Lua error is a good answer; a
+// crash, a sanitizer report or a hang is not. What ends the session or hands out objects nobody
+// owns is left out.
+const char* const kBindingCalls = R"lua(
+local base = {}
+for name in ('assert collectgarbage dofile error getfenv getmetatable ipairs load loadfile loadstring module next '
+    .. 'pairs pcall print rawequal rawget rawset require select setfenv setmetatable tonumber tostring type unpack '
+    .. 'xpcall gcinfo newproxy'):gmatch('%S+') do base[name] = true end
+local libs = {string = 1, table = 1, math = 1, io = 1, os = 1, debug = 1, coroutine = 1, package = 1, _G = 1,
+  tolua = 1}
+base.IsNativeFunction = true
+local function left(name)
+  return name == 'new' or name == 'new_local' or name == 'delete' or name:match('^to%u') ~= nil
+    or name:match('Exit') ~= nil or name:match('Logout') ~= nil or name:match('Login') ~= nil
+    or name:match('Connect') ~= nil or name:match('Rolelist') ~= nil or name:match('Quit') ~= nil
+    or name:match('^S?Create.*Item$') ~= nil
+end
+local native = IsNativeFunction
+local entries, seen = {}, {}
+-- A class's methods live in its table, which is also its objects' metatable; its member accessors
+-- in the table's ".get" and ".set". Modules (ZGUI, GameUI) hold class tables.
+local function walk(prefix, t, class, depth)
+  if seen[t] or depth > 3 then return end
+  seen[t] = true
+  for k, v in pairs(t) do
+    if type(k) == 'string' and k:sub(1, 2) ~= '__' then
+      -- A manager's destroy leaves the toolkit's own pointers to what it destroyed stale.
+      if native(v) and not left(k) and not (prefix .. k):match('Manager%.destroy') then
+        entries[#entries + 1] = {prefix .. k, v, class}
+      elseif type(v) == 'table' and (k == '.get' or k == '.set') then walk(prefix .. k .. '.', v, class, depth + 1)
+      elseif type(v) == 'table' and k:sub(1, 1) ~= '.' then walk(prefix .. k .. '.', v, v, depth + 1) end
+    end
+  end
+end
+for k, v in pairs(_G) do
+  if type(k) == 'string' then
+    if native(v) and not base[k] and not left(k) then entries[#entries + 1] = {k, v, nil}
+    elseif type(v) == 'table' and not libs[k] then walk(k .. '.', v, v, 0) end
+  end
+end
+table.sort(entries, function(a, b) return a[1] < b[1] end)
+-- Objects of each class: the scripts' own (LoginMgr...) and those of the getters that take nothing.
+local objects, anyObject = {}, {}
+local function keep(v)
+  local class = type(v) == 'userdata' and getmetatable(v)
+  if class and objects[class] == nil then objects[class] = v; anyObject[#anyObject + 1] = v end
+end
+for _, v in pairs(_G) do keep(v) end
+-- Static getters take their class table; getters of an object found in the first round give more.
+for round = 1, 2 do
+  for _, e in ipairs(entries) do
+    local ok, v = pcall(e[2])
+    if ok then keep(v) end
+    if e[3] then
+      ok, v = pcall(e[2], objects[e[3]] or e[3])
+      if ok then keep(v) end
+    end
+  end
+end
+local huge, nan = 2^31, 0/0
+local plain = {{}, {nil}, {-1}, {huge}, {-huge - 1}, {1e300}, {nan}, {'x'}, {{}}, {-1, -1, -1, -1},
+  {huge, 'x', {}, -1}, {string.rep('x', 5000)}}
+for _, e in ipairs(entries) do
+  local f, self = e[2], e[3] and objects[e[3]]
+  for _, args in ipairs(plain) do
+    pcall(f, unpack(args, 1, 4))
+  end
+  if self then
+    for _, args in ipairs({{-1}, {huge}, {-huge - 1}, {1e300}, {nan}, {'x'}, {nil, nil}, {{}}, {-1, -1, -1},
+        {1e9, 1e9, 1e9, 1e9}, {0, -1, huge}}) do
+        pcall(f, self, unpack(args, 1, 4))
+    end
+  end
+  -- Another class's object as self.
+  for i = 1, math.min(#anyObject, 3) do
+    pcall(f, anyObject[i], 1, 1)
+  end
+end
+return #entries, #anyObject
+)lua";
+
+// Runs the calls; the number of functions called and of classes with an object.
+std::pair<long, long> CallEveryBindingWrongly()
+{
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    // The client's scripts have no debug library to tell a native function.
+    lua_register(L, "IsNativeFunction", [](lua_State* s) {
+        lua_pushboolean(s, lua_iscfunction(s, 1));
+        return 1;
+    });
+    // The counts come back as results: a bound function may have made new globals an error.
+    if (luaL_loadstring(L, kBindingCalls) != 0 || lua_pcall(L, 0, 2, 0) != 0) {
+        ADD_FAILURE() << lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return {0, 0};
+    }
+    const std::pair<long, long> counts(static_cast<long>(lua_tointeger(L, -2)), static_cast<long>(lua_tointeger(L, -1)));
+    lua_pop(L, 2);
+    return counts;
+}
+
+}  // namespace
+
+// The client in the world takes or refuses each damaged record, never a crash, and the game goes
+// on with the next sound record.
+TEST_F(ScenarioClient, DamagedRecordsInTheWorldAreTakenOrRefusedAndTheGameGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
+    const size_t sent = DispatchDamagedRecords([&] {
+        SAdvanceTestMilliSecondes(10);
+        m_Client->Update();
+    });
+    EXPECT_GT(sent, 400u);
+    const SFakeBytes line = SFakeChatLine("Guide", 0, "still here");
+    ASSERT_TRUE(SGetClientCommunication()->Dispatch(line.data(), static_cast<uint32_t>(line.size())));
+    EXPECT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:still here"); }))
+        << m_Log.GetString();
+}
+
+TEST_F(ScenarioClient, ScriptCallsWithWrongArgumentsNeverCrashTheClient)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
+    const std::pair<long, long> counts = CallEveryBindingWrongly();
+    EXPECT_GT(counts.first, 2000);
+    // Objects of many classes came from the getters, so methods ran on their own class's objects.
+    EXPECT_GT(counts.second, 50);
+    for (int i = 0; i < 20; ++i) {
+        SAdvanceTestMilliSecondes(10);
+        m_Client->Update();
+    }
+    const SFakeBytes line = SFakeChatLine("Guide", 0, "still here");
+    ASSERT_TRUE(SGetClientCommunication()->Dispatch(line.data(), static_cast<uint32_t>(line.size())));
+    EXPECT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:still here"); }))
+        << m_Log.GetString();
+}
+
+// The same with the sample interface up: its scripts take what the handlers tell them of damaged
+// records, and the interface's own bound functions are called wrongly too; the interface still
+// shows the next chat line.
+TEST_F(ScenarioClientWithInterface, DamagedRecordsAndWrongScriptCallsLeaveTheInterfaceWorking)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    const auto frame = [&] {
+        SAdvanceTestMilliSecondes(10);
+        m_Client->Update();
+        m_Ui->Update(0.01f);
+    };
+    EXPECT_GT(DispatchDamagedRecords(frame), 400u);
+    const std::pair<long, long> counts = CallEveryBindingWrongly();
+    EXPECT_GT(counts.first, 3000);
+    EXPECT_GT(counts.second, 80);
+    for (int i = 0; i < 10; ++i)
+        frame();
+    ASSERT_TRUE(SSDo("MainUI.ChatLines = {}")) << m_Log.GetString();
+    const SFakeBytes line = SFakeChatLine("Guide", 0, "still here");
+    ASSERT_TRUE(SGetClientCommunication()->Dispatch(line.data(), static_cast<uint32_t>(line.size())));
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_TRUE(SSDo("for _, l in ipairs(MainUI.ChatLines) do if l:find('still here', 1, true) then return end end "
+                     "error('no line')"))
+        << m_Log.GetString();
 }
