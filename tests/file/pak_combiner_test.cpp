@@ -7,6 +7,7 @@
 #include "file/zip_pak.h"
 #include "tests/file/pak_fixture.h"
 #include "tests/file/zip_writer.h"
+#include "tests/support/byte_mutations.h"
 #include "tests/support/temp_dir.h"
 
 using znvtest::BuildZip;
@@ -91,6 +92,25 @@ TEST_F(Combiner, ExplicitTargetAndFailures)
     outside.m_UpdatePrefix = "../escape";
     EXPECT_FALSE(outside.CombineIntoPaks({good}));
     EXPECT_FALSE(znvtest::FileExists(dir / "escape0.spk"));
+}
+
+// A damaged patch (cut, forged sizes and offsets, flipped bytes) never costs the pack what it
+// held: a refused patch leaves every entry as it was, a taken one leaves the others readable.
+TEST_F(Combiner, ADamagedPatchLeavesThePacksOwnEntries)
+{
+    const std::string base = BuildZip({{"keep.txt", "kept", 0}, {"same.txt", "old", 8}});
+    const std::string patch = BuildZip({{"same.txt", std::string(3000, 'n'), 8}, {"new.txt", "added", 0}}, "note");
+    const std::string pak = info.UpdatePakName(0), src = dir / "patch.zip";
+    for (const znvtest::SMutation& m : znvtest::ByteMutations(patch, 5150, 200)) {
+        SCOPED_TRACE(m.name);
+        WriteFile(pak, base);
+        WriteFile(src, m.bytes);
+        const bool taken = info.CombineIntoPaks({src});
+        EXPECT_EQ(PakEntryText(pak, "keep.txt"), "kept");
+        if (!taken) {
+            EXPECT_EQ(PakEntryText(pak, "same.txt"), "old");
+        }
+    }
 }
 
 }  // namespace
