@@ -533,12 +533,14 @@ bool SFakeScenario::StepLevel(int n)
                 "score rank " + std::to_string(kFakeScoreRank) + " (" + std::to_string(kFakeScorePercent) + "%)");
 }
 
-// Two broken records, each on a link of its own: the client drops the link, logs in again and
-// selects the role, and the entry brings the held state back.
+// A chat line cut short, which the client refuses and goes on from; then two broken records, each
+// on a link of its own: the client drops the link, logs in again and selects the role, and the
+// entry brings the held state back.
 bool SFakeScenario::StepFault(int n)
 {
     const int entries = m_World.GetEntryCount();
-    return Send(n, SFakeBadLengthRecord(), "record breaking the length table (category 4, 59 bytes)") &&
+    return Send(n, SFakeCutChatLine(), "chat line cut inside its text (category 114, sub-id 5)") &&
+           Send(n, SFakeBadLengthRecord(), "record breaking the length table (category 4, 59 bytes)") &&
            AwaitEntry(n, entries + 1) && Pause(m_PaceMs) &&
            Send(n, SFakeBadBundle(), "bad compressed bundle") && AwaitEntry(n, entries + 2);
 }

@@ -700,6 +700,13 @@ SFakeBytes SFakeBadLengthRecord()
     return r;
 }
 
+SFakeBytes SFakeCutChatLine()
+{
+    SFakeBytes r = SFakeChatLine("Guide", 0, "a line cut short");
+    r.pop_back();
+    return r;
+}
+
 // A first byte of 0xFF asks for 238 literal bytes that the body does not hold.
 SFakeBytes SFakeBadBundle() { return {0, 1, 0xFF, 0x10, 0x20, 0x30}; }
 

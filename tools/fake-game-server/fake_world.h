@@ -239,6 +239,9 @@ SFakeBytes SFakeRankPage(uint16_t list, int32_t label, uint32_t key, const std::
 SFakeBytes SFakeSignupMonth(uint32_t month, bool list, bool success, const std::vector<uint32_t>& times);
 // A role-enter record one byte short of the length the table fixes.
 SFakeBytes SFakeBadLengthRecord();
+// A chat line (category 114, sub-id 5) whose text runs to the record's end without its NUL: within
+// the length table, refused by the chat module, the link kept.
+SFakeBytes SFakeCutChatLine();
 // A compressed bundle whose body is no LZO stream.
 SFakeBytes SFakeBadBundle();
 

@@ -464,12 +464,16 @@ TEST_F(ScenarioClient, TheClientPlaysTheSessionAndComesBackFromTheFaults)
     ASSERT_NE(skill, nullptr);
     EXPECT_EQ(skill->GetSvrValue(kFakeSkillRadiusValue), kFakeSkillRadiusGained);
 
-    // The fault step: both broken records drop the link, the client logs in again on its own and
-    // returns to the game, and the held state comes back with each entry.
+    // The fault step: the cut chat line is refused and the game goes on; both broken records drop
+    // the link, the client logs in again on its own and returns to the game, and the held state
+    // comes back with each entry.
     ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); })) << m_Log.GetString();
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_EQ(m_Server.GetAcceptCount(), 3);
     EXPECT_EQ(LogCount("Invalid protocol s2c"), 2u) << m_Log.GetString();
+    // The chat line cut short before them was refused with its one line, on the same link.
+    EXPECT_EQ(LogCount(" refused at "), 1u) << m_Log.GetString();
+    EXPECT_EQ(LogCount("Chat: category 114 sub-id 5 record of "), 1u) << m_Log.GetString();
     ASSERT_TRUE(FrameUntil([&] { return Count("OnCoreEvent.StartGame") == 3; })) << m_Log.GetString();
     EXPECT_EQ(kLoginStateInGame, login->GetLoginState());
     EXPECT_EQ(login->IsGameReconnecting(), 0);

@@ -464,8 +464,8 @@ TEST_F(ScenarioSteps, AnUnansweredWaitEndsTheScenarioAsFailed)
     EXPECT_EQ(LineOf("scenario: done"), -1);
 }
 
-// The fault step: a record that breaks the length table and then a bad compressed bundle, each
-// on its own link; the client drops each link, logs in again on a new one, and every entry brings
+// The fault step: a chat line cut short, then a record that breaks the length table and a bad
+// compressed bundle, each on its own link; the client drops each link, logs in again on a new one, and every entry brings
 // back the bag, the money and the task accepted before.
 TEST_F(ScenarioSteps, FaultStepBringsTheHeldStateBackOnEachNewLink)
 {
@@ -478,10 +478,15 @@ TEST_F(ScenarioSteps, FaultStepBringsTheHeldStateBackOnEachNewLink)
     ASSERT_TRUE(m_Client.Send(NamedCall("ReqRcvT", Concat({Value('u', 1), Value('u', 0), Value('u', 0)}))));
     ASSERT_TRUE(m_Client.Until(Category(115, 7)));
 
-    // The first broken record: category 4 one byte short.
+    // The first broken record: category 4 one byte short, behind a chat line cut inside its text,
+    // which the length table lets through.
     ASSERT_TRUE(m_Client.Until(Category(4), &rec));
     EXPECT_EQ(rec.size(), 59u);
     EXPECT_FALSE(LengthTableFault(rec).empty());
+    const auto cut = std::find(m_Client.m_Seen.begin(), m_Client.m_Seen.end(), SFakeCutChatLine());
+    ASSERT_NE(cut, m_Client.m_Seen.end());
+    EXPECT_TRUE(LengthTableFault(*cut).empty());
+    EXPECT_NE(cut->back(), 0);
     m_Client.m_Faults.clear();
     for (int link = 1; link <= 2; ++link) {
         // As the client does: drop the link, connect again, log in and select the role.
@@ -516,6 +521,7 @@ TEST_F(ScenarioSteps, FaultStepBringsTheHeldStateBackOnEachNewLink)
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
     EXPECT_EQ(m_World.GetEntryCount(), 3);
+    EXPECT_GE(LineOf("scenario: step 3 chat line cut inside its text (category 114, sub-id 5) sent"), 0);
     EXPECT_GE(LineOf("scenario: step 3 record breaking the length table (category 4, 59 bytes) sent"), 0);
     EXPECT_GE(LineOf("scenario: step 3 bad compressed bundle sent"), 0);
     EXPECT_GE(LineOf("scenario: step 3 entry into the game with the bag and task state sent again"), 0);
