@@ -140,6 +140,13 @@ void GlyphPageCache::sweep(Group& g) {
     }
 }
 
+bool GlyphPageCache::ownsImageset(const String& name) const {
+    for (const Group* g : {&d_small, &d_large})
+        for (uint i = 0; i < g->pageCount; ++i)
+            if (!g->pages[i].name.empty() && g->pages[i].name == name) return true;
+    return false;
+}
+
 Image* GlyphPageCache::reclaim(const Image* image, uint slotSize) {
     Group& g = group(slotSize);
     auto it = g.index.find(image);

@@ -1,5 +1,6 @@
 // Imagesets, their file handler and their manager.
 #include "zgui/imageset.h"
+#include "zgui/glyph_page_cache.h"
 
 #include "zgui/imageset_manager.h"
 #include "zgui/renderer.h"
@@ -371,7 +372,37 @@ void Imageset_xmlHandler::elementImageStart(const XMLAttributes& attributes) {
 
 ImagesetManager::ImagesetManager() : NamedXMLResourceManager<Imageset, Imageset_xmlHandler>("Imageset") {}
 
-ImagesetManager::~ImagesetManager() { destroyAll(); }
+ImagesetManager::~ImagesetManager() { NamedXMLResourceManager<Imageset, Imageset_xmlHandler>::destroyAll(); }
+
+namespace {
+bool heldByGlyphPages(const Imageset& set) {
+    const GlyphPageCache* pages = GlyphPageCache::getSingletonPtr();
+    if (!pages || !pages->ownsImageset(set.getName())) return false;
+    ToolkitShared::logMessage("Imageset '" + set.getName() + "' holds glyph pages: kept.");
+    return true;
+}
+}  // namespace
+
+void ImagesetManager::destroy(const String& object_name) {
+    if (const Imageset* set = get(object_name.get_hash_val())) destroy(*set);
+}
+
+void ImagesetManager::destroy(const Imageset& object) {
+    if (!heldByGlyphPages(object)) NamedXMLResourceManager<Imageset, Imageset_xmlHandler>::destroy(object);
+}
+
+// Smallest hash first, as the base's; the glyph pages' imagesets are passed over.
+void ImagesetManager::destroyAll() {
+    for (ObjectRegistry::iterator it = d_objects.begin(); it != d_objects.end();) {
+        if (heldByGlyphPages(*it->second)) {
+            ++it;
+            continue;
+        }
+        destroyObject(it);
+        // Destroying one may have destroyed others: start again from the smallest hash.
+        it = d_objects.begin();
+    }
+}
 
 Imageset& ImagesetManager::create(const String& name, Texture& texture, XMLResourceExistsAction action) {
     return doExistingObjectAction(name, new Imageset(name, texture), action);

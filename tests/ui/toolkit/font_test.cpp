@@ -203,6 +203,29 @@ TEST_F(FontTest, GlyphsInUseAreNeverIdle) {
     EXPECT_EQ(GlyphPageCache::getSingleton().getIdleCount(32), 1u);
 }
 
+// A script may destroy imagesets through the manager, one by one or all at once; the glyph pages'
+// own stay while the cache lives (its glyphs, the fonts and the buffers that drew text point into
+// them), and the sweep and the next text find them whole.
+TEST_F(FontTest, DestroyingImagesetsLeavesTheGlyphPages) {
+    makeGlyphPages();
+    FreeTypeFont& font = dejaVu();
+    ASSERT_NE(font.getGlyphData('A', 14, GT_Normal), nullptr);
+    ASSERT_NE(page("FontTexture_32_0"), nullptr);
+    ImagesetManager& sets = ImagesetManager::getSingleton();
+    sets.createFromMemory("Other", nullptr, 4, 4, 0);
+    sets.destroy("FontTexture_32_0");
+    sets.destroy(*page("FontTexture_32_0"));
+    EXPECT_TRUE(d_log->contains("Imageset 'FontTexture_32_0' holds glyph pages: kept."));
+    sets.destroyAll();
+    EXPECT_NE(page("FontTexture_32_0"), nullptr);
+    EXPECT_FALSE(sets.isDefined("Other"));
+    for (int i = 0; i < 3; ++i) GlyphPageCache::getSingleton().sweep();
+    const GlyphEntry* a = font.getGlyphData('A', 14, GT_Normal);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->image->getImageset(), page("FontTexture_32_0"));
+    ASSERT_NE(font.getGlyphData('B', 14, GT_Normal), nullptr);
+}
+
 TEST_F(FontTest, FailedUploadsGiveTheSlotBack) {
     makeGlyphPages();
     FreeTypeFont& font = dejaVu();

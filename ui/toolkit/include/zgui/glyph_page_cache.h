@@ -38,6 +38,8 @@ public:
     void sweep();
 
     const std::map<utf32, utf32>& getCommonCharacters() const { return d_commonCharacters; }
+    // Whether the imageset of that name is one of the pages.
+    bool ownsImageset(const String& name) const;
     size_t getActiveCount(uint slotSize) const { return group(slotSize).active.size(); }
     size_t getIdleCount(uint slotSize) const { return group(slotSize).idle.size(); }
 
