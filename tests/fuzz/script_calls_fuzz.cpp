@@ -32,7 +32,7 @@ local entries = {}
 -- and `delete` destroys whatever it is given: both are the script's to pair, so a forgotten or
 -- wrong pair is the script's fault, not a reader's.
 local function unowned(name)
-  return name == 'new' or name == 'delete' or name:match('^S?Create.*Item$') ~= nil
+  return name == 'new' or name == 'delete' or name:match('^S?[Cc]reate.*Item$') ~= nil
 end
 -- The casts of windows and event arguments (toSlider, toMouseEventArgs...) are tolua++'s cast:
 -- they hand out any object as the named class, and a method or member of that class then runs on

@@ -2189,7 +2189,7 @@ local function left(name)
   return name == 'new' or name == 'new_local' or name == 'delete' or name:match('^to%u') ~= nil
     or name:match('Exit') ~= nil or name:match('Logout') ~= nil or name:match('Login') ~= nil
     or name:match('Connect') ~= nil or name:match('Rolelist') ~= nil or name:match('Quit') ~= nil
-    or name:match('^S?Create.*Item$') ~= nil
+    or name:match('^S?[Cc]reate.*Item$') ~= nil
 end
 local native = IsNativeFunction
 local entries, seen = {}, {}
