@@ -2200,10 +2200,8 @@ local function walk(prefix, t, class, depth)
   seen[t] = true
   for k, v in pairs(t) do
     if type(k) == 'string' and k:sub(1, 2) ~= '__' then
-      -- A manager's destroy leaves the toolkit's own pointers to what it destroyed stale, but for
-      -- imagesets: windows look their images up again, and the glyph pages' own stay.
       local full = prefix .. k
-      if native(v) and not left(k) and not (full:match('Manager%.destroy') and not full:match('ImagesetManager%.')) then
+      if native(v) and not left(k) then
         entries[#entries + 1] = {full, v, class}
       elseif type(v) == 'table' and (k == '.get' or k == '.set') then walk(prefix .. k .. '.', v, class, depth + 1)
       elseif type(v) == 'table' and k:sub(1, 1) ~= '.' then walk(prefix .. k .. '.', v, v, depth + 1) end
