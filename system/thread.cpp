@@ -158,7 +158,8 @@ void SThread::RequestStop()
     m_WakeEvent.Signal();
 }
 
-void SThread::Wake() { m_WakeEvent.Signal(); }
+// Only the thread itself waits on its wake event, and it never destroys its own object.
+void SThread::Wake() { m_WakeEvent.SignalUnlocked(); }
 
 bool SThread::WaitForWork(uint32_t timeoutMs)
 {
@@ -252,6 +253,16 @@ bool SEvent::Signal()
     m_Signalled = true;
     pthread_cond_signal(&m_Cond);
     pthread_mutex_unlock(&m_Mutex.m_Mutex);
+    return true;
+}
+
+bool SEvent::SignalUnlocked()
+{
+    if (!m_Created) return false;
+    pthread_mutex_lock(&m_Mutex.m_Mutex);
+    m_Signalled = true;
+    pthread_mutex_unlock(&m_Mutex.m_Mutex);
+    pthread_cond_signal(&m_Cond);
     return true;
 }
 

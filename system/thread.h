@@ -51,6 +51,10 @@ public:
 
     // Sets the state and wakes one waiter. False before Init.
     bool Signal();
+    // The same, waking the waiter after the mutex is let go, so that it does not wake only to
+    // wait for the mutex. Only for an event no waiter destroys on waking: the wake comes after
+    // the waiter may have seen the state.
+    bool SignalUnlocked();
     // Waits until the state is set or timeoutMs passed, then clears the state. True when it was
     // set; false on time-out or before Init. A time-out of 0 only takes a state already set.
     bool Wait(uint32_t timeoutMs);
