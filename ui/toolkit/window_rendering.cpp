@@ -34,9 +34,9 @@ template <typename Visit>
 void Window::visitPrefetching(const std::vector<Window*>& windows, bool buffers, Visit&& visit) {
     Window* const* const list = windows.data();
     const size_t count = windows.size();
-    for (size_t i = 0; i < count && i < kWalkAhead; ++i) prefetchWalked(list[i]);
+    for (size_t i = 0; i < count && i < kWalkAhead; ++i) prefetchWalked(list[i], buffers);
     for (size_t i = 0; i < count; ++i) {
-        if (i + kWalkAhead < count) prefetchWalked(list[i + kWalkAhead]);
+        if (i + kWalkAhead < count) prefetchWalked(list[i + kWalkAhead], buffers);
         // The next window's lines were asked for a few visits ago; its buffer is the next wait.
         if (buffers && i + 1 < count && list[i + 1] && list[i + 1]->d_geometry)
             __builtin_prefetch(list[i + 1]->d_geometry);
@@ -64,7 +64,8 @@ void Window::markSubtreeForRedraw(bool recursive) {
         setFlag(WF_UIEffectsDirty, true);
     }
     markSubtreeDirty();
-    if (recursive) visitPrefetching(d_children, false, [](Window* child) { child->markDescendantForRedraw(); });
+    // The draw list holds the same windows as the children, on the line the marking reads.
+    if (recursive) visitPrefetching(d_drawList, false, [](Window* child) { child->markDescendantForRedraw(); });
 }
 
 // The ancestors are marked dirty already: the window needs only its own flags.
@@ -73,15 +74,17 @@ void Window::markDescendantForRedraw() {
     setFlag(WF_UIEffectsDirty, true);
     d_subtreeDirty = true;
     // Most windows are leaves: no walk to set up.
-    if (!d_children.empty())
-        visitPrefetching(d_children, false, [](Window* child) { child->markDescendantForRedraw(); });
+    if (!d_drawList.empty())
+        visitPrefetching(d_drawList, false, [](Window* child) { child->markDescendantForRedraw(); });
 }
 
-void Window::prefetchWalked(const Window* w) {
+void Window::prefetchWalked(const Window* w, bool drawn) {
     if (!w) return;
-    // The first line, for the virtual calls, and the two of the per-frame fields.
-    __builtin_prefetch(w);
+    // Marking reads only the line of the per-frame fields; drawing also the first line, for
+    // the virtual calls, and the one of the rects.
     __builtin_prefetch(&w->d_drawList);
+    if (!drawn) return;
+    __builtin_prefetch(w);
     __builtin_prefetch(&w->d_rects[0]);
 }
 

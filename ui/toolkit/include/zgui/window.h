@@ -714,7 +714,7 @@ protected:
     // Asks the memory for the lines of `w` that the frame's walks read, ahead of the visit: the
     // windows of a large tree lie scattered, and each waited for in turn costs a frame more than
     // its share.
-    static void prefetchWalked(const Window* w);
+    static void prefetchWalked(const Window* w, bool drawn);
     // Calls `visit` on each of `windows` in order, having asked for the lines of the windows a
     // few places ahead (and, with `buffers`, for the next one's buffer).
     template <typename Visit>
