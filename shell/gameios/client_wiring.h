@@ -1,6 +1,7 @@
 // The tables that wire the client together, one per boundary. The program fills them in one
-// function (shell/app/client_wiring.cpp), the tests in one helper (tests/support/client_wiring_kit.h);
-// the application delegate takes them at creation and hands each to the part it belongs to.
+// function (shell/app/client_wiring.cpp), whose fillers of the facade's table and the logic
+// world's links the tests' kit calls too (tests/support/client_wiring_kit.h); the application
+// delegate takes them at creation and hands each to the part it belongs to.
 #pragma once
 
 #include "client/core/logic_links.h"

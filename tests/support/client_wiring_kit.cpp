@@ -1,37 +1,17 @@
-// The tests' wiring tables, filled with the program's parts.
+// The tests' wiring tables, filled by the program's own fillers (shell/app).
 #include "tests/support/client_wiring_kit.h"
 
-#include "audio/audio_class_registry.h"
 #include "audio/audio_system.h"
-#include "engine/effect/effect_class_registry.h"
-#include "engine/effect/effect_parts.h"
-#include "engine/gles2/gles2_class_registry.h"
-#include "engine/gles2/ui_renderer.h"
-#include "engine/skeletal/skeletal_parts.h"
-#include "engine/world/world_parts.h"
+#include "shell/app/program_engine_parts.h"
+#include "shell/app/program_logic_links.h"
 
 namespace znvtest {
 
-void RegisterEngineClasses()
-{
-    SRegisterEffectClasses();
-    SRegisterAudioClasses();
-    SRegisterGles2Classes();
-}
+void RegisterEngineClasses() { SRegisterProgramClasses(); }
 
 SGraphicParts EngineGraphicParts(SAdapterCreator adapter, SAudioSystemCreator audio)
 {
-    RegisterEngineClasses();
-    SGraphicParts parts;
-    parts.pfnCreateAdapter = adapter;
-    parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
-    parts.pUiRendererHooks = SGetUiRendererEngineHooks();
-    parts.pfnCreateAudioSystem = audio;
-    parts.pAudioHooks = SGetAudioEngineHooks();
-    SFillEffectGraphicParts(parts);
-    SFillSkeletalGraphicParts(parts);
-    SFillWorldGraphicParts(parts);
-    return parts;
+    return SProgramGraphicParts(adapter, audio);
 }
 
 SGraphicParts EngineGraphicParts(SAdapterCreator adapter) { return EngineGraphicParts(adapter, &SCreateAudioSystem); }

@@ -1,5 +1,6 @@
-// The tests' one filling of the wiring tables: the program's own parts, with the test's device
-// (adapter) and audio system at the edges; the game connection is the test's own server.
+// The tests' one filling of the wiring tables, through the program's own fillers (shell/app), with
+// the test's device (adapter) and audio system at the edges; the game connection is the test's own
+// server.
 #pragma once
 
 #include "shell/gameios/client_wiring.h"

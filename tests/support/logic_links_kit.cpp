@@ -1,6 +1,5 @@
-// The tests' logic world links, filled with the program's modules, links and bindings.
-#include "bindings/client/upper_hooks.h"
-#include "client/logic/world/logic_modules.h"
+// The tests' logic world links, filled by the program's own filler (shell/app).
+#include "shell/app/program_logic_links.h"
 #include "tests/support/client_wiring_kit.h"
 
 namespace znvtest {
@@ -9,8 +8,7 @@ const SLogicWorldLinks& LogicWorldLinks()
 {
     static const SLogicWorldLinks s_Links = [] {
         SLogicWorldLinks links;
-        SFillLogicWorldLinks(links);
-        links.pUpper = SBindingUpperHooks();
+        SFillProgramLogicLinks(links);
         return links;
     }();
     return s_Links;

@@ -6,16 +6,15 @@
 
 #include <cstdlib>
 
-#include "shell/app/client_wiring.h"
 #include "audio/audio_system.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_scene.h"
 #include "engine/core/graphic_log.h"
 #include "engine/gles2/opengles2_adapter.h"
-#include "engine/gles2/ui_renderer.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_parts.h"
 #include "engine/world/map.h"
+#include "shell/app/program_engine_parts.h"
 #include "system/thread.h"
 #include "system/time.h"
 #include "tools/content/content_writer.h"
@@ -51,14 +50,7 @@ SampleWorldOnMesa::SampleWorldOnMesa()
     plat::SetMainScreen(&m_Screen);
     // What the program registers and fills above the facade; the device is Mesa's (the UI renderer
     // and the sound system are made only when asked for).
-    SRegisterProgramClasses();
-    SGraphicParts parts;
-    parts.pfnCreateAdapter = &MesaAdapter;
-    parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
-    parts.pUiRendererHooks = SGetUiRendererEngineHooks();
-    parts.pfnCreateAudioSystem = &SCreateAudioSystem;
-    parts.pAudioHooks = SGetAudioEngineHooks();
-    SFillProgramEngineParts(parts);
+    const SGraphicParts parts = SProgramGraphicParts(&MesaAdapter, &SCreateAudioSystem);
     SSetTestMilliSecondes(m_Now);
     if (!znvcontent::WriteSampleWorld(&m_Error)) return;
     m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log, parts));
