@@ -2009,6 +2009,31 @@ TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAnd
     EXPECT_EQ(m_Server.GetAcceptCount(), 2);
 }
 
+// The application's Exit runs "SExit()" in the interface without a mode: it logs out as the menu's
+// Log out does (the server closes the link, the login screen comes back) instead of failing.
+TEST_F(ScenarioClientWithInterface, TheApplicationsExitWithoutAModeLogsOut)
+{
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (!m_World.AnswerLeave(m_Server, rec, what))
+            m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    m_Ui->ExecuteScriptString("SExit()");
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateIdle && SSDo("assert(LeaveGame.LoginShown == 1)"); }))
+        << m_UiLog.GetString() << m_Log.GetString();
+    int logouts = 0;
+    for (const SFakeRecord& r : m_Server.GetRecords())
+        logouts += r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc("ReqLgout");
+    EXPECT_EQ(logouts, 1);
+    EXPECT_EQ(LogCount("ExcExit"), 1u);
+    EXPECT_TRUE(SSDo("assert(LoginMgr:IsGameReconnecting() == 0)"));
+}
+
 // The session's calendar activities read through the task module: the camp fire's daily start at
 // 18:30 from the activity table, the harvest fair's day long past; the camp fire's window covers
 // the day up to its last minute.
