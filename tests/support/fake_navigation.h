@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/inavigation.h"
-#include "engine/graphic/null_graphic.h"
+#include "tests/support/null_graphic.h"
 
 namespace znvtest {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphic/null_graphic.h"
 #include "tests/support/call_log.h"
+#include "tests/support/null_graphic.h"
 
 namespace znvtest {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphic/null_graphic.h"
+#include "tests/support/null_graphic.h"
 #include "tests/support/recording_graphic.h"
 
 namespace {

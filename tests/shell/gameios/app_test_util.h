@@ -17,7 +17,7 @@
 #include "engine/graphic/iaudio_system.h"
 #include "engine/graphic/iadapter.h"
 #include "engine/graphic/iui_renderer.h"
-#include "engine/graphic/null_graphic.h"
+#include "tests/support/null_graphic.h"
 #include "platform/run_loop.h"
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"

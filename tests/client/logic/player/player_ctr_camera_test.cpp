@@ -10,8 +10,8 @@
 #include "client/core/engine_wrappers.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/player_ctr_world.h"
-#include "engine/graphic/null_graphic.h"
 #include "system/time.h"
+#include "tests/support/null_graphic.h"
 #include "tests/support/test_logic_links.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/player_ctr_world.h"
 #include "engine/graphic/igraphic.h"
-#include "engine/graphic/null_graphic.h"
 #include "system/time.h"
+#include "tests/support/null_graphic.h"
 #include "tests/support/test_logic_links.h"
 
 namespace {

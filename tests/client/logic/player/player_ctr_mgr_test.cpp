@@ -8,11 +8,11 @@
 #include "client/core/client_graphic.h"
 #include "client/core/client_scene.h"
 #include "client/core/startup_progress.h"
-#include "engine/graphic/null_graphic.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/player_ctr_world.h"
 #include "script/script_env.h"
 #include "system/time.h"
+#include "tests/support/null_graphic.h"
 #include "tests/support/player_ctr_world_base.h"
 #include "tests/support/test_logic_links.h"
 

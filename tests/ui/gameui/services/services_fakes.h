@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/graphic/iaudio_system.h"
-#include "engine/graphic/null_graphic.h"
+#include "tests/support/null_graphic.h"
 
 namespace services_test {
 

@@ -1,5 +1,5 @@
-// SNullGraphic: a facade that does nothing, for a client running without an engine and as the base
-// of recording fakes in tests. Header-only, so callers need not link the engine.
+// SNullGraphic: a facade that does nothing, the base of the tests' recording facades (the program
+// always runs the engine's facade). Header-only, so tests need not link the engine.
 #pragma once
 
 #include "engine/graphic/igraphic.h"
