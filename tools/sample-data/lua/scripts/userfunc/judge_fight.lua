@@ -8,7 +8,8 @@ UserFunc[203] = function(map, ally, foe)
   JudgeFight.Partner = Me:GetCombat():GetPartnerName(0)
   JudgeFight.Partners = combat:RefPlayerFollowAlly(Me, ally, 1)
 end
--- The fight's result function: the result this client decided goes to the server.
+-- The fight's result function: the result this client decided goes to the server. A truth value
+-- from the client arrives as the number 1 or 0, and 0 is true in Lua: test it with won ~= 0.
 UserFunc[204] = function(map, player, won)
   JudgeFight.Result = SGetMapSet():GetClientMap():GetCombatMgr():GetResult()
   if player then player:GetCombat():ReqStep() end
