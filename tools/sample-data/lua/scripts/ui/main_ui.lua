@@ -1876,10 +1876,12 @@ function MainUI.WatchRun(name)
   w.running = running
   return true
 end
--- Whether a line of that speaker is stored.
-function MainUI.HeardFrom(name)
+-- Whether a line of that speaker is stored (that very line, when a text is given).
+function MainUI.HeardFrom(name, text)
   for _, line in ipairs(MainUI.ChatLines) do
-    if line:sub(1, #name + 2) == name .. ': ' then return true end
+    if text then
+      if line == name .. ': ' .. text then return true end
+    elseif line:sub(1, #name + 2) == name .. ': ' then return true end
   end
   return false
 end
