@@ -973,6 +973,30 @@ TEST_F(SessionInterfaceGlTest, ARoleIsRenamedToTheNameTyped)
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
 
+// The role list again from the game menu: the notice no longer says the role is entering the world.
+TEST_F(SessionInterfaceGlTest, TheRoleListShownAgainNoLongerSaysTheRoleIsEntering)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("UiKit.Show('mu_root', false)\n"
+                                "UiKit.LoadScreen('role_screen.layout')\n"
+                                "Chosen = {}\n"
+                                "LoginMgr = { GetTotalRoleCnt = function() return 1 end,\n"
+                                "  SelectRole = function(self, name) Chosen[#Chosen + 1] = name end }\n"
+                                "OnLoginEvent.OnSelectRoleShow()\n");
+    KeepTexts();
+    ZGUI::Window* enter = Win("rs_enter");
+    ASSERT_TRUE(enter) << Logs();
+    Tap(enter);
+    EXPECT_EQ(TextOf("tostring(Chosen[1])"), "Rowan");
+    EXPECT_EQ(TextOf("tostring(Texts.notice)"), "Entering the world as Rowan");
+    // In the world, then back to the list.
+    m_pMgr->ExecuteScriptString("RoleScreen.Show(false, false)\n"
+                                "OnLoginEvent.OnSelectRoleShow()\n");
+    ASSERT_TRUE(Win("rs_root")->isVisible());
+    EXPECT_EQ(TextOf("tostring(Texts.notice)").find("Entering"), std::string::npos);
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}
+
 // The login manager's reconnect after a lost link, tried again while it reconnects: the player reads
 // it once, on the login screen in its notice or, in the world, in the chat, and the notice goes once
 // the role list or the world is back; chat messages that came meanwhile stay. The handler answers

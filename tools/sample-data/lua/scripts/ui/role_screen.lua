@@ -148,6 +148,11 @@ UiKit.On('OnLoginEvent', 'OnSelectRoleShow', function()
   LoginScreen.Reconnected()
   LoginScreen.Show(false)
   RoleScreen.Show(true, false)
+  -- Back from the world by the game menu: the last entry is over.
+  if RoleScreen.Entering then
+    RoleScreen.Entering = nil
+    RoleScreen.Notice('')
+  end
   RoleScreen.Refresh()
 end)
 UiKit.On('OnLoginEvent', 'OnCreateRoleShow', function()
