@@ -1219,3 +1219,27 @@ TEST_F(SessionInterfaceGlTest, ACharactersDialogueCoversTheMenuButton)
     EXPECT_EQ(Near(frame, inside, "Frame"), 0) << "the menu button drawn over the dialogue";
     EXPECT_GT(Near(frame, inside, "Panel"), int(inside.getWidth() * inside.getHeight() / 2)) << "the dialogue's panel";
 }
+
+// The shop the server opens stands over the game menu's button at the screen's left edge, as the
+// dialogue does: the button stood drawn over the goods' name.
+TEST_F(SessionInterfaceGlTest, TheShopCoversTheMenuButton)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "local shop = { GetCurShopItemNum = function() return 1 end,\n"
+                                "  GetSaleInfoByIdx = function() return nil end }\n"
+                                "SGetLocalPlayer = function() return { GetBuySell = function() return shop end } end\n"
+                                "OnPlayerEvent.OpenSale(1)\n");
+    ZGUI::Window* menu = Win("mu_menu_button");
+    ZGUI::Window* panel = Win("mu_shop");
+    ASSERT_TRUE(menu && panel && panel->isVisible()) << Logs();
+    const ZGUI::Rect over = menu->getUnclippedOuterRect().getIntersection(panel->getUnclippedOuterRect());
+    ASSERT_GT(over.getWidth() * over.getHeight(), 1000.0f) << "the button's place lies under the shop";
+    const plat::Frame frame = DrawFrame("ui_shop_over_menu.png");
+    const ZGUI::Rect inside(over.d_left + 2, over.d_top + 2, over.d_right - 2, over.d_bottom - 2);
+    // The goods' line edges into the place: a stray pixel of its letters, not the button's face.
+    EXPECT_LT(Near(frame, inside, "Frame"), int(inside.getWidth() * inside.getHeight() / 100))
+        << "the menu button drawn over the shop";
+    EXPECT_GT(Near(frame, inside, "Panel"), int(inside.getWidth() * inside.getHeight() / 2)) << "the shop's panel";
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}

@@ -1657,6 +1657,9 @@ UiKit.On('OnPlayerEvent', 'OpenSale', function(shop)
   local goods = SGetLocalPlayer():GetBuySell():GetCurShopItemNum(shop)
   UiKit.SetText('mu_shop_text', MainUI.ShopGoodsText(shop, goods), 12)
   UiKit.Show('mu_shop', true)
+  -- Over what stands at its place, as the dialogue it replaces (the game menu's button).
+  local panel = UiKit.Win('mu_shop')
+  if panel then panel:moveToFront() end
   local wheel = MainUI.ShopWheel()
   if wheel then
     -- The wheel snaps to whole pixels: its five numbers take whole pixels each.
