@@ -1877,6 +1877,24 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheHollowsOfferLetsTheMapWalkBackUnti
     znvtest::LuaCheckCases(L, {{"back on the glade the tap offers the hollow again", offers, "2,1,false", nullptr}});
 }
 
+// Later on the cut-scene's question: the film cannot be put off, so it plays on as the answer lets
+// it; the role no longer stands held in a film whose question is gone.
+TEST_F(ScenarioClientWithInterface, LaterOnTheCutScenesQuestionLetsTheFilmPlayOn)
+{
+    StartClient();
+    Play({});
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo(("SGetLocalPlayer():PlayMovie(" + std::to_string(kFakeMovieId) + ")").c_str())) << m_Log.GetString();
+    SMovieSceneMgr* movies = SGetMovieSceneMgr();
+    ASSERT_NE(movies, nullptr);
+    ASSERT_TRUE(FrameUntil([&] { return movies->IsInputWaiting() != 0; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("assert(UiKit.Win('mu_dialog'):isVisible(false))")) << m_Log.GetString();
+    TapWindow("mu_dialog_no");
+    ASSERT_TRUE(FrameUntil([&] { return movies->IsProcess() == 0; })) << "the film still held";
+    EXPECT_TRUE(SSDo(("assert(MainUI.MovieEnded == " + std::to_string(kFakeMovieId) + ")").c_str())) << m_Log.GetString();
+}
+
 // The interface tells what the logic holds, as the sample's tables give it: the bag's item by its
 // template's icon, description and price, the bag's money as the server changes it, the skill's
 // cooldown, cost and description, the task's objective, reward and series, and the glade's name

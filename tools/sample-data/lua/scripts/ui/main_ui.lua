@@ -836,6 +836,9 @@ function MainUI.OnDialogYes()
   SGetLocalPlayer():GetTask():ReqRcvTask(d.Id)
 end
 function MainUI.OnDialogNo()
+  -- A film waits on its question and cannot be put off: Later lets it play on as the answer does.
+  local d = MainUI.Dialog
+  if d and d.Movie and not MainUI.Instance.Choosing then return MainUI.OnMovieAnswer() end
   if MainUI.Instance.Choosing then
     MainUI.Instance.Later = MainUI.Instance.Choosing
     SGetLocalPlayer():GetInstanceChoicer():Close()
