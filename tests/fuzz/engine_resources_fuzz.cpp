@@ -40,37 +40,13 @@ std::string Image(SGraphicObject* object)
     return image;
 }
 
-std::string SeedNav(uint32_t version)
-{
-    znvtest::NavFixture f;
-    f.waypoints = {{1, 2, 3}, {400, 5, 600}, {-900, 0, 20}};
-    f.distances = {{0, 7, 9}, {7, 0, 3}, {9, 3, 0}};
-    f.lists.push_back({"gate", {{1, 2, 3, 11}, {4, 5, 6, 12}, {7, 8, 9, 13}}});
-    return znvtest::NavFileBytes(f, version);
-}
+std::string SeedNav(uint32_t version) { return znvtest::GateNavBytes(version); }
 
 void PlayNav(const uint8_t* data, size_t size)
 {
     SGMemArchive archive(reinterpret_cast<const char*>(data), static_cast<unsigned>(size));
     SNavigation* nav = SNavigation::GetOrCreate("fuzz");
-    if (nav->Read(archive)) {
-        nav->SetReady(true);
-        nav->EnsureCollisionTable();
-        SLogicCameraPoint points[8];
-        int32_t n = 0;
-        (void)nav->GetCameraPoints("gate", points, &n, 8, nullptr, nullptr);
-        SLogicVectorBase path[64];
-        n = 64;
-        (void)nav->FindPath(SLogicVectorBase{0, 0, 0}, SLogicVectorBase{500, 500, 0}, path, &n);
-        SLogicVectorBase hit{};
-        (void)nav->LineCheck(SLogicVectorBase{-100, -100, 0}, SLogicVectorBase{100, 100, 0}, &hit);
-        SNavResult result{};
-        int32_t height = 0;
-        (void)nav->GetGroundHeight(10, 10, 100, &result, &height);
-        (void)nav->TryMove(SLogicVectorBase{0, 0, 0}, 300, 300, 500.0f, &result);
-        SLogicVectorBase size{};
-        (void)nav->GetMapSize(&size);
-    }
+    if (nav->Read(archive)) znvtest::AskEveryNavQuestion(nav);
     nav->Release();
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "engine/core/graphic_object.h"
+#include "engine/core/navigation.h"
 #include "engine/graphic/texture.h"
 
 namespace znvtest {
@@ -153,5 +154,34 @@ SCubeMapTexture* MakeCubeMapTexture(const char* name)
 }
 
 bool WriteCubeMapTexture(const char* name) { return SaveAndRelease(MakeCubeMapTexture(name)); }
+
+std::string GateNavBytes(uint32_t version)
+{
+    NavFixture f;
+    f.waypoints = {{1, 2, 3}, {400, 5, 600}, {-900, 0, 20}};
+    f.distances = {{0, 7, 9}, {7, 0, 3}, {9, 3, 0}};
+    f.lists.push_back({"gate", {{1, 2, 3, 11}, {4, 5, 6, 12}, {7, 8, 9, 13}}});
+    return NavFileBytes(f, version);
+}
+
+void AskEveryNavQuestion(SNavigation* nav)
+{
+    nav->SetReady(true);
+    nav->EnsureCollisionTable();
+    SLogicCameraPoint points[8];
+    int32_t n = 0;
+    (void)nav->GetCameraPoints("gate", points, &n, 8, nullptr, nullptr);
+    SLogicVectorBase path[64];
+    n = 64;
+    (void)nav->FindPath(SLogicVectorBase{0, 0, 0}, SLogicVectorBase{500, 500, 0}, path, &n);
+    SLogicVectorBase hit{};
+    (void)nav->LineCheck(SLogicVectorBase{-100, -100, 0}, SLogicVectorBase{100, 100, 0}, &hit);
+    SNavResult result{};
+    int32_t height = 0;
+    (void)nav->GetGroundHeight(10, 10, 100, &result, &height);
+    (void)nav->TryMove(SLogicVectorBase{0, 0, 0}, 300, 300, 500.0f, &result);
+    SLogicVectorBase size{};
+    (void)nav->GetMapSize(&size);
+}
 
 }  // namespace znvtest

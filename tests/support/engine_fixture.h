@@ -18,6 +18,7 @@ class SGraphicObject;
 class STexture;
 class SAniTexture;
 class SCubeMapTexture;
+class SNavigation;
 
 namespace znvtest {
 
@@ -59,6 +60,11 @@ std::string ResourceBytes(SGraphicObject* object);
 // out), from the shared writer library.
 using NavFixture = znvcontent::NavFile;
 using znvcontent::NavFileBytes;
+// A small navigation file: three waypoints and one camera list, "gate".
+std::string GateNavBytes(uint32_t version);
+// Asks every question a map asks of its navigation once it has read: the damaged-input tests want
+// each of them to answer without harm.
+void AskEveryNavQuestion(SNavigation* nav);
 
 // Saves object to its resource path below the current folder; false when Save fails.
 using znvcontent::SaveResource;

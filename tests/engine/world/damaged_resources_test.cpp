@@ -112,30 +112,12 @@ TEST(DamagedWorldResources, AreRefusedWithALogLineOrReadWhole)
 
 TEST(DamagedWorldResources, NavigationFilesAreRefusedOrAnswerQueries)
 {
-    znvtest::NavFixture f;
-    f.waypoints = {{1, 2, 3}, {400, 5, 600}, {-900, 0, 20}};
-    f.distances = {{0, 7, 9}, {7, 0, 3}, {9, 3, 0}};
-    f.lists.push_back({"gate", {{1, 2, 3, 11}, {4, 5, 6, 12}, {7, 8, 9, 13}}});
     for (uint32_t version : {304u, 315u}) {
-        for (const znvtest::SMutation& m : znvtest::ByteMutations(znvtest::NavFileBytes(f, version), version, 120)) {
+        for (const znvtest::SMutation& m : znvtest::ByteMutations(znvtest::GateNavBytes(version), version, 120)) {
             SCOPED_TRACE(std::to_string(version) + ", " + m.name);
             SGMemArchive archive(m.bytes.data(), static_cast<unsigned>(m.bytes.size()));
             SNavigation* nav = SNavigation::GetOrCreate("damaged");
-            if (nav->Read(archive)) {
-                nav->SetReady(true);
-                nav->EnsureCollisionTable();
-                SLogicCameraPoint points[8];
-                int32_t n = 0;
-                (void)nav->GetCameraPoints("gate", points, &n, 8, nullptr, nullptr);
-                SLogicVectorBase path[64];
-                n = 64;
-                (void)nav->FindPath(SLogicVectorBase{0, 0, 0}, SLogicVectorBase{500, 500, 0}, path, &n);
-                SLogicVectorBase hit{};
-                (void)nav->LineCheck(SLogicVectorBase{-100, -100, 0}, SLogicVectorBase{100, 100, 0}, &hit);
-                SNavResult result{};
-                int32_t height = 0;
-                (void)nav->GetGroundHeight(10, 10, 100, &result, &height);
-            }
+            if (nav->Read(archive)) znvtest::AskEveryNavQuestion(nav);
             nav->Release();
         }
     }

@@ -1522,22 +1522,40 @@ TEST_F(ScenarioClient, TheSocialRequestsComeBackThroughTheirModules)
     });
 }
 
-// The bag's move request: a whole stack dragged onto an empty cell is moved by the server's answer,
-// which the server keeps for the next entry.
-TEST_F(ScenarioClient, TheBagsMoveRequestMovesTheStackWhereTheServerPutsIt)
+namespace {
+
+// The sample's herbs, a stack in the bag's first cell.
+SFakeItem Herbs(uint16_t count)
 {
     SFakeItem herb;
     herb.m_Id = 5001;
     herb.m_Genre = 1;
     herb.m_Detail = 1;
     herb.m_Level = 1;
-    herb.m_Count = 3;
+    herb.m_Count = count;
+    return herb;
+}
+
+// Goods of another kind in the cell beside the herbs.
+SFakeItem GoodsBeside(const SFakeItem& herb, uint16_t count)
+{
     SFakeItem goods = herb;
     goods.m_Id = 5002;
     goods.m_Genre = 2;
     goods.m_Col = 1;
+    goods.m_Count = count;
+    return goods;
+}
+
+}  // namespace
+
+// The bag's move request: a whole stack dragged onto an empty cell is moved by the server's answer,
+// which the server keeps for the next entry.
+TEST_F(ScenarioClient, TheBagsMoveRequestMovesTheStackWhereTheServerPutsIt)
+{
+    const SFakeItem herb = Herbs(3);
     m_World.PutItem(herb);
-    m_World.PutItem(goods);
+    m_World.PutItem(GoodsBeside(herb, 3));
     std::mutex mutex;
     std::vector<std::string> answers;
     m_Server.SetOnRecord([&](const SFakeRecord& rec) {
@@ -1617,19 +1635,9 @@ TEST(FakeItemMove, RefusesWhatTheBagCannotTake)
 // its checks let through, and the bag holds what the server's answers tell.
 TEST_F(ScenarioClient, TheBagSplitsAStackAndThrowsAnItemAwayAsTheServerAnswers)
 {
-    SFakeItem herb;
-    herb.m_Id = 5001;
-    herb.m_Genre = 1;
-    herb.m_Detail = 1;
-    herb.m_Level = 1;
-    herb.m_Count = 6;
-    SFakeItem goods = herb;
-    goods.m_Id = 5002;
-    goods.m_Genre = 2;
-    goods.m_Col = 1;
-    goods.m_Count = 2;
+    const SFakeItem herb = Herbs(6);
     m_World.PutItem(herb);
-    m_World.PutItem(goods);
+    m_World.PutItem(GoodsBeside(herb, 2));
     std::mutex mutex;
     std::vector<std::string> answers;
     m_Server.SetOnRecord([&](const SFakeRecord& rec) {
@@ -1903,13 +1911,7 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheCutScenesQuestionLetsTheFilmPlayOn
 TEST_F(ScenarioClientWithInterface, TheInterfaceTellsItemsMoneySkillTaskAndMapFromTheirTables)
 {
     AnswerTravelAndInstances();
-    SFakeItem herb;
-    herb.m_Id = 5001;
-    herb.m_Genre = 1;
-    herb.m_Detail = 1;
-    herb.m_Level = 1;
-    herb.m_Count = 3;
-    m_World.PutItem(herb);
+    m_World.PutItem(Herbs(3));
     m_World.AddTask(1);
     StartClient();
     Enter();
@@ -2103,12 +2105,7 @@ namespace {
 // bag's, a fight's, a missile's, the social modules'.
 std::vector<std::pair<const char*, SFakeBytes>> InGameRecords()
 {
-    SFakeItem herb;
-    herb.m_Id = 5001;
-    herb.m_Genre = 1;
-    herb.m_Detail = 1;
-    herb.m_Level = 1;
-    herb.m_Count = 3;
+    const SFakeItem herb = Herbs(3);
     SFakeFighter role;
     role.m_Name = "Hero";
     role.m_Skill = kFakeSkillId;
