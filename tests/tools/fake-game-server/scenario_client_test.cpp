@@ -654,7 +654,11 @@ TEST_F(ScenarioClient, TheSlainScarecrowRisesWithTheLifeTheServerGivesIt)
     ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_TRUE(Said("scenario: step 1 the Scarecrow rises"));
-    ASSERT_TRUE(FrameUntil([&] { return !scarecrow->IsDead(); })) << scarecrow->GetDoing();
+    // The records come in the order sent, each in whatever frame it arrives: the motion speed, sent
+    // last, tells that the earlier ones were read.
+    ASSERT_TRUE(FrameUntil([&] {
+        return !scarecrow->IsDead() && scarecrow->GetActSpeedPercent() == kFakeScarecrowActSpeed;
+    })) << scarecrow->GetDoing();
     EXPECT_EQ(scarecrow->GetPos().x, kFakeScarecrowFallX);
     EXPECT_EQ(scarecrow->GetCompoundAttr(NPC_CA_LIFEUPLIMIT, COMPOUND_BASE), kFakeScarecrowRiseLife);
     EXPECT_EQ(scarecrow->GetCompoundAttr(NPC_CA_LIFEUPLIMIT, COMPOUND_CURRENT), kFakeScarecrowRiseLife);
