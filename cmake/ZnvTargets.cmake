@@ -90,7 +90,9 @@ endfunction()
 # software renderer and the sanitizers' options.
 # ZNV_ENVIRONMENT_PROVIDED turns a skip for a missing device or font into a failure
 # (tests/support/provided.h): scripts/install-deps provides them all.
-set(ZNV_TEST_ENVIRONMENT ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 ZNV_ENVIRONMENT_PROVIDED=1)
+# Mesa draws on the test's own thread (LP_NUM_THREADS=0): tests run as many at a time as there
+# are cores, and its raster threads would only add a fifth to the work in handing it round.
+set(ZNV_TEST_ENVIRONMENT ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 ZNV_ENVIRONMENT_PROVIDED=1)
 if(ZNV_SANITIZE MATCHES "undefined")
   list(APPEND ZNV_TEST_ENVIRONMENT UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 endif()
@@ -166,8 +168,10 @@ endif()
 # LABELS threads marks a program whose tests start threads: the ThreadSanitizer pass of
 # scripts/test builds only those (target znv_thread_checks) and runs the tests with that label.
 # LABELS gl marks a program that needs Mesa: built by the plain set only (ZNV_TEST_SET).
+# SECONDS: about how long the program runs as one process, where that is far from a second a test
+# file (tests that play over loopback for seconds each), so that a fresh clone starts it early.
 function(znv_test)
-  cmake_parse_arguments(A "" "" "DEPS;LABELS;SOURCES;PLAIN_ONLY" ${ARGN})
+  cmake_parse_arguments(A "" "SECONDS" "DEPS;LABELS;SOURCES;PLAIN_ONLY" ${ARGN})
   znv_folder_target(lib)
   string(REGEX REPLACE "^znv_" "test_" name "${lib}")
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -228,6 +232,9 @@ function(znv_test)
     # Until CTest has timings of its own (a fresh clone), the larger programs start first, so a
     # long one does not run alone at the end; about a second a test file.
     list(LENGTH srcs files)
+    if(A_SECONDS)
+      set(files ${A_SECONDS})
+    endif()
     set_tests_properties(${name} PROPERTIES COST ${files})
     return()
   endif()
