@@ -903,6 +903,15 @@ check_eq("the split-off herbs thrown away", BagTools and BagTools.Thrown and (Ba
   "3 Healing herb")
 check_eq("the bag's cells now", now(0) .. " " .. now(1) .. " " .. now(2) .. " " .. now(3), "1x3 2x2 - -")
 
+-- The role's stance from the game's menu: turned by the server to its fight stance and back at
+-- ease, each turn told to the scripts by the local control and in the chat.
+check_eq("the stance asked for twice (SwitchFight)", LeaveGame and LeaveGame.StanceAsked, 2)
+check_eq("the stance turned twice (OnFightChged)", LeaveGame and LeaveGame.Stances, 2)
+check_eq("the role at ease again", LeaveGame and LeaveGame.Fighting, false)
+check("the fight stance told in the chat", has_line(MainUI.ChatLines, "You take a fighting stance"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+check("at ease told in the chat", has_line(MainUI.ChatLines, "You stand at ease"), table.concat(MainUI.ChatLines or {}, "|"))
+
 if failed == 0 then
   print("session check: all passed")
 end

@@ -108,7 +108,7 @@ const char* KnownCallName(uint32_t crc)
                                          "ReqTriggerPlay", "ReqProcGame", "ReqLgRoLs", "ReqLgout", "ReqChatBS",
                                          "Dialg", "ReqTrans", "ReqRecPos", "RespInvite",
                                          "ReqLoginRwd", "ReqTgtRwd", "ReqEnterInst",
-                                         "ReqOpenMail", "ReqArange", "ReqVipGift"};
+                                         "ReqOpenMail", "ReqArange", "ReqVipGift", "ReqSwFight"};
     for (const char* n : kNames)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;

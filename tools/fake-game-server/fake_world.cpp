@@ -1002,6 +1002,7 @@ void SFakeWorld::Rename(SFakeGameServer& server, const SFakeRecord& rec)
 void SFakeWorld::Select(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Fighting = false;
     if (name == m_Role)
         return;
     for (SFakeListedRole& r : m_Listed)
@@ -1165,6 +1166,22 @@ bool SFakeWorld::AnswerVipGift(SFakeGameServer& server, const SFakeRecord& rec, 
     server.SendRecord(SFakeMoney(money, 0, 0));
     what = "gave the gift of VIP level " + std::to_string(kFakeVipLevel) + ": " + std::to_string(kFakeVipGiftMoney) +
            " money";
+    return true;
+}
+
+bool SFakeWorld::AnswerSwFight(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || !rec.m_ArgsOk || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqSwFight"))
+        return false;
+    bool fighting = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Fighting = !m_Fighting;
+        fighting = m_Fighting;
+    }
+    server.SendRecord(SFakeNpcNumerics(
+        m_Id, {{kFakeNumericBroadcast, kFakeRoleBroadcast | (fighting ? kFakeFightStateBit : 0)}}));
+    what = fighting ? "the role takes its fight stance" : "the role stands at ease";
     return true;
 }
 

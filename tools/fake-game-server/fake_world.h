@@ -245,6 +245,10 @@ SFakeBytes SFakeCutChatLine();
 // A compressed bundle whose body is no LZO stream.
 SFakeBytes SFakeBadBundle();
 
+// The role's character's broadcast flags (numeric value 1) as the server keeps them: those a player's
+// character starts with (0x190, and 0x8, its collision body), and 0x4 while in fight state.
+constexpr uint8_t kFakeNumericBroadcast = 1;
+constexpr int32_t kFakeRoleBroadcast = 0x198, kFakeFightStateBit = 0x4;
 // The bag's cells (the sample's box size) and the stack the sample's items pile up to.
 constexpr uint8_t kFakeBagCells = 24;
 // The role's VIP level (its character's numeric value 5) and what its level's gift gives, which
@@ -332,6 +336,10 @@ public:
     // gifts-taken mask (player attribute 10) and the gift, kFakeVipGiftMoney money into the bag.
     // True (with what it did in what) when it gave the gift.
     bool AnswerVipGift(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    // Answers "ReqSwFight": the role's fight state turns over, and the server sends its character's
+    // broadcast flags (numeric value 1) with the fight bit as it now stands. True (with the state in
+    // what) when it answered. Every entry starts the role at ease.
+    bool AnswerSwFight(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     void AddTask(uint32_t task);
     // The held state as records, in the order they are sent after an entry.
     std::vector<SFakeBytes> StateRecords();
@@ -357,4 +365,5 @@ private:
     uint32_t m_VipGifts = 0;  // bit n - 1: the gift of VIP level n taken
     std::vector<uint32_t> m_Tasks;
     uint16_t m_InstanceEntries = 0;
+    bool m_Fighting = false;
 };

@@ -140,7 +140,7 @@ int main(int argc, char** argv)
         if (world.AnswerInstance(server, rec, answered) || world.AnswerItemMove(server, rec, answered) ||
             world.AnswerItemSplit(server, rec, answered) || world.AnswerItemThrow(server, rec, answered) ||
             world.AnswerLeave(server, rec, answered) || world.AnswerArrange(rec, answered) ||
-            world.AnswerVipGift(server, rec, answered)) {
+            world.AnswerVipGift(server, rec, answered) || world.AnswerSwFight(server, rec, answered)) {
             printf("answered: %s\n", answered.c_str());
             fflush(stdout);
             return;

@@ -14,6 +14,7 @@
 #include "client/core/logic_world.h"
 #include "client/core/tab_config.h"
 #include "client/logic/npc/npc_cfg.h"
+#include "client/logic/npc/npc_ctrl_notice.h"
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_motion.h"
@@ -42,6 +43,7 @@ void CopyText(char (&dst)[N], const char* src)
 }
 
 constexpr int32_t kBroadcastInit = 0x190;
+constexpr int32_t kBroadcastFight = 0x4;
 constexpr int32_t kBroadcastBarrier = 0x8;
 // The cast effect of a player character's level up.
 constexpr int32_t kLevelUpEffect = 23;
@@ -800,6 +802,11 @@ void SNpc::OnNumericChanged(int32_t kind, int32_t old)
     }
     case NPC_NUM_BROADCAST: {
         const uint32_t changed = static_cast<uint32_t>(old) ^ static_cast<uint32_t>(m_Numeric[NPC_NUM_BROADCAST]);
+        // The stand motion follows the fight state by itself; the local control tells the scripts.
+        if (changed & kBroadcastFight) {
+            if (SClientPlayerCtrMgr* ctrl = SNpcLocalCtrl(this))
+                ctrl->OnFightChanged();
+        }
         if (changed & kBroadcastBarrier) {
             UnregisterBody();
             RegisterBody();

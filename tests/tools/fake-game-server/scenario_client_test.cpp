@@ -2033,6 +2033,53 @@ TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAnd
     EXPECT_EQ(m_Server.GetAcceptCount(), 2);
 }
 
+// The menu's stance row asks the server to turn the role over; the server's broadcast flags turn its
+// character's fight state, and the local control tells the interface, which names the other stance
+// and says it in the chat. Without the control's word the interface never learnt it.
+TEST_F(ScenarioClientWithInterface, TheMenusStanceTurnsTheRoleAsTheServerAnswers)
+{
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (!m_World.AnswerSwFight(m_Server, rec, what))
+            m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    EXPECT_FALSE(me->IsFightState());
+    // The server's flags are the character's own but for the fight state.
+    const int32_t flags = me->GetNumeric(NPC_NUM_BROADCAST);
+    EXPECT_EQ(flags, kFakeRoleBroadcast);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const auto asked = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc("ReqSwFight");
+        return n;
+    };
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_stance");
+    ASSERT_TRUE(FrameUntil([&] { return me->IsFightState(); })) << m_Log.GetString();
+    EXPECT_EQ(asked(), 1);
+    znvtest::LuaCheckCases(L, {{"the fight stance told", "return LeaveGame.Fighting, LeaveGame.Stances", "true,1", nullptr},
+                               {"said in the chat", "return MainUI.ChatLines[#MainUI.ChatLines]",
+                                "You take a fighting stance", nullptr},
+                               {"the menu closed", "return UiKit.Win('mu_menu'):isVisible(false)", "false", nullptr}});
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_stance");
+    ASSERT_TRUE(FrameUntil([&] { return !me->IsFightState(); })) << m_Log.GetString();
+    EXPECT_EQ(asked(), 2);
+    znvtest::LuaCheckCases(L, {{"at ease told", "return LeaveGame.Fighting, LeaveGame.Stances", "false,2", nullptr},
+                               {"said in the chat", "return MainUI.ChatLines[#MainUI.ChatLines]", "You stand at ease",
+                                nullptr}});
+    // A style the control already has asks nothing; another asks for the turn.
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ChgCtrlStyle(0) G_PlayerCtrl:ChgCtrlStyle(1)"));
+    ASSERT_TRUE(FrameUntil([&] { return me->IsFightState(); })) << m_Log.GetString();
+    EXPECT_EQ(asked(), 3);
+}
+
 // The application's Exit runs "SExit()" in the interface without a mode: it logs out as the menu's
 // Log out does (the server closes the link, the login screen comes back) instead of failing.
 TEST_F(ScenarioClientWithInterface, TheApplicationsExitWithoutAModeLogsOut)

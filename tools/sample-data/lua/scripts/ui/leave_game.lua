@@ -34,6 +34,24 @@ function LeaveGame.OnLogOut()
   LeaveGame.Asked = 'logout'
   SExit(1)
 end
+-- The role's stance: the menu's row asks the server to turn it over (a fight stance or at ease);
+-- the row names the other one once the server turned it, and the chat tells it.
+LeaveGame.Stances = LeaveGame.Stances or 0
+function LeaveGame.OnStance()
+  LeaveGame.ShowMenu(false)
+  if not MainUI.Shown or G_PlayerCtrl:CanSwitchFight() ~= 1 then return end
+  LeaveGame.StanceAsked = (LeaveGame.StanceAsked or 0) + 1
+  G_PlayerCtrl:SwitchFight()
+end
+function LeaveGame.ShowStance()
+  UiKit.SetText('mu_menu_stance_text', LeaveGame.Fighting and 'At ease' or 'Fight stance', 14, 'FFFFFF', 'center')
+end
+UiKit.On('OnPlayerEvent', 'OnFightChged', function()
+  LeaveGame.Fighting = not LeaveGame.Fighting
+  LeaveGame.Stances = LeaveGame.Stances + 1
+  LeaveGame.ShowStance()
+  MainUI.AddChat(LeaveGame.Fighting and 'You take a fighting stance' or 'You stand at ease')
+end)
 -- Whatever took the role out of the world (the player's way out, or a kick), the game's screen
 -- goes with it and nothing points at the world left.
 UiKit.On('OnLoginEvent', 'ExitGame', function()
@@ -41,6 +59,9 @@ UiKit.On('OnLoginEvent', 'ExitGame', function()
   if LeaveGame.Asked == 'roles' then LeaveGame.RoleLists = LeaveGame.RoleLists + 1 end
   if LeaveGame.Asked == 'logout' then LeaveGame.LogOuts = LeaveGame.LogOuts + 1 end
   LeaveGame.Asked = nil
+  -- A role enters the world at ease.
+  LeaveGame.Fighting = false
+  LeaveGame.ShowStance()
   MainUI.Target, MainUI.TargetId = nil, nil
   -- The world's chat goes with it: the box starts empty at the next entry (the lines said stay
   -- stored).
