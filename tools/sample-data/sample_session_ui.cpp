@@ -679,12 +679,11 @@ SScreen MainUiLayout()
     target.kids.push_back(Label("mu_target_round", 0.61, 0.145, 0.79, 0.2, "", 13));
     target.kids.push_back(LifeBar("mu_target_life", 0.61, 0.1, 0.74, 0.13));
     // The target's face at the frame's right end: its colour over a black ground, a gold badge in
-    // its lower corner, composed in a blend window.
+    // its lower corner, composed in a blend window. A tap on it watches the target.
     target.kids.push_back(SWin{"ZnvS/Face", "mu_target_face", 0.75, 0.03, 0.79, 0.14,
-                               {{"MousePassThroughEnabled", "True"},
-                                {"BlendBackground", "set:ZnvSession image:Black"},
+                               {{"BlendBackground", "set:ZnvSession image:Black"},
                                 {"BlendBackgroundArea", "{{0,0},{0,0},{1,0},{1,0}}"}},
-                               {},
+                               {{kTouchClick, "MainUI.OnWatch"}},
                                {},
                                {}});
     w.push_back(target);

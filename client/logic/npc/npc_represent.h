@@ -139,6 +139,7 @@ public:
     void SetMovieRoleFlag(int32_t on);
     uint32_t GetStateBits() const { return m_StateBits; }
     void SetCameraRotation(int32_t on);
+    int32_t GetCameraRotation() const { return m_CameraRotation; }
     void EnableSelEF(int32_t on);
     void EnableSound(int32_t on);
     void PlayFace(const char* name, int32_t loop);

@@ -224,6 +224,8 @@ void SPlayerGodViewer::Focus(int32_t id)
     m_Id = id;
     m_Index = -1;
     self->GetRepresent().SetVisible(0, 0, 1);
+    // Unseen, the role no longer turns with the camera (the stand step leaves it alone meanwhile).
+    self->GetRepresent().SetCameraRotation(0);
 }
 
 void SPlayerGodViewer::StopView()

@@ -2033,6 +2033,46 @@ TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAnd
     EXPECT_EQ(m_Server.GetAcceptCount(), 2);
 }
 
+// A tap on the target's face watches the Guide through the player's god view: the role, unseen and
+// no longer turning with the camera, goes where he stands as the camera follows him; the next tap
+// ends the watch and the role is seen again. (Left turning with the camera, an unseen role kept
+// turning: the stand step leaves it alone while the view is the god view's.)
+TEST_F(ScenarioClientWithInterface, ATapOnTheTargetsFaceWatchesItUntilTheNextTap)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(guide, nullptr);
+    ASSERT_NE(me, nullptr);
+    SPlayerGodViewer& viewer = SGetLocalPlayer()->GetGodViewer();
+    // The Guide tapped: the game's touch road names him to the interface.
+    ASSERT_TRUE(SSDo("Ctrl.OnTarget(NpcSet:FindNpcByID(1001))")) << m_Log.GetString();
+    // The role aiming by the screen turns with the camera.
+    me->GetRepresent().SetCameraRotation(1);
+    TapWindow("mu_target_face");
+    ASSERT_TRUE(viewer.IsActive()) << m_Log.GetString();
+    EXPECT_FALSE(me->GetRepresent().IsShown());
+    EXPECT_EQ(me->GetRepresent().GetCameraRotation(), 0);
+    const int32_t guideNode = guide->GetRepresent().GetMesh().GetNode();
+    ASSERT_NE(guideNode, -1);
+    // Within a second of the watch the camera follows him and the role is where he stands; he walks
+    // his round and the role goes along.
+    ASSERT_TRUE(FrameUntil([&] {
+        return CameraTarget(m_Calls) == guideNode && me->GetPos().x == guide->GetPos().x &&
+               me->GetPos().y == guide->GetPos().y && guide->GetDoing() == NPCDO_STAND;
+    })) << me->GetPos().x << "," << me->GetPos().y << " " << guide->GetPos().x << "," << guide->GetPos().y;
+    EXPECT_EQ(me->GetRepresent().GetCameraRotation(), 0);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {{"watching", "return MainUI.Watching, MainUI.ChatLines[#MainUI.ChatLines]",
+                                "1001,You watch Guide", nullptr}});
+    TapWindow("mu_target_face");
+    EXPECT_FALSE(viewer.IsActive());
+    EXPECT_TRUE(me->GetRepresent().IsShown());
+    znvtest::LuaCheckCases(L, {{"the watch ended", "return MainUI.Watching, MainUI.ChatLines[#MainUI.ChatLines]",
+                                "nil,You stop watching Guide", nullptr}});
+}
+
 // The menu's stance row asks the server to turn the role over; the server's broadcast flags turn its
 // character's fight state, and the local control tells the interface, which names the other stance
 // and says it in the chat. Without the control's word the interface never learnt it.

@@ -62,7 +62,8 @@ UiKit.On('OnLoginEvent', 'ExitGame', function()
   -- A role enters the world at ease.
   LeaveGame.Fighting = false
   LeaveGame.ShowStance()
-  MainUI.Target, MainUI.TargetId = nil, nil
+  -- The player's parts were reset with it: a watch ended too.
+  MainUI.Target, MainUI.TargetId, MainUI.Watching = nil, nil, nil
   -- The world's chat goes with it: the box starts empty at the next entry (the lines said stay
   -- stored).
   MainUI.Chat = {}

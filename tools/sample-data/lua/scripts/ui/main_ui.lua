@@ -1788,6 +1788,23 @@ function Ctrl.OnTarget(npc)
   MainUI.RefreshInvite()
   UiKit.Show('mu_target', true)
 end
+-- A tap on the target's face watches it: the camera follows it and the role, unseen, goes with it
+-- (the player's god view); a second tap ends the watch and the role is seen again where it went.
+-- Not in a fight, whose camera is the fight's.
+function MainUI.OnWatch()
+  local me = SGetLocalPlayer()
+  if not me or MainUI.InFight then return end
+  local viewer = me:GetGodViewer()
+  if MainUI.Watching then
+    viewer:StopView()
+    MainUI.Watching = nil
+    MainUI.AddChat('You stop watching ' .. (MainUI.Target or 'the target'))
+  elseif MainUI.TargetId then
+    viewer:Focus(MainUI.TargetId)
+    MainUI.Watching = MainUI.TargetId
+    MainUI.AddChat('You watch ' .. (MainUI.Target or 'the target'))
+  end
+end
 -- The target's menu: a character that invited the role into its team (the server's script call
 -- 3: kind and the inviter's id) is answered with a tap on Invite, through the player's
 -- invitation part. The team the server forms comes back through the team manager's events;
