@@ -108,7 +108,8 @@ const char* KnownCallName(uint32_t crc)
                                          "ReqTriggerPlay", "ReqProcGame", "ReqLgRoLs", "ReqLgout", "ReqChatBS",
                                          "Dialg", "ReqTrans", "ReqRecPos", "RespInvite",
                                          "ReqLoginRwd", "ReqTgtRwd", "ReqEnterInst",
-                                         "ReqOpenMail", "ReqArange", "ReqVipGift", "ReqSwFight"};
+                                         "ReqOpenMail", "ReqArange", "ReqVipGift", "ReqSwFight",
+                                         "ViewCrt", "ViewCrtN", "ViewCrtU"};
     for (const char* n : kNames)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;

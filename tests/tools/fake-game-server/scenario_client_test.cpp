@@ -1117,6 +1117,29 @@ TEST_F(ScenarioClient, ScriptsReachThePlayerAndLocalControl)
     EXPECT_NE(SGetLocalPlayer()->GetTransTime(), 0u);
 }
 
+// A script asks to view another player's companion creature, by the player's id, by the player's
+// name and by the creature's own id: each request reaches the server with its values.
+TEST_F(ScenarioClient, ScriptsAskToViewAnotherPlayersCreature)
+{
+    StartClient();
+    Enter();
+    ASSERT_TRUE(SSDo("local v = Me:GetCreatureViewer()\n"
+                     "v:ReqViewCreatureById(7, 3) v:ReqViewCreatureByName('Bob', 4) v:ReqViewCreatureByUUID('c-17', 'look')"))
+        << m_Log.GetString();
+    const auto asked = [&](const char* name) {
+        std::vector<std::string> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_ArgsOk && r.m_NameCrc == SFakeGameServer::NameCrc(name))
+                for (const std::string& a : r.m_Args)
+                    out.push_back(a);
+        return out;
+    };
+    ASSERT_TRUE(FrameUntil([&] { return !asked("ViewCrtU").empty(); })) << m_Log.GetString();
+    EXPECT_EQ(asked("ViewCrt"), (std::vector<std::string>{"u:7", "u:3"}));
+    EXPECT_EQ(asked("ViewCrtN"), (std::vector<std::string>{"s:Bob", "u:4"}));
+    EXPECT_EQ(asked("ViewCrtU"), (std::vector<std::string>{"s:c-17", "s:look"}));
+}
+
 // The touch road through local control: a tap on a character reports it to the scripts, which
 // make it the role's target; a press held on the ground runs the role toward the finger.
 TEST_F(ScenarioClient, TapsPickCharactersAndAHeldPressRunsTheRole)
