@@ -185,6 +185,7 @@ local judge = JudgeFight or {}
 check_eq("the second fight judged by the client (IsJurger)", judge.Judged, 1)
 check_eq("the role's partner named by the server (GetPartnerName)", judge.Partner, "Hound")
 check_eq("the partner brought to the role's side (RefPlayerFollowAlly)", judge.Partners, 1)
+check_eq("the Bandit's lookout called to his side by the fight's script (RefNpc)", judge.Called, "Lookout")
 check_eq("the result the client decided and reported", judge.Result, 1)
 check_eq("the partner gone after the fight", SGetLocalPlayer():GetCombat():GetPartnerName(0), "")
 

@@ -651,11 +651,25 @@ bool WriteAssistantAndRankData(const std::string& root)
 }
 
 // Fight 2 is fight 1 that the client judges: its arrange function (user function 203) brings the
-// role's partner to the role's side, and its result function (204) reports the result. Its
-// fighters act by themselves with skill 3, "Slash": the session skill as a basic skill (no
-// cooldown, the fight's own choice of targets).
+// role's partner to the role's side and calls the Bandit's lookout (template 9) to his, and its
+// result function (204) reports the result. Its fighters act by themselves with skill 3, "Slash":
+// the session skill as a basic skill (no cooldown, the fight's own choice of targets). The lookout,
+// a monster without a skill of its own, falls to the first blow (its life curve gives 1 at every
+// level).
 bool WriteJudgeFight(const std::string& root)
 {
+    const std::string npcs = root + "/settings/npc/npctemplate.txt";
+    for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{{NPCTA_NAME, "Lookout"},
+                                                                        {NPCTA_TYPE, "1"},
+                                                                        {NPCTA_AITYPE, "0"},
+                                                                        {NPCTA_LIFE, "100"},
+                                                                        {NPCTA_LIFE + 1, "0"},
+                                                                        {NPCTA_LIFE + 2, "0"},
+                                                                        {NPCTA_LIFE + 3, "1"},
+                                                                        {NPCTA_FORCE_USE_FIGUREFLAG, "1"},
+                                                                        {NPCTA_FIGURE_FLAG, "7"}})
+        if (!EditTableCell(npcs, 8, static_cast<size_t>(cell.first), cell.second))
+            return false;
     const std::string skills = root + "/settings/skill/skilltemplate.txt";
     bool ok = EditTable(skills, "", "", 3);
     for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{{SKILLT_ID, "3"},

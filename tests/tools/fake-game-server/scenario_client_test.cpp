@@ -598,13 +598,26 @@ TEST_F(ScenarioClient, TheClientJudgesAFightWithTheRolesPartnerAtItsSide)
     EXPECT_TRUE(combat.IsJurger());
     EXPECT_TRUE(SSDo("assert(JudgeFight.Judged == 1 and JudgeFight.Partner == 'Hound' and JudgeFight.Partners == 1)"))
         << m_Log.GetString();
-    // The role and the Hound on the role's side, the Bandit on the other.
-    std::vector<std::string> side1;
-    for (SCombatUnit* u = combat.RestartIter(1); u; u = combat.NextIter())
-        side1.push_back(u->GetNpc() ? u->GetNpc()->GetName() : "");
-    std::sort(side1.begin(), side1.end());
-    EXPECT_EQ(side1, (std::vector<std::string>{"Hero", "Hound"}));
-    EXPECT_EQ(combat.GetQueueCnt(), 3);
+    EXPECT_TRUE(SSDo("assert(JudgeFight.Called == 'Lookout', tostring(JudgeFight.Called))")) << m_Log.GetString();
+    // The role and the Hound on the role's side, the Bandit and the lookout the fight's arrange
+    // function called in (at full life, its life curve's 1) on the other.
+    const auto names = [&](int side) {
+        std::vector<std::string> out;
+        for (SCombatUnit* u = combat.RestartIter(side); u; u = combat.NextIter())
+            out.push_back(u->GetNpc() ? u->GetNpc()->GetName() : "");
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(names(1), (std::vector<std::string>{"Hero", "Hound"}));
+    EXPECT_EQ(names(2), (std::vector<std::string>{"Bandit", "Lookout"}));
+    SNpc* lookout = nullptr;
+    for (SCombatUnit* u = combat.RestartIter(2); u; u = combat.NextIter())
+        if (u->GetNpc() && std::string(u->GetNpc()->GetName()) == "Lookout")
+            lookout = u->GetNpc();
+    ASSERT_NE(lookout, nullptr);
+    EXPECT_EQ(lookout->GetTemplateId(), 9);
+    EXPECT_EQ(lookout->GetLife(), 1);
+    EXPECT_EQ(combat.GetQueueCnt(), 4);
     ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 the client judged result"); })) << m_Log.GetString();
     EXPECT_TRUE(Said("scenario: step 1 the client judged result 1"));
     EXPECT_TRUE(Has("OnSkillEvent.OnCombatResult:1"));
