@@ -141,6 +141,10 @@ struct SampleWorld {
     static constexpr uint32_t kWispColour = 0xFF40A0u;
     static constexpr const char* kBird = "bird";
     static constexpr uint32_t kBirdColour = 0x603018u;
+    // Its "fly" at 30 frames a second: the wide beat of setting out up to kBirdGlideFrame, the light
+    // beats after it repeated by a control point at the last frame.
+    static constexpr uint32_t kBirdFlyFrames = 24;
+    static constexpr float kBirdGlideFrame = 12.0f;
     static constexpr const char* kLeaf = "leaf";
     static constexpr uint32_t kLeafColour = 0xC06020u;
     // The meadow's sky, left of the view's middle above the hills: a band of cloud (a strip of

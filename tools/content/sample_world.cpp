@@ -587,7 +587,8 @@ bool WriteGuideCircle(std::string* error)
 namespace {
 
 // The bird: a body and two wings, each skinned wholly to its bone, standing along Z as the hero does
-// (turned to the engine's Y up when loaded); "fly" beats the wings up and down.
+// (turned to the engine's Y up when loaded); "fly" beats the wings up and down: one wide beat as
+// it sets out, then two light ones, which its control point repeats for as long as it flies.
 const char* const kBirdBones[] = {"Bird", "Bird L Wing", "Bird R Wing"};
 void AddSkinnedBox(SHWSkinningVertexStream* s, std::vector<uint16_t>& idx, const SVector3& lo, const SVector3& hi,
                    uint8_t bone, float u);
@@ -655,18 +656,23 @@ bool WriteBird()
     }
     SAnimSequence* fly = new SAnimSequence;
     fly->SetName("fly");
-    fly->m_FrameCount = 12;
-    fly->m_Chunk.m_Duration = 0.4f;
+    fly->m_FrameCount = SampleWorld::kBirdFlyFrames;
+    fly->m_Chunk.m_Duration = float(SampleWorld::kBirdFlyFrames) / 30.0f;
+    const uint32_t keys = SampleWorld::kBirdFlyFrames / 2 + 1;
     for (uint32_t b = 0; b < 3; ++b) {
         SKeyFrameTrack t;
         t.m_Bone = b;
-        for (uint32_t k = 0; k < 5; ++k) {
-            const float phase = float(k) / 4.0f;
+        for (uint32_t k = 0; k < keys; ++k) {
+            const float frame = float(2 * k);
+            // The wide beat up to the glide's first frame, then two light beats of half its length.
+            const float glide = SampleWorld::kBirdGlideFrame;
+            const float beat = frame <= glide ? 0.9f * std::sin(frame / glide * 6.2831853f)
+                                              : 0.35f * std::sin((frame - glide) / (glide * 0.5f) * 6.2831853f);
             // The wings turn about the body's length, opposite ways.
-            const float beat = b == 0 ? 0.0f : (b == 1 ? 0.7f : -0.7f) * std::sin(phase * 6.2831853f);
-            t.m_Rotations.push_back(SQuaternion(0, std::sin(beat * 0.5f), 0, std::cos(beat * 0.5f)));
+            const float turn = b == 0 ? 0.0f : (b == 1 ? beat : -beat);
+            t.m_Rotations.push_back(SQuaternion(0, std::sin(turn * 0.5f), 0, std::cos(turn * 0.5f)));
             t.m_Positions.push_back(bonePos[b]);
-            t.m_Times.push_back(phase * fly->m_Chunk.m_Duration);
+            t.m_Times.push_back(frame / 30.0f);
         }
         fly->m_Chunk.m_Tracks.push_back(t);
     }
@@ -683,7 +689,6 @@ bool WriteBird()
     AddSkinnedBox(boxes.stream, boxes.idx, SVector3(-40, -8, -1), SVector3(-6, 8, 1), 1, 0.5f);
     AddSkinnedBox(boxes.stream, boxes.idx, SVector3(6, -8, -1), SVector3(40, 8, 1), 2, 0.5f);
     EndSkinnedBoxes(boxes, set, SBox(SVector3(-40, -16, -5), SVector3(40, 16, 5)), 45.0f, SVector3(0, 0, 0));
-    ok = SaveResource(mesh) && ok;
 
     SSkeletalMeshCFG* cfg = new SSkeletalMeshCFG;
     cfg->SetName(SampleWorld::kBird);
@@ -692,8 +697,25 @@ bool WriteBird()
     actions.m_Sequences[Crc("fly")] = SSequenceInfo{"fly", "1", 0};
     cfg->m_SequenceGroups[Crc("default")] = actions;
     cfg->m_DefaultGroupName = "default";
+    // At the end of the light beats the flight goes back to their first frame, never to the
+    // setting out's wide beat.
+    SMeshAnimTriggersDesc flight;
+    flight.m_SequenceName = "fly";
+    SActionControlTrigger* glide = new SActionControlTrigger;
+    glide->m_Name = "glide";
+    glide->m_AutoWake = 1;
+    glide->m_TriggerFrame = float(SampleWorld::kBirdFlyFrames);
+    glide->m_Active = 1;
+    glide->m_LoopOn = 1;
+    glide->m_LoopStart = SampleWorld::kBirdGlideFrame;
+    flight.m_Triggers.push_back(glide);
+    cfg->m_TriggerDescs[Crc("fly")] = flight;
     cfg->FileOverlapAsynComplete(nullptr, 1);
-    ok = SaveResource(cfg) && ok;
+    // The mesh saves the configuration it carries; without one it would take (and save) a blank
+    // one from a running engine's cache, which a game in the same process would then play with.
+    mesh->m_Config = cfg;
+    cfg->AddRef();
+    ok = SaveResource(mesh) && ok;
     cfg->Release();
     mesh->Release();
     set->Release();

@@ -22,6 +22,7 @@
 #include "engine/effect/emitters/spark_emitter.h"
 #include "engine/effect/emitters/trace_ribbon_emitter.h"
 #include "engine/graphic/texture.h"
+#include "engine/skeletal/skeletal_instance.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/map.h"
 #include "engine/world/sky.h"
@@ -216,6 +217,45 @@ TEST_F(SampleEffectsGlTest, TheFlockCarriesWispEffectsBirdsAndFallingLeaves)
     EXPECT_GT(NearCount(at + SVector3(-250, 500, -350), at + SVector3(250, 700, 500), 20, SampleWorld::kBirdColour, 24), 20);
     for (uint32_t colour : {SampleWorld::kWispColour, SampleWorld::kLeafColour})
         EXPECT_EQ(NearCount(at + SVector3(-600, -400, 0), at + SVector3(600, -120, 0), 0, colour, 40), 0);
+}
+
+// Each bird sets out with its wide beat once, then its control point keeps it in the light beats:
+// it goes back to their first frame every time it reaches the last, never to the setting out.
+TEST_F(SampleEffectsGlTest, TheFlocksBirdsSetOutWithAWideBeatThenKeepToTheLightOnes)
+{
+    std::string error;
+    ASSERT_TRUE(znvcontent::WriteFlock(&error)) << error;
+    SEffect* flock = ShowEffect(SampleWorld::kFlock, Ahead(900.0f) - SVector3(0, 250.0f, 0));
+    ASSERT_NE(flock, nullptr);
+    const float glide = SampleWorld::kBirdGlideFrame / float(SampleWorld::kBirdFlyFrames);
+    // Per slot: the wide beat seen, the loops seen back to the light beats' start, the time last read.
+    struct Bird {
+        bool wide = false;
+        int loops = 0;
+        float last = 0.0f;
+    };
+    std::vector<Bird> birds;
+    bool strayed = false;
+    ASSERT_TRUE(FramesUntil([&] {
+        SSkeletalmeshEmitter* e = Emitter<SSkeletalmeshEmitter>(flock);
+        if (!e) return false;
+        birds.resize(e->m_Instances.size());
+        for (size_t i = 0; i < e->m_Instances.size(); ++i) {
+            SSkeletalInstance* n = e->m_Instances[i];
+            if (!n || !(e->m_Particles[i].m_Flags & SParticle::FLAG_ALIVE) || !n->GetChannel(0).m_bActive) continue;
+            Bird& b = birds[i];
+            const float t = n->GetChannel(0).m_fTime;
+            if (n->m_bActionLooping) {
+                strayed = strayed || t < glide - 0.01f;
+                if (b.wide && t < b.last) ++b.loops;
+            } else if (t < glide) {
+                b.wide = true;
+            }
+            b.last = t;
+        }
+        return std::any_of(birds.begin(), birds.end(), [](const Bird& b) { return b.loops >= 2; });
+    })) << m_Log.GetString();
+    EXPECT_FALSE(strayed);
 }
 
 TEST_F(SampleEffectsGlTest, TheMeadowSkyShowsItsCloudBandSunAndGlints)
