@@ -93,6 +93,8 @@ struct SampleWorld {
     static constexpr uint32_t kBladeColour = 0xE040FFu;
     static constexpr float kBladeSwing = 1.0f;
     static constexpr float kPhantomSeconds = 0.5f;
+    // The camera's follow data the run carries (its three values in the trigger's order A, B, C).
+    static constexpr float kRunTrail[3] = {0.25f, 0.5f, 0.75f};
     // The blow shakes the view as the arm swings out (a camera trigger at frame kBlowShakeFrame of
     // the attack, wherever the camera stands): a short shake of kBlowShakeSeconds, over before the
     // blow lands and its flash's dust shakes the view again.

@@ -2017,6 +2017,15 @@ SSkeletalMeshCFG* SampleCharacterConfig()
         phantoms->m_Phantoms.push_back(p);
     }
     run.m_Triggers.push_back(phantoms);
+    // How far the camera would trail the runner: plain data to the camera, which follows him by its
+    // own settings.
+    SCameraFollowControl* trail = new SCameraFollowControl;
+    trail->m_Name = "run_trail";
+    trail->m_AutoWake = 1;
+    trail->m_FollowA = SampleWorld::kRunTrail[0];
+    trail->m_FollowB = SampleWorld::kRunTrail[1];
+    trail->m_FollowC = SampleWorld::kRunTrail[2];
+    run.m_Triggers.push_back(trail);
     cfg->m_TriggerDescs[Crc("run")] = run;
     // The lamp he carries, hung from the right upper arm: the game asks for it by the figure
     // part's group and name ("SceneNodeAttach"). The block's corner is its origin: centred on the

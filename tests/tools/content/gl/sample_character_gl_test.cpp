@@ -10,6 +10,9 @@
 #include "engine/core/frustum.h"
 #include "engine/skeletal/skel_attached.h"
 #include "engine/skeletal/skeletal_instance.h"
+#include "engine/skeletal/skeletal_mesh.h"
+#include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/skeletal/triggers/camera_triggers.h"
 #include "engine/world/static_mesh.h"
 #include "engine/world/post_render.h"
 #include "engine/world/static_mesh_instance.h"
@@ -255,4 +258,27 @@ TEST_F(SampleCharacterGlTest, TheBlowTellsTheInterfaceAsItLands)
     EXPECT_NE(ScriptLines()[0].find("MainUI.OnBlowLanded()"), std::string::npos) << ScriptLines()[0];
     Frames(10);
     EXPECT_EQ(ScriptLines().size(), 1u) << "once a blow";
+}
+
+// The run carries the camera's follow data as the content writes it, its three values in their
+// own places, and the trigger is awake on the runner as the run plays.
+TEST_F(SampleCharacterGlTest, TheRunCarriesTheCamerasFollowData)
+{
+    SSkeletalInstance* hero = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StandTheHero(&hero));
+    m_Hero.PlayAction("run", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+    Frames(2);
+    uint32_t count = 0;
+    ASSERT_NE(hero->GetMesh()->m_Config, nullptr);
+    SMeshAnimTrigger** triggers = hero->GetMesh()->m_Config->FindTriggers("run", &count);
+    SCameraFollowControl* follow = nullptr;
+    for (uint32_t i = 0; i < count; ++i)
+        if (triggers[i] && triggers[i]->IsKindOf(SCameraFollowControl::StaticClass()))
+            follow = static_cast<SCameraFollowControl*>(triggers[i]);
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(follow->m_Name, "run_trail");
+    EXPECT_FLOAT_EQ(follow->m_FollowA, SampleWorld::kRunTrail[0]);
+    EXPECT_FLOAT_EQ(follow->m_FollowB, SampleWorld::kRunTrail[1]);
+    EXPECT_FLOAT_EQ(follow->m_FollowC, SampleWorld::kRunTrail[2]);
+    EXPECT_EQ(follow->IsActiveFor(hero), 1);
 }
