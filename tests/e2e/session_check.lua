@@ -25,6 +25,9 @@ local function bag_before(i) return BagSort and BagSort.Before and BagSort.Befor
 -- The login: the typed account, the tapped server, the chosen role.
 check_eq("the account typed on the login screen", LoginScreen and LoginScreen.Account, "tester")
 check_eq("LoginMgr:GetAccount()", LoginMgr:GetAccount(), "tester")
+check_eq("the device keeps accounts (RecordAccount)", MainUI.AccountKept, true)
+check_eq("the account remembered in the common settings (GetCommonConfigs)",
+  GameUI.SUIGameConfigs:GetCommonConfigs():GetString("LoginInfo", "Account", ""), "tester")
 check_eq("the server tapped", LoginScreen and LoginScreen.Server, 0)
 check_eq("the news page fetched by the News button (OpenIE, OnPlayerEvent.IERet)",
   LoginScreen and LoginScreen.NewsText, "Market day on the meadow: the traders stay until dusk.")
@@ -495,6 +498,8 @@ check_eq("the role's VIP level (GetVipLv)", me and me:GetVipLv(), 1)
 check_eq("the VIP gift asked once", MainUI.VipAsked, 1)
 check_eq("the VIP gift taken (GetVipGiftState)", me and me:GetIBProvider():GetVipGiftState(1), 2)
 check_eq("the VIP button tells it taken", MainUI.Vip and MainUI.Vip.Text, "Taken")
+check_eq("the taken gift's button no longer tappable (setEnabled)",
+  UiKit.Win("mu_signin_vip") and UiKit.Win("mu_signin_vip"):isDisabled(), true)
 
 -- Reach: every game window type the UI manager registers has a window the sample UI made, told
 -- by its class name (a class's own name, not one a subclass also answers to) or, for a type with

@@ -1246,13 +1246,15 @@ function MainUI.OnGoal()
   me:GetReward():ReqRcvTargetReward(1)
 end
 -- The gift of the role's VIP level (its character's VIP value): offered while not taken, then
--- told taken; no button below the first level.
+-- told taken and no longer tappable; no button below the first level.
 function MainUI.RefreshVip()
   local me = SGetLocalPlayer and SGetLocalPlayer()
   local level = me and me:GetVipLv() or 0
   local state = level > 0 and me:GetIBProvider():GetVipGiftState(level) or 0
   MainUI.Vip = { Level = level, State = state, Text = state == 2 and 'Taken' or ('VIP ' .. level) }
   UiKit.Show('mu_signin_vip', state > 0)
+  local button = UiKit.Win('mu_signin_vip')
+  if button then button:setEnabled(state == 1) end
   UiKit.SetText('mu_signin_vip_text', MainUI.Vip.Text, 13, 'FFFFFF', 'center')
 end
 function MainUI.OnVipGift()
@@ -1345,12 +1347,14 @@ function MainUI.Deactivate() end
 function MainUI:GetViewUpPos()
   GameUI.SUIAppController:Instance():SetViewUpPos(UiKit.ViewUpPos())
 end
--- In the game: the login screens go, the account is remembered (never a password).
+-- In the game: the login screens go, the account is remembered where the device keeps accounts
+-- (never a password).
 UiKit.On('OnLoginEvent', 'LoginDone', function()
   LoginScreen.Show(false)
   RoleScreen.Show(false, false)
   local app = GameUI.SUIAppController:Instance()
-  app:SetStringConfig('LoginInfo', 'Account', LoginScreen.Account or '')
+  MainUI.AccountKept = app:RecordAccount() ~= 0
+  if MainUI.AccountKept then app:SetStringConfig('LoginInfo', 'Account', LoginScreen.Account or '') end
   app:SetUIntConfig('LoginInfo', 'WhetherFirstPlays', 0)
   local settings = app:GetDisplaySettings(0)
   app:SetMusicVolumeFactor(settings.nMusicVolume)
