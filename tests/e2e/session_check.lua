@@ -778,6 +778,8 @@ check("the scrollable pane pages its hints by its viewable area",
   paneBar and paneBar:getPageSize() > 0 and paneBar:getDocumentSize() > paneBar:getPageSize(),
   paneBar and (paneBar:getDocumentSize() .. "/" .. paneBar:getPageSize()))
 check("the frame window's timer ticked while it was open", (help.Ticks or 0) >= 2, help.Ticks)
+check_eq("the frame window's timer gone once it closed (isTimerPresent)",
+  UiKit.Win("hp_frame") and UiKit.Win("hp_frame"):isTimerPresent(1), false)
 check_eq("the frame's UI effect played", help.Effects, 1)
 local helpFrame = UiKit.Win("hp_frame")
 check_eq("the frame's UI effect property", helpFrame and helpFrame:getProperty("UIEffect1"), "sparkle")
