@@ -93,8 +93,9 @@ public:
     static constexpr const char* WidgetTypeName = "ZGUI/ContainerWindow";
     static constexpr int EventTouchDown = 185;
     static constexpr int EventTouchUp = 186;
-    // The bit of the action flags under which a pending arrangement is registered.
-    static constexpr uint ArrangePending = 0x800;
+    // The bit of the action flags under which a pending arrangement is registered: one the window
+    // leaves free (its own bits would draw the container last, above its later siblings).
+    static constexpr uint ArrangePending = 0x10000;
     // Slot indices at or beyond this are refused: a slot list grows to its largest index.
     static constexpr uint MaxSlots = 4096;
     // Page counts above this are refused: each page is a window of its own.

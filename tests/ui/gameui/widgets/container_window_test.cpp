@@ -2,7 +2,9 @@
 // plain and the Ex container, driven by touches injected into the System on a 1024 x 768 display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -561,6 +563,28 @@ TEST_F(ContainerTest, ExLoopOfTwoPagesAlternates)
     Frames(1.0f);
     EXPECT_EQ(c->GetSelPageIdx(), 0u);
     EXPECT_EQ(shownAt(0), 0.0f);
+}
+
+TEST_F(ContainerTest, AnArrangementWaitingForTheNextPulseKeepsTheContainersPlaceInTheDrawOrder)
+{
+    // The arrangement asked for is made at the next time pulse: a frame drawn before it sees the
+    // request waiting, and the order that frame sends stays until the draw order next changes.
+    ZGUI::Window* other = place("DefaultWindow", "Other", m_Sheet, 150, 120, 100, 50);
+    ZGUI::SContainerWindow* c = Base(0);
+    c->ArangeChildWindow();
+    ASSERT_TRUE(c->IsArrangePending());
+    const std::vector<ZGUI::Window*>& order = m_Sheet->getDrawList();
+    const auto listed = [&](const ZGUI::Window* w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+    ASSERT_LT(listed(c), listed(other));
+    m_Renderer.d_drawLog.clear();
+    d_system->renderGUI();
+    const auto& log = m_Renderer.d_drawLog;
+    const auto drawnAt = [&](const ZGUI::Window* w) {
+        return std::find(log.begin(), log.end(), w->getGeometryBuffer()) - log.begin();
+    };
+    ASSERT_LT(drawnAt(other), std::ptrdiff_t(log.size()));
+    EXPECT_LT(drawnAt(c), drawnAt(other));
+    EXPECT_TRUE(c->IsArrangePending());
 }
 
 TEST_F(ContainerTest, TheRendererDrawsLikeTheCommonWindowQueuedAfterTheChildren)
