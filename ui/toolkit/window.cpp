@@ -14,6 +14,7 @@
 #include "toolkit_shared.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -51,16 +52,16 @@ void Window::operator delete(void* p, std::align_val_t) noexcept {
 }
 
 Window::Window(const String& type, const String& name)
-    : d_surface(nullptr),
-      d_geometry(nullptr),
+    : d_geometry(nullptr),
+      d_windowRenderer(nullptr),
       d_flags(kInitialFlags),
       d_actionFlags(1u << AF_EffectiveScaleStale),
       d_needsRedraw(true),
       d_subtreeDirty(true),
       d_rectValid{false, false, false, false, false},
       d_renderedStringValid(false),
+      d_surface(nullptr),
       d_parent(nullptr),
-      d_windowRenderer(nullptr),
       d_keptImagery(nullptr),
       d_face(nullptr),
       d_type(type),
@@ -80,6 +81,13 @@ Window::Window(const String& type, const String& name)
       d_glyphType(0),
       d_repeat(nullptr),
       d_motion(nullptr) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    // A frame's walk reads the outer rect through the draw list's two ends: one cache line.
+    static_assert(offsetof(Window, d_rects[R_Outer]) % 64 == 0, "the frame's line starts with the outer rect");
+    static_assert(offsetof(Window, d_drawList) + 2 * sizeof(void*) <= offsetof(Window, d_rects[R_Outer]) + 64,
+                  "the draw list's ends lie on the frame's line");
+#pragma GCC diagnostic pop
     d_timerIter = d_timers.end();
     // A System brought up without rendering makes windows without buffers.
     if (Renderer* renderer = systemRenderer()) {

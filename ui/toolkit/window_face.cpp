@@ -69,7 +69,10 @@ void removeEffect(int handle) {
 }  // namespace
 
 Window::FaceRecord& Window::checkFaceProperty() {
-    if (!d_face) d_face = new FaceRecord();
+    if (!d_face) {
+        d_face = new FaceRecord();
+        d_actionFlags |= (1u << AF_HasFace);
+    }
     return *d_face;
 }
 
@@ -91,6 +94,7 @@ void Window::freeFaceRecord() {
     }
     delete d_face;
     d_face = nullptr;
+    d_actionFlags &= ~(1u << AF_HasFace);
 }
 
 // ---- UI effects ------------------------------------------------------------------------------------

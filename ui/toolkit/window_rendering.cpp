@@ -81,11 +81,10 @@ void Window::markDescendantForRedraw() {
 void Window::prefetchWalked(const Window* w, bool drawn) {
     if (!w) return;
     // Marking reads only the line of the per-frame fields; drawing also the first line, for
-    // the virtual calls, and the one of the rects.
-    __builtin_prefetch(&w->d_drawList);
+    // the virtual calls.
+    __builtin_prefetch(&w->d_rects[R_Outer]);
     if (!drawn) return;
     __builtin_prefetch(w);
-    __builtin_prefetch(&w->d_rects[0]);
 }
 
 void Window::dropKeptImagery() {
@@ -142,14 +141,14 @@ void Window::render(bool prepareOnly) {
 void Window::renderSubtree(bool prepareOnly, bool skipClean) {
     // Every window of a clean subtree would only refresh a transform that has not changed.
     if (skipClean && !d_subtreeDirty) return;
-    if (d_surface && !d_surface->isInvalidated()) return;
+    if ((d_actionFlags & (1u << AF_HasSurface)) && !d_surface->isInvalidated()) return;
     drawSelf(prepareOnly);
     // From here a change marks the window again; a pass that only prepares settles nothing.
     const bool settle = !prepareOnly;
     if (settle) d_subtreeDirty = false;
     if (testFlag(WF_UIEffectsDirty)) {
         // Most windows have no effects to place.
-        if (d_face || d_surface)
+        if (d_actionFlags & ((1u << AF_HasFace) | (1u << AF_HasSurface)))
             refreshUIEffectPlacement();
         else
             setFlag(WF_UIEffectsDirty, false);
@@ -158,8 +157,8 @@ void Window::renderSubtree(bool prepareOnly, bool skipClean) {
     const bool childDirty = !d_drawList.empty() && renderChildren(prepareOnly, skipClean);
     endDrawSelf();
     // A culled window empties its buffer every frame, a surface is asked every frame: never clean.
-    if (settle && (childDirty || d_needsRedraw || d_surface || (d_geometry && testFlag(WF_Culled)) ||
-                   testFlag(WF_UIEffectsDirty) || (d_actionFlags & (1u << AF_RenderSettingsDirty))))
+    if (settle && (childDirty || d_needsRedraw || (d_geometry && testFlag(WF_Culled)) || testFlag(WF_UIEffectsDirty) ||
+                   (d_actionFlags & ((1u << AF_HasSurface) | (1u << AF_RenderSettingsDirty)))))
         d_subtreeDirty = true;
 }
 
@@ -312,6 +311,7 @@ void Window::setUsingAutoRenderingSurface(bool setting) {
         if (target) {
             RenderingSurface* serving = getTargetRenderingSurface();
             d_surface = &serving->createRenderingWindow(*target);
+            d_actionFlags |= (1u << AF_HasSurface);
             transferChildSurfaces(*d_surface);
             d_surface->setSize(d_pixelSize);
             d_surface->setPosition(getUnclippedOuterRect().getPosition());
@@ -322,6 +322,7 @@ void Window::setUsingAutoRenderingSurface(bool setting) {
         setFlag(WF_AutoRenderingSurface, false);
         RenderingWindow* old = d_surface;
         d_surface = nullptr;
+        d_actionFlags &= ~(1u << AF_HasSurface);
         if (RenderingSurface* serving = getTargetRenderingSurface()) transferChildSurfaces(*serving);
         TextureTarget* target = &old->getTextureTarget();
         old->getOwner().destroyRenderingWindow(*old);

@@ -78,7 +78,18 @@ public:
     // everything (a dragged item, which draws in the root's later queue).
     // AF_AreaKept: the parent's new size left this window's rects as they were (AF_ClipChanged:
     // but not its clip), while its own size and move handlers run.
-    enum ActionFlag { AF_RenderSettingsDirty = 0, AF_EffectiveScaleStale = 10, AF_DrawnLast = 11, AF_AreaKept = 12, AF_ClipChanged = 13 };
+    // AF_HasSurface, AF_HasFace: the window has its own surface, a face record; a frame reads
+    // these bits instead of the pointers, which lie off the line it reads.
+    // Bits 16 and up are left to the window classes.
+    enum ActionFlag {
+        AF_RenderSettingsDirty = 0,
+        AF_EffectiveScaleStale = 10,
+        AF_DrawnLast = 11,
+        AF_AreaKept = 12,
+        AF_ClipChanged = 13,
+        AF_HasSurface = 14,
+        AF_HasFace = 15
+    };
 
     static const char* const AutoWidgetNameSuffix;   // "__auto_"
     static const char* const TooltipNameSuffix;      // "__auto_tooltip__"
@@ -749,11 +760,12 @@ protected:
     // A layout fires two events in every window it reaches; most have no subscriber anywhere.
     void fireWindowEvent(int id, WindowEventArgs& e);
 
-    // Read by every frame's walk of the tree: kept together and starting a cache line, so that a
-    // frame touches two lines of each window besides its first.
-    alignas(64) std::vector<Window*> d_drawList;
-    RenderingWindow* d_surface;
+    // Read by every frame's walk of the tree, on one cache line: the outer rect (the last of the
+    // rects, the other four filling the line before), the buffer, the renderer, the flags and
+    // marks, and the draw list's two ends (its capacity lies past the line, unread by frames).
+    alignas(64) mutable Rect d_rects[5];
     GeometryBuffer* d_geometry;
+    WindowRenderer* d_windowRenderer;
     uint d_flags;
     mutable uint d_actionFlags;
     bool d_needsRedraw;
@@ -764,14 +776,15 @@ protected:
     mutable bool d_rectValid[5];
     // Read by a full redraw too.
     mutable bool d_renderedStringValid;
+    std::vector<Window*> d_drawList;
+    // Set together with AF_HasSurface.
+    RenderingWindow* d_surface;
     std::vector<Window*> d_children;
     Window* d_parent;
-    WindowRenderer* d_windowRenderer;
     // What the look drew last, for renderers that keep it; made on first need.
     KeptImagery* d_keptImagery;
+    // Set together with AF_HasFace.
     FaceRecord* d_face;
-    // Behind the pointers: a frame reads only the first.
-    mutable Rect d_rects[5];
     String d_type;
     String d_name;
     String d_themeType;
@@ -841,7 +854,8 @@ private:
     static void unlinkOldCapture(Window* gone);
     // Drops this window's old capture and every one remembered behind it.
     void forgetOldCaptures();
-    enum RectIndex { R_Outer, R_Inner, R_OuterClipper, R_InnerClipper, R_HitTest };
+    // The outer rect last: a frame reads it, on the line after the others.
+    enum RectIndex { R_Inner, R_OuterClipper, R_InnerClipper, R_HitTest, R_Outer };
     Rect cachedRect(int index) const { return d_rectValid[index] ? d_rects[index] : computeRect(index); }
     // Computes the rect `index` and caches it.
     Rect computeRect(int index) const;
