@@ -29,6 +29,8 @@ public:
     SLogicVectorBase m_CameraPos{0, 0, 0};
     SSceneNodeActionDesc m_LastAction{};
     SPlayEffectDesc m_LastEffect{};
+    // Every effect played, in order (the call log keeps only their names).
+    std::vector<SPlayEffectDesc> m_Effects;
     SFreeControlCurveDesc m_LastFreeCurve{};
     std::vector<unsigned char> m_LastTrigger;
     std::vector<SNodeHandle> m_LastPickHandles;
@@ -58,6 +60,7 @@ public:
     int32_t PlayEffect(const SPlayEffectDesc& desc, SGameNotifyFun callback, uintptr_t user) override
     {
         m_LastEffect = desc;
+        m_Effects.push_back(desc);
         Log(calls::Call("PlayEffect", desc.szName));
         return desc.szName[0] ? m_nNextNode++ : -1;
     }

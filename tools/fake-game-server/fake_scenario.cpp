@@ -66,7 +66,8 @@ const std::vector<std::string>& SFakeScenario::StepKinds()
 
 const std::vector<std::string>& SFakeScenario::MoreStepKinds()
 {
-    static const std::vector<std::string> kKinds = {"refuse", "judge", "slay", "rise", "lamp"};
+    static const std::vector<std::string> kKinds = {"refuse", "judge", "slay", "rise",  "lamp",   "post",  "back",
+                                                    "volley", "salute", "carry", "drop", "leap", "steady", "loose"};
     return kKinds;
 }
 
@@ -216,6 +217,24 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
         return StepRise(n);
     if (kind == "lamp")
         return StepLamp(n);
+    if (kind == "post")
+        return StepPost(n);
+    if (kind == "back")
+        return StepBack(n);
+    if (kind == "volley")
+        return StepVolley(n);
+    if (kind == "salute")
+        return StepSalute(n);
+    if (kind == "carry")
+        return StepCarry(n);
+    if (kind == "drop")
+        return StepDrop(n);
+    if (kind == "leap")
+        return StepLeap(n);
+    if (kind == "steady")
+        return StepSteady(n);
+    if (kind == "loose")
+        return StepLoose(n);
     return false;
 }
 
@@ -223,6 +242,107 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
 bool SFakeScenario::StepLamp(int n)
 {
     return Send(n, SFakeNpcLook(kFakeNpcId, {{kFakeHandPart, kFakeLampPart}}), "the Guide takes up his lamp");
+}
+
+// The risen Scarecrow is no foe any more: a thing of the scene that drifts back to its post and
+// looks down the path; the server marks where it has it and gives it its extra values. The Guide
+// turns to look at it.
+bool SFakeScenario::StepPost(int n)
+{
+    const int32_t fell[3] = {kFakeScarecrowFallX, kFakeStrikeY, 0};
+    const int32_t post[3] = {kFakeScarecrowPostX, kFakeStrikeY, 0};
+    const std::string at = std::to_string(kFakeScarecrowPostX) + "," + std::to_string(kFakeStrikeY);
+    return Send(n, SFakeNpcType(kFakeScarecrowId, kFakeSceneThing),
+                "the Scarecrow is a thing of the scene (kind " + std::to_string(kFakeSceneThing) + ")") &&
+           Send(n, SFakeNpcGlide(kFakeScarecrowId, fell, post, kFakeDriftStep),
+                "the Scarecrow drifts to its post at " + at) &&
+           Send(n, SFakeNpcFacing(66, kFakeScarecrowId, kFakePostFacing),
+                "the Scarecrow looks down the path (facing " + std::to_string(kFakePostFacing) + ")") &&
+           Send(n, SFakeNpcServerPos(kFakeScarecrowId, post[0], post[1], post[2]), "the Scarecrow marked at " + at) &&
+           Send(n, SFakeNpcExtraValue(kFakeScarecrowId, 1, kFakeScarecrowExtra, kFakeScarecrowExtra),
+                "the Scarecrow's second extra value " + std::to_string(kFakeScarecrowExtra)) &&
+           Send(n, SFakeNpcFacing(68, kFakeNpcId, kFakeWest), "the Guide turns to look at the Scarecrow");
+}
+
+// A Herald comes to salute by the Scarecrow's post: the server sets him down there, he turns west
+// and raises his bow; the server puts his salute at its middle frame a little east, drifting north,
+// and pushes him back west while he holds it. The Guide turns to watch.
+bool SFakeScenario::StepSalute(int n)
+{
+    const std::string at = std::to_string(kFakeHeraldX) + "," + std::to_string(kFakeHeraldY);
+    return Send(n,
+                SFakeNpcAppear(kFakeHeraldId, kFakeArcherTemplate, 5, kFakeHeraldX, kFakeStrikeY, kFakeEast, "Herald"),
+                "npc Herald appears at " + std::to_string(kFakeHeraldX) + "," + std::to_string(kFakeStrikeY)) &&
+           Send(n, SFakeNpcPlace(kFakeHeraldId, kFakeHeraldX, kFakeHeraldY, 0, 0, 0), "the Herald set down at " + at) &&
+           Send(n, SFakeNpcSpecialAct(kFakeHeraldId, kFakeSaluteMotion, kFakeWest, kFakeHeraldX, kFakeHeraldY, 0),
+                "the Herald salutes (motion " + std::to_string(kFakeSaluteMotion) + ") facing west") &&
+           Send(n,
+                SFakeNpcActionFix(kFakeHeraldId, kFakeSaluteMotion, kFakeSaluteFrame, kFakeSaluteFixX, kFakeHeraldY, 0,
+                                  0, kFakeSaluteDrift, 0),
+                "the Herald's salute at frame " + std::to_string(kFakeSaluteFrame) + " at " +
+                    std::to_string(kFakeSaluteFixX) + "," + std::to_string(kFakeHeraldY)) &&
+           Send(n, SFakeNpcPush(kFakeHeraldId, kFakePushChannel, kFakePushSpeed, 0, 0),
+                "the Herald pushed west on channel " + std::to_string(kFakePushChannel)) &&
+           Send(n, SFakeNpcFacing(67, kFakeNpcId, kFakeGuideWatch), "the Guide turns to watch the Herald");
+}
+
+// A training Dummy lies by the path; the Herald picks it up and carries it where he is.
+bool SFakeScenario::StepCarry(int n)
+{
+    return Send(n, SFakeNpcAppear(kFakeDummyId, kFakeScarecrowTemplate, 1, kFakeDummyX, kFakeDummyY, 0, "Dummy"),
+                "a Dummy lies at " + std::to_string(kFakeDummyX) + "," + std::to_string(kFakeDummyY)) &&
+           Send(n, SFakeNpcCaught(kFakeDummyId, kFakeHeraldId, 0), "the Herald picks up the Dummy");
+}
+
+// The server sets the Dummy down at the post's foot.
+bool SFakeScenario::StepDrop(int n)
+{
+    return Send(n, SFakeNpcSetDown(kFakeDummyId, kFakeDummyDownX, kFakeDummyDownY, 0),
+                "the Dummy set down at " + std::to_string(kFakeDummyDownX) + "," + std::to_string(kFakeDummyDownY));
+}
+
+// The Herald leaps on the spot by the path, facing west (the arc is his motion's).
+bool SFakeScenario::StepLeap(int n)
+{
+    return Send(n, SFakeNpcJump(kFakeHeraldId, kFakeWest, kFakeLeapX, kFakeLeapY, 0, 0, 0, 0, 0),
+                "the Herald leaps at " + std::to_string(kFakeLeapX) + "," + std::to_string(kFakeLeapY));
+}
+
+// The server steadies the Herald's leap: where it has him in the air, rising, at the jump's frame.
+bool SFakeScenario::StepSteady(int n)
+{
+    return Send(n,
+                SFakeNpcJumpFix(kFakeHeraldId, kFakeLeapX, kFakeLeapY, kFakeLeapHeight, 0, 0, kFakeLeapRise,
+                                kFakeLeapFrame),
+                "the Herald's leap steadied at height " + std::to_string(kFakeLeapHeight) + ", frame " +
+                    std::to_string(kFakeLeapFrame));
+}
+
+// The Herald looses skill 2 west from the air.
+bool SFakeScenario::StepLoose(int n)
+{
+    return Send(n,
+                SFakeNpcJumpCast(kFakeHeraldId, kFakeArcherSkill, kFakeWest, kFakeLeapX, kFakeLeapY, kFakeLeapHeight, 0,
+                                 0, 0, 0),
+                "the Herald looses skill " + std::to_string(kFakeArcherSkill) + " west from the air");
+}
+
+// The Archer goes back to his stand.
+bool SFakeScenario::StepBack(int n)
+{
+    return Send(n, SFakeNpcMoveTo(kFakeArcherId, kFakeArcherX, kFakeStrikeY, 0),
+                "the Archer goes to his stand at " + std::to_string(kFakeArcherX) + "," + std::to_string(kFakeStrikeY));
+}
+
+// The Archer looses one last shot east from his stand, toward the Scarecrow's post, its glow cast
+// at the Scarecrow.
+bool SFakeScenario::StepVolley(int n)
+{
+    const std::string stand = std::to_string(kFakeArcherX) + "," + std::to_string(kFakeStrikeY);
+    return Send(n, SFakeNpcCastToward(kFakeArcherId, kFakeArcherSkill, kFakeEast, kFakeArcherX, kFakeStrikeY, 0),
+                "the Archer looses skill " + std::to_string(kFakeArcherSkill) + " east from " + stand) &&
+           Send(n, SFakeNpcCastEffect(kFakeArcherId, kFakeRiseGlow, kFakeScarecrowId),
+                "the Archer's shot glows at the Scarecrow (effect " + std::to_string(kFakeRiseGlow) + ")");
 }
 
 // An NPC appears beside the role and walks a square route, one leg per pace.

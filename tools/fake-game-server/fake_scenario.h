@@ -82,6 +82,41 @@ constexpr uint8_t kFakeNumericActSpeed = 2;
 constexpr uint16_t kFakeRiseGlow = 1;
 // The Guide takes up his lamp: the sample figure's hand part (kind 2) record 1.
 constexpr uint8_t kFakeHandPart = 2, kFakeLampPart = 1;
+// The risen Scarecrow is a scarecrow again, a thing of the scene no one fights (kind 4): it drifts
+// back to its post, 30 units a step, and looks down the meadow's path; the server marks it there
+// and gives it its two extra values.
+constexpr int32_t kFakeSceneThing = 4;
+constexpr int32_t kFakeScarecrowPostX = 2700;
+constexpr int32_t kFakeDriftStep = 30;
+constexpr uint16_t kFakePostFacing = 32768;
+constexpr int32_t kFakeScarecrowExtra = 7;
+// The Archer goes back to his stand and looses one last shot east from there, toward the
+// Scarecrow's post, its glow cast at the Scarecrow.
+constexpr uint16_t kFakeEast = 16384;
+// A Herald (the Archer's template) comes to salute by the Scarecrow's post: the server sets him
+// down there, he turns west and raises his bow (his figure's cast motion played as a special act),
+// the server puts his salute at its middle frame a little east, drifting north, and pushes him
+// back west on mover channel 2 while he holds it; the Guide turns to watch (he turned to look at
+// the drifting Scarecrow before).
+constexpr uint32_t kFakeHeraldId = 1004;
+constexpr int32_t kFakeHeraldX = 2550, kFakeHeraldY = 2450;
+constexpr int32_t kFakeSaluteFixX = 2560;
+constexpr int16_t kFakeSaluteDrift = 3;
+constexpr uint8_t kFakeSaluteMotion = 44, kFakeSaluteFrame = 12;
+constexpr uint8_t kFakePushChannel = 2;
+constexpr int16_t kFakePushSpeed = -4;
+constexpr uint16_t kFakeWest = 49152, kFakeGuideWatch = 32768;
+// Then the Herald picks up a training Dummy lying by the path (the Scarecrow's template, caught at
+// his first catch tag) and the server sets it down at the post's foot.
+constexpr uint32_t kFakeDummyId = 1005;
+constexpr int32_t kFakeDummyX = 2600, kFakeDummyY = 2500;
+constexpr int32_t kFakeDummyDownX = 2650, kFakeDummyDownY = 2450;
+// Last the Herald leaps on the spot by the path (his figure's jump), the server steadies his leap
+// in the air (its place, a velocity up and the jump motion's frame) and he looses skill 2 west from
+// the air: he leaps once only.
+constexpr int32_t kFakeLeapX = 2500, kFakeLeapY = 2460, kFakeLeapHeight = 40;
+constexpr int16_t kFakeLeapRise = 8;
+constexpr uint8_t kFakeLeapFrame = 4;
 
 // Thread rule: Start, Stop and the getters may be called from any thread; the steps run on the
 // scenario's own thread.
@@ -138,6 +173,15 @@ private:
     bool StepSlay(int n);
     bool StepRise(int n);
     bool StepLamp(int n);
+    bool StepPost(int n);
+    bool StepBack(int n);
+    bool StepVolley(int n);
+    bool StepSalute(int n);
+    bool StepCarry(int n);
+    bool StepDrop(int n);
+    bool StepLeap(int n);
+    bool StepSteady(int n);
+    bool StepLoose(int n);
     bool AwaitEntry(int n, int entries);
 
     void Say(int n, const std::string& text);

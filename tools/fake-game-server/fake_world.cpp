@@ -585,6 +585,109 @@ SFakeBytes SFakeNpcJump(uint32_t id, uint16_t dir, int32_t x, int32_t y, int32_t
     return w.Take();
 }
 
+SFakeBytes SFakeNpcType(uint32_t id, int32_t type) { return SRecordWriter(71).U32(id).I32(type).Take(); }
+
+SFakeBytes SFakeNpcGlide(uint32_t id, const int32_t from[3], const int32_t to[3], int32_t unitsPerStep)
+{
+    SRecordWriter w(52);
+    w.U32(id).U8(0).I32(from[0]).I32(from[1]).I32(from[2]).I32(to[0]).I32(to[1]).I32(to[2]).I32(unitsPerStep);
+    return w.Take();
+}
+
+SFakeBytes SFakeNpcFacing(uint8_t category, uint32_t id, uint16_t dir)
+{
+    SRecordWriter w(category);
+    w.U32(id);
+    if (category == 68)
+        w.U16(0);
+    return w.U16(dir).Take();
+}
+
+SFakeBytes SFakeNpcServerPos(uint32_t id, int32_t x, int32_t y, int32_t z)
+{
+    return SRecordWriter(63).U32(id).I32(x).I32(y).I32(z).Take();
+}
+
+// Block byte 0 (a non-zero one changes nothing); mask bit 4i + j is part j of value i.
+SFakeBytes SFakeNpcExtraValue(uint32_t id, int i, int32_t base, int32_t current)
+{
+    const uint32_t mask = (0x09u << (4 * (i & 1))) & 0xFF;
+    return SRecordWriter(31).U32(id).U8(0).U8(mask).I32(base).I32(current).Take();
+}
+
+// z travels times 256 with four flag bits below it; the facing is the cast's third value, the
+// fourth is 0.
+SFakeBytes SFakeNpcCastToward(uint32_t id, uint16_t skill, uint16_t dir, uint32_t x, uint32_t y, int32_t z)
+{
+    return SRecordWriter(45).U32(id).U16(dir).U16(0).I32(z * 256).Pos(x, y, skill, 6).Take();
+}
+
+SFakeBytes SFakeNpcCastEffect(uint32_t id, uint16_t effect, uint32_t targetId)
+{
+    return SRecordWriter(60).U32(id).U16(effect).U32(targetId).Take();
+}
+
+SFakeBytes SFakeNpcMoveTo(uint32_t id, int32_t x, int32_t y, int32_t z)
+{
+    return SRecordWriter(70).U32(id).I32(x).I32(y).I32(z).Take();
+}
+
+SFakeBytes SFakeNpcPlace(uint32_t id, int32_t x, int32_t y, int32_t z, uint16_t movie, uint8_t showControls)
+{
+    return SRecordWriter(59).U32(id).I32(x).I32(y).I32(z).U16(movie).U8(showControls).Take();
+}
+
+// Show mode 0 (from the motion's start) and flag byte 0, interruptible, not moving; repeat once.
+SFakeBytes SFakeNpcSpecialAct(uint32_t id, uint8_t act, uint16_t dir, int32_t x, int32_t y, int32_t z)
+{
+    return SRecordWriter(53).U32(id).U8(act).U8(0).U8(0).U8(1).U8(0).U16(dir).U8(1).I32(x).I32(y).I32(z).Take();
+}
+
+SFakeBytes SFakeNpcActionFix(uint32_t id, uint8_t motion, uint8_t frame, int32_t x, int32_t y, int32_t z,
+                             int16_t vx, int16_t vy, int16_t vz)
+{
+    SRecordWriter w(72);
+    w.U32(id).U8(motion).U8(frame).I32(x).I32(y).I32(z);
+    return w.U16(static_cast<uint16_t>(vx)).U16(static_cast<uint16_t>(vy)).U16(static_cast<uint16_t>(vz)).Take();
+}
+
+// The word before the channel 0: the values are in map units, which the client scales itself.
+SFakeBytes SFakeNpcPush(uint32_t id, uint8_t channel, int16_t vx, int16_t vy, int16_t vz)
+{
+    SRecordWriter w(69);
+    w.U32(id).U16(0).U8(channel).U16(static_cast<uint16_t>(vx)).U16(static_cast<uint16_t>(vy));
+    return w.U16(static_cast<uint16_t>(vz)).U8(0).U8(0).I32(0).Take();
+}
+
+SFakeBytes SFakeNpcCaught(uint32_t id, uint32_t carrierId, uint8_t tag)
+{
+    return SRecordWriter(54).U32(id).U32(carrierId).U8(tag).U8(0).Take();
+}
+
+SFakeBytes SFakeNpcSetDown(uint32_t id, int32_t x, int32_t y, int32_t z)
+{
+    return SRecordWriter(56).U32(id).I32(x).I32(y).I32(z).Take();
+}
+
+// Two unused bytes where a jump has its facing.
+SFakeBytes SFakeNpcJumpFix(uint32_t id, int32_t x, int32_t y, int32_t z, int16_t vx, int16_t vy, int16_t vz,
+                           uint8_t frame)
+{
+    SRecordWriter w(58);
+    w.U32(id).U16(0).I32(x).I32(y).I32(z).U16(static_cast<uint16_t>(vx)).U16(static_cast<uint16_t>(vy));
+    return w.U16(static_cast<uint16_t>(vz)).U8(frame).Take();
+}
+
+// The cast's second value -2 (no target character) and third the facing, as a cast toward a
+// point; the unused byte after the id is 0.
+SFakeBytes SFakeNpcJumpCast(uint32_t id, uint16_t skill, uint16_t dir, uint32_t x, uint32_t y, int32_t z, int16_t vx,
+                            int16_t vy, int16_t vz, uint8_t type)
+{
+    SRecordWriter w(46);
+    w.U32(id).U8(0).I32(-2).I32(dir).I32(0).I32(z).U16(static_cast<uint16_t>(vx)).U16(static_cast<uint16_t>(vy));
+    return w.U16(static_cast<uint16_t>(vz)).U8(type).Pos(x, y, skill, 6).Take();
+}
+
 // Step counter 0: the flight starts where the server has it.
 SFakeBytes SFakeMissile(uint32_t id, uint16_t templateId, uint16_t skill, const int32_t pos[3], const int32_t dir[3],
                         int16_t speed, int16_t zSpeed, uint32_t caster, uint32_t target)

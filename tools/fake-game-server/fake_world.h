@@ -179,6 +179,50 @@ SFakeBytes SFakeNpcDodge(uint32_t id, uint16_t dir, uint8_t dodgeDir, uint8_t mo
 // map units a step and its type byte (the jump type in the high four bits).
 SFakeBytes SFakeNpcJump(uint32_t id, uint16_t dir, int32_t x, int32_t y, int32_t z, int16_t vx, int16_t vy, int16_t vz,
                         uint8_t type);
+// A character's kind changed (category 71): 1 a foe, 2 one to talk to, 4 a thing of the scene.
+SFakeBytes SFakeNpcType(uint32_t id, int32_t type);
+// A character glides from where the server has it to a point, so many map units a step (category
+// 52, mode 0).
+SFakeBytes SFakeNpcGlide(uint32_t id, const int32_t from[3], const int32_t to[3], int32_t unitsPerStep);
+// A character turns to a facing (categories 66 and 67 carry it first, 68 after two unused bytes).
+SFakeBytes SFakeNpcFacing(uint8_t category, uint32_t id, uint16_t dir);
+// Where the server has a character (category 63), for its server position marker.
+SFakeBytes SFakeNpcServerPos(uint32_t id, int32_t x, int32_t y, int32_t z);
+// Extra compound value i (0..1) of a character, its base and current parts (category 31).
+SFakeBytes SFakeNpcExtraValue(uint32_t id, int i, int32_t base, int32_t current);
+// A character casts a skill facing dir, standing at x, y, z (category 45: no target character).
+SFakeBytes SFakeNpcCastToward(uint32_t id, uint16_t skill, uint16_t dir, uint32_t x, uint32_t y, int32_t z);
+// An effect of the sample's effect table cast from a character at another (category 60; 0: none).
+SFakeBytes SFakeNpcCastEffect(uint32_t id, uint16_t effect, uint32_t targetId);
+// A character goes to a point (category 70): it runs there when it may, else it is put there.
+SFakeBytes SFakeNpcMoveTo(uint32_t id, int32_t x, int32_t y, int32_t z);
+// The server places a character (category 59) on the free ground by x, y, z; for the role the
+// movie id (0: none) and whether to show its controls again.
+SFakeBytes SFakeNpcPlace(uint32_t id, int32_t x, int32_t y, int32_t z, uint16_t movie, uint8_t showControls);
+// A character plays motion act once as a special act (category 53), facing dir where the server
+// has it: at rate 100, shown from its start, which a new order may cut.
+SFakeBytes SFakeNpcSpecialAct(uint32_t id, uint8_t act, uint16_t dir, int32_t x, int32_t y, int32_t z);
+// The server's place and frame of a character's current motion (category 72), its own velocity
+// from there in map units a step.
+SFakeBytes SFakeNpcActionFix(uint32_t id, uint8_t motion, uint8_t frame, int32_t x, int32_t y, int32_t z,
+                             int16_t vx, int16_t vy, int16_t vz);
+// A push on a mover channel of a character (category 69): velocity in map units a step, no
+// acceleration.
+SFakeBytes SFakeNpcPush(uint32_t id, uint8_t channel, int16_t vx, int16_t vy, int16_t vz);
+// A character caught by another, its carrier (category 54, not riding): it hangs at the carrier's
+// catch tag of that index and goes where the carrier goes.
+SFakeBytes SFakeNpcCaught(uint32_t id, uint32_t carrierId, uint8_t tag);
+// A caught or riding character set down at x, y, z (category 56).
+SFakeBytes SFakeNpcSetDown(uint32_t id, int32_t x, int32_t y, int32_t z);
+// The server's correction of a character's jump (category 58): where it is, the jump's velocity
+// from there and the jump motion's frame.
+SFakeBytes SFakeNpcJumpFix(uint32_t id, int32_t x, int32_t y, int32_t z, int16_t vx, int16_t vy, int16_t vz,
+                           uint8_t frame);
+// A character leaps, if not in the air already, and casts a skill facing dir from the air
+// (category 46, no target character), where the server has it; the leap's velocity and type as
+// in a jump.
+SFakeBytes SFakeNpcJumpCast(uint32_t id, uint16_t skill, uint16_t dir, uint32_t x, uint32_t y, int32_t z, int16_t vx,
+                            int16_t vy, int16_t vz, uint8_t type);
 // A missile in flight from its caster toward a target (category 80): direction in 16.16, speeds
 // in map units a step.
 SFakeBytes SFakeMissile(uint32_t id, uint16_t templateId, uint16_t skill, const int32_t pos[3], const int32_t dir[3],

@@ -695,6 +695,149 @@ TEST_F(ScenarioClient, TheGuideTakesUpHisLampByTheServersFigureRecord)
     EXPECT_EQ(guide->GetRepresent().GetFigurePart(kFakeHandPart), kFakeLampPart);
 }
 
+// The risen Scarecrow becomes a thing of the scene at the server's word, drifts back to its post
+// (the server's glide), looks down the path and is marked there, with the extra value it is given;
+// the Guide turns to look at it.
+TEST_F(ScenarioClient, TheRisenScarecrowDriftsBackToItsPostAsAThingOfTheScene)
+{
+    StartClient();
+    Play({"npc", "strike", "slay"});
+    Enter();
+    SNpc* scarecrow = nullptr;
+    ASSERT_TRUE(FrameUntil([&] {
+        scarecrow = SGetNpcSet()->FindNpcByID(kFakeScarecrowId);
+        return m_Scenario->IsFinished() && scarecrow && scarecrow->IsDead();
+    })) << m_Log.GetString();
+    SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+    ASSERT_NE(guide, nullptr);
+    Play({"rise"});
+    ASSERT_TRUE(FrameUntil([&] {
+        return m_Scenario->IsFinished() && !scarecrow->IsDead() &&
+               scarecrow->GetActSpeedPercent() == kFakeScarecrowActSpeed;
+    })) << scarecrow->GetDoing();
+    ASSERT_EQ(scarecrow->GetType(), NPC_TYPE_NORMAL);
+    ASSERT_NE(guide->GetDir(), kFakeWest);
+    Play({"post"});
+    bool glided = false;
+    ASSERT_TRUE(FrameUntil([&] {
+        glided = glided || scarecrow->GetDoing() == NPCDO_GLIDE;
+        return m_Scenario->IsFinished() && scarecrow->GetDoing() != NPCDO_GLIDE &&
+               scarecrow->GetDir() == kFakePostFacing && guide->GetDir() == kFakeWest;
+    })) << scarecrow->GetDoing() << " " << scarecrow->GetDir() << " " << guide->GetDir();
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_TRUE(glided);
+    EXPECT_EQ(scarecrow->GetType(), kFakeSceneThing);
+    EXPECT_EQ(scarecrow->GetPos().x, kFakeScarecrowPostX);
+    EXPECT_EQ(scarecrow->GetPos().y, kFakeStrikeY);
+    EXPECT_EQ(scarecrow->GetServerPos().x, kFakeScarecrowPostX);
+    EXPECT_EQ(scarecrow->GetServerPos().y, kFakeStrikeY);
+    EXPECT_EQ(scarecrow->GetExtraCompound(1, COMPOUND_BASE), kFakeScarecrowExtra);
+    EXPECT_EQ(scarecrow->GetExtraCompound(1, COMPOUND_CURRENT), kFakeScarecrowExtra);
+    EXPECT_EQ(scarecrow->GetExtraCompound(0, COMPOUND_BASE), 0);
+}
+
+// A Herald comes to salute: the server sets him down, he raises his bow (his figure's cast motion
+// as a special act) facing west; the server's fix puts the salute at its middle frame a little
+// east, drifting north from there, and its push on channel 2 moves him back west while he holds
+// it. The Guide turns to watch.
+TEST_F(ScenarioClient, AHeraldSalutesWhereTheServerSetsHimAndIsPushedBackAsHeHoldsIt)
+{
+    StartClient();
+    Play({"npc", "salute"});
+    Enter();
+    SNpc* herald = nullptr;
+    ASSERT_TRUE(FrameUntil([&] {
+        herald = SGetNpcSet()->FindNpcByID(kFakeHeraldId);
+        return herald && herald->GetDoing() == NPCDO_SPECIALACTION;
+    })) << m_Log.GetString();
+    const SNpcMover& mover = herald->GetAction().GetMover();
+    EXPECT_EQ(mover.GetMotion(), kFakeSaluteMotion);
+    EXPECT_EQ(herald->GetDir(), kFakeWest);
+    SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+    ASSERT_NE(guide, nullptr);
+    // While he holds it (its end comes from the scene's animation, which this facade does not
+    // play): west of the fix's place, and north of where he was set down, by the fix's velocity.
+    ASSERT_TRUE(FrameUntil([&] {
+        return m_Scenario->IsFinished() && guide->GetDir() == kFakeGuideWatch && herald->GetPos().x < kFakeSaluteFixX &&
+               herald->GetPos().y > kFakeHeraldY;
+    })) << herald->GetPos().x << "," << herald->GetPos().y << " " << guide->GetDir();
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_EQ(herald->GetDoing(), NPCDO_SPECIALACTION);
+    SLogicVectorBase velocity{}, acceleration{};
+    mover.GetChannel(kFakePushChannel, velocity, acceleration, 0);
+    EXPECT_EQ(velocity.x, kFakePushSpeed);
+    EXPECT_EQ(herald->GetDir(), kFakeWest);
+}
+
+// A training Dummy the Herald picks up goes where he is, caught, until the server sets it down
+// at the post's foot, where it stands.
+TEST_F(ScenarioClient, TheHeraldCarriesATrainingDummyUntilTheServerSetsItDown)
+{
+    StartClient();
+    Play({"salute", "carry"});
+    Enter();
+    SNpc* herald = nullptr;
+    SNpc* dummy = nullptr;
+    ASSERT_TRUE(FrameUntil([&] {
+        herald = SGetNpcSet()->FindNpcByID(kFakeHeraldId);
+        dummy = SGetNpcSet()->FindNpcByID(kFakeDummyId);
+        return herald && dummy && dummy->GetDoing() == NPCDO_ATTACH && dummy->GetPos().x == herald->GetPos().x &&
+               dummy->GetPos().y == herald->GetPos().y;
+    })) << m_Log.GetString();
+    EXPECT_EQ(dummy->GetAction().GetAttachHost(), herald->GetIndex());
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    Play({"drop"});
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished() && dummy->GetDoing() == NPCDO_STAND; }))
+        << dummy->GetDoing();
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_EQ(dummy->GetPos().x, kFakeDummyDownX);
+    EXPECT_EQ(dummy->GetPos().y, kFakeDummyDownY);
+}
+
+// Once the Scarecrow fell, the Archer runs back to his stand at the server's word, and from there
+// looses one last shot east; its glow is cast from him at the Scarecrow.
+TEST_F(ScenarioClient, TheArcherGoesBackToHisStandAndHisLastShotGlowsAtTheScarecrow)
+{
+    StartClient();
+    Play({"strike", "slay"});
+    Enter();
+    SNpc* archer = nullptr;
+    SNpc* scarecrow = nullptr;
+    ASSERT_TRUE(FrameUntil([&] {
+        archer = SGetNpcSet()->FindNpcByID(kFakeArcherId);
+        scarecrow = SGetNpcSet()->FindNpcByID(kFakeScarecrowId);
+        return m_Scenario->IsFinished() && scarecrow && scarecrow->IsDead() && archer;
+    })) << m_Log.GetString();
+    // His cast ends with the scene's animation, which this facade does not play: he stands as its
+    // end would have him.
+    archer->GetAction().ForceStand();
+    Play({"back"});
+    ASSERT_TRUE(FrameUntil([&] { return archer->GetDoing() == NPCDO_RUN; })) << archer->GetDoing();
+    ASSERT_TRUE(FrameUntil([&] { return archer->GetDoing() == NPCDO_STAND; })) << archer->GetDoing();
+    // The run ends within its last step of the stand.
+    EXPECT_NEAR(archer->GetPos().x, kFakeArcherX, 10);
+    EXPECT_NEAR(archer->GetPos().y, kFakeStrikeY, 10);
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
+    Play({"volley"});
+    ASSERT_TRUE(FrameUntil([&] { return archer->GetDoing() == NPCDO_SKILL; })) << archer->GetDoing();
+    EXPECT_EQ(archer->GetAction().GetCurCmd().m_Param[0], kFakeArcherSkill);
+    EXPECT_EQ(archer->GetAction().GetCurCmd().m_Param[1], -2);
+    const auto glow = [&]() -> const SPlayEffectDesc* {
+        for (const SPlayEffectDesc& e : m_Graphic.m_Effects)
+            if (std::string(e.szName) == znvcontent::SampleWorld::kGladeGlow &&
+                e.nAttachNode == archer->GetRepresent().GetNodeId())
+                return &e;
+        return nullptr;
+    };
+    ASSERT_TRUE(FrameUntil([&] { return glow() != nullptr; })) << m_Log.GetString();
+    EXPECT_EQ(glow()->nTargetNode, scarecrow->GetRepresent().GetNodeId());
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_EQ(archer->GetDir(), kFakeEast);
+    EXPECT_EQ(archer->GetPos().x, kFakeArcherX);
+}
+
 // The server refuses the role's cast for an obstacle on its way: the player reads why in the
 // sample's words, and the scripts hear the code.
 TEST_F(ScenarioClient, TheServersRefusalOfTheRolesCastIsTold)
