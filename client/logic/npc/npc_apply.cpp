@@ -405,7 +405,9 @@ void SNpc::ApplyJumpCast(const SJumpCast& r)
     const int32_t skill = PlaceForCast(*this, r.position, r.z, false);
     if (skill < 0)
         return;
-    if (!m_Action.IsMoving()) {
+    // One already in the air casts from its own leap: a second one would lift it again mid-air.
+    const int32_t kind = m_Action.GetCurKind();
+    if (kind != NPCDO_JUMP && !(kind == NPCDO_SKILL && m_Action.IsMoving())) {
         m_Action.ForceStand();
         m_Action.DoCmd(NPCDO_JUMP, r.jumpX, r.jumpY, r.jumpZ, Int(r.jumpParam));
     }

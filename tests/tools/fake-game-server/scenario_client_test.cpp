@@ -795,6 +795,42 @@ TEST_F(ScenarioClient, TheHeraldCarriesATrainingDummyUntilTheServerSetsItDown)
     EXPECT_EQ(dummy->GetPos().y, kFakeDummyDownY);
 }
 
+// The Herald leaps on the spot; the server steadies his leap in the air (its velocity and frame),
+// and its jump cast has him loose his shot from that leap: he does not leap a second time.
+TEST_F(ScenarioClient, TheHeraldLoosesHisShotFromHisLeapWithoutLeapingAgain)
+{
+    StartClient();
+    Play({"salute", "leap"});
+    Enter();
+    SNpc* herald = nullptr;
+    ASSERT_TRUE(FrameUntil([&] {
+        herald = SGetNpcSet()->FindNpcByID(kFakeHeraldId);
+        return m_Scenario->IsFinished() && herald && herald->GetDoing() == NPCDO_JUMP;
+    })) << m_Log.GetString();
+    const std::string jumpPlay = "PlaySceneNodeAction(" + std::to_string(herald->GetRepresent().GetNodeId()) + ",jump";
+    const auto jumps = [&] {
+        return std::count_if(m_Calls.begin(), m_Calls.end(),
+                             [&](const std::string& c) { return c.compare(0, jumpPlay.size(), jumpPlay) == 0; });
+    };
+    ASSERT_EQ(jumps(), 1);
+    // Each next step is sent whole while the client waits, so that its records come while the leap
+    // lasts.
+    Play({"steady"});
+    ASSERT_TRUE(m_Scenario->WaitFinished(120000));
+    ASSERT_TRUE(FrameUntil([&] { return herald->GetAction().GetCurCmd().m_Param[2] == kFakeLeapRise; }))
+        << herald->GetDoing();
+    ASSERT_EQ(herald->GetDoing(), NPCDO_JUMP);
+    EXPECT_GE(herald->GetAction().GetMover().GetFrame(), kFakeLeapFrame);
+    EXPECT_GE(herald->GetPos().z, kFakeLeapHeight);
+    Play({"loose"});
+    ASSERT_TRUE(m_Scenario->WaitFinished(120000));
+    ASSERT_TRUE(FrameUntil([&] { return herald->GetDoing() == NPCDO_SKILL; })) << herald->GetDoing();
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_EQ(herald->GetAction().GetCurCmd().m_Param[0], kFakeArcherSkill);
+    EXPECT_EQ(herald->GetDir(), kFakeWest);
+    EXPECT_EQ(jumps(), 1);
+}
+
 // Once the Scarecrow fell, the Archer runs back to his stand at the server's word, and from there
 // looses one last shot east; its glow is cast from him at the Scarecrow.
 TEST_F(ScenarioClient, TheArcherGoesBackToHisStandAndHisLastShotGlowsAtTheScarecrow)
