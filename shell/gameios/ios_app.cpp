@@ -3,7 +3,6 @@
 #include "shell/gameios/ios_app.h"
 
 #include <curl/curl.h>
-#include <lua.hpp>
 
 #include <cstdio>
 #include <cstring>
@@ -26,7 +25,6 @@
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/igraphic.h"
 #include "engine/graphic/iui_renderer.h"
-#include "file/ini_file.h"
 #include "file/pak_manager.h"
 #include "platform/application.h"
 #include "platform/device.h"
@@ -36,7 +34,7 @@
 #include "system/sysinfo.h"
 #include "system/time.h"
 #include "system/transport.h"
-#include "bindings/ui/sapp_glue.h"
+#include "bindings/ui/ui_start.h"
 #include "voice/speex_util.h"
 #include "voice/voice_openal_output.h"
 
@@ -871,35 +869,23 @@ bool SIOSApp::RunStartSequence()
     ReplaceUiManager(m_CreateUiManager ? m_CreateUiManager() : nullptr);
     if (!m_pUiMgr) return StartFailed("Create ui manager failed.\n", true);
     if (!m_pClient) return StartFailed("m_Client is null point.\n", true);
-    lua_State* script = m_pClient->GetScriptEnv();
-    if (script) {
-        SAppSetDeviceId(m_pDelegate ? m_pDelegate->udid() : std::string());
-        tolua_SApp_open(script);
-    }
     SUIStartSettings ui;
     ui.pLog = &m_Log;
     ui.pRenderer = m_pUiRenderer.Get();
-    ui.pScriptState = script;
+    ui.pScriptState = m_pClient->GetScriptEnv();
     ui.pGraphic = m_pGraphic.Get();
     ui.pAudio = m_pAudio.Get();
     ui.nWidth = m_nScreenWidth;
     ui.nHeight = m_nScreenHeight;
     ui.pApp = this;
     ui.pMath = &m_LogicMath;
-    if (!m_pUiMgr->Init(ui)) return StartFailed("Initialize ui manager failed.\n", true);
+    const SUIStartResult started = SStartUIManager(*m_pUiMgr, ui, udid);
+    if (started == SUIStartResult::kInitFailed) return StartFailed("Initialize ui manager failed.\n", true);
     StartedUiManager();
-    {
-        SIniFile ini;
-        if (!ini.Load("./gamesettings.ini")) return StartFailed("Load gamesettings failed.\n", true);
-        char lang[256] = {};
-        ini.GetStr("Game", "ResLang", "", lang, sizeof lang);
-        m_pUiMgr->SetResLang(lang);
-    }
+    if (started == SUIStartResult::kSettingsUnreadable) return StartFailed("Load gamesettings failed.\n", true);
 
     // 20: the logo
     SShellLog(kLogSystem, "ui iNIT\n");
-    m_pUiMgr->SetDisplaySize(m_nScreenWidth, m_nScreenHeight, 0);
-    m_pUiMgr->CreateRootSheet(1);
     SShellLog(kLogClient, "Logo show\n");
     m_pUiMgr->ShowLogo();
     m_pUiMgr->Update(0.01f);

@@ -35,18 +35,18 @@ struct GameUiState {
     GameUiState()
     {
         const std::string root = ScratchDir() + "/ui";
-        if (!SWriteSampleUi(root, &WriteUiFile) || chdir(root.c_str()) != 0)
+        if (!SWriteSampleUi(root, &WriteUiFile) || !SWriteSampleGameSettings(root, &WriteUiFile) ||
+            chdir(root.c_str()) != 0)
             abort();
         GetUiLogger()->SetOutput(&m_UiLog);
         m_Engine.m_bKeepRecords = false;
         m_pLua = luaL_newstate();
         luaL_openlibs(m_pLua);
         m_pMgr = static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks()));
-        if (m_pMgr == nullptr || !m_pMgr->Init(znvtest::UiStartSettings(&m_AppLog, &m_Engine, m_pLua, nullptr, 1136, 640)))
+        if (m_pMgr == nullptr ||
+            SStartUIManager(*m_pMgr, znvtest::UiStartSettings(&m_AppLog, &m_Engine, m_pLua, nullptr, 1136, 640), "") !=
+                SUIStartResult::kStarted)
             abort();
-        m_pMgr->SetResLang("UTF-8");
-        m_pMgr->SetDisplaySize(1136, 640, 0);
-        m_pMgr->CreateRootSheet(1);
     }
 
     DropOutput m_UiLog;

@@ -66,11 +66,9 @@ FightFrameOnMesa::FightFrameOnMesa()
     ui = graphic->GetUiRenderer();
     if (!ui) return;
     mgr.reset(static_cast<SUIManager*>(SCreateUIManager(UiScriptLinks())));
-    if (!mgr->Init(UiStartSettings(&uiLog, ui, root.Lua(), graphic, kWidth, kHeight)))
+    if (SStartUIManager(*mgr, UiStartSettings(&uiLog, ui, root.Lua(), graphic, kWidth, kHeight), "") !=
+        SUIStartResult::kStarted)
         return;
-    mgr->SetResLang("UTF-8");
-    mgr->SetDisplaySize(kWidth, kHeight, 0);
-    mgr->CreateRootSheet(1);
     mgr->ExecuteScriptString(kFightInterface);
     lua_getglobal(root.Lua(), "FightInterfaceReady");
     const bool scripted = lua_tointeger(root.Lua(), -1) == 1;

@@ -1,5 +1,6 @@
 // Test kit of the UI manager: the script links the program wires, and a data root with the
-// sample UI files in the current folder for the life of the kit.
+// sample UI files in the current folder for the life of the kit. The UI starts as the shell
+// starts it, through SStartUIManager (bindings/ui/ui_start.h).
 #pragma once
 
 #include <lua.hpp>
@@ -11,6 +12,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/sample_data.h"
 #include "bindings/ui/lua_script_module.h"
+#include "bindings/ui/ui_start.h"
 #include "ui/gameui/iui_manager.h"
 #include "ui/gameui/services/ui_logger.h"
 #include "ui/gameui/ui_script_links.h"
@@ -52,15 +54,17 @@ inline const char* SampleInterfaceScript()
            "InterfaceUp = 1\n";
 }
 
-// The sample UI files below a temporary root that is the current folder; the UI log writes into
-// `log`; a Lua state with the standard libraries.
+// The sample UI files and client settings (the UI's start-up reads its language there) below a
+// temporary root that is the current folder; the UI log writes into `log`; a Lua state with the
+// standard libraries.
 class UiDataRoot {
 public:
     UiDataRoot()
     {
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd)) m_OldCwd = cwd;
-        m_bWritten = SWriteSampleUi(m_Root.path(), &WriteUiFile);
+        m_bWritten =
+            SWriteSampleUi(m_Root.path(), &WriteUiFile) && SWriteSampleGameSettings(m_Root.path(), &WriteUiFile);
         if (chdir(m_Root.path().c_str()) != 0) m_bWritten = false;
         GetUiLogger()->SetOutput(&m_Log);
         m_pLua = luaL_newstate();

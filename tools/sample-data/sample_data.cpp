@@ -1025,7 +1025,7 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     // Start-up INI files.
     ok = WriteText(root, "./version.ini",
                    "[Version]\r\nMajorVersion=1\r\nMinorVersion=0\r\nRevisionVersion=0\r\nBuildVersion=1\r\n") && ok;
-    ok = WriteText(root, "./gamesettings.ini", "[Game]\r\nDumpURL=\r\nErrorDir=error\r\nScreenshot=screenshot\r\nResLang=UTF-8\r\n") && ok;
+    ok = SWriteSampleGameSettings(root, &WriteText) && ok;
     // The login screen's news page: none without a web server.
     ok = WriteText(root, "./settings/ui/news.ini", "[News]\r\nUrl=\r\n") && ok;
     // Start-up scripts and the native function table the user functions module reads.
@@ -1143,8 +1143,7 @@ bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg, const SCfg
         ok = false;
     }
     ok = ok && WriteSessionData(stage);
-    ok = ok && WriteText(stage, "./gamesettings.ini",
-                         "[Game]\r\nDumpURL=" + base + "dumps/\r\nErrorDir=error\r\nScreenshot=screenshot\r\nResLang=UTF-8\r\n");
+    ok = ok && SWriteSampleGameSettings(stage, &WriteText, base + "dumps/");
     ok = ok && WriteText(stage, "./settings/ui/news.ini", "[News]\r\nUrl=" + base + "news.txt\r\n");
     std::map<std::string, std::string> files;
     std::vector<std::string> names;

@@ -24,6 +24,12 @@ bool SWriteSampleSessionData(const char* root);
 // music and sounds) below root through the engine's own writers; false with a reason in error.
 bool SWriteSampleWorldRoot(const char* root, std::string* error);
 
+// The client settings "./gamesettings.ini" (the dump server, folders and the UI's resource
+// language), written through `write` (root, relative path, text).
+bool SWriteSampleGameSettings(const std::string& root,
+                              bool (*write)(const std::string&, const std::string&, const std::string&),
+                              const std::string& dumpUrl = std::string());
+
 // The UI files of the data root (below "./ui/": configuration files, imageset and its engine
 // texture, font, scheme, look file, "znv_logo.layout" and "login.layout"), written through `write`
 // (root, relative path, text). The logo windows show the texture's two colours (0xRRGGBB).

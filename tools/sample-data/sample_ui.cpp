@@ -471,6 +471,14 @@ bool WriteLogoTexture(const std::string& root)
 uint32_t SSampleUiFirstLogoColour() { return 0xD04020; }
 uint32_t SSampleUiSecondLogoColour() { return 0x2060D0; }
 
+bool SWriteSampleGameSettings(const std::string& root,
+                              bool (*write)(const std::string&, const std::string&, const std::string&),
+                              const std::string& dumpUrl)
+{
+    return write(root, "./gamesettings.ini",
+                 "[Game]\r\nDumpURL=" + dumpUrl + "\r\nErrorDir=error\r\nScreenshot=screenshot\r\nResLang=UTF-8\r\n");
+}
+
 bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, const std::string&, const std::string&))
 {
     bool ok = true;

@@ -32,12 +32,11 @@ void BM_ChatStoreFiveLabels(benchmark::State& state)
     znvtest::RecordingUiRenderer engine;
     SStrOutput log;
     std::unique_ptr<SUIManager> mgr(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
-    if (!root.Written() || !mgr->Init(znvtest::UiStartSettings(&log, &engine, root.Lua(), nullptr, 1136, 640))) {
+    const SUIStartSettings settings = znvtest::UiStartSettings(&log, &engine, root.Lua(), nullptr, 1136, 640);
+    if (!root.Written() || SStartUIManager(*mgr, settings, "") != SUIStartResult::kStarted) {
         state.SkipWithError("the UI manager did not start");
         return;
     }
-    mgr->SetResLang("UTF-8");
-    mgr->CreateRootSheet(1);
     mgr->ExecuteScriptString("OnChatEvent = { ParseFinished = function(k) end }");
     ZGUI::Window* sheet = ZGUI::System::getSingleton().getGUISheet();
     std::vector<ZGUI::SLable*> labels;

@@ -21,12 +21,9 @@ struct SessionUi {
     SessionUi()
     {
         mgr.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
-        ok = root.Written() &&
-             mgr->Init(znvtest::UiStartSettings(&log, &engine, root.Lua(), nullptr, 1136, 640));
+        const SUIStartSettings settings = znvtest::UiStartSettings(&log, &engine, root.Lua(), nullptr, 1136, 640);
+        ok = root.Written() && SStartUIManager(*mgr, settings, "") == SUIStartResult::kStarted;
         if (!ok) return;
-        mgr->SetResLang("UTF-8");
-        mgr->SetDisplaySize(1136, 640, 0);
-        mgr->CreateRootSheet(1);
         mgr->ExecuteScriptString(znvtest::SampleInterfaceScript());
         lua_getglobal(root.Lua(), "InterfaceUp");
         ok = lua_tointeger(root.Lua(), -1) == 1;

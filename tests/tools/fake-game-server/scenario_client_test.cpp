@@ -2037,12 +2037,12 @@ protected:
     void StartInterface()
     {
         m_Ui.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
-        ASSERT_TRUE(m_Ui->Init(znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(),
-                                                         nullptr, 1136, 640)))
+        ASSERT_EQ(SStartUIManager(*m_Ui,
+                                  znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(),
+                                                           nullptr, 1136, 640),
+                                  ""),
+                  SUIStartResult::kStarted)
             << m_UiLog.GetString();
-        m_Ui->SetResLang("UTF-8");
-        m_Ui->SetDisplaySize(1136, 640, 0);
-        m_Ui->CreateRootSheet(1);
         ASSERT_TRUE(SSDo("MainUI = nil")) << m_Log.GetString();
         m_Ui->ExecuteScriptString(znvtest::SampleInterfaceScript());
         ASSERT_TRUE(SSDo("assert(InterfaceUp == 1) MainUI.Show()")) << m_UiLog.GetString() << m_Log.GetString();
@@ -2531,11 +2531,12 @@ for name in ('assert collectgarbage dofile error getfenv getmetatable ipairs loa
 local libs = {string = 1, table = 1, math = 1, io = 1, os = 1, debug = 1, coroutine = 1, package = 1, _G = 1,
   tolua = 1}
 base.IsNativeFunction = true
+-- SApp's host lookup would ask the network's resolver for every name it is given.
 local function left(name)
   return name == 'new' or name == 'new_local' or name == 'delete' or name:match('^to%u') ~= nil
     or name:match('Exit') ~= nil or name:match('Logout') ~= nil or name:match('Login') ~= nil
     or name:match('Connect') ~= nil or name:match('Rolelist') ~= nil or name:match('Quit') ~= nil
-    or name:match('^S?[Cc]reate.*Item$') ~= nil
+    or name:match('^S?[Cc]reate.*Item$') ~= nil or name == 'SGetHostIP'
 end
 local native = IsNativeFunction
 local entries, seen = {}, {}

@@ -1,9 +1,12 @@
 // UI manager start-up: Init's failures and what they undo, the UI scale, teardown.
 #include "tests/ui/gameui/ui_manager_test_util.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bindings/ui/sapp_glue.h"
+#include "tests/support/lua_case_kit.h"
 #include "ui/gameui/services/ui_config_mgr.h"
 #include "ui/gameui/widgets/anim_window.h"
 #include "ui/gameui/widgets/animate.h"
@@ -159,6 +162,45 @@ TEST_F(UiManagerFixture, ResLangKeepsTheCodePageForAnEmptyName)
     EXPECT_EQ(ZGUI::System::getSingleton().d_codePage, "GBK");
     m_pMgr->SetResLang("");
     EXPECT_EQ(ZGUI::System::getSingleton().d_codePage, "GBK");
+}
+
+// The shell's start-up steps: the language comes from the client settings; a settings file that
+// cannot be read stops after Init with no root sheet; a failed Init stops first. The game's state
+// has the SApp module, answering the device the shell names.
+TEST_F(UiManagerFixture, TheShellsStartUpReadsTheLanguageAndStopsAtTheStepThatFails)
+{
+    struct Case {
+        const char* name;
+        const char* settings;  // "./gamesettings.ini", null for none
+        int32_t rendererType;
+        SUIStartResult result;
+        const char* codePage;  // null: no toolkit system
+        int rootSheet;
+    };
+    const Case cases[] = {
+        {"the language of the settings", "[Game]\r\nResLang=GBK\r\n", 0, SUIStartResult::kStarted, "GBK", 1},
+        {"no language in them", "[Game]\r\nDumpURL=\r\n", 0, SUIStartResult::kStarted, "UTF-8", 1},
+        {"no settings file", nullptr, 0, SUIStartResult::kSettingsUnreadable, "UTF-8", 0},
+        {"Init fails", "[Game]\r\nResLang=GBK\r\n", 1, SUIStartResult::kInitFailed, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        m_pMgr.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
+        if (c.settings)
+            m_Root.Write("gamesettings.ini", c.settings);
+        else
+            std::remove((m_Root.Path() + "/gamesettings.ini").c_str());
+        EXPECT_EQ(SStartUIManager(*m_pMgr, Settings(1136, 640, 1, c.rendererType), "0A1B-UDID"), c.result) << c.name;
+        EXPECT_EQ(m_pMgr->IsFadingFinished(), c.rootSheet) << c.name;
+        ZGUI::System* sys = ZGUI::System::getSingletonPtr();
+        if (c.codePage) {
+            ASSERT_NE(sys, nullptr) << c.name;
+            EXPECT_EQ(sys->d_codePage, c.codePage) << c.name;
+        } else {
+            EXPECT_EQ(sys, nullptr) << c.name;
+        }
+        znvtest::LuaCheckCases(m_Root.Lua(), {{c.name, "return SApp.SGetUDID()", "0A1B-UDID", nullptr}});
+    }
+    SAppSetDeviceId("");
 }
 
 // The shell feeds a manager only after its Init succeeded: input into one whose Init failed is a

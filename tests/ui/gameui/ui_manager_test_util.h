@@ -45,13 +45,10 @@ protected:
         s.bApplyScale = applyScale != 0;
         return s;
     }
-    // Init, the root sheet and the logo, as the shell starts the UI.
+    // The shell's start-up steps, then the logo.
     void StartLikeShell()
     {
-        ASSERT_TRUE(Init());
-        m_pMgr->SetResLang("UTF-8");
-        m_pMgr->SetDisplaySize(1136, 640, 0);
-        m_pMgr->CreateRootSheet(1);
+        ASSERT_EQ(SStartUIManager(*m_pMgr, Settings(), ""), SUIStartResult::kStarted);
         m_pMgr->ShowLogo();
     }
     bool Logged(const std::string& text) const { return m_AppLog.GetString().find(text) != std::string::npos; }

@@ -1462,11 +1462,9 @@ protected:
     std::unique_ptr<SUIManager> StartInterface(znvtest::UiDataRoot& root, SStrOutput& uiLog)
     {
         auto mgr = std::make_unique<SUIManager>(znvtest::UiScriptLinks());
-        if (!mgr->Init(znvtest::UiStartSettings(&uiLog, m_pGraphic->GetUiRenderer(), root.Lua(), m_pGraphic, kWidth, kHeight)))
-            return nullptr;
-        mgr->SetResLang("UTF-8");
-        mgr->SetDisplaySize(kWidth, kHeight, 0);
-        mgr->CreateRootSheet(1);
+        const SUIStartSettings settings =
+            znvtest::UiStartSettings(&uiLog, m_pGraphic->GetUiRenderer(), root.Lua(), m_pGraphic, kWidth, kHeight);
+        if (SStartUIManager(*mgr, settings, "") != SUIStartResult::kStarted) return nullptr;
         return mgr;
     }
     static constexpr int kWidth = 1136, kHeight = 640;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <string>
 
-#include "bindings/ui/sapp_glue.h"
 #include "tests/ui/gameui/gl/ui_gl_fixture.h"
 #include "tools/sample-data/sample_data.h"
 #include "tools/sample-data/sample_lua.h"
@@ -27,12 +26,11 @@ protected:
         m_pMgr->ExecuteScriptString(znvtest::SampleInterfaceScript());
         ASSERT_EQ(Global("InterfaceUp"), 1) << m_UiLog.GetString() << m_pRoot->Log();
     }
-    // The interface with the help page attached as the sample's scripts attach it, and the shell's
-    // SApp module, which the page's about text asks, opened as the shell opens it.
+    // The interface with the help page attached as the sample's scripts attach it (the page's about
+    // text asks the SApp module, which the UI's start-up opened).
     void StartHelpPage()
     {
         ASSERT_NO_FATAL_FAILURE(StartInterface());
-        tolua_SApp_open(m_pRoot->Lua());
         m_pMgr->ExecuteScriptString("dofile('./scripts/ui/help_page.lua')\nMainUI.Show()\nUiKit.Show('ls_root', false)\n"
                                     "HelpUp = HelpPage.Root and 1 or 0\n");
         ASSERT_EQ(Global("HelpUp"), 1) << Logs();

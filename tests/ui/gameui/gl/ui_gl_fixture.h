@@ -92,11 +92,10 @@ protected:
         m_pUi = m_pGraphic->GetUiRenderer();
         ASSERT_NE(m_pUi, nullptr);
         m_pMgr = std::make_unique<SUIManager>(znvtest::UiScriptLinks());
-        ASSERT_TRUE(m_pMgr->Init(znvtest::UiStartSettings(&m_UiLog, m_pUi, m_pRoot->Lua(), m_pGraphic, kWidth, kHeight)))
+        const SUIStartSettings settings =
+            znvtest::UiStartSettings(&m_UiLog, m_pUi, m_pRoot->Lua(), m_pGraphic, kWidth, kHeight);
+        ASSERT_EQ(SStartUIManager(*m_pMgr, settings, ""), SUIStartResult::kStarted)
             << m_UiLog.GetString();
-        m_pMgr->SetResLang("UTF-8");
-        m_pMgr->SetDisplaySize(kWidth, kHeight, 0);
-        m_pMgr->CreateRootSheet(1);
     }
 
     // StartUi, then the sample login layout under the root sheet.
