@@ -2335,6 +2335,46 @@ TEST_F(ScenarioClientWithInterface, TheMenusStanceTurnsTheRoleAsTheServerAnswers
     EXPECT_EQ(asked(), 3);
 }
 
+// The link breaks while the role list shows: the login manager does not take it up there, so the
+// login screen comes back and says the link was lost, not that the player logged out; a login from
+// it lists the roles again.
+TEST_F(ScenarioClientWithInterface, ALinkLostOnTheRoleListBringsTheLoginScreenSayingSo)
+{
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (!m_World.AnswerLeave(m_Server, rec, what))
+            m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_roles");
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateRoleList; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("assert(RoleScreen.Shown)"));
+    // The texts the interface sets, by window name.
+    ASSERT_TRUE(SSDo("local texts, set = {}, UiKit.SetText UiKit.Texts = texts "
+                     "function UiKit.SetText(name, text, ...) texts[name] = text return set(name, text, ...) end"))
+        << m_Log.GetString();
+    m_Server.CloseClient();
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(LeaveGame.Drops == 1)"); })) << m_UiLog.GetString() << m_Log.GetString();
+    znvtest::LuaCheckCases(SGetClientScriptEnv()->GetLuaState(),
+                           {{"the link's end told with its code", "return LeaveGame.DropCode", "15", nullptr},
+                            {"the login screen instead of the role list",
+                             "return UiKit.Win('ls_root'):isVisible(false), RoleScreen.Shown", "true,false", nullptr},
+                            {"its notice", "return UiKit.Texts.ls_notice",
+                             "The link to the server was lost (15)", nullptr}});
+    EXPECT_EQ(LogCount("ExcExit"), 1u);
+    const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
+                              ", 'Alice', 'pw-Secret')";
+    ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateRoleList && SSDo("assert(RoleScreen.Shown)"); }))
+        << m_Log.GetString();
+    EXPECT_EQ(m_Server.GetAcceptCount(), 2);
+}
+
 // The application's Exit runs "SExit()" in the interface without a mode: it logs out as the menu's
 // Log out does (the server closes the link, the login screen comes back) instead of failing.
 TEST_F(ScenarioClientWithInterface, TheApplicationsExitWithoutAModeLogsOut)

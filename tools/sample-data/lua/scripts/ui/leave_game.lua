@@ -2,7 +2,7 @@
 -- takes the role out of the world and lists the account's roles again), Log out asks it to end
 -- the session (it closes the link and the login screen comes back with the account typed
 -- before); News fetches the publisher's notice (NewsBoard).
-LeaveGame = LeaveGame or { RoleLists = 0, LogOuts = 0, Exits = 0, LoginShown = 0 }
+LeaveGame = LeaveGame or { RoleLists = 0, LogOuts = 0, Exits = 0, LoginShown = 0, Drops = 0 }
 function LeaveGame.ShowMenu(on)
   LeaveGame.MenuOpen = on and true or false
   UiKit.Show('mu_menu', LeaveGame.MenuOpen)
@@ -56,6 +56,7 @@ end)
 -- goes with it and nothing points at the world left.
 UiKit.On('OnLoginEvent', 'ExitGame', function()
   LeaveGame.Exits = LeaveGame.Exits + 1
+  LeaveGame.DropNotice = nil
   if LeaveGame.Asked == 'roles' then LeaveGame.RoleLists = LeaveGame.RoleLists + 1 end
   if LeaveGame.Asked == 'logout' then LeaveGame.LogOuts = LeaveGame.LogOuts + 1 end
   LeaveGame.Asked = nil
@@ -71,14 +72,27 @@ UiKit.On('OnLoginEvent', 'ExitGame', function()
   MainUI.QueueChat()
   MainUI.Hide()
 end)
--- The world was left for the login screen: the account box keeps the account typed before.
-UiKit.On('OnLoginEvent', 'OnShowAccount', function()
-  LeaveGame.LoginShown = LeaveGame.LoginShown + 1
+-- The login screen instead of the game's or the role list, with a notice.
+function LeaveGame.ShowLogin(notice)
   MainUI.Hide()
   RoleScreen.Show(false, false)
   LoginScreen.Show(true)
   LoginScreen.Refresh()
-  UiKit.SetText('ls_notice', 'Logged out', 14, 'E0B030')
+  UiKit.SetText('ls_notice', notice, 14, 'E0B030')
+end
+-- The world was left for the login screen: the account box keeps the account typed before.
+UiKit.On('OnLoginEvent', 'OnShowAccount', function()
+  LeaveGame.LoginShown = LeaveGame.LoginShown + 1
+  LeaveGame.ShowLogin(LeaveGame.DropNotice or 'Logged out')
+  LeaveGame.DropNotice = nil
+end)
+-- The link ended where the login manager does not take it up again (it broke on the role list,
+-- or the server put the player out): the login screen comes back saying so, not "Logged out".
+UiKit.On('OnCoreEvent', 'Disconnect', function(code)
+  LeaveGame.Drops = LeaveGame.Drops + 1
+  LeaveGame.DropCode = code
+  LeaveGame.DropNotice = 'The link to the server was lost (' .. tostring(code) .. ')'
+  LeaveGame.ShowLogin(LeaveGame.DropNotice)
 end)
 -- Once the world's modules left it, the login screen is asked for; the login manager shows it
 -- unless the role list comes next.
