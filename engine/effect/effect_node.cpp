@@ -16,7 +16,9 @@
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_random.h"
 #include "engine/effect/effect_trigger.h"
+#include "engine/effect/emitters/beam_emitter.h"
 #include "engine/effect/emitters/simple_emitter.h"
+#include "engine/effect/emitters/trail_emitter.h"
 #include "engine/effect/particle_emitter.h"
 #include "engine/effect/ui_effect_mgr.h"
 #include "engine/graphic/graphic.h"
@@ -530,10 +532,18 @@ void SEffect::FitUiEmitters()
 
 void SEffect::ApplyScaleChange()
 {
-    for (SParticleEmitter* e : m_Emitters)
-        if (e)
-            e->m_fSpawnScale = m_fScale;
-    // Beam and trail emitters scale their own fields once those kinds are built.
+    for (SParticleEmitter* e : m_Emitters) {
+        if (!e)
+            continue;
+        e->m_fSpawnScale = m_fScale;
+        if (SBeamEmitter* beam = dynamic_cast<SBeamEmitter*>(e)) {
+            beam->ScaleBeam(m_fScale);
+        } else if (STrailEmitter* trail = dynamic_cast<STrailEmitter*>(e)) {
+            // A trail's points grow by the change; from a scale of 0 there is no ratio to take.
+            if (m_fPreviousScale > 0.0f)
+                trail->ScaleWidths(m_fScale / m_fPreviousScale);
+        }
+    }
     m_bScaleChanged = 0;
 }
 

@@ -212,6 +212,11 @@ void SBeamEmitter::ClearParticles()
 void SBeamEmitter::Scale(float factor)
 {
     SParticleEmitter::Scale(factor);
+    ScaleBeam(factor);
+}
+
+void SBeamEmitter::ScaleBeam(float factor)
+{
     m_LengthMax *= factor;
     m_LengthMin *= factor;
     for (int i = 0; i < 3; ++i) {

@@ -59,6 +59,9 @@ public:
     void Init(int capacity) override;
     void ClearParticles() override;
     void Scale(float factor) override;
+    // The beam's own lengths, noise and jitter times factor: its part of Scale, and what the owning
+    // effect's scale change multiplies.
+    void ScaleBeam(float factor);
     void SpawnParticle(int slot, float time, uint32_t flags, uint32_t options, const SVector3& offset) override;
     void Update(float dt) override;
     void Render(IRenderInterface* ri, SViewport* viewport) override;

@@ -125,6 +125,12 @@ float STrailEmitter::Now() const
     return graphic ? graphic->GetEngineTime() : 0.0f;
 }
 
+void STrailEmitter::ScaleWidths(float factor)
+{
+    for (STrailPoint& p : m_Points)
+        p.m_Width *= factor;
+}
+
 void STrailEmitter::GetPointColor(const float in[4], float out[4])
 {
     for (int i = 0; i < 4; ++i)

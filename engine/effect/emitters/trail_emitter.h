@@ -67,6 +67,8 @@ public:
     STrailPoint& Point(int slot, int ring) { return m_Points[static_cast<size_t>(slot) * m_nRing + static_cast<size_t>(ring)]; }
     // Seconds on the owner's local time (the facade's clock without an owner).
     float Now() const;
+    // Every point's width times factor (the owning effect's scale change).
+    void ScaleWidths(float factor);
 
     // Stored.
     uint32_t m_ColorMode = 0;

@@ -15,6 +15,7 @@
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_random.h"
 #include "engine/effect/effect_trigger.h"
+#include "engine/effect/emitters/beam_emitter.h"
 #include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
 #include "engine/effect/particle_emitter.h"
@@ -168,6 +169,46 @@ TEST_F(EffectTest, ScaleAndFadeLimits)
     SEffect e;
     e.SetScale(1.00005f);
     EXPECT_FLOAT_EQ(e.GetEffectScale(), 1.0f);
+}
+
+// A scale change reaches the emitters with sizes of their own: a beam's lengths, noise and jitter
+// are multiplied by the new scale itself, a trail's point widths by the change; a trail growing
+// from a scale of 0 keeps its widths (no ratio to take).
+TEST_F(EffectTest, AScaleChangeReachesBeamLengthsAndTrailWidths)
+{
+    struct ScalingEffect : SEffect {
+        using SEffect::ApplyScaleChange;
+    };
+    ScalingEffect e;
+    SBeamEmitter* beam = new SBeamEmitter;
+    e.AddEmitter(beam);
+    beam->Release();
+    STrailEmitter* trail = new STrailEmitter;
+    trail->m_Points.assign(2, STrailPoint{});
+    trail->m_Points[1].m_Width = 1.5f;
+    e.AddEmitter(trail);
+    trail->Release();
+    struct Case {
+        float scale;
+        float length, noise, jitter, width;
+    } cases[] = {
+        {2.0f, 100.0f, 6.0f, -1.0f, 3.0f},
+        {3.0f, 300.0f, 18.0f, -3.0f, 4.5f},
+        {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+        {1.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        e.SetScale(c.scale);
+        e.ApplyScaleChange();
+        EXPECT_FLOAT_EQ(beam->m_fSpawnScale, c.scale) << c.scale;
+        EXPECT_FLOAT_EQ(trail->m_fSpawnScale, c.scale) << c.scale;
+        EXPECT_FLOAT_EQ(beam->m_LengthMax, c.length) << c.scale;
+        EXPECT_FLOAT_EQ(beam->m_LengthMin, c.length) << c.scale;
+        EXPECT_FLOAT_EQ(beam->m_NoiseRange[1].first, c.noise) << c.scale;
+        EXPECT_FLOAT_EQ(beam->m_JitterRange[2].second, c.jitter) << c.scale;
+        EXPECT_FLOAT_EQ(trail->m_Points[1].m_Width, c.width) << c.scale;
+        EXPECT_FLOAT_EQ(trail->m_Points[0].m_Width, 0.0f) << c.scale;
+    }
 }
 
 TEST_F(EffectTest, DilationCurveScalesTheTimeStep)
