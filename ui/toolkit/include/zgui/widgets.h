@@ -20,7 +20,6 @@
 #include "zgui/elements/scrolled_container.h"
 #include "zgui/elements/slider.h"
 #include "zgui/elements/spinner.h"
-#include "zgui/elements/standard_widgets.h"
 #include "zgui/elements/tab_control.h"
 #include "zgui/elements/thumb.h"
 #include "zgui/elements/tooltip.h"
