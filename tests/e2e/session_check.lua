@@ -920,6 +920,26 @@ check("the fight stance told in the chat", has_line(MainUI.ChatLines, "You take 
   table.concat(MainUI.ChatLines or {}, "|"))
 check("at ease told in the chat", has_line(MainUI.ChatLines, "You stand at ease"), table.concat(MainUI.ChatLines or {}, "|"))
 
+-- The bag's Store: a hundred of its money went into the warehouse at once, which the server's money
+-- record then kept.
+check_eq("the money stored (the bag's Store)", BagStore and BagStore.Stored, 1)
+check_eq("the warehouse's money (MoneyChged of place 2)", BagStore and BagStore.Warehouse, 100)
+check_eq("the warehouse's money in the item list", bag and bag:GetMoneyByPlace(2), 100)
+check_eq("the bag's money after it", bag and bag:GetMoneyByPlace(1), MainUI.Money)
+check("the store told in the chat", has_line(MainUI.ChatLines, "Stored 100 money: 100 in the warehouse"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+
+-- The team's changes on the way: on the glade the Archer joined the role's group and the Guide's
+-- state came; as the role entered the hollow the Archer moved out of its group into his own.
+check("members added to the role's group (OnAddMember)", (TeamLine and TeamLine.Adds or 0) >= 2, TeamLine and TeamLine.Adds)
+check_eq("a member left the role's group (OnDelMember)", TeamLine and TeamLine.Dels, 1)
+check_eq("the role's group now: the Guide", TeamLine and TeamLine.Count(), 1)
+check("a member's state told (OnUpdateMember)", (TeamLine and TeamLine.Updates or 0) >= 1, TeamLine and TeamLine.Updates)
+check_eq("the group the member left (OnMembChgGroup)", TeamLine and TeamLine.Moves[1], 1)
+check("the member's coming and going told in the chat",
+  has_line(MainUI.ChatLines, "A member joined your group (2 besides you)") and
+  has_line(MainUI.ChatLines, "A member left your group (1 besides you)"), table.concat(MainUI.ChatLines or {}, "|"))
+
 if failed == 0 then
   print("session check: all passed")
 end

@@ -572,7 +572,7 @@ bool SFakeScenario::StepShop(int n)
     const int32_t money = 1000 - kShopPrice * static_cast<int32_t>(count);
     m_World.SetMoney(money);
     return Send(n, SFakeBagItem(item, 5), "bought item 2,1,0,1 x" + std::to_string(count) + " (id 5002) into the bag") &&
-           Send(n, SFakeMoney(money, 0, 0), "money " + std::to_string(money));
+           Send(n, m_World.MoneyRecord(), "money " + std::to_string(money));
 }
 
 // The role's chat line comes back in its channel, and the Guide answers with the meadow's name in

@@ -1,6 +1,7 @@
 // The fake server's social answers.
 #include "tools/fake-game-server/fake_social.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -161,6 +162,49 @@ std::vector<SFakeBytes> SFakeSocial::EntryRecords()
     return out;
 }
 
+bool SFakeSocial::Arrived(SFakeGameServer& server, uint16_t map, std::string& what)
+{
+    std::vector<SFakeBytes> out;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (map != kFakeGladeTemplate || m_Members.empty() || m_Members.size() > 1)
+            return false;
+        SFakeTeamMember archer;
+        archer.m_Id = kFakeArcherMemberId;
+        archer.m_Prof = 1;
+        archer.m_Name = "Archer";
+        m_Members.push_back(archer);
+        // The Guide stays on the meadow, where he stood to talk, on its first line.
+        SFakeMemberState guide;
+        guide.m_Level = static_cast<uint8_t>(kFakeGuideLevel);
+        guide.m_Map = static_cast<uint8_t>(kFakeMapTemplate);
+        guide.m_Line = 1;
+        guide.m_X = 3400;
+        guide.m_Y = 3200;
+        out = {SFakeTeamMemberJoined(archer), SFakeTeamMemberState(kFakeFirstMemberId, guide)};
+        what = "Archer joined the role's team on the glade; Guide reported at level " + std::to_string(kFakeGuideLevel) +
+               " on map " + std::to_string(kFakeMapTemplate) + " line 1 at 3400,3200";
+    }
+    for (const SFakeBytes& r : out)
+        server.SendRecord(r);
+    return true;
+}
+
+bool SFakeSocial::EnteredInstance(SFakeGameServer& server, std::string& what)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        auto archer = std::find_if(m_Members.begin(), m_Members.end(),
+                                   [](const SFakeTeamMember& m) { return m.m_Id == kFakeArcherMemberId; });
+        if (archer == m_Members.end() || archer->m_Group == kFakeOutsideGroup)
+            return false;
+        archer->m_Group = kFakeOutsideGroup;
+    }
+    server.SendRecord(SFakeTeamMemberGroup(kFakeArcherMemberId, kFakeOutsideGroup));
+    what = "Archer stays outside the hollow: moved into group " + std::to_string(kFakeOutsideGroup);
+    return true;
+}
+
 SFakeMail* SFakeSocial::FindMail(uint32_t id)
 {
     for (SFakeMail& m : m_Mails)
@@ -183,7 +227,7 @@ bool SFakeSocial::AnswerTake(const SFakeRecord& rec, std::vector<SFakeBytes>& ou
         what = "took " + std::to_string(mail->m_Money) + " money from mail " + std::to_string(mail->m_Id) +
                " into the bag (" + std::to_string(money) + ")";
         mail->m_Money = 0;
-        out = {SFakeMoney(money, 0, 0), SFakeMailMoneyTaken(mail->m_Id)};
+        out = {m_World.MoneyRecord(), SFakeMailMoneyTaken(mail->m_Id)};
         return true;
     }
     if (in[1] == 3 && in.size() == 9 && !mail->m_Items.empty()) {

@@ -26,6 +26,10 @@ constexpr uint32_t kFakeTeamInviteKind = 1;
 // The team the Guide forms with the role once it accepts, the role its captain.
 constexpr uint32_t kFakeTeamId = 7;
 constexpr uint32_t kFakeFirstMemberId = 2001;
+// The Archer joins the role's team once it came to the glade, and stays outside the glade's hollow
+// in a group of his own when the role enters it.
+constexpr uint32_t kFakeArcherMemberId = 2002;
+constexpr uint8_t kFakeOutsideGroup = 2;
 // The task value that holds a login reward waiting (non-zero) and the one that counts sign-ins.
 constexpr uint16_t kFakeLoginRewardValue = 7;
 constexpr uint16_t kFakeSignupValue = 3;
@@ -54,6 +58,10 @@ public:
     bool Answer(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // The social state to send after an entry into the game (after the world's own records).
     std::vector<SFakeBytes> EntryRecords();
+    // The team's changes once the role arrived on a map (the world answered its travel there) and
+    // once it entered the glade's hollow: true (with what it sent in what) when anything changed.
+    bool Arrived(SFakeGameServer& server, uint16_t map, std::string& what);
+    bool EnteredInstance(SFakeGameServer& server, std::string& what);
 
 private:
     std::vector<SFakeBytes> TeamRecords();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <tuple>
@@ -721,15 +722,55 @@ SFakeBytes SFakeTaskDoneCount(uint32_t taskId, uint8_t count)
 
 // Sub-id 1: team id, own role (low nibble, not a big team), team settings A 0 and B 2, the own
 // group, a byte not read, then the members of 26 bytes.
+// A member entry of 26 bytes: id, profession, sex and role nibbles, a byte not read, the group, no
+// mark, the name.
+static void TeamMemberEntry(SRecordWriter& w, const SFakeTeamMember& m)
+{
+    w.U32(m.m_Id).U8(m.m_Prof).U8((m.m_Sex & 0x0F) << 4 | (m.m_Role & 0x0F)).U8(0).U8(m.m_Group).U8(0).Field(m.m_Name,
+                                                                                                          17);
+}
+
 SFakeBytes SFakeTeamJoined(uint32_t teamId, uint8_t role, uint8_t group, const std::vector<SFakeTeamMember>& members)
 {
     SRecordWriter w(116);
     w.U8(1).U32(teamId).U8(role & 0x0F).U8(0x02).U8(group).U8(0);
     for (const SFakeTeamMember& m : members)
-        w.U32(m.m_Id).U8(m.m_Prof).U8((m.m_Sex & 0x0F) << 4 | (m.m_Role & 0x0F)).U8(0).U8(m.m_Group).U8(0).Field(
-            m.m_Name, 17);
+        TeamMemberEntry(w, m);
     return w.Take();
 }
+
+SFakeBytes SFakeTeamMemberJoined(const SFakeTeamMember& member)
+{
+    SRecordWriter w(116);
+    w.U8(0);
+    TeamMemberEntry(w, member);
+    return w.Take();
+}
+
+// Sub-id 2: the member's level, life and mana, map and line, position, then the values the
+// scripts read (param 2, flags, state, params 0 and 1), all 0.
+SFakeBytes SFakeTeamMemberState(uint32_t id, const SFakeMemberState& s)
+{
+    return SRecordWriter(116)
+        .U8(2)
+        .U32(id)
+        .U8(s.m_Level)
+        .U8(s.m_Life)
+        .U8(s.m_Mana)
+        .U8(s.m_Map)
+        .U8(s.m_Line)
+        .I32(s.m_X)
+        .I32(s.m_Y)
+        .I32(s.m_Z)
+        .I32(0)
+        .U8(0)
+        .U8(0)
+        .I32(0)
+        .I32(0)
+        .Take();
+}
+
+SFakeBytes SFakeTeamMemberGroup(uint32_t id, uint8_t group) { return SRecordWriter(116).U8(5).U32(id).U8(group).Take(); }
 
 SFakeBytes SFakeNewMailCount(int16_t count) { return SRecordWriter(118).U8(0).U16(static_cast<uint16_t>(count)).Take(); }
 
@@ -1188,6 +1229,50 @@ int32_t SFakeWorld::GetMoney()
     return m_Money;
 }
 
+SFakeBytes SFakeWorld::MoneyRecord()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return SFakeMoney(m_Money, m_Warehouse, 0);
+}
+
+int32_t SFakeWorld::GetWarehouseMoney()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Warehouse;
+}
+
+bool SFakeWorld::AnswerStoreMoney(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("StoreG"))
+        return false;
+    bool stored = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const bool toStore = rec.m_Args.size() == 2 && rec.m_Args[0] == "u:1";
+        const bool toBag = rec.m_Args.size() == 2 && rec.m_Args[0] == "u:0";
+        const long amount = rec.m_ArgsOk && rec.m_Args.size() == 2 && rec.m_Args[1].compare(0, 2, "i:") == 0
+                                ? std::strtol(rec.m_Args[1].c_str() + 2, nullptr, 10)
+                                : 0;
+        int32_t& from = toStore ? m_Money : m_Warehouse;
+        int32_t& to = toStore ? m_Warehouse : m_Money;
+        if ((toStore || toBag) && amount > 0 && amount <= from) {
+            from -= static_cast<int32_t>(amount);
+            to += static_cast<int32_t>(amount);
+            stored = true;
+            what = std::string(toStore ? "stored " : "fetched ") + std::to_string(amount) +
+                   (toStore ? " money in the warehouse" : " money from the warehouse");
+        } else {
+            // The client moved it already: it takes back what the server holds.
+            what = "refused the money move";
+            for (const std::string& a : rec.m_Args)
+                what += " " + a;
+        }
+        what += " (bag " + std::to_string(m_Money) + ", warehouse " + std::to_string(m_Warehouse) + ")";
+    }
+    server.SendRecord(MoneyRecord());
+    return stored;
+}
+
 bool SFakeWorld::TakeIntoBag(SFakeItem& item)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -1253,7 +1338,7 @@ bool SFakeWorld::AnswerVipGift(SFakeGameServer& server, const SFakeRecord& rec, 
         return false;
     const std::string level = "i:" + std::to_string(kFakeVipLevel);
     uint32_t gifts = 0;
-    int32_t money = 0;
+    SFakeBytes money;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (rec.m_Args[0] != level || (m_VipGifts & 1u << (kFakeVipLevel - 1)) != 0) {
@@ -1263,10 +1348,10 @@ bool SFakeWorld::AnswerVipGift(SFakeGameServer& server, const SFakeRecord& rec, 
         m_VipGifts |= 1u << (kFakeVipLevel - 1);
         m_Money += kFakeVipGiftMoney;
         gifts = m_VipGifts;
-        money = m_Money;
+        money = SFakeMoney(m_Money, m_Warehouse, 0);
     }
     server.SendRecord(SFakePlayerAttr(kFakeAttrVipGifts, static_cast<int32_t>(gifts)));
-    server.SendRecord(SFakeMoney(money, 0, 0));
+    server.SendRecord(money);
     what = "gave the gift of VIP level " + std::to_string(kFakeVipLevel) + ": " + std::to_string(kFakeVipGiftMoney) +
            " money";
     return true;
@@ -1309,7 +1394,7 @@ std::vector<SFakeBytes> SFakeWorld::StateRecords()
     out.push_back(SFakeFormation(m_Id));
     for (const SFakeItem& item : m_Items)
         out.push_back(SFakeBagItem(item, 0));
-    out.push_back(SFakeMoney(m_Money, 0, 0));
+    out.push_back(SFakeMoney(m_Money, m_Warehouse, 0));
     out.push_back(SFakeNpcNumerics(m_Id, {{kFakeNumericVip, kFakeVipLevel}}));
     out.push_back(SFakePlayerAttr(kFakeAttrVipGifts, static_cast<int32_t>(m_VipGifts)));
     out.push_back(SFakeTaskSync(m_Tasks));

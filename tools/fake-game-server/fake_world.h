@@ -253,6 +253,17 @@ struct SFakeTeamMember {
 // The role joined a team: the team id, the role's own role in it (2 captain), its group and the
 // other members.
 SFakeBytes SFakeTeamJoined(uint32_t teamId, uint8_t role, uint8_t group, const std::vector<SFakeTeamMember>& members);
+// A member joined the role's team (sub-id 0).
+SFakeBytes SFakeTeamMemberJoined(const SFakeTeamMember& member);
+// Where a member is and how it fares (sub-id 2): level, life and mana in percent, map template and
+// line, position in map units.
+struct SFakeMemberState {
+    uint8_t m_Level = 0, m_Life = 100, m_Mana = 100, m_Map = 0, m_Line = 0;
+    int32_t m_X = 0, m_Y = 0, m_Z = 0;
+};
+SFakeBytes SFakeTeamMemberState(uint32_t id, const SFakeMemberState& state);
+// A member moved into another sub-group of the team (sub-id 5).
+SFakeBytes SFakeTeamMemberGroup(uint32_t id, uint8_t group);
 // Mail records (category 118): the new-mail count, a new mail's notice and a page of the mail list;
 // a mail opened with its text and attachments, its money taken and one attachment taken.
 struct SFakeMail {
@@ -367,6 +378,14 @@ public:
     std::vector<SFakeItem> GetItems();
     void SetMoney(int32_t money);
     int32_t GetMoney();
+    int32_t GetWarehouseMoney();
+    // The money record (category 103) of what the bag and the warehouse hold.
+    SFakeBytes MoneyRecord();
+    // Answers "StoreG" (direction 'u': 1 bag to warehouse, 0 back; amount 'i'), which the client
+    // sends once it moved the money itself: the move is kept when the source holds the amount, and
+    // the money record goes back either way, so a refused move is undone. True (with what it did
+    // in what) when it moved; false with why in what when it refused.
+    bool AnswerStoreMoney(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Takes the item into the bag as a server does: onto the first stack of its kind it fits on,
     // else into the first free cell; the item becomes the bag's item that holds it. False when
     // the bag has no room.
@@ -406,6 +425,7 @@ private:
     const uint32_t m_Created = 1765000000;  // the role's creation time (Unix seconds)
     std::vector<SFakeItem> m_Items;
     int32_t m_Money = 1000;
+    int32_t m_Warehouse = 0;
     uint32_t m_VipGifts = 0;  // bit n - 1: the gift of VIP level n taken
     std::vector<uint32_t> m_Tasks;
     uint16_t m_InstanceEntries = 0;

@@ -131,16 +131,26 @@ int main(int argc, char** argv)
         printf("%s\n", SFakeDescribe(rec).c_str());
         fflush(stdout);
         uint16_t map = 0;
+        std::string answered;
         if (world.AnswerTravel(server, rec, &map)) {
             printf("sent the enter-map record of map %u: the role travelled\n", unsigned(map));
+            if (social.Arrived(server, map, answered))
+                printf("team: %s\n", answered.c_str());
             fflush(stdout);
             return;
         }
-        std::string answered;
-        if (world.AnswerInstance(server, rec, answered) || world.AnswerItemMove(server, rec, answered) ||
+        if (world.AnswerInstance(server, rec, answered)) {
+            printf("answered: %s\n", answered.c_str());
+            if (social.EnteredInstance(server, answered))
+                printf("team: %s\n", answered.c_str());
+            fflush(stdout);
+            return;
+        }
+        if (world.AnswerItemMove(server, rec, answered) ||
             world.AnswerItemSplit(server, rec, answered) || world.AnswerItemThrow(server, rec, answered) ||
             world.AnswerLeave(server, rec, answered) || world.AnswerArrange(rec, answered) ||
-            world.AnswerVipGift(server, rec, answered) || world.AnswerSwFight(server, rec, answered)) {
+            world.AnswerVipGift(server, rec, answered) || world.AnswerSwFight(server, rec, answered) ||
+            world.AnswerStoreMoney(server, rec, answered)) {
             printf("answered: %s\n", answered.c_str());
             fflush(stdout);
             return;

@@ -888,6 +888,11 @@ SScreen MainUiLayout()
         t.kids[0].text[0].size = 11;
         bag.kids.push_back(t);
     }
+    // Store beside them puts some of the bag's money into the warehouse.
+    SWin store = Button("mu_bag_store", 0.66, 0.802, 0.735, 0.846, "Store", "BagStore.OnStore", "ZnvS/Frame");
+    store.props.push_back({"ClippedByParent", "False"});
+    store.kids[0].text[0].size = 11;
+    bag.kids.push_back(store);
     // The bag's help: its line and column name the help text the script shows.
     SWin help = Button("mu_bag_help", 0.80, 0.49, 0.84, 0.55, "?", "", "ZnvS/HelpButton");
     help.events.clear();
@@ -1066,6 +1071,9 @@ bool SWriteSampleSessionUi(const std::string& root,
     ok = write(root, "./scripts/ui/mail_box.lua", SSampleLua("./scripts/ui/mail_box.lua")) && ok;
     ok = write(root, "./scripts/ui/bag_sort.lua", SSampleLua("./scripts/ui/bag_sort.lua")) && ok;
     ok = write(root, "./scripts/ui/bag_tools.lua", SSampleLua("./scripts/ui/bag_tools.lua")) && ok;
+    // The role's group in its team, and the bag's money kept in the warehouse.
+    ok = write(root, "./scripts/ui/team_line.lua", SSampleLua("./scripts/ui/team_line.lua")) && ok;
+    ok = write(root, "./scripts/ui/bag_store.lua", SSampleLua("./scripts/ui/bag_store.lua")) && ok;
     // The UI main script: the helpers, the screens, then the login screen shown.
     ok = write(root, "./scripts/ui/znv_session.lua", SSampleLua("./scripts/ui/znv_session.lua")) && ok;
     ok = WriteSessionTexture(root) && ok;

@@ -49,6 +49,7 @@
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/skill.h"
 #include "client/logic/player/skill_list.h"
+#include "client/logic/social/team_mgr.h"
 #include "system/time.h"
 #include "tests/client/core/recording_graphic.h"
 #include "tests/support/byte_mutations.h"
@@ -1852,6 +1853,79 @@ TEST(FakeItemMove, RefusesWhatTheBagCannotTake)
 
 // Part of a stack split off into an empty cell, and an item thrown away: the item list sends what
 // its checks let through, and the bag holds what the server's answers tell.
+// The team changes as the role goes: once it came to the glade the Archer joins its group and the
+// server reports where the Guide is; as the role enters the glade's hollow the Archer stays outside
+// in a group of his own and leaves the role's list.
+TEST_F(ScenarioClient, TeamMembersJoinReportAndChangeGroupAsTheRoleTravels)
+{
+    SFakeSocial social(m_World);
+    std::mutex mutex;
+    std::vector<std::string> told;
+    // The server's thread answers with the locals above: it stops before they go.
+    struct StopServer {
+        SFakeGameServer& server;
+        ~StopServer() { server.Stop(); }
+    } stop{m_Server};
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        uint16_t map = 0;
+        if (m_World.AnswerTravel(m_Server, rec, &map)) {
+            if (social.Arrived(m_Server, map, what)) {
+                std::lock_guard<std::mutex> lock(mutex);
+                told.push_back(what);
+            }
+            return;
+        }
+        if (m_World.AnswerInstance(m_Server, rec, what)) {
+            what.clear();
+            if (social.EnteredInstance(m_Server, what)) {
+                std::lock_guard<std::mutex> lock(mutex);
+                told.push_back(what);
+            }
+            return;
+        }
+        if (social.Answer(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec, [&] { return social.EntryRecords(); });
+    });
+    StartClient();
+    ASSERT_TRUE(SSDo("S2C = S2C or {} S2C[3] = function(kind, from) INVITE = {kind, from} end\n"
+                     "OnInstanceEvent = {} function OnInstanceEvent.GroupOpen(g) OPENED = g end"));
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(INVITE)"); })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("Me:GetComInviter():ReqRespons(INVITE[1], INVITE[2], 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnTeamEvent.OnJoin:7"); })) << m_Log.GetString();
+    EXPECT_EQ(Count("OnTeamEvent.OnAddMember"), 1);
+    SClientTeamMgr* team = SGetClientTeamMgr();
+    ASSERT_NE(team, nullptr);
+
+    ASSERT_TRUE(SSDo("Me:ReqTrans(2)"));
+    ASSERT_TRUE(FrameUntil([&] { return Count("OnTeamEvent.OnAddMember") == 2 && Has("OnTeamEvent.OnUpdateMember"); }))
+        << m_Log.GetString();
+    const SClientTeamMemberInfo* archer = team->FindMember(kFakeArcherMemberId);
+    ASSERT_NE(archer, nullptr);
+    EXPECT_STREQ(archer->Name, "Archer");
+    EXPECT_EQ(archer->GroupId, 1);
+    const SClientTeamMemberInfo* guide = team->FindMember(kFakeFirstMemberId);
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->Level, kFakeGuideLevel);
+    EXPECT_EQ(guide->MapId, static_cast<int32_t>(kFakeMapTemplate));
+    EXPECT_EQ(guide->MapLine, 1);
+    EXPECT_EQ(guide->PosX, 3400);
+    EXPECT_EQ(guide->PosY, 3200);
+
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(OPENED == 1)"); })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("C = Me:GetInstanceChoicer() C:Open(1) C:SelInstance(0) C:ReqEnterInstance(1, 0, 0)"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnTeamEvent.OnMembChgGroup:1"); })) << m_Log.GetString();
+    EXPECT_EQ(Count("OnTeamEvent.OnDelMember:-1"), 1);
+    EXPECT_EQ(team->FindMember(kFakeArcherMemberId)->GroupId, kFakeOutsideGroup);
+    EXPECT_EQ(team->GetMembers().size(), 3u);
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(told, (std::vector<std::string>{"Archer joined the role's team on the glade; Guide reported at level 5 on "
+                                              "map 1 line 1 at 3400,3200",
+                                              "Archer stays outside the hollow: moved into group 2"}));
+}
+
 TEST_F(ScenarioClient, TheBagSplitsAStackAndThrowsAnItemAwayAsTheServerAnswers)
 {
     const SFakeItem herb = Herbs(6);
@@ -1919,6 +1993,65 @@ TEST_F(ScenarioClient, TheGiftOfTheRolesVipLevelIsTakenOnce)
     EXPECT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetMoneyInBox() == money + kFakeVipGiftMoney; }));
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(answers, (std::vector<std::string>{"gave the gift of VIP level 1: 50 money"}));
+}
+
+// The bag's money goes into the warehouse and back: the item list moves it at once and tells the
+// server, whose money record keeps it; more than the bag holds is not asked for, and a move the
+// server refuses is undone by its record.
+TEST_F(ScenarioClient, MoneyGoesIntoTheWarehouseAndBackAsTheServerKeepsIt)
+{
+    std::mutex mutex;
+    std::vector<std::string> answers;
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (m_World.AnswerStoreMoney(m_Server, rec, what) || !what.empty()) {
+            std::lock_guard<std::mutex> lock(mutex);
+            answers.push_back(what);
+            return;
+        }
+        m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetMoneyInBox() == 1000; })) << m_Log.GetString();
+    SPlayerItemList& list = SGetLocalPlayer()->GetItemList();
+    const uint32_t store = SFakeGameServer::NameCrc("StoreG");
+    auto sent = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == store;
+        return n;
+    };
+    const struct {
+        const char* move;
+        int32_t result, bag, warehouse, serverWarehouse;
+    } kMoves[] = {
+        {"return Me:GetItemList():ReqMoveMoney(1, 2, 100)", 1, 900, 100, 100},
+        {"return Me:GetItemList():ReqMoveMoney(1, 2, 5000)", 0, 900, 100, 100},
+        {"return Me:GetItemList():ReqMoveMoney(2, 1, 40)", 1, 940, 60, 60},
+    };
+    int asked = 0;
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    for (const auto& m : kMoves) {
+        znvtest::LuaCheckCases(L, {{m.move, m.move, std::to_string(m.result).c_str(), nullptr}});
+        // Moved at once, before the server answers.
+        EXPECT_EQ(list.GetMoneyByPlace(1), m.bag) << m.move;
+        EXPECT_EQ(list.GetMoneyByPlace(2), m.warehouse) << m.move;
+        asked += m.result;
+        ASSERT_TRUE(FrameUntil([&] { return sent() == asked && m_World.GetWarehouseMoney() == m.serverWarehouse; }))
+            << m.move << m_Log.GetString();
+    }
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnItemEvent.MoneyChged:2:60"); })) << m_Log.GetString();
+    EXPECT_EQ(list.GetMoneyByPlace(1), 940);
+    // The server's bag holds less than the client's: the store it refuses is undone by its record.
+    m_World.SetMoney(50);
+    ASSERT_TRUE(SSDo("assert(Me:GetItemList():ReqMoveMoney(1, 2, 100) == 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return list.GetMoneyByPlace(1) == 50 && list.GetMoneyByPlace(2) == 60; }))
+        << m_Log.GetString();
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(answers, (std::vector<std::string>{"stored 100 money in the warehouse (bag 900, warehouse 100)",
+                                                 "fetched 40 money from the warehouse (bag 940, warehouse 60)",
+                                                 "refused the money move u:1 i:100 (bag 50, warehouse 60)"}));
 }
 
 // Splits and throws the fake bag does not take are refused with a line and answered with nothing.
