@@ -940,6 +940,22 @@ check("the member's coming and going told in the chat",
   has_line(MainUI.ChatLines, "A member joined your group (2 besides you)") and
   has_line(MainUI.ChatLines, "A member left your group (1 besides you)"), table.concat(MainUI.ChatLines or {}, "|"))
 
+-- The bag's Gem: the ruby of the gem room set into the slot of the charm the role wears (asked of
+-- the server, set by its script call); the gem table tells what it gives the wearer.
+local set = Gems and Gems.Set or {}
+check_eq("the gem asked for", Gems and Gems.Asked, 1)
+check_eq("the gem set", tostring(set.Gem) .. " in slot " .. tostring(set.Slot) .. " of the " .. tostring(set.Gear),
+  "Ruby in slot 0 of the Charm of might")
+check_eq("the charm's gem slots, set and empty", tostring(set.Inlaid) .. " " .. tostring(set.Empty), "1 0")
+check_eq("the gem's attribute and value (the gem table)", tostring(set.Kind) .. " " .. tostring(set.Value), "0 5")
+check_eq("the gem's tip image (the gem table)", set.Image, "set:ZnvSession image:Item")
+check("the gem room empty", bag and bag:GetItemByPlace(10, 0) == nil)
+local charm = bag and bag:GetEquipment(3)
+check_eq("the charm's gem by the item", charm and charm:GetInlaidGemStr(0), "5,1,0,1")
+check_eq("the gem may be taken out again (CheckCanDistiInlay)", charm and bag:CheckCanDistiInlay(charm, 0), 0)
+check("the gem told in the chat", has_line(MainUI.ChatLines, "Ruby set into the Charm of might: +5 to its wearer"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+
 if failed == 0 then
   print("session check: all passed")
 end

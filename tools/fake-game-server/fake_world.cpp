@@ -116,6 +116,40 @@ std::tuple<uint8_t, uint16_t, uint16_t, uint16_t> ItemKind(const SFakeItem& i)
     return std::make_tuple(i.m_Genre, i.m_Detail, i.m_Particular, i.m_Level);
 }
 
+// A number value as the decoder writes it ("u:N" or "i:N"); false for anything else.
+bool ArgNumber(const SFakeRecord& rec, size_t index, long& value)
+{
+    if (index >= rec.m_Args.size() || rec.m_Args[index].size() < 3 ||
+        (rec.m_Args[index].compare(0, 2, "u:") != 0 && rec.m_Args[index].compare(0, 2, "i:") != 0))
+        return false;
+    value = std::strtol(rec.m_Args[index].c_str() + 2, nullptr, 10);
+    return true;
+}
+
+// The role's gear: a charm worn in equipment slot 3 (one gem slot), and a ruby in the gem room.
+SFakeItem Charm()
+{
+    SFakeItem charm;
+    charm.m_Id = kFakeCharmId;
+    charm.m_Genre = 0;
+    charm.m_Detail = 3;
+    charm.m_Particular = 1;
+    charm.m_Level = 1;
+    charm.m_Place = 0;
+    charm.m_Col = 3;
+    return charm;
+}
+SFakeItem Ruby()
+{
+    SFakeItem ruby;
+    ruby.m_Id = kFakeRubyId;
+    ruby.m_Genre = kFakeRubyGenre;
+    ruby.m_Detail = 1;
+    ruby.m_Level = 1;
+    ruby.m_Place = 10;
+    return ruby;
+}
+
 // A role of the list already holds the name, whatever its letters' case.
 bool NameTaken(const std::vector<SFakeListedRole>& roles, const std::string& name)
 {
@@ -1373,6 +1407,44 @@ bool SFakeWorld::AnswerSwFight(SFakeGameServer& server, const SFakeRecord& rec, 
     return true;
 }
 
+void SFakeWorld::SetGear(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Gear = on;
+}
+
+bool SFakeWorld::GetCharmGemSet()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_CharmGem;
+}
+
+bool SFakeWorld::AnswerInlay(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc(kFakeInlayCall))
+        return false;
+    long gear = 0, slot = -1, gem = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!rec.m_ArgsOk || rec.m_Args.size() != 3 || !ArgNumber(rec, 0, gear) || !ArgNumber(rec, 1, slot) ||
+            !ArgNumber(rec, 2, gem) || !m_Gear || m_CharmGem || gear != kFakeCharmId || slot != 0 ||
+            gem != kFakeRubyId) {
+            what = "refused the inlay:";
+            for (const std::string& a : rec.m_Args)
+                what += " " + a;
+            return false;
+        }
+        m_CharmGem = true;
+    }
+    const SFakeItem ruby = Ruby();
+    server.SendRecord(SFakeItemRemoved(kFakeRubyId, 0));
+    server.SendRecord(SFakeScriptCall(kFakeS2CInlaid, {static_cast<int32_t>(kFakeCharmId), 0, ruby.m_Genre,
+                                                       ruby.m_Detail, ruby.m_Particular, ruby.m_Level}));
+    what = "set the ruby (item " + std::to_string(kFakeRubyId) + ") into slot 0 of the charm (item " +
+           std::to_string(kFakeCharmId) + ")";
+    return true;
+}
+
 void SFakeWorld::AddTask(uint32_t task)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -1394,6 +1466,15 @@ std::vector<SFakeBytes> SFakeWorld::StateRecords()
     out.push_back(SFakeFormation(m_Id));
     for (const SFakeItem& item : m_Items)
         out.push_back(SFakeBagItem(item, 0));
+    if (m_Gear) {
+        out.push_back(SFakeBagItem(Charm(), 0));
+        const SFakeItem ruby = Ruby();
+        if (m_CharmGem)
+            out.push_back(SFakeScriptCall(kFakeS2CInlaid, {static_cast<int32_t>(kFakeCharmId), 0, ruby.m_Genre,
+                                                           ruby.m_Detail, ruby.m_Particular, ruby.m_Level}));
+        else
+            out.push_back(SFakeBagItem(ruby, 0));
+    }
     out.push_back(SFakeMoney(m_Money, m_Warehouse, 0));
     out.push_back(SFakeNpcNumerics(m_Id, {{kFakeNumericVip, kFakeVipLevel}}));
     out.push_back(SFakePlayerAttr(kFakeAttrVipGifts, static_cast<int32_t>(m_VipGifts)));

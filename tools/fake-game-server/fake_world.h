@@ -304,6 +304,13 @@ SFakeBytes SFakeBadBundle();
 // character starts with (0x190, and 0x8, its collision body), and 0x4 while in fight state.
 constexpr uint8_t kFakeNumericBroadcast = 1;
 constexpr int32_t kFakeRoleBroadcast = 0x198, kFakeFightStateBit = 0x4;
+// The role's gear (SFakeWorld::SetGear): the charm and the ruby, the gems' genre, the sample
+// scripts' named call that sets a gem into a gear's slot and the script call S2C[id] that tells
+// the client the gem is set.
+constexpr uint32_t kFakeCharmId = 5005, kFakeRubyId = 5006;
+constexpr uint8_t kFakeRubyGenre = 5;
+constexpr const char* kFakeInlayCall = "ReqInlay";
+constexpr uint32_t kFakeS2CInlaid = 5;
 // The bag's cells (the sample's box size) and the stack the sample's items pile up to.
 constexpr uint8_t kFakeBagCells = 24;
 // The role's VIP level (its character's numeric value 5) and what its level's gift gives, which
@@ -403,6 +410,15 @@ public:
     // broadcast flags (numeric value 1) with the fight bit as it now stands. True (with the state in
     // what) when it answered. Every entry starts the role at ease.
     bool AnswerSwFight(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    // The role's gear, sent with the held state: a charm worn in equipment slot 3 with one empty gem
+    // slot, and a ruby in its gem room.
+    void SetGear(bool on);
+    // Answers kFakeInlayCall (gear item id, slot, gem item id) that sets the ruby into the charm's
+    // slot 0, once: the ruby leaves the gem room and the script call kFakeS2CInlaid (gear id, slot,
+    // the gem's genre, detail, particular, level) sets it there; it comes again with every entry.
+    // True (with what it did in what) when it set it; false with why in what when it refused.
+    bool AnswerInlay(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    bool GetCharmGemSet();
     void AddTask(uint32_t task);
     // The held state as records, in the order they are sent after an entry.
     std::vector<SFakeBytes> StateRecords();
@@ -430,4 +446,6 @@ private:
     std::vector<uint32_t> m_Tasks;
     uint16_t m_InstanceEntries = 0;
     bool m_Fighting = false;
+    bool m_Gear = false;
+    bool m_CharmGem = false;  // the ruby set into the charm
 };

@@ -126,6 +126,7 @@ int main(int argc, char** argv)
     server.SetAutoEcho(echo);
     SFakeWorld world(role);
     world.SetSendState(!steps.empty());
+    world.SetGear(!steps.empty());
     SFakeSocial social(world);
     server.SetOnRecord([&server, &world, &social](const SFakeRecord& rec) {
         printf("%s\n", SFakeDescribe(rec).c_str());
@@ -150,7 +151,7 @@ int main(int argc, char** argv)
             world.AnswerItemSplit(server, rec, answered) || world.AnswerItemThrow(server, rec, answered) ||
             world.AnswerLeave(server, rec, answered) || world.AnswerArrange(rec, answered) ||
             world.AnswerVipGift(server, rec, answered) || world.AnswerSwFight(server, rec, answered) ||
-            world.AnswerStoreMoney(server, rec, answered)) {
+            world.AnswerStoreMoney(server, rec, answered) || world.AnswerInlay(server, rec, answered)) {
             printf("answered: %s\n", answered.c_str());
             fflush(stdout);
             return;

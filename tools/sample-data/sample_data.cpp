@@ -792,6 +792,26 @@ bool WriteSessionData(const std::string& root)
         // Either may be thrown away from the bag.
         ok = EditTable(table, "#" + std::to_string(ITEMT_CANDISCARD), "1", 1) && ok;
     }
+    // The role's gear: a charm (equipment of kind 3, which has one gem slot) that changes no part
+    // of the wearer's figure, and a ruby, the gem that fits it, giving its wearer 5 of attribute 0.
+    const std::string charm = root + "/settings/item/val_atker.txt";
+    for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{{ITEMT_NAME, "Charm of might"},
+                                                                         {ITEMT_PARTICULAR, "1"},
+                                                                         {ITEMT_LEVEL, "1"},
+                                                                         {ITEMT_FIGURE_PART, "-1"},
+                                                                         {ITEMT_REQPRO, "1.1.1.1"},
+                                                                         {ITEMT_IMAGE, "set:ZnvSession image:Item"}})
+        ok = EditTable(charm, "#" + std::to_string(cell.first), cell.second, 1) && ok;
+    const std::string gems = root + "/settings/item/gems.txt";
+    for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{
+             {ITEMT_NAME, "Ruby"}, {ITEMT_PARTICULAR, "0"}, {ITEMT_LEVEL, "1"}, {ITEMT_IMAGE, "set:ZnvSession image:Item"}})
+        ok = EditTable(gems, "#" + std::to_string(cell.first), cell.second, 1) && ok;
+    const std::string gemTemplates = root + "/settings/item/gem/template.txt";
+    for (const auto& cell : std::vector<std::pair<const char*, const char*>>{{"gem_template_id", "5,1,0,1"},
+                                                                             {"gem_template_attr", "0"},
+                                                                             {"gem_template_attr_val", "5"},
+                                                                             {"gem_template_image", "set:ZnvSession image:Item"}})
+        ok = EditTable(gemTemplates, cell.first, cell.second, 1) && ok;
     std::string ini;
     ok = ReadWhole(root + "/settings/player/playercfg.ini", &ini) && ok;
     const size_t at = ini.find("\nplayer_box_initsize=");

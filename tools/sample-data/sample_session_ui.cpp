@@ -893,6 +893,11 @@ SScreen MainUiLayout()
     store.props.push_back({"ClippedByParent", "False"});
     store.kids[0].text[0].size = 11;
     bag.kids.push_back(store);
+    // Gem, left of it, sets the gem room's first gem into an empty gem slot of what the role wears.
+    SWin gem = Button("mu_bag_gem", 0.58, 0.802, 0.655, 0.846, "Gem", "Gems.OnGem", "ZnvS/Frame");
+    gem.props.push_back({"ClippedByParent", "False"});
+    gem.kids[0].text[0].size = 11;
+    bag.kids.push_back(gem);
     // The bag's help: its line and column name the help text the script shows.
     SWin help = Button("mu_bag_help", 0.80, 0.49, 0.84, 0.55, "?", "", "ZnvS/HelpButton");
     help.events.clear();
@@ -1074,6 +1079,7 @@ bool SWriteSampleSessionUi(const std::string& root,
     // The role's group in its team, and the bag's money kept in the warehouse.
     ok = write(root, "./scripts/ui/team_line.lua", SSampleLua("./scripts/ui/team_line.lua")) && ok;
     ok = write(root, "./scripts/ui/bag_store.lua", SSampleLua("./scripts/ui/bag_store.lua")) && ok;
+    ok = write(root, "./scripts/ui/gem_setter.lua", SSampleLua("./scripts/ui/gem_setter.lua")) && ok;
     // The UI main script: the helpers, the screens, then the login screen shown.
     ok = write(root, "./scripts/ui/znv_session.lua", SSampleLua("./scripts/ui/znv_session.lua")) && ok;
     ok = WriteSessionTexture(root) && ok;

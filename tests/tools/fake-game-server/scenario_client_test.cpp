@@ -2054,6 +2054,66 @@ TEST_F(ScenarioClient, MoneyGoesIntoTheWarehouseAndBackAsTheServerKeepsIt)
                                                  "refused the money move u:1 i:100 (bag 50, warehouse 60)"}));
 }
 
+// The role wears a charm with one gem slot and keeps a ruby in its gem room; asked to, the server
+// takes the ruby and its script call sets it into the charm's slot, where the gem table tells what
+// it gives the wearer. A second ask, and a gem the slot does not take, are refused.
+TEST_F(ScenarioClient, TheRubyIsSetIntoTheWornCharmAsTheServerSetsIt)
+{
+    m_World.SetGear(true);
+    std::mutex mutex;
+    std::vector<std::string> answers;
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (m_World.AnswerInlay(m_Server, rec, what) || !what.empty()) {
+            std::lock_guard<std::mutex> lock(mutex);
+            answers.push_back(what);
+            return;
+        }
+        m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    // The script call sets the gem as the sample's scripts do.
+    ASSERT_TRUE(SSDo("S2C = S2C or {} S2C[5] = function(id, slot, g, d, p, l)\n"
+                     "  INLAID = Me:GetItemList():SearchID(id):Inlay(g, d, p, l, slot)\n"
+                     "end"));
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeRubyId) != nullptr && BagItem(kFakeCharmId) != nullptr; }))
+        << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the charm worn in slot 3, its one slot empty",
+         "local c = Me:GetItemList():GetEquipment(3) return c:GetName(), c:GetSlotCount(), c:IsSlotEmpty(0)",
+         "Charm of might,1,1", nullptr},
+        {"the ruby in the gem room", "return Me:GetItemList():GetItemByPlace(10, 0):GetName()", "Ruby", nullptr},
+        {"nothing to take out of the empty slot", "local l = Me:GetItemList() return l:CheckCanDistiInlay(l:GetEquipment(3), 0)",
+         "13", nullptr},
+    });
+    ASSERT_TRUE(SSDo("SCallSvr('ReqInlay', 5005, 0, 5004) SCallSvr('ReqInlay', 5005, 0, 5006)"));
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeRubyId) == nullptr && SSDo("assert(INLAID == 1)"); }))
+        << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"the ruby in the charm's slot",
+         "local c = Me:GetItemList():GetEquipment(3) return c:GetInlaidGemStr(0), c:GetInlayedCount(), c:GetEmptySlotCount()",
+         "5,1,0,1,1,0", nullptr},
+        {"what the gem gives (the gem table)",
+         "local g = G_ItemMgr:GetDescItemByItemIdStr('5,1,0,1') local a = G_ItemMgr:GetGemAttr(g)\n"
+         "return g:GetName(), a.nType, a.nVal, G_ItemMgr:GetGemTipImage(g)",
+         "Ruby,0,5,set:ZnvSession image:Item", nullptr},
+        {"the gem may be taken out", "local l = Me:GetItemList() return l:CheckCanDistiInlay(l:GetEquipment(3), 0)", "0",
+         nullptr},
+    });
+    EXPECT_TRUE(m_World.GetCharmGemSet());
+    ASSERT_TRUE(SSDo("SCallSvr('ReqInlay', 5005, 0, 5006)"));
+    ASSERT_TRUE(FrameUntil([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return answers.size() == 3;
+    })) << m_Log.GetString();
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(answers[1], "set the ruby (item 5006) into slot 0 of the charm (item 5005)");
+    EXPECT_EQ(answers[0].compare(0, 18, "refused the inlay:"), 0) << answers[0];
+    EXPECT_EQ(answers[2].compare(0, 18, "refused the inlay:"), 0) << answers[2];
+}
+
 // Splits and throws the fake bag does not take are refused with a line and answered with nothing.
 TEST(FakeItemSplit, RefusesWhatTheBagCannotTake)
 {

@@ -1,7 +1,9 @@
 -- The server's script calls: 1 plays a cut-scene, 2 starts a fight's rounds, 3 invites
--- the role into a team, 4 takes the role out of the world back to the role list.
+-- the role into a team, 4 takes the role out of the world back to the role list, 5 sets a gem into
+-- a slot of a worn piece.
 S2C = {}
 S2C[1] = function(movie) if SessionMovie then SessionMovie(movie) end end
 S2C[2] = function() SGetMapSet():GetClientMap():GetCombatMgr():TriggerPlay() end
 S2C[3] = function(kind, from) if SessionInvite then SessionInvite(kind, from) end end
 S2C[4] = function() SExc2Rolelist() end
+S2C[5] = function(...) if Gems then Gems.Inlaid(...) end end
