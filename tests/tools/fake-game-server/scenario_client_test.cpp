@@ -2315,6 +2315,48 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheCutScenesQuestionLetsTheFilmPlayOn
     EXPECT_TRUE(SSDo(("assert(MainUI.MovieEnded == " + std::to_string(kFakeMovieId) + ")").c_str())) << m_Log.GetString();
 }
 
+// A finger taps the Guide, whose name goes into the target frame; talked to, the server sets a
+// Bandit on the role. From the fight's first moment the frame names no one until the fight's first
+// foe stands, and then the Bandit: it showed the Guide until the fighters were placed.
+TEST_F(ScenarioClientWithInterface, TheTargetFrameLeavesTheCharacterTappedWhenAFightBegins)
+{
+    WriteFightData();
+    StartClient();
+    Play({"npc", "await Dialg", "fight"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')"));
+    // The sample's touch routing (loaded before the interface, whose screens it would load again).
+    ASSERT_TRUE(SSDo("local login = LoginMgr LoginMgr = nil dofile('./scripts/ui/znv_main.lua') LoginMgr = login"))
+        << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo("local enter = OnSkillEvent.EnterCombat\n"
+                     "OnSkillEvent.EnterCombat = function(...)\n"
+                     "  enter(...)\n"
+                     "  AtFight = { Shown = UiKit.Win('mu_target'):isVisible(false), Name = MainUI.Target or '' }\n"
+                     "end"))
+        << m_Log.GetString();
+    SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+    ASSERT_NE(guide, nullptr);
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{0, guide->GetPos(), guide->GetRepresent().GetNodeId()};
+    // The tap on the world's open middle: the press, frames of rest, the release.
+    m_Ui->TouchDown(6, 568, 300);
+    FrameUntil([] { return false; }, 3);
+    m_Ui->TouchClick(6, 568, 300);
+    m_Graphic.m_HasPickHit = false;
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {{"the Guide tapped in the frame", "return MainUI.Target, UiKit.Win('mu_target'):isVisible(false)",
+                                "Guide,true", nullptr}});
+    // The talk the server answers with the fight (the role stands too far from him to talk here).
+    ASSERT_TRUE(SSDo(("SCallSvrET('Dialg', 0, " + std::to_string(kFakeNpcId) + ")").c_str())) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(AtFight)"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"as the fight begins", "return AtFight.Name == 'Guide', AtFight.Shown and AtFight.Name == ''",
+                                "false,false", nullptr}});
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Target == 'Bandit')"); })) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(UiKit.Win('mu_target'):isVisible(false))"));
+}
+
 // The interface tells what the logic holds, as the sample's tables give it: the bag's item by its
 // template's icon, description and price, the bag's money as the server changes it, the skill's
 // cooldown, cost and description, the task's objective, reward and series, and the glade's name

@@ -1395,6 +1395,9 @@ UiKit.On('OnSkillEvent', 'EnterCombat', function()
   MainUI.InFight = true
   MainUI.FightResult = nil
   MainUI.AddChat('A fight begins')
+  -- The character tapped before is no foe: the frame waits for the fight's first foe.
+  MainUI.Target, MainUI.TargetId = nil, nil
+  UiKit.Show('mu_target', false)
   MainUI.ShowFoe()
 end)
 UiKit.On('OnSkillEvent', 'AddSkillCD', function(pos, skill, seconds)
