@@ -800,11 +800,14 @@ SScreen MainUiLayout()
     w.push_back(ranks);
     // The sign-in calendar, in the same place: the month of today, the days signed marked.
     SWin sign = Panel("mu_signin", 0.01, 0.18, 0.4, 0.595);
-    // Sign claims the day's login reward; Goal the reward of the first target.
+    // Sign claims the day's login reward; Goal the reward of the first target. The panel covers the
+    // game menu's and the help page's buttons: X at its corner closes it, as Close does the others.
     sign.kids.push_back(Label("mu_signin_title", 0.02, 0.19, 0.14, 0.25, "Sign-in", 16, "E0B030"));
     sign.kids.push_back(Button("mu_signin_goal", 0.15, 0.19, 0.26, 0.25, "Goal", "MainUI.OnGoal"));
     sign.kids.back().kids[0].text[0].size = 14;
-    sign.kids.push_back(Button("mu_signin_ok", 0.27, 0.19, 0.39, 0.25, "Sign", "MainUI.OnSignIn"));
+    sign.kids.push_back(Button("mu_signin_ok", 0.27, 0.19, 0.345, 0.25, "Sign", "MainUI.OnSignIn"));
+    sign.kids.back().kids[0].text[0].size = 14;
+    sign.kids.push_back(Button("mu_signin_close", 0.35, 0.19, 0.39, 0.25, "X", "MainUI.OnPanelClose", "ZnvS/Frame"));
     sign.kids.back().kids[0].text[0].size = 14;
     SWin calendar{"ZnvS/Calendar", "mu_calendar", 0.02, 0.26, 0.39, 0.495,
                   {{"MousePassThroughEnabled", "True"},
@@ -876,15 +879,16 @@ SScreen MainUiLayout()
     sort.kids[0].text[0].size = 11;
     bag.kids.push_back(sort);
     // Split and Drop beside it take a stack dropped on them: Split halves it into the first free
-    // cell, Drop throws it away.
+    // cell, Drop throws it away. A plain tap on one tells how it is used.
     const struct {
-        const char *name, *text, *onDrop;
+        const char *name, *text, *onDrop, *onTap;
         double l;
-    } kBagDrops[] = {{"mu_bag_split", "Split", "BagTools.OnSplit", 0.74}, {"mu_bag_throw", "Drop", "BagTools.OnDrop", 0.82}};
+    } kBagDrops[] = {{"mu_bag_split", "Split", "BagTools.OnSplit", "BagTools.OnSplitTap", 0.74},
+                     {"mu_bag_throw", "Drop", "BagTools.OnDrop", "BagTools.OnDropTap", 0.82}};
     for (const auto& tab : kBagDrops) {
         SWin t = Button(tab.name, tab.l, 0.802, tab.l + 0.075, 0.846, tab.text, "", "ZnvS/Frame");
-        t.props = {{"ClippedByParent", "False"}};
-        t.events = {{kDragDropItemDropped, tab.onDrop}};
+        t.props = {{"ClippedByParent", "False"}, {"ClickedSound", "Tap"}};
+        t.events = {{kDragDropItemDropped, tab.onDrop}, {kTouchClick, tab.onTap}};
         t.kids[0].text[0].size = 11;
         bag.kids.push_back(t);
     }

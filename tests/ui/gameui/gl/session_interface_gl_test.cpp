@@ -6,6 +6,7 @@
 // frames are kept as PNG files in the test's working folder.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/ui/gameui/gl/ui_gl_fixture.h"
 #include "tools/sample-data/sample_data.h"
@@ -1240,4 +1241,84 @@ TEST_F(SessionInterfaceGlTest, TheShopCoversTheMenuButton)
         << "the menu button drawn over the shop";
     EXPECT_GT(Near(frame, inside, "Panel"), int(inside.getWidth() * inside.getHeight() / 2)) << "the shop's panel";
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}
+
+// The panels that open left of the role stand over the game menu's button: each closes by a button
+// of its own (the sign-in calendar had none, so the menu stayed out of reach until its Days button
+// was found again), and the menu's button takes the next tap.
+TEST_F(SessionInterfaceGlTest, EveryPanelOverTheMenuButtonClosesByItsOwnButton)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    // The calendar asks the logic's clock and task module, which this interface runs without.
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "SSvrUnixTimeStamp = function() return 1700000000 end\n"
+                                "SGetTaskMgr = function() return nil end\n"
+                                "SGetCfgAsTab = function() return nil end\n");
+    const struct {
+        const char* panel;
+        std::vector<const char*> taps;  // the buttons a finger opens it by
+    } cases[] = {
+        {"mu_mail", {"mu_mail_button"}},
+        {"mu_signin", {"mu_signin_button"}},
+        {"mu_assist", {"mu_mail_button", "mu_mail_assist"}},
+    };
+    ZGUI::Window* menu = Win("mu_menu_button");
+    ASSERT_TRUE(menu) << Logs();
+    for (const auto& c : cases) {
+        for (const char* name : c.taps) {
+            ASSERT_TRUE(Win(name)) << c.panel << ": " << name;
+            Tap(Win(name));
+        }
+        ZGUI::Window* panel = Win(c.panel);
+        ASSERT_TRUE(panel && panel->isVisible()) << c.panel << Logs();
+        const ZGUI::Rect over = menu->getUnclippedOuterRect().getIntersection(panel->getUnclippedOuterRect());
+        EXPECT_GT(over.getWidth() * over.getHeight(), 1000.0f) << c.panel << ": the menu button lies under it";
+        ZGUI::Window* close = Win((std::string(c.panel) + "_close").c_str());
+        ASSERT_TRUE(close && close->isVisible()) << c.panel << ": no button closes it";
+        Tap(close);
+        EXPECT_FALSE(panel->isVisible()) << c.panel;
+        Tap(menu);
+        EXPECT_EQ(Value("LeaveGame.MenuOpen and 1"), 1) << c.panel << ": the menu's button took no tap";
+        Tap(menu);
+    }
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}
+
+// A plain tap on the bag's Split or Drop tab tells in the chat box how the tab is used, once while
+// it is the newest line; a stack dropped on the tab is split and tells nothing.
+TEST_F(SessionInterfaceGlTest, ATapOnTheBagsSplitOrDropTabTellsHowItIsUsed)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("dofile('./scripts/ui/bag_tools.lua')\n"
+                                "MainUI.Show()\nUiKit.Show('ls_root', false)\n"
+                                "MainUI.SetUpBag()\nUiKit.Show('mu_bag', true)\n"
+                                "UiKit.Win('mu_bag_drag1'):setProperty('ContainerDraggingEnabled', 'True')\n"
+                                "UiKit.Win('mu_bag_slot1'):setProperty('ObjImage', 'set:ZnvSession image:Item')\n"
+                                "local split = BagTools.OnSplit\n"
+                                "function BagTools.OnSplit(args) SplitDrops = (SplitDrops or 0) + 1 return split(args) end\n");
+    const struct {
+        const char* tab;
+        const char* hint;
+    } cases[] = {{"mu_bag_split", "Split: drag a stack"}, {"mu_bag_throw", "Drop: drag an item"}};
+    const std::string lines = "#MainUI.ChatLines";
+    for (const auto& c : cases) {
+        ZGUI::Window* tab = Win(c.tab);
+        ASSERT_TRUE(tab && tab->isVisible()) << c.tab << Logs();
+        const long before = Value(lines);
+        Tap(tab);
+        EXPECT_EQ(Value(lines), before + 1) << c.tab << ": the tap told nothing";
+        EXPECT_EQ(TextOf("MainUI.ChatLines[#MainUI.ChatLines]").rfind(c.hint, 0), 0u) << TextOf("MainUI.ChatLines[#MainUI.ChatLines]");
+        Tap(tab);
+        EXPECT_EQ(Value(lines), before + 1) << c.tab << ": told again while it is the newest line";
+    }
+    // The first cell's item carried onto Split over frames of its own and let go there.
+    ZGUI::Window* item = Win("mu_bag_drag1");
+    ASSERT_TRUE(item) << Logs();
+    const ZGUI::Rect from = item->getUnclippedOuterRect(), to = Win("mu_bag_split")->getUnclippedOuterRect();
+    const long before = Value(lines);
+    Drag(int((from.d_left + from.d_right) / 2), int((from.d_top + from.d_bottom) / 2), int((to.d_left + to.d_right) / 2),
+         int((to.d_top + to.d_bottom) / 2));
+    EXPECT_EQ(Value("SplitDrops"), 1) << "the stack dropped on Split" << Logs();
+    EXPECT_EQ(Value(lines), before) << "a drop is no plain tap";
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
 }

@@ -30,3 +30,16 @@ function BagTools.OnDrop(args)
   list:ReqThrow(item:GetID())
   BagTools.Throws = BagTools.Throws + 1
 end
+-- A plain tap on a tab takes nothing: the chat box tells how the tab is used, once while it is
+-- the newest line.
+BagTools.Hints = {
+  Split = 'Split: drag a stack from the bag onto it to halve the stack',
+  Drop = 'Drop: drag an item from the bag onto it to throw the item away',
+}
+function BagTools.Hint(text)
+  local last = MainUI.Chat[#MainUI.Chat]
+  if last and last.Text == text then return end
+  MainUI.AddChat(text)
+end
+function BagTools.OnSplitTap() BagTools.Hint(BagTools.Hints.Split) end
+function BagTools.OnDropTap() BagTools.Hint(BagTools.Hints.Drop) end
