@@ -95,12 +95,15 @@ UiKit.On('OnCoreEvent', 'Disconnect', function(code)
   LeaveGame.ShowLogin(LeaveGame.DropNotice)
 end)
 -- Once the world's modules left it, the login screen is asked for; the login manager shows it
--- unless the role list comes next.
+-- unless the role list comes next. The login module leaves first and starts the login's backdrop,
+-- which the cut-scene module, leaving after it, unloads: the backdrop is started again here, once
+-- every module is out (the view stayed on the grass at the role's feet); it is not started twice.
 if not LeaveGame.Hooked and G_LogicEnv then
   LeaveGame.Hooked = true
   local exit = G_LogicEnv.Exit
   G_LogicEnv.Exit = function(self)
     if exit then exit(self) end
+    LoginMgr:ShowStartBackScence()
     LoginMgr:ShowLoginAccount()
   end
 end
