@@ -2610,6 +2610,41 @@ TEST_F(ScenarioClientWithInterface, ALinkLostOnTheRoleListBringsTheLoginScreenSa
     EXPECT_EQ(m_Server.GetAcceptCount(), 2);
 }
 
+// Left by the game menu's Log out or Role list, the world gives way to the login's backdrop: its
+// start movie plays again under the login and role screens (it was unloaded by the cut-scene
+// module, which leaves after the login module started it, and the screens stood over the grass at
+// the role's last place).
+TEST_F(ScenarioClientWithInterface, LeavingTheWorldByTheMenuPlaysTheLoginsBackdropAgain)
+{
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (!m_World.AnswerLeave(m_Server, rec, what))
+            m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    const struct {
+        const char* row;
+        SLoginState state;
+    } cases[] = {{"mu_menu_roles", kLoginStateRoleList}, {"mu_menu_logout", kLoginStateIdle}};
+    for (const auto& c : cases) {
+        if (c.state == kLoginStateIdle) {
+            ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+            ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateInGame && SSDo("assert(MainUI.Shown)"); }))
+                << m_Log.GetString();
+        }
+        TapWindow("mu_menu_button");
+        TapWindow(c.row);
+        ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == c.state && SGetLocalPlayerNpc() == nullptr; }))
+            << c.row << m_Log.GetString();
+        FrameUntil([] { return false; }, 20);
+        EXPECT_TRUE(login->IsStartMovie()) << c.row << ": the backdrop's movie";
+    }
+}
+
 // The application's Exit runs "SExit()" in the interface without a mode: it logs out as the menu's
 // Log out does (the server closes the link, the login screen comes back) instead of failing.
 TEST_F(ScenarioClientWithInterface, TheApplicationsExitWithoutAModeLogsOut)
