@@ -2315,9 +2315,9 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheCutScenesQuestionLetsTheFilmPlayOn
     EXPECT_TRUE(SSDo(("assert(MainUI.MovieEnded == " + std::to_string(kFakeMovieId) + ")").c_str())) << m_Log.GetString();
 }
 
-// A finger taps the Guide, whose name goes into the target frame; talked to, the server sets a
-// Bandit on the role. From the fight's first moment the frame names no one until the fight's first
-// foe stands, and then the Bandit: it showed the Guide until the fighters were placed.
+// A finger presses on the Guide, who is talked to, and the server sets a Bandit on the role before
+// the finger lifts. From the fight's first moment the frame names no one until the fight's first
+// foe stands, and then the Bandit: the release picked the Guide into the frame, in the fight.
 TEST_F(ScenarioClientWithInterface, TheTargetFrameLeavesTheCharacterTappedWhenAFightBegins)
 {
     WriteFightData();
@@ -2340,19 +2340,19 @@ TEST_F(ScenarioClientWithInterface, TheTargetFrameLeavesTheCharacterTappedWhenAF
     ASSERT_NE(guide, nullptr);
     m_Graphic.m_HasPickHit = true;
     m_Graphic.m_PickHit = SPickResult{0, guide->GetPos(), guide->GetRepresent().GetNodeId()};
-    // The tap on the world's open middle: the press, frames of rest, the release.
+    // The press on the Guide talks to him, and the server answers the talk with the fight before
+    // the finger lifts; the release picks him again.
     m_Ui->TouchDown(6, 568, 300);
     FrameUntil([] { return false; }, 3);
-    m_Ui->TouchClick(6, 568, 300);
-    m_Graphic.m_HasPickHit = false;
-    lua_State* L = SGetClientScriptEnv()->GetLuaState();
-    znvtest::LuaCheckCases(L, {{"the Guide tapped in the frame", "return MainUI.Target, UiKit.Win('mu_target'):isVisible(false)",
-                                "Guide,true", nullptr}});
-    // The talk the server answers with the fight (the role stands too far from him to talk here).
     ASSERT_TRUE(SSDo(("SCallSvrET('Dialg', 0, " + std::to_string(kFakeNpcId) + ")").c_str())) << m_Log.GetString();
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(AtFight)"); })) << m_Log.GetString();
+    m_Ui->TouchClick(6, 568, 300);
+    FrameUntil([] { return false; }, 3);
+    m_Graphic.m_HasPickHit = false;
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
     znvtest::LuaCheckCases(L, {{"as the fight begins", "return AtFight.Name == 'Guide', AtFight.Shown and AtFight.Name == ''",
-                                "false,false", nullptr}});
+                                "false,false", nullptr},
+                               {"after the release", "return MainUI.Target == 'Guide'", "false", nullptr}});
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Target == 'Bandit')"); })) << m_Log.GetString();
     EXPECT_TRUE(SSDo("assert(UiKit.Win('mu_target'):isVisible(false))"));
 }

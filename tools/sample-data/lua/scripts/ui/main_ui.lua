@@ -1779,7 +1779,15 @@ function SessionMovieDialogEnd() MainUI.MovieDialogEnded = true end
 MainUI.Tapped = MainUI.Tapped or {}
 -- The world's touch routing is the game's (its Ctrl script); the interface only adds to it.
 Ctrl = Ctrl or {}
+-- A fight's foes are picked by a press made in the fight: a character the release of a press made
+-- before it picks (the press talked to him, and his talk started the fight) is no foe.
+MainUI.CtrlTouchDown = MainUI.CtrlTouchDown or Ctrl.TouchDown
+function Ctrl.TouchDown(...)
+  MainUI.PressedInFight = MainUI.InFight
+  if MainUI.CtrlTouchDown then return MainUI.CtrlTouchDown(...) end
+end
 function Ctrl.OnTarget(npc)
+  if MainUI.InFight and not MainUI.PressedInFight then return end
   local name = npc:GetName()
   MainUI.Tapped[#MainUI.Tapped + 1] = name
   MainUI.Target = name
