@@ -33,6 +33,17 @@ bool sameText(const String& a, const String& b) {
 
 const char FullImageName[] = "full_image";
 
+// Whether the imageset is one of the glyph page cache's pages while the cache lives: its glyphs, the
+// fonts and the buffers that drew text point into the page and its images, so neither goes.
+bool heldByGlyphPages(const Imageset& set) {
+    const GlyphPageCache* pages = GlyphPageCache::getSingletonPtr();
+    const ImagesetManager* sets = ImagesetManager::getSingletonPtr();
+    if (!pages || !sets || sets->get(set.getName().get_hash_val()) != &set || !pages->ownsImageset(set.getName()))
+        return false;
+    logMessage("Imageset '" + set.getName() + "' holds glyph pages: kept.");
+    return true;
+}
+
 struct LiveImagesets {
     std::unordered_map<uint32_t, const Imageset*> bySerial;
     uint32_t nextSerial = 1;
@@ -115,7 +126,7 @@ Imageset::Imageset(const String& name, const void* pixelBuffer, uint width, uint
 Imageset::~Imageset() {
     // Windows may keep vertices on this texture.
     KeptImagery::resourcesChanged();
-    undefineAllImages();
+    forgetAllImages();
     if (ScriptModule* scripts = scriptModule()) {
         for (const auto& entry : d_animations) scripts->notifyAnimationDestroyed(&entry.second);
         scripts->notifyImagesetDestroyed(this);
@@ -129,7 +140,7 @@ Imageset::~Imageset() {
 // Scripts may hold the images: they are told before an image goes.
 void Imageset::undefineImage(const String& name) {
     ImageRegistry::iterator it = d_images.find(name.get_hash_val());
-    if (it == d_images.end()) return;
+    if (it == d_images.end() || heldByGlyphPages(*this)) return;
     if (ScriptModule* scripts = scriptModule()) scripts->notifyImageDestroyed(&it->second);
     d_images.erase(it);
     // Looks that drew the image draw again without it.
@@ -138,6 +149,10 @@ void Imageset::undefineImage(const String& name) {
 }
 
 void Imageset::undefineAllImages() {
+    if (!heldByGlyphPages(*this)) forgetAllImages();
+}
+
+void Imageset::forgetAllImages() {
     if (ScriptModule* scripts = scriptModule())
         for (const auto& entry : d_images) scripts->notifyImageDestroyed(&entry.second);
     d_images.clear();
@@ -372,37 +387,9 @@ void Imageset_xmlHandler::elementImageStart(const XMLAttributes& attributes) {
 
 ImagesetManager::ImagesetManager() : NamedXMLResourceManager<Imageset, Imageset_xmlHandler>("Imageset") {}
 
-ImagesetManager::~ImagesetManager() { NamedXMLResourceManager<Imageset, Imageset_xmlHandler>::destroyAll(); }
+ImagesetManager::~ImagesetManager() { destroyEveryObject(); }
 
-namespace {
-bool heldByGlyphPages(const Imageset& set) {
-    const GlyphPageCache* pages = GlyphPageCache::getSingletonPtr();
-    if (!pages || !pages->ownsImageset(set.getName())) return false;
-    ToolkitShared::logMessage("Imageset '" + set.getName() + "' holds glyph pages: kept.");
-    return true;
-}
-}  // namespace
-
-void ImagesetManager::destroy(const String& object_name) {
-    if (const Imageset* set = get(object_name.get_hash_val())) destroy(*set);
-}
-
-void ImagesetManager::destroy(const Imageset& object) {
-    if (!heldByGlyphPages(object)) NamedXMLResourceManager<Imageset, Imageset_xmlHandler>::destroy(object);
-}
-
-// Smallest hash first, as the base's; the glyph pages' imagesets are passed over.
-void ImagesetManager::destroyAll() {
-    for (ObjectRegistry::iterator it = d_objects.begin(); it != d_objects.end();) {
-        if (heldByGlyphPages(*it->second)) {
-            ++it;
-            continue;
-        }
-        destroyObject(it);
-        // Destroying one may have destroyed others: start again from the smallest hash.
-        it = d_objects.begin();
-    }
-}
+bool ImagesetManager::keepsObject(const Imageset& imageset) const { return heldByGlyphPages(imageset); }
 
 Imageset& ImagesetManager::create(const String& name, Texture& texture, XMLResourceExistsAction action) {
     return doExistingObjectAction(name, new Imageset(name, texture), action);

@@ -226,6 +226,58 @@ TEST_F(FontTest, DestroyingImagesetsLeavesTheGlyphPages) {
     ASSERT_NE(font.getGlyphData('B', 14, GT_Normal), nullptr);
 }
 
+// Nor does a script free a page by making an imageset under its name with replace, or by
+// undefining images of the page it fetched by name: the page and its slots stay whole, and the next
+// text still draws from them.
+TEST_F(FontTest, ReplacingAGlyphPageOrUndefiningItsImagesLeavesItWhole) {
+    const struct {
+        const char* name;
+        void (*call)(Imageset& page);
+    } ways[] = {
+        {"a texture imageset replacing the page",
+         [](Imageset& p) {
+             ImagesetManager::getSingleton().create(p.getName(), System::getSingleton().getRenderer()->createTexture(0),
+                                                    ReplaceExisting);
+         }},
+        {"pixels replacing the page",
+         [](Imageset& p) {
+             const uint32_t pixels[16] = {};
+             ImagesetManager::getSingleton().createFromMemory(p.getName(), pixels, 4, 4, 0, ReplaceExisting);
+         }},
+        {"one slot undefined", [](Imageset& p) { p.undefineImage("0"); }},
+        {"every slot undefined", [](Imageset& p) { p.undefineAllImages(); }},
+    };
+    makeGlyphPages();
+    FreeTypeFont& font = dejaVu();
+    ASSERT_NE(font.getGlyphData('A', 14, GT_Normal), nullptr);
+    Imageset* const first = page("FontTexture_32_0");
+    ASSERT_NE(first, nullptr);
+    const uint slots = first->getImageCount();
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        d_log->clear();
+        way.call(*first);
+        EXPECT_TRUE(d_log->contains("Imageset 'FontTexture_32_0' holds glyph pages: kept."));
+        EXPECT_EQ(page("FontTexture_32_0"), first);
+        EXPECT_EQ(first->getImageCount(), slots);
+    }
+    // Destroying all names each kept page once, however many imagesets go around it.
+    ImagesetManager::getSingleton().createFromMemory("Other1", nullptr, 4, 4, 0);
+    ImagesetManager::getSingleton().createFromMemory("Other2", nullptr, 4, 4, 0);
+    d_log->clear();
+    ImagesetManager::getSingleton().destroyAll();
+    EXPECT_EQ(d_log->count("Imageset 'FontTexture_32_0' holds glyph pages: kept."), 1u);
+    for (int i = 0; i < 3; ++i) GlyphPageCache::getSingleton().sweep();
+    const GlyphEntry* a = font.getGlyphData('A', 14, GT_Normal);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->image->getImageset(), first);
+    ASSERT_NE(font.getGlyphData('B', 14, GT_Normal), nullptr);
+    // Another imageset's images still go.
+    Imageset& other = ImagesetManager::getSingleton().createFromMemory("Other", nullptr, 4, 4, 0);
+    other.undefineAllImages();
+    EXPECT_EQ(other.getImageCount(), 0u);
+}
+
 TEST_F(FontTest, FailedUploadsGiveTheSlotBack) {
     makeGlyphPages();
     FreeTypeFont& font = dejaVu();

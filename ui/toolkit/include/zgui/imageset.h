@@ -44,6 +44,7 @@ public:
     void defineImage(const String& name, const Point& position, const Size& size, const Point& render_offset) {
         defineImage(name, Rect(position, size), render_offset);
     }
+    // Both change nothing on a glyph page (logged).
     void undefineImage(const String& name);
     void undefineAllImages();
 
@@ -87,6 +88,7 @@ public:
 
 private:
     const Image* findImage(const String& name) const;
+    void forgetAllImages();
     void updateImageScalingFactors();
     void defineFullImage();
     void enlist();

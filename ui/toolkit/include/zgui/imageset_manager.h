@@ -43,14 +43,12 @@ public:
     Imageset& createFromMemory(const String& name, const void* pixelBuffer, uint width, uint height, int pixelFormat,
                                XMLResourceExistsAction action = ReturnExisting);
     void notifyDisplaySizeChanged(const Size& size);
-    // As the base's, except that while the glyph page cache lives the imagesets of its pages stay
-    // (one log line): its glyphs, the fonts and the buffers that drew text point into them.
-    void destroy(const String& object_name);
-    void destroy(const Imageset& object);
-    void destroyAll();
 
 protected:
     void doPostObjectAdditionAction(Imageset& imageset) override;
+    // While the glyph page cache lives the imagesets of its pages stay (one log line): its glyphs,
+    // the fonts and the buffers that drew text point into them.
+    bool keepsObject(const Imageset& imageset) const override;
 };
 
 }  // namespace ZGUI

@@ -7,6 +7,7 @@
 #include "zgui/resource_provider.h"
 #include "zgui/system.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -61,21 +62,36 @@ public:
     }
     bool isDefined(const String& object_name) const { return d_objects.count(object_name.get_hash_val()) != 0; }
 
+    // Each destroy, and a create that replaces, passes over an object the manager keeps.
     void destroy(const String& object_name) {
         typename ObjectRegistry::iterator it = d_objects.find(object_name.get_hash_val());
-        if (it != d_objects.end()) destroyObject(it);
+        if (it != d_objects.end() && !keepsObject(*it->second)) destroyObject(it);
     }
     void destroy(const T& object) {
         for (typename ObjectRegistry::iterator it = d_objects.begin(); it != d_objects.end(); ++it) {
             if (it->second == &object) {
-                destroyObject(it);
+                if (!keepsObject(object)) destroyObject(it);
                 return;
             }
         }
     }
     // Smallest hash first.
     void destroyAll() {
-        while (!d_objects.empty()) destroyObject(d_objects.begin());
+        std::vector<const T*> kept;
+        for (typename ObjectRegistry::iterator it = d_objects.begin(); it != d_objects.end();) {
+            if (std::find(kept.begin(), kept.end(), it->second) != kept.end()) {
+                ++it;
+                continue;
+            }
+            if (keepsObject(*it->second)) {
+                kept.push_back(it->second);
+                ++it;
+                continue;
+            }
+            destroyObject(it);
+            // Destroying one may have destroyed others: start again from the smallest hash.
+            it = d_objects.begin();
+        }
     }
 
     const ObjectRegistry& getRegistry() const { return d_objects; }
@@ -83,6 +99,13 @@ public:
 
 protected:
     virtual void doPostObjectAdditionAction(T&) {}
+    // Whether the object stays through a destroy or a replacing create: another part of the
+    // toolkit holds it (the manager says why in the log).
+    virtual bool keepsObject(const T&) const { return false; }
+    // Every object, kept or not: the manager's own end.
+    void destroyEveryObject() {
+        while (!d_objects.empty()) destroyObject(d_objects.begin());
+    }
     // Deletes the object there and removes the entry; the end of every destroy.
     virtual void destroyObject(typename ObjectRegistry::iterator ob) {
         T* object = ob->second;
@@ -100,6 +123,10 @@ protected:
                 discardObject(object);
                 return *d_objects[hash];
             case ReplaceExisting:
+                if (keepsObject(*d_objects[hash])) {
+                    discardObject(object);
+                    return *d_objects[hash];
+                }
                 destroy(object_name);
                 break;
             case ThrowIfExisting:
