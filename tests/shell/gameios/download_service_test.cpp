@@ -255,15 +255,15 @@ TEST_F(DownloadTest, BlockingStalledTransferEndsAsTimeOut)
     Publish("a.bin", 50000);
     znvtools::HttpPathRule rule;
     rule.stallAfter = 1000;
-    rule.stallMs = 4000;
+    // Longer than the transfer could wait out on any machine (the server's stop ends it): only the
+    // low-speed limit ends the transfer, with a time-out, where one that waited would succeed.
+    rule.stallMs = 600000;
     m_Server.SetRule("/a.bin", rule);
     m_Dl->SetLowSpeedTimeout(100000, 1);
     m_Dl->SetRetryAndTimeout(1, 0);  // one attempt only
     SDTask task = Task("a.bin", 0, 0);
-    auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(m_Dl->BlockDownload(&task, 1));
     EXPECT_EQ(m_Dl->GetLastError(), 28);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
     EXPECT_FALSE(FileExists(m_Out / "a.bin.tmp"));
     EXPECT_EQ(m_Server.RequestsFor("/a.bin").size(), 1u);
 }
