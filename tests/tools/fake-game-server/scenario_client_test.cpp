@@ -381,6 +381,27 @@ protected:
         return n;
     }
 
+    // The server answers the client's records with `answer` where it takes them, or says in its
+    // text why it refused them, keeping what it said (Answers()); the rest as the world does.
+    template <class F>
+    void AnswerWith(F answer)
+    {
+        m_Server.SetOnRecord([this, answer](const SFakeRecord& rec) {
+            std::string what;
+            if (answer(rec, what) || !what.empty()) {
+                std::lock_guard<std::mutex> lock(m_AnswersMutex);
+                m_Answers.push_back(what);
+                return;
+            }
+            m_World.Answer(m_Server, rec);
+        });
+    }
+    std::vector<std::string> Answers()
+    {
+        std::lock_guard<std::mutex> lock(m_AnswersMutex);
+        return m_Answers;
+    }
+
     char m_OldCwd[4096] = {};
     znvtest::TempDir m_Dir;
     SStrOutput m_Log;
@@ -391,6 +412,8 @@ protected:
     znvtest::TempDir m_OutDir;
     const std::string m_OutPath = m_OutDir / "scenario.out";
     FILE* m_Out = nullptr;
+    std::mutex m_AnswersMutex;
+    std::vector<std::string> m_Answers;
     SFakeGameServer m_Server;
     SFakeWorld m_World{"Hero"};
     std::unique_ptr<SFakeScenario> m_Scenario;
@@ -1776,16 +1799,8 @@ TEST_F(ScenarioClient, TheBagsMoveRequestMovesTheStackWhereTheServerPutsIt)
     const SFakeItem herb = Herbs(3);
     m_World.PutItem(herb);
     m_World.PutItem(GoodsBeside(herb, 3));
-    std::mutex mutex;
-    std::vector<std::string> answers;
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (m_World.AnswerItemMove(m_Server, rec, what)) {
-            std::lock_guard<std::mutex> lock(mutex);
-            answers.push_back(what);
-            return;
-        }
-        m_World.Answer(m_Server, rec);
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) {
+        return m_World.AnswerItemMove(m_Server, rec, what);
     });
     StartClient();
     Enter();
@@ -1799,11 +1814,7 @@ TEST_F(ScenarioClient, TheBagsMoveRequestMovesTheStackWhereTheServerPutsIt)
                                           "Me:GetItemList():GetItemByPlace(1, 3):GetItemCount()", "5002,3", nullptr},
         {"the first cell's herbs stay", "return Me:GetItemList():GetItemByPlace(1, 0):GetID()", "5001", nullptr},
     });
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        ASSERT_EQ(answers.size(), 1u);
-        EXPECT_EQ(answers[0], "moved item 5002 from bag cell 1,0 to bag cell 3,0");
-    }
+    EXPECT_EQ(Answers(), (std::vector<std::string>{"moved item 5002 from bag cell 1,0 to bag cell 3,0"}));
     const std::vector<SFakeItem> held = m_World.GetItems();
     ASSERT_EQ(held.size(), 2u);
     EXPECT_EQ(held[1].m_Col, 3);
@@ -1931,17 +1942,8 @@ TEST_F(ScenarioClient, TheBagSplitsAStackAndThrowsAnItemAwayAsTheServerAnswers)
     const SFakeItem herb = Herbs(6);
     m_World.PutItem(herb);
     m_World.PutItem(GoodsBeside(herb, 2));
-    std::mutex mutex;
-    std::vector<std::string> answers;
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (m_World.AnswerItemSplit(m_Server, rec, what) || m_World.AnswerItemThrow(m_Server, rec, what) ||
-            !what.empty()) {
-            std::lock_guard<std::mutex> lock(mutex);
-            answers.push_back(what);
-            return;
-        }
-        m_World.Answer(m_Server, rec);
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) {
+        return m_World.AnswerItemSplit(m_Server, rec, what) || m_World.AnswerItemThrow(m_Server, rec, what);
     });
     StartClient();
     Enter();
@@ -1957,11 +1959,8 @@ TEST_F(ScenarioClient, TheBagSplitsAStackAndThrowsAnItemAwayAsTheServerAnswers)
     ASSERT_TRUE(SSDo("Me:GetItemList():ReqThrow(5002)"));
     ASSERT_TRUE(FrameUntil([&] { return BagItem(5002) == nullptr; })) << m_Log.GetString();
     EXPECT_TRUE(SSDo("assert(Me:GetItemList():GetItemByPlace(1, 1) == nil)"));
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        EXPECT_EQ(answers, (std::vector<std::string>{"split 3 of item 5001 in bag cell 0 into item 5003 in bag cell 3",
-                                                     "threw away item 5002"}));
-    }
+    EXPECT_EQ(Answers(), (std::vector<std::string>{"split 3 of item 5001 in bag cell 0 into item 5003 in bag cell 3",
+                                                   "threw away item 5002"}));
     EXPECT_EQ(m_World.GetItems().size(), 2u);
 }
 
@@ -1969,16 +1968,8 @@ TEST_F(ScenarioClient, TheBagSplitsAStackAndThrowsAnItemAwayAsTheServerAnswers)
 // by the server with the money it gives; a level above the role's is not asked for.
 TEST_F(ScenarioClient, TheGiftOfTheRolesVipLevelIsTakenOnce)
 {
-    std::mutex mutex;
-    std::vector<std::string> answers;
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (m_World.AnswerVipGift(m_Server, rec, what) || !what.empty()) {
-            std::lock_guard<std::mutex> lock(mutex);
-            answers.push_back(what);
-            return;
-        }
-        m_World.Answer(m_Server, rec);
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) {
+        return m_World.AnswerVipGift(m_Server, rec, what);
     });
     StartClient();
     Enter();
@@ -1991,8 +1982,7 @@ TEST_F(ScenarioClient, TheGiftOfTheRolesVipLevelIsTakenOnce)
     ASSERT_TRUE(SSDo("Me:GetIBProvider():ReqVipGift(1)"));
     ASSERT_TRUE(FrameUntil([&] { return vip.GetVipGiftState(kFakeVipLevel) == 2; })) << m_Log.GetString();
     EXPECT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetMoneyInBox() == money + kFakeVipGiftMoney; }));
-    std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(answers, (std::vector<std::string>{"gave the gift of VIP level 1: 50 money"}));
+    EXPECT_EQ(Answers(), (std::vector<std::string>{"gave the gift of VIP level 1: 50 money"}));
 }
 
 // The bag's money goes into the warehouse and back: the item list moves it at once and tells the
@@ -2000,16 +1990,8 @@ TEST_F(ScenarioClient, TheGiftOfTheRolesVipLevelIsTakenOnce)
 // server refuses is undone by its record.
 TEST_F(ScenarioClient, MoneyGoesIntoTheWarehouseAndBackAsTheServerKeepsIt)
 {
-    std::mutex mutex;
-    std::vector<std::string> answers;
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (m_World.AnswerStoreMoney(m_Server, rec, what) || !what.empty()) {
-            std::lock_guard<std::mutex> lock(mutex);
-            answers.push_back(what);
-            return;
-        }
-        m_World.Answer(m_Server, rec);
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) {
+        return m_World.AnswerStoreMoney(m_Server, rec, what);
     });
     StartClient();
     Enter();
@@ -2048,10 +2030,9 @@ TEST_F(ScenarioClient, MoneyGoesIntoTheWarehouseAndBackAsTheServerKeepsIt)
     ASSERT_TRUE(SSDo("assert(Me:GetItemList():ReqMoveMoney(1, 2, 100) == 1)"));
     ASSERT_TRUE(FrameUntil([&] { return list.GetMoneyByPlace(1) == 50 && list.GetMoneyByPlace(2) == 60; }))
         << m_Log.GetString();
-    std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(answers, (std::vector<std::string>{"stored 100 money in the warehouse (bag 900, warehouse 100)",
-                                                 "fetched 40 money from the warehouse (bag 940, warehouse 60)",
-                                                 "refused the money move u:1 i:100 (bag 50, warehouse 60)"}));
+    EXPECT_EQ(Answers(), (std::vector<std::string>{"stored 100 money in the warehouse (bag 900, warehouse 100)",
+                                                   "fetched 40 money from the warehouse (bag 940, warehouse 60)",
+                                                   "refused the money move u:1 i:100 (bag 50, warehouse 60)"}));
 }
 
 // The role wears a charm with one gem slot and keeps a ruby in its gem room; asked to, the server
@@ -2060,16 +2041,8 @@ TEST_F(ScenarioClient, MoneyGoesIntoTheWarehouseAndBackAsTheServerKeepsIt)
 TEST_F(ScenarioClient, TheRubyIsSetIntoTheWornCharmAsTheServerSetsIt)
 {
     m_World.SetGear(true);
-    std::mutex mutex;
-    std::vector<std::string> answers;
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (m_World.AnswerInlay(m_Server, rec, what) || !what.empty()) {
-            std::lock_guard<std::mutex> lock(mutex);
-            answers.push_back(what);
-            return;
-        }
-        m_World.Answer(m_Server, rec);
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) {
+        return m_World.AnswerInlay(m_Server, rec, what);
     });
     StartClient();
     // The script call sets the gem as the sample's scripts do.
@@ -2104,11 +2077,8 @@ TEST_F(ScenarioClient, TheRubyIsSetIntoTheWornCharmAsTheServerSetsIt)
     });
     EXPECT_TRUE(m_World.GetCharmGemSet());
     ASSERT_TRUE(SSDo("SCallSvr('ReqInlay', 5005, 0, 5006)"));
-    ASSERT_TRUE(FrameUntil([&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        return answers.size() == 3;
-    })) << m_Log.GetString();
-    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_TRUE(FrameUntil([&] { return Answers().size() == 3; })) << m_Log.GetString();
+    const std::vector<std::string> answers = Answers();
     EXPECT_EQ(answers[1], "set the ruby (item 5006) into slot 0 of the charm (item 5005)");
     EXPECT_EQ(answers[0].compare(0, 18, "refused the inlay:"), 0) << answers[0];
     EXPECT_EQ(answers[2].compare(0, 18, "refused the inlay:"), 0) << answers[2];
