@@ -347,6 +347,11 @@ check("the bag button flashed for new items", (MainUI.BagFlashes or 0) >= 1, Mai
 local bagButton = UiKit.Win("mu_bag_button")
 bagButton = bagButton and tolua.cast(bagButton, "ZGUI::SPushButton")
 check_eq("the bag button's flash over with the bag open", bagButton and bagButton:isSelected(), false)
+-- The bag's sounds as it opens (its layout's) and as it closes (set by the script); run-local finds
+-- both played in the log.
+local bagPanel = UiKit.Win("mu_bag")
+check_eq("the bag's opening sound", bagPanel and bagPanel:getProperty("ShownSoundEffect"), "BagOpen")
+check_eq("the bag's closing sound (setHidenSoundEffect)", bagPanel and bagPanel:getProperty("HidenSoundEffect"), "BagClose")
 -- The level gained played its effect through the UI effect centre.
 check("the level-up effect played", (MainUI.LevelEffects or 0) >= 1 and MainUI.LevelEffectId ~= nil, MainUI.LevelEffects)
 -- The hero's figure made for the self panel's model view on each entry into the world.

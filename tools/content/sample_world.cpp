@@ -2151,6 +2151,8 @@ bool WriteSounds(std::string* error)
         {"audio/tap.ogg", {1320.0f}, 0.08f, 25},
         {SampleWorld::kWind, {110.0f, 165.0f, 247.0f}, 8.0f, 26},
         {"audio/levelup.ogg", {523.3f, 659.3f, 784.0f}, 0.6f, 27},
+        {"audio/bagopen.ogg", {392.0f, 587.3f}, 0.15f, 30},
+        {"audio/bagclose.ogg", {293.7f}, 0.15f, 31},
     };
     for (const auto& s : kSounds) {
         const std::string bytes = OggTone(s.tones, s.seconds, s.seed);

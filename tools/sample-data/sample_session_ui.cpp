@@ -871,6 +871,8 @@ SScreen MainUiLayout()
     // The bag: two pages of eight cells in a paged container, a swipe or a tab apart; the pages
     // stand side by side in the container's auto page, the second right of the bag.
     SWin bag = Panel("mu_bag", 0.64, 0.48, 0.99, 0.8);
+    // Its sound as it opens; the one as it closes is the script's.
+    bag.props.push_back({"ShownSoundEffect", "BagOpen"});
     bag.kids.push_back(Label("mu_bag_title", 0.65, 0.49, 0.8, 0.55, "Bag", 16, "E0B030"));
     // Sort arranges the bag (stacks of one kind merged, the items in order from the first cell): a
     // tab under the bag's right foot, outside the panel.
@@ -1044,10 +1046,13 @@ bool SWriteSampleSessionUi(const std::string& root,
 {
     bool ok = true;
     ok = write(root, "./ui/imagesets/znv_session.imageset", SessionImageset()) && ok;
-    // The buttons' tap sound, by the name their "ClickedSound" gives, and the level-up sound.
+    // The buttons' tap sound, by the name their "ClickedSound" gives, the level-up sound and the
+    // bag's as it opens and closes.
     ok = write(root, "./ui/sounds/znv_session.sounds",
                "<?xml version=\"1.0\" ?>\r\n<SoundEffect>\r\n  <Effect Name=\"Tap\" FileName=\"audio/tap.ogg\"/>\r\n"
-               "  <Effect Name=\"LevelUp\" FileName=\"audio/levelup.ogg\"/>\r\n</SoundEffect>\r\n") &&
+               "  <Effect Name=\"LevelUp\" FileName=\"audio/levelup.ogg\"/>\r\n"
+               "  <Effect Name=\"BagOpen\" FileName=\"audio/bagopen.ogg\"/>\r\n"
+               "  <Effect Name=\"BagClose\" FileName=\"audio/bagclose.ogg\"/>\r\n</SoundEffect>\r\n") &&
          ok;
     const SScreen login = LoginScreenLayout(), roles = RoleScreenLayout(), game = MainUiLayout();
     ok = write(root, "./ui/layouts/login_screen.layout", login.xml) && ok;

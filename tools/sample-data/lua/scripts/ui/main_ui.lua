@@ -679,6 +679,9 @@ function MainUI.OnBag()
     button:setSelected(false)
   end
   MainUI.SetUpBag()
+  -- The bag sounds as it closes, however it closes (its opening sound is its layout's).
+  local bag = UiKit.Win('mu_bag')
+  if bag then bag:setHidenSoundEffect(ZGUI.String('BagClose')) end
   MainUI.RefreshBag()
   UiKit.Show('mu_bag', MainUI.BagOpen)
 end
