@@ -354,6 +354,10 @@ check_eq("the bag's opening sound", bagPanel and bagPanel:getProperty("ShownSoun
 check_eq("the bag's closing sound (setHidenSoundEffect)", bagPanel and bagPanel:getProperty("HidenSoundEffect"), "BagClose")
 -- The level gained played its effect through the UI effect centre.
 check("the level-up effect played", (MainUI.LevelEffects or 0) >= 1 and MainUI.LevelEffectId ~= nil, MainUI.LevelEffects)
+-- It grew as the star's turn ended (SetEffectScale) and was gone a second later: its script
+-- callback named it, whether the star's timer stopped it (StopEffect) or it had ended first.
+check("the level-up sparkle grew with the star's turn", (MainUI.LevelSparkleScales or 0) >= 1, MainUI.LevelSparkleScales)
+check_eq("the level-up sparkle's callback told it gone", MainUI.LevelSparkleGone, MainUI.LevelEffectId)
 -- The hero's figure made for the self panel's model view on each entry into the world.
 check("the hero's figure in the model view", (MainUI.HeroShown or 0) >= 1 and MainUI.HeroNode ~= nil, MainUI.HeroShown)
 -- The experience bar: the level's share gained, on its three bars (the sample data's levels give

@@ -1583,13 +1583,25 @@ function MainUI.LevelEffect()
   local w = UiKit.Win('mu_self')
   if not w then return end
   local r = w:getUnclippedOuterRect()
-  MainUI.LevelEffectId = GameUI.SUIEffectCenter:Instance():CreateEffect(1, 'sparkle', 0, (r.left + r.right) / 2,
-    (r.top + r.bottom) / 2, 0, 0)
+  local centre = GameUI.SUIEffectCenter:Instance()
+  MainUI.LevelEffectId = centre:CreateEffect(1, 'sparkle', 0, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 0, 0)
   MainUI.LevelEffects = (MainUI.LevelEffects or 0) + 1
+  -- It goes with the star: up with its leap, larger as its turn ends, gone a second later.
+  centre:SetEffectScriptCallback(MainUI.LevelEffectId, 'MainUI.OnLevelSparkleGone')
+  centre:MoveEffect(MainUI.LevelEffectId, 0, -16, 200, 100)
+end
+function MainUI.LevelSparkleScale(percent)
+  if not MainUI.LevelEffectId then return end
+  GameUI.SUIEffectCenter:Instance():SetEffectScale(MainUI.LevelEffectId, percent)
+  MainUI.LevelSparkleScales = (MainUI.LevelSparkleScales or 0) + 1
+end
+function MainUI.OnLevelSparkleGone(id)
+  MainUI.LevelSparkleGone = id
 end
 -- And a star beside the name plays its frames three times, with the level-up sound; it spins a
 -- whole turn meanwhile, swells and settles back, and leaps up and lands where it stood with a bounce.
 local EventScalingFinished, EventAutoMovingFinished, EventAutoRotationFinished = 134, 135, 141
+local EventTimer, SparkleTimer = 132, 7
 function MainUI.StarMotions(star)
   if not MainUI.StarHeard then
     MainUI.StarHeard = true
@@ -1607,6 +1619,14 @@ function MainUI.StarMotions(star)
     star:subscribeEvent(EventAutoRotationFinished, function()
       star:setZRotation(0)
       MainUI.StarSpins = MainUI.StarSpins + 1
+      MainUI.LevelSparkleScale(150)
+      star:setTimer(SparkleTimer, 1)
+    end)
+    star:subscribeEvent(EventTimer, function(args)
+      local t = tolua.cast(args, 'const ZGUI::TimerEventArgs')
+      if not t or t.id ~= SparkleTimer then return end
+      star:removeTimer(SparkleTimer)
+      if MainUI.LevelEffectId then GameUI.SUIEffectCenter:Instance():StopEffect(MainUI.LevelEffectId) end
     end)
     star:subscribeEvent(EventScalingFinished, function()
       if star:getScale() > 1 then
