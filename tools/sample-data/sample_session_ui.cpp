@@ -541,13 +541,16 @@ SScreen RoleScreenLayout()
     create.kids.back().kids[0].text[0].size = 12;
     create.kids.push_back(Button("rs_create_ok", 0.62, 0.67, 0.78, 0.76, "Create", "RoleScreen.OnCreate"));
     create.kids.push_back(Button("rs_create_back", 0.79, 0.67, 0.95, 0.76, "Back", "RoleScreen.OnCreateBack", "ZnvS/Frame"));
-    // The deletion asks for the account's password, typed hidden.
+    // The deletion asks for the account's password, typed hidden; "Show" beside it lets the player
+    // read what was typed.
     SWin remove = Panel("rs_delete", 0.6, 0.25, 0.97, 0.62);
     remove.kids.push_back(Label("rs_delete_title", 0.6, 0.27, 0.97, 0.35, "", 20, "E0B030", "center"));
     remove.kids.push_back(Label("rs_delete_label", 0.62, 0.4, 0.765, 0.47, "Password"));
-    SWin password = Field("rs_delete_pwd", 0.77, 0.38, 0.95, 0.47, "RoleScreen.OnPasswordKeyboard", "RoleScreen.OnDeleteConfirm");
+    SWin password = Field("rs_delete_pwd", 0.77, 0.38, 0.87, 0.47, "RoleScreen.OnPasswordKeyboard", "RoleScreen.OnDeleteConfirm");
     password.kids.back().props.push_back({"MaskText", "True"});
     remove.kids.push_back(password);
+    remove.kids.push_back(Button("rs_delete_show", 0.875, 0.38, 0.95, 0.47, "Show", "RoleScreen.OnPasswordShow", "ZnvS/Frame"));
+    remove.kids.back().kids[0].text[0].size = 12;
     remove.kids.push_back(Button("rs_delete_ok", 0.62, 0.51, 0.78, 0.6, "Delete", "RoleScreen.OnDeleteConfirm"));
     remove.kids.push_back(Button("rs_delete_back", 0.79, 0.51, 0.95, 0.6, "Back", "RoleScreen.OnDeleteBack", "ZnvS/Frame"));
     // The renaming asks for the new name.

@@ -883,8 +883,8 @@ TEST_F(SessionInterfaceGlTest, ARandomNameIsABeginningAndAnEndingOfTheNameTables
 }
 
 // A role's deletion on the role screen: "Delete" opens the question for the chosen role, which is
-// asked for only with the account's password (typed hidden); "Back" asks nothing. The answer is
-// told, and a role whose deletion is pending shows when it goes in place of its level.
+// asked for only with the account's password (typed hidden, "Show" shows it); "Back" asks nothing.
+// The answer is told, and a role whose deletion is pending shows when it goes in place of its level.
 TEST_F(SessionInterfaceGlTest, ARoleIsDeletedWithTheAccountsPassword)
 {
     ASSERT_NO_FATAL_FAILURE(StartInterface());
@@ -914,6 +914,21 @@ TEST_F(SessionInterfaceGlTest, ARoleIsDeletedWithTheAccountsPassword)
     Tap(ok);  // no password typed
     EXPECT_EQ(TextOf("tostring(Texts.notice)"), "Type your password first");
     EXPECT_EQ(Value("#Deleted"), 0);
+    TypeInto(field, "s3cret");
+    // "Show" beside the field shows what was typed and a second tap hides it again; the question
+    // opened anew has it hidden, whatever it was left at.
+    ZGUI::Window* show = Win("rs_delete_show");
+    ASSERT_NE(show, nullptr);
+    for (const bool shown : {true, false, true}) {
+        Tap(show);
+        EXPECT_EQ(box->isTextMasked(), !shown);
+        EXPECT_EQ(TextOf("tostring(Texts.rs_delete_show_text)"), shown ? "Hide" : "Show");
+        EXPECT_EQ(TextOf("UiKit.EditText('rs_delete_pwd')"), "s3cret");
+    }
+    Tap(back);
+    Tap(remove);
+    EXPECT_TRUE(box->isTextMasked());
+    EXPECT_EQ(TextOf("tostring(Texts.rs_delete_show_text)"), "Show");
     TypeInto(field, "s3cret");
     Tap(ok);
     EXPECT_EQ(TextOf("tostring(Deleted[1]) .. '|' .. tostring(Texts.notice)"), "Rowan|s3cret|Deleting Rowan");

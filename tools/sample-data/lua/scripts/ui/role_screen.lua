@@ -89,7 +89,25 @@ function RoleScreen.ShowQuestion(kind, name)
   UiKit.ClearEdit(q.Field)
   if name then UiKit.SetText(q.Title, q.Text(name), 20, 'E0B030', 'center') end
 end
-function RoleScreen.ShowDelete(name) RoleScreen.ShowQuestion('Delete', name) end
+function RoleScreen.ShowDelete(name)
+  RoleScreen.ShowQuestion('Delete', name)
+  RoleScreen.ShowPassword(false)
+end
+-- The password field's text masked, or shown as typed; the button beside it says what a tap does.
+function RoleScreen.PasswordBox()
+  local w = UiKit.Win('rs_delete_pwd')
+  return w and tolua.cast(w, 'ZGUI::Editbox')
+end
+function RoleScreen.ShowPassword(shown)
+  local box = RoleScreen.PasswordBox()
+  if not box then return end
+  box:setTextMasked(not shown)
+  UiKit.SetText('rs_delete_show_text', box:isTextMasked() and 'Show' or 'Hide', 12, 'FFFFFF', 'center')
+end
+function RoleScreen.OnPasswordShow()
+  local box = RoleScreen.PasswordBox()
+  if box then RoleScreen.ShowPassword(box:isTextMasked()) end
+end
 function RoleScreen.ShowRename(name) RoleScreen.ShowQuestion('Rename', name) end
 function RoleScreen.Ask(kind)
   local role = RoleScreen.Roles[RoleScreen.Selected]
