@@ -32,9 +32,13 @@ void SLightMap::Serialize(SArchive& archive)
     m_Texture = nullptr;
     SGraphicObject* object = nullptr;
     SReadEmbeddedObject(archive, &object);
-    if (object && object->IsKindOf(&ZNV_RUNTIME_CLASS(STexture)))
+    if (object && object->IsKindOf(&ZNV_RUNTIME_CLASS(STexture))) {
         m_Texture = static_cast<STexture*>(object);
-    else if (object)
+        // The atlas has no file of its own to load again: its texels stay once the device has
+        // them, so that a quality level with another first mip, which drops the device's
+        // textures, can upload it again.
+        m_Texture->SetFrame(true);
+    } else if (object)
         object->Release();
 }
 

@@ -320,8 +320,12 @@ TEST_F(MapFacadeTest, LightMapsLoadFromTheMapsFolderOnFirstRequest)
     FramesUntil([&] { return map->m_LightMapResource->IsLoaded(); });
     SLightMap* lm = map->GetLightMap(0);
     ASSERT_NE(lm, nullptr);
-    EXPECT_NE(lm->GetTexture(), nullptr);
+    ASSERT_NE(lm->GetTexture(), nullptr);
     EXPECT_EQ(map->GetLightMap(1), nullptr);
+    // The atlas lives in the light-map file, with no file of its own: the texels stay when the
+    // device is done with them, or a quality change that drops the device's textures loses it.
+    lm->GetTexture()->FreeData();
+    EXPECT_EQ(lm->GetTexture()->IsDataReady(), 1);
     m_pGraphic->CloseMap("lit");
 }
 
