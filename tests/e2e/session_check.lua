@@ -929,6 +929,16 @@ check("the fight stance told in the chat", has_line(MainUI.ChatLines, "You take 
   table.concat(MainUI.ChatLines or {}, "|"))
 check("at ease told in the chat", has_line(MainUI.ChatLines, "You stand at ease"), table.concat(MainUI.ChatLines or {}, "|"))
 
+-- The display quality picked in the game menu, a level a tap, round to where it was: the
+-- application holds the last, the common settings keep it for the next start, the row names it.
+check_eq("the display quality picked four times", LeaveGame and LeaveGame.QualityTaps, 4)
+check_eq("the display qualities taken in turn (SetDisplayQuality)", LeaveGame and LeaveGame.QualitiesSeen, "2301")
+check_eq("the display quality the application holds", GameUI.SUIAppController:Instance():GetDisplaySettings(0).enQuality,
+  GameUI.ZNV_SDQ_High)
+check_eq("the display quality kept in the common settings",
+  GameUI.SUIGameConfigs:GetCommonConfigs():GetString("GameConfigs", "DisplayQuality", ""), "1")
+check_eq("the menu's row names the display quality", LeaveGame and LeaveGame.QualityText, "Quality: High")
+
 -- The bag's Store: a hundred of its money went into the warehouse at once, which the server's money
 -- record then kept.
 check_eq("the money stored (the bag's Store)", BagStore and BagStore.Stored, 1)

@@ -619,22 +619,23 @@ SScreen MainUiLayout()
     // The game's menu at the left edge, under the help page's button and beneath every panel that
     // opens there: the publisher's news, fetched when tapped, the way out of the world, back to the
     // role list or logged out to the login screen, the role's stance (a fight stance or at ease),
-    // and the time played.
+    // the display quality (each tap the next level, kept for the next start), and the time played.
     w.push_back(Button("mu_menu_button", 0.008, 0.265, 0.068, 0.32, "Menu", "LeaveGame.OnMenu", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 12;
-    SWin menu = Panel("mu_menu", 0.075, 0.25, 0.3, 0.61);
+    SWin menu = Panel("mu_menu", 0.075, 0.185, 0.3, 0.61);
     menu.props.push_back({"Visible", "False"});
     const char* const rows[][3] = {{"mu_menu_news", "News", "LeaveGame.OnNews"},
                                    {"mu_menu_roles", "Role list", "LeaveGame.OnRoles"},
                                    {"mu_menu_logout", "Log out", "LeaveGame.OnLogOut"},
-                                   {"mu_menu_stance", "Fight stance", "LeaveGame.OnStance"}};
-    for (size_t i = 0; i < 4; ++i) {
+                                   {"mu_menu_stance", "Fight stance", "LeaveGame.OnStance"},
+                                   {"mu_menu_quality", "Quality", "LeaveGame.OnQuality"}};
+    for (size_t i = 0; i < 5; ++i) {
         const double t = 0.26 + 0.07 * static_cast<double>(i);
         menu.kids.push_back(Button(rows[i][0], 0.085, t, 0.29, t + 0.06, rows[i][1], rows[i][2], "ZnvS/Frame"));
         menu.kids.back().kids[0].text[0].size = 14;
     }
-    // Under the choices, how long the role has been in the world.
-    menu.kids.push_back(Label("mu_menu_time", 0.085, 0.545, 0.29, 0.605, "", 13));
+    // Above the choices, how long the role has been in the world (the chat box is under them).
+    menu.kids.push_back(Label("mu_menu_time", 0.085, 0.195, 0.29, 0.25, "", 13));
     w.push_back(menu);
     SWin self = Solid("ZnvS/Panel", "mu_self", 0.01, 0.02, 0.31, 0.175);
     self.kids.push_back(Label("mu_self_name", 0.02, 0.03, 0.24, 0.09, "", 16));

@@ -16,6 +16,7 @@ function LeaveGame.OnMenu()
   if seconds >= 60 then n, unit = math.floor(seconds / 60), 'minute' end
   LeaveGame.Played = 'Played ' .. n .. ' ' .. unit .. (n == 1 and '' or 's')
   UiKit.SetText('mu_menu_time', LeaveGame.Played, 13)
+  LeaveGame.ShowQuality()
 end
 function LeaveGame.OnNews()
   LeaveGame.ShowMenu(false)
@@ -33,6 +34,28 @@ function LeaveGame.OnLogOut()
   if not MainUI.Shown then return end
   LeaveGame.Asked = 'logout'
   SExit(1)
+end
+-- The display quality: each tap of the menu's row takes the next level (round from the cheapest
+-- to the best), the engine draws at it from the next frame, and the common settings keep it for
+-- the next start; the row names the level in use.
+LeaveGame.QualityTaps = LeaveGame.QualityTaps or 0
+function LeaveGame.QualityName(q)
+  local names = { [GameUI.ZNV_SDQ_Extra] = 'Extra', [GameUI.ZNV_SDQ_High] = 'High',
+    [GameUI.ZNV_SDQ_Normal] = 'Normal', [GameUI.ZNV_SDQ_Low] = 'Low' }
+  return names[q] or tostring(q)
+end
+function LeaveGame.ShowQuality()
+  LeaveGame.Quality = GameUI.SUIAppController:Instance():GetDisplaySettings(0).enQuality
+  LeaveGame.QualityText = 'Quality: ' .. LeaveGame.QualityName(LeaveGame.Quality)
+  UiKit.SetText('mu_menu_quality_text', LeaveGame.QualityText, 14, 'FFFFFF', 'center')
+end
+function LeaveGame.OnQuality()
+  local app = GameUI.SUIAppController:Instance()
+  app:SetDisplayQuality((app:GetDisplaySettings(0).enQuality + 1) % (GameUI.ZNV_SDQ_Low + 1))
+  app:SaveConfigs()
+  LeaveGame.QualityTaps = LeaveGame.QualityTaps + 1
+  LeaveGame.ShowQuality()
+  LeaveGame.QualitiesSeen = (LeaveGame.QualitiesSeen or '') .. LeaveGame.Quality
 end
 -- The role's stance: the menu's row asks the server to turn it over (a fight stance or at ease);
 -- the row names the other one once the server turned it, and the chat tells it.
