@@ -150,8 +150,11 @@ void SRenderPostProcessor::Render(IRenderInterface* ri, SViewport* viewport)
             const bool blur = level.m_UsePostMotionBlur && (m_FuzzyMode == 1 || m_ContinuousBlur);
             const bool noise = level.m_UsePostNoiseEffect && m_Distort.nCount > 0;
             if (m_Gray || blur || noise) {
+                // The copy pass's clear of the bound framebuffer (the screen) is not repeated here:
+                // BeginScene cleared the screen to the same colour and the scene has gone into the
+                // target since, so the screen holds that colour still (a full-screen clear costs a
+                // software renderer about a millisecond).
                 if (ri->PushState()) {
-                    ri->Clear(true, 0, false, 1.0f, false, 0);
                     if (ri->SetRenderTarget(&m_Targets[m_WriteIndex])) DrawCopy(ri, viewport, &m_RenderQuad, render);
                     ri->PopState();
                 }
