@@ -182,7 +182,8 @@ void HookSetSilenced(bool on)
 {
     if (s_pAudio) s_pAudio->SetSilenced(on);
 }
-const SAudioEngineHooks s_Hooks = {&HookUpdate, &HookSetSilenced};
+uint32_t HookNextDueIn() { return s_pAudio ? s_pAudio->NextUpdateDueIn() : SAudioEngineHooks::kNoDue; }
+const SAudioEngineHooks s_Hooks = {&HookUpdate, &HookSetSilenced, &HookNextDueIn};
 
 }  // namespace
 

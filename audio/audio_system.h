@@ -68,6 +68,8 @@ struct SStreamChannel {
     int32_t inUse = 0;
     int32_t restart = 0;
     int32_t format = 0;
+    // Channels of the stream's samples (16-bit each): with the frequency, how long a block plays.
+    int32_t channels = 0;
     std::vector<uint8_t> pcm;
     // Decode slot plus 1; 0 = free.
     int32_t streamSlot = 0;
@@ -174,6 +176,9 @@ public:
     void SetMusicGain(const char* path, float scale);
     void SetSilenced(bool on);
     void Update(float elapsed, const SVector3& position, const SVector3& up, const SVector3& forward);
+    // Milliseconds until Update next has work that cannot wait (0: at every frame, while a fade
+    // runs; a music block's play time while music streams); SAudioEngineHooks::kNoDue: none.
+    uint32_t NextUpdateDueIn() const;
     void OnSoundLoaded(int32_t result, SAudioFile* resource);
     bool ReleaseSoundData(SAudioFile* resource);
 

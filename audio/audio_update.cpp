@@ -154,6 +154,26 @@ void SAudioSystem::Update(float elapsed, const SVector3& position, const SVector
     UpdateDevicePause();
 }
 
+uint32_t SAudioSystem::NextUpdateDueIn() const
+{
+    if (!m_bInitialised) return SAudioEngineHooks::kNoDue;
+    uint32_t due = SAudioEngineHooks::kNoDue;
+    for (const SSourceChannel& ch : m_Channels) {
+        if (!ch.inUse || !ch.source) continue;
+        // A fade steps with the frames: a frame a second would be heard as steps.
+        if (ch.fading) return 0;
+        const int32_t sci = ch.streamChannel;
+        if (ch.paused || !(ch.flags & SAUDIO_FLAG_MUSIC) || sci < 0 || sci >= STREAM_CHANNELS) continue;
+        const SStreamChannel& sc = m_StreamChannels[sci];
+        if (!sc.inUse || sc.frequency <= 0 || sc.channels <= 0) continue;
+        // One block is refilled a frame; the source plays one in this time, and the three others
+        // queued behind it keep it playing until the refill comes.
+        const uint64_t blockMs = uint64_t(SStreamChannel::BLOCK) * 1000u / (uint64_t(sc.frequency) * uint64_t(sc.channels) * 2u);
+        due = std::min<uint32_t>(due, static_cast<uint32_t>(std::min<uint64_t>(blockMs, SAudioEngineHooks::kNoDue - 1)));
+    }
+    return due;
+}
+
 void SAudioSystem::SetListener(const SVector3& position, const SVector3& forward, const SVector3& up)
 {
     if (m_bListenerSet && position == m_LastListenerPos && forward == m_ListenerForward && up == m_ListenerUp) return;
@@ -399,6 +419,7 @@ void SAudioSystem::OnSoundLoaded(int32_t result, SAudioFile* resource)
             return;
         }
         sc.format = SAudioFile::FormatOfChannels(resource->GetChannels());
+        sc.channels = resource->GetChannels();
         if (sc.format == 0) {
             // No OpenAL layout for this channel count: the stream could only play garbage.
             SGraphicLogLine() << "Warning: Unkown Format " << resource->GetChannels();

@@ -564,9 +564,10 @@ void SGraphic::Update()
     if (m_nResting.load()) {
         // Nothing would move or draw differently: the scene is not stepped again until the game
         // sends a command or wants a frame, or the rest gap passed.
+        const uint32_t restGap = RestFrameGap();
         if (m_CommandRing.GetWrittenCount() == m_CommandRing.GetReadCount() &&
-            !m_nFrameWanted.load(std::memory_order_acquire) && now - m_nLastFrameTime < REST_FRAME_GAP_MS)
-            gap = REST_FRAME_GAP_MS;
+            !m_nFrameWanted.load(std::memory_order_acquire) && now - m_nLastFrameTime < restGap)
+            gap = restGap;
         else
             gap = 0;
         if (now - m_nLastFrameTime >= gap) {
@@ -605,10 +606,23 @@ void SGraphic::Update()
         SThread* self = SThread::Current();
         m_pFrameThread.store(self, std::memory_order_release);
         // Commands that change nothing drawn (the UI sending the same frame) do not end a rest.
+        // Sound with work at every frame (a fade) keeps the frames going.
         if (self && m_nUnchangedFrames.load(std::memory_order_acquire) != unchangedBefore &&
-            m_CommandRing.GetReadCount() - m_nInertCommands == changingBefore)
+            m_CommandRing.GetReadCount() - m_nInertCommands == changingBefore && RestFrameGap() > FRAME_GAP_MS)
             m_nResting.store(1);
     }
+}
+
+uint32_t SGraphic::RestFrameGap() const
+{
+    // The sound goes on while the picture rests: its next refill (a music block played out
+    // sooner than the rest gap, a fade's steps) is due work.
+    uint32_t gap = REST_FRAME_GAP_MS;
+    if (s_pAudio && m_Parts.pAudioHooks && m_Parts.pAudioHooks->pfnNextDueIn) {
+        const uint32_t audio = m_Parts.pAudioHooks->pfnNextDueIn();
+        if (audio < gap) gap = audio;
+    }
+    return gap;
 }
 
 bool SGraphic::CanDraw() const

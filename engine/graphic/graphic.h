@@ -555,6 +555,8 @@ private:
     void UpdateFrame(uint32_t now);
     void Render(float sceneTime);
     bool CanDraw() const;
+    // Longest wait of a resting render thread: the rest gap, or sooner the sound's next due work.
+    uint32_t RestFrameGap() const;
     void Shutdown();
     // Init: the engine's parts reach the started facade's table from here on (SStartedGraphicParts).
     void PublishParts();

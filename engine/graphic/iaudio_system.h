@@ -63,6 +63,10 @@ typedef IAudioSystem* (*SAudioSystemCreator)();
 // scene update, with the listener's place) and silencing while rendering is off. The facade's
 // table carries them beside the audio system's creator; a null function is none.
 struct SAudioEngineHooks {
+    static constexpr uint32_t kNoDue = 0xffffffffu;
     void (*pfnUpdate)(float elapsed, const SVector3& position, const SVector3& up, const SVector3& forward);
     void (*pfnSetSilenced)(bool on);
+    // Milliseconds until the frame update next has work that cannot wait (a music block to
+    // refill, a fade's step); kNoDue: none. A resting engine runs its next frame by then.
+    uint32_t (*pfnNextDueIn)();
 };

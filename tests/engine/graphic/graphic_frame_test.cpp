@@ -280,7 +280,7 @@ void RecordAudioTime(float elapsed, const SVector3&, const SVector3&, const SVec
 // The sounds' fades go with the scene: held with it, and at its pace.
 TEST_F(FrameTest, TheAudioSystemIsGivenTheSceneTime)
 {
-    static const SAudioEngineHooks hooks{&RecordAudioTime, nullptr};
+    static const SAudioEngineHooks hooks{&RecordAudioTime, nullptr, nullptr};
     SGraphicParts parts = m_Parts;
     parts.pAudioHooks = &hooks;
     parts.pfnCreateAudioSystem = &znvtest::RecordingAudio::Create;

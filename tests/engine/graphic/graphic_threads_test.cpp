@@ -13,6 +13,7 @@
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
 #include "tests/support/graphic_parts_kit.h"
+#include "tests/support/recording_audio.h"
 
 namespace {
 
@@ -314,4 +315,61 @@ TEST_F(ThreadsTest, WithoutAPictureMotionSeenOnlyInThePictureLetsTheRenderThread
 {
     EXPECT_FALSE(RestsWithAPictureOnlyScene(false));
     EXPECT_TRUE(RestsWithAPictureOnlyScene(true));
+}
+
+namespace {
+
+std::atomic<uint32_t> g_AudioDue{SAudioEngineHooks::kNoDue};
+uint32_t AudioDueIn() { return g_AudioDue.load(); }
+
+}  // namespace
+
+// The sound goes on while the picture rests: a still frame's render thread runs its next frame when
+// a music block has played out (before the rest gap), and a fade keeps the frames going.
+TEST_F(ThreadsTest, ARestingRenderThreadRunsItsNextFrameWhenTheSoundHasWorkDue)
+{
+    static const SAudioEngineHooks hooks{nullptr, nullptr, &AudioDueIn};
+    SGraphicParts parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
+    parts.pAudioHooks = &hooks;
+    parts.pfnCreateAudioSystem = &znvtest::RecordingAudio::Create;
+    SGraphic graphic(parts);
+    SGraphicInitParam p;
+    p.nWidth = 1024;
+    p.nHeight = 768;
+    p.nMultiThread = 1;
+    ASSERT_TRUE(graphic.Init(p));
+    IAudioSystem* audio = graphic.GetAudioSystem();
+    ASSERT_NE(nullptr, audio);
+    FrameLoopThread render(graphic);
+    ASSERT_TRUE(render.Start());
+    const auto untilResting = [&] {
+        for (int i = 0; i < 20 && !graphic.IsRestingFrame(); ++i) {
+            const uint64_t turns = render.m_nTurns.load();
+            SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
+            if (!Await([&] { return render.m_nTurns.load() > turns + 1; })) return false;
+        }
+        return graphic.IsRestingFrame();
+    };
+
+    // A block of music plays for 300 ms: the rest lasts no longer.
+    const uint32_t kBlockMs = 300;
+    g_AudioDue = kBlockMs;
+    ASSERT_TRUE(untilResting());
+    const uint64_t before = graphic.GetUnchangedFrames();
+    SAdvanceTestMilliSecondes(kBlockMs);
+    render.Wake();
+    EXPECT_TRUE(Await([&] { return graphic.GetUnchangedFrames() > before; }));
+
+    // A fade starts: it steps at every frame, so the resting thread runs one now and does not rest
+    // again while the fade runs.
+    g_AudioDue = 0;
+    render.Wake();
+    EXPECT_TRUE(Await([&] { return !graphic.IsRestingFrame(); }));
+    EXPECT_FALSE(untilResting());
+    g_AudioDue = SAudioEngineHooks::kNoDue;
+    EXPECT_TRUE(untilResting());
+
+    render.RequestStop();
+    ASSERT_TRUE(render.Join());
+    audio->Release();
 }
