@@ -55,6 +55,14 @@ void BM_RenderGUIIdleFrame500(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderGUIIdleFrame500);
 
+// The UI's time pulse over the same 500 still windows, as a resting frame loop gives it.
+void BM_TimePulseIdle500(benchmark::State& state) {
+    RenderBench bench;
+    System& sys = System::getSingleton();
+    for (auto _ : state) sys.injectTimePulse(0.1f);
+}
+BENCHMARK(BM_TimePulseIdle500);
+
 // The floor: the same 500 windows visited, one virtual call that does nothing each.
 void walk(Window* w, size_t& n) {
     n += w->getText().length();
