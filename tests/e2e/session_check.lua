@@ -975,6 +975,15 @@ check_eq("the gem may be taken out again (CheckCanDistiInlay)", charm and bag:Ch
 check("the gem told in the chat", has_line(MainUI.ChatLines, "Ruby set into the Charm of might: +5 to its wearer"),
   table.concat(MainUI.ChatLines or {}, "|"))
 
+-- The purse the Guide threw down: offered on the Pick up button, picked up by its tap (the server's
+-- answer names the role as the picker), and gone from the ground and the button.
+check_eq("the purse thrown down (ObjAdd)", GroundLoot and GroundLoot.Added, 1)
+check_eq("the purse asked for (PickupObject)", GroundLoot and GroundLoot.Asked, 7001)
+check_eq("the purse picked up by the role (OnPickUp)", GroundLoot and GroundLoot.Picked, 1)
+check_eq("nothing left lying on the ground", GroundLoot and GroundLoot.First(), nil)
+check_eq("the Pick up button gone", UiKit.Win('mu_pick') and UiKit.Win('mu_pick'):isVisible(), false)
+check_eq("what was picked up", GroundLoot and GroundLoot.PickedName, "Coin purse")
+
 if failed == 0 then
   print("session check: all passed")
 end

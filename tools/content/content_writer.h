@@ -143,6 +143,10 @@ struct SampleWorld {
     static constexpr uint32_t kWispColour = 0xFF40A0u;
     static constexpr const char* kBird = "bird";
     static constexpr uint32_t kBirdColour = 0x603018u;
+    // A purse a character throws down on the ground (Animation/<kPurse>, a skeletal mesh of
+    // kPurseColour): it turns over as it flies ("revive") and lies still ("stand").
+    static constexpr const char* kPurse = "purse";
+    static constexpr uint32_t kPurseColour = 0xC89020u;
     // Its "fly" at 30 frames a second: the wide beat of setting out up to kBirdGlideFrame, the light
     // beats after it repeated by a control point at the last frame.
     static constexpr uint32_t kBirdFlyFrames = 24;
@@ -334,6 +338,9 @@ bool WriteGuideCircle(std::string* error);
 
 // The flock (Effect/<SampleWorld::kFlock>) with the wisp, the bird and the leaf it shows.
 bool WriteFlock(std::string* error);
+
+// The purse (Animation/<SampleWorld::kPurse>) with its skin, motions and configuration.
+bool WritePurse(std::string* error);
 
 // Dresses the meadow's sky (see SampleWorld): saves the textures and the glints' effect, puts the
 // cloud band, the sun and the glints into the sky.

@@ -725,6 +725,75 @@ bool WriteBird()
 
 }  // namespace
 
+bool WritePurse(std::string* error)
+{
+    STexture* skin = MakeSolidTexture("purse_skin", uint8_t(SampleWorld::kPurseColour >> 16),
+                                      uint8_t(SampleWorld::kPurseColour >> 8), uint8_t(SampleWorld::kPurseColour));
+    bool ok = SaveResource(skin);
+    const char* const bones[] = {"Purse", "Purse Knot", "Purse Strap"};
+    const SVector3 bonePos[] = {SVector3(0, 0, 0), SVector3(0, 0, 16), SVector3(0, 0, 16)};
+    SSkelAnimation* set = new SSkelAnimation;
+    set->SetName("purse_anims");
+    for (const char* bone : bones) {
+        SAnimBone b;
+        b.m_Name = bone;
+        b.m_NameCRC = Crc(bone);
+        set->m_Bones.push_back(b);
+    }
+    // "stand" holds still; "tumble" turns the purse over once about its width.
+    for (const char* name : {"stand", "tumble"}) {
+        const bool turns = std::strcmp(name, "tumble") == 0;
+        SAnimSequence* seq = new SAnimSequence;
+        seq->SetName(name);
+        seq->m_FrameCount = 12;
+        seq->m_Chunk.m_Duration = 12.0f / 30.0f;
+        for (uint32_t b = 0; b < 3; ++b) {
+            SKeyFrameTrack t;
+            t.m_Bone = b;
+            for (uint32_t k = 0; k <= 4; ++k) {
+                const float turn = b == 0 && turns ? float(k) / 4.0f * 6.2831853f : 0.0f;
+                t.m_Rotations.push_back(SQuaternion(std::sin(turn * 0.5f), 0, 0, std::cos(turn * 0.5f)));
+                t.m_Positions.push_back(bonePos[b]);
+                t.m_Times.push_back(float(3 * k) / 30.0f);
+            }
+            seq->m_Chunk.m_Tracks.push_back(t);
+        }
+        set->m_Sequences[Crc(name)] = seq;
+    }
+    set->FileOverlapAsynComplete(nullptr, 1);
+    ok = SaveResource(set) && ok;
+
+    SSkeletalMesh* mesh = new SSkeletalMesh;
+    mesh->SetName(SampleWorld::kPurse);
+    mesh->m_EulerRotation = SVector3(-90.0f, 0, 0);
+    const int32_t parents[] = {-1, 0, 0};
+    SSkinnedBoxes boxes = BeginSkinnedBoxes(mesh, bones, bonePos, parents, 3, skin);
+    AddSkinnedBox(boxes.stream, boxes.idx, SVector3(-12, -9, 0), SVector3(12, 9, 16), 0, 0.5f);
+    AddSkinnedBox(boxes.stream, boxes.idx, SVector3(-4, -4, 16), SVector3(4, 4, 22), 1, 0.5f);
+    AddSkinnedBox(boxes.stream, boxes.idx, SVector3(-8, -1, 22), SVector3(8, 1, 24), 2, 0.5f);
+    EndSkinnedBoxes(boxes, set, SBox(SVector3(-12, -9, 0), SVector3(12, 9, 24)), 20.0f, SVector3(0, 0, 12));
+
+    SSkeletalMeshCFG* cfg = new SSkeletalMeshCFG;
+    cfg->SetName(SampleWorld::kPurse);
+    SSequenceGroupDesc actions;
+    actions.m_Name = "default";
+    // The ground object's actions: lying, thrown, picked up, and gone.
+    actions.m_Sequences[Crc("stand")] = SSequenceInfo{"stand", "1", 0};
+    actions.m_Sequences[Crc("revive")] = SSequenceInfo{"tumble", "1", 0};
+    actions.m_Sequences[Crc("deathex")] = SSequenceInfo{"tumble", "1", 0};
+    cfg->m_SequenceGroups[Crc("default")] = actions;
+    cfg->m_DefaultGroupName = "default";
+    cfg->FileOverlapAsynComplete(nullptr, 1);
+    mesh->m_Config = cfg;
+    cfg->AddRef();
+    ok = SaveResource(mesh) && ok;
+    cfg->Release();
+    mesh->Release();
+    set->Release();
+    skin->Release();
+    return ok || Fail(error, std::string("Animation/") + SampleWorld::kPurse);
+}
+
 bool WriteFlock(std::string* error)
 {
     // The wisp: pink dots rising a little from one point, for ever.
@@ -2291,7 +2360,7 @@ bool WriteSampleWorld(std::string* error)
         return bar && x > 12 && x < 52 ? Rgba(0xF0, 0xC0, 0x40) : Rgba(0x18, 0x20, 0x30);
     });
     if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
-    return WriteEffect(error) && WriteBrazierSparks(error) && WriteTorchFire(error) && WriteGuideCircle(error) && WriteFlock(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteArmSpan(error) && WriteMap(error, 1) && WriteCharacter(error) && WriteSounds(error) &&
+    return WriteEffect(error) && WriteBrazierSparks(error) && WriteTorchFire(error) && WriteGuideCircle(error) && WriteFlock(error) && WritePurse(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteArmSpan(error) && WriteMap(error, 1) && WriteCharacter(error) && WriteSounds(error) &&
            WritePreShaders(error) && WriteMapTracks(error) && WriteGpuCard(ProbeRendererName(), error);
 }
 

@@ -109,7 +109,7 @@ const char* KnownCallName(uint32_t crc)
                                          "Dialg", "ReqTrans", "ReqRecPos", "RespInvite",
                                          "ReqLoginRwd", "ReqTgtRwd", "ReqEnterInst",
                                          "ReqOpenMail", "ReqArange", "ReqVipGift", "ReqSwFight",
-                                         "ViewCrt", "ViewCrtN", "ViewCrtU", "StoreG", "ReqInlay"};
+                                         "ViewCrt", "ViewCrtN", "ViewCrtU", "StoreG", "ReqInlay", "Pick"};
     for (const char* n : kNames)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;

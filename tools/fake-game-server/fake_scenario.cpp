@@ -67,7 +67,7 @@ const std::vector<std::string>& SFakeScenario::StepKinds()
 const std::vector<std::string>& SFakeScenario::MoreStepKinds()
 {
     static const std::vector<std::string> kKinds = {"refuse", "judge", "slay", "rise",  "lamp",   "post",  "back",
-                                                    "volley", "salute", "carry", "drop", "leap", "steady", "loose"};
+                                                    "volley", "salute", "carry", "drop", "leap", "steady", "loose", "loot"};
     return kKinds;
 }
 
@@ -235,7 +235,31 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
         return StepSteady(n);
     if (kind == "loose")
         return StepLoose(n);
+    if (kind == "loot")
+        return StepLoot(n);
     return false;
+}
+
+// The Guide throws down a purse; the role's pick of it is answered as a server does: the purse
+// picked up by the role, its coins into the bag.
+bool SFakeScenario::StepLoot(int n)
+{
+    const int32_t landing[3] = {kFakePurseX, kFakePurseY, 0};
+    const size_t mark = m_Server.GetRecordCount();
+    const std::string purse = "purse " + std::to_string(kFakePurseId);
+    if (!Send(n, SFakeGroundObject(kFakePurseId, kFakePurseTemplate, kFakeNpcId, landing, 0, 1, "Coin purse"),
+              "the Guide throws down " + purse + " at " + std::to_string(kFakePurseX) + "," +
+                  std::to_string(kFakePurseY)))
+        return false;
+    const auto pick = [crc = SFakeGameServer::NameCrc("Pick")](const SFakeRecord& r) {
+        return r.m_IsNamedCall && r.m_ArgsOk && r.m_NameCrc == crc && ArgNumber(r, 0, -1) == kFakePurseId;
+    };
+    if (!Await(n, "Pick", mark, pick, nullptr))
+        return false;
+    const int32_t money = m_World.GetMoney() + kFakePurseCoins;
+    m_World.SetMoney(money);
+    return Send(n, SFakeGroundObjectGone(kFakePurseId, 4, m_World.GetId()), purse + " picked up by the role") &&
+           Send(n, m_World.MoneyRecord(), "money " + std::to_string(money));
 }
 
 // The Guide takes up his lamp: his figure's hand part becomes the lamp.

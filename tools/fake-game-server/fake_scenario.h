@@ -118,6 +118,13 @@ constexpr int32_t kFakeLeapX = 2500, kFakeLeapY = 2460, kFakeLeapHeight = 40;
 constexpr int16_t kFakeLeapRise = 8;
 constexpr uint8_t kFakeLeapFrame = 4;
 
+// The Guide throws down a purse (a ground object of kind 1, obj.txt row 1) between himself and
+// where the role came in; the role's "Pick" of it is answered by the purse picked up by the role
+// and its coins into the bag.
+constexpr uint32_t kFakePurseId = 7001;
+constexpr uint16_t kFakePurseTemplate = 1;
+constexpr int32_t kFakePurseX = 3300, kFakePurseY = 3250;
+constexpr int32_t kFakePurseCoins = 15;
 // Thread rule: Start, Stop and the getters may be called from any thread; the steps run on the
 // scenario's own thread.
 class SFakeScenario {
@@ -157,6 +164,7 @@ private:
     void Run();
     bool RunStep(int n, const std::string& kind);
     bool StepNpc(int n);
+    bool StepLoot(int n);
     bool StepJump(int n);
     SFakeFighter RoleFighter() const;
     bool StepFight(int n);

@@ -234,21 +234,20 @@ SFakeBytes SFakeEnterMap(uint16_t map, uint32_t x, uint32_t y, uint32_t height)
 }
 
 // One record of each item and social category, as a game world sends them after the enter-game
-// record: item and ground-object records at their fixed lengths (all ids 0, so nothing changes
-// hands), a chat notice, an empty team search, an empty friend list, a new-mail count, empty
+// record: item records at their fixed lengths (all ids 0, so nothing changes hands; no ground
+// object, which a world announces only when one lies there), a chat notice, an empty team search, an empty friend list, a new-mail count, empty
 // auction, rank and game-master pages, an empty item-mall search, the player's league and a
 // sign-in month without entries. Each decodes exactly by its module's layout.
 std::vector<SFakeBytes> SFakeSocialAndItemRecords()
 {
     std::vector<SFakeBytes> out;
-    // Item categories 94..111 and the ground objects 112..113: the record lengths the protocol
-    // fixes, or a plain length where it leaves them open.
+    // Item categories 94..111: the record lengths the protocol fixes, or a plain length where it
+    // leaves them open.
     static const struct {
         uint8_t category;
         size_t length;
     } kItem[] = {{94, 28}, {95, 10}, {96, 6},   {97, 4},  {98, 7},  {99, 39},  {100, 35}, {101, 37}, {102, 8},
-                 {103, 13}, {104, 9}, {105, 8}, {106, 8}, {107, 72}, {108, 8}, {109, 4},  {110, 8},  {111, 10},
-                 {112, 57}, {113, 10}};
+                 {103, 13}, {104, 9}, {105, 8}, {106, 8}, {107, 72}, {108, 8}, {109, 4},  {110, 8},  {111, 10}};
     for (const auto& r : kItem) {
         SFakeBytes m(r.length, 0);
         m[0] = r.category;
@@ -572,6 +571,19 @@ SFakeBytes SFakeNpcLook(uint32_t id, const std::vector<std::pair<uint8_t, uint8_
     for (const auto& p : parts)
         w.U8(p.first).U8(p.second);
     return w.Take();
+}
+
+SFakeBytes SFakeGroundObject(uint32_t id, uint16_t templateId, uint32_t dropper, const int32_t landing[3],
+                             uint8_t colour, uint8_t kind, const std::string& name)
+{
+    SRecordWriter w(112);
+    w.U32(id).U16(templateId).U32(dropper).I32(landing[0]).I32(landing[1]).I32(landing[2]);
+    return w.U8(colour).U8(static_cast<uint32_t>(kind) << 4).Field(name, 32).Take();
+}
+
+SFakeBytes SFakeGroundObjectGone(uint32_t id, uint8_t reason, uint32_t picker)
+{
+    return SRecordWriter(113).U32(id).U8(reason).U32(picker).Take();
 }
 
 // Mask bits 0 (base) and 3 (current), their values in bit order.

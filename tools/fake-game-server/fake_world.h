@@ -162,6 +162,12 @@ SFakeBytes SFakeNpcAttribute(uint32_t id, uint8_t attribute, int32_t base, int32
 SFakeBytes SFakeNpcBodyEffect(uint32_t id, bool on, uint16_t effect);
 // A character's figure parts changed (category 64): part kind, part record pairs; no body effect.
 SFakeBytes SFakeNpcLook(uint32_t id, const std::vector<std::pair<uint8_t, uint8_t>>& parts);
+// A ground object (category 112) thrown by a character (dropper) to its landing point: its
+// obj.txt template, colour and kind (high four bits; the drop mode, low, 0: thrown at once).
+SFakeBytes SFakeGroundObject(uint32_t id, uint16_t templateId, uint32_t dropper, const int32_t landing[3],
+                             uint8_t colour, uint8_t kind, const std::string& name);
+// A ground object taken away (category 113): reason 4 when the player picker picked it up.
+SFakeBytes SFakeGroundObjectGone(uint32_t id, uint8_t reason, uint32_t picker);
 SFakeBytes SFakeStatusOnSelf(uint32_t id, int16_t templateId);
 // The status of that id taken off the character (category 92).
 SFakeBytes SFakeStatusRemove(uint32_t id, uint32_t statusId);

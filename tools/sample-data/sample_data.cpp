@@ -812,6 +812,27 @@ bool WriteSessionData(const std::string& root)
                                                                              {"gem_template_attr_val", "5"},
                                                                              {"gem_template_image", "set:ZnvSession image:Item"}})
         ok = EditTable(gemTemplates, cell.first, cell.second, 1) && ok;
+    // What a character throws down on the ground: a purse lying until it is picked up (as long as
+    // a ground object may lie), flashing the sample effect where it is picked up.
+    const std::string objs = root + "/settings/item/obj.txt";
+    for (const auto& cell : std::vector<std::pair<const char*, std::string>>{
+             {"obj_attr_name", "Coin purse"},
+             {"obj_attr_lifetime", "3600"},
+             {"obj_attr_represent", znvcontent::SampleWorld::kPurse},
+             {"obj_attr_showef", ""},
+             {"obj_attr_destroyef", znvcontent::SampleWorld::kEffect},
+             {"obj_attr_select_ef", ""},
+             {"obj_attr_picksound", ""},
+             {"obj_attr_dropsound", znvcontent::SampleWorld::kPebble}})
+        ok = EditTable(objs, cell.first, cell.second, 1) && ok;
+    // Things of the first colour lying on the ground (the purse) give off the wisp's glow.
+    std::string itemCfg;
+    ok = ReadWhole(root + "/settings/item/itemcfg.ini", &itemCfg) && ok;
+    const std::string glowKey = "\nitem_obj_color_ef_0=";
+    const size_t glow = itemCfg.find(glowKey);
+    if (glow == std::string::npos) return false;
+    itemCfg.replace(glow + glowKey.size(), itemCfg.find("\r\n", glow) - glow - glowKey.size(), znvcontent::SampleWorld::kWisp);
+    ok = WriteText(root, "./settings/item/itemcfg.ini", itemCfg) && ok;
     std::string ini;
     ok = ReadWhole(root + "/settings/player/playercfg.ini", &ini) && ok;
     const size_t at = ini.find("\nplayer_box_initsize=");

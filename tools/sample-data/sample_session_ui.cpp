@@ -734,6 +734,12 @@ SScreen MainUiLayout()
     SWin voiceBar = LifeBar("mu_voice_bar", 0.343, 0.962, 0.394, 0.982);
     voiceBar.props = {{"MousePassThroughEnabled", "True"}, {"CurrentProgress", "0"}, {"Visible", "False"}};
     w.push_back(voiceBar);
+    // Pick up: over the skill slots while something lies on the ground; its tap sends the role to
+    // pick it up.
+    SWin pick = Button("mu_pick", 0.42, 0.74, 0.58, 0.82, "Pick up", "GroundLoot.OnPick", "ZnvS/Frame");
+    pick.props.push_back({"Visible", "False"});
+    pick.kids[0].text[0].size = 13;
+    w.push_back(pick);
     for (int i = 1; i <= 4; ++i) {
         const double l = 0.4 + 0.065 * (i - 1);
         w.push_back(Slot("mu_skill" + std::to_string(i), l, 0.85, l + 0.055, 0.95, "5", "set:ZnvSession image:Skill",
@@ -1093,6 +1099,8 @@ bool SWriteSampleSessionUi(const std::string& root,
     ok = write(root, "./scripts/ui/team_line.lua", SSampleLua("./scripts/ui/team_line.lua")) && ok;
     ok = write(root, "./scripts/ui/bag_store.lua", SSampleLua("./scripts/ui/bag_store.lua")) && ok;
     ok = write(root, "./scripts/ui/gem_setter.lua", SSampleLua("./scripts/ui/gem_setter.lua")) && ok;
+    // Things lying on the ground, picked up.
+    ok = write(root, "./scripts/ui/ground_loot.lua", SSampleLua("./scripts/ui/ground_loot.lua")) && ok;
     // The UI main script: the helpers, the screens, then the login screen shown.
     ok = write(root, "./scripts/ui/znv_session.lua", SSampleLua("./scripts/ui/znv_session.lua")) && ok;
     ok = WriteSessionTexture(root) && ok;

@@ -518,15 +518,18 @@ public:
         if (!obj)
             return false;
         id = obj->GetID();
-        pos = obj->GetPos();
+        pos = obj->m_Pos;
         return true;
     }
+    // Where the object lies on the map, not where its model is drawn: an object without a model,
+    // or one whose model flew off when it was picked up, has no drawn place to run to. One the
+    // player picked up lies nowhere any more, so the pick-up does not ask for it again.
     bool GetObjPos(uint32_t id, SLogicVectorBase& pos) override
     {
         SObj* obj = ObjById(id);
-        if (!obj)
+        if (!obj || obj->m_Picked)
             return false;
-        pos = obj->GetPos();
+        pos = obj->m_Pos;
         return true;
     }
     void RaiseObjFocused(uint32_t id) override

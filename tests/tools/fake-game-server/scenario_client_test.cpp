@@ -28,6 +28,7 @@
 #include "client/core/tab_config.h"
 #include "client/core/verify_mgr.h"
 #include "client/logic/item/item.h"
+#include "client/logic/item/obj_set.h"
 #include "client/logic/world/logic_modules.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
@@ -853,6 +854,48 @@ TEST_F(ScenarioClient, TheHeraldLoosesHisShotFromHisLeapWithoutLeapingAgain)
     EXPECT_EQ(herald->GetAction().GetCurCmd().m_Param[0], kFakeArcherSkill);
     EXPECT_EQ(herald->GetDir(), kFakeWest);
     EXPECT_EQ(jumps(), 1);
+}
+
+// The Guide throws a purse down beside the role: the player's pick-up asks the server for it
+// (the role stands within reach of where it lies, so it does not walk, even where no model of it
+// is drawn), and the server's answer that the role picked it up brings its coins and ends the
+// asking.
+TEST_F(ScenarioClient, APurseThrownDownIsPickedUpByThePlayersRequestAndBringsItsCoins)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
+    const int32_t money = SGetLocalPlayer()->GetMoneyInBox();
+    Play({"loot"});
+    SObjSet* objs = SGetLogicWorld()->m_pObjSet;
+    ASSERT_TRUE(FrameUntil([&] { return objs->FindObjIndexByID(kFakePurseId) >= 0; })) << m_Log.GetString();
+    const SObj* purse = SGetObj(objs->FindObjIndexByID(kFakePurseId));
+    EXPECT_STREQ(purse->GetName(), "Coin purse");
+    EXPECT_EQ(purse->GetType(), 1);
+    EXPECT_EQ(purse->m_Pos.x, kFakePurseX);
+    EXPECT_EQ(purse->m_Pos.y, kFakePurseY);
+    // Within 300 units of the role it is the role's focus, and within reach of its pick-up: this
+    // facade draws no model, so where the purse lies is its place on the map.
+    ASSERT_TRUE(FrameUntil([&] { return HasPrefix("OnPlayerEvent.OnPlayerFocused"); }));
+    const SLogicVectorBase start = SGetLocalPlayer()->GetNpc()->GetPos();
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:PickupObject(7001)"));
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished() && Has("OnPlayerEvent.OnPickUp"); }))
+        << m_Log.GetString();
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_EQ(purse->m_Picked, 1);
+    EXPECT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetMoneyInBox() == money + kFakePurseCoins; }));
+    EXPECT_EQ(SGetLocalPlayer()->GetNpc()->GetPos().x, start.x);
+    EXPECT_EQ(SGetLocalPlayer()->GetNpc()->GetPos().y, start.y);
+    // Picked up, it stays a moment for its flight into the bag, and the pick-up asks no more.
+    const auto picks = [&] {
+        const uint32_t crc = SFakeGameServer::NameCrc("Pick");
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == crc;
+        return n;
+    };
+    const int asked = picks();
+    EXPECT_FALSE(FrameUntil([&] { return picks() > asked; }, 50));
+    EXPECT_GE(objs->FindObjIndexByID(kFakePurseId), 0);
 }
 
 // Once the Scarecrow fell, the Archer runs back to his stand at the server's word, and from there
