@@ -731,7 +731,7 @@ bool WritePurse(std::string* error)
                                       uint8_t(SampleWorld::kPurseColour >> 8), uint8_t(SampleWorld::kPurseColour));
     bool ok = SaveResource(skin);
     const char* const bones[] = {"Purse", "Purse Knot", "Purse Strap"};
-    const SVector3 bonePos[] = {SVector3(0, 0, 0), SVector3(0, 0, 16), SVector3(0, 0, 16)};
+    const SVector3 bonePos[] = {SVector3(0, 0, 0), SVector3(0, 0, 32), SVector3(0, 0, 32)};
     SSkelAnimation* set = new SSkelAnimation;
     set->SetName("purse_anims");
     for (const char* bone : bones) {
@@ -768,10 +768,11 @@ bool WritePurse(std::string* error)
     mesh->m_EulerRotation = SVector3(-90.0f, 0, 0);
     const int32_t parents[] = {-1, 0, 0};
     SSkinnedBoxes boxes = BeginSkinnedBoxes(mesh, bones, bonePos, parents, 3, skin);
-    AddSkinnedBox(boxes.stream, boxes.idx, SVector3(-12, -9, 0), SVector3(12, 9, 16), 0, 0.5f);
-    AddSkinnedBox(boxes.stream, boxes.idx, SVector3(-4, -4, 16), SVector3(4, 4, 22), 1, 0.5f);
-    AddSkinnedBox(boxes.stream, boxes.idx, SVector3(-8, -1, 22), SVector3(8, 1, 24), 2, 0.5f);
-    EndSkinnedBoxes(boxes, set, SBox(SVector3(-12, -9, 0), SVector3(12, 9, 24)), 20.0f, SVector3(0, 0, 12));
+    // Large enough to show through the glow around it.
+    AddSkinnedBox(boxes.stream, boxes.idx, SVector3(-24, -18, 0), SVector3(24, 18, 32), 0, 0.5f);
+    AddSkinnedBox(boxes.stream, boxes.idx, SVector3(-8, -8, 32), SVector3(8, 8, 44), 1, 0.5f);
+    AddSkinnedBox(boxes.stream, boxes.idx, SVector3(-16, -2, 44), SVector3(16, 2, 48), 2, 0.5f);
+    EndSkinnedBoxes(boxes, set, SBox(SVector3(-24, -18, 0), SVector3(24, 18, 48)), 40.0f, SVector3(0, 0, 24));
 
     SSkeletalMeshCFG* cfg = new SSkeletalMeshCFG;
     cfg->SetName(SampleWorld::kPurse);

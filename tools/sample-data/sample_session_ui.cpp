@@ -734,9 +734,9 @@ SScreen MainUiLayout()
     SWin voiceBar = LifeBar("mu_voice_bar", 0.343, 0.962, 0.394, 0.982);
     voiceBar.props = {{"MousePassThroughEnabled", "True"}, {"CurrentProgress", "0"}, {"Visible", "False"}};
     w.push_back(voiceBar);
-    // Pick up: over the skill slots while something lies on the ground; its tap sends the role to
-    // pick it up.
-    SWin pick = Button("mu_pick", 0.42, 0.74, 0.58, 0.82, "Pick up", "GroundLoot.OnPick", "ZnvS/Frame");
+    // Pick up: above the skill slots, beside the bag, while something lies on the ground; its tap
+    // sends the role to pick it up.
+    SWin pick = Button("mu_pick", 0.38, 0.68, 0.62, 0.76, "Pick up", "GroundLoot.OnPick", "ZnvS/Frame");
     pick.props.push_back({"Visible", "False"});
     pick.kids[0].text[0].size = 13;
     w.push_back(pick);
