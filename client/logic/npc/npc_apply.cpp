@@ -435,11 +435,12 @@ void SNpc::ApplyCastDirAt(const SCastDirAt& r)
 
 void SNpc::ApplySkillHitAt(const SSkillHitAt& r)
 {
-    // The position is shown for the hit; other characters go back to where they were.
+    // Another character stays where the server has it for the hit; the local player's own moves
+    // lead, so it goes back to where it was.
     const SLogicVectorBase old = m_Pos;
     ChgPos(Pos(r), 0, 1);
     ApplySkillHit();
-    if (this != SGetLocalPlayerNpc())
+    if (this == SGetLocalPlayerNpc())
         ChgPos(old, 0, 1);
 }
 
@@ -560,10 +561,12 @@ void SNpc::ApplyDirection(int32_t direction)
 
 void SNpc::ApplyMoverChannel(const SMoverChannel& r)
 {
-    // The units word says whether the values are already in 1/1024 units.
+    // The word before the channel limits the push to so many map units (0: no limit); the values
+    // are in map units, which the mover scales itself.
+    const int32_t limit = r.limit;
     m_Action.GetMover().SetChannel(Int(r.channel), {r.x, r.y, r.z},
-                                   {static_cast<int8_t>(r.turnX), static_cast<int8_t>(r.turnY), r.turnZ}, 0, 0,
-                                   r.units != 0 ? 1 : 0);
+                                   {static_cast<int8_t>(r.turnX), static_cast<int8_t>(r.turnY), r.turnZ},
+                                   limit != 0 ? 1 : 0, limit, 0);
 }
 
 void SNpc::ApplyRoute(const SPosOnly& r)

@@ -83,7 +83,7 @@ inline constexpr SRecordField kLook[] = {U32("npc"),       U16("effect 0"), U16(
 inline constexpr SRecordField kIgnored[] = {Rest("ignored")};
 inline constexpr SRecordField kDirection[] = {U32("npc"), U16("direction")};
 inline constexpr SRecordField kDirectionLate[] = {U32("npc"), Skip(2), U16("direction")};
-inline constexpr SRecordField kMoverChannel[] = {U32("npc"), I16("units"),  U8("channel"),  I16("x"), I16("y"),
+inline constexpr SRecordField kMoverChannel[] = {U32("npc"), I16("limit"),  U8("channel"),  I16("x"), I16("y"),
                                                  I16("z"),   U8("turn x"), U8("turn y"), I32("turn z")};
 inline constexpr SRecordField kType[] = {U32("npc"), U32("type")};
 inline constexpr SRecordField kActionFix[] = {U32("npc"),      U8("action"),    U8("seek"),     I32("x"), I32("y"),
@@ -315,7 +315,7 @@ struct SDirectionLate {
 struct SMoverChannel {
     static constexpr const auto& kFields = kMoverChannel;
     uint32_t npc;
-    int32_t units;
+    int32_t limit;
     uint32_t channel;
     int32_t x, y, z;
     uint32_t turnX, turnY;

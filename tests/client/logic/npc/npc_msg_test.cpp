@@ -524,3 +524,49 @@ TEST_F(NpcMsgHookTest, HurtWithoutAttackerKnocksBackAtOnce)
 }
 
 }  // namespace
+
+// A skill hit from where the server has the caster leaves another character there, while the
+// local player's character, whose moves are its own, goes back to where it was.
+TEST_F(NpcMsgHookTest, ASkillHitWithItsPlaceLeavesOthersThereAndTheLocalPlayerWhereItWas)
+{
+    SNpc* me = SGetLiveNpc(m_Set.CreateOnMap(1, 1, 0, 900, 900, 0, true, 60, false, nullptr, 0, 0, 0, 0));
+    ASSERT_NE(me, nullptr);
+    me->SetPlayerIndex(0);
+    me->SetRegionIndex(0);
+    ASSERT_EQ(me, SGetLocalPlayerNpc());
+    SNpc* other = Placed(61, 1000, 1000, 0);
+    ASSERT_NE(other, nullptr);
+    const auto hit = [](uint32_t id) {
+        MsgRec m(49, id);
+        m.U16(2).U32(0xFFFFFFFFu).U32(0).U32(0).U32(1100).U32(1050).U32(0).Zeros(10);
+        return m;
+    };
+    Send(hit(61));
+    EXPECT_EQ(1100, other->GetPos().x);
+    EXPECT_EQ(1050, other->GetPos().y);
+    Send(hit(60));
+    EXPECT_EQ(900, me->GetPos().x);
+    EXPECT_EQ(900, me->GetPos().y);
+}
+
+// A push on a mover channel runs for the distance the record's first word gives (0: no limit), in
+// map units that the mover scales itself.
+TEST_F(NpcMsgTest, AMoverChannelRecordLimitsThePushToItsDistance)
+{
+    SNpc* npc = Placed(62);
+    ASSERT_NE(npc, nullptr);
+    const struct {
+        int16_t limit;
+        int32_t remain;
+    } cases[] = {{60, 60}, {0, 0}};
+    for (const auto& c : cases) {
+        MsgRec m(69, 62);
+        m.U16(static_cast<uint16_t>(c.limit)).U8(2).U16(static_cast<uint16_t>(-4)).U16(0).U16(0).U8(0).U8(0).U32(0);
+        Send(m);
+        const SNpcMover& mover = npc->GetAction().GetMover();
+        SLogicVectorBase velocity{}, acceleration{};
+        mover.GetChannel(2, velocity, acceleration, 0);
+        EXPECT_EQ(-4, velocity.x) << c.limit;
+        EXPECT_EQ(c.remain, mover.GetChannelRemain(2)) << c.limit;
+    }
+}
