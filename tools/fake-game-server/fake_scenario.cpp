@@ -67,7 +67,8 @@ const std::vector<std::string>& SFakeScenario::StepKinds()
 const std::vector<std::string>& SFakeScenario::MoreStepKinds()
 {
     static const std::vector<std::string> kKinds = {"refuse", "judge", "slay", "rise",  "lamp",   "post",  "back",
-                                                    "volley", "salute", "carry", "drop", "leap", "steady", "loose", "loot"};
+                                                    "volley", "salute", "carry", "drop", "leap", "steady", "loose", "loot",
+                                                    "gate",   "release"};
     return kKinds;
 }
 
@@ -237,6 +238,10 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
         return StepLoose(n);
     if (kind == "loot")
         return StepLoot(n);
+    if (kind == "gate")
+        return StepGate(n);
+    if (kind == "release")
+        return StepRelease(n);
     return false;
 }
 
@@ -349,6 +354,19 @@ bool SFakeScenario::StepLoose(int n)
                 SFakeNpcJumpCast(kFakeHeraldId, kFakeArcherSkill, kFakeWest, kFakeLeapX, kFakeLeapY, kFakeLeapHeight, 0,
                                  0, 0, 0),
                 "the Herald looses skill " + std::to_string(kFakeArcherSkill) + " west from the air");
+}
+
+// A Lookout comes to the meadow's gate by its spawn point alone.
+bool SFakeScenario::StepGate(int n)
+{
+    return Send(n, SFakeNpcAppearAtSpawn(kFakeLookoutId, kFakeGateSpawn, kFakeGateX, kFakeGateY, 0),
+                "a Lookout comes to the gate (spawn point " + std::to_string(kFakeGateSpawn) + ")");
+}
+
+// The Herald lets go of the Dummy he carries where he is.
+bool SFakeScenario::StepRelease(int n)
+{
+    return Send(n, SFakeNpcAttachDone(kFakeDummyId), "the Herald lets go of the Dummy");
 }
 
 // The Archer goes back to his stand.

@@ -117,6 +117,12 @@ constexpr int32_t kFakeDummyDownX = 2650, kFakeDummyDownY = 2450;
 constexpr int32_t kFakeLeapX = 2500, kFakeLeapY = 2460, kFakeLeapHeight = 40;
 constexpr int16_t kFakeLeapRise = 8;
 constexpr uint8_t kFakeLeapFrame = 4;
+// A Lookout comes to keep watch at the meadow's gate: the server brings him by its spawn point 1
+// alone (the spawn table gives his template, level 3 and his facing, north: toward growing x).
+constexpr uint32_t kFakeLookoutId = 1006;
+constexpr uint16_t kFakeGateSpawn = 1;
+constexpr int32_t kFakeGateX = 2500, kFakeGateY = 2300, kFakeLookoutLevel = 3, kFakeLookoutTemplate = 9;
+constexpr uint16_t kFakeNorth = 0;
 
 // The Guide throws down a purse (a ground object of kind 1, obj.txt row 1) between himself and
 // where the role came in; the role's "Pick" of it is answered by the purse picked up by the role
@@ -190,6 +196,8 @@ private:
     bool StepLeap(int n);
     bool StepSteady(int n);
     bool StepLoose(int n);
+    bool StepGate(int n);
+    bool StepRelease(int n);
     bool AwaitEntry(int n, int entries);
 
     void Say(int n, const std::string& text);

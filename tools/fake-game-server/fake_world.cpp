@@ -698,7 +698,8 @@ SFakeBytes SFakeNpcActionFix(uint32_t id, uint8_t motion, uint8_t frame, int32_t
     return w.U16(static_cast<uint16_t>(vx)).U16(static_cast<uint16_t>(vy)).U16(static_cast<uint16_t>(vz)).Take();
 }
 
-// The word before the channel 0: the values are in map units, which the client scales itself.
+// The word before the channel 0: no limit; the values are in map units, which the client scales
+// itself.
 SFakeBytes SFakeNpcPush(uint32_t id, uint8_t channel, int16_t vx, int16_t vy, int16_t vz)
 {
     SRecordWriter w(69);
@@ -734,6 +735,13 @@ SFakeBytes SFakeNpcJumpCast(uint32_t id, uint16_t skill, uint16_t dir, uint32_t 
     w.U32(id).U8(0).I32(-2).I32(dir).I32(0).I32(z).U16(static_cast<uint16_t>(vx)).U16(static_cast<uint16_t>(vy));
     return w.U16(static_cast<uint16_t>(vz)).U8(type).Pos(x, y, skill, 6).Take();
 }
+
+SFakeBytes SFakeNpcAppearAtSpawn(uint32_t id, uint16_t spawn, uint32_t x, uint32_t y, uint16_t z)
+{
+    return SRecordWriter(25).U32(id).Pos(x, y, spawn, 6).U16(z).U8(0).Take();
+}
+
+SFakeBytes SFakeNpcAttachDone(uint32_t id) { return SRecordWriter(55).U32(id).Take(); }
 
 // Step counter 0: the flight starts where the server has it.
 SFakeBytes SFakeMissile(uint32_t id, uint16_t templateId, uint16_t skill, const int32_t pos[3], const int32_t dir[3],

@@ -229,6 +229,11 @@ SFakeBytes SFakeNpcJumpFix(uint32_t id, int32_t x, int32_t y, int32_t z, int16_t
 // in a jump.
 SFakeBytes SFakeNpcJumpCast(uint32_t id, uint16_t skill, uint16_t dir, uint32_t x, uint32_t y, int32_t z, int16_t vx,
                             int16_t vy, int16_t vz, uint8_t type);
+// A character appears at a spawn point of the map's spawn table (category 25), which gives its
+// template, level and facing.
+SFakeBytes SFakeNpcAppearAtSpawn(uint32_t id, uint16_t spawn, uint32_t x, uint32_t y, uint16_t z);
+// A caught character let go where it is (category 55).
+SFakeBytes SFakeNpcAttachDone(uint32_t id);
 // A missile in flight from its caster toward a target (category 80): direction in 16.16, speeds
 // in map units a step.
 SFakeBytes SFakeMissile(uint32_t id, uint16_t templateId, uint16_t skill, const int32_t pos[3], const int32_t dir[3],

@@ -696,11 +696,20 @@ bool WriteSessionData(const std::string& root)
     bool ok = WriteText(root, SGetInstFightSetCreator().GetPath(),
                         ZeroRowText(SGetInstFightSetCreator(),
                                     {{4, "2"}, {15, "1"}, {16, "centre"}, {90, "50"}, {92, "1"}}));
+    // Spawn point 1, the meadow's gate: a Lookout (template 9) of level 3 facing the path (toward
+    // growing x), whom the server brings there by the spawn point alone.
+    const std::string gate = ZeroRowText(SMapSpawnCfgCreatorImp(), {{MSPAWN_OBJID, "9"},
+                                                                    {MSPAWN_LV, "3"},
+                                                                    {MSPAWN_X, "2500"},
+                                                                    {MSPAWN_Y, "2300"},
+                                                                    {MSPAWN_DIR, "0"},
+                                                                    {MSPAWN_NAME, "gate"}});
     ok = WriteText(root, "./settings/map/spawn/1.txt",
                    ZeroRowText(SMapSpawnCfgCreatorImp(),
                                {{MSPAWN_X, std::to_string(znvcontent::SampleWorld::kFightX)},
                                 {MSPAWN_Y, std::to_string(znvcontent::SampleWorld::kFightY)},
-                                {MSPAWN_NAME, "centre"}})) && ok;
+                                {MSPAWN_NAME, "centre"}}) +
+                       gate.substr(gate.find("\r\n", gate.find("\r\n") + 2) + 2)) && ok;
     ok = EditTable(root + "/settings/npc/npctemplate.txt", "", "", 473) && ok;
     // The fight's focus character (template 348) wears a figure without a model file: a scene node
     // for the camera to look at, never drawn.

@@ -941,6 +941,57 @@ TEST_F(ScenarioClient, TheArcherGoesBackToHisStandAndHisLastShotGlowsAtTheScarec
     EXPECT_EQ(archer->GetPos().x, kFakeArcherX);
 }
 
+// A Lookout the server brings to the meadow's gate by its spawn point alone takes his template,
+// level and facing from the map's spawn table, and stands there.
+TEST_F(ScenarioClient, ALookoutComesByTheGatesSpawnPointAsTheMapsSpawnTableHasHim)
+{
+    StartClient();
+    Play({"gate"});
+    Enter();
+    SNpc* lookout = nullptr;
+    ASSERT_TRUE(FrameUntil([&] {
+        lookout = SGetNpcSet()->FindNpcByID(kFakeLookoutId);
+        return m_Scenario->IsFinished() && lookout;
+    })) << m_Log.GetString();
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_EQ(lookout->GetTemplateId(), kFakeLookoutTemplate);
+    EXPECT_EQ(lookout->GetLevel(), kFakeLookoutLevel);
+    EXPECT_EQ(lookout->GetNumeric(NPC_NUM_SPAWNPOINT), kFakeGateSpawn);
+    EXPECT_EQ(lookout->GetDir(), kFakeNorth);
+    EXPECT_EQ(lookout->GetPos().x, kFakeGateX);
+    EXPECT_EQ(lookout->GetPos().y, kFakeGateY);
+    EXPECT_EQ(lookout->GetDoing(), NPCDO_STAND);
+    EXPECT_STREQ(lookout->GetName(), "Lookout");
+}
+
+// A Dummy the Herald carries is let go where it is when the server says the carrying is done.
+TEST_F(ScenarioClient, TheHeraldLetsGoOfTheDummyWhereHeCarriesIt)
+{
+    StartClient();
+    Play({"salute", "carry"});
+    Enter();
+    SNpc* herald = nullptr;
+    SNpc* dummy = nullptr;
+    ASSERT_TRUE(FrameUntil([&] {
+        herald = SGetNpcSet()->FindNpcByID(kFakeHeraldId);
+        dummy = SGetNpcSet()->FindNpcByID(kFakeDummyId);
+        return m_Scenario->IsFinished() && herald && dummy && dummy->GetDoing() == NPCDO_ATTACH &&
+               dummy->GetPos().x == herald->GetPos().x && dummy->GetPos().y == herald->GetPos().y;
+    })) << m_Log.GetString();
+    Play({"release"});
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished() && dummy->GetDoing() == NPCDO_STAND; }))
+        << dummy->GetDoing();
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_FALSE(dummy->GetAction().IsAttached());
+    // Let go by the Herald, who was still drifting in his salute; he goes on without it.
+    EXPECT_NEAR(dummy->GetPos().x, herald->GetPos().x, 20);
+    EXPECT_NEAR(dummy->GetPos().y, herald->GetPos().y, 20);
+    const SLogicVectorBase down = dummy->GetPos();
+    FrameUntil([] { return false; }, 20);
+    EXPECT_EQ(dummy->GetPos().x, down.x);
+    EXPECT_EQ(dummy->GetPos().y, down.y);
+}
+
 // The server refuses the role's cast for an obstacle on its way: the player reads why in the
 // sample's words, and the scripts hear the code.
 TEST_F(ScenarioClient, TheServersRefusalOfTheRolesCastIsTold)
