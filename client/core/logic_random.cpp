@@ -199,7 +199,8 @@ const char* SIdToString(uint32_t id)
 
 void SSysMessage(const char* text, int32_t a, int32_t b, int32_t last)
 {
-    if (text)
+    // A string missing from the tables is no notice: the chat would show an empty line.
+    if (text && *text)
         SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("OnPlayerEvent", "RuntimeMessage"), false, nullptr, 0,
                          text, 2000, last);
 }

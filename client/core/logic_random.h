@@ -35,7 +35,8 @@ bool SChkInMonthDayRange(int32_t m1, int32_t d1, int32_t m2, int32_t d2);
 // The same test on a given time (for callers that hold their own clock).
 bool SChkInMonthDayRangeAt(uint32_t clock, int32_t m1, int32_t d1, int32_t m2, int32_t d2);
 const char* SIdToString(uint32_t id);
-// "OnPlayerEvent"."RuntimeMessage"(text, 2000, last); a and b are not used.
+// "OnPlayerEvent"."RuntimeMessage"(text, 2000, last), nothing for an empty text; a and b are not
+// used.
 void SSysMessage(const char* text, int32_t a, int32_t b, int32_t last);
 void SSysMessageId(uint32_t id, int32_t a, int32_t b, int32_t last);
 // CRC-32 of the text's bytes; 0 for no text.

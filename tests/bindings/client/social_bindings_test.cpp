@@ -161,7 +161,8 @@ TEST_F(SocialBindingsTest, ChatLinesImagesAndRecentContacts)
                  {"self nil", "SClientChatMgr.ReqChatBySpeaker(nil, 'x')", nullptr,
                   "invalid 'self' in function 'ReqChatBySpeaker'"},
              });
-    EXPECT_NE(TakeLog().find("Player.RuntimeMessage("), std::string::npos) << "the refusal's notice";
+    EXPECT_EQ(TakeLog().find("Player.RuntimeMessage("), std::string::npos)
+        << "the refusal's notice, whose text these tables lack: no empty notice";
     EXPECT_TRUE(TakeSent().empty());
 
     // The same notice under both names.

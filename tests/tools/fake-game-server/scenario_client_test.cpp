@@ -1995,12 +1995,15 @@ TEST_F(ScenarioClient, TeamMembersJoinReportAndChangeGroupAsTheRoleTravels)
     });
     StartClient();
     ASSERT_TRUE(SSDo("S2C = S2C or {} S2C[3] = function(kind, from) INVITE = {kind, from} end\n"
-                     "OnInstanceEvent = {} function OnInstanceEvent.GroupOpen(g) OPENED = g end"));
+                     "OnInstanceEvent = {} function OnInstanceEvent.GroupOpen(g) OPENED = g end\n"
+                     "function OnPlayerEvent.RuntimeMessage(text) if text == '' then EMPTY = true end end"));
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(INVITE)"); })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("Me:GetComInviter():ReqRespons(INVITE[1], INVITE[2], 1)"));
     ASSERT_TRUE(FrameUntil([&] { return Has("OnTeamEvent.OnJoin:7"); })) << m_Log.GetString();
     EXPECT_EQ(Count("OnTeamEvent.OnAddMember"), 1);
+    // The join's notice names a text the tables lack: no empty line goes to the chat.
+    EXPECT_TRUE(SSDo("assert(not EMPTY)")) << m_Log.GetString();
     SClientTeamMgr* team = SGetClientTeamMgr();
     ASSERT_NE(team, nullptr);
 

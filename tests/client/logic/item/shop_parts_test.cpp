@@ -285,7 +285,7 @@ TEST_F(ShopPartsTest, BuyCheckCountsRestrictionAndMoneyWithoutWrapping)
 
     // 3 x 1,000,000,000 wraps in 32 bits; it is a plain lack of money here.
     EXPECT_FALSE(m_Shop->CheckBuy(1, 2, 3));
-    EXPECT_EQ("P.RuntimeMessage(,2000,0) I.CheckBuyFailed(0)", TakeEvents()) << "item result 10 shown first";
+    EXPECT_EQ("I.CheckBuyFailed(0)", TakeEvents()) << "item result 10, whose text this fixture lacks: no empty notice";
     EXPECT_FALSE(m_Shop->CheckBuy(1, 3, 1)) << "not for sale";
     EXPECT_EQ("", TakeEvents());
     EXPECT_FALSE(m_Shop->CheckBuy(1, 9, 1));

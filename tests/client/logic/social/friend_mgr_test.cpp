@@ -181,7 +181,7 @@ TEST_F(FriendMgrTest, SearchResultsAndPendingRequests)
     EXPECT_EQ(0, m_Friends.ReqAddFrd("Ann", SClientFriendMgr::ADD_KIND_RECENT));
     EXPECT_EQ("", TakeLog()) << "a known recent contact: no notice";
     EXPECT_EQ(0, m_Friends.ReqAddFrd("r5", SClientFriendMgr::ADD_KIND_FRIEND));
-    EXPECT_EQ("Notice(,2000,0)", TakeLog()) << "already asked: code 35";
+    EXPECT_EQ("", TakeLog()) << "already asked: code 35, whose text this fixture's tables lack (no empty notice)";
     EXPECT_EQ(1, m_Friends.CanAddFriend("Me", 1)) << "not oneself";
 }
 
@@ -194,7 +194,7 @@ TEST_F(FriendMgrTest, CollectingGiftsAndBuyingPlacesNeedTheirRoom)
     EXPECT_TRUE(m_Friends.IsRecReachTop());
     EXPECT_EQ(0, m_Friends.ReqReceiveFatigue("Ann"));
     EXPECT_EQ(0, m_Friends.ReqBuyFriendLimit());
-    EXPECT_EQ("Notice(,2000,0) Notice(,2000,0) Notice(,2000,0) Notice(,2000,0)", TakeLog());
+    EXPECT_EQ("", TakeLog()) << "four notices whose texts this fixture's tables lack (no empty notice)";
     m_Player.reset();
     EXPECT_TRUE(m_Friends.IsRecReachTop());
     EXPECT_EQ(0, m_Friends.ReqBuyFriendLimit());

@@ -196,13 +196,14 @@ TEST_F(MailMgrTest, NewMailNoticeShowsOnceUntilTheNextClearing)
     PutText(arrived, 20, "Hi");
     TakeLog();
     Receive(arrived);
-    // The notice goes out as a runtime message; this client's mail notice texts are empty.
-    EXPECT_EQ("Mail.OnNewMail() Player.RuntimeMessage(,2000,0)", TakeLog());
+    // The notice goes out as a runtime message; this client's mail notice texts are empty, and an
+    // empty notice is none.
+    EXPECT_EQ("Mail.OnNewMail()", TakeLog());
     EXPECT_TRUE(m_Mail.HasNewMail());
     // A title cut by the record's end is read up to there.
     arrived.resize(22);
     Receive(arrived);
-    EXPECT_EQ("Mail.OnNewMail() Player.RuntimeMessage(,2000,0)", TakeLog());
+    EXPECT_EQ("Mail.OnNewMail()", TakeLog());
 }
 
 TEST_F(MailMgrTest, TakenMoneyAndAttachmentsUpdateLineAndOpenMail)
