@@ -951,6 +951,7 @@ SScreen MainUiLayout()
     w.push_back(bag);
     // A character's dialogue with its two answers, left of the player.
     SWin dialog = Panel("mu_dialog", 0.01, 0.18, 0.4, 0.56);
+    dialog.props.push_back({"Visible", "False"});
     // The character's words come a letter at a time, quickly.
     dialog.kids.push_back(Label("mu_dialog_text", 0.02, 0.19, 0.31, 0.41, "", 12));
     dialog.kids.back().props.push_back({"RollInterval", "0.02"});
@@ -963,6 +964,7 @@ SScreen MainUiLayout()
     w.push_back(dialog);
     // A shop the server opens, in the dialogue's place: its goods and the buy button.
     SWin shop = Panel("mu_shop", 0.01, 0.18, 0.4, 0.56);
+    shop.props.push_back({"Visible", "False"});
     shop.kids.push_back(Label("mu_shop_title", 0.02, 0.19, 0.39, 0.25, "Shop", 16, "E0B030"));
     shop.kids.push_back(Label("mu_shop_text", 0.02, 0.27, 0.39, 0.33, "", 12));
     // How many to buy, on a wheel of 1 to 9 with five numbers in sight, the chosen one in the

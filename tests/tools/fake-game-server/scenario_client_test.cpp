@@ -2712,6 +2712,30 @@ TEST_F(ScenarioClientWithInterface, LeavingTheWorldByTheMenuPlaysTheLoginsBackdr
     }
 }
 
+// A shop the server opened stays open when a load ends under it (a busy machine's slow load of a
+// scene raises the load's start and end around it): the interface shown again then keeps what
+// the player has open, where it closed the shop and the dialogue.
+TEST_F(ScenarioClientWithInterface, AShopOpenWhenALoadEndsStaysOpen)
+{
+    StartClient();
+    Play({"await Dialg", "shop"});
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    // The server opens its shop once the role talks to it.
+    ASSERT_TRUE(SSDo("SCallSvr('Dialg', 1)"));
+    const char* shopShown = "assert(UiKit.Win('mu_shop'):isVisible(false))";
+    ASSERT_TRUE(FrameUntil([&] { return SSDo(shopShown); })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("local stop = OnPlayerEvent.StopLoad\n"
+                     "OnPlayerEvent.StopLoad = function(...) stop(...) LoadEnded = true end"));
+    SClientPlayerCtrMgr* ctr = SGetClientPlayerCtrMgr();
+    ASSERT_NE(ctr, nullptr);
+    ctr->ApplyLoadFlags(0x80);
+    ctr->MarkLoadEnd();
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(LoadEnded)"); })) << m_Log.GetString();
+    EXPECT_TRUE(SSDo(shopShown)) << "the shop closed by the load's end";
+    EXPECT_TRUE(SSDo("assert(MainUI.Shown and UiKit.Win('mu_root'):isVisible(false))"));
+}
+
 // The application's Exit runs "SExit()" in the interface without a mode: it logs out as the menu's
 // Log out does (the server closes the link, the login screen comes back) instead of failing.
 TEST_F(ScenarioClientWithInterface, TheApplicationsExitWithoutAModeLogsOut)

@@ -101,8 +101,6 @@ function MainUI.Show()
   UiKit.Show('mu_root', true)
   UiKit.Show('mu_bag', MainUI.BagOpen)
   UiKit.Show('mu_target', MainUI.Target ~= nil)
-  UiKit.Show('mu_dialog', false)
-  UiKit.Show('mu_shop', false)
   UiKit.Show('mu_settings', MainUI.SettingsOpen or false)
   MainUI.ShowPanels()
   MainUI.Shown = true
@@ -133,7 +131,11 @@ function MainUI.ShowHero()
   view:StartReFrash()
   MainUI.HeroShown = (MainUI.HeroShown or 0) + 1
 end
+-- A dialogue or shop opened stays over the next shows (a load that ends shows the interface again);
+-- leaving the world closes them.
 function MainUI.Hide()
+  UiKit.Show('mu_dialog', false)
+  UiKit.Show('mu_shop', false)
   UiKit.Show('mu_root', false)
   MainUI.Shown = false
 end
