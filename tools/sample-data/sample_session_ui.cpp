@@ -634,8 +634,9 @@ SScreen MainUiLayout()
         menu.kids.push_back(Button(rows[i][0], 0.085, t, 0.29, t + 0.06, rows[i][1], rows[i][2], "ZnvS/Frame"));
         menu.kids.back().kids[0].text[0].size = 14;
     }
-    // Above the choices, how long the role has been in the world (the chat box is under them).
-    menu.kids.push_back(Label("mu_menu_time", 0.085, 0.195, 0.29, 0.25, "", 13));
+    // Above the choices, how long the role has been in the world (the chat box is under them), a
+    // point smaller than the choices so "Played 59 minutes" keeps to one line.
+    menu.kids.push_back(Label("mu_menu_time", 0.085, 0.195, 0.29, 0.25, "", 12));
     w.push_back(menu);
     SWin self = Solid("ZnvS/Panel", "mu_self", 0.01, 0.02, 0.31, 0.175);
     self.kids.push_back(Label("mu_self_name", 0.02, 0.03, 0.24, 0.09, "", 16));

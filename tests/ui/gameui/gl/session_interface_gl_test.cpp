@@ -11,6 +11,8 @@
 #include "tests/ui/gameui/gl/ui_gl_fixture.h"
 #include "tools/sample-data/sample_data.h"
 #include "tools/sample-data/sample_lua.h"
+#include "ui/gameui/richtext/ilayout.h"
+#include "ui/gameui/widgets/lable.h"
 #include "ui/gameui/widgets/multi_line_editor.h"
 #include "ui/gameui/widgets/table.h"
 #include "ui/gameui/widgets/tree.h"
@@ -1294,6 +1296,28 @@ TEST_F(SessionInterfaceGlTest, EveryPanelOverTheMenuButtonClosesByItsOwnButton)
         EXPECT_FALSE(panel->isVisible()) << c.panel;
         Tap(menu);
         EXPECT_EQ(Value("LeaveGame.MenuOpen and 1"), 1) << c.panel << ": the menu's button took no tap";
+        Tap(menu);
+    }
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}
+
+// The menu tells the whole time played, however long its text grows ("Played 11 seconds" wrapped
+// and its second line lay out of the label's sight).
+TEST_F(SessionInterfaceGlTest, TheMenusTimePlayedShowsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\n"
+                                "LoginMgr = { GetOnlineTime = function() return PlayedMs end }\n");
+    ZGUI::Window* menu = Win("mu_menu_button");
+    auto* label = dynamic_cast<ZGUI::SLable*>(Win("mu_menu_time"));
+    ASSERT_TRUE(menu && label) << Logs();
+    for (const long ms : {1000L, 11000L, 59000L, 59L * 60000L, 999L * 60000L}) {
+        m_pMgr->ExecuteScriptString("PlayedMs = " + std::to_string(ms) + "\n");
+        Tap(menu);
+        ASSERT_NE(label->GetLayout(), nullptr);
+        const int height = label->GetLayout()->GetContentRect(true).h;
+        EXPECT_GT(height, 0) << TextOf("LeaveGame.Played");
+        EXPECT_LE(float(height), label->getPixelSize().d_height) << TextOf("LeaveGame.Played");
         Tap(menu);
     }
     EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();

@@ -15,7 +15,7 @@ function LeaveGame.OnMenu()
   local n, unit = seconds, 'second'
   if seconds >= 60 then n, unit = math.floor(seconds / 60), 'minute' end
   LeaveGame.Played = 'Played ' .. n .. ' ' .. unit .. (n == 1 and '' or 's')
-  UiKit.SetText('mu_menu_time', LeaveGame.Played, 13)
+  UiKit.SetText('mu_menu_time', LeaveGame.Played, 12)
   LeaveGame.ShowQuality()
 end
 function LeaveGame.OnNews()
