@@ -23,6 +23,9 @@ struct DesktopWindow::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int texW = 0, texH = 0;
+    // The window's size as the events taken in so far tell it: a click queued before a resize was
+    // made on the picture at the size before (SDL's own size is already the new one).
+    int winW = 0, winH = 0;
     float scale = 1.0f;
     bool mouseDown = false;
     bool textInput = false;
@@ -50,8 +53,8 @@ struct DesktopWindow::Impl {
 };
 
 SDL_FRect DesktopWindow::Impl::Picture() const {
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(window, &ww, &wh);
+    int ww = winW, wh = winH;
+    if (ww <= 0 || wh <= 0) SDL_GetWindowSize(window, &ww, &wh);
     ww = ww > 0 ? ww : 1;
     wh = wh > 0 ? wh : 1;
     const Rect b = view->GetBounds();
@@ -102,7 +105,9 @@ void DesktopWindow::Impl::Key(const SDL_KeyboardEvent& key) {
     }
 }
 
-void DesktopWindow::Impl::Resized(int, int) {
+void DesktopWindow::Impl::Resized(int ww, int wh) {
+    winW = ww;
+    winH = wh;
     // The game keeps its display size, as a device's screen does: the picture scales into the
     // window instead, so no panel shrinks under text that keeps its size.
     sized = true;
@@ -193,7 +198,11 @@ void DesktopWindow::Impl::Show() {
         texW = f.width;
         texH = f.height;
         // Later frames follow the window's size, never the other way round.
-        if (!sized) SDL_SetWindowSize(window, static_cast<int>(f.width * scale), static_cast<int>(f.height * scale));
+        if (!sized) {
+            winW = static_cast<int>(f.width * scale);
+            winH = static_cast<int>(f.height * scale);
+            SDL_SetWindowSize(window, winW, winH);
+        }
         sized = true;
     }
     if (!texture) return;
@@ -369,6 +378,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop
     PlaceOnSide(settings.GetString("ZNV_WINDOW_SIDE", ""), x, y, w, h);
     impl->window = SDL_CreateWindow("znv", x, y, w, h, SDL_WINDOW_RESIZABLE);
     if (!impl->window) return Failed(true);
+    SDL_GetWindowSize(impl->window, &impl->winW, &impl->winH);
     impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->renderer) {
         SDL_DestroyWindow(impl->window);

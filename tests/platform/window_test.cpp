@@ -223,6 +223,24 @@ TEST_F(DesktopInput, AResizedWindowScalesThePictureAndTouchesMapBackOntoIt) {
     EXPECT_EQ(hands.log, (std::vector<std::string>{"began 1 568,120", "moved 1 568,640", "ended 1 1136,640"}));
 }
 
+// A click made just before the window was resized lands where it was made: SDL already holds the
+// new size when the poll takes the click in, ahead of the resize's report.
+TEST_F(DesktopInput, AClickQueuedBeforeAResizeLandsWhereItWasMade) {
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    SDL_Event down = Button(SDL_MOUSEBUTTONDOWN, 100, 100), up = Button(SDL_MOUSEBUTTONUP, 100, 100);
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    window->Resize(568, 320);
+    loop.RunOnce();
+    ASSERT_EQ(hands.log.size(), 2u);
+    EXPECT_EQ(hands.log[0], "began 1 100,100");
+    // After the report, clicks map onto the smaller picture.
+    hands.log.clear();
+    Push({Button(SDL_MOUSEBUTTONDOWN, 100, 100), Button(SDL_MOUSEBUTTONUP, 100, 100)});
+    ASSERT_EQ(hands.log.size(), 2u);
+    EXPECT_EQ(hands.log[0], "began 1 200,200");
+}
+
 // An input script played through the window: its finger, text, keys and resize come back from
 // SDL's queue as the person's would, at the points the script named.
 TEST_F(DesktopInput, WhatTheWindowPostsComesBackThroughItsQueue) {
