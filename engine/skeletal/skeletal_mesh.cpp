@@ -8,6 +8,7 @@
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skel_io.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "system/filesys.h"
 
 ZNV_IMPLEMENT_CLASS(SSkeletalMesh)
 
@@ -242,6 +243,17 @@ void SSkeletalMesh::RequestConfig()
         m_Config->RequestAsyncLoad();
 }
 
+namespace {
+
+bool ConfigFileExists(const SGraphicObject* config)
+{
+    char path[256];
+    SBuildResourcePath(config, path);
+    return SIsPathExist(path);
+}
+
+}  // namespace
+
 int SSkeletalMesh::Save()
 {
     if (!SGraphicObject::Save())
@@ -251,7 +263,11 @@ int SSkeletalMesh::Save()
         SGraphicObject* object = cache ? cache->GetOrCreate("SSkeletalMeshCFG", GetName(), 1) : nullptr;
         if (object && object->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalMeshCFG))) {
             m_Config = static_cast<SSkeletalMeshCFG*>(object);
-            m_Config->FileOverlapAsynComplete(nullptr, 1);
+            // A configuration written earlier is read, or kept as it is when it cannot be: the
+            // empty one is only for a mesh that has none yet.
+            SLoadResourceSync(m_Config);
+            if (!m_Config->IsLoaded() && !m_Config->IsLoadPending() && !ConfigFileExists(m_Config))
+                m_Config->FileOverlapAsynComplete(nullptr, 1);
         } else if (object) {
             object->Release();
         }

@@ -102,6 +102,26 @@ TEST(SkeletalMeshTest, SavedFileReadsBackByteIdenticalAndSavesItsConfiguration)
     back->Release();
 }
 
+TEST(SkeletalMeshTest, SavingAMeshKeepsTheConfigurationWrittenBeforeIt)
+{
+    znvtest::EngineDataRoot root;
+    std::string written;
+    {
+        skeltest::ScopedCache cache;
+        SSkeletalMeshCFG* cfg = znvtest::MakeMeshConfig("hero");
+        ASSERT_TRUE(znvtest::SaveResource(cfg));
+        written = znvtest::ReadResourceFile(cfg);
+        cfg->Release();
+    }
+    // A later run, whose cache has not read the configuration, saves the mesh of the same name.
+    skeltest::ScopedCache cache;
+    SSkeletalMesh* mesh = znvtest::MakeSkeletalMesh("hero", "heroanim");
+    ASSERT_TRUE(znvtest::SaveResource(mesh));
+    ASSERT_NE(mesh->m_Config, nullptr);
+    EXPECT_EQ(znvtest::ReadResourceFile(mesh->m_Config), written);
+    mesh->Release();
+}
+
 TEST(SkeletalMeshTest, Version318ReadsAsTheCurrentFormat)
 {
     SSkeletalMesh* current = Load<SSkeletalMesh>("m", ResourceImage("m", SmallMeshBody(333)));
