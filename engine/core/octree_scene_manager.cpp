@@ -206,12 +206,14 @@ void SOctreeSceneManager::RemoveSceneNode(SSceneNode* node)
             m_pFogVolume = nullptr;
         if (m_pFogSource == v)
             m_pFogSource = nullptr;
-        if (m_pSoundVolume == v) {
-            // The audio system must not keep playing for a node that may go away.
+        // The audio system must not keep playing for a node that may go away: the sound of a
+        // volume the camera left may still be fading out.
+        if (m_pSoundVolume == v || !v->m_strSoundName.empty()) {
             if (ISceneServices* services = SGetSceneServices())
                 services->StopAmbientSound(v);
-            m_pSoundVolume = nullptr;
         }
+        if (m_pSoundVolume == v)
+            m_pSoundVolume = nullptr;
         if (m_pSkyVolume == v)
             m_pSkyVolume = nullptr;
     }

@@ -297,6 +297,35 @@ TEST_F(MapGlTest, TheCameraVolumesAmbientSoundLoopsAndStopsWithTheMap)
     audio->Release();
 }
 
+TEST_F(MapGlTest, AVolumesSoundStillFadingOutWhenTheMapClosesStopsWithIt)
+{
+    IAudioSystem* audio = m_pGraphic->GetAudioSystem();
+    ASSERT_NE(audio, nullptr);
+    const SVector3 eye = m_pGraphic->GetMainCamera()->GetPosition(0);
+    SVolume* v = new SVolume;
+    v->SetName("breeze");
+    v->SetPosition(eye);
+    v->m_strSoundName = "breeze.ogg";
+    v->m_fSoundVolume = 0.5f;
+    v->m_fSoundFadeTime = 2.0f;
+    ASSERT_NO_FATAL_FAILURE(WriteLitMap("breeze", {Ahead(900.0f)}, 0, nullptr, {v}));
+    ASSERT_NE(OpenAndShow("breeze"), nullptr) << m_Log.GetString();
+    Frames(2);
+    RecordingAudio* rec = RecordingAudio::Last();
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(rec->played.size(), 1u);
+    SSceneNode* owner = rec->played[0].owner;
+    // The camera is no longer in the volume: its sound fades out over two seconds.
+    owner->SetPosition(eye + SVector3(50000.0f, 0.0f, 0.0f));
+    Frames(2);
+    ASSERT_EQ(rec->fades.size(), 2u);
+    EXPECT_TRUE(rec->fades[1].stopAtEnd);
+    // The map closes within the fade: the volume goes, so the audio system may keep nothing of it.
+    m_pGraphic->CloseMap("breeze");
+    EXPECT_NE(std::find(rec->stoppedFor.begin(), rec->stoppedFor.end(), owner), rec->stoppedFor.end());
+    audio->Release();
+}
+
 TEST_F(MapGlTest, MapMusicStopsAndStartsTheCameraVolumesSound)
 {
     IAudioSystem* audio = m_pGraphic->GetAudioSystem();
