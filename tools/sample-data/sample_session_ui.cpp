@@ -622,7 +622,7 @@ SScreen MainUiLayout()
     // the display quality (each tap the next level, kept for the next start), and the time played.
     w.push_back(Button("mu_menu_button", 0.008, 0.265, 0.068, 0.32, "Menu", "LeaveGame.OnMenu", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 12;
-    SWin menu = Panel("mu_menu", 0.075, 0.185, 0.3, 0.61);
+    SWin menu = Panel("mu_menu", 0.075, 0.178, 0.3, 0.61);
     menu.props.push_back({"Visible", "False"});
     const char* const rows[][3] = {{"mu_menu_news", "News", "LeaveGame.OnNews"},
                                    {"mu_menu_roles", "Role list", "LeaveGame.OnRoles"},
@@ -635,8 +635,9 @@ SScreen MainUiLayout()
         menu.kids.back().kids[0].text[0].size = 14;
     }
     // Above the choices, how long the role has been in the world (the chat box is under them), a
-    // point smaller than the choices so "Played 59 minutes" keeps to one line.
-    menu.kids.push_back(Label("mu_menu_time", 0.085, 0.195, 0.29, 0.25, "", 12));
+    // point smaller than the choices so "Played 59 minutes" keeps to one line in the 1136-wide
+    // window, with room for the second line a narrower screen wraps it into.
+    menu.kids.push_back(Label("mu_menu_time", 0.085, 0.18, 0.29, 0.255, "", 12));
     w.push_back(menu);
     SWin self = Solid("ZnvS/Panel", "mu_self", 0.01, 0.02, 0.31, 0.175);
     self.kids.push_back(Label("mu_self_name", 0.02, 0.03, 0.24, 0.09, "", 16));
