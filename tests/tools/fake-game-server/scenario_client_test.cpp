@@ -321,6 +321,17 @@ protected:
         }
         return pred();
     }
+    // Frames until the Herald of the "salute" and "carry" steps holds the training Dummy where he
+    // stands and those steps are played.
+    bool FramesUntilTheHeraldCarriesTheDummy(SNpc*& herald, SNpc*& dummy)
+    {
+        return FrameUntil([&] {
+            herald = SGetNpcSet()->FindNpcByID(kFakeHeraldId);
+            dummy = SGetNpcSet()->FindNpcByID(kFakeDummyId);
+            return m_Scenario->IsFinished() && herald && dummy && dummy->GetDoing() == NPCDO_ATTACH &&
+                   dummy->GetPos().x == herald->GetPos().x && dummy->GetPos().y == herald->GetPos().y;
+        });
+    }
     std::vector<std::string> EventList()
     {
         lua_State* L = SGetClientScriptEnv()->GetLuaState();
@@ -803,14 +814,8 @@ TEST_F(ScenarioClient, TheHeraldCarriesATrainingDummyUntilTheServerSetsItDown)
     Enter();
     SNpc* herald = nullptr;
     SNpc* dummy = nullptr;
-    ASSERT_TRUE(FrameUntil([&] {
-        herald = SGetNpcSet()->FindNpcByID(kFakeHeraldId);
-        dummy = SGetNpcSet()->FindNpcByID(kFakeDummyId);
-        return herald && dummy && dummy->GetDoing() == NPCDO_ATTACH && dummy->GetPos().x == herald->GetPos().x &&
-               dummy->GetPos().y == herald->GetPos().y;
-    })) << m_Log.GetString();
+    ASSERT_TRUE(FramesUntilTheHeraldCarriesTheDummy(herald, dummy)) << m_Log.GetString();
     EXPECT_EQ(dummy->GetAction().GetAttachHost(), herald->GetIndex());
-    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
     EXPECT_FALSE(m_Scenario->HasFailed());
     Play({"drop"});
     ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished() && dummy->GetDoing() == NPCDO_STAND; }))
@@ -972,12 +977,7 @@ TEST_F(ScenarioClient, TheHeraldLetsGoOfTheDummyWhereHeCarriesIt)
     Enter();
     SNpc* herald = nullptr;
     SNpc* dummy = nullptr;
-    ASSERT_TRUE(FrameUntil([&] {
-        herald = SGetNpcSet()->FindNpcByID(kFakeHeraldId);
-        dummy = SGetNpcSet()->FindNpcByID(kFakeDummyId);
-        return m_Scenario->IsFinished() && herald && dummy && dummy->GetDoing() == NPCDO_ATTACH &&
-               dummy->GetPos().x == herald->GetPos().x && dummy->GetPos().y == herald->GetPos().y;
-    })) << m_Log.GetString();
+    ASSERT_TRUE(FramesUntilTheHeraldCarriesTheDummy(herald, dummy)) << m_Log.GetString();
     Play({"release"});
     ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished() && dummy->GetDoing() == NPCDO_STAND; }))
         << dummy->GetDoing();
