@@ -413,6 +413,13 @@ protected:
         std::lock_guard<std::mutex> lock(m_AnswersMutex);
         return m_Answers;
     }
+    // What the server said, once it has said `count` things: it keeps each after its answer went
+    // out, so the client may already have read an answer the server has not kept yet.
+    std::vector<std::string> AnswersOnceThereAre(size_t count)
+    {
+        FrameUntil([&] { return Answers().size() >= count; });
+        return Answers();
+    }
 
     char m_OldCwd[4096] = {};
     znvtest::TempDir m_Dir;
@@ -1908,7 +1915,7 @@ TEST_F(ScenarioClient, TheBagsMoveRequestMovesTheStackWhereTheServerPutsIt)
                                           "Me:GetItemList():GetItemByPlace(1, 3):GetItemCount()", "5002,3", nullptr},
         {"the first cell's herbs stay", "return Me:GetItemList():GetItemByPlace(1, 0):GetID()", "5001", nullptr},
     });
-    EXPECT_EQ(Answers(), (std::vector<std::string>{"moved item 5002 from bag cell 1,0 to bag cell 3,0"}));
+    EXPECT_EQ(AnswersOnceThereAre(1), (std::vector<std::string>{"moved item 5002 from bag cell 1,0 to bag cell 3,0"}));
     const std::vector<SFakeItem> held = m_World.GetItems();
     ASSERT_EQ(held.size(), 2u);
     EXPECT_EQ(held[1].m_Col, 3);
@@ -2056,7 +2063,7 @@ TEST_F(ScenarioClient, TheBagSplitsAStackAndThrowsAnItemAwayAsTheServerAnswers)
     ASSERT_TRUE(SSDo("Me:GetItemList():ReqThrow(5002)"));
     ASSERT_TRUE(FrameUntil([&] { return BagItem(5002) == nullptr; })) << m_Log.GetString();
     EXPECT_TRUE(SSDo("assert(Me:GetItemList():GetItemByPlace(1, 1) == nil)"));
-    EXPECT_EQ(Answers(), (std::vector<std::string>{"split 3 of item 5001 in bag cell 0 into item 5003 in bag cell 3",
+    EXPECT_EQ(AnswersOnceThereAre(2), (std::vector<std::string>{"split 3 of item 5001 in bag cell 0 into item 5003 in bag cell 3",
                                                    "threw away item 5002"}));
     EXPECT_EQ(m_World.GetItems().size(), 2u);
 }
@@ -2079,7 +2086,7 @@ TEST_F(ScenarioClient, TheGiftOfTheRolesVipLevelIsTakenOnce)
     ASSERT_TRUE(SSDo("Me:GetIBProvider():ReqVipGift(1)"));
     ASSERT_TRUE(FrameUntil([&] { return vip.GetVipGiftState(kFakeVipLevel) == 2; })) << m_Log.GetString();
     EXPECT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetMoneyInBox() == money + kFakeVipGiftMoney; }));
-    EXPECT_EQ(Answers(), (std::vector<std::string>{"gave the gift of VIP level 1: 50 money"}));
+    EXPECT_EQ(AnswersOnceThereAre(1), (std::vector<std::string>{"gave the gift of VIP level 1: 50 money"}));
 }
 
 // The bag's money goes into the warehouse and back: the item list moves it at once and tells the
@@ -2127,7 +2134,7 @@ TEST_F(ScenarioClient, MoneyGoesIntoTheWarehouseAndBackAsTheServerKeepsIt)
     ASSERT_TRUE(SSDo("assert(Me:GetItemList():ReqMoveMoney(1, 2, 100) == 1)"));
     ASSERT_TRUE(FrameUntil([&] { return list.GetMoneyByPlace(1) == 50 && list.GetMoneyByPlace(2) == 60; }))
         << m_Log.GetString();
-    EXPECT_EQ(Answers(), (std::vector<std::string>{"stored 100 money in the warehouse (bag 900, warehouse 100)",
+    EXPECT_EQ(AnswersOnceThereAre(3), (std::vector<std::string>{"stored 100 money in the warehouse (bag 900, warehouse 100)",
                                                    "fetched 40 money from the warehouse (bag 940, warehouse 60)",
                                                    "refused the money move u:1 i:100 (bag 50, warehouse 60)"}));
 }
@@ -2174,8 +2181,8 @@ TEST_F(ScenarioClient, TheRubyIsSetIntoTheWornCharmAsTheServerSetsIt)
     });
     EXPECT_TRUE(m_World.GetCharmGemSet());
     ASSERT_TRUE(SSDo("SCallSvr('ReqInlay', 5005, 0, 5006)"));
-    ASSERT_TRUE(FrameUntil([&] { return Answers().size() == 3; })) << m_Log.GetString();
-    const std::vector<std::string> answers = Answers();
+    const std::vector<std::string> answers = AnswersOnceThereAre(3);
+    ASSERT_EQ(answers.size(), 3u) << m_Log.GetString();
     EXPECT_EQ(answers[1], "set the ruby (item 5006) into slot 0 of the charm (item 5005)");
     EXPECT_EQ(answers[0].compare(0, 18, "refused the inlay:"), 0) << answers[0];
     EXPECT_EQ(answers[2].compare(0, 18, "refused the inlay:"), 0) << answers[2];
