@@ -9,8 +9,9 @@
 
 namespace {
 
-// Longest sleep of an idle streaming thread; a request or an open wakes it at once.
-constexpr uint32_t kIdleWaitMs = 1000;
+// Longest sleep of an idle streaming thread. Work comes only with a request (an open is decoded
+// at its first request) or the stop, and each wakes it at once: the bound is a safety net, not a poll.
+constexpr uint32_t kIdleWaitMs = 60000;
 
 size_t ReadCallback(void* ptr, size_t size, size_t count, void* source)
 {

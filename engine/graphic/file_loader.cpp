@@ -72,8 +72,9 @@ void SMapCurveTable::Clear()
 // ---- Loader --------------------------------------------------------------------------------------
 
 namespace {
-// Longest sleep of an idle loader; a queued or re-sent request wakes it at once.
-constexpr uint32_t kIdleWaitMs = 1000;
+// Longest sleep of an idle loader. A queued or re-sent request wakes it at once, and so does the
+// stop: the bound is a safety net, not a poll.
+constexpr uint32_t kIdleWaitMs = 60000;
 std::atomic<uint32_t> s_nIdleWaitMs{kIdleWaitMs};
 std::atomic<SFileAsynLoader::SReadHook> s_pfnReadHook{nullptr};
 }  // namespace
