@@ -664,12 +664,21 @@ void Window::updateTree(float elapsed, bool parentVisible, uint epoch) {
     if (d_surface) d_surface->update(elapsed);
     // Most windows have no children: no copy to make.
     if (d_children.empty()) return;
-    // Copy: per-frame work may add or remove children.
-    const std::vector<Window*> children(d_children);
+    // Copy: per-frame work may add or remove children. The copies share one stack, each walk
+    // above its parent's, so a pulse over a still tree allocates nothing.
+    static thread_local std::vector<Window*> walk;
+    struct Segment {
+        std::vector<Window*>& stack;
+        const size_t base;
+        ~Segment() { stack.resize(base); }
+    } segment{walk, walk.size()};
+    walk.insert(walk.end(), d_children.begin(), d_children.end());
+    const size_t end = walk.size();
     // This window's own work may have changed what its children see.
     const bool visible = epoch == ms_visibilityEpoch ? testFlag(WF_Visible) && parentVisible : isVisible();
     const uint seen = ms_visibilityEpoch;
-    for (Window* child : children) child->updateTree(elapsed, visible, seen);
+    // By index: a child's walk may grow the stack and move it.
+    for (size_t i = segment.base; i < end; ++i) walk[i]->updateTree(elapsed, visible, seen);
 }
 
 // ---- handlers ----------------------------------------------------------------------------
