@@ -273,7 +273,8 @@ STexture* DotTexture(const char* name, int r, int g, int b)
 }
 
 // The sparkle effect: golden motes rising from a box (simple emitter) and a few sparks flying up
-// in arcs that drag trails behind them (trail emitter), looping for ever.
+// in arcs that drag trails behind them (trail emitter), looping for ever. Each particle respawns
+// as it dies, so once filled the sparkle burns steadily instead of emptying before each replay.
 SParticleMaterial* SparkleMaterial(STexture* dot)
 {
     SParticleMaterial* m = new SParticleMaterial;
@@ -308,6 +309,7 @@ bool AddEmbers(SEffect* effect)
     embers->m_VelocityRange = SRangeVector(SValuePair(-15, 15), SValuePair(30, 60), SValuePair(-15, 15));
     embers->m_SizeRange = SRangeVector(40.0f);
     embers->m_PointFlag = 1;
+    embers->m_Respawn = 1;
     const float points[6] = {1.0f, 4.0f, 24.0f, 0.0f, 0.0f, 1.0f};
     for (int i = 0; i < 6; ++i) embers->m_PointParams[i] = points[i];
     embers->SetMaterial(material);
@@ -906,6 +908,7 @@ bool WriteEffect(std::string* error)
     motes->m_BoxRange = SRangeVector(SValuePair(-60, 60), SValuePair(0, 40), SValuePair(-60, 60));
     motes->m_VelocityRange = SRangeVector(SValuePair(-10, 10), SValuePair(40, 80), SValuePair(-10, 10));
     motes->m_SizeRange = SRangeVector(16.0f);
+    motes->m_Respawn = 1;
     SParticleMaterial* material = SparkleMaterial(dot);
     motes->SetMaterial(material);
     material->Release();
@@ -923,6 +926,7 @@ bool WriteEffect(std::string* error)
     sparks->m_PointsPerTrail = 24;
     sparks->m_Spacing = 8.0f;
     sparks->m_PointLife = 0.6f;
+    sparks->m_Respawn = 1;
     material = SparkleMaterial(dot);
     sparks->SetMaterial(material);
     material->Release();
