@@ -56,6 +56,7 @@
 #include "tests/support/byte_mutations.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/lua_case_kit.h"
+#include "tests/support/record_samples.h"
 #include "tests/support/recording_ui_renderer.h"
 #include "tests/support/ui_manager_kit.h"
 #include "tests/support/temp_dir.h"
@@ -3044,6 +3045,63 @@ TEST_F(ScenarioClient, DamagedRecordsInTheWorldAreTakenOrRefusedAndTheGameGoesOn
     EXPECT_GT(sent, 400u);
     const SFakeBytes line = SFakeChatLine("Guide", 0, "still here");
     ASSERT_TRUE(SGetClientCommunication()->Dispatch(line.data(), static_cast<uint32_t>(line.size())));
+    EXPECT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:still here"); }))
+        << m_Log.GetString();
+}
+
+// Every record kind a module of the world declares, well formed but holding hostile numbers in
+// every field: ids of no character or item and of the Guide and the role, indexes past every table,
+// negative and huge counts and positions. Each is sent twice (an addition twice, a removal of what
+// was never there and again). The client takes or refuses each, never a crash, and the game goes
+// on with the next sound record.
+TEST_F(ScenarioClient, EveryRecordKindWithHostileNumbersIsTakenOrRefusedAndTheGameGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
+    SClientLogicWorld* world = SGetLogicWorld();
+    ASSERT_NE(world, nullptr);
+    SClientCommunication* comm = SGetClientCommunication();
+    const uint32_t numbers[] = {1, kFakeNpcId, 0x7FFF, 0xFFFF, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu};
+    size_t sent = 0;
+    for (int category = 0; category < SClientLogicWorld::CATEGORY_COUNT; ++category) {
+        IClientLogicModule* m = world->GetCategoryModule(category);
+        const SRecordSchema* schema = m ? m->GetRecordSchema() : nullptr;
+        if (!schema)
+            continue;
+        for (uint16_t i = 0; i < schema->count; ++i) {
+            const SRecordLayout& layout = schema->layouts[i];
+            if (!schema->bySubId && layout.key != category)
+                continue;
+            // A first field of four bytes is mostly the id of what the record is about: it names
+            // nothing, the Guide or the role, the other fields hostile.
+            bool leadsWithId = layout.count > 0 && (layout.fields[0].kind == SRecordFieldKind::U32 ||
+                                                    layout.fields[0].kind == SRecordFieldKind::I32);
+            for (uint8_t f = 0; f < layout.count; ++f)
+                leadsWithId = leadsWithId && layout.fields[f].ref != 0;
+            const size_t at = schema->bySubId ? 2 : 1;
+            for (const uint32_t number : numbers) {
+                for (const uint32_t lead : {number, kFakeNpcId, kFakeRoleId}) {
+                    if (lead != number && !leadsWithId)
+                        continue;
+                    SCOPED_TRACE(std::string(schema->module) + " " + std::to_string(category) + "/" +
+                                 std::to_string(layout.key) + " of " + std::to_string(number) + " for " +
+                                 std::to_string(lead));
+                    znvtest::SSample s =
+                        znvtest::Sample(static_cast<uint8_t>(category), schema->bySubId, layout, true, number);
+                    for (size_t b = 0; leadsWithId && b < 4; ++b)
+                        s.bytes[at + b] = static_cast<uint8_t>(lead >> (8 * b));
+                    for (int twice = 0; twice < 2; ++twice)
+                        comm->Dispatch(s.bytes.data(), static_cast<uint32_t>(s.bytes.size()));
+                    if (++sent % 8 == 0) {
+                        SAdvanceTestMilliSecondes(10);
+                        m_Client->Update();
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(sent, 200u);
+    const SFakeBytes line = SFakeChatLine("Guide", 0, "still here");
+    ASSERT_TRUE(comm->Dispatch(line.data(), static_cast<uint32_t>(line.size())));
     EXPECT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:still here"); }))
         << m_Log.GetString();
 }
