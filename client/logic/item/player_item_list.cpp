@@ -225,6 +225,9 @@ bool SPlayerItemList::AddItem(int32_t index, int32_t place, int32_t col, int32_t
     SItem* item = SGetItem(index);
     if (!OwnerLive() || !item || m_Items.size() >= ITEM_LIST_MAX)
         return false;
+    // One id, one held item: a second item under a held id would sit in a cell the index cannot reach.
+    if (const SPlayerItem* held = FindEntry(item->GetItemId()); held && held->m_Index != index)
+        return false;
     const bool wasFull = IsBagFull();
     SItem* result = item;
     if (place >= 1 && place <= ITEM_PLACE_MAX) {
@@ -406,15 +409,26 @@ void SPlayerItemList::OnPutItem(const SRecordValues& v)
         return;
     }
     // The item that lay there is destroyed only once its successor holds the position; when the
-    // add fails it goes back.
+    // add fails it goes back. So is an item held elsewhere under the same id: the sync moves it.
     const bool removed = oldItem && RemoveItem(oldId, 0);
+    const SPlayerItem* heldEntry = FindEntry(id);
+    const SPlayerItem held = heldEntry ? *heldEntry : SPlayerItem{};
+    const bool moved = heldEntry && RemoveItem(id, 0);
+    if (heldEntry)
+        SClientLog(kLogClient, "Item: the sync of item %u to place %d column %d row %d finds it held at place %d "
+                               "column %d row %d%s", id, place, col, row, held.m_Place, held.m_Col, held.m_Row,
+                   moved ? "; it moves" : "; refused");
     bool merged = false;
     if (!AddItem(index, place, col, row, static_cast<int32_t>(r.notify), &merged)) {
         mgr->DestoryItem(index);
+        if (moved && !AddItem(held.m_Index, held.m_Place, held.m_Col, held.m_Row, 0))
+            DestroyItem(held.m_Index);
         if (removed && !AddItem(old, place, col, row, 0))
             DestroyItem(old);
         return;
     }
+    if (moved)
+        DestroyItem(held.m_Index);
     if (removed)
         DestroyItem(old);
     SItem* now = merged ? SGetItem(ItemAt(place, col, row)) : item;

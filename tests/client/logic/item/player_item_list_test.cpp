@@ -636,3 +636,39 @@ TEST_F(PlayerItemListTest, RepairCostsFollowColourAndWear)
     EXPECT_EQ(0, m_List->CalcRepairMoney(12345));
     EXPECT_EQ(0, m_List->CalcRepaireAllMoney());
 }
+
+// The server syncs an item it already put elsewhere under the same id: the item moves (one cell,
+// one index entry, the old cell told it emptied), so clearing either cell later clears what lies
+// there and leaves nothing in the pool. A held bag in a bag slot cannot leave it: the sync is
+// refused and both stay as they were.
+TEST_F(PlayerItemListTest, ASyncOfAHeldIdElsewhereMovesTheItem)
+{
+    Receive(Sync(101, Id(2, PIL_ORE, 0, 0), 1, 0, 3));
+    TakeEvents();
+    Receive(Sync(101, Id(2, PIL_ORE, 0, 0), 1, 1, 2));
+    EXPECT_EQ(nullptr, At(1, 0));
+    ASSERT_NE(nullptr, At(1, 1));
+    EXPECT_EQ(101u, At(1, 1)->GetItemId());
+    EXPECT_EQ(2, CountAt(1, 1));
+    EXPECT_EQ(1, m_List->GetItemPlaceByID(101));
+    EXPECT_EQ(1, m_List->GetItemCount());
+    EXPECT_EQ(1, SGetItemPool()->GetUsedCount());
+    EXPECT_NE(std::string::npos, TakeEvents().find("I.ItemBoxChged(1,0,nil)"));
+    EXPECT_NE(std::string::npos, ClientLog().find("item 101 to place 1 column 1 row 0 finds it held at place 1 "
+                                                   "column 0 row 0; it moves"));
+    Receive(Sync(0, Id(2, PIL_ORE, 0, 0), 1, 1, 1));
+    EXPECT_EQ(nullptr, At(1, 1));
+    EXPECT_EQ(0, m_List->GetItemCount());
+    EXPECT_EQ(0, SGetItemPool()->GetUsedCount());
+
+    m_List->GetBox(0)->Reset(40);
+    Receive(Sync(210, Id(3, 1, 0, 1), 5, 0, 1));
+    ASSERT_EQ(5, m_List->GetItemPlaceByID(210));
+    Receive(Sync(210, Id(2, PIL_ORE, 0, 0), 1, 2, 1));
+    EXPECT_NE(std::string::npos, ClientLog().find("item 210 to place 1 column 2 row 0 finds it held at place 5 "
+                                                   "column 0 row 0; refused"));
+    EXPECT_EQ(5, m_List->GetItemPlaceByID(210));
+    EXPECT_EQ(nullptr, At(1, 2));
+    EXPECT_EQ(1, m_List->GetItemCount());
+    EXPECT_EQ(1, SGetItemPool()->GetUsedCount());
+}
