@@ -3072,7 +3072,7 @@ TEST_F(ScenarioClient, EveryRecordKindWithHostileNumbersIsTakenOrRefusedAndTheGa
             if (!schema->bySubId && layout.key != category)
                 continue;
             // A first field of four bytes is mostly the id of what the record is about: it names
-            // nothing, the Guide or the role, the other fields hostile.
+            // nothing, the Guide or the role, the other fields hostile. A frame after every sixteen.
             bool leadsWithId = layout.count > 0 && (layout.fields[0].kind == SRecordFieldKind::U32 ||
                                                     layout.fields[0].kind == SRecordFieldKind::I32);
             for (uint8_t f = 0; f < layout.count; ++f)
@@ -3091,7 +3091,7 @@ TEST_F(ScenarioClient, EveryRecordKindWithHostileNumbersIsTakenOrRefusedAndTheGa
                         s.bytes[at + b] = static_cast<uint8_t>(lead >> (8 * b));
                     for (int twice = 0; twice < 2; ++twice)
                         comm->Dispatch(s.bytes.data(), static_cast<uint32_t>(s.bytes.size()));
-                    if (++sent % 8 == 0) {
+                    if (++sent % 16 == 0) {
                         SAdvanceTestMilliSecondes(10);
                         m_Client->Update();
                     }
