@@ -68,7 +68,7 @@ const std::vector<std::string>& SFakeScenario::MoreStepKinds()
 {
     static const std::vector<std::string> kKinds = {"refuse", "judge", "slay", "rise",  "lamp",   "post",  "back",
                                                     "volley", "salute", "carry", "drop", "leap", "steady", "loose", "loot",
-                                                    "gate",   "release"};
+                                                    "gate",   "release", "errand", "halt", "stroll", "hurry", "amble", "dash", "look", "aim"};
     return kKinds;
 }
 
@@ -242,6 +242,22 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
         return StepGate(n);
     if (kind == "release")
         return StepRelease(n);
+    if (kind == "errand")
+        return StepErrand(n);
+    if (kind == "halt")
+        return StepHalt(n);
+    if (kind == "stroll")
+        return StepStroll(n);
+    if (kind == "hurry")
+        return StepHurry(n);
+    if (kind == "amble")
+        return StepAmble(n);
+    if (kind == "dash")
+        return StepDash(n);
+    if (kind == "look")
+        return StepLook(n);
+    if (kind == "aim")
+        return StepAim(n);
     return false;
 }
 
@@ -367,6 +383,90 @@ bool SFakeScenario::StepGate(int n)
 bool SFakeScenario::StepRelease(int n)
 {
     return Send(n, SFakeNpcAttachDone(kFakeDummyId), "the Herald lets go of the Dummy");
+}
+
+namespace {
+
+std::string At(int32_t x, int32_t y) { return std::to_string(x) + "," + std::to_string(y); }
+
+}  // namespace
+
+// A Messenger comes to the meadow and runs east along the server's route.
+bool SFakeScenario::StepErrand(int n)
+{
+    return Send(n,
+                SFakeNpcAppear(kFakeMessengerId, kFakeGuideTemplate, 4, kFakeMessengerX, kFakeMessengerY, kFakeNorth,
+                               "Messenger"),
+                "npc Messenger appears at " + At(kFakeMessengerX, kFakeMessengerY)) &&
+           Send(n, SFakeNpcRunRoute(38, kFakeMessengerId, kFakeEast, kFakeMessengerX, kFakeErrandY, kFakeErrandRoute),
+                "the Messenger runs to " + At(kFakeMessengerX, kFakeErrandY) + " along a route of " +
+                    std::to_string(kFakeErrandRoute));
+}
+
+bool SFakeScenario::StepHalt(int n)
+{
+    return Send(n, SFakeNpcStopRun(kFakeMessengerId), "the Messenger stops");
+}
+
+// He walks on to the errand route's end.
+bool SFakeScenario::StepStroll(int n)
+{
+    return Send(n, SFakeNpcRunAs(39, kFakeMessengerId, kFakeEast, kFakeMessengerX, kFakeErrandY),
+                "the Messenger walks on to " + At(kFakeMessengerX, kFakeErrandY));
+}
+
+// He hurries north along a second route, keeping his course.
+bool SFakeScenario::StepHurry(int n)
+{
+    return Send(n, SFakeNpcRunRoute(42, kFakeMessengerId, kFakeNorth, kFakeHurryX, kFakeErrandY, kFakeHurryRoute),
+                "the Messenger hurries to " + At(kFakeHurryX, kFakeErrandY) + " along a route of " +
+                    std::to_string(kFakeHurryRoute));
+}
+
+// He ambles back south along a third route.
+bool SFakeScenario::StepAmble(int n)
+{
+    return Send(n, SFakeNpcRunRoute(40, kFakeMessengerId, kFakeSouth, kFakeMessengerX, kFakeErrandY, kFakeHurryRoute),
+                "the Messenger ambles to " + At(kFakeMessengerX, kFakeErrandY) + " along a route of " +
+                    std::to_string(kFakeHurryRoute));
+}
+
+// He dashes west, keeping his course.
+bool SFakeScenario::StepDash(int n)
+{
+    return Send(n, SFakeNpcRunAs(41, kFakeMessengerId, kFakeWest, kFakeMessengerX, kFakeDashY),
+                "the Messenger dashes to " + At(kFakeMessengerX, kFakeDashY));
+}
+
+// Where he stands the server turns him a quarter to his left, from west to north.
+bool SFakeScenario::StepLook(int n)
+{
+    return Send(n,
+                SFakeNpcTurnAct(kFakeMessengerId, kFakeWest, kFakeQuarterLeft, kFakeTurnPace, kFakeMessengerX,
+                                kFakeDashY, 0),
+                "the Messenger turns from west to north at " + At(kFakeMessengerX, kFakeDashY));
+}
+
+// The Archer aims once more from his stand; the server moves him and turns his aim as he casts.
+// The Herald's shot hits the Scarecrow from where the server has him.
+bool SFakeScenario::StepAim(int n)
+{
+    const int32_t x = kFakeArcherX, y = kFakeStrikeY;
+    return Send(n, SFakeNpcCastToward(kFakeArcherId, kFakeArcherSkill, kFakeEast, x, y, 0),
+                "the Archer aims skill " + std::to_string(kFakeArcherSkill) + " east from " + At(x, y)) &&
+           Send(n,
+                SFakeNpcCastPush(kFakeArcherId, x + 3 * kFakeAimStep, y, 0, kFakeRecoilSpeed, 0, kFakeRecoilDistance),
+                "the Archer pushed west from " + At(x + 3 * kFakeAimStep, y) + " by " +
+                    std::to_string(kFakeRecoilDistance)) &&
+           Send(n, SFakeNpcCastTurnAt(kFakeArcherId, kFakeEast, 0, x + kFakeAimStep, y, 0),
+                "the Archer aims east at " + At(x + kFakeAimStep, y)) &&
+           Send(n, SFakeNpcSkillHit(kFakeArcherId, kFakeArcherSkill, kFakeScarecrowId),
+                "the Archer's skill hits the Scarecrow") &&
+           Send(n, SFakeNpcCastTurn(kFakeArcherId, kFakeNorth, 0), "the Archer's aim turned north") &&
+           Send(n,
+                SFakeNpcSkillHitAt(kFakeHeraldId, kFakeArcherSkill, kFakeScarecrowId, kFakeLeapX - 2 * kFakeAimStep,
+                                   kFakeLeapY, 0),
+                "the Herald's skill hits the Scarecrow from " + At(kFakeLeapX - 2 * kFakeAimStep, kFakeLeapY));
 }
 
 // The Archer goes back to his stand.

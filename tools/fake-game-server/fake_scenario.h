@@ -124,6 +124,28 @@ constexpr uint16_t kFakeGateSpawn = 1;
 constexpr int32_t kFakeGateX = 2500, kFakeGateY = 2300, kFakeLookoutLevel = 3, kFakeLookoutTemplate = 9;
 constexpr uint16_t kFakeNorth = 0;
 
+// A Messenger (the Guide's template) comes to the meadow west of the Guide's round, facing north:
+// he runs east along the server's route, the server stops him on the way, he walks on to the
+// route's end, hurries north along a second route keeping his course, ambles back south along a
+// third and dashes west; there the server turns him on the spot a quarter counterclockwise, from
+// west to north, at his turn's own pace.
+constexpr uint32_t kFakeMessengerId = 1007;
+constexpr int32_t kFakeMessengerX = 2900, kFakeMessengerY = 2800;
+constexpr int32_t kFakeErrandY = 3100;
+constexpr uint16_t kFakeErrandRoute = 300;
+constexpr int32_t kFakeHurryX = 3050;
+constexpr uint16_t kFakeHurryRoute = 150;
+constexpr int32_t kFakeDashY = 2950;  // west of the errand's end
+constexpr uint16_t kFakeSouth = 32768;
+constexpr uint8_t kFakeQuarterLeft = 1, kFakeTurnPace = 100;
+// The Archer aims once more from his stand: he casts east, the server puts him three steps east
+// and pushes him back west while he casts, has him a step east of his stand, tells of his skill's
+// hit at the Scarecrow and turns his aim north, which he follows at his skill's turning pace. The
+// Herald's shot hits the Scarecrow from where the server has him, two steps west of his leap.
+constexpr int32_t kFakeAimStep = 10;
+constexpr int32_t kFakeRecoilSpeed = -5;
+constexpr int16_t kFakeRecoilDistance = 20;
+
 // The Guide throws down a purse (a ground object of kind 1, obj.txt row 1) between himself and
 // where the role came in; the role's "Pick" of it is answered by the purse picked up by the role
 // and its coins into the bag.
@@ -198,6 +220,14 @@ private:
     bool StepLoose(int n);
     bool StepGate(int n);
     bool StepRelease(int n);
+    bool StepErrand(int n);
+    bool StepHalt(int n);
+    bool StepStroll(int n);
+    bool StepHurry(int n);
+    bool StepAmble(int n);
+    bool StepDash(int n);
+    bool StepLook(int n);
+    bool StepAim(int n);
     bool AwaitEntry(int n, int entries);
 
     void Say(int n, const std::string& text);

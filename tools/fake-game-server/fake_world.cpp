@@ -743,6 +743,60 @@ SFakeBytes SFakeNpcAppearAtSpawn(uint32_t id, uint16_t spawn, uint32_t x, uint32
 
 SFakeBytes SFakeNpcAttachDone(uint32_t id) { return SRecordWriter(55).U32(id).Take(); }
 
+// Category 39 carries three bytes more, which the client does not read.
+SFakeBytes SFakeNpcRunAs(uint8_t category, uint32_t id, uint16_t dir, uint32_t x, uint32_t y)
+{
+    SRecordWriter w(category);
+    w.U32(id).U16(dir).Pos(x, y, 0, 5);
+    if (category == 39)
+        w.Zeros(3);
+    return w.Take();
+}
+
+SFakeBytes SFakeNpcRunRoute(uint8_t category, uint32_t id, uint16_t dir, uint32_t x, uint32_t y, uint16_t length)
+{
+    return SRecordWriter(category).U32(id).U16(dir).Pos(x, y, length, 6).Take();
+}
+
+SFakeBytes SFakeNpcStopRun(uint32_t id) { return SRecordWriter(43).U32(id).Take(); }
+
+SFakeBytes SFakeNpcTurnAct(uint32_t id, uint16_t dir, uint8_t a, uint8_t b, int32_t x, int32_t y, int32_t z)
+{
+    return SRecordWriter(36).U32(id).U16(dir).U8(a).U8(b).I32(x).I32(y).I32(z).Take();
+}
+
+SFakeBytes SFakeNpcCastTurn(uint32_t id, uint16_t dir, uint16_t value)
+{
+    return SRecordWriter(47).U32(id).U16(dir).U16(value).Take();
+}
+
+SFakeBytes SFakeNpcCastTurnAt(uint32_t id, uint16_t dir, uint16_t value, int32_t x, int32_t y, int32_t z)
+{
+    return SRecordWriter(48).U32(id).U16(dir).U16(value).I32(x).I32(y).I32(z).Take();
+}
+
+// The hit's further values, which the client passes on only, are 0.
+SFakeBytes SFakeNpcSkillHit(uint32_t id, uint16_t skill, uint32_t targetId)
+{
+    SRecordWriter w(50);
+    w.U32(id).U16(skill).I32(-1).U32(targetId).I32(0).U8(0).U16(0).U16(0).I32(0).U8(0);
+    return w.Take();
+}
+
+SFakeBytes SFakeNpcSkillHitAt(uint32_t id, uint16_t skill, uint32_t targetId, int32_t x, int32_t y, int32_t z)
+{
+    SRecordWriter w(49);
+    w.U32(id).U16(skill).I32(-1).U32(targetId).I32(0).I32(x).I32(y).I32(z).U8(0).U16(0).U16(0).I32(0).U8(0);
+    return w.Take();
+}
+
+SFakeBytes SFakeNpcCastPush(uint32_t id, int32_t x, int32_t y, int32_t z, int32_t px, int32_t py, int16_t distance)
+{
+    SRecordWriter w(51);
+    w.U32(id).I32(x).I32(y).I32(z).I32(px).I32(py).U16(static_cast<uint16_t>(distance));
+    return w.Take();
+}
+
 // Step counter 0: the flight starts where the server has it.
 SFakeBytes SFakeMissile(uint32_t id, uint16_t templateId, uint16_t skill, const int32_t pos[3], const int32_t dir[3],
                         int16_t speed, int16_t zSpeed, uint32_t caster, uint32_t target)

@@ -234,6 +234,26 @@ SFakeBytes SFakeNpcJumpCast(uint32_t id, uint16_t skill, uint16_t dir, uint32_t 
 SFakeBytes SFakeNpcAppearAtSpawn(uint32_t id, uint16_t spawn, uint32_t x, uint32_t y, uint16_t z);
 // A caught character let go where it is (category 55).
 SFakeBytes SFakeNpcAttachDone(uint32_t id);
+// A character runs to x, y facing dir (categories 37, 39 and 41: the plain run, the one the
+// figure walks where it can, and the one that keeps its course).
+SFakeBytes SFakeNpcRunAs(uint8_t category, uint32_t id, uint16_t dir, uint32_t x, uint32_t y);
+// A character runs to x, y facing dir along the server's route of that length (categories 38, 40
+// and 42, as 37, 39 and 41).
+SFakeBytes SFakeNpcRunRoute(uint8_t category, uint32_t id, uint16_t dir, uint32_t x, uint32_t y, uint16_t length);
+// A running character stops where it is (category 43).
+SFakeBytes SFakeNpcStopRun(uint32_t id);
+// A character turns on the spot to dir where the server has it (category 36), its turn's two
+// bytes.
+SFakeBytes SFakeNpcTurnAct(uint32_t id, uint16_t dir, uint8_t a, uint8_t b, int32_t x, int32_t y, int32_t z);
+// A casting character turns its cast to dir (category 47), or where the server has it (48).
+SFakeBytes SFakeNpcCastTurn(uint32_t id, uint16_t dir, uint16_t value);
+SFakeBytes SFakeNpcCastTurnAt(uint32_t id, uint16_t dir, uint16_t value, int32_t x, int32_t y, int32_t z);
+// A character's skill hit at a target (category 50), or where the server has the caster (49).
+SFakeBytes SFakeNpcSkillHit(uint32_t id, uint16_t skill, uint32_t targetId);
+SFakeBytes SFakeNpcSkillHitAt(uint32_t id, uint16_t skill, uint32_t targetId, int32_t x, int32_t y, int32_t z);
+// A casting character pushed from where the server has it (category 51), in map units a step, as
+// far as distance (0: no limit).
+SFakeBytes SFakeNpcCastPush(uint32_t id, int32_t x, int32_t y, int32_t z, int32_t px, int32_t py, int16_t distance);
 // A missile in flight from its caster toward a target (category 80): direction in 16.16, speeds
 // in map units a step.
 SFakeBytes SFakeMissile(uint32_t id, uint16_t templateId, uint16_t skill, const int32_t pos[3], const int32_t dir[3],

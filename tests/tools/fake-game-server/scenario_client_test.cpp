@@ -205,7 +205,9 @@ protected:
         ASSERT_EQ(chdir(m_Dir.path().c_str()), 0);
         SSetClientLog(&m_Log);
         SSetTestMilliSecondes(5000000);
-        ASSERT_TRUE(m_Math.Init(1024, 65536, 1024));
+        // The math tables as the application builds them: 1.0 is 65536, so that a slow walk's
+        // velocity does not round to nothing.
+        ASSERT_TRUE(m_Math.Init(65535, 65536, 65536));
         m_Out = fopen(m_OutPath.c_str(), "w");
         ASSERT_NE(m_Out, nullptr);
         m_World.SetSendState(true);
@@ -3150,4 +3152,97 @@ TEST_F(ScenarioClientWithInterface, DamagedRecordsAndWrongScriptCallsLeaveTheInt
     EXPECT_TRUE(SSDo("for _, l in ipairs(MainUI.ChatLines) do if l:find('still here', 1, true) then return end end "
                      "error('no line')"))
         << m_Log.GetString();
+}
+
+// A Messenger the server brings runs east along the server's route, stops where the server stops
+// him on the way, and goes on as the server's run records have him: a walk, a run along a route
+// keeping his course, a walk along a route and a run keeping his course, each to its end; last the
+// server turns him on the spot.
+TEST_F(ScenarioClient, AMessengerRunsWalksAndStopsAsTheServersRunRecordsHaveHim)
+{
+    StartClient();
+    Play({"errand"});
+    Enter();
+    SNpc* messenger = nullptr;
+    ASSERT_TRUE(FrameUntil([&] {
+        messenger = SGetNpcSet()->FindNpcByID(kFakeMessengerId);
+        return messenger && messenger->GetDoing() == NPCDO_RUN && messenger->GetPos().y > kFakeMessengerY + 30;
+    })) << m_Log.GetString();
+    const SNpcAction& action = messenger->GetAction();
+    EXPECT_EQ(action.GetCurCmd().m_Param[3], kFakeErrandRoute * 256);
+    ASSERT_TRUE(m_Scenario->WaitFinished(120000));
+    // The stop lands before the client steps on: he stands where he was.
+    Play({"halt"});
+    ASSERT_TRUE(m_Scenario->WaitFinished(120000));
+    ASSERT_TRUE(FrameUntil([&] { return messenger->GetDoing() == NPCDO_STAND; })) << messenger->GetDoing();
+    EXPECT_EQ(messenger->GetPos().x, kFakeMessengerX);
+    EXPECT_LT(messenger->GetPos().y, kFakeErrandY - 100);
+    struct Leg {
+        const char* step;
+        int32_t walk, flags, x, y;
+        uint16_t dir;
+    };
+    const Leg legs[] = {{"stroll", 1, 0, kFakeMessengerX, kFakeErrandY, kFakeEast},
+                        {"hurry", 0, 1 + kFakeHurryRoute * 256, kFakeHurryX, kFakeErrandY, kFakeNorth},
+                        {"amble", 1, kFakeHurryRoute * 256, kFakeMessengerX, kFakeErrandY, kFakeSouth},
+                        {"dash", 0, 1, kFakeMessengerX, kFakeDashY, kFakeWest}};
+    for (const Leg& leg : legs) {
+        Play({leg.step});
+        ASSERT_TRUE(FrameUntil([&] { return messenger->GetDoing() == NPCDO_RUN; })) << leg.step;
+        EXPECT_EQ(action.GetCurCmd().m_Param[2], leg.walk) << leg.step;
+        EXPECT_EQ(action.GetCurCmd().m_Param[3], leg.flags) << leg.step;
+        ASSERT_TRUE(FrameUntil([&] { return messenger->GetDoing() == NPCDO_STAND; }))
+            << leg.step << " " << messenger->GetPos().x << "," << messenger->GetPos().y;
+        EXPECT_NEAR(messenger->GetPos().x, leg.x, 10) << leg.step;
+        EXPECT_NEAR(messenger->GetPos().y, leg.y, 10) << leg.step;
+        // Facing the way he ran, as near as the map's angles give it.
+        EXPECT_LE(std::abs(static_cast<int16_t>(messenger->GetDir() - leg.dir)), 2) << leg.step;
+        ASSERT_TRUE(m_Scenario->WaitFinished(120000));
+        EXPECT_FALSE(m_Scenario->HasFailed());
+    }
+    // Where he stands the server turns him a quarter to his left, from west to north.
+    Play({"look"});
+    ASSERT_TRUE(FrameUntil([&] {
+        return m_Scenario->IsFinished() && messenger->GetDoing() == NPCDO_STAND && messenger->GetDir() == kFakeNorth;
+    })) << messenger->GetDoing() << " " << messenger->GetDir();
+    EXPECT_EQ(messenger->GetPos().x, kFakeMessengerX);
+    EXPECT_EQ(messenger->GetPos().y, kFakeDashY);
+}
+
+// The Archer aims once more: the server puts him east of his stand and pushes him back west as he
+// casts, has him a step east of his stand (the push goes on from there), tells of his hit and
+// turns his aim north, which he follows at his skill's pace. The Herald's hit puts him where the
+// server has him.
+TEST_F(ScenarioClient, TheArchersAimIsMovedPushedAndTurnedAsTheServerHasItWhileHeCasts)
+{
+    StartClient();
+    Play({"strike", "slay", "salute"});
+    Enter();
+    SNpc* archer = nullptr;
+    SNpc* herald = nullptr;
+    ASSERT_TRUE(FrameUntil([&] {
+        archer = SGetNpcSet()->FindNpcByID(kFakeArcherId);
+        herald = SGetNpcSet()->FindNpcByID(kFakeHeraldId);
+        const SNpc* scarecrow = SGetNpcSet()->FindNpcByID(kFakeScarecrowId);
+        return m_Scenario->IsFinished() && scarecrow && scarecrow->IsDead() && archer && herald;
+    })) << m_Log.GetString();
+    // His cast and the Herald's salute end with the scene's animation, which this facade does not
+    // play: they stand as its end would have them.
+    archer->GetAction().ForceStand();
+    herald->GetAction().ForceStand();
+    Play({"aim"});
+    const SNpcAction& action = archer->GetAction();
+    const int32_t pushedTo = kFakeArcherX + kFakeAimStep + kFakeRecoilDistance * (kFakeRecoilSpeed < 0 ? -1 : 1);
+    ASSERT_TRUE(FrameUntil([&] {
+        return m_Scenario->IsFinished() && archer->GetDoing() == NPCDO_SKILL && archer->GetPos().x == pushedTo &&
+               archer->GetDir() < kFakeEast / 2;
+    })) << archer->GetDoing() << " " << archer->GetPos().x << " " << archer->GetDir();
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_EQ(action.GetCurCmd().m_Param[0], kFakeArcherSkill);
+    EXPECT_EQ(archer->GetPos().y, kFakeStrikeY);
+    // The push ends at its length.
+    FrameUntil([] { return false; }, 20);
+    EXPECT_EQ(archer->GetPos().x, pushedTo);
+    EXPECT_EQ(herald->GetPos().x, kFakeLeapX - 2 * kFakeAimStep);
+    EXPECT_EQ(herald->GetPos().y, kFakeLeapY);
 }
