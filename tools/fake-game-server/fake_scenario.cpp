@@ -68,7 +68,8 @@ const std::vector<std::string>& SFakeScenario::MoreStepKinds()
 {
     static const std::vector<std::string> kKinds = {"refuse", "judge", "slay", "rise",  "lamp",   "post",  "back",
                                                     "volley", "salute", "carry", "drop", "leap", "steady", "loose", "loot",
-                                                    "gate",   "release", "errand", "halt", "stroll", "hurry", "amble", "dash", "look", "aim"};
+                                                    "gate",   "release", "errand", "halt", "stroll", "hurry",
+                                                    "amble",  "dash",    "look",   "aim"};
     return kKinds;
 }
 
