@@ -3,6 +3,19 @@
 
 #include "base/utf16.h"
 #include "shell/gameios/ios_app.h"
+#include "zgui/elements/editbox.h"
+#include "zgui/elements/multi_line_editbox.h"
+#include "zgui/system.h"
+#include "zgui/window.h"
+
+namespace {
+
+bool IsTextBox(ZGUI::Window& w)
+{
+    return dynamic_cast<ZGUI::Editbox*>(&w) || dynamic_cast<ZGUI::MultiLineEditbox*>(&w);
+}
+
+}  // namespace
 
 std::u16string SUtf8ToUtf16(const std::string& text)
 {
@@ -56,7 +69,9 @@ SGameView::SGameView(float screenScale, int keyboardHeight) : m_View(screenScale
 void SGameView::keyboard(int32_t show, int32_t cursor, const std::string& text, int32_t mask)
 {
     if (!show) {
+        m_HidingAsAsked = true;
         m_View.ResignFirstResponder();
+        m_HidingAsAsked = false;
         return;
     }
     plat::KeyboardType type = plat::KeyboardType::Default;
@@ -129,6 +144,11 @@ void SGameView::OnKeyboardWillShow(int heightPoints)
 
 void SGameView::OnKeyboardWillHide()
 {
+    if (!m_HidingAsAsked && m_pUi)
+        if (ZGUI::System* sys = ZGUI::System::getSingletonPtr())
+            if (ZGUI::Window* sheet = sys->getGUISheet())
+                if (ZGUI::Window* focus = sheet->getActiveChild(); focus && IsTextBox(*focus))
+                    focus->deactivate();
     if (m_KeyboardListener) m_KeyboardListener->OnKeyboardWillHide();
 }
 

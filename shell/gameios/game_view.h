@@ -34,6 +34,8 @@ public:
     void OnSetMarkedText(const std::string& text) override;
     void OnUnmarkText() override;
     void OnKeyboardWillShow(int heightPoints) override;
+    // Taken down by the person (a device's hide key, a desktop's Escape) rather than asked by the
+    // UI: the text box being typed into lets go of its focus, so its caret goes with the keyboard.
     void OnKeyboardWillHide() override;
     // A desktop's wheel: the pointer moves there, then the wheel row of the UI manager.
     void OnMouseWheel(const plat::Touch& at, int steps) override;
@@ -52,6 +54,7 @@ private:
     plat::GameView m_View;
     plat::GameViewHandler* m_KeyboardListener = nullptr;
     IUiManager* m_pUi = nullptr;
+    bool m_HidingAsAsked = false;
     std::u16string m_TextStore;
     std::u16string m_MarkedText;
 };

@@ -65,4 +65,35 @@ TEST_F(LoginEditBoxShell, ATapAsksForTheKeyboardAndTypedTextReachesTheBox)
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 
+// The person takes the keyboard down (a desktop's Escape, a device's hide key): the box lets go
+// of its focus and its caret stops. A hide the UI asks for itself, as every touch's end does, leaves
+// the box as it is.
+TEST_F(LoginEditBoxShell, TakingTheKeyboardDownLetsGoOfTheBoxButTheUisOwnHideDoesNot)
+{
+    ZGUI::Window* login = ZGUI::WindowManager::getSingleton().loadWindowLayout("login.layout");
+    ASSERT_NE(login, nullptr) << ClientLog();
+    ZGUI::System::getSingleton().getGUISheet()->addChildWindow(login);
+    auto* box = dynamic_cast<ZGUI::SEditBox*>(ZGUI::WindowManager::getSingleton().getWindow("login_account"));
+    ASSERT_NE(box, nullptr);
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_NE(view, nullptr);
+    view->InjectTouch(plat::TouchPhase::Began, 0x100000009ull, 284.0f, 160.0f);
+    StepFrames(1);
+    view->InjectTouch(plat::TouchPhase::Ended, 0x100000009ull, 284.0f, 160.0f);
+    StepFrames(1);
+    ASSERT_TRUE(box->hasInputFocus());
+
+    view->BecomeFirstResponder(plat::KeyboardType::Default);
+    m_Delegate.keyboard(0, 0, std::string(), 0);
+    EXPECT_FALSE(view->IsFirstResponder());
+    EXPECT_TRUE(box->hasInputFocus()) << "the UI's own hide";
+
+    view->BecomeFirstResponder(plat::KeyboardType::Default);
+    view->ResignFirstResponder();
+    StepFrames(1);
+    EXPECT_FALSE(box->hasInputFocus()) << "the person's hide";
+    EXPECT_FALSE(view->IsFirstResponder());
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
 }  // namespace apptest
