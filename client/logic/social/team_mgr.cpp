@@ -401,8 +401,9 @@ void SClientTeamMgr::AddSteps(const SClientTeamMemberInfo& m, int32_t kind)
     if (kind == 2) {
         const SStringRes* res = SGetStringRes();
         const char* fmt = res ? res->TeamText(21) : "";
-        // The notice text comes from data: fill it by type, never as a printf format.
-        std::string text = SFormatText(fmt && *fmt ? fmt : "%s", m.Name);
+        // The notice text comes from data: fill it by type, never as a printf format. Without a
+        // text there is no notice (the name alone would be a line that says nothing).
+        std::string text = fmt && *fmt ? SFormatText(fmt, m.Name) : std::string();
         if (text.size() > 255)
             text.resize(255);
         SSysMessage(text.c_str(), 28, 9, 0);

@@ -2006,7 +2006,8 @@ TEST_F(ScenarioClient, TeamMembersJoinReportAndChangeGroupAsTheRoleTravels)
     StartClient();
     ASSERT_TRUE(SSDo("S2C = S2C or {} S2C[3] = function(kind, from) INVITE = {kind, from} end\n"
                      "OnInstanceEvent = {} function OnInstanceEvent.GroupOpen(g) OPENED = g end\n"
-                     "function OnPlayerEvent.RuntimeMessage(text) if text == '' then EMPTY = true end end"));
+                     "function OnPlayerEvent.RuntimeMessage(text) if text == '' then EMPTY = true end\n"
+                     "  if text == 'Archer' then BARE = true end end"));
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(INVITE)"); })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("Me:GetComInviter():ReqRespons(INVITE[1], INVITE[2], 1)"));
@@ -2031,6 +2032,8 @@ TEST_F(ScenarioClient, TeamMembersJoinReportAndChangeGroupAsTheRoleTravels)
     EXPECT_EQ(guide->MapLine, 1);
     EXPECT_EQ(guide->PosX, 3400);
     EXPECT_EQ(guide->PosY, 3200);
+    // The joiner's notice has no text in the tables: his bare name is no line either.
+    EXPECT_TRUE(SSDo("assert(not BARE and not EMPTY)")) << m_Log.GetString();
 
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(OPENED == 1)"); })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("C = Me:GetInstanceChoicer() C:Open(1) C:SelInstance(0) C:ReqEnterInstance(1, 0, 0)"));
