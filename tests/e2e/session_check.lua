@@ -984,6 +984,16 @@ check_eq("nothing left lying on the ground", GroundLoot and GroundLoot.First(), 
 check_eq("the Pick up button gone", UiKit.Win('mu_pick') and UiKit.Win('mu_pick'):isVisible(), false)
 check_eq("what was picked up", GroundLoot and GroundLoot.PickedName, "Coin purse")
 
+-- The level's banner: unrolled, risen at an even pace and faded away, resting hidden and whole.
+local banner = UiKit.Win("mu_level_banner")
+check("the level's banner unrolled (startXAutoResize)", LevelBanner and LevelBanner.Unrolled >= 1, LevelBanner and LevelBanner.Unrolled)
+check("the level's banner rose at an even pace (setConstantMove)", LevelBanner and LevelBanner.Risen >= 1, LevelBanner and LevelBanner.Risen)
+check("the level's banner faded away (startAlphaFading)", LevelBanner and LevelBanner.Faded >= 1, LevelBanner and LevelBanner.Faded)
+check_eq("the banner at rest hidden and opaque", banner and (tostring(banner:isVisible()) .. " " .. banner:getAlpha()), "false 1")
+-- The chat line's length, read and set by the script: a whisper to the Guide took its "/w Guide " more.
+check_eq("the chat line's own length (getMaxTextLength)", ChatLeft and ChatLeft.Limit, 120)
+check_eq("the whisper's line took its name more (setMaxTextLength)", ChatLeft and ChatLeft.WhisperMax, 129)
+
 if failed == 0 then
   print("session check: all passed")
 end

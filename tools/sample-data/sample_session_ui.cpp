@@ -672,6 +672,11 @@ SScreen MainUiLayout()
     self.kids.push_back(SWin{"ZnvS/ModelView", "mu_self_hero", 0.25, 0.03, 0.30, 0.155,
                              {{"MousePassThroughEnabled", "True"}, {"AutoRotationDegree", "6"}}, {}, {}, {}});
     w.push_back(self);
+    // A gained level told in a banner below the role's panel: it unrolls, then rises as it fades.
+    SWin banner = Solid("ZnvS/Frame", "mu_level_banner", 0.36, 0.2, 0.58, 0.27);
+    banner.props.push_back({"Visible", "False"});
+    banner.kids.push_back(Label("mu_level_banner_text", 0.36, 0.205, 0.58, 0.265, "", 18, "E0B030", "center"));
+    w.push_back(banner);
     // A status on the role beside the panel, its icon under the time it has left; shown while the
     // role has one.
     w.push_back(Slot("mu_self_buff", 0.315, 0.02, 0.35, 0.085, "3", "set:ZnvSession image:Light", ""));
@@ -726,6 +731,8 @@ SScreen MainUiLayout()
                     {{kSwitchTouchDown, "MainUI.OnChatTouch"}, {kSwitchTouchUp, "MainUI.OnChatRelease"}}, {chat}, {}};
     w.push_back(chatSwitch);
     w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.2, 0.96, "MainUI.OnChatKeyboard", "MainUI.OnChatSend", 120));
+    // Under the line's right end, how many characters it can still take.
+    w.push_back(Label("mu_chat_left", 0.14, 0.962, 0.2, 0.995, "", 11, "8090A0", "right"));
     // The line said before, back into the chat line from the chat store's history.
     w.push_back(Button("mu_chat_last", 0.205, 0.87, 0.26, 0.96, "^", "MainUI.OnChatLast", "ZnvS/Frame"));
     w.push_back(Button("mu_chat_send", 0.265, 0.87, 0.335, 0.96, "Say", "MainUI.OnChatSend"));
@@ -1105,6 +1112,9 @@ bool SWriteSampleSessionUi(const std::string& root,
     ok = write(root, "./scripts/ui/gem_setter.lua", SSampleLua("./scripts/ui/gem_setter.lua")) && ok;
     // Things lying on the ground, picked up.
     ok = write(root, "./scripts/ui/ground_loot.lua", SSampleLua("./scripts/ui/ground_loot.lua")) && ok;
+    // The level's banner, and what the chat line can still take.
+    ok = write(root, "./scripts/ui/level_banner.lua", SSampleLua("./scripts/ui/level_banner.lua")) && ok;
+    ok = write(root, "./scripts/ui/chat_left.lua", SSampleLua("./scripts/ui/chat_left.lua")) && ok;
     // The UI main script: the helpers, the screens, then the login screen shown.
     ok = write(root, "./scripts/ui/znv_session.lua", SSampleLua("./scripts/ui/znv_session.lua")) && ok;
     ok = WriteSessionTexture(root) && ok;

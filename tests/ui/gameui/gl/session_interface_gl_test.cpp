@@ -1361,3 +1361,78 @@ TEST_F(SessionInterfaceGlTest, ATapOnTheBagsSplitOrDropTabTellsHowItIsUsed)
     EXPECT_EQ(Value(lines), before) << "a drop is no plain tap";
     EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
 }
+
+// A gained level's banner unrolls to its width, rises at an even pace (a whole pixel or more in
+// each of its first frames, where an eased start would creep), fades away and rests hidden where
+// the layout put it, whole and opaque for the next level.
+TEST_F(SessionInterfaceGlTest, TheLevelBannerUnrollsRisesEvenlyAndFadesAway)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("dofile('./scripts/ui/level_banner.lua')\nMainUI.Show()\nUiKit.Show('ls_root', false)\n");
+    ZGUI::Window* banner = Win("mu_level_banner");
+    ASSERT_TRUE(banner && !banner->isVisible()) << Logs();
+    const ZGUI::Rect home = banner->getUnclippedOuterRect();
+    for (int level = 2; level <= 3; ++level) {
+        m_pMgr->ExecuteScriptString("LevelBanner.Show(" + std::to_string(level) + ")\n");
+        ASSERT_TRUE(banner->isVisible());
+        float width = banner->getUnclippedOuterRect().getWidth();
+        EXPECT_LT(width, 1.0f) << "unrolled from nothing";
+        for (int i = 0; i < 40 && Value("LevelBanner.Unrolled") < level - 1; ++i) {
+            m_pMgr->Update(0.05f);
+            const float now = banner->getUnclippedOuterRect().getWidth();
+            EXPECT_GE(now, width) << "frame " << i;
+            width = now;
+        }
+        ASSERT_EQ(Value("LevelBanner.Unrolled"), level - 1) << Logs();
+        EXPECT_FLOAT_EQ(width, home.getWidth());
+        // A sixth of the rise time covers a sixth of the way (less a pixel's truncation); an
+        // eased start would have gone a third of that.
+        for (int i = 0; i < 5; ++i) m_pMgr->Update(0.05f);
+        const float early = home.d_top - banner->getUnclippedOuterRect().d_top;
+        for (int i = 0; i < 80 && Value("LevelBanner.Risen") < level - 1; ++i) m_pMgr->Update(0.05f);
+        ASSERT_EQ(Value("LevelBanner.Risen"), level - 1);
+        const float rise = home.d_top - banner->getUnclippedOuterRect().d_top;
+        EXPECT_GT(rise, 20.0f) << "risen";
+        EXPECT_GE(early, rise / 6 - 1.5f) << "after a sixth of the rise time";
+        m_pMgr->Update(0.05f);
+        EXPECT_LT(banner->getAlpha(), 1.0f) << "fading";
+        EXPECT_TRUE(banner->isVisible());
+        for (int i = 0; i < 40 && Value("LevelBanner.Faded") < level - 1; ++i) m_pMgr->Update(0.05f);
+        ASSERT_EQ(Value("LevelBanner.Faded"), level - 1);
+        EXPECT_FALSE(banner->isVisible());
+        EXPECT_EQ(banner->getAlpha(), 1.0f);
+        EXPECT_EQ(banner->getUnclippedOuterRect().d_top, home.d_top);
+        EXPECT_EQ(banner->getUnclippedOuterRect().getWidth(), home.getWidth());
+    }
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}
+
+// The chat line tells under it how many characters it can still take; a whisper's "/w Name " does
+// not count, so the line takes as much more.
+TEST_F(SessionInterfaceGlTest, TheChatLineTellsWhatItCanStillTakeAndAWhisperersNameIsFree)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    KeepTexts();
+    m_pMgr->ExecuteScriptString("dofile('./scripts/ui/chat_left.lua')\nMainUI.Show()\nUiKit.Show('ls_root', false)\n");
+    ZGUI::Window* line = Win("mu_chat_line");
+    ASSERT_NE(line, nullptr) << Logs();
+    EXPECT_EQ(TextOf("Texts.mu_chat_left"), "120");
+    const struct {
+        std::string typed;
+        long kept, left;
+    } cases[] = {
+        {"hi all", 6, 114},
+        {std::string(125, 'a'), 120, 0},
+        {"/w Guide " + std::string(125, 'b'), 129, 0},
+        {"/w Guide where?", 15, 114},
+        {std::string(125, 'e'), 120, 0},
+    };
+    for (const auto& c : cases) {
+        m_pMgr->ExecuteScriptString("UiKit.ClearEdit('mu_chat_line')\n");
+        TypeInto(line, c.typed);
+        m_pMgr->Update(0.02f);
+        EXPECT_EQ(Value("#UiKit.EditText('mu_chat_line')"), c.kept) << c.typed;
+        EXPECT_EQ(TextOf("Texts.mu_chat_left"), std::to_string(c.left)) << c.typed;
+    }
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}
