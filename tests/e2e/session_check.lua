@@ -993,6 +993,18 @@ check_eq("the banner at rest hidden and opaque", banner and (tostring(banner:isV
 -- The chat line's length, read and set by the script: a whisper to the Guide took its "/w Guide " more.
 check_eq("the chat line's own length (getMaxTextLength)", ChatLeft and ChatLeft.Limit, 120)
 check_eq("the whisper's line took its name more (setMaxTextLength)", ChatLeft and ChatLeft.WhisperMax, 129)
+-- The chat rooms above the chat box: the sample's room for all, then every room the game told, in
+-- their numbers' order and once each (a lost link's return told them again); lines went to all.
+local rooms, want = {}, { ChatRoom and ChatRoom.Name(ChatRoom.All) }
+local roomBox = ChatRoom and ChatRoom.Combo()
+for i = 0, roomBox and roomBox:getItemCount() - 1 or -1 do rooms[#rooms + 1] = roomBox:getListboxItemFromIndex(i):getAnsiText() end
+local told = {}
+for channel in pairs(ChatRoom and ChatRoom.Told or {}) do if channel ~= 1 then told[#told + 1] = channel end end
+table.sort(told)
+for _, channel in ipairs(told) do want[#want + 1] = ChatRoom.Name(channel, ChatRoom.Told[channel]) end
+check("the game told its chat rooms (AddChannel)", #told >= 2, #told)
+check_eq("the chat rooms in order, once each (insertItem, findItemWithText)", table.concat(rooms, ","), table.concat(want, ","))
+check_eq("lines said to the room for all", ChatRoom and ChatRoom.Id(), 1)
 
 if failed == 0 then
   print("session check: all passed")

@@ -730,6 +730,20 @@ SScreen MainUiLayout()
     SWin chatSwitch{"ZGUI/SSwitchWindow", "mu_chat_switch", 0.01, 0.6, 0.36, 0.85, {{"MousePassThroughEnabled", "True"}},
                     {{kSwitchTouchDown, "MainUI.OnChatTouch"}, {kSwitchTouchUp, "MainUI.OnChatRelease"}}, {chat}, {}};
     w.push_back(chatSwitch);
+    // The chat room a line goes to, chosen in a list above the chat box: the rooms the player is
+    // in, as the game tells them.
+    SWin room{"ZnvS/Combo", "mu_chat_room", 0.01, 0.555, 0.11, 0.8, {{"ComboReadOnly", "True"}}, {}, {}, {}};
+    room.kids.push_back(SWin{"AutoWindow", "__auto_editbox__", 0.01, 0.555, 0.11, 0.597,
+                             {{"EditUseLayout", "True"},
+                              {"LayoutWidth", "{0,2048}"},
+                              {"EditTextArea", "{{0,6},{0,4},{1,-6},{1,-4}}"},
+                              {"TextColors", "FFFFFFFF"}},
+                             {{kTouchClick, "ChatRoom.OnOpen"}},
+                             {},
+                             {}});
+    room.kids.push_back(SWin{"AutoWindow", "__auto_droplist__", 0.01, 0.597, 0.11, 0.8, {}, {{kTouchUp, "ChatRoom.OnChosen"}}, {}, {}});
+    room.kids.push_back(SWin{"AutoWindow", "__auto_button__", 0.11, 0.555, 0.11, 0.555, {}, {}, {}, {}});
+    w.push_back(room);
     w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.2, 0.96, "MainUI.OnChatKeyboard", "MainUI.OnChatSend", 120));
     // Under the line's right end, how many characters it can still take.
     w.push_back(Label("mu_chat_left", 0.14, 0.962, 0.2, 0.995, "", 11, "8090A0", "right"));
@@ -1115,6 +1129,7 @@ bool SWriteSampleSessionUi(const std::string& root,
     // The level's banner, and what the chat line can still take.
     ok = write(root, "./scripts/ui/level_banner.lua", SSampleLua("./scripts/ui/level_banner.lua")) && ok;
     ok = write(root, "./scripts/ui/chat_left.lua", SSampleLua("./scripts/ui/chat_left.lua")) && ok;
+    ok = write(root, "./scripts/ui/chat_room.lua", SSampleLua("./scripts/ui/chat_room.lua")) && ok;
     // The UI main script: the helpers, the screens, then the login screen shown.
     ok = write(root, "./scripts/ui/znv_session.lua", SSampleLua("./scripts/ui/znv_session.lua")) && ok;
     ok = WriteSessionTexture(root) && ok;

@@ -1436,3 +1436,55 @@ TEST_F(SessionInterfaceGlTest, TheChatLineTellsWhatItCanStillTakeAndAWhisperersN
     }
     EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
 }
+
+// The chat rooms above the chat box: the sample's room for all first, then the rooms the game
+// tells, in their numbers' order whatever order they come in, each once; a row tapped in the open
+// list becomes the room lines go to, and a chosen room the game takes away gives the choice back to
+// the first.
+TEST_F(SessionInterfaceGlTest, TheChatRoomsStandInOrderOnceEachAndARoomTakenAwayGivesBackTheFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("dofile('./scripts/ui/chat_room.lua')\n"
+                                "OnChatEvent.AddChannel(3, '')\nOnChatEvent.AddChannel(2, '')\n"
+                                "MainUI.Show()\nUiKit.Show('ls_root', false)\n"
+                                "OnChatEvent.AddChannel(7, 'Guild Hall')\nOnChatEvent.AddChannel(5, '')\n"
+                                "OnChatEvent.AddChannel(3, '')\n"
+                                "function Rows()\n"
+                                "  local combo, names = ChatRoom.Combo(), {}\n"
+                                "  for i = 0, combo:getItemCount() - 1 do names[#names + 1] = combo:getListboxItemFromIndex(i):getAnsiText() end\n"
+                                "  return table.concat(names, ',')\n"
+                                "end\n"
+                                "function Shown() return UiKit.EditText('mu_chat_room__auto_editbox__') end\n"
+                                "function RowAt(index)\n"
+                                "  local combo = ChatRoom.Combo()\n"
+                                "  local list = combo:getDropList()\n"
+                                "  local r, area = list:getUnclippedOuterRect(), list:getListRenderArea()\n"
+                                "  local y = r.top + area.top\n"
+                                "  for i = 0, index - 1 do y = y + combo:getListboxItemFromIndex(i):getPixelSize().height end\n"
+                                "  RowX = math.floor(r.left + area.left + 10)\n"
+                                "  RowY = math.floor(y + combo:getListboxItemFromIndex(index):getPixelSize().height / 2)\n"
+                                "end\n");
+    EXPECT_EQ(TextOf("Rows()"), "All,World,Nearby,Team,Guild Hall") << Logs();
+    EXPECT_EQ(Value("ChatRoom.Id()"), 1);
+    EXPECT_EQ(TextOf("Shown()"), "All");
+    ZGUI::Window* box = Win("mu_chat_room__auto_editbox__");
+    ZGUI::Window* list = Win("mu_chat_room__auto_droplist__");
+    ASSERT_TRUE(box && list) << Logs();
+    Tap(box);
+    ASSERT_TRUE(list->isVisible(false)) << Logs();
+    m_pMgr->ExecuteScriptString("RowAt(2)\n");
+    TapAt(int(Global("RowX")), int(Global("RowY")));
+    EXPECT_FALSE(list->isVisible(false));
+    EXPECT_EQ(Value("ChatRoom.Id()"), 3) << Logs();
+    EXPECT_EQ(TextOf("Shown()"), "Nearby");
+    // A room the player is not in goes away: nothing changes.
+    m_pMgr->ExecuteScriptString("OnChatEvent.RmvChannel(9)\n");
+    EXPECT_EQ(TextOf("Rows()"), "All,World,Nearby,Team,Guild Hall");
+    EXPECT_EQ(Value("ChatRoom.Id()"), 3);
+    m_pMgr->ExecuteScriptString("OnChatEvent.RmvChannel(3)\n");
+    EXPECT_EQ(TextOf("Rows()"), "All,World,Team,Guild Hall");
+    EXPECT_EQ(Value("ChatRoom.Id()"), 1);
+    EXPECT_EQ(TextOf("Shown()"), "All");
+    EXPECT_EQ(Value("MainUI.Channels[3]"), 0);
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}

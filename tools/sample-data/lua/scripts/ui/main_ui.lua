@@ -383,7 +383,8 @@ function MainUI.OnChatSend()
     return
   end
   if line == text then MainUI.Said = text else MainUI.Masked = line end
-  ChatMgr:ReqChatInRoom(1, line)
+  -- The room chosen above the chat box (the sample's room for all until one is chosen).
+  ChatMgr:ReqChatInRoom(ChatRoom and ChatRoom.Id() or 1, line)
 end
 -- The chat filter: forbidden words go out masked; a line that still meets the filter's words or
 -- patterns (a long number) is held back with a notice. Nil when held back.
