@@ -55,6 +55,19 @@ public:
         m_DefaultFaces.push_back(std::to_string(node) + ":" + (action ? action : ""));
     }
 
+    // Every looping section started or ended ("start|end node:action:w0,w1,w2,w3,w4,w5"), kept apart
+    // from the call log likewise.
+    std::vector<std::string> m_Loopings;
+    void StartNodeActionLooping(int32_t node, const SNodeActionLoopingDesc& desc) override { NoteLooping("start", node, desc); }
+    void EndNodeActionLooping(int32_t node, const SNodeActionLoopingDesc& desc) override { NoteLooping("end", node, desc); }
+    void NoteLooping(const char* kind, int32_t node, const SNodeActionLoopingDesc& desc)
+    {
+        std::string line = std::string(kind) + " " + std::to_string(node) + ":" +
+                           std::string(desc.szAction, strnlen(desc.szAction, sizeof desc.szAction)) + ":";
+        for (int i = 0; i < 6; ++i) line += (i ? "," : "") + std::to_string(desc.nWords[i]);
+        m_Loopings.push_back(line);
+    }
+
     // Scene nodes
     int32_t CreateAnimation(int32_t notify) override { return Log(calls::Call("CreateAnimation", notify)), m_nNextNode++; }
     int32_t PlayEffect(const SPlayEffectDesc& desc, SGameNotifyFun callback, uintptr_t user) override

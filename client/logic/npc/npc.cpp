@@ -960,7 +960,9 @@ void SNpc::ClientNormalAct(const char* name, int32_t count, int32_t backwards, i
 
 void SNpc::EnableActLooping(bool on)
 {
-    const int32_t words[6] = {m_Pos.x, m_Pos.y, m_Pos.z, 0, 0, 0};
+    // The looping description's words: the control point's number (the action's first), the
+    // place, then the flags.
+    const int32_t words[6] = {0, m_Pos.x, m_Pos.y, m_Pos.z, 0, 0};
     if (on)
         m_Represent.StartNodeActionLooping(-1, words);
     else

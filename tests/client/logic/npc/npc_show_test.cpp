@@ -413,3 +413,26 @@ TEST_F(NpcShowTest, ANewModelWearsTheLookPartsAgain)
 }
 
 }  // namespace
+
+namespace {
+
+// Looping of the current action at the character's place: the facade reads the control point's
+// number first, then the place, then the flags. The place put first made its x the control point's
+// number (none), so the loop never started.
+TEST_F(NpcShowTest, ActionLoopingStartsAtTheFirstControlPointAtTheCharactersPlace)
+{
+    SNpc* npc = ModelWolf();
+    ASSERT_NE(npc, nullptr);
+    npc->CreateModel(1);
+    m_Graphic.m_Loopings.clear();
+    npc->EnableActLooping(true);
+    npc->EnableActLooping(false);
+    const SLogicVectorBase at = npc->GetPos();
+    const std::string node = std::to_string(npc->GetRepresent().GetNodeId()) + ":" +
+                             npc->GetRepresent().GetMesh().GetActionName(0) + ":";
+    const std::string words =
+        "0," + std::to_string(at.x) + "," + std::to_string(at.y) + "," + std::to_string(at.z) + ",0,0";
+    EXPECT_EQ(m_Graphic.m_Loopings, (std::vector<std::string>{"start " + node + words, "end " + node + words}));
+}
+
+}  // namespace
