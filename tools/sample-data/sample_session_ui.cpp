@@ -673,9 +673,9 @@ SScreen MainUiLayout()
                              {{"MousePassThroughEnabled", "True"}, {"AutoRotationDegree", "6"}}, {}, {}, {}});
     w.push_back(self);
     // A gained level told in a banner below the role's panel: it unrolls, then rises as it fades.
-    SWin banner = Solid("ZnvS/Frame", "mu_level_banner", 0.36, 0.2, 0.58, 0.27);
+    SWin banner = Solid("ZnvS/Frame", "mu_level_banner", 0.36, 0.2, 0.58, 0.28);
     banner.props.push_back({"Visible", "False"});
-    banner.kids.push_back(Label("mu_level_banner_text", 0.36, 0.205, 0.58, 0.265, "", 18, "E0B030", "center"));
+    banner.kids.push_back(Label("mu_level_banner_text", 0.36, 0.21, 0.58, 0.275, "", 16, "E0B030", "center"));
     w.push_back(banner);
     // A status on the role beside the panel, its icon under the time it has left; shown while the
     // role has one.
@@ -732,6 +732,7 @@ SScreen MainUiLayout()
     w.push_back(chatSwitch);
     // The chat room a line goes to, chosen in a list above the chat box: the rooms the player is
     // in, as the game tells them.
+    w.push_back(Solid("ZnvS/Frame", "mu_chat_room_bg", 0.01, 0.555, 0.11, 0.597));
     SWin room{"ZnvS/Combo", "mu_chat_room", 0.01, 0.555, 0.11, 0.8, {{"ComboReadOnly", "True"}}, {}, {}, {}};
     room.kids.push_back(SWin{"AutoWindow", "__auto_editbox__", 0.01, 0.555, 0.11, 0.597,
                              {{"EditUseLayout", "True"},
@@ -746,7 +747,7 @@ SScreen MainUiLayout()
     w.push_back(room);
     w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.2, 0.96, "MainUI.OnChatKeyboard", "MainUI.OnChatSend", 120));
     // Under the line's right end, how many characters it can still take.
-    w.push_back(Label("mu_chat_left", 0.14, 0.962, 0.2, 0.995, "", 11, "8090A0", "right"));
+    w.push_back(Label("mu_chat_left", 0.13, 0.96, 0.2, 1.0, "", 9, "8090A0", "right"));
     // The line said before, back into the chat line from the chat store's history.
     w.push_back(Button("mu_chat_last", 0.205, 0.87, 0.26, 0.96, "^", "MainUI.OnChatLast", "ZnvS/Frame"));
     w.push_back(Button("mu_chat_send", 0.265, 0.87, 0.335, 0.96, "Say", "MainUI.OnChatSend"));

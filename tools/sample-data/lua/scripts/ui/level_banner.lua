@@ -51,7 +51,7 @@ function LevelBanner.Show(level)
   LevelBanner.Attach(w)
   -- A level gained while the last banner still shows starts it again.
   LevelBanner.Rest(w)
-  UiKit.SetText('mu_level_banner_text', 'Level ' .. tostring(level or '') .. '!', 18, 'E0B030', 'center')
+  UiKit.SetText('mu_level_banner_text', 'Level ' .. tostring(level or '') .. '!', 16, 'E0B030', 'center')
   w:setWidth(0, 0)
   w:setVisible(true)
   w:moveToFront()
