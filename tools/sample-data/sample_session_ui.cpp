@@ -732,8 +732,10 @@ SScreen MainUiLayout()
     w.push_back(chatSwitch);
     // The chat room a line goes to, chosen in a list above the chat box: the rooms the player is
     // in, as the game tells them.
-    w.push_back(Solid("ZnvS/Frame", "mu_chat_room_bg", 0.01, 0.555, 0.11, 0.597));
-    SWin room{"ZnvS/Combo", "mu_chat_room", 0.01, 0.555, 0.11, 0.8, {{"ComboReadOnly", "True"}}, {}, {}, {}};
+    // On a frame of its own, which its list hangs out of.
+    SWin roomBg = Solid("ZnvS/Frame", "mu_chat_room_bg", 0.01, 0.555, 0.11, 0.597);
+    SWin room{"ZnvS/Combo", "mu_chat_room", 0.01, 0.555, 0.11, 0.8, {{"ComboReadOnly", "True"}, {"ClippedByParent", "False"}},
+              {}, {}, {}};
     room.kids.push_back(SWin{"AutoWindow", "__auto_editbox__", 0.01, 0.555, 0.11, 0.597,
                              {{"EditUseLayout", "True"},
                               {"LayoutWidth", "{0,2048}"},
@@ -744,10 +746,11 @@ SScreen MainUiLayout()
                              {}});
     room.kids.push_back(SWin{"AutoWindow", "__auto_droplist__", 0.01, 0.597, 0.11, 0.8, {}, {{kTouchUp, "ChatRoom.OnChosen"}}, {}, {}});
     room.kids.push_back(SWin{"AutoWindow", "__auto_button__", 0.11, 0.555, 0.11, 0.555, {}, {}, {}, {}});
-    w.push_back(room);
+    roomBg.kids.push_back(room);
+    w.push_back(roomBg);
     w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.2, 0.96, "MainUI.OnChatKeyboard", "MainUI.OnChatSend", 120));
     // Under the line's right end, how many characters it can still take.
-    w.push_back(Label("mu_chat_left", 0.13, 0.96, 0.2, 1.0, "", 9, "8090A0", "right"));
+    w.push_back(Label("mu_chat_left", 0.13, 0.96, 0.2, 1.0, "", 9, "C0C8D0", "right"));
     // The line said before, back into the chat line from the chat store's history.
     w.push_back(Button("mu_chat_last", 0.205, 0.87, 0.26, 0.96, "^", "MainUI.OnChatLast", "ZnvS/Frame"));
     w.push_back(Button("mu_chat_send", 0.265, 0.87, 0.335, 0.96, "Say", "MainUI.OnChatSend"));

@@ -24,7 +24,7 @@ function ChatLeft.Refresh()
   if to then ChatLeft.WhisperMax = ChatLeft.Max end
   local text = UiKit.EditText('mu_chat_line')
   ChatLeft.Left = ChatLeft.Max - length(text)
-  UiKit.SetText('mu_chat_left', tostring(ChatLeft.Left), 9, ChatLeft.Left <= 10 and 'E0B030' or '8090A0', 'right')
+  UiKit.SetText('mu_chat_left', tostring(ChatLeft.Left), 9, ChatLeft.Left <= 10 and 'E0B030' or 'C0C8D0', 'right')
   ChatLeft.Busy = false
 end
 
