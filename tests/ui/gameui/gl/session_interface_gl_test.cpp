@@ -1434,6 +1434,9 @@ TEST_F(SessionInterfaceGlTest, TheChatLineTellsWhatItCanStillTakeAndAWhisperersN
         EXPECT_EQ(Value("#UiKit.EditText('mu_chat_line')"), c.kept) << c.typed;
         EXPECT_EQ(TextOf("Texts.mu_chat_left"), std::to_string(c.left)) << c.typed;
     }
+    // A line sent empties the box, which tells no change of its own.
+    m_pMgr->ExecuteScriptString("UiKit.ClearEdit('mu_chat_line')\n");
+    EXPECT_EQ(TextOf("Texts.mu_chat_left"), "120");
     EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
 }
 

@@ -44,4 +44,16 @@ if not ChatLeft.Hooked then
     shown(...)
     ChatLeft.Attach()
   end
+  -- The game's text box tells no change when it is emptied (a line sent) or given a line said
+  -- before: the count is made again then.
+  local clear = UiKit.ClearEdit
+  function UiKit.ClearEdit(name, ...)
+    clear(name, ...)
+    if name == 'mu_chat_line' then ChatLeft.Refresh() end
+  end
+  local last = MainUI.OnChatLast
+  function MainUI.OnChatLast(...)
+    last(...)
+    ChatLeft.Refresh()
+  end
 end
