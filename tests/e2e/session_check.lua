@@ -993,6 +993,8 @@ check_eq("the banner at rest hidden and opaque", banner and (tostring(banner:isV
 -- The chat line's length, read and set by the script: a whisper to the Guide took its "/w Guide " more.
 check_eq("the chat line's own length (getMaxTextLength)", ChatLeft and ChatLeft.Limit, 120)
 check_eq("the whisper's line took its name more (setMaxTextLength)", ChatLeft and ChatLeft.WhisperMax, 129)
+check_eq("the chat line's count tells its last line, said before and brought back",
+  ChatLeft and (ChatLeft.Max .. " " .. ChatLeft.Left), "120 " .. (120 - #UiKit.EditText('mu_chat_line')))
 -- The chat rooms above the chat box: the sample's room for all, then every room the game told, in
 -- their numbers' order and once each (a lost link's return told them again); lines went to all.
 local rooms, want = {}, { ChatRoom and ChatRoom.Name(ChatRoom.All) }
