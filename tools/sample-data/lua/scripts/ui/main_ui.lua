@@ -924,9 +924,11 @@ function MainUI.FillTaskTree(ids, series)
     row:setTextColours(0xFFE8E8E8)
     row:SetFontSize(12)
     map:addItem(row)
-    if id == fold.Picked then
-      if fold.Folded then row:setSelected(true) else tree:setItemSelectState(row, true) end
-    end
+  end
+  -- The task picked before is found again among the new rows by its number.
+  local picked = fold.Picked and tree:findFirstItemWithID(fold.Picked)
+  if picked then
+    if fold.Folded then picked:setSelected(true) else tree:setItemSelectState(picked, true) end
   end
   fold.Filling = nil
 end
