@@ -585,7 +585,7 @@ check("the task branch folded and opened by its button (EventBranchClosed, Event
 check_eq("the task branch open again", branch and branch:getIsOpen(), true)
 check_eq("the task picked by a tap on its row (EventSelectionChanged)", fold.Picked, 1)
 local picked = tree and tree:getFirstSelectedItem()
-check_eq("the picked task's row selected in the refilled tree", picked and picked:getID(), 1)
+check_eq("the picked task's row found and selected in the refilled tree (findFirstItemWithID)", picked and picked:getID(), 1)
 -- The target's face composed in its blend window: the face and its badge.
 local face = UiKit.Win("mu_target_face")
 face = face and tolua.cast(face, "ZGUI::SBlendWindow")
