@@ -1007,6 +1007,26 @@ for _, channel in ipairs(told) do want[#want + 1] = ChatRoom.Name(channel, ChatR
 check("the game told its chat rooms (AddChannel)", #told >= 2, #told)
 check_eq("the chat rooms in order, once each (insertItem, findItemWithText)", table.concat(rooms, ","), table.concat(want, ","))
 check_eq("lines said to the room for all", ChatRoom and ChatRoom.Id(), 1)
+-- The market: the auction's page of one lot with the role's bid standing, the mall's ware bought
+-- through the purchase box, the game masters' answer, the league's bulletin, the VIP card's task
+-- and the free transfer, each answered by the server.
+check_eq("the auction's lot with the role's bid (OnAucEvent.OnSearchRet)",
+  Market and Market.Auction and (Market.Auction.Lots .. " " .. Market.Auction.Mine), "1 1")
+check_eq("one bid made", Market and Market.Bids, 1)
+check_eq("the mall's ware bought (OnBuySuc)", Market and Market.BoughtName, "Herb bundle")
+check_eq("the mall's box emptied by the purchase", IBMgr and IBMgr:GetCurBoxItemCnt(), 0)
+local question = GMMgr and GMMgr:GetCurQueNum() > 0 and GMMgr:GetQueDesc(0)
+check_eq("the question asked and answered (GetQueDesc)", question and (question.QuestionDesc .. " / " .. question.AnswerDesc),
+  "Where is the pond? / South of the meadow.")
+check("the league's bulletin in the chat", has_line(MainUI.ChatLines, "League bulletin: Gather at the camp fire at dusk"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+check_eq("the league's row", Market and Market.League, "bulletin in the chat")
+check("the VIP card's task told (ReqDirectRcv)", has_line(MainUI.ChatLines, "Your VIP card brings you the camp fire's task"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+check("the free transfer told (IBTrans)", has_line(MainUI.ChatLines, "Your league transfer is free this time"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+check_eq("the transfer offered (CanFreetransLeague)",
+  UiKit.Win("mu_market_trans") and UiKit.Win("mu_market_trans"):isDisabled(), false)
 
 if failed == 0 then
   print("session check: all passed")

@@ -113,6 +113,12 @@ const char* KnownCallName(uint32_t crc)
     for (const char* n : kNames)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;
+    // The market's: the auction, the item mall, the game masters and the VIP card.
+    static const char* const kMarket[] = {"AucSrch",   "AucBid",    "IBSpSrch",  "IBBuy",
+                                          "ReqCmtQue", "ReqGetQue", "VCardRcvT", "ReqFreeTrans", "ReqLgInfo"};
+    for (const char* n : kMarket)
+        if (SFakeGameServer::NameCrc(n) == crc)
+            return n;
     return nullptr;
 }
 

@@ -921,6 +921,65 @@ SFakeBytes SFakeMailOpened(const SFakeMail& mail)
 SFakeBytes SFakeMailMoneyTaken(uint32_t mailId) { return SRecordWriter(118).U8(4).U32(mailId).Take(); }
 SFakeBytes SFakeMailItemTaken(uint32_t mailId) { return SRecordWriter(118).U8(5).U32(mailId).Take(); }
 
+// Value R of the page is 1 while the role's bid stands on its lots.
+SFakeBytes SFakeAuctionPage(int16_t page, int16_t pages, uint8_t mine, const std::vector<SFakeLot>& lots)
+{
+    const size_t n = std::min<size_t>(lots.size(), 7);
+    SRecordWriter w(119);
+    w.U8(0).U16(static_cast<uint16_t>(page)).U16(static_cast<uint16_t>(pages)).U8(static_cast<uint8_t>(n)).U8(mine);
+    for (size_t i = 0; i < n; ++i) {
+        const SFakeLot& l = lots[i];
+        const SFakeItem& item = l.m_Item;
+        w.U32(l.m_Id).Field(l.m_Seller, 17);
+        w.Zeros(2).U8(item.m_Genre).U16(item.m_Detail).U16(item.m_Particular).U16(item.m_Level).U8(1).U32(0).Zeros(33);
+        w.I32(-1).I32(-1).U16(item.m_Count).U8(0).U32(0).I32(0).I32(0).I32(0).U16(0).I32(1).U8(0);
+        w.I32(l.m_Bid).I32(l.m_Buyout).I32(l.m_SecondsLeft);
+    }
+    return w.Take();
+}
+
+// Header values a 0, b 1, c 0; goods without limits (counts 0xFFFF, no time limit) or group, and
+// without script values.
+SFakeBytes SFakeMallGoods(uint8_t kind, const std::vector<SFakeWare>& goods)
+{
+    const size_t n = std::min<size_t>(goods.size(), 108);
+    SRecordWriter w(121);
+    w.U8(0).U16(0).U16(1).U8(static_cast<uint8_t>(n)).U8(0).U8(kind);
+    for (size_t i = 0; i < n; ++i) {
+        const SFakeWare& g = goods[i];
+        w.U32(g.m_SellId).Field(g.m_Name, 32);
+        for (int32_t t : g.m_Template) w.I32(t);
+        w.U16(static_cast<uint16_t>(g.m_Count)).U8(g.m_Tag).U8(g.m_Cut).U16(static_cast<uint16_t>(g.m_Price)).U8(0);
+        w.U16(0xFFFF).U16(0xFFFF).I32(-1).U16(0).U8(0).Field("", 32).Field("", 256).I32(0);
+    }
+    return w.Take();
+}
+
+SFakeBytes SFakeNotice(const std::string& text)
+{
+    SFakeBytes r = {114, 1, 0, 0, 0, 1};
+    r.insert(r.end(), text.begin(), text.end());
+    r.push_back(0);
+    return r;
+}
+
+SFakeBytes SFakeLeagueInfo() { return LeagueInfo(); }
+
+SFakeBytes SFakeLeagueBulletin(const std::string& text) { return SRecordWriter(122).U8(4).Field(text, 256).Take(); }
+
+// Value V 0 (the first page); nothing rated.
+SFakeBytes SFakeGmQuestions(int16_t total, const std::vector<SFakeQuestion>& questions)
+{
+    const size_t n = std::min<size_t>(questions.size(), 10);
+    SRecordWriter w(123);
+    w.U8(0).U16(0).U16(static_cast<uint16_t>(total)).U8(static_cast<uint8_t>(n));
+    for (size_t i = 0; i < n; ++i) {
+        const SFakeQuestion& q = questions[i];
+        w.U32(q.m_Id).U32(q.m_Kind).Field(q.m_Question, 256).U32(0).Field(q.m_Answer, 256).U32(0).U8(0);
+    }
+    return w.Take();
+}
+
 // Data version 1; rows of 51 bytes: the position, the name, an empty second text, values A and B 0,
 // value C the score, three bytes not read.
 SFakeBytes SFakeRankPage(uint16_t list, int32_t label, uint32_t key, const std::vector<SFakeRankRow>& rows)

@@ -312,6 +312,36 @@ SFakeBytes SFakeMailList(uint8_t page, int16_t total, const std::vector<SFakeMai
 SFakeBytes SFakeMailOpened(const SFakeMail& mail);
 SFakeBytes SFakeMailMoneyTaken(uint32_t mailId);
 SFakeBytes SFakeMailItemTaken(uint32_t mailId);
+
+// Market records: an auction page (category 119, sub-id 0) of lots, each an item record of 81
+// bytes; an item-mall search result (category 121, sub-id 0) of goods; the game-master questions
+// (category 123, sub-id 0) with their answers.
+struct SFakeLot {
+    uint32_t m_Id = 0;
+    std::string m_Seller;
+    SFakeItem m_Item;
+    int32_t m_Bid = 0, m_Buyout = 0, m_SecondsLeft = 0;
+};
+SFakeBytes SFakeAuctionPage(int16_t page, int16_t pages, uint8_t mine, const std::vector<SFakeLot>& lots);
+struct SFakeWare {
+    uint32_t m_SellId = 0;
+    std::string m_Name;
+    int32_t m_Template[4] = {0, 0, 0, 0};
+    int16_t m_Count = 1;
+    uint8_t m_Tag = 0, m_Cut = 100;
+    int16_t m_Price = 0;
+};
+SFakeBytes SFakeMallGoods(uint8_t kind, const std::vector<SFakeWare>& goods);
+struct SFakeQuestion {
+    uint32_t m_Id = 0, m_Kind = 0;
+    std::string m_Question, m_Answer;
+};
+SFakeBytes SFakeGmQuestions(int16_t total, const std::vector<SFakeQuestion>& questions);
+// A notice of the world to the role (category 114, sub-id 1).
+SFakeBytes SFakeNotice(const std::string& text);
+// The player's league as every entry sends it (category 122, sub-id 0), and its bulletin (sub-id 4).
+SFakeBytes SFakeLeagueInfo();
+SFakeBytes SFakeLeagueBulletin(const std::string& text);
 // A rank page (category 120, sub-id 0) of record kind 0 not to be cached: each row its position, a
 // name and a score (value C).
 struct SFakeRankRow {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/fake-game-server/fake_game_server.h"
+#include "tools/fake-game-server/fake_market.h"
 #include "tools/fake-game-server/fake_scenario.h"
 #include "tools/fake-game-server/fake_social.h"
 #include "tools/fake-game-server/fake_world.h"
@@ -128,7 +129,8 @@ int main(int argc, char** argv)
     world.SetSendState(!steps.empty());
     world.SetGear(!steps.empty());
     SFakeSocial social(world);
-    server.SetOnRecord([&server, &world, &social](const SFakeRecord& rec) {
+    SFakeMarket market;
+    server.SetOnRecord([&server, &world, &social, &market](const SFakeRecord& rec) {
         printf("%s\n", SFakeDescribe(rec).c_str());
         fflush(stdout);
         uint16_t map = 0;
@@ -161,14 +163,19 @@ int main(int argc, char** argv)
             fflush(stdout);
             return;
         }
-        if (social.Answer(server, rec, answered)) {
+        if (market.Answer(server, rec, answered) || social.Answer(server, rec, answered)) {
             printf("answered: %s\n", answered.c_str());
             fflush(stdout);
             return;
         }
         // The social state goes with the entry, before a scenario step can follow it.
-        const auto socialState = [&world, &social] {
-            return world.GetSendState() ? social.EntryRecords() : std::vector<SFakeBytes>();
+        const auto socialState = [&world, &social, &market] {
+            if (!world.GetSendState())
+                return std::vector<SFakeBytes>();
+            std::vector<SFakeBytes> out = social.EntryRecords();
+            for (SFakeBytes& r : market.EntryRecords())
+                out.push_back(std::move(r));
+            return out;
         };
         if (world.GetRole().empty() || !world.Answer(server, rec, socialState))
             return;

@@ -594,6 +594,8 @@ bool WriteActivityData(const std::string& root)
         ok = EditTableCell(tasks, static_cast<size_t>(r.row), TASKCOL_DATEPARAM, r.date) && ok;
         ok = EditTableCell(tasks, static_cast<size_t>(r.row), TASKCOL_TIMEPARAM, r.time) && ok;
     }
+    // The camp fire is an activity's task, which a VIP card may hand out directly.
+    ok = EditTableCell(tasks, 2, TASKCOL_CATEGORY, "3") && ok;
     const std::string activities = root + "/settings/player/activity.txt";
     const std::pair<size_t, const char*> cells[] = {
         {4, "Camp fire"}, {ACTCOL_DATE_TYPE, "0"}, {ACTCOL_BEGIN_DATE, ""}, {ACTCOL_BEGIN_TIME, "18|30"}};
@@ -992,7 +994,9 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
         for (const char* cell : {"%s.", "%s", "Lv %s"}) strings += std::string(cell) + "\r\n";
         const std::map<int, const char*> leaving = {{123, "%s left"}, {329, " days"}, {330, " hours"}};
         // Id 150 tells a cast the server refused for an obstacle on the way (cast failure code 9).
-        const std::map<int, const char*> casts = {{150, "The way to the target is blocked"}};
+        const std::map<int, const char*> casts = {{150, "The way to the target is blocked"},
+                                                  // Ids 246 and 247 show the league's bulletin and declaration.
+                                                  {246, "League bulletin: %s"}, {247, "League declaration: %s"}};
         for (int id = 20; id <= 330; ++id) {
             const auto it = leaving.find(id);
             const auto cast = casts.find(id);

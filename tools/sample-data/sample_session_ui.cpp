@@ -613,6 +613,27 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
 // (top right of the middle), the task tracker (right), the chat box with its line (bottom left),
 // the skill bar (bottom middle) and the bag with its button (right). The middle of the screen,
 // where the player stands, the sky's top middle and the grass at the lower right stay clear.
+// The market, in the assistant's place: a row each for the auction's page, the item mall's ware,
+// a question to the game masters and the league's news, each tapped to act on it; the VIP card's
+// task and the league's free transfer at its foot.
+SWin MarketPanel()
+{
+    SWin market = Panel("mu_market", 0.01, 0.18, 0.4, 0.56);
+    market.props.push_back({"Visible", "False"});
+    market.kids.push_back(Label("mu_market_title", 0.02, 0.19, 0.39, 0.25, "Market", 16, "E0B030"));
+    const char* const rows[] = {"Market.OnAuction", "Market.OnWare", "Market.OnAsk", "Market.OnLeague"};
+    for (int i = 1; i <= 4; ++i) {
+        const double t = 0.26 + 0.05 * (i - 1);
+        market.kids.push_back(Button("mu_market_row" + std::to_string(i), 0.03, t, 0.38, t + 0.045, "", rows[i - 1],
+                                     "ZnvS/Frame"));
+    }
+    market.kids.push_back(Button("mu_market_close", 0.03, 0.48, 0.14, 0.55, "Close", "MainUI.OnPanelClose", "ZnvS/Frame"));
+    market.kids.push_back(Button("mu_market_vip", 0.15, 0.48, 0.26, 0.55, "VIP task", "Market.OnVipTask", "ZnvS/Frame"));
+    market.kids.push_back(Button("mu_market_trans", 0.27, 0.48, 0.38, 0.55, "Transfer", "Market.OnTransfer", "ZnvS/Frame"));
+    for (size_t i = market.kids.size() - 3; i < market.kids.size(); ++i) market.kids[i].kids[0].text[0].size = 12;
+    return market;
+}
+
 SScreen MainUiLayout()
 {
     std::vector<SWin> w;
@@ -827,7 +848,9 @@ SScreen MainUiLayout()
                                      "MainUI.OnAssistRow" + std::to_string(i), "ZnvS/Frame"));
     }
     assist.kids.push_back(Button("mu_assist_close", 0.03, 0.48, 0.18, 0.55, "Close", "MainUI.OnPanelClose", "ZnvS/Frame"));
+    assist.kids.push_back(Button("mu_assist_market", 0.22, 0.48, 0.37, 0.55, "Market", "Market.Open", "ZnvS/Frame"));
     w.push_back(assist);
+    w.push_back(MarketPanel());
     // The rankings, in the same place: a list's name and description, its labels, the first
     // label's columns, its reward and the score kinds, as the rank tables give them.
     SWin ranks = Panel("mu_ranks", 0.01, 0.18, 0.4, 0.56);
@@ -1134,6 +1157,8 @@ bool SWriteSampleSessionUi(const std::string& root,
     ok = write(root, "./scripts/ui/level_banner.lua", SSampleLua("./scripts/ui/level_banner.lua")) && ok;
     ok = write(root, "./scripts/ui/chat_left.lua", SSampleLua("./scripts/ui/chat_left.lua")) && ok;
     ok = write(root, "./scripts/ui/chat_room.lua", SSampleLua("./scripts/ui/chat_room.lua")) && ok;
+    // The market: the auction, the item mall, the game masters, the league and the VIP card.
+    ok = write(root, "./scripts/ui/market.lua", SSampleLua("./scripts/ui/market.lua")) && ok;
     // The UI main script: the helpers, the screens, then the login screen shown.
     ok = write(root, "./scripts/ui/znv_session.lua", SSampleLua("./scripts/ui/znv_session.lua")) && ok;
     ok = WriteSessionTexture(root) && ok;

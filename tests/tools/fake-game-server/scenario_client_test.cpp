@@ -29,6 +29,7 @@
 #include "client/core/verify_mgr.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/obj_set.h"
+#include "client/logic/social/auction_mgr.h"
 #include "client/logic/world/logic_modules.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
@@ -60,6 +61,7 @@
 #include "tests/support/recording_ui_renderer.h"
 #include "tests/support/ui_manager_kit.h"
 #include "tests/support/temp_dir.h"
+#include "tools/fake-game-server/fake_market.h"
 #include "tools/fake-game-server/fake_scenario.h"
 #include "tools/fake-game-server/fake_social.h"
 #include "tools/fake-game-server/fake_world.h"
@@ -1867,6 +1869,91 @@ TEST_F(ScenarioClient, TheSocialRequestsComeBackThroughTheirModules)
          "SocietyUtility:GetOnlineState('Guide')",
          "Guide,nil,1", nullptr},
     });
+}
+
+// The sample market page's requests, sent as its script sends them and answered as the fake server
+// answers them: the auction's page with its lot (the item built from the lot's record) and a bid
+// on it, the item mall's ware bought through the purchase box, a question to the game masters
+// answered, and the VIP card's direct task and the free transfer, each asked of the server only
+// where the player may.
+TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
+{
+    SFakeMarket market;
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (market.Answer(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec, [&] { return market.EntryRecords(); });
+    });
+    StartClient();
+    ASSERT_TRUE(SSDo("local function add(s) Events[#Events + 1] = s end\n"
+                     "OnAucEvent = {OnSearchRet = function(p, n, q, r) add('Auc:' .. p .. ':' .. n .. ':' .. q .. ':' .. r) end}\n"
+                     "OnIBEvent = {OnSearchRet = function(a, n, b, kind) add('IB:' .. n .. ':' .. kind) end,\n"
+                     "  OnBuySuc = function(d) add('IBBought:' .. d.SellId .. ':' .. d.Name) end,\n"
+                     "  OnBuyFinished = function() add('IBDone') end, OnOpRet = function(r) add('IBFailed:' .. r) end}\n"
+                     "OnGMEnv = {OnRefQueList = function(v, n) add('GM:' .. v .. ':' .. n) end}\n"
+                     "OnLeagueEnv = {OnPlyLgInfoChg = function() add('League:in') end,\n"
+                     "  OnRefBulletin = function() add('League:bulletin') end}\n"
+                     "S2C[21] = function(result) IBMgr:OnIBOpRet(result) end"));
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer() != nullptr; })) << m_Log.GetString();
+
+    ASSERT_TRUE(SSDo("SCallSvr('AucSrch', 0)"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("Auc:0:1:1:0"); })) << m_Log.GetString();
+    const SClientAuctionMgr* auc = SGetLogicWorld()->m_pClientAuctionMgr;
+    ASSERT_NE(auc, nullptr);
+    ASSERT_EQ(auc->GetAucList().size(), 1u);
+    EXPECT_EQ(auc->GetAucList()[0].AuctionId, kFakeLotId);
+    EXPECT_STREQ(auc->GetAucList()[0].Seller, "Trader");
+    EXPECT_EQ(auc->GetAucList()[0].PriceA, kFakeLotBid);
+    EXPECT_EQ(auc->GetAucItem(0).GetTemplateId().m_Genre, 1);
+    EXPECT_EQ(auc->GetAucItem(0).GetAttr(ITEM_ATTR_COUNT), 2);
+    ASSERT_TRUE(SSDo("SCallSvr('AucBid', 0, 40)"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("Auc:0:1:1:1"); })) << m_Log.GetString();
+    EXPECT_EQ(auc->GetAucList()[0].PriceA, 40);
+
+    ASSERT_TRUE(SSDo("IBMgr:Search(0, 0, -1, 0, 0, 0, 0)"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("IB:1:1"); })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("IBMgr:AddToBox(IBMgr:GetSellItemByIdx(0).SellId, '') IBMgr:BuyItemsInBox()"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("IBDone"); })) << m_Log.GetString();
+    EXPECT_TRUE(Has("IBBought:9001:Herb bundle"));
+
+    ASSERT_TRUE(SSDo("GMMgr:ReqCmtQue(0, 'Where is the pond?')"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("GM:0:1"); })) << m_Log.GetString();
+
+    const std::string question = std::string("1,Where is the pond?,") + kFakeGmAnswer;
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the ware's item", "local g = IBMgr:GetSellItemByIdx(0) return g.Price, g.SellItem:GetGenre(), IBMgr:IsBusy()",
+         "20,1,0", nullptr},
+        {"the box bought empty", "return IBMgr:GetCurBoxItemCnt(), IBMgr:GetTotalBuyCnt()", "0,0", nullptr},
+        {"the question and its answer",
+         "local q = GMMgr:GetQueDesc(0) return GMMgr:GetCurQueNum(), q.QuestionDesc, q.AnswerDesc",
+         question.c_str(), nullptr},
+    });
+
+    // The league's news: the player's league again (still in it) and its bulletin, told in the chat.
+    ASSERT_TRUE(SSDo("SCallSvr('ReqLgInfo')"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("League:bulletin"); })) << m_Log.GetString();
+    EXPECT_EQ(Count("League:in"), 2);
+    const std::string told = std::string("League bulletin: ") + kFakeLeagueBulletin;
+    const std::vector<std::string> events = EventList();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(),
+                            [&](const std::string& e) { return e.find(told) != std::string::npos; }))
+        << m_Log.GetString();
+
+    // The VIP card hands out only an activity's task (task 1 is not one); the transfer always goes.
+    ASSERT_TRUE(SSDo("Me:GetIBProvider():ReqDirectRcv(1) Me:GetIBProvider():ReqDirectRcv(3)\n"
+                     "Me:GetIBProvider():IBTrans(1, 2, 3, 4)"));
+    const auto calls = [&](const char* name) {
+        std::vector<std::string> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name) && !r.m_Args.empty())
+                out.push_back(r.m_Args[0]);
+        return out;
+    };
+    ASSERT_TRUE(FrameUntil([&] { return !calls("ReqFreeTrans").empty(); })) << m_Log.GetString();
+    EXPECT_EQ(calls("VCardRcvT"), std::vector<std::string>{"u:3"});
 }
 
 namespace {

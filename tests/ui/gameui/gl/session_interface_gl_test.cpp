@@ -1270,7 +1270,12 @@ TEST_F(SessionInterfaceGlTest, EveryPanelOverTheMenuButtonClosesByItsOwnButton)
     m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
                                 "SSvrUnixTimeStamp = function() return 1700000000 end\n"
                                 "SGetTaskMgr = function() return nil end\n"
-                                "SGetCfgAsTab = function() return nil end\n");
+                                "SGetCfgAsTab = function() return nil end\n"
+                                // The market asks the server and the item mall, which it runs without.
+                                "dofile('./scripts/ui/market.lua')\n"
+                                "SCallSvr = function() return 1 end\n"
+                                "IBMgr = { Search = function() end }\n"
+                                "SGetLocalPlayer = SGetLocalPlayer or function() return nil end\n");
     const struct {
         const char* panel;
         std::vector<const char*> taps;  // the buttons a finger opens it by
@@ -1278,6 +1283,7 @@ TEST_F(SessionInterfaceGlTest, EveryPanelOverTheMenuButtonClosesByItsOwnButton)
         {"mu_mail", {"mu_mail_button"}},
         {"mu_signin", {"mu_signin_button"}},
         {"mu_assist", {"mu_mail_button", "mu_mail_assist"}},
+        {"mu_market", {"mu_mail_button", "mu_mail_assist", "mu_assist_market"}},
     };
     ZGUI::Window* menu = Win("mu_menu_button");
     ASSERT_TRUE(menu) << Logs();

@@ -7,3 +7,5 @@ S2C[2] = function() SGetMapSet():GetClientMap():GetCombatMgr():TriggerPlay() end
 S2C[3] = function(kind, from) if SessionInvite then SessionInvite(kind, from) end end
 S2C[4] = function() SExc2Rolelist() end
 S2C[5] = function(...) if Gems then Gems.Inlaid(...) end end
+-- 21 answers a purchase of the item mall.
+S2C[21] = function(result) IBMgr:OnIBOpRet(result) end

@@ -1,0 +1,126 @@
+// The fake server's market answers.
+#include "tools/fake-game-server/fake_market.h"
+
+#include <cstdlib>
+
+namespace {
+
+// A number value as the decoder writes it ("u:N" or "i:N"); false for anything else.
+bool ArgValue(const SFakeRecord& rec, size_t index, int64_t& value)
+{
+    if (index >= rec.m_Args.size() || rec.m_Args[index].size() < 3 || rec.m_Args[index][1] != ':' ||
+        (rec.m_Args[index][0] != 'u' && rec.m_Args[index][0] != 'i'))
+        return false;
+    value = std::strtoll(rec.m_Args[index].c_str() + 2, nullptr, 10);
+    return true;
+}
+
+std::string ArgText(const SFakeRecord& rec, size_t index)
+{
+    return index < rec.m_Args.size() && rec.m_Args[index].compare(0, 2, "s:") == 0 ? rec.m_Args[index].substr(2) : "";
+}
+
+bool IsCall(const SFakeRecord& rec, const char* name)
+{
+    return rec.m_IsNamedCall && rec.m_ArgsOk && rec.m_NameCrc == SFakeGameServer::NameCrc(name);
+}
+
+SFakeWare Ware()
+{
+    SFakeWare w;
+    w.m_SellId = kFakeWareId;
+    w.m_Name = "Herb bundle";
+    w.m_Template[0] = 1;
+    w.m_Template[1] = 1;
+    w.m_Template[3] = 1;
+    w.m_Count = 5;
+    w.m_Price = kFakeWarePrice;
+    return w;
+}
+
+}  // namespace
+
+SFakeBytes SFakeMarket::Page()
+{
+    SFakeLot lot;
+    lot.m_Id = kFakeLotId;
+    lot.m_Seller = "Trader";
+    lot.m_Item.m_Genre = 1;
+    lot.m_Item.m_Detail = 1;
+    lot.m_Item.m_Level = 1;
+    lot.m_Item.m_Count = 2;
+    lot.m_Bid = m_Bid;
+    lot.m_Buyout = kFakeLotBuyout;
+    lot.m_SecondsLeft = kFakeLotSeconds;
+    return SFakeAuctionPage(0, 1, m_RoleBids ? 1 : 0, {lot});
+}
+
+bool SFakeMarket::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    int64_t a = 0, b = 0;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (IsCall(rec, "AucSrch")) {
+        server.SendRecord(Page());
+        what = "the auction's page: lot " + std::to_string(kFakeLotId) + " at " + std::to_string(m_Bid);
+        return true;
+    }
+    if (IsCall(rec, "AucBid") && ArgValue(rec, 0, a) && ArgValue(rec, 1, b)) {
+        // A bid on the page's one line above the standing one and within the buyout stands.
+        if (a == 0 && b > m_Bid && b <= kFakeLotBuyout) {
+            m_Bid = static_cast<int32_t>(b);
+            m_RoleBids = true;
+            what = "the role bid " + std::to_string(b) + " on lot " + std::to_string(kFakeLotId);
+        } else {
+            what = "refused the bid of " + std::to_string(b) + " on line " + std::to_string(a);
+        }
+        server.SendRecord(Page());
+        return true;
+    }
+    if (IsCall(rec, "IBSpSrch")) {
+        server.SendRecord(SFakeMallGoods(1, {Ware()}));
+        what = "the mall's goods: ware " + std::to_string(kFakeWareId) + " at " + std::to_string(kFakeWarePrice);
+        return true;
+    }
+    if (IsCall(rec, "IBBuy") && ArgValue(rec, 0, a)) {
+        const bool known = a == kFakeWareId;
+        server.SendRecord(SFakeScriptCall(kFakeS2CMallAnswer, {known ? 0 : kFakeMallSoldOut}));
+        what = known ? "sold ware " + std::to_string(a) + " to the role" : "no ware " + std::to_string(a);
+        return true;
+    }
+    if (IsCall(rec, "ReqCmtQue") && ArgValue(rec, 0, a)) {
+        SFakeQuestion q;
+        q.m_Id = static_cast<uint32_t>(m_Questions.size() + 1);
+        q.m_Kind = static_cast<uint32_t>(a);
+        q.m_Question = ArgText(rec, 1);
+        q.m_Answer = kFakeGmAnswer;
+        m_Questions.insert(m_Questions.begin(), q);
+        server.SendRecord(SFakeGmQuestions(static_cast<int16_t>(m_Questions.size()), {q}));
+        what = "the game masters answered question " + std::to_string(q.m_Id) + ": " + q.m_Question;
+        return true;
+    }
+    if (IsCall(rec, "ReqGetQue")) {
+        server.SendRecord(SFakeGmQuestions(static_cast<int16_t>(m_Questions.size()), m_Questions));
+        what = "sent " + std::to_string(m_Questions.size()) + " question(s) asked";
+        return true;
+    }
+    if (IsCall(rec, "ReqLgInfo")) {
+        server.SendRecord(SFakeLeagueInfo());
+        server.SendRecord(SFakeLeagueBulletin(kFakeLeagueBulletin));
+        what = std::string("the league's information and its bulletin: ") + kFakeLeagueBulletin;
+        return true;
+    }
+    if (IsCall(rec, "VCardRcvT") && ArgValue(rec, 0, a)) {
+        const bool taken = a == kFakeVCardTask;
+        server.SendRecord(SFakeNotice(taken ? "Your VIP card brings you the camp fire's task" : "No such task"));
+        what = (taken ? "gave the role task " : "refused task ") + std::to_string(a) + " by its VIP card";
+        return true;
+    }
+    if (IsCall(rec, "ReqFreeTrans") && ArgValue(rec, 0, a)) {
+        server.SendRecord(SFakeNotice("Your league transfer is free this time"));
+        what = "a free transfer to " + std::to_string(a);
+        return true;
+    }
+    return false;
+}
+
+std::vector<SFakeBytes> SFakeMarket::EntryRecords() { return {SFakePlayerAttr(kFakeAttrNewrole, kFakeVCardFlags)}; }

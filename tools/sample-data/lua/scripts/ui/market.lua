@@ -1,0 +1,103 @@
+-- The market, from the assistant's foot: the auction house's page (a tap on it bids on its lot),
+-- the item mall's ware (a tap buys it), a question to the game masters (a tap asks it, their
+-- answer shows in its place), the league (a tap asks for its news, its bulletin comes in the
+-- chat), and the VIP card's direct task and the league's free transfer.
+Market = Market or { Bids = 0, Bought = 0, Asked = 0 }
+Market.Question = 'Where is the pond?'
+-- The camp fire's task, which a VIP card may hand out directly; the flag that allows the free
+-- transfer.
+Market.VCardTask, Market.FreeTransFlag = 3, 2
+table.insert(MainUI.Panels, 'mu_market')
+-- The bindings' truths come as numbers.
+local function yes(v) return v == true or (type(v) == 'number' and v ~= 0) end
+function Market.Row(i, text)
+  UiKit.SetText('mu_market_row' .. i .. '_text', text, 11, 'FFFFFF', 'center')
+end
+function Market.Refresh()
+  local auc = Market.Auction
+  Market.Row(1, auc and ('Auction: ' .. auc.Lots .. ' lot, ' ..
+    (auc.Mine == 1 and 'your bid stands' or 'bid ' .. Market.BidPrice .. '?')) or 'Auction: asking...')
+  local ware = Market.Ware
+  Market.Row(2, ware and (ware.Name .. ' for ' .. ware.Price .. (Market.Bought > 0 and ': bought' or ': buy?'))
+    or 'Item mall: asking...')
+  local q = GMMgr and GMMgr:GetCurQueNum() > 0 and GMMgr:GetQueDesc(0)
+  Market.Row(3, q and ('GM: ' .. q.AnswerDesc) or ('Ask a GM: ' .. Market.Question))
+  Market.Row(4, Market.League and ('League: ' .. Market.League) or 'League: its news?')
+  local me = SGetLocalPlayer()
+  local ib = me and me:GetIBProvider()
+  local free = ib ~= nil and yes(ib:CanFreetransLeague(Market.FreeTransFlag))
+  local transfer = UiKit.Win('mu_market_trans')
+  if transfer then transfer:setEnabled(free) end
+end
+function Market.Open()
+  MainUI.ShowPanel('mu_market')
+  if MainUI.Panel ~= 'mu_market' then return end
+  Market.Opened = (Market.Opened or 0) + 1
+  SCallSvr('AucSrch', 0)
+  IBMgr:Search(0, 0, -1, 0, 0, 0, 0)
+  Market.Refresh()
+end
+-- The bid: ten above the standing price of the page's first lot.
+Market.BidPrice = 40
+function Market.OnAuction()
+  if not Market.Auction or Market.Auction.Lots < 1 or Market.Auction.Mine == 1 then return end
+  Market.Bids = Market.Bids + 1
+  SCallSvr('AucBid', 0, Market.BidPrice)
+end
+function Market.OnWare()
+  local ware = Market.Ware
+  if not ware or yes(IBMgr:IsBusy()) then return end
+  IBMgr:AddToBox(ware.SellId, '')
+  IBMgr:BuyItemsInBox()
+end
+function Market.OnAsk()
+  if GMMgr:ReqCmtQue(0, Market.Question) == 1 then Market.Asked = Market.Asked + 1 end
+end
+function Market.OnLeague()
+  Market.LeagueAsked = (Market.LeagueAsked or 0) + 1
+  SCallSvr('ReqLgInfo')
+end
+function Market.OnVipTask()
+  local me = SGetLocalPlayer()
+  if not me then return end
+  Market.VipAsked = (Market.VipAsked or 0) + 1
+  me:GetIBProvider():ReqDirectRcv(Market.VCardTask)
+end
+function Market.OnTransfer()
+  local me = SGetLocalPlayer()
+  if not me then return end
+  Market.Transfers = (Market.Transfers or 0) + 1
+  me:GetIBProvider():IBTrans(1, 0, 0, 0)
+end
+UiKit.On('OnAucEvent', 'OnSearchRet', function(page, lots, pages, mine)
+  Market.Auction = { Page = page, Lots = lots, Pages = pages, Mine = mine }
+  Market.Refresh()
+end)
+UiKit.On('OnIBEvent', 'OnSearchRet', function(a, count, b, kind)
+  local goods = count > 0 and IBMgr:GetSellItemByIdx(0)
+  Market.Ware = goods and { SellId = goods.SellId, Name = goods.Name, Price = goods.Cut * goods.Price / 100 } or nil
+  Market.Refresh()
+end)
+UiKit.On('OnIBEvent', 'OnBuySuc', function(goods)
+  Market.Bought = Market.Bought + 1
+  Market.BoughtName = goods.Name
+end)
+UiKit.On('OnIBEvent', 'OnBuyFinished', function() Market.Refresh() end)
+UiKit.On('OnIBEvent', 'OnOpRet', function(result)
+  Market.Refused = result
+  Market.Refresh()
+end)
+UiKit.On('OnGMEnv', 'OnRefQueList', function(v, n)
+  Market.Answers = (Market.Answers or 0) + 1
+  Market.Refresh()
+end)
+-- The league's news: its information (the player's standing in it) and its bulletin.
+UiKit.On('OnLeagueEnv', 'OnPlyLgInfoChg', function()
+  Market.League = 'a member'
+  Market.Refresh()
+end)
+UiKit.On('OnLeagueEnv', 'OnRefBulletin', function()
+  Market.Bulletins = (Market.Bulletins or 0) + 1
+  Market.League = 'bulletin in the chat'
+  Market.Refresh()
+end)
