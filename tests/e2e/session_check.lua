@@ -1023,6 +1023,7 @@ check("the league's bulletin in the chat", has_line(MainUI.ChatLines, "League bu
 check_eq("the league's row", Market and Market.League, "bulletin in the chat")
 check("the VIP card's task told (ReqDirectRcv)", has_line(MainUI.ChatLines, "Your VIP card brings you the camp fire's task"),
   table.concat(MainUI.ChatLines or {}, "|"))
+check_eq("the VIP card's task held", SGetLocalPlayer() and SGetLocalPlayer():GetTask():IsTaskProc(3), 1)
 check("the free transfer told (IBTrans)", has_line(MainUI.ChatLines, "Your league transfer is free this time"),
   table.concat(MainUI.ChatLines or {}, "|"))
 check_eq("the transfer offered (CanFreetransLeague)",

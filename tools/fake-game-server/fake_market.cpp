@@ -111,6 +111,10 @@ bool SFakeMarket::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
     }
     if (IsCall(rec, "VCardRcvT") && ArgValue(rec, 0, a)) {
         const bool taken = a == kFakeVCardTask;
+        if (taken) {
+            m_World.AddTask(kFakeVCardTask);
+            server.SendRecord(SFakeTaskAdded(kFakeVCardTask));
+        }
         server.SendRecord(SFakeNotice(taken ? "Your VIP card brings you the camp fire's task" : "No such task"));
         what = (taken ? "gave the role task " : "refused task ") + std::to_string(a) + " by its VIP card";
         return true;

@@ -29,7 +29,8 @@ constexpr const char* kFakeGmAnswer = "South of the meadow.";
 // "ReqLgInfo" (no values) is answered by the player's league and its bulletin.
 constexpr const char* kFakeLeagueBulletin = "Gather at the camp fire at dusk";
 // The player attribute whose bit 2 lets the role take a VIP card's task directly ("VCardRcvT",
-// task 'u'), sent with every entry; the one task taken so is the camp fire (task 3).
+// task 'u'), sent with every entry; the one task taken so is the camp fire (task 3), which the role
+// then holds.
 constexpr uint8_t kFakeAttrNewrole = 2;
 constexpr int32_t kFakeVCardFlags = 2;
 constexpr uint32_t kFakeVCardTask = 3;
@@ -37,6 +38,8 @@ constexpr uint32_t kFakeVCardTask = 3;
 // Thread rule: every operation may be called from any thread.
 class SFakeMarket {
 public:
+    explicit SFakeMarket(SFakeWorld& world) : m_World(world) {}
+
     // Answers one of the calls above, and "ReqFreeTrans" (four 'i'); true (with one line of what
     // it did in what) when it sent anything.
     bool Answer(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
@@ -46,6 +49,7 @@ public:
 private:
     SFakeBytes Page();
 
+    SFakeWorld& m_World;
     std::mutex m_Mutex;  // guards everything below
     int32_t m_Bid = kFakeLotBid;
     bool m_RoleBids = false;

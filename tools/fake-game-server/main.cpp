@@ -129,7 +129,7 @@ int main(int argc, char** argv)
     world.SetSendState(!steps.empty());
     world.SetGear(!steps.empty());
     SFakeSocial social(world);
-    SFakeMarket market;
+    SFakeMarket market(world);
     server.SetOnRecord([&server, &world, &social, &market](const SFakeRecord& rec) {
         printf("%s\n", SFakeDescribe(rec).c_str());
         fflush(stdout);

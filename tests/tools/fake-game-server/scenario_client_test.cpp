@@ -1878,7 +1878,7 @@ TEST_F(ScenarioClient, TheSocialRequestsComeBackThroughTheirModules)
 // where the player may.
 TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
 {
-    SFakeMarket market;
+    SFakeMarket market(m_World);
     m_Server.SetOnRecord([&](const SFakeRecord& rec) {
         std::string what;
         if (market.Answer(m_Server, rec, what))
@@ -1954,6 +1954,7 @@ TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
     };
     ASSERT_TRUE(FrameUntil([&] { return !calls("ReqFreeTrans").empty(); })) << m_Log.GetString();
     EXPECT_EQ(calls("VCardRcvT"), std::vector<std::string>{"u:3"});
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetTask().IsTaskProc(kFakeVCardTask); })) << m_Log.GetString();
 }
 
 namespace {
