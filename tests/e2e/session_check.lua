@@ -1013,6 +1013,7 @@ check_eq("lines said to the room for all", ChatRoom and ChatRoom.Id(), 1)
 check_eq("the auction's lot with the role's bid (OnAucEvent.OnSearchRet)",
   Market and Market.Auction and (Market.Auction.Lots .. " " .. Market.Auction.Mine), "1 1")
 check_eq("one bid made", Market and Market.Bids, 1)
+check_eq("the auction's wanted items (OnAucEvent.OnSearchReqRet)", Market and Market.Wanted, 1)
 check_eq("the mall's ware bought (OnBuySuc)", Market and Market.BoughtName, "Herb bundle")
 check_eq("the mall's box emptied by the purchase", IBMgr and IBMgr:GetCurBoxItemCnt(), 0)
 local question = GMMgr and GMMgr:GetCurQueNum() > 0 and GMMgr:GetQueDesc(0)

@@ -64,6 +64,18 @@ bool SFakeMarket::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
         what = "the auction's page: lot " + std::to_string(kFakeLotId) + " at " + std::to_string(m_Bid);
         return true;
     }
+    if (IsCall(rec, "AucReqSrch")) {
+        SFakeWanted wish;
+        wish.m_Id = kFakeWantedId;
+        wish.m_Owner = "Guide";
+        wish.m_Template = "2,1,0,1";
+        wish.m_SecondsLeft = 2 * 86400;
+        wish.m_Price = kFakeWantedPrice;
+        server.SendRecord(SFakeWantedPage(0, 1, {wish}));
+        what = "the auction's wanted page: item " + std::to_string(kFakeWantedId) + " for " +
+               std::to_string(kFakeWantedPrice);
+        return true;
+    }
     if (IsCall(rec, "AucBid") && ArgValue(rec, 0, a) && ArgValue(rec, 1, b)) {
         // A bid on the page's one line above the standing one and within the buyout stands.
         if (a == 0 && b > m_Bid && b <= kFakeLotBuyout) {

@@ -16,6 +16,10 @@
 // kFakeLotBuyout, five hours left.
 constexpr uint32_t kFakeLotId = 301;
 constexpr int32_t kFakeLotBid = 30, kFakeLotBuyout = 50, kFakeLotSeconds = 5 * 3600;
+// "AucReqSrch" (page 'u') answers with a page of one wanted item: the Guide's wish for iron ore
+// (item 2,1,0,1) at kFakeWantedPrice, two days left.
+constexpr uint32_t kFakeWantedId = 401;
+constexpr int32_t kFakeWantedPrice = 12;
 // The item mall's one ware (answering "IBSpSrch"): a bundle of healing herbs at kFakeWarePrice;
 // "IBBuy" of it is answered by the script call kFakeS2CMallAnswer with result 0 (bought), of
 // anything else with kFakeMallSoldOut.

@@ -938,6 +938,19 @@ SFakeBytes SFakeAuctionPage(int16_t page, int16_t pages, uint8_t mine, const std
     return w.Take();
 }
 
+SFakeBytes SFakeWantedPage(int16_t page, int16_t pages, const std::vector<SFakeWanted>& wanted)
+{
+    const size_t n = std::min<size_t>(wanted.size(), 7);
+    SRecordWriter w(119);
+    w.U8(1).U16(static_cast<uint16_t>(page)).U16(static_cast<uint16_t>(pages)).U8(static_cast<uint8_t>(n)).U8(0);
+    for (size_t i = 0; i < n; ++i) {
+        const SFakeWanted& q = wanted[i];
+        w.U32(q.m_Id).Field(q.m_Owner, 17).Field(q.m_Template, 64).U8(q.m_Colour).I32(q.m_SecondsLeft).I32(q.m_Price);
+        w.U8(0).U8(0);
+    }
+    return w.Take();
+}
+
 // Header values a 0, b 1, c 0; goods without limits (counts 0xFFFF, no time limit) or group, and
 // without script values.
 SFakeBytes SFakeMallGoods(uint8_t kind, const std::vector<SFakeWare>& goods)

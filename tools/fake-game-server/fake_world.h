@@ -323,6 +323,15 @@ struct SFakeLot {
     int32_t m_Bid = 0, m_Buyout = 0, m_SecondsLeft = 0;
 };
 SFakeBytes SFakeAuctionPage(int16_t page, int16_t pages, uint8_t mine, const std::vector<SFakeLot>& lots);
+// A page of wanted items (category 119, sub-id 1): each names its item template as text
+// ("genre,detail,particular,level").
+struct SFakeWanted {
+    uint32_t m_Id = 0;
+    std::string m_Owner, m_Template;
+    uint8_t m_Colour = 1;
+    int32_t m_SecondsLeft = 0, m_Price = 0;
+};
+SFakeBytes SFakeWantedPage(int16_t page, int16_t pages, const std::vector<SFakeWanted>& wanted);
 struct SFakeWare {
     uint32_t m_SellId = 0;
     std::string m_Name;

@@ -1887,7 +1887,8 @@ TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
     });
     StartClient();
     ASSERT_TRUE(SSDo("local function add(s) Events[#Events + 1] = s end\n"
-                     "OnAucEvent = {OnSearchRet = function(p, n, q, r) add('Auc:' .. p .. ':' .. n .. ':' .. q .. ':' .. r) end}\n"
+                     "OnAucEvent = {OnSearchRet = function(p, n, q, r) add('Auc:' .. p .. ':' .. n .. ':' .. q .. ':' .. r) end,\n"
+                     "  OnSearchReqRet = function(p, n) add('AucWanted:' .. p .. ':' .. n) end}\n"
                      "OnIBEvent = {OnSearchRet = function(a, n, b, kind) add('IB:' .. n .. ':' .. kind) end,\n"
                      "  OnBuySuc = function(d) add('IBBought:' .. d.SellId .. ':' .. d.Name) end,\n"
                      "  OnBuyFinished = function() add('IBDone') end, OnOpRet = function(r) add('IBFailed:' .. r) end}\n"
@@ -1908,6 +1909,12 @@ TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
     EXPECT_EQ(auc->GetAucList()[0].PriceA, kFakeLotBid);
     EXPECT_EQ(auc->GetAucItem(0).GetTemplateId().m_Genre, 1);
     EXPECT_EQ(auc->GetAucItem(0).GetAttr(ITEM_ATTR_COUNT), 2);
+    ASSERT_TRUE(SSDo("SCallSvr('AucReqSrch', 0)"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("AucWanted:0:1"); })) << m_Log.GetString();
+    ASSERT_EQ(auc->GetReqList().size(), 1u);
+    EXPECT_EQ(auc->GetReqList()[0].ReqId, kFakeWantedId);
+    EXPECT_EQ(auc->GetReqList()[0].PriceA, kFakeWantedPrice);
+    EXPECT_EQ(auc->GetReqItem(0).GetTemplateId().m_Genre, 2);
     ASSERT_TRUE(SSDo("SCallSvr('AucBid', 0, 40)"));
     ASSERT_TRUE(FrameUntil([&] { return Has("Auc:0:1:1:1"); })) << m_Log.GetString();
     EXPECT_EQ(auc->GetAucList()[0].PriceA, 40);

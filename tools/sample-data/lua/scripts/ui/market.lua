@@ -1,4 +1,5 @@
--- The market, from the assistant's foot: the auction house's page (a tap on it bids on its lot),
+-- The market, from the assistant's foot: the auction house's pages of lots and of wanted items (a
+-- tap bids on the lot),
 -- the item mall's ware (a tap buys it), a question to the game masters (a tap asks it, their
 -- answer shows in its place), the league (a tap asks for its news, its bulletin comes in the
 -- chat), and the VIP card's direct task and the league's free transfer.
@@ -15,8 +16,8 @@ function Market.Row(i, text)
 end
 function Market.Refresh()
   local auc = Market.Auction
-  Market.Row(1, auc and ('Auction: ' .. auc.Lots .. ' lot, ' ..
-    (auc.Mine == 1 and 'your bid stands' or 'bid ' .. Market.BidPrice .. '?')) or 'Auction: asking...')
+  Market.Row(1, auc and ('Auction: ' .. auc.Lots .. ' lot, ' .. (Market.Wanted or 0) .. ' wanted, ' ..
+    (auc.Mine == 1 and 'bid in' or 'bid ' .. Market.BidPrice .. '?')) or 'Auction: asking...')
   local ware = Market.Ware
   Market.Row(2, ware and (ware.Name .. ' for ' .. ware.Price .. (Market.Bought > 0 and ': bought' or ': buy?'))
     or 'Item mall: asking...')
@@ -34,6 +35,7 @@ function Market.Open()
   if MainUI.Panel ~= 'mu_market' then return end
   Market.Opened = (Market.Opened or 0) + 1
   SCallSvr('AucSrch', 0)
+  SCallSvr('AucReqSrch', 0)
   IBMgr:Search(0, 0, -1, 0, 0, 0, 0)
   Market.Refresh()
 end
@@ -71,6 +73,11 @@ function Market.OnTransfer()
 end
 UiKit.On('OnAucEvent', 'OnSearchRet', function(page, lots, pages, mine)
   Market.Auction = { Page = page, Lots = lots, Pages = pages, Mine = mine }
+  Market.Refresh()
+end)
+-- The page of wanted items: how many the auction house lists.
+UiKit.On('OnAucEvent', 'OnSearchReqRet', function(page, count)
+  Market.Wanted = count
   Market.Refresh()
 end)
 UiKit.On('OnIBEvent', 'OnSearchRet', function(a, count, b, kind)
