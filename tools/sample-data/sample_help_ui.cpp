@@ -445,14 +445,16 @@ std::string ChoiceLooks()
                       Child("ZGUI/ComboDropList", "__auto_droplist__", "ZnvH/List", "Theme/Listbox", Area(0, 30, 0, -30)) +
                       Child("ZGUI/PushButton", "__auto_button__", "ZnvH/Button", "Theme/Button", right30) +
                       "  </WidgetLook>\r\n";
-    // The bar's fill is tiled from its colour cell, so the cell's edge never stretches over it.
+    // The bar's fill is tiled from a tile of its colour, so no edge stretches over it. The tile is
+    // wide: tiled from a 2-pixel cell, the full bar took more quads than one buffer holds and its
+    // end went undrawn.
     const std::string tiled = "    <ImagerySection name=\"fill\"><ImageryComponent>" + std::string(kFullArea) +
-                              "<Image imageset=\"ZnvSession\" image=\"Item\"/><VertFormat type=\"Tiled\"/>"
+                              "<Image imageset=\"ZnvSession\" image=\"ItemTile\"/><VertFormat type=\"Tiled\"/>"
                               "<HorzFormat type=\"Tiled\"/></ImageryComponent></ImagerySection>\r\n";
     xml += "  <WidgetLook name=\"ZnvH/Bar\">\r\n    <NamedArea name=\"ProgressArea\">" + std::string(kFullArea) +
            "</NamedArea>\r\n" + Section("back", "Slot", false) + tiled + State("Enabled", "back") +
            State("Disabled", "back") + State("EnabledProgress", "fill") + State("DisabledProgress", "fill") +
-           "  </WidgetLook>\r\n";
+           State("EnabledFront", "") + State("DisabledFront", "") + "  </WidgetLook>\r\n";
     return xml;
 }
 

@@ -17,7 +17,8 @@ namespace {
 
 // The session imageset: 16 x 16 pixels of 4 x 4 cells, one colour each; an image takes the
 // middle 2 x 2 pixels of its cell, so filtering never mixes in a neighbour. Beside them, in a
-// texture of 32, a gold ring open in the middle: a calendar's mark that leaves the day readable.
+// texture of 32, a gold ring open in the middle: a calendar's mark that leaves the day readable;
+// below it a tile of the item colour, for fills drawn tiled.
 struct SCell {
     const char* name;
     uint32_t rgb;
@@ -40,6 +41,7 @@ std::string SessionImageset()
         xml += std::string("  <Image Name=\"") + kCells[i].name + "\" XPos=\"" + std::to_string((i % 4) * 4 + 1) +
                "\" YPos=\"" + std::to_string((i / 4) * 4 + 1) + "\" Width=\"2\" Height=\"2\" />\r\n";
     xml += "  <Image Name=\"DayMark\" XPos=\"16\" YPos=\"0\" Width=\"16\" Height=\"16\" />\r\n";
+    xml += "  <Image Name=\"ItemTile\" XPos=\"17\" YPos=\"17\" Width=\"14\" Height=\"14\" />\r\n";
     // The map's trail mark: the whole gold cell, four pixels across.
     xml += "  <Image Name=\"GoldMark\" XPos=\"0\" YPos=\"4\" Width=\"4\" Height=\"4\" />\r\n";
     // The level-up star's frames: gold, light, gold, the selection colour, a tenth of a second each.
@@ -1042,7 +1044,8 @@ bool WriteSessionTexture(const std::string& root)
         if (x < 16 && y < 16) return (kCells[(y / 4) * 4 + x / 4].rgb << 8) | 0xFFu;
         // The ring: two pixels of gold round a clear middle; the rest of the texture is clear.
         const bool ring = x >= 16 && y < 16 && (x < 18 || x >= 30 || y < 2 || y >= 14);
-        return ring ? (0xE0B030u << 8) | 0xFFu : 0u;
+        if (ring) return (0xE0B030u << 8) | 0xFFu;
+        return x >= 16 && y >= 16 ? (kCells[6].rgb << 8) | 0xFFu : 0u;
     });
     // Drawn blended, so the ring's middle shows what lies under it.
     texture->m_nBlendMode = 2;

@@ -494,6 +494,31 @@ TEST_F(SessionInterfaceGlTest, TheHelpPagesHintsPaneDrawsItsScrollbar)
     EXPECT_EQ(Near(frame, inside, "Task"), 0) << "the pane's colour where its bar lies";
 }
 
+// The help page's reading bar, full: its tiled fill reaches the bar's end. Tiled from a tiny cell,
+// the fill took more quads than a buffer holds and its far end went undrawn.
+TEST_F(SessionInterfaceGlTest, TheFullReadingBarIsFilledToItsEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHelpPage());
+    Tap(Win("hp_open"));
+    for (int i = 0; i < 40 && Value("HelpPage.BlownUp") < 1; ++i) m_pMgr->Update(0.05f);
+    ZGUI::Window* topics = Win("hp_tabs__auto_TabPane__Buttons__auto_btnhp_tab_topics");
+    ASSERT_NE(topics, nullptr) << Logs();
+    Tap(topics);
+    for (int i = 0; i < 40 && Value("HelpPage.ReadBarGrown") < 1; ++i) m_pMgr->Update(0.05f);
+    ASSERT_EQ(Value("HelpPage.ReadBarGrown"), 1) << Logs();
+    m_pMgr->ExecuteScriptString("tolua.cast(UiKit.Win('hp_read'), 'ZGUI::ProgressBar'):setProgress(1)\n");
+    const plat::Frame frame = DrawFrame("ui_help_read_full.png");
+    ZGUI::Window* bar = Win("hp_read");
+    ASSERT_NE(bar, nullptr);
+    const ZGUI::Rect r = bar->getUnclippedOuterRect();
+    const float w = r.getWidth(), h = r.getHeight();
+    for (const float from : {0.05f, 0.8f}) {
+        const ZGUI::Rect part(r.d_left + w * from, r.d_top + h * 0.25f, r.d_left + w * (from + 0.15f), r.d_bottom - h * 0.25f);
+        EXPECT_GT(Near(frame, part, "Item"), int(part.getWidth() * part.getHeight() * 0.8f)) << "the fill from " << from;
+    }
+    EXPECT_EQ(Logs().find("EnabledFront"), std::string::npos) << Logs();
+}
+
 // The chat's newest message fills the box by itself: a tap on the bar above its thumb steps back to
 // the message before it, and the page stays there; a tap below the thumb follows the newest again.
 TEST_F(SessionInterfaceGlTest, TheChatStepsBackWhenItsNewestMessageFillsTheBox)
