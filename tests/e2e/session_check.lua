@@ -904,8 +904,9 @@ check_eq("the bag's cells after the sort", cell(0) .. " " .. cell(1) .. " " .. c
 check_eq("the cells the sort freed", BagSort and BagSort.Freed, 1)
 check("the sort told in the chat", has_line(MainUI.ChatLines, "The bag sorted: 2 cells hold its items, 1 freed"),
   table.concat(MainUI.ChatLines or {}, "|"))
+-- (Its two ore went into the ruby the smithy made later, one, which took the cell.)
 check_eq("the sorted bag shown: its second cell's count", UiKit.Win("mu_bag_slot2") and
-  tolua.cast(UiKit.Win("mu_bag_slot2"), "ZGUI::SGameObject"):GetCount(), 2)
+  tolua.cast(UiKit.Win("mu_bag_slot2"), "ZGUI::SGameObject"):GetCount(), 1)
 
 -- After the sort the herbs dropped on the bag's Split tab: half of them split off into its first
 -- free cell (the item list's split request, a new stack from the server), and that half dropped on
@@ -918,7 +919,8 @@ check_eq("the herbs split (from the first cell, half, into the third)", BagTools
   (BagTools.Split.From .. " " .. BagTools.Split.Count .. " " .. BagTools.Split.To), "1 3 3")
 check_eq("the split-off herbs thrown away", BagTools and BagTools.Thrown and (BagTools.Thrown.Cell .. " " .. BagTools.Thrown.Name),
   "3 Healing herb")
-check_eq("the bag's cells now", now(0) .. " " .. now(1) .. " " .. now(2) .. " " .. now(3), "1x3 2x2 - -")
+-- The two iron ore went into the ruby the smithy made (below), which took their cell.
+check_eq("the bag's cells now", now(0) .. " " .. now(1) .. " " .. now(2) .. " " .. now(3), "1x3 5x1 - -")
 
 -- The role's stance from the game's menu: turned by the server to its fight stance and back at
 -- ease, each turn told to the scripts by the local control and in the chat.
@@ -1029,6 +1031,33 @@ check("the free transfer told (IBTrans)", has_line(MainUI.ChatLines, "Your leagu
   table.concat(MainUI.ChatLines or {}, "|"))
 check_eq("the transfer offered (CanFreetransLeague)",
   UiKit.Win("mu_market_trans") and UiKit.Win("mu_market_trans"):isDisabled(), false)
+-- The friends: the Archer added by the panel's Add (the server took it at once), Wren removed by
+-- Remove; the server's list, sent again at each entry since, holds the Archer alone.
+check_eq("the friend asked for (ReqAddFrd)", FriendList and FriendList.AddAsked, "Archer")
+check_eq("the friend added by the server's answer (OnFriendAdded flag 1)", FriendList and FriendList.Added, 1)
+check_eq("the friend asked off the list (ReqRmvFrd)", FriendList and FriendList.RemoveAsked, "Wren")
+check_eq("the panel's friends", FriendList and table.concat(FriendList.Names, ","), "Archer")
+check_eq("the friend module's friends (GetRealFriendNum)", FrdMgr:GetRealFriendNum(), 1)
+check_eq("the Archer among the friends (HaveFrdInGroup)", FrdMgr:HaveFrdInGroup('Archer', 1), 1)
+check_eq("Wren no friend any more (HaveFrdInGroup)", FrdMgr:HaveFrdInGroup('Wren', 1), 0)
+check("the friend told in the chat", has_line(MainUI.ChatLines, "Archer is now your friend"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+-- Wren's equipment, asked for by Look while she was a friend: her charm, a piece of the meadow
+-- guard's armour set, told in the chat.
+check_eq("the friend looked at (ReqViewEquipByName)", FriendList and FriendList.LookAsked, "Wren")
+check_eq("what she wears (RcvEquipView, GetEquipByPart, GetDescArmorset)", FriendList and FriendList.Viewed and
+  (FriendList.Viewed.Name .. ": " .. FriendList.Viewed.Worn), "Wren: Charm of might (Meadow guard)")
+check("what she wears told in the chat", has_line(MainUI.ChatLines, "Wren wears Charm of might (Meadow guard)"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+
+-- The smithy, opened by its button: its one recipe read from the crafting tables, and Craft sent
+-- for it once the client found the ore it takes; the server's ruby in the bag.
+check_eq("the smithy opened (OpenCompound)", Crafting and Crafting.Opened, 1)
+check_eq("the smithy's name (GetCurShopName)", Crafting and Crafting.ShopName, "Smithy")
+check_eq("its recipe as the panel shows it", Crafting and Crafting.Text,
+  "Press two lumps of iron ore into a ruby\nIron ore x2 make Ruby\nCost: 10 money, 1 fatigue")
+check_eq("crafted once, refused never", Crafting and (Crafting.Asked .. " " .. #Crafting.Refused), "1 0")
+check_eq("the ruby made", bag and bag:GetItemByPlace(1, 1) and bag:GetItemByPlace(1, 1):GetName(), "Ruby")
 
 if failed == 0 then
   print("session check: all passed")

@@ -109,7 +109,8 @@ const char* KnownCallName(uint32_t crc)
                                          "Dialg", "ReqTrans", "ReqRecPos", "RespInvite",
                                          "ReqLoginRwd", "ReqTgtRwd", "ReqEnterInst",
                                          "ReqOpenMail", "ReqArange", "ReqVipGift", "ReqSwFight",
-                                         "ViewCrt", "ViewCrtN", "ViewCrtU", "StoreG", "ReqInlay", "Pick"};
+                                         "ViewCrt", "ViewCrtN", "ViewCrtU", "StoreG", "ReqInlay", "Pick",
+                                         "FAddFrd", "FRmvFrd", "ReqComp", "ViewEquipN"};
     for (const char* n : kNames)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;

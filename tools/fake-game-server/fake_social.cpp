@@ -127,6 +127,25 @@ bool SFakeSocial::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
                                  {{1, m_World.GetRole(), m_World.GetLevel()}, {2, "Guide", kFakeGuideLevel}})};
             what = "rank list " + std::to_string(list) + " label " + std::to_string(label) + ": " + m_World.GetRole() +
                    " and Guide";
+        } else if (IsCall(rec, "FAddFrd") || IsCall(rec, "FRmvFrd")) {
+            if (!AnswerFriend(rec, out, what))
+                return false;
+        } else if (IsCall(rec, "ViewEquipN")) {
+            // A friend's equipment: the charm each wears.
+            if (rec.m_Args.empty() || rec.m_Args[0].compare(0, 2, "s:") != 0)
+                return false;
+            const std::string name = rec.m_Args[0].substr(2);
+            const auto f = std::find_if(m_Friends.begin(), m_Friends.end(),
+                                        [&](const SFakeFriend& x) { return x.m_Name == name; });
+            if (f == m_Friends.end())
+                return false;
+            SFakeItem charm;
+            charm.m_Genre = 0;
+            charm.m_Detail = 3;
+            charm.m_Particular = 1;
+            charm.m_Level = 1;
+            out = {SFakeEquipView(*f, "A friend of the meadow", kFakeViewedSlot, charm)};
+            what = "showed " + name + "'s equipment: a charm in slot " + std::to_string(kFakeViewedSlot);
         } else if (IsCall(rec, "ReqTgtRwd")) {
             if (rec.m_Args.empty() || rec.m_Args[0] != "i:" + std::to_string(kFakeTarget) || m_TargetTaken)
                 return false;
@@ -159,7 +178,35 @@ std::vector<SFakeBytes> SFakeSocial::EntryRecords()
                                       {static_cast<int32_t>(kFakeTeamInviteKind), static_cast<int32_t>(kFakeNpcId)}));
     for (SFakeBytes& r : MailRecords())
         out.push_back(std::move(r));
+    out.push_back(SFakeFriendList(m_Friends));
     return out;
+}
+
+// A player asked for as a friend is added at once (a player of the world, offline, at level 1);
+// one removed goes from the list, which the server sends whole again.
+bool SFakeSocial::AnswerFriend(const SFakeRecord& rec, std::vector<SFakeBytes>& out, std::string& what)
+{
+    const bool add = IsCall(rec, "FAddFrd");
+    uint32_t kind = 0;
+    if (rec.m_Args.empty() || rec.m_Args[0].compare(0, 2, "s:") != 0 ||
+        (add && (!ArgUnsigned(rec, 1, kind) || kind != 1)))
+        return false;
+    const std::string name = rec.m_Args[0].substr(2);
+    const auto known =
+        std::find_if(m_Friends.begin(), m_Friends.end(), [&](const SFakeFriend& f) { return f.m_Name == name; });
+    if (name.empty() || name == m_World.GetRole() || add == (known != m_Friends.end()))
+        return false;
+    if (add) {
+        m_Friends.push_back(SFakeFriend{name, 0, 1, 1});
+        out = {SFakeFriendAdded(m_Friends.back())};
+        what = "added " + name + " as a friend of the role";
+    } else {
+        m_Friends.erase(known);
+        out = {SFakeFriendList(m_Friends)};
+        what = "removed " + name + " from the role's friends";
+    }
+    what += " (" + std::to_string(m_Friends.size()) + " friend(s))";
+    return true;
 }
 
 bool SFakeSocial::Arrived(SFakeGameServer& server, uint16_t map, std::string& what)

@@ -48,6 +48,15 @@ constexpr uint8_t kFakeMailCategory = 17;
 constexpr int32_t kFakeMailMoney = 25;
 constexpr uint32_t kFakeMailItemId = 5004;
 
+// The role's friend list at entry: Wren, another player, online. The named calls "FAddFrd" (name
+// 's', kind 'u') add a player as a friend (kind 1) and "FRmvFrd" (name 's') removes one; the list
+// is kept for the next entry.
+constexpr const char* kFakeFriendName = "Wren";
+constexpr uint8_t kFakeFriendLevel = 4;
+// "ViewEquipN" (name 's', mask, kind, value 'i') of a friend shows its equipment: a charm worn in
+// this slot.
+constexpr uint32_t kFakeViewedSlot = 3;
+
 // Thread rule: every operation may be called from any thread.
 class SFakeSocial {
 public:
@@ -69,6 +78,7 @@ private:
     SFakeMail* FindMail(uint32_t id);
     bool AnswerTake(const SFakeRecord& rec, std::vector<SFakeBytes>& out, std::string& what);
     SFakeBytes MonthRecord(bool success);
+    bool AnswerFriend(const SFakeRecord& rec, std::vector<SFakeBytes>& out, std::string& what);
 
     SFakeWorld& m_World;
     std::mutex m_Mutex;  // guards everything below
@@ -78,4 +88,5 @@ private:
     bool m_LoginRewardTaken = false;
     bool m_TargetTaken = false;
     uint32_t m_OpenMail = 0;
+    std::vector<SFakeFriend> m_Friends = {SFakeFriend{kFakeFriendName, 1, 2, kFakeFriendLevel}};
 };

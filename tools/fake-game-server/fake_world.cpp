@@ -855,6 +855,46 @@ SFakeBytes SFakeTeamMemberJoined(const SFakeTeamMember& member)
     return w.Take();
 }
 
+// A friend's state after its name and group: online (high four bits) and profession, level, VIP
+// level, head figure; then the gift fields (none given, none to give) and no packed values.
+namespace {
+void FriendState(SRecordWriter& w, const SFakeFriend& f)
+{
+    w.U8(static_cast<uint32_t>(f.m_Online & 0x0F) << 4 | (f.m_Prof & 0x0F)).U8(f.m_Level).U8(0).U8(0);
+}
+}  // namespace
+
+SFakeBytes SFakeFriendList(const std::vector<SFakeFriend>& friends)
+{
+    SRecordWriter w(117);
+    w.U8(0).U8(0).U8(static_cast<uint32_t>(friends.size()));
+    for (const SFakeFriend& f : friends) {
+        w.Field(f.m_Name, 17).U32(1);
+        FriendState(w, f);
+        w.U32(0).U16(0).U32(0).U32(0).U32(0).U16(0);  // last play time, gift fields, no packed values
+    }
+    return w.Take();
+}
+
+SFakeBytes SFakeFriendAdded(const SFakeFriend& f)
+{
+    SRecordWriter w(117);
+    w.U8(1).Field(f.m_Name, 17).U32(1);
+    FriendState(w, f);
+    return w.U32(0).U16(0).U32(0).U32(0).U32(0).U16(0).Take();
+}
+
+// The entry after the viewed player's part (55 bytes) and the extra length: the slot and its
+// proficiency, the item's 8-byte head and a plain 80-byte item record.
+SFakeBytes SFakeEquipView(const SFakeFriend& who, const std::string& desc, uint32_t slot, const SFakeItem& item)
+{
+    SRecordWriter w(106);
+    w.Field(who.m_Name, 17).U8(who.m_Prof).U16(who.m_Level).I32(0).Field(desc, 17);
+    w.U8(0).I32(0).Zeros(8).I32(0);
+    w.U32(slot).I32(0).U8(0).U8(item.m_Genre).U16(item.m_Detail).U16(item.m_Particular).U16(item.m_Level);
+    return w.Zeros(80).Take();
+}
+
 // Sub-id 2: the member's level, life and mana, map and line, position, then the values the
 // scripts read (param 2, flags, state, params 0 and 1), all 0.
 SFakeBytes SFakeTeamMemberState(uint32_t id, const SFakeMemberState& s)
@@ -1563,6 +1603,51 @@ bool SFakeWorld::GetCharmGemSet()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_CharmGem;
+}
+
+bool SFakeWorld::AnswerCompound(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc(kFakeCraftCall))
+        return false;
+    long entry = -1, ore = 0;
+    if (!rec.m_ArgsOk || rec.m_Args.size() != 11 || !ArgNumber(rec, 0, entry) || !ArgNumber(rec, 2, ore) ||
+        entry != 0) {
+        what = "refused a crafting request that is not the smithy's entry 0";
+        return false;
+    }
+    SFakeItem ruby;
+    std::vector<SFakeBytes> out;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const auto held = std::find_if(m_Items.begin(), m_Items.end(), [ore](const SFakeItem& i) {
+            return i.m_Id == ore && i.m_Place == 1 && i.m_Genre == 2 && i.m_Detail == 1 && i.m_Level == 1;
+        });
+        if (held == m_Items.end() || held->m_Count < kFakeCraftOre || m_Money < kFakeCraftCost) {
+            what = "refused to craft from item " + std::to_string(ore) +
+                   ": no two iron ore in the bag or too little money";
+            return false;
+        }
+        held->m_Count = static_cast<uint16_t>(held->m_Count - kFakeCraftOre);
+        out.push_back(held->m_Count ? SFakeBagItem(*held, 0) : SFakeItemRemoved(held->m_Id, 1));
+        if (!held->m_Count)
+            m_Items.erase(held);
+        m_Money -= kFakeCraftCost;
+    }
+    ruby.m_Id = kFakeCraftedId;
+    ruby.m_Genre = kFakeRubyGenre;
+    ruby.m_Detail = 1;
+    ruby.m_Level = 1;
+    if (!TakeIntoBag(ruby)) {
+        what = "refused to craft: no room in the bag";
+        return false;
+    }
+    out.push_back(MoneyRecord());
+    out.push_back(SFakeBagItem(ruby, 0));
+    for (const SFakeBytes& r : out)
+        server.SendRecord(r);
+    what = "crafted a ruby (item " + std::to_string(ruby.m_Id) + ") into bag cell " + std::to_string(ruby.m_Col) +
+           " from two iron ore of item " + std::to_string(ore) + " for " + std::to_string(kFakeCraftCost) + " money";
+    return true;
 }
 
 bool SFakeWorld::AnswerInlay(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)

@@ -295,6 +295,17 @@ struct SFakeMemberState {
 SFakeBytes SFakeTeamMemberState(uint32_t id, const SFakeMemberState& state);
 // A member moved into another sub-group of the team (sub-id 5).
 SFakeBytes SFakeTeamMemberGroup(uint32_t id, uint8_t group);
+// A friend as the friend records (category 117) list it: always in the friends' group (1).
+struct SFakeFriend {
+    std::string m_Name;
+    uint8_t m_Online = 0, m_Prof = 0, m_Level = 1;
+};
+// The whole friend list (sub-id 0), no groups of the player's own; and one friend added (sub-id 1).
+SFakeBytes SFakeFriendList(const std::vector<SFakeFriend>& friends);
+SFakeBytes SFakeFriendAdded(const SFakeFriend& f);
+// Another player's equipment shown (category 106, view kind 0, value 0): the player's name,
+// profession, level, figure and description, no extra data, and one item worn in a slot.
+SFakeBytes SFakeEquipView(const SFakeFriend& who, const std::string& desc, uint32_t slot, const SFakeItem& item);
 // Mail records (category 118): the new-mail count, a new mail's notice and a page of the mail list;
 // a mail opened with its text and attachments, its money taken and one attachment taken.
 struct SFakeMail {
@@ -380,6 +391,11 @@ constexpr int32_t kFakeRoleBroadcast = 0x198, kFakeFightStateBit = 0x4;
 constexpr uint32_t kFakeCharmId = 5005, kFakeRubyId = 5006;
 constexpr uint8_t kFakeRubyGenre = 5;
 constexpr const char* kFakeInlayCall = "ReqInlay";
+// The crafting request and what the smithy's one recipe takes and gives.
+constexpr const char* kFakeCraftCall = "ReqComp";
+constexpr int32_t kFakeCraftCost = 10;
+constexpr uint16_t kFakeCraftOre = 2;
+constexpr uint32_t kFakeCraftedId = 5010;
 constexpr uint32_t kFakeS2CInlaid = 5;
 // The bag's cells (the sample's box size) and the stack the sample's items pile up to.
 constexpr uint8_t kFakeBagCells = 24;
@@ -488,6 +504,11 @@ public:
     // the gem's genre, detail, particular, level) sets it there; it comes again with every entry.
     // True (with what it did in what) when it set it; false with why in what when it refused.
     bool AnswerInlay(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    // Answers kFakeCraftCall (entry 'i', source id 'u', seven material ids 'u', two numbers 'u') of
+    // the smithy's one entry: two iron ore of the first material's stack and kFakeCraftCost money
+    // go, and a ruby (kFakeCraftedId) comes into the bag. True (with what it did in what) when it
+    // crafted; false with why in what when it refused.
+    bool AnswerCompound(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     bool GetCharmGemSet();
     void AddTask(uint32_t task);
     // The held state as records, in the order they are sent after an entry.

@@ -36,12 +36,14 @@
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/task/task_cfg.h"
 #include "client/logic/item/item.h"
+#include "client/logic/item/item_cfg.h"
 #include "client/logic/item/player_shop_parts.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/npc/skill_hit.h"
 #include "client/logic/npc/status.h"
 #include "client/logic/player/missle_template.h"
 #include "client/logic/player/skill_template.h"
+#include "client/logic/social/friend_mgr.h"
 #include "client/logic/social/rank_cfg.h"
 #include "client/logic/social/social_cfg.h"
 #include "file/ini_file.h"
@@ -652,6 +654,50 @@ bool WriteAssistantAndRankData(const std::string& root)
     return ok;
 }
 
+// The friend limit by level: twenty friends at every level the sample's roles reach.
+bool WriteFriendLimits(const std::string& root)
+{
+    std::vector<SNamedCells> rows;
+    for (int level = 1; level <= 20; ++level)
+        rows.push_back({{"friend_limit_level", std::to_string(level)}, {"friend_limit_value", "20"}});
+    const std::string text = ZeroRowsText(SGetFrdLimitCreator(), rows);
+    return !text.empty() && WriteText(root, SGetFrdLimitCreator().GetPath(), text);
+}
+
+// The crafting: one shop, the smithy (shop 1), whose one entry is rule 1: two lumps of iron ore
+// (the material the role carries, of any particular: an item takes its particular from its table
+// row) pressed into a ruby, for 10 money of the bag and 1 fatigue.
+bool WriteCraftingData(const std::string& root)
+{
+    const std::string info = ZeroRowsText(SGetCompoundShopInfoCreator(),
+                                          {{{"compound_shopid", "1"}, {"compound_shopname", "Smithy"},
+                                            {"compound_shop_type", "1"}, {"compound_shop_desc", "The Guide's anvil"}}});
+    const std::string entries = ZeroRowsText(SGetCompoundShopLayout(),
+                                             {{{"compound_shop_attr_rule_id", "1"}, {"compound_shop_attr_cost", "10"},
+                                               {"compound_shop_attr_fatigue", "1"}, {"compound_shop_attr_tag", "Gems"},
+                                               {"compound_shop_attr_rule_cost_rule", "0"}}});
+    const std::string rules = ZeroRowsText(
+        SGetCompoundRuleCreator(),
+        {{{"item_compound_rule_id", "1"}, {"item_compound_rule_type", "1"}, {"item_compound_rule_sub_type", "2"},
+          {"item_compound_rule_material_item_0", "2|1|-1|1|2"}, {"item_compound_rule_condition_type_0", "1"},
+          {"item_compound_rule_result_item", "5,1,0,1"}, {"item_compound_rule_result_item_count", "1"},
+          {"item_compound_rule_desc", "Press two lumps of iron ore into a ruby"},
+          {"item_compound_rule_tips_desc", "The smith's oldest trick"}}});
+    return !info.empty() && !entries.empty() && !rules.empty() &&
+           WriteText(root, SGetCompoundShopInfoCreator().GetPath(), info) &&
+           WriteText(root, SCompoundShopPath(1), entries) && WriteText(root, SGetCompoundRuleCreator().GetPath(), rules);
+}
+
+// Armour set 1, the meadow guard's, to which the charm belongs.
+bool WriteArmourSet(const std::string& root)
+{
+    SArmorsetCfgCreator sets;
+    const std::string text = ZeroRowsText(sets, {{{"armorset_id", "1"}, {"armorset_name", "Meadow guard"},
+                                                  {"armorset_desc", "The charm and gear of the meadow's guard"}}});
+    return !text.empty() && WriteText(root, sets.GetPath(), text) &&
+           EditTable(root + "/settings/item/val_atker.txt", "#" + std::to_string(ITEMT_ARMORSET_ID), "1", 1);
+}
+
 // Fight 2 is fight 1 that the client judges: its arrange function (user function 203) brings the
 // role's partner to the role's side and calls the Bandit's lookout (template 9) to his, and its
 // result function (204) reports the result. Its fighters act by themselves with skill 3, "Slash":
@@ -924,6 +970,9 @@ bool WriteSessionData(const std::string& root)
     ok = WriteMovieData(root) && ok;
     ok = WriteActivityData(root) && ok;
     ok = WriteAssistantAndRankData(root) && ok;
+    ok = WriteFriendLimits(root) && ok;
+    ok = WriteCraftingData(root) && ok;
+    ok = WriteArmourSet(root) && ok;
     ok = WriteCameraSpeeds(root) && ok;
     // The status the fight lays on the role, by the name the self panel shows: thirty seconds long,
     // with no condition, bar or effects of its own. Its script hears it added and removed (event

@@ -662,6 +662,12 @@ SScreen MainUiLayout()
     // window, with room for the second line a narrower screen wraps it into.
     menu.kids.push_back(Label("mu_menu_time", 0.085, 0.18, 0.29, 0.255, "", 12));
     w.push_back(menu);
+    // The friends panel's button under the menu's, beneath the panels that open there.
+    w.push_back(Button("mu_friends_button", 0.008, 0.33, 0.068, 0.385, "Friends", "FriendList.OnFriends", "ZnvS/Frame"));
+    w.back().kids[0].text[0].size = 11;
+    // The smithy's button under the friends'.
+    w.push_back(Button("mu_craft_button", 0.008, 0.395, 0.068, 0.45, "Craft", "Crafting.OnCraftButton", "ZnvS/Frame"));
+    w.back().kids[0].text[0].size = 11;
     SWin self = Solid("ZnvS/Panel", "mu_self", 0.01, 0.02, 0.31, 0.175);
     self.kids.push_back(Label("mu_self_name", 0.02, 0.03, 0.24, 0.09, "", 16));
     self.kids.push_back(LifeBar("mu_self_life", 0.02, 0.1, 0.24, 0.13));
@@ -860,6 +866,35 @@ SScreen MainUiLayout()
     ranks.kids.push_back(Label("mu_ranks_text", 0.02, 0.26, 0.39, 0.47, "", 11));
     ranks.kids.push_back(Button("mu_ranks_close", 0.03, 0.48, 0.18, 0.55, "Close", "MainUI.OnPanelClose", "ZnvS/Frame"));
     w.push_back(ranks);
+    // The friends, in the same place: a row for each of the first three (tapped, it is chosen), a
+    // name box with Add, Remove and Look (what that friend wears) for the chosen friend; X closes it.
+    SWin friends = Panel("mu_friends", 0.01, 0.18, 0.4, 0.56);
+    friends.props.push_back({"Visible", "False"});
+    friends.kids.push_back(Label("mu_friends_title", 0.02, 0.19, 0.2, 0.25, "Friends", 16, "E0B030"));
+    friends.kids.push_back(Button("mu_friend_look", 0.22, 0.19, 0.33, 0.25, "Look", "FriendList.OnLook", "ZnvS/Frame"));
+    friends.kids.back().kids[0].text[0].size = 14;
+    friends.kids.push_back(Button("mu_friends_close", 0.35, 0.19, 0.39, 0.25, "X", "FriendList.OnClose", "ZnvS/Frame"));
+    friends.kids.back().kids[0].text[0].size = 14;
+    for (int i = 1; i <= 3; ++i) {
+        const double t = 0.26 + 0.065 * (i - 1);
+        friends.kids.push_back(Row("mu_friend_row" + std::to_string(i), 0.03, t, 0.38, t + 0.06,
+                                   "FriendList.OnRow" + std::to_string(i)));
+    }
+    friends.kids.push_back(Field("mu_friend_name", 0.03, 0.46, 0.2, 0.54, "FriendList.OnKeyboard", "FriendList.OnAdd"));
+    friends.kids.push_back(Button("mu_friend_add", 0.21, 0.46, 0.29, 0.54, "Add", "FriendList.OnAdd"));
+    friends.kids.back().kids[0].text[0].size = 14;
+    friends.kids.push_back(Button("mu_friend_remove", 0.3, 0.46, 0.39, 0.54, "Remove", "FriendList.OnRemove", "ZnvS/Frame"));
+    friends.kids.back().kids[0].text[0].size = 12;
+    w.push_back(friends);
+    // The smithy, in the same place: its name, its recipes, and Craft for the first; X closes it.
+    SWin craft = Panel("mu_craft", 0.01, 0.18, 0.4, 0.56);
+    craft.props.push_back({"Visible", "False"});
+    craft.kids.push_back(Label("mu_craft_title", 0.02, 0.19, 0.3, 0.25, "", 16, "E0B030"));
+    craft.kids.push_back(Button("mu_craft_close", 0.35, 0.19, 0.39, 0.25, "X", "MainUI.OnPanelClose", "ZnvS/Frame"));
+    craft.kids.back().kids[0].text[0].size = 14;
+    craft.kids.push_back(Label("mu_craft_text", 0.02, 0.26, 0.39, 0.45, "", 12));
+    craft.kids.push_back(Button("mu_craft_make", 0.22, 0.46, 0.37, 0.54, "Craft", "Crafting.OnCraft"));
+    w.push_back(craft);
     // The sign-in calendar, in the same place: the month of today, the days signed marked.
     SWin sign = Panel("mu_signin", 0.01, 0.18, 0.4, 0.595);
     // Sign claims the day's login reward; Goal the reward of the first target. The panel covers the
@@ -1162,6 +1197,10 @@ bool SWriteSampleSessionUi(const std::string& root,
     ok = write(root, "./scripts/ui/chat_room.lua", SSampleLua("./scripts/ui/chat_room.lua")) && ok;
     // The market: the auction, the item mall, the game masters, the league and the VIP card.
     ok = write(root, "./scripts/ui/market.lua", SSampleLua("./scripts/ui/market.lua")) && ok;
+    // The friends panel.
+    ok = write(root, "./scripts/ui/friend_list.lua", SSampleLua("./scripts/ui/friend_list.lua")) && ok;
+    // The smithy's crafting.
+    ok = write(root, "./scripts/ui/crafting.lua", SSampleLua("./scripts/ui/crafting.lua")) && ok;
     // The UI main script: the helpers, the screens, then the login screen shown.
     ok = write(root, "./scripts/ui/znv_session.lua", SSampleLua("./scripts/ui/znv_session.lua")) && ok;
     ok = WriteSessionTexture(root) && ok;

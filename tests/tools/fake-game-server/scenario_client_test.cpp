@@ -94,7 +94,7 @@ const char* kRecorderScript =
     "end\n"
     "for _, name in ipairs({'OnCoreEvent', 'OnLoginEvent', 'OnPlayerEvent', 'OnMapEvent', 'OnItemEvent',\n"
     "    'OnChatEvent', 'OnSkillEvent', 'OnCombatEvent', 'OnStatusEvent', 'OnDialogEvent', 'DiagEnv',\n"
-    "    'MainUI', 'OnTeamEvent', 'OnMailEvent'}) do\n"
+    "    'MainUI', 'OnTeamEvent', 'OnMailEvent', 'OnFriendEvent'}) do\n"
     "  _G[name] = recorder(name)\n"
     "end\n"
     "G_LogicEnv = {}\n"
@@ -1962,6 +1962,65 @@ TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
     ASSERT_TRUE(FrameUntil([&] { return !calls("ReqFreeTrans").empty(); })) << m_Log.GetString();
     EXPECT_EQ(calls("VCardRcvT"), std::vector<std::string>{"u:3"});
     ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetTask().IsTaskProc(kFakeVCardTask); })) << m_Log.GetString();
+// The friend list the server sends at entry, a player asked for as a friend, added by the server's
+// answer, a friend's equipment shown, and a friend removed, which the server answers with its whole
+// list again.
+TEST_F(ScenarioClient, AFriendListedAtEntryAddedAndRemovedByTheServersAnswers)
+{
+    SFakeSocial social(m_World);
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (social.Answer(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec, [&] { return social.EntryRecords(); });
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnFriendEvent.OnFriendAdded:Wren:1:0"); })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"Wren a friend at her level",
+         "return FrdMgr:GetRealFriendNum(), FrdMgr:HaveFrdInGroup('Wren', 1), FrdMgr:GetFrdLevel('Wren')", "1,1,4",
+         nullptr},
+        // Refused by the client itself, nothing sent: its own name, a friend already listed.
+        {"no request for the role itself or a friend", "return FrdMgr:ReqAddFrd('Hero', 1), FrdMgr:ReqAddFrd('Wren', 1)",
+         "0,0", nullptr},
+        {"a request for another player sent", "return FrdMgr:ReqAddFrd('Archer', 1)", "1", nullptr},
+    });
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnFriendEvent.OnFriendAdded:Archer:1:1"); })) << m_Log.GetString();
+    EXPECT_TRUE(Has("OnFriendEvent.OnReplyAddSuc:Archer:0"));
+    const uint32_t add = SFakeGameServer::NameCrc("FAddFrd");
+    int adds = 0;
+    for (const SFakeRecord& r : m_Server.GetRecords())
+        adds += r.m_IsNamedCall && r.m_NameCrc == add;
+    EXPECT_EQ(adds, 1);
+    // Wren's equipment shown with her look: the charm she wears.
+    ASSERT_TRUE(SSDo("Me:GetItemViewer():ReqViewEquipByName('Wren', 0, 0)"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnItemEvent.RcvEquipView:0"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"the charm she wears",
+         "local v = Me:GetItemViewer() return v:GetEquipByPart(3):GetName(), v:GetEquipByPart(0) == nil",
+         "Charm of might,true", nullptr},
+        // The client computes no set state: the viewer's table stays empty.
+        {"a piece of the meadow guard's set",
+         "local v = Me:GetItemViewer() local id = v:GetEquipByPart(3):GetArmorsetID() "
+         "return id, G_ItemMgr:GetDescArmorset(id):GetName(), v:GetArmorsetState(id) == nil, G_ItemMgr:GetDescArmorset(2)",
+         "1,Meadow guard,true,nil", nullptr},
+    });
+    const int syncs = Count("OnFriendEvent.OnStartSyncFrdInfo");
+    znvtest::LuaCheckCases(L, {
+        {"two friends", "return FrdMgr:GetRealFriendNum(), FrdMgr:HaveFrdInGroup('Archer', 1)", "2,1", nullptr},
+        {"Wren's removal asked for", "return FrdMgr:ReqRmvFrd('Wren')", "1", nullptr},
+    });
+    ASSERT_TRUE(FrameUntil([&] {
+        return Count("OnFriendEvent.OnStartSyncFrdInfo") > syncs && Has("OnFriendEvent.OnFriendAdded:Archer:1:0");
+    })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"the Archer left alone",
+         "return FrdMgr:GetRealFriendNum(), FrdMgr:HaveFrdInGroup('Wren', 1), FrdMgr:HaveFrdInGroup('Archer', 1)", "1,0,1",
+         nullptr},
+        {"a friend no longer listed is no removal to ask for", "return FrdMgr:ReqRmvFrd('Wren')", "0", nullptr},
+    });
 }
 
 namespace {
@@ -2017,6 +2076,51 @@ TEST_F(ScenarioClient, TheBagsMoveRequestMovesTheStackWhereTheServerPutsIt)
     const std::vector<SFakeItem> held = m_World.GetItems();
     ASSERT_EQ(held.size(), 2u);
     EXPECT_EQ(held[1].m_Col, 3);
+}
+
+// The smithy's recipe read through the crafting tables: two iron ore pressed into a ruby. The
+// client's own check refuses what the role cannot pay for or lacks; the request for what it carries
+// goes out with the ore's stack, and the server's answer takes the ore and the money and brings
+// the ruby.
+TEST_F(ScenarioClient, TheSmithysRecipeMakesARubyOfTheOreTheRoleCarries)
+{
+    const SFakeItem herb = Herbs(3);
+    m_World.PutItem(herb);
+    m_World.PutItem(GoodsBeside(herb, 2));
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) {
+        return m_World.AnswerCompound(m_Server, rec, what);
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(5002) != nullptr; })) << m_Log.GetString();
+    const int32_t money = SGetLocalPlayer()->GetMoneyInBox();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the smithy opened",
+         "local c = Me:GetCompound() c:OpenShop(1) return c:GetCurShopName(), c:FilterRules():GetNum()", "Smithy,1",
+         nullptr},
+        {"its recipe",
+         "local r = Me:GetCompound():GetFilterRules() local m = r:GetMaterial(0, 0) "
+         "return r:GetRuleIdx(0), r:GetMaterialNum(0), m:GetName(), m:GetItemCount(), r:GetResult(0):GetName(), "
+         "r:GetMoneyVal(0, 0), r:GetFatigueCost(0)",
+         "0,1,Iron ore,2,Ruby,10,1", nullptr},
+        // Once: enough; twice: four ore wanted; never: no crafting at all.
+        {"the check by times", "local c = Me:GetCompound() return c:ChkRuleExceptSrc(0, 1), c:ChkRuleExceptSrc(0, 2), "
+                               "c:ChkRuleExceptSrc(0, 0)",
+         "0,3,1", nullptr},
+    });
+    EXPECT_TRUE(Has("OnPlayerEvent.OpenCompound:1:1"));
+    ASSERT_TRUE(SSDo("Me:GetCompound():ReqCompound(0, 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCraftedId) != nullptr && BagItem(5002) == nullptr; }))
+        << m_Log.GetString();
+    EXPECT_EQ(AnswersOnceThereAre(1), (std::vector<std::string>{
+                                          "crafted a ruby (item 5010) into bag cell 1 from two iron ore of item 5002 "
+                                          "for 10 money"}));
+    EXPECT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetMoneyInBox() == money - kFakeCraftCost; }));
+    EXPECT_EQ(BagItem(kFakeCraftedId)->GetGenre(), kFakeRubyGenre);
+    EXPECT_FALSE(Has("OnItemEvent.CompoundResult:3"));
+    // The ore gone, the client's check refuses another before anything is sent.
+    znvtest::LuaCheckCases(L, {{"no ore left", "return Me:GetCompound():ChkRuleExceptSrc(0, 1)", "3", nullptr}});
 }
 
 // Moves the fake bag does not take are refused with a line and answered with nothing.

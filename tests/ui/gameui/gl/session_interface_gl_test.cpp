@@ -1300,7 +1300,8 @@ TEST_F(SessionInterfaceGlTest, EveryPanelOverTheMenuButtonClosesByItsOwnButton)
                                 "dofile('./scripts/ui/market.lua')\n"
                                 "SCallSvr = function() return 1 end\n"
                                 "IBMgr = { Search = function() end }\n"
-                                "SGetLocalPlayer = SGetLocalPlayer or function() return nil end\n");
+                                "SGetLocalPlayer = SGetLocalPlayer or function() return nil end\n"
+                                "dofile('./scripts/ui/friend_list.lua')\n");
     const struct {
         const char* panel;
         std::vector<const char*> taps;  // the buttons a finger opens it by
@@ -1309,6 +1310,7 @@ TEST_F(SessionInterfaceGlTest, EveryPanelOverTheMenuButtonClosesByItsOwnButton)
         {"mu_signin", {"mu_signin_button"}},
         {"mu_assist", {"mu_mail_button", "mu_mail_assist"}},
         {"mu_market", {"mu_mail_button", "mu_mail_assist", "mu_assist_market"}},
+        {"mu_friends", {"mu_friends_button"}},
     };
     ZGUI::Window* menu = Win("mu_menu_button");
     ASSERT_TRUE(menu) << Logs();

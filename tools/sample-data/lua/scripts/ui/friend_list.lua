@@ -1,0 +1,112 @@
+-- The friends panel, opened by the Friends button at the left edge: the role's friends as the
+-- server lists them (a name, its level and whether it is online), a name typed and Add asks the
+-- server to make that player a friend; a friend's row tapped and Remove asks it to take that
+-- friend off the list, and Look shows what that friend wears. The friend module keeps the list; the panel shows what it tells.
+FriendList = FriendList or { Names = {}, Info = {}, Added = 0, Syncs = 0 }
+table.insert(MainUI.Panels, 'mu_friends')
+FriendList.Rows = 3
+function FriendList.OnFriends()
+  MainUI.ShowPanel('mu_friends')
+  if MainUI.Panel ~= 'mu_friends' then UiKit.HideKeyboard() end
+  FriendList.Refresh()
+end
+function FriendList.OnClose()
+  UiKit.HideKeyboard()
+  MainUI.ShowPanel(nil)
+end
+function FriendList.Has(name)
+  for _, n in ipairs(FriendList.Names) do
+    if n == name then return true end
+  end
+  return false
+end
+function FriendList.Refresh()
+  for i = 1, FriendList.Rows do
+    local name = FriendList.Names[i]
+    local row = 'mu_friend_row' .. i
+    UiKit.Show(row, name ~= nil)
+    UiKit.Show(row .. '_mark', name ~= nil and name == FriendList.Chosen)
+    if name then
+      local info = FriendList.Info[name] or {}
+      UiKit.SetText(row .. '_text', name .. '  level ' .. (info.Level or 0) .. '  ' ..
+        ((info.Online or 0) ~= 0 and 'online' or 'offline'), 12, (info.Online or 0) ~= 0 and '80E080' or 'C0C0C0')
+    end
+  end
+end
+function FriendList.OnRow(i)
+  FriendList.Chosen = FriendList.Names[i]
+  FriendList.Refresh()
+end
+for i = 1, FriendList.Rows do FriendList['OnRow' .. i] = function() FriendList.OnRow(i) end end
+function FriendList.OnKeyboard() UiKit.Keyboard('mu_friend_name') end
+-- A friend request names a player (kind 1: into the friends); the module refuses its own name, a
+-- friend already listed or a full list, and tells why in the chat.
+function FriendList.OnAdd()
+  UiKit.HideKeyboard()
+  local name = UiKit.TrimmedText('mu_friend_name')
+  if name == '' then return end
+  FriendList.AddAsked = name
+  if FrdMgr:ReqAddFrd(name, 1) == 1 then UiKit.ClearEdit('mu_friend_name') end
+end
+function FriendList.OnRemove()
+  local name = FriendList.Chosen
+  if not name then
+    MainUI.AddChat('Tap a friend, then Remove')
+    return
+  end
+  FriendList.RemoveAsked = name
+  FrdMgr:ReqRmvFrd(name)
+end
+-- Look shows the chosen friend's equipment: the server sends it with the friend's look, and the
+-- chat tells what the friend wears, each piece of an armour set with the set's name.
+function FriendList.OnLook()
+  local name = FriendList.Chosen
+  local me = SGetLocalPlayer()
+  if not name or not me then
+    MainUI.AddChat('Tap a friend, then Look')
+    return
+  end
+  FriendList.LookAsked = name
+  me:GetItemViewer():ReqViewEquipByName(name, 0, 0)
+end
+UiKit.On('OnItemEvent', 'RcvEquipView', function(model, value)
+  local viewer = SGetLocalPlayer() and SGetLocalPlayer():GetItemViewer()
+  local worn = {}
+  for part = 0, 8 do
+    local item = viewer and viewer:GetEquipByPart(part)
+    if item then
+      -- A piece of an armour set names its set.
+      local set = item:GetArmorsetID() > 0 and G_ItemMgr and G_ItemMgr:GetDescArmorset(item:GetArmorsetID())
+      worn[#worn + 1] = item:GetName() .. (set and ' (' .. set:GetName() .. ')' or '')
+    end
+  end
+  FriendList.Viewed = { Name = model and model:GetName() or '?', Worn = table.concat(worn, ', ') }
+  MainUI.AddChat(UiKit.Plain(FriendList.Viewed.Name) .. ' wears ' .. (#worn > 0 and FriendList.Viewed.Worn or 'nothing'))
+end)
+-- The whole list comes again at every entry and after a removal: emptied, then each friend added.
+UiKit.On('OnFriendEvent', 'OnStartSyncFrdInfo', function()
+  FriendList.Names, FriendList.Info, FriendList.Chosen = {}, {}, nil
+  FriendList.Syncs = FriendList.Syncs + 1
+  FriendList.Refresh()
+end)
+-- Flag 1: added now (the server took the request), 0: listed by the whole list.
+UiKit.On('OnFriendEvent', 'OnFriendAdded', function(name, group, info, flag)
+  if group ~= 1 then return end
+  if not FriendList.Has(name) then table.insert(FriendList.Names, name) end
+  FriendList.Info[name] = { Level = info and info.Level or 0, Online = info and info.Online or 0 }
+  if flag == 1 then
+    FriendList.Added = FriendList.Added + 1
+    MainUI.AddChat(UiKit.Plain(name) .. ' is now your friend')
+  end
+  FriendList.Refresh()
+end)
+UiKit.On('OnFriendEvent', 'OnFriendRmved', function(group, name)
+  for i, n in ipairs(FriendList.Names) do
+    if n == name then table.remove(FriendList.Names, i) break end
+  end
+  FriendList.Refresh()
+end)
+UiKit.On('OnFriendEvent', 'OnFriendOnline', function(name, online)
+  if FriendList.Info[name] then FriendList.Info[name].Online = online end
+  FriendList.Refresh()
+end)
