@@ -1051,12 +1051,16 @@ check("what she wears told in the chat", has_line(MainUI.ChatLines, "Wren wears 
   table.concat(MainUI.ChatLines or {}, "|"))
 
 -- The smithy, opened by its button: its one recipe read from the crafting tables, and Craft sent
--- for it once the client found the ore it takes; the server's ruby in the bag.
+-- for it once the client found the ore it takes; the server's ruby in the bag. The second Craft,
+-- the ore gone, refused by the client's own check (code 3) and told in the chat.
 check_eq("the smithy opened (OpenCompound)", Crafting and Crafting.Opened, 1)
 check_eq("the smithy's name (GetCurShopName)", Crafting and Crafting.ShopName, "Smithy")
 check_eq("its recipe as the panel shows it", Crafting and Crafting.Text,
   "Press two lumps of iron ore into a ruby\nIron ore x2 make Ruby\nCost: 10 money, 1 fatigue")
-check_eq("crafted once, refused never", Crafting and (Crafting.Asked .. " " .. #Crafting.Refused), "1 0")
+check_eq("crafted once, then refused for want of ore (ChkRuleExceptSrc)", Crafting and
+  (Crafting.Asked .. " " .. table.concat(Crafting.Refused, ",")), "1 3")
+check("the refusal told in the chat", has_line(MainUI.ChatLines, "You lack the materials"),
+  table.concat(MainUI.ChatLines or {}, "|"))
 check_eq("the ruby made", bag and bag:GetItemByPlace(1, 1) and bag:GetItemByPlace(1, 1):GetName(), "Ruby")
 
 if failed == 0 then
