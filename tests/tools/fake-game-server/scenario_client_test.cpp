@@ -1962,6 +1962,8 @@ TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
     ASSERT_TRUE(FrameUntil([&] { return !calls("ReqFreeTrans").empty(); })) << m_Log.GetString();
     EXPECT_EQ(calls("VCardRcvT"), std::vector<std::string>{"u:3"});
     ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetTask().IsTaskProc(kFakeVCardTask); })) << m_Log.GetString();
+}
+
 // The friend list the server sends at entry, a player asked for as a friend, added by the server's
 // answer, a friend's equipment shown, and a friend removed, which the server answers with its whole
 // list again.
