@@ -325,8 +325,20 @@ void SGraphic::PickScene(SPickResult* hit, const char* mapName, int32_t x, int32
     }
     std::stable_sort(list.begin(), list.end(), [](const SCandidate& a, const SCandidate& b) { return a.key < b.key; });
     SNavCheckResult ground;
-    const bool groundHit = nav->LineCheckEngine(ray.origin, ray.origin + ray.direction * far, -1, &ground) &&
-                           ground.distance < far;
+    bool groundHit = nav->LineCheckEngine(ray.origin, ray.origin + ray.direction * far, -1, &ground) &&
+                     ground.distance < far;
+    // A character stands on the drawn terrain where it rises over the navigation's floor (near a
+    // map's edge the floor under a hill can lie beyond the map): a ray that misses the floor takes
+    // the terrain it meets, so that a press on the ground a person sees is not lost.
+    if (!groundHit && slot->pScene) {
+        std::unique_ptr<SLineCheckResult> hits = slot->pScene->LineCheck(
+            ray.origin, ray.origin + ray.direction * far, SOctreeSceneManager::LINE_NEAREST_ONLY | TERRAIN_PICK_FLAG,
+            nullptr);
+        if (const SLineHit* terrain = hits ? hits->Nearest() : nullptr) {
+            ground.distance = (terrain->point - ray.origin).Length();
+            groundHit = ground.distance < far;
+        }
+    }
     auto takeNode = [&](const SCandidate& c) {
         SLogicVectorBase l;
         nav->EngineToLogic(&l, c.point);

@@ -24,6 +24,7 @@
 #include "tests/engine/graphic/fake_adapter.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/engine_fixture.h"
+#include "tools/content/content_writer.h"
 
 using namespace znvtest;
 
@@ -452,4 +453,52 @@ TEST_F(MapFacadeTest, FindCurveLooksUpTheTracksLoadedForTheMap)
     EXPECT_EQ(map->FindCurve("intro"), nullptr);
     EXPECT_EQ(SMap::FindCurve("m7", "fight"), nullptr);
     m_pGraphic->CloseMap("m6");
+}
+
+// A character stands on the drawn terrain where it rises over the navigation's flat floor; near a
+// map's edge a ray toward the ground just before such a character meets the hill inside the map
+// but would meet the floor's plane only beyond the map. The press still lands on the ground seen.
+TEST_F(MapFacadeTest, APickThatMissesTheFloorLandsOnTheTerrainItMeets)
+{
+    WriteMap("m8");
+    NavFixture floor;
+    floor.boxMin = SVector3(0, 0, 0);
+    floor.boxMax = SVector3(1000, 2000, 1000);
+    floor.floorCentre = SVector3(500, 0, 500);
+    floor.floorHalfX = floor.floorHalfZ = 500;
+    znvtest::WriteFile("Map/m8.Nav", NavFileBytes(floor, 315));
+    ASSERT_TRUE(m_pGraphic->OpenMap("m8"));
+    SMap* map = SlotMap("m8");
+    ASSERT_NE(map, nullptr);
+    FramesUntil([&] { return map->IsLoaded(); });
+    ASSERT_TRUE(map->IsLoaded()) << m_Log.GetString();
+    m_pGraphic->SwitchMap("m8");
+    Frames(1);
+    // A hill 300 high over the whole floor (x 0..1600, z 1000..-600).
+    STerrain* hill = znvcontent::MakeTerrain(17, 9);
+    znvcontent::FinishTerrain(hill);
+    znvcontent::ShapeTerrain(hill, [](uint32_t, uint32_t) { return int16_t(300); });
+    hill->SetPosition(SVector3(0, 0, 1000));
+    SOctreeSceneManager* scene = SlotScene("m8");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->AddSceneNode(hill));
+    // Looking at the hill at (500, 300, 300): the same ray meets the floor's plane at z -700.
+    SCamera* camera = m_pGraphic->GetMainCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->SetPosition(SVector3(500, 600, 1300));
+    camera->LookAt(SVector3(500, 300, 300), SVector3(0, 1, 0));
+    camera->UpdateMatrices();
+    SPickResult hit{};
+    const SLogicVectorBase reference{500, 500, 0};
+    m_pGraphic->PickScene(&hit, nullptr, 320, 240, 7, 2, &reference, nullptr, 0);
+    SNavigation* nav = static_cast<SNavigation*>(m_pGraphic->GetCurrentNavigation());
+    ASSERT_NE(nav, nullptr);
+    SLogicVectorBase expected{};
+    nav->EngineToLogic(&expected, SVector3(500, 300, 300));
+    EXPECT_EQ(hit.nKind, 1);
+    EXPECT_NEAR(hit.Pos.x, expected.x, 2);
+    EXPECT_NEAR(hit.Pos.y, expected.y, 2);
+    scene->RemoveSceneNode(hill);
+    hill->Release();
+    m_pGraphic->CloseMap("m8");
 }
