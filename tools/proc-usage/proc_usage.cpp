@@ -60,6 +60,16 @@ bool ParseSwitches(const std::string& text, ThreadSwitches* out)
            SwitchLine(text, "\nnonvoluntary_ctxt_switches:", &out->involuntary);
 }
 
+bool ParseSchedstat(const std::string& text, uint64_t* runNs)
+{
+    const char* p = text.c_str();
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(p, &end, 10);
+    if (end == p) return false;
+    *runNs = v;
+    return true;
+}
+
 bool ReadProcCpu(int pid, ProcCpu* out)
 {
     std::string text;
@@ -77,9 +87,10 @@ std::vector<ThreadSwitches> ReadThreadSwitches(int pid)
         if (tid <= 0) continue;
         ThreadSwitches t;
         t.tid = tid;
-        std::string status, comm, stat;
+        std::string status, comm, stat, sched;
         if (!ReadText(dir + "/" + e->d_name + "/status", &status) || !ParseSwitches(status, &t)) continue;
         if (ReadText(dir + "/" + e->d_name + "/stat", &stat)) ParseProcStat(stat, &t.cpu);
+        if (ReadText(dir + "/" + e->d_name + "/schedstat", &sched)) t.hasRunNs = ParseSchedstat(sched, &t.runNs);
         if (ReadText(dir + "/" + e->d_name + "/comm", &comm)) {
             while (!comm.empty() && (comm.back() == '\n' || comm.back() == '\r')) comm.pop_back();
             t.name = comm;
@@ -101,9 +112,14 @@ UsageReport Compare(const ProcCpu& cpu0, const std::vector<ThreadSwitches>& sw0,
     const uint64_t ticks = t1 >= t0 ? t1 - t0 : 0;
     r.cpuMs = ticksPerSecond > 0 ? 1000.0 * static_cast<double>(ticks) / static_cast<double>(ticksPerSecond) : 0;
     r.corePercent = seconds > 0 ? r.cpuMs / (10.0 * seconds) : 0;
-    std::map<int, const ThreadSwitches*> before;
+    std::map<int, const ThreadSwitches*> before, after;
     for (const auto& t : sw0) before[t.tid] = &t;
-    uint64_t wakes = 0, preempted = 0;
+    for (const auto& t : sw1) after[t.tid] = &t;
+    // The threads' nanoseconds add up to the process's time only when the same threads are there.
+    bool exact = !sw1.empty();
+    for (const auto& t : sw0) exact = exact && t.hasRunNs && after.count(t.tid);
+    for (const auto& t : sw1) exact = exact && t.hasRunNs;
+    uint64_t wakes = 0, preempted = 0, runNs = 0;
     for (const auto& t : sw1) {
         // A thread born inside the window counts from 0.
         auto it = before.find(t.tid);
@@ -114,10 +130,20 @@ UsageReport Compare(const ProcCpu& cpu0, const std::vector<ThreadSwitches>& sw0,
         preempted += t.involuntary >= i0 ? t.involuntary - i0 : 0;
         const uint64_t c0 = it != before.end() ? it->second->cpu.utime + it->second->cpu.stime : 0;
         const uint64_t c1 = t.cpu.utime + t.cpu.stime;
-        const double cpuMs = ticksPerSecond > 0 && c1 >= c0
-                                 ? 1000.0 * static_cast<double>(c1 - c0) / static_cast<double>(ticksPerSecond)
-                                 : 0;
+        double cpuMs = ticksPerSecond > 0 && c1 >= c0
+                           ? 1000.0 * static_cast<double>(c1 - c0) / static_cast<double>(ticksPerSecond)
+                           : 0;
+        if (t.hasRunNs && (it == before.end() || it->second->hasRunNs)) {
+            const uint64_t n0 = it != before.end() ? it->second->runNs : 0;
+            const uint64_t n = t.runNs >= n0 ? t.runNs - n0 : 0;
+            runNs += n;
+            cpuMs = static_cast<double>(n) / 1e6;
+        }
         r.threads.push_back({t.tid, t.name, seconds > 0 ? static_cast<double>(v) / seconds : 0, cpuMs});
+    }
+    if (exact) {
+        r.cpuMs = static_cast<double>(runNs) / 1e6;
+        r.corePercent = seconds > 0 ? r.cpuMs / (10.0 * seconds) : 0;
     }
     r.wakeupsPerSecond = seconds > 0 ? static_cast<double>(wakes) / seconds : 0;
     r.involuntaryPerSecond = seconds > 0 ? static_cast<double>(preempted) / seconds : 0;
@@ -128,14 +154,14 @@ std::string FormatReport(const UsageReport& r)
 {
     char line[256];
     std::string out;
-    snprintf(line, sizeof line, "cpu: %.2f %% of one core over %.1f s (%.0f ms of CPU)\n", r.corePercent, r.seconds,
+    snprintf(line, sizeof line, "cpu: %.2f %% of one core over %.1f s (%.1f ms of CPU)\n", r.corePercent, r.seconds,
              r.cpuMs);
     out += line;
     snprintf(line, sizeof line, "wake-ups: %.1f per second (voluntary context switches), preemptions %.1f per second\n",
              r.wakeupsPerSecond, r.involuntaryPerSecond);
     out += line;
     for (const auto& t : r.threads) {
-        snprintf(line, sizeof line, "  thread %d %-16s %7.1f wake-ups/s %7.0f ms of CPU\n", t.tid, t.name.c_str(),
+        snprintf(line, sizeof line, "  thread %d %-16s %7.1f wake-ups/s %7.1f ms of CPU\n", t.tid, t.name.c_str(),
                  t.wakeupsPerSecond, t.cpuMs);
         out += line;
     }

@@ -22,6 +22,10 @@ struct ThreadSwitches {
     uint64_t involuntary = 0;
     // The thread's own CPU time (its stat file), in clock ticks.
     ProcCpu cpu;
+    // Its time on a CPU in nanoseconds (the first field of its schedstat file), where the kernel
+    // keeps one: a tick is 10 ms, a fifth of an idle client's CPU time in a second.
+    uint64_t runNs = 0;
+    bool hasRunNs = false;
 };
 
 // Parses the text of a stat file. The command name in parentheses may hold blanks and
@@ -29,13 +33,17 @@ struct ThreadSwitches {
 bool ParseProcStat(const std::string& text, ProcCpu* out);
 // Parses the two "..._ctxt_switches:" lines of a status file. False when either is missing.
 bool ParseSwitches(const std::string& text, ThreadSwitches* out);
+// Parses the first field of a schedstat file. False when it is missing.
+bool ParseSchedstat(const std::string& text, uint64_t* runNs);
 
 bool ReadProcCpu(int pid, ProcCpu* out);
 // Every thread of the process that still exists; empty when the process is gone.
 std::vector<ThreadSwitches> ReadThreadSwitches(int pid);
 
 // The result over one window: CPU share of one core and wake-ups per second, with the threads'
-// own counts (threads that ended inside the window are not counted).
+// own counts (threads that ended inside the window are not counted). The CPU times are the
+// threads' nanoseconds where every thread has them and none ended inside the window, else the
+// process's clock ticks (which keep the time of ended threads).
 struct UsageReport {
     double seconds = 0;
     double cpuMs = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "tools/proc-usage/proc_usage.h"
 
 namespace {
@@ -55,6 +57,47 @@ TEST(ProcUsage, CompareCountsNewThreadsFromZeroAndGivesTheCoreShare)
     EXPECT_NE(znvtools::FormatReport(r).find("1.00 % of one core"), std::string::npos);
 }
 
+TEST(ProcUsage, SchedstatGivesTheRunTimeInNanoseconds)
+{
+    uint64_t ns = 7;
+    EXPECT_TRUE(znvtools::ParseSchedstat("123456789 4000 12\n", &ns));
+    EXPECT_EQ(ns, 123456789u);
+    EXPECT_FALSE(znvtools::ParseSchedstat("", &ns));
+    EXPECT_FALSE(znvtools::ParseSchedstat("x 1 2", &ns));
+    EXPECT_EQ(ns, 123456789u);
+}
+
+// The threads' nanoseconds count where the same threads are there at both ends; a thread that
+// ended inside the window took its time with it, and the process's ticks count instead.
+TEST(ProcUsage, CompareTakesTheThreadsNanosecondsWhileNoThreadEnded)
+{
+    ProcCpu a{100, 50}, b{110, 60};  // 20 ticks: 200 ms
+    auto thread = [](int tid, const char* name, uint64_t runNs, bool hasRunNs = true) {
+        ThreadSwitches t{tid, name, 0, 0, {}};
+        t.runNs = runNs;
+        t.hasRunNs = hasRunNs;
+        return t;
+    };
+    const struct {
+        const char* what;
+        std::vector<ThreadSwitches> before, after;
+        double cpuMs, mainMs;
+    } cases[] = {
+        {"same threads, one born inside", {thread(1, "main", 5000000)},
+         {thread(1, "main", 128500000), thread(2, "audio", 64250000)}, 187.75, 123.5},
+        {"a thread ended", {thread(1, "main", 5000000), thread(3, "gone", 1000)}, {thread(1, "main", 128500000)},
+         200.0, 123.5},
+        {"no nanoseconds at the end", {thread(1, "main", 5000000)}, {thread(1, "main", 0, false)}, 200.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        const auto r = znvtools::Compare(a, c.before, b, c.after, 20.0, 100);
+        EXPECT_DOUBLE_EQ(r.cpuMs, c.cpuMs) << c.what;
+        EXPECT_DOUBLE_EQ(r.corePercent, c.cpuMs / 200.0) << c.what;
+        ASSERT_FALSE(r.threads.empty()) << c.what;
+        EXPECT_DOUBLE_EQ(r.threads[0].cpuMs, c.mainMs) << c.what;
+    }
+}
+
 TEST(ProcUsage, ReadsThisProcess)
 {
     ProcCpu cpu;
@@ -62,6 +105,7 @@ TEST(ProcUsage, ReadsThisProcess)
     const auto threads = znvtools::ReadThreadSwitches(getpid());
     ASSERT_FALSE(threads.empty());
     EXPECT_EQ(threads[0].tid, getpid());
+    EXPECT_TRUE(threads[0].hasRunNs);
     EXPECT_FALSE(znvtools::ReadProcCpu(-1, &cpu));
 }
 
