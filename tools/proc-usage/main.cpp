@@ -1,7 +1,8 @@
 // proc-usage: how much CPU a running process uses and how often its threads wake, over a window.
 // Usage: proc-usage [--seconds N] PID
-// Reads /proc/PID/stat (user and system time) and every thread's voluntary context switches at
-// the start and the end of the window, and prints the share of one core and wake-ups per second.
+// Reads /proc/PID/stat (user and system time), every thread's voluntary context switches and its
+// time on a CPU (schedstat) at the start and the end of the window, and prints the share of one
+// core and wake-ups per second.
 #include <unistd.h>
 
 #include <chrono>
