@@ -51,15 +51,14 @@ std::string Upper(const char* s)
 
 // The first context's attributes, closed by 0: the provider's, and the library's output limiter off.
 // The limiter weighs every mixed sample (an exponential and a logarithm each) even when the mix stays
-// far below full scale: about half of the mixer's time while the music and the world's sounds play at
+// far below full scale: a third of the mixer's time while the music and the world's sounds play at
 // rest. A mix over full scale is clipped instead.
 std::vector<ALCint> ContextAttributes(ALCdevice* device)
 {
     std::vector<ALCint> list;
     if (s_pProvider && s_pProvider->pContextAttributes)
         for (const ALCint* a = s_pProvider->pContextAttributes; a[0]; a += 2) list.insert(list.end(), {a[0], a[1]});
-    if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter"))
-        list.insert(list.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
+    if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter")) list.insert(list.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
     list.push_back(0);
     return list;
 }

@@ -1,5 +1,5 @@
 // The context the audio system makes on its device: the library's output limiter is off (its
-// per-sample weighing cost about half of the mixer's time while sounds play at rest), and a
+// per-sample weighing cost a third of the mixer's time while sounds play at rest), and a
 // provider's own attributes still reach the device.
 #include <gtest/gtest.h>
 
