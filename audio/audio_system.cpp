@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "audio/audio_class_registry.h"
 #include "audio/audio_file.h"
@@ -47,20 +46,6 @@ std::string Upper(const char* s)
     std::string r(s);
     for (char& c : r) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     return r;
-}
-
-// The first context's attributes, closed by 0: the provider's, and the library's output limiter off.
-// The limiter weighs every mixed sample (an exponential and a logarithm each) even when the mix stays
-// far below full scale: a third of the mixer's time while the music and the world's sounds play at
-// rest. A mix over full scale is clipped instead.
-std::vector<ALCint> ContextAttributes(ALCdevice* device)
-{
-    std::vector<ALCint> list;
-    if (s_pProvider && s_pProvider->pContextAttributes)
-        for (const ALCint* a = s_pProvider->pContextAttributes; a[0]; a += 2) list.insert(list.end(), {a[0], a[1]});
-    if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter")) list.insert(list.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
-    list.push_back(0);
-    return list;
 }
 
 // The facade, when it runs engine work on its render thread: the game-thread calls are queued.
@@ -296,8 +281,7 @@ bool SAudioSystem::Init(float distanceScale, int32_t maxChannels, int32_t ignore
     }
     SGraphicLogLine() << "AudioSystem: Use " << alcGetString(m_pDevice, ALC_DEVICE_SPECIFIER);
 
-    const std::vector<ALCint> attributes = ContextAttributes(m_pDevice);
-    m_pContext = alcCreateContext(m_pDevice, attributes.size() > 1 ? attributes.data() : nullptr);
+    m_pContext = alcCreateContext(m_pDevice, s_pProvider ? s_pProvider->pContextAttributes : nullptr);
     if (!m_pContext) {
         SGraphicLogLine() << "AudioSystem:Create context failed ErrorCode: " << static_cast<int32_t>(alcGetError(m_pDevice));
         const ALCint attributes[] = {ALC_FREQUENCY, 44100, 0};
