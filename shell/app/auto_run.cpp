@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -298,7 +299,15 @@ std::vector<uint64_t> SAutoRun::ProgressMarks() const
     const uint32_t engineUp = app ? app->m_nEngineUp.load(std::memory_order_acquire) : 0u;
     SGraphic* graphic = engineUp ? SGraphic::Instance() : nullptr;
     const SFileAsynLoader* loader = graphic ? graphic->GetLoader() : nullptr;
+    // The engine's bring-up is one step that a loaded machine can stretch past the bound (the
+    // software renderer compiling the shader set): while it runs, each second of CPU the process
+    // spends counts as progress, and only a bring-up that stopped working is a stall.
+    uint64_t bringUpWork = 0;
+    timespec cpu{};
+    if (!engineUp && clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu) == 0)
+        bringUpWork = static_cast<uint64_t>(cpu.tv_sec) + 1u;
     return {engineUp,
+            bringUpWork,
             ready ? 1u : 0u,
             login ? static_cast<uint64_t>(static_cast<uint32_t>(login->GetLoginState())) : 0u,
             m_bLoginQueued ? 1u : 0u,
