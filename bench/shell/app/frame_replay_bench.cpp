@@ -41,4 +41,28 @@ void BM_MeadowFrameAtLevel(benchmark::State& state)
 }
 BENCHMARK(BM_MeadowFrameAtLevel)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
 
+// The meadow's GL work at quality level `range(0)`, pass by pass: a frame at that level recorded and
+// replayed with its work finished at each change of pass (as BM_FrameReplayPasses does at the
+// world's own level), so that each pass the level keeps shows what it costs a software renderer.
+void BM_MeadowPassesAtLevel(benchmark::State& state)
+{
+    znvtest::SampleWorldOnMesa& w = znvtest::SharedSampleWorld();
+    if (!w.Ok()) return state.SkipWithError(w.Error().c_str());
+    SGraphic* graphic = w.Graphic();
+    const int32_t before = graphic->GetRenderLevel();
+    graphic->SetRenderQuality(static_cast<int32_t>(state.range(0)));
+    for (int i = 0; i < 3; ++i) w.Frame(40);
+    {
+        const znvbench::ReplayedFrame f([&w] { w.Frame(40); }, w.Error());
+        if (f.error.empty())
+            znvbench::MeasureReplayPasses(state, f);
+        else
+            state.SkipWithError(f.error.c_str());
+    }
+    state.counters["level"] = double(graphic->GetRenderLevel());
+    graphic->SetRenderQuality(before);
+    for (int i = 0; i < 3; ++i) w.Frame(40);
+}
+BENCHMARK(BM_MeadowPassesAtLevel)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
+
 }  // namespace
