@@ -93,10 +93,8 @@ inline void BM_FrameAgainstReplay(benchmark::State& state, ReplayedFrameFun subj
 // The replay with its GL work finished at every change of pass: each pass's share of the replay
 // (percent), its CPU per frame and its draws. The finishes cost a little of the rasterisers'
 // overlap; the shares are what the numbers are for.
-inline void BM_FrameReplayPasses(benchmark::State& state, ReplayedFrameFun subject)
+inline void MeasureReplayPasses(benchmark::State& state, const ReplayedFrame& f)
 {
-    ReplayedFrame& f = subject();
-    if (!f.error.empty()) return state.SkipWithError(f.error.c_str());
     const std::vector<std::string>& passes = f.recording.Passes();
     std::vector<double> total(passes.size(), 0.0), once;
     for (auto _ : state) {
@@ -111,6 +109,13 @@ inline void BM_FrameReplayPasses(benchmark::State& state, ReplayedFrameFun subje
         state.counters[passes[p] + "_ms"] = total[p] * 1e3 / n;
         state.counters[passes[p] + "_draws"] = double(f.recording.Draws(passes[p]));
     }
+}
+
+inline void BM_FrameReplayPasses(benchmark::State& state, ReplayedFrameFun subject)
+{
+    ReplayedFrame& f = subject();
+    if (!f.error.empty()) return state.SkipWithError(f.error.c_str());
+    MeasureReplayPasses(state, f);
 }
 
 }  // namespace znvbench

@@ -246,6 +246,75 @@ TEST_F(RenderTest, SetRenderTargetWithoutAFramebufferChangesNothing)
     End(r);
 }
 
+// A render target cleared again to what it still holds is not cleared again: nothing drew into
+// it since, no scissor limited the clear, and the target was not made anew. Every other clear
+// reaches GL, and the target holds what the clears asked for.
+TEST_F(RenderTest, ClearingATargetToWhatItStillHoldsIsSkipped)
+{
+    SRenderTargetTexture* target = Own(new SRenderTargetTexture);
+    target->m_nWidth = 8;
+    target->m_nHeight = 8;
+    target->m_nPixelFormat = 1;
+    target->m_nHasDepth = 1;
+    STexture* white = Own(MakeTexture(2, 2, White));
+    SOpenGLES2RenderInterface* r = Begin();
+    // One pass into the target that clears it (and, when `draw`, draws into it); the GL clears it made.
+    auto pass = [&](uint32_t colour, float depth, bool draw) {
+        SGLES2ResetCallCounts();
+        EXPECT_TRUE(r->PushState());
+        EXPECT_TRUE(r->SetRenderTarget(target));
+        r->Clear(true, colour, true, depth, false, 0);
+        if (draw) {
+            EXPECT_TRUE(DrawQuad(r, white));
+        }
+        EXPECT_TRUE(r->PopState());
+        return SGLES2GetCallCounts().nClear;
+    };
+    struct Step {
+        const char* what;
+        uint32_t colour;
+        float depth;
+        bool draw;
+        uint64_t clears;
+    } steps[] = {
+        {"first clear of a new target", 0x00000000u, 1.0f, false, 1},
+        {"the same clear again", 0x00000000u, 1.0f, false, 0},
+        {"and once more", 0x00000000u, 1.0f, false, 0},
+        {"another colour", 0xFF00FF00u, 1.0f, false, 1},
+        {"another depth", 0xFF00FF00u, 0.5f, false, 1},
+        {"the same clear, then a draw", 0xFF00FF00u, 0.5f, true, 0},
+        {"the clear after the draw", 0xFF00FF00u, 0.5f, false, 1},
+    };
+    for (const Step& step : steps) EXPECT_EQ(pass(step.colour, step.depth, step.draw), step.clears) << step.what;
+    SOpenGLES2Texture* gpu = m_pAdapter->FindTexture(static_cast<SBitmapMaterial*>(target));
+    ASSERT_NE(gpu, nullptr);
+    EXPECT_EQ(gles2test::ReadTexel(gpu->GetTextureName(), 3, 3), 0x00FF00FFu);  // ARGB 0xFF00FF00: opaque green
+
+    // A scissored clear changes only part of the target: the next whole clear is made.
+    SGLES2ResetCallCounts();
+    EXPECT_TRUE(r->PushState());
+    EXPECT_TRUE(r->SetRenderTarget(target));
+    r->SetScissor(1, 0, 2, 0, 2);
+    r->Clear(true, 0xFF00FF00u, false, 1.0f, false, 0);
+    r->Clear(true, 0xFF00FF00u, false, 1.0f, false, 0);
+    r->SetScissor(0, 0, 0, 0, 0);
+    EXPECT_TRUE(r->PopState());
+    EXPECT_EQ(SGLES2GetCallCounts().nClear, 2u);
+    EXPECT_EQ(pass(0xFF00FF00u, 0.5f, false), 1u) << "after a scissored clear";
+    EXPECT_EQ(pass(0xFF00FF00u, 0.5f, false), 0u) << "held again";
+
+    // A target made anew (a new revision) holds nothing known.
+    target->IncCacheRevision();
+    EXPECT_EQ(pass(0xFF00FF00u, 0.5f, false), 1u) << "after the target was made anew";
+
+    // The screen is never taken for a held target.
+    SGLES2ResetCallCounts();
+    r->Clear(true, 0xFF000000u, true, 1.0f, false, 0);
+    r->Clear(true, 0xFF000000u, true, 1.0f, false, 0);
+    EXPECT_EQ(SGLES2GetCallCounts().nClear, 2u);
+    End(r);
+}
+
 struct SkinVertex {
     float x, y, z, nx, ny, nz, u, v;
     uint8_t bones[4];
