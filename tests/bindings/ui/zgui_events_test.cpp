@@ -120,6 +120,46 @@ TEST_F(ZguiEventsTest, NameSubscriptions)
         << error;
 }
 
+// A handler can end its own subscription and others while the event fires: its own call still
+// counts its result (a raise too), the ended ones are not called from then on, and the event fires
+// on with those that remain.
+TEST_F(ZguiEventsTest, HandlersEndSubscriptionsWhileTheEventFires)
+{
+    struct Case {
+        const char* firstBody;  // the first handler's body after it ends its own subscription and the third's
+        unsigned handled;
+        const char* calls;
+        bool logged;
+    } cases[] = {
+        {"return true", 2, "12", false},
+        {"return false", 1, "12", false},
+        {"error('after the end')", 2, "12", true},
+    };
+    for (const Case& c : cases) {
+        d_log->clear();
+        ASSERT_EQ(run(std::string("calls = '' "
+                                  "first = S:subscribeEvent(9, function(s, e) calls = calls .. s first:disconnect() "
+                                  "  third:disconnect() ") +
+                      c.firstBody +
+                      " end, '1', function(m) return 'handled: ' .. m end) "
+                      "second = S:subscribeEvent(9, function(e) calls = calls .. '2' end) "
+                      "third = S:subscribeEvent(9, function(e) calls = calls .. '3' end)"),
+                  "");
+        ZGUI::EventArgs args;
+        d_set.fireEvent(9, args);
+        EXPECT_EQ(args.handled, c.handled) << c.firstBody;
+        EXPECT_EQ(eval("calls"), c.calls) << c.firstBody;
+        EXPECT_EQ(d_log->contains("handled: test:1: after the end"), c.logged) << c.firstBody;
+        EXPECT_EQ(eval("first:connected() or third:connected()"), "false");
+        ZGUI::EventArgs again;
+        d_set.fireEvent(9, again);
+        EXPECT_EQ(again.handled, 1u);
+        EXPECT_EQ(eval("calls"), std::string(c.calls) + "2");
+        EXPECT_EQ(lua_gettop(L), 0);
+        d_set.removeEvent(9);
+    }
+}
+
 TEST_F(ZguiEventsTest, IteratorAndBadCalls)
 {
     ASSERT_EQ(run("S:addEvent(3) S:addEvent(1)"), "");
