@@ -60,10 +60,52 @@ const char kEventArgsType[] = "const ZGUI::EventArgs";
 class EventArgsLease {
 public:
     // below: the stack index of the function to be called.
-    EventArgsLease(lua_State* L, const EventArgs& args, int below)
+    [[gnu::always_inline]] EventArgsLease(lua_State* L, const EventArgs& args, int below)
         : d_state(L), d_args(&args), d_outer(s_Innermost)
     {
         s_Innermost = this;
+        // The usual firing: from native code (no script running), no other lease under way, on the
+        // state that lent last, whose keeper has room.
+        lua_Debug running;
+        const unsigned writes = znv_tolua_classwrites().load(std::memory_order_relaxed);
+        const unsigned closed = znv_tolua_closedstates().load(std::memory_order_acquire);
+        if (d_outer || s_Lending.state != L || s_Lending.writes != writes || s_Lending.closed != closed ||
+            lua_getstack(L, 0, &running)) {
+            lend(below);
+            return;
+        }
+        lua_State* const keeper = s_Lending.keeper;
+        const int kept = lua_gettop(keeper);
+        if (kept > LUA_MINSTACK - 3) {
+            lend(below);
+            return;
+        }
+        d_box = s_Lending.box;
+        d_casts = znv_tolua_casts().load(std::memory_order_relaxed);
+        s_Making = true;
+        d_slot = znv_tolua_lendref(keeper, 1, L, const_cast<EventArgs*>(d_args));
+        s_Making = false;
+        d_keeper = keeper;
+        d_kept = kept + 1;
+    }
+    [[gnu::always_inline]] ~EventArgsLease()
+    {
+        s_Innermost = d_outer;
+        if (!d_slot) return;
+        // The reference lent here (alive: it is kept until the lease ends), and, after a cast,
+        // whatever the box holds for the arguments now (the same reference, or one the cast made).
+        *d_slot = nullptr;
+        if (d_keeper) lua_settop(d_keeper, d_kept - 1);
+        if (znv_tolua_casts().load(std::memory_order_relaxed) != d_casts) forgetCasts();
+    }
+    EventArgsLease(const EventArgsLease&) = delete;
+    EventArgsLease& operator=(const EventArgsLease&) = delete;
+
+private:
+    // Every other firing.
+    [[gnu::noinline]] void lend(int below)
+    {
+        lua_State* const L = d_state;
         void* value = const_cast<EventArgs*>(d_args);
         // A finalizer that the collector runs while the keeper makes a reference runs on the
         // keeper, where the indices of what it keeps do not hold: a lease inside one leaves the
@@ -121,23 +163,14 @@ public:
             lua_insert(L, below);
         }
     }
-    ~EventArgsLease()
+
+    [[gnu::noinline]] void forgetCasts()
     {
-        s_Innermost = d_outer;
-        if (!d_slot) return;
-        // The reference lent here (alive: it is kept until the lease ends), and, after a cast,
-        // whatever the box holds for the arguments now (the same reference, or one the cast made).
-        *d_slot = nullptr;
-        if (d_keeper) lua_settop(d_keeper, d_kept - 1);
-        if (znv_tolua_casts().load(std::memory_order_relaxed) == d_casts) return;
         lua_rawgeti(d_state, LUA_REGISTRYINDEX, d_box);
         znv_tolua_forgetinbox(d_state, lua_gettop(d_state), d_args);
         lua_pop(d_state, 1);
     }
-    EventArgsLease(const EventArgsLease&) = delete;
-    EventArgsLease& operator=(const EventArgsLease&) = delete;
 
-private:
     // What the leases of a state share: its keeper, holding the lent class at index 1, and the
     // registry references of that class and of the class's box.
     struct Lending {
