@@ -122,7 +122,7 @@ TEST_F(ZguiEventsTest, NameSubscriptions)
 
 // A handler can end its own subscription and others while the event fires: its own call still
 // counts its result (a raise too), the ended ones are not called from then on, and the event fires
-// on with those that remain.
+// on with those that remain. Removing the event ends them all.
 TEST_F(ZguiEventsTest, HandlersEndSubscriptionsWhileTheEventFires)
 {
     struct Case {
@@ -158,6 +158,15 @@ TEST_F(ZguiEventsTest, HandlersEndSubscriptionsWhileTheEventFires)
         EXPECT_EQ(lua_gettop(L), 0);
         d_set.removeEvent(9);
     }
+    // A handler that removes the event it is called for ends every subscription of it.
+    ASSERT_EQ(run("calls = '' S:subscribeEvent(9, function(e) calls = calls .. 'r' S:removeEvent(9) end) "
+                  "after = S:subscribeEvent(9, function(e) calls = calls .. 'a' end)"),
+              "");
+    ZGUI::EventArgs args;
+    d_set.fireEvent(9, args);
+    EXPECT_EQ(args.handled, 1u);
+    EXPECT_EQ(eval("calls .. tostring(after:connected()) .. tostring(S:isEventPresent(9))"), "rfalsefalse");
+    EXPECT_EQ(lua_gettop(L), 0);
 }
 
 TEST_F(ZguiEventsTest, IteratorAndBadCalls)
