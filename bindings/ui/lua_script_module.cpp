@@ -676,14 +676,21 @@ Event::Connection LuaFunctor::LuaFunctorSubscribeEvent(EventSet* target, int eve
         lua_pop(state, 1);
     }
     const int funcRef = isFunction ? luaL_ref(state, LUA_REGISTRYINDEX) : LUA_NOREF;
+    // A coroutine that subscribes ends, and is collected, while its subscription lives: the handler
+    // is called on the module's state when the coroutine is one of its threads.
+    lua_State* caller = state;
+    if (LuaScriptModule* module = currentModule()) {
+        lua_State* main = module->getLuaState();
+        if (main && lua_topointer(main, LUA_REGISTRYINDEX) == lua_topointer(state, LUA_REGISTRYINDEX)) caller = main;
+    }
     auto make = [&]() -> LuaFunctor {
         if (handlerRef != LUA_NOREF)
-            return isFunction ? LuaFunctor(state, funcRef, selfRef, handlerRef)
-                              : LuaFunctor(state, funcName, selfRef, handlerRef);
+            return isFunction ? LuaFunctor(caller, funcRef, selfRef, handlerRef)
+                              : LuaFunctor(caller, funcName, selfRef, handlerRef);
         if (!handlerName.empty())
-            return isFunction ? LuaFunctor(state, funcRef, selfRef, handlerName)
-                              : LuaFunctor(state, funcName, selfRef, handlerName);
-        return isFunction ? LuaFunctor(state, funcRef, selfRef) : LuaFunctor(state, funcName, selfRef);
+            return isFunction ? LuaFunctor(caller, funcRef, selfRef, handlerName)
+                              : LuaFunctor(caller, funcName, selfRef, handlerName);
+        return isFunction ? LuaFunctor(caller, funcRef, selfRef) : LuaFunctor(caller, funcName, selfRef);
     };
     LuaFunctor functor = make();
     if (handlerRef != LUA_NOREF) functor.d_ourErrFuncIndex = true;

@@ -169,6 +169,24 @@ TEST_F(ZguiEventsTest, HandlersEndSubscriptionsWhileTheEventFires)
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// A coroutine's subscriptions outlive it: fired after it has ended and been collected, and while
+// it waits, their handlers run.
+TEST_F(ZguiEventsTest, SubscriptionsMadeInACoroutineOutliveIt)
+{
+    ASSERT_EQ(run("calls = '' "
+                  "coroutine.wrap(function() S:subscribeEvent(3, function(e) calls = calls .. 'ended' end) end)() "
+                  "waiting = coroutine.create(function() S:subscribeEvent(4, function(s, e) calls = calls .. s end, "
+                  "  'waiting') coroutine.yield() end) "
+                  "coroutine.resume(waiting) collectgarbage() collectgarbage()"),
+              "");
+    ZGUI::EventArgs args;
+    d_set.fireEvent(3, args);
+    d_set.fireEvent(4, args);
+    EXPECT_EQ(args.handled, 2u);
+    EXPECT_EQ(eval("calls .. coroutine.status(waiting)"), "endedwaitingsuspended");
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(ZguiEventsTest, IteratorAndBadCalls)
 {
     ASSERT_EQ(run("S:addEvent(3) S:addEvent(1)"), "");
