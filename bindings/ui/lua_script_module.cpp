@@ -51,7 +51,8 @@ const char kEventArgsType[] = "const ZGUI::EventArgs";
 // script made and fired are its own: both are left alone. This runs on every handler call, so the
 // reference a firing hands out is lent (znv_tolua_lentclassrefs): no collection event, no box entry
 // unless the script casts it. The lease pushes the arguments as the call's last argument (take it
-// after the function and its self) and ends before the stack is cut back.
+// after the function and its self, with room for two more values on the stack) and ends before the
+// stack is cut back.
 //
 // The reference is made on the state's keeper thread (znv_tolua_newlender), which holds the lent
 // class at index 1 and keeps each lender's reference above it until its lease ends, where a nested
@@ -59,23 +60,74 @@ const char kEventArgsType[] = "const ZGUI::EventArgs";
 class EventArgsLease {
 public:
     // below: the stack index of the function to be called.
-    EventArgsLease(lua_State* L, const EventArgs& args, int below)
+    [[gnu::always_inline]] EventArgsLease(lua_State* L, const EventArgs& args, int below)
         : d_state(L), d_args(&args), d_outer(s_Innermost)
     {
-        lua_checkstack(L, 8);
         s_Innermost = this;
-        int twin = LUA_NOREF;
-        if (!znv_tolua_lentclassrefs(L, kEventArgsType, twin, d_box)) {
-            lua_pushnil(L);
+        // The usual firing: from native code (no script running), no other lease under way, on the
+        // state that lent last, whose keeper has room.
+        lua_Debug running;
+        const unsigned writes = znv_tolua_classwrites().load(std::memory_order_relaxed);
+        const unsigned closed = znv_tolua_closedstates().load(std::memory_order_acquire);
+        if (d_outer || s_Lending.state != L || s_Lending.writes != writes || s_Lending.closed != closed ||
+            lua_getstack(L, 0, &running)) {
+            lend(below);
             return;
         }
+        lua_State* const keeper = s_Lending.keeper;
+        const int kept = lua_gettop(keeper);
+        if (kept > LUA_MINSTACK - 3) {
+            lend(below);
+            return;
+        }
+        d_box = s_Lending.box;
+        d_casts = znv_tolua_casts().load(std::memory_order_relaxed);
+        s_Making = true;
+        d_slot = znv_tolua_lendref(keeper, 1, L, const_cast<EventArgs*>(d_args));
+        s_Making = false;
+        d_keeper = keeper;
+        d_kept = kept + 1;
+    }
+    [[gnu::always_inline]] ~EventArgsLease()
+    {
+        s_Innermost = d_outer;
+        if (!d_slot) return;
+        // The reference lent here (alive: it is kept until the lease ends), and, after a cast,
+        // whatever the box holds for the arguments now (the same reference, or one the cast made).
+        *d_slot = nullptr;
+        if (d_keeper) lua_settop(d_keeper, d_kept - 1);
+        if (znv_tolua_casts().load(std::memory_order_relaxed) != d_casts) forgetCasts();
+    }
+    EventArgsLease(const EventArgsLease&) = delete;
+    EventArgsLease& operator=(const EventArgsLease&) = delete;
+
+private:
+    // Every other firing.
+    [[gnu::noinline]] void lend(int below)
+    {
+        lua_State* const L = d_state;
         void* value = const_cast<EventArgs*>(d_args);
         // A finalizer that the collector runs while the keeper makes a reference runs on the
         // keeper, where the indices of what it keeps do not hold: a lease inside one leaves the
-        // keeper alone.
-        lua_State* keeper = s_Making ? nullptr : keeperOf(L);
+        // keeper and what the leases share alone.
+        lua_State* keeper = nullptr;
+        int twin = LUA_NOREF;
+        if (!s_Making) {
+            const Lending* lending = lendingOf(L);
+            if (!lending) {
+                lua_pushnil(L);
+                return;
+            }
+            keeper = lending->keeper;
+            twin = lending->twin;
+            d_box = lending->box;
+        } else if (!znv_tolua_lentclassrefs(L, kEventArgsType, twin, d_box)) {
+            lua_pushnil(L);
+            return;
+        }
         for (const EventArgsLease* outer = d_outer; keeper && outer; outer = outer->d_outer) {
-            if (outer->d_kept != 0 && outer->d_args == d_args && outer->d_state == L) {
+            if (outer->d_kept != 0 && outer->d_args == d_args && outer->d_state == L &&
+                lua_checkstack(keeper, 1)) {
                 lua_pushvalue(keeper, outer->d_kept);
                 lua_xmove(keeper, L, 1);
                 return;
@@ -95,22 +147,15 @@ public:
             lua_pop(L, 2);
         }
         d_casts = znv_tolua_casts().load(std::memory_order_relaxed);
-        // A thread starts with room for 20 values. Past what the keeper can grow to, or inside a
-        // finalizer it runs, the reference is made on the state and kept below the function, where
-        // nested firings do not look.
+        // A thread starts with room for LUA_MINSTACK values. Past what the keeper can grow to, or
+        // inside a finalizer it runs, the reference is made on the state and kept below the
+        // function, where nested firings do not look.
         const int kept = keeper ? lua_gettop(keeper) : 0;
-        if (keeper && (kept < 16 || lua_checkstack(keeper, 3))) {
-            // The twin is made again (its reference may then reach a new table) after a class write.
-            const unsigned writes = znv_tolua_classwrites().load(std::memory_order_relaxed);
-            if (twin != s_KeeperTwin || writes != s_KeeperWrites) {
-                lua_rawgeti(keeper, LUA_REGISTRYINDEX, twin);
-                lua_replace(keeper, 1);
-                s_KeeperTwin = twin;
-                s_KeeperWrites = writes;
-            }
+        if (keeper && (kept <= LUA_MINSTACK - 3 || lua_checkstack(keeper, 3))) {
             s_Making = true;
             d_slot = znv_tolua_lendref(keeper, 1, L, value);
             s_Making = false;
+            d_keeper = keeper;
             d_kept = kept + 1;
         } else {
             d_slot = znv_tolua_pushlentref(L, twin, value);
@@ -118,33 +163,41 @@ public:
             lua_insert(L, below);
         }
     }
-    ~EventArgsLease()
+
+    [[gnu::noinline]] void forgetCasts()
     {
-        s_Innermost = d_outer;
-        if (!d_slot) return;
-        // The reference lent here (alive: it is kept until the lease ends), and, after a cast,
-        // whatever the box holds for the arguments now (the same reference, or one the cast made).
-        *d_slot = nullptr;
-        if (d_kept != 0) lua_settop(keeperOf(d_state), d_kept - 1);
-        if (znv_tolua_casts().load(std::memory_order_relaxed) == d_casts) return;
         lua_rawgeti(d_state, LUA_REGISTRYINDEX, d_box);
         znv_tolua_forgetinbox(d_state, lua_gettop(d_state), d_args);
         lua_pop(d_state, 1);
     }
-    EventArgsLease(const EventArgsLease&) = delete;
-    EventArgsLease& operator=(const EventArgsLease&) = delete;
 
-private:
-    // The keeper of the state: made on first use and held in the registry; the last state's is
-    // remembered until a state closes (its address may come back with a new state), and with it
-    // the lent class it holds.
-    static lua_State* keeperOf(lua_State* L)
+    // What the leases of a state share: its keeper, holding the lent class at index 1, and the
+    // registry references of that class and of the class's box.
+    struct Lending {
+        const lua_State* state;
+        unsigned writes;  // the class writes and closed states counted when it was found
+        unsigned closed;
+        lua_State* keeper;
+        int twin;
+        int box;
+    };
+
+    // The last state's, while no class was written and no state closed (its address may come back
+    // with a new state); null when the state has no lent class.
+    static const Lending* lendingOf(lua_State* L)
     {
-        static const lua_State* s_State = nullptr;
-        static unsigned s_Closed = 0;
-        static lua_State* s_Keeper = nullptr;
+        const unsigned writes = znv_tolua_classwrites().load(std::memory_order_relaxed);
         const unsigned closed = znv_tolua_closedstates().load(std::memory_order_acquire);
-        if (s_State == L && s_Closed == closed) return s_Keeper;
+        if (s_Lending.state == L && s_Lending.writes == writes && s_Lending.closed == closed) return &s_Lending;
+        return findLending(L, writes, closed);
+    }
+
+    static const Lending* findLending(lua_State* L, unsigned writes, unsigned closed)
+    {
+        s_Lending.state = nullptr;
+        int twin = LUA_NOREF;
+        int box = LUA_NOREF;
+        if (!znv_tolua_lentclassrefs(L, kEventArgsType, twin, box)) return nullptr;
         static const char s_Key = 0;
         lua_pushlightuserdata(L, const_cast<char*>(&s_Key));
         lua_rawget(L, LUA_REGISTRYINDEX);
@@ -156,34 +209,34 @@ private:
             lua_pushlightuserdata(L, const_cast<char*>(&s_Key));
             lua_rawget(L, LUA_REGISTRYINDEX);
         }
-        s_Keeper = lua_tothread(L, -1);
+        lua_State* keeper = lua_tothread(L, -1);
         lua_pop(L, 1);
-        s_State = L;
-        s_Closed = closed;
-        s_KeeperTwin = LUA_NOREF;
-        return s_Keeper;
+        if (!lua_checkstack(keeper, 1)) return nullptr;
+        // The class is placed again (its reference may now reach a new table); the references
+        // kept above it stay where their leases look for them.
+        lua_rawgeti(keeper, LUA_REGISTRYINDEX, twin);
+        lua_replace(keeper, 1);
+        s_Lending = Lending{znv_tolua_closecounted(L) ? L : nullptr, writes, closed, keeper, twin, box};
+        return &s_Lending;
     }
 
     // Leases running now, innermost first, each on the native stack of its call.
     static EventArgsLease* s_Innermost;
-    // The registry reference of the lent class at the remembered keeper's index 1, and the count of
-    // class writes it was placed at.
-    static int s_KeeperTwin;
-    static unsigned s_KeeperWrites;
+    static Lending s_Lending;
     // True while the keeper makes a reference.
     static bool s_Making;
     lua_State* d_state;
     const EventArgs* d_args;
     EventArgsLease* d_outer;
-    int d_box = LUA_NOREF;      // registry reference of the class's box of references
-    void** d_slot = nullptr;    // the lent reference's pointer, while this lease lends one
-    unsigned d_casts = 0;       // the count of casts when it was lent
-    int d_kept = 0;             // the reference's index on the keeper's stack, once kept there
+    int d_box = LUA_NOREF;          // registry reference of the class's box of references
+    void** d_slot = nullptr;        // the lent reference's pointer, while this lease lends one
+    unsigned d_casts = 0;           // the count of casts when it was lent
+    lua_State* d_keeper = nullptr;  // the keeper that keeps the reference,
+    int d_kept = 0;                 // at this index of its stack
 };
 
 EventArgsLease* EventArgsLease::s_Innermost = nullptr;
-int EventArgsLease::s_KeeperTwin = LUA_NOREF;
-unsigned EventArgsLease::s_KeeperWrites = 0;
+EventArgsLease::Lending EventArgsLease::s_Lending = {nullptr, 0, 0, nullptr, LUA_NOREF, LUA_NOREF};
 bool EventArgsLease::s_Making = false;
 
 // The result of a handler call on top: false only for a returned false.
@@ -313,6 +366,11 @@ int LuaScriptModule::executeScriptGlobal(const String& function_name)
 bool LuaScriptModule::executeScriptedEventHandler(const String& handler_name, const EventArgs& e)
 {
     const int top = lua_gettop(d_state);
+    // The message handler, the function, the arguments and the lease's own copy of them.
+    if (!lua_checkstack(d_state, 5)) {
+        logLine("Unable to evaluate the Lua event handler: '" + textOf(handler_name) + "'\n\nstack overflow\n");
+        return true;
+    }
     const int handler = beginExecute();
     bool handled = true;
     if (LuaFunctor::pushNamedFunction(d_state, handler_name)) {
@@ -524,9 +582,8 @@ bool LuaFunctor::pushNamedFunction(lua_State* state, const String& name)
     return true;
 }
 
-bool LuaFunctor::operator()(const EventArgs& args) const
+bool LuaFunctor::bind() const
 {
-    const int top = lua_gettop(L);
     if (d_errFuncIndex == LUA_NOREF && !d_errFuncName.empty()) {
         if (pushNamedFunction(L, d_errFuncName)) {
             d_errFuncIndex = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -535,34 +592,48 @@ bool LuaFunctor::operator()(const EventArgs& args) const
     }
     if (needs_lookup) {
         // An unresolved name is logged and tried again on the next call.
-        if (!pushNamedFunction(L, function_name)) return true;
+        if (!pushNamedFunction(L, function_name)) return false;
         index = luaL_ref(L, LUA_REGISTRYINDEX);
         needs_lookup = false;
         function_name.clear();
     }
+    return true;
+}
+
+bool LuaFunctor::operator()(const EventArgs& args) const
+{
+    if ((needs_lookup || (d_errFuncIndex == LUA_NOREF && !d_errFuncName.empty())) && !bind()) return true;
+    // The handler may end its own subscription, which deletes this functor: nothing of it is read
+    // once the call has begun.
+    lua_State* const state = L;
+    const int top = lua_gettop(state);
+    // The handler, the function, its self, the arguments and the lease's own copy of them.
+    if (top > LUA_MINSTACK - 5 && !lua_checkstack(state, 5)) {
+        logLine("Unable to call Lua event handler:\n\nstack overflow\n");
+        return true;
+    }
     int handler = 0;
     if (d_errFuncIndex != LUA_NOREF) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, d_errFuncIndex);
-        handler = lua_gettop(L);
+        lua_rawgeti(state, LUA_REGISTRYINDEX, d_errFuncIndex);
+        handler = top + 1;
+    }
+    lua_rawgeti(state, LUA_REGISTRYINDEX, index);
+    int nargs = 1;
+    if (self != LUA_NOREF) {
+        lua_rawgeti(state, LUA_REGISTRYINDEX, self);
+        nargs = 2;
     }
     bool handled = true;
     {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, index);
-        const int function = (handler != 0 ? handler : top) + 1;
-        int nargs = 1;
-        if (self != LUA_NOREF) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, self);
-            nargs = 2;
-        }
-        const EventArgsLease lease(L, args, function);
-        if (lua_pcall(L, nargs, 1, handler) != 0) {
+        const EventArgsLease lease(state, args, (handler != 0 ? handler : top) + 1);
+        if (lua_pcall(state, nargs, 1, handler) != 0) {
             std::string message;
-            if (errorText(L, message)) logLine("Unable to call Lua event handler:\n\n" + message + "\n");
+            if (errorText(state, message)) logLine("Unable to call Lua event handler:\n\n" + message + "\n");
         } else {
-            handled = handledResult(L);
+            handled = handledResult(state);
         }
     }
-    lua_settop(L, top);
+    lua_settop(state, top);
     return handled;
 }
 
@@ -605,14 +676,21 @@ Event::Connection LuaFunctor::LuaFunctorSubscribeEvent(EventSet* target, int eve
         lua_pop(state, 1);
     }
     const int funcRef = isFunction ? luaL_ref(state, LUA_REGISTRYINDEX) : LUA_NOREF;
+    // A coroutine that subscribes ends, and is collected, while its subscription lives: the handler
+    // is called on the module's state when the coroutine is one of its threads.
+    lua_State* caller = state;
+    if (LuaScriptModule* module = currentModule()) {
+        lua_State* main = module->getLuaState();
+        if (main && lua_topointer(main, LUA_REGISTRYINDEX) == lua_topointer(state, LUA_REGISTRYINDEX)) caller = main;
+    }
     auto make = [&]() -> LuaFunctor {
         if (handlerRef != LUA_NOREF)
-            return isFunction ? LuaFunctor(state, funcRef, selfRef, handlerRef)
-                              : LuaFunctor(state, funcName, selfRef, handlerRef);
+            return isFunction ? LuaFunctor(caller, funcRef, selfRef, handlerRef)
+                              : LuaFunctor(caller, funcName, selfRef, handlerRef);
         if (!handlerName.empty())
-            return isFunction ? LuaFunctor(state, funcRef, selfRef, handlerName)
-                              : LuaFunctor(state, funcName, selfRef, handlerName);
-        return isFunction ? LuaFunctor(state, funcRef, selfRef) : LuaFunctor(state, funcName, selfRef);
+            return isFunction ? LuaFunctor(caller, funcRef, selfRef, handlerName)
+                              : LuaFunctor(caller, funcName, selfRef, handlerName);
+        return isFunction ? LuaFunctor(caller, funcRef, selfRef) : LuaFunctor(caller, funcName, selfRef);
     };
     LuaFunctor functor = make();
     if (handlerRef != LUA_NOREF) functor.d_ourErrFuncIndex = true;

@@ -90,6 +90,8 @@ public:
 
 private:
     void inheritModuleHandler();
+    // Resolves the handler and function names not yet bound; false when the function is missing.
+    bool bind() const;
 
     lua_State* L;
     mutable int index;

@@ -31,15 +31,30 @@ void BoundSlot::disconnect() {
 
 // ---- Event ---------------------------------------------------------------------------------
 
-Event::Event(int id) : d_callOrderDirty(true), d_id(id), d_firing(0), d_erasePending(false) {}
+Event::Event(int id)
+    : d_callOrderDirty(true), d_id(id), d_firing(0), d_erasePending(false), d_destroyPending(false) {}
 
 Event::~Event() {
+    endSubscriptions();
+    d_slots.clear();
+}
+
+void Event::endSubscriptions() {
     for (SlotContainer::iterator it = d_slots.begin(); it != d_slots.end(); ++it) {
         BoundSlot* slot = it->second.get();
         slot->d_event = nullptr;
         slot->d_subscriber->cleanup();
     }
-    d_slots.clear();
+}
+
+void Event::destroy() {
+    if (d_firing == 0) {
+        delete this;
+        return;
+    }
+    // The walk still reads the slots: the entries that keep them stay until it ends.
+    endSubscriptions();
+    d_destroyPending = true;
 }
 
 Event::Connection Event::subscribe(Group group, const SubscriberSlot& slot) {
@@ -92,7 +107,12 @@ void Event::operator()(EventArgs& args) {
         SubscriberSlot* slot = d_callOrder[i];
         if (slot->connected() && (*slot)(args)) ++args.handled;
     }
-    if (--d_firing == 0 && d_erasePending) eraseDisconnected();
+    if (--d_firing != 0) return;
+    if (d_destroyPending) {
+        delete this;
+        return;
+    }
+    if (d_erasePending) eraseDisconnected();
 }
 
 // ---- EventSet ------------------------------------------------------------------------------
@@ -118,13 +138,13 @@ void EventSet::removeEvent(int id) {
     if (it == d_events.end()) return;
     Event* ev = it->second;
     d_events.erase(it);
-    delete ev;
+    ev->destroy();
 }
 
 void EventSet::removeAllEvents() {
     EventMap events;
     events.swap(d_events);
-    for (EventMap::iterator it = events.begin(); it != events.end(); ++it) delete it->second;
+    for (EventMap::iterator it = events.begin(); it != events.end(); ++it) it->second->destroy();
 }
 
 Event* EventSet::getEventObject(int id, bool autoAdd) {

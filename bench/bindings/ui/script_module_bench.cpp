@@ -1,5 +1,6 @@
 // An event to one empty Lua handler against a raw registry call of the same function (and that
-// call with what every event's arguments need, and that alone); a short
+// call with what every event's arguments need, and that alone, checked to hand what the event
+// hands; and the two in turn); a short
 // script string against loading and calling it; the registration of the toolkit package.
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,8 @@
 #include <tolua++.h>
 
 #include <cstring>
+#include <ctime>
+#include <string>
 
 #include "bindings/ui/lua_script_module.h"
 #include "script/tolua_custom.h"
@@ -91,6 +94,53 @@ struct LentRig : ModuleRig {
         lender_ref = luaL_ref(L, LUA_REGISTRYINDEX);
         lua_rawgeti(lender, LUA_REGISTRYINDEX, twin);
     }
+    // The registry function at ref called as the floor calls it.
+    void floorCall(int function, ZGUI::EventArgs& args)
+    {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, function);
+        void** slot = znv_tolua_lendref(lender, 1, L, &args);
+        lua_pcall(L, 1, 1, 0);
+        *slot = nullptr;
+        lua_settop(lender, 1);
+        lua_pop(L, 1);
+    }
+    // What a handler learns of its argument (its class's entries and bases, its environment, type
+    // name, what it reaches during the call and after it) is the same from the floor as from an
+    // event: the floor makes what the event hands. Empty when it is, else what differs.
+    std::string argumentDiffers()
+    {
+        if (twin == LUA_NOREF) return "the toolkit package is not open";
+        // The class by its entries and bases: each state's types can have more than one twin.
+        luaL_dostring(L, "local function shape(t) local s = {} for k, v in pairs(t) do "
+                         "s[#s + 1] = tostring(k) .. '=' .. tostring(v) end table.sort(s) "
+                         "return table.concat(s, ',') .. ' of ' .. tostring(getmetatable(t)) end "
+                         "function probe(e) PROBE = { shape(getmetatable(e)), debug.getfenv(e), tolua.type(e), "
+                         "e.handled } KEPT = e end "
+                         "function seen() if not PROBE then return 'no call' end local ok = pcall(function() "
+                         "return KEPT.handled end) local s = table.concat({ PROBE[1], tostring(PROBE[2]), "
+                         "PROBE[3], PROBE[4], tostring(ok) }, ' ') PROBE = nil return s end");
+        auto seen = [this] {
+            lua_getglobal(L, "seen");
+            lua_pcall(L, 0, 1, 0);
+            std::string out = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(nothing)";
+            lua_pop(L, 1);
+            return out;
+        };
+        ZGUI::EventArgs args;
+        args.handled = 3;
+        ZGUI::EventSet set;
+        set.subscribeScriptedEvent(1, "probe");
+        set.fireEvent(1, args);
+        const std::string event = seen();
+        lua_getglobal(L, "probe");
+        const int probe = luaL_ref(L, LUA_REGISTRYINDEX);
+        args.handled = 3;
+        floorCall(probe, args);
+        luaL_unref(L, LUA_REGISTRYINDEX, probe);
+        const std::string floor = seen();
+        if (event == floor && event != "no call") return std::string();
+        return "the event hands " + event + ", the floor " + floor;
+    }
     int twin = LUA_NOREF;
     lua_State* lender = nullptr;
     int lender_ref = LUA_NOREF;
@@ -99,18 +149,43 @@ struct LentRig : ModuleRig {
 void BM_RawRegistryCallFreshReference(benchmark::State& state)
 {
     LentRig rig;
-    if (rig.twin == LUA_NOREF) return state.SkipWithError("the toolkit package is not open");
+    const std::string differs = rig.argumentDiffers();
+    if (!differs.empty()) return state.SkipWithError(differs.c_str());
     ZGUI::EventArgs args;
-    for (auto _ : state) {
-        lua_rawgeti(rig.L, LUA_REGISTRYINDEX, rig.ref);
-        void** slot = znv_tolua_lendref(rig.lender, 1, rig.L, &args);
-        lua_pcall(rig.L, 1, 1, 0);
-        *slot = nullptr;
-        lua_settop(rig.lender, 1);
-        lua_pop(rig.L, 1);
-    }
+    for (auto _ : state) rig.floorCall(rig.ref, args);
 }
 BENCHMARK(BM_RawRegistryCallFreshReference);
+
+// The thread's CPU time: other work on a shared machine does not count.
+double ThreadMicros()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
+
+// The event and its floor on one state, timed in turn 64 times each per iteration so that both see
+// the same machine and the same collector; the counter "ratio" is the event's time over the floor's.
+void BM_EventAgainstFreshReferenceCall(benchmark::State& state)
+{
+    LentRig rig;
+    const std::string differs = rig.argumentDiffers();
+    if (!differs.empty()) return state.SkipWithError(differs.c_str());
+    ZGUI::EventSet set;
+    set.subscribeScriptedEvent(1, "h");
+    ZGUI::EventArgs args;
+    double spent[2] = {0, 0};
+    for (auto _ : state) {
+        double start = ThreadMicros();
+        for (int i = 0; i < 64; ++i) set.fireEvent(1, args);
+        spent[0] += ThreadMicros() - start;
+        start = ThreadMicros();
+        for (int i = 0; i < 64; ++i) rig.floorCall(rig.ref, args);
+        spent[1] += ThreadMicros() - start;
+    }
+    state.counters["ratio"] = spent[1] > 0 ? spent[0] / spent[1] : 0;
+}
+BENCHMARK(BM_EventAgainstFreshReferenceCall);
 
 // The new reference alone, without the call: its making, and its share of the collector's work.
 void BM_FreshReferenceAlone(benchmark::State& state)

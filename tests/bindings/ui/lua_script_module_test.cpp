@@ -282,6 +282,49 @@ TEST_F(LuaScriptModuleTest, EventsFiredByAFinalizerWhileArgumentsAreMadeGetTheir
     EXPECT_EQ(other.handled, 1u);
 }
 
+// deeper(n): fills its own stack with n values, then fires event 7 of the set (upvalue 1) with new
+// arguments, which stay alive until it returns.
+int FireFromAFullStack(lua_State* L)
+{
+    auto* set = static_cast<ZGUI::EventSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const int n = static_cast<int>(luaL_checkinteger(L, 1));
+    luaL_checkstack(L, n, "test values");
+    for (int i = 0; i < n; ++i) lua_pushinteger(L, i);
+    ZGUI::EventArgs args;
+    set->fireEvent(7, args);
+    lua_pushinteger(L, lua_gettop(L));
+    lua_pushinteger(L, static_cast<lua_Integer>(args.handled));
+    return 2;
+}
+
+// Firings from a native function whose stack is full, and firings nested deeper than a thread's
+// first room, each with arguments of their own: every handler gets its arguments, every firing
+// leaves the stack as it found it, and each object stops reaching its arguments when its firing ends.
+TEST_F(LuaScriptModuleTest, FiringsFromAFullStackAndDeeplyNestedReachTheirHandlers)
+{
+    lua_pushlightuserdata(L, d_set);
+    lua_pushcclosure(L, &FireFromAFullStack, 1);
+    lua_setglobal(L, "deeper");
+    ASSERT_EQ(run("depth, kept = 0, {} "
+                  "subscribe(function(e) depth = depth + 1 kept[depth] = e local d = depth "
+                  "  if d < LEVELS then local top, handled = deeper(FILL) INNER_OK = INNER_OK and top == FILL + 1 "
+                  "    and handled == 1 end "
+                  "  LEVEL_OK = LEVEL_OK and e.handled == 0 and kept[d] == e end)"),
+              "");
+    znvtest::LuaCheckCases(
+        L, {
+               {"a full stack", "INNER_OK, LEVEL_OK, LEVELS, FILL = true, true, 1, 200 "
+                                "return deeper(FILL)", "201,1", nullptr},
+               {"nested deeper than a thread's first room", "depth, kept, LEVELS, FILL = 0, {}, 40, 3 "
+                "return deeper(0)", "1,1", nullptr},
+               {"each level", "return depth, INNER_OK, LEVEL_OK", "40,true,true", nullptr},
+               {"kept at the deepest level", "return kept[40].handled", nullptr,
+                "invalid 'self' in accessing variable 'handled'"},
+               {"kept at the first level", "return kept[1].handled", nullptr,
+                "invalid 'self' in accessing variable 'handled'"},
+           });
+}
+
 // A named handler is looked up on every call, so a script that gives the name another function has
 // that one called from the next event on.
 TEST_F(LuaScriptModuleTest, NamedHandlerRedefinedIsCalledFromTheNextEventOn)

@@ -120,6 +120,73 @@ TEST_F(ZguiEventsTest, NameSubscriptions)
         << error;
 }
 
+// A handler can end its own subscription and others while the event fires: its own call still
+// counts its result (a raise too), the ended ones are not called from then on, and the event fires
+// on with those that remain. Removing the event ends them all.
+TEST_F(ZguiEventsTest, HandlersEndSubscriptionsWhileTheEventFires)
+{
+    struct Case {
+        const char* firstBody;  // the first handler's body after it ends its own subscription and the third's
+        unsigned handled;
+        const char* calls;
+        bool logged;
+    } cases[] = {
+        {"return true", 2, "12", false},
+        {"return false", 1, "12", false},
+        {"error('after the end')", 2, "12", true},
+    };
+    for (const Case& c : cases) {
+        d_log->clear();
+        ASSERT_EQ(run(std::string("calls = '' "
+                                  "first = S:subscribeEvent(9, function(s, e) calls = calls .. s first:disconnect() "
+                                  "  third:disconnect() ") +
+                      c.firstBody +
+                      " end, '1', function(m) return 'handled: ' .. m end) "
+                      "second = S:subscribeEvent(9, function(e) calls = calls .. '2' end) "
+                      "third = S:subscribeEvent(9, function(e) calls = calls .. '3' end)"),
+                  "");
+        ZGUI::EventArgs args;
+        d_set.fireEvent(9, args);
+        EXPECT_EQ(args.handled, c.handled) << c.firstBody;
+        EXPECT_EQ(eval("calls"), c.calls) << c.firstBody;
+        EXPECT_EQ(d_log->contains("handled: test:1: after the end"), c.logged) << c.firstBody;
+        EXPECT_EQ(eval("first:connected() or third:connected()"), "false");
+        ZGUI::EventArgs again;
+        d_set.fireEvent(9, again);
+        EXPECT_EQ(again.handled, 1u);
+        EXPECT_EQ(eval("calls"), std::string(c.calls) + "2");
+        EXPECT_EQ(lua_gettop(L), 0);
+        d_set.removeEvent(9);
+    }
+    // A handler that removes the event it is called for ends every subscription of it.
+    ASSERT_EQ(run("calls = '' S:subscribeEvent(9, function(e) calls = calls .. 'r' S:removeEvent(9) end) "
+                  "after = S:subscribeEvent(9, function(e) calls = calls .. 'a' end)"),
+              "");
+    ZGUI::EventArgs args;
+    d_set.fireEvent(9, args);
+    EXPECT_EQ(args.handled, 1u);
+    EXPECT_EQ(eval("calls .. tostring(after:connected()) .. tostring(S:isEventPresent(9))"), "rfalsefalse");
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// A coroutine's subscriptions outlive it: fired after it has ended and been collected, and while
+// it waits, their handlers run.
+TEST_F(ZguiEventsTest, SubscriptionsMadeInACoroutineOutliveIt)
+{
+    ASSERT_EQ(run("calls = '' "
+                  "coroutine.wrap(function() S:subscribeEvent(3, function(e) calls = calls .. 'ended' end) end)() "
+                  "waiting = coroutine.create(function() S:subscribeEvent(4, function(s, e) calls = calls .. s end, "
+                  "  'waiting') coroutine.yield() end) "
+                  "coroutine.resume(waiting) collectgarbage() collectgarbage()"),
+              "");
+    ZGUI::EventArgs args;
+    d_set.fireEvent(3, args);
+    d_set.fireEvent(4, args);
+    EXPECT_EQ(args.handled, 2u);
+    EXPECT_EQ(eval("calls .. coroutine.status(waiting)"), "endedwaitingsuspended");
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(ZguiEventsTest, IteratorAndBadCalls)
 {
     ASSERT_EQ(run("S:addEvent(3) S:addEvent(1)"), "");

@@ -122,6 +122,50 @@ TEST_F(EventTest, DisconnectingDuringFiringKeepsTheWalkValid) {
     EXPECT_EQ(d_calls, (std::vector<std::string>{"killer", "last"}));
 }
 
+// A subscriber can remove the event it is called for, every event of its set, or the set itself:
+// the event's other subscriptions end at once (their connections report it), the walk ends
+// unharmed after the call under way, and the global set still gets the firing.
+TEST_F(EventTest, RemovingTheFiringEventOrItsSetEndsItsSubscriptions) {
+    enum Removal { OneEvent, AllEvents, TheSet };
+    for (const Removal removal : {OneEvent, AllEvents, TheSet}) {
+        SCOPED_TRACE(removal);
+        d_calls.clear();
+        EventSet* set = new EventSet();
+        std::vector<std::string>* calls = &d_calls;
+        // The removal deletes this callable too: nothing of it is read after.
+        set->subscribeEvent(EventMoved, 0, SubscriberSlot::fromFunctor([&set, calls, removal](const EventArgs&) {
+                                calls->push_back("remover");
+                                EventSet** const where = &set;
+                                switch (removal) {
+                                case OneEvent: (*where)->removeEvent(EventMoved); break;
+                                case AllEvents: (*where)->removeAllEvents(); break;
+                                case TheSet:
+                                    delete *where;
+                                    *where = nullptr;
+                                    break;
+                                }
+                                return true;
+                            }));
+        Event::Connection later = set->subscribeEvent(EventMoved, 1, recorder("later", true));
+        Event::Connection global = GlobalEventSet::getSingleton().subscribeEvent(EventMoved, recorder("global", true));
+        EventArgs args;
+        set->fireEvent(EventMoved, args);
+        EXPECT_EQ(d_calls, (std::vector<std::string>{"remover", "global"}));
+        EXPECT_EQ(args.handled, 2u);
+        EXPECT_FALSE(later->connected());
+        later->disconnect();
+        global->disconnect();
+        if (set) {
+            EXPECT_FALSE(set->isEventPresent(EventMoved));
+            d_calls.clear();
+            EventArgs again;
+            set->fireEvent(EventMoved, again);
+            EXPECT_TRUE(d_calls.empty());
+            delete set;
+        }
+    }
+}
+
 struct Target {
     int calls = 0;
     bool onEvent(const EventArgs&) {

@@ -51,11 +51,16 @@ public:
     Connection subscribe(Group group, const SubscriberSlot& slot);
     // Calls every live subscriber and counts those that returned true in `args.handled`.
     void operator()(EventArgs& args);
+    // Deletes the event. While it fires (a subscriber removed it), its subscriptions end at once
+    // and the event itself goes when the walk ends.
+    void destroy();
 
 private:
     friend class BoundSlot;
     void unsubscribe(const BoundSlot& slot);
     void eraseDisconnected();
+    // Deletes every callable and detaches every slot from this event.
+    void endSubscriptions();
 
     typedef std::multimap<Group, Connection> SlotContainer;
     SlotContainer d_slots;
@@ -66,6 +71,8 @@ private:
     // Removals asked for while the event fires wait until the walk ends.
     int d_firing;
     bool d_erasePending;
+    // Destroyed while it fired: deleted when the walk ends.
+    bool d_destroyPending;
 };
 
 }  // namespace ZGUI
