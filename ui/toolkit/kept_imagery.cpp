@@ -36,6 +36,8 @@ bool KeptImagery::Key::operator==(const Key& o) const {
 }
 
 bool KeptImagery::matchesOtherwise(const Key& now) const {
+    // Another look, renderer or resource set (an imageset or font change) draws anew.
+    if (key.renderer != now.renderer || key.looks != now.looks || key.resources != now.resources) return false;
     // A display-size change usually moves only the clip: the values need comparing only when
     // the bytes differ elsewhere too.
     if (!sameBytesButClip(key, now)) {

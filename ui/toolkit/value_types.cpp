@@ -13,20 +13,6 @@ void Rect::setPosition(const Point& pt) {
     setSize(sz);
 }
 
-Rect Rect::getIntersection(const Rect& rect) const {
-    if (!isOverlapped(rect)) return Rect(0, 0, 0, 0);
-    return Rect(d_left > rect.d_left ? d_left : rect.d_left, d_top > rect.d_top ? d_top : rect.d_top,
-                d_right < rect.d_right ? d_right : rect.d_right, d_bottom < rect.d_bottom ? d_bottom : rect.d_bottom);
-}
-
-Rect& Rect::offset(const Point& pt) {
-    d_left += pt.d_x;
-    d_right += pt.d_x;
-    d_top += pt.d_y;
-    d_bottom += pt.d_y;
-    return *this;
-}
-
 Rect& Rect::constrainSizeMax(const Size& sz) {
     if (getWidth() > sz.d_width) setWidth(sz.d_width);
     if (getHeight() > sz.d_height) setHeight(sz.d_height);

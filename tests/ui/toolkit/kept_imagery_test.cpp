@@ -265,6 +265,23 @@ TEST_F(KeptImageryTest, EveryChangeTheLookDependsOnDrawsItAnew) {
              t.sys().notifyDisplaySizeChanged(Size(800, 600));
          },
          [](KeptImageryTest& t) { return t.quadCount() == 3; }},
+        // The same look loaded again with its enabled state drawing what the disabled one drew.
+        {"the look redefined",
+         [](KeptImageryTest& t) {
+             std::string looks = panelLooks();
+             const std::string on = "<StateImagery name='Enabled'><Layer><Section section='on'/>";
+             looks.replace(looks.find(on), on.size(), "<StateImagery name='Enabled'><Layer><Section section='off'/>");
+             zgui_test::loadLooks(t.d_dir, looks);
+         },
+         [](KeptImageryTest& t) { return t.dot().rect.d_left == 5 && t.quadCount() == 1; }},
+        // The image the look names, taken from another place of its texture.
+        {"the look's image redefined",
+         [](KeptImageryTest& t) {
+             Imageset& set = ImagesetManager::getSingleton().get("Look");
+             set.undefineImage("Dot");
+             set.defineImage("Dot", Rect(128, 0, 129, 1), Point(0, 0));
+         },
+         [](KeptImageryTest& t) { return !t.vertices().empty() && t.vertices()[0].tex_coords.d_x == 128; }},
         {"hidden and shown",
          [](KeptImageryTest& t) {
              t.d_panel->hide();
