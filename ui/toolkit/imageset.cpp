@@ -265,6 +265,11 @@ void Imageset::draw(GeometryBuffer& buffer, const Rect& src, const Rect& dest, c
     final_rect.d_top *= positionScale;
     final_rect.d_bottom *= positionScale;
 
+    // Packed once here, not once for each of the six vertices that copy them.
+    colours.d_top_left.getARGB();
+    colours.d_top_right.getARGB();
+    colours.d_bottom_left.getARGB();
+    colours.d_bottom_right.getARGB();
     // Written in place: corners copied into the array would be read back before their stores land.
     Vertex vbuffer[6];
     const auto corner = [](Vertex& v, float x, float y, float u, float tv, const colour& c) {
