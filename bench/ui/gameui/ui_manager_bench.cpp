@@ -1,7 +1,7 @@
 // The UI manager's frame over 200 static windows of the sample look, with an engine that takes
 // everything and keeps nothing: a frame where nothing changed (target < 0.2 ms), and a full redraw
-// (also after a display-size change and after a new window opens) against its floor, packing the
-// same vertices into a preallocated array (target <= 5x).
+// (also after a display-size change, after a new window opens and after an imageset change) against
+// its floor, packing the same vertices into a preallocated array (target <= 5x).
 #include <benchmark/benchmark.h>
 
 #include <memory>
