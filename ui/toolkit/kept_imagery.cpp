@@ -60,7 +60,16 @@ void GeometryBuffer::appendCalls(const DrawCall* calls, size_t count, const Vert
 
 void KeptImageryRecorder::push(DrawCall::Kind kind, int flag, uint32_t first, uint32_t count,
                                const void* object, float x, float y) {
-    d_kept.ops.push_back(DrawCall{kind, flag, first, count, object, x, y});
+    // Filled in place: a call built beside and copied in would be read back before its stores land.
+    d_kept.ops.emplace_back();
+    DrawCall& call = d_kept.ops.back();
+    call.kind = kind;
+    call.flag = flag;
+    call.first = first;
+    call.count = count;
+    call.object = object;
+    call.x = x;
+    call.y = y;
 }
 
 void KeptImageryRecorder::setClippingRegion(const Rect& region) {
