@@ -19,15 +19,6 @@ inline bool same(const Rect& a, const Rect& b) {
            same(a.d_bottom, b.d_bottom);
 }
 
-// Byte for byte the same but for the clip.
-bool sameBytesButClip(const KeptImagery::Key& a, const KeptImagery::Key& b) {
-    typedef KeptImagery::Key Key;
-    const char* x = reinterpret_cast<const char*>(&a);
-    const char* y = reinterpret_cast<const char*>(&b);
-    constexpr size_t clipAt = offsetof(Key, clip), clipEnd = offsetof(Key, clip) + sizeof(Rect);
-    return std::memcmp(x, y, clipAt) == 0 && std::memcmp(x + clipEnd, y + clipEnd, sizeof(Key) - clipEnd) == 0;
-}
-
 }  // namespace
 
 bool KeptImagery::Key::operator==(const Key& o) const {
@@ -40,7 +31,7 @@ bool KeptImagery::matchesOtherwise(const Key& now) const {
     if (key.renderer != now.renderer || key.looks != now.looks || key.resources != now.resources) return false;
     // A display-size change usually moves only the clip: the values need comparing only when
     // the bytes differ elsewhere too.
-    if (!sameBytesButClip(key, now)) {
+    if (!key.sameBytesButClip(now)) {
         if (key == now) return true;
         Key sameClip = now;
         sameClip.clip = key.clip;
