@@ -2,7 +2,6 @@
 #include "kept_imagery.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 
 namespace ZGUI {
