@@ -3,6 +3,7 @@
 #include "zgui/event_ids.h"
 #include "zgui/imageset.h"
 #include "zgui/imageset_manager.h"
+#include "zgui/pixmap_font.h"
 #include "zgui/system.h"
 #include "zgui/widget_look_manager.h"
 #include "zgui/window.h"
@@ -282,6 +283,13 @@ TEST_F(KeptImageryTest, EveryChangeTheLookDependsOnDrawsItAnew) {
              set.defineImage("Dot", Rect(128, 0, 129, 1), Point(0, 0));
          },
          [](KeptImageryTest& t) { return !t.vertices().empty() && t.vertices()[0].tex_coords.d_x == 128; }},
+        // The font gives "a" a wider advance: "b" is set 25 pixels after it, not 10.
+        {"the font's glyph remapped",
+         [](KeptImageryTest& t) { static_cast<PixmapFont&>(t.font()).defineMapping('a', "Cell", 25); },
+         [](KeptImageryTest& t) {
+             const auto quads = zgui_test::lookQuads(*t.d_panel);
+             return quads.size() == 3 && quads[2].rect.d_left - quads[1].rect.d_left == 25;
+         }},
         {"hidden and shown",
          [](KeptImageryTest& t) {
              t.d_panel->hide();
