@@ -283,6 +283,14 @@ TEST_F(KeptImageryTest, EveryChangeTheLookDependsOnDrawsItAnew) {
              set.defineImage("Dot", Rect(128, 0, 129, 1), Point(0, 0));
          },
          [](KeptImageryTest& t) { return !t.vertices().empty() && t.vertices()[0].tex_coords.d_x == 128; }},
+        // The look's imageset replaced by a new one whose "Dot" lies elsewhere.
+        {"the look's imageset replaced",
+         [](KeptImageryTest& t) {
+             ImagesetManager& sets = ImagesetManager::getSingleton();
+             sets.destroy("Look");
+             sets.createFromMemory("Look", nullptr, 256, 256, 0).defineImage("Dot", Rect(64, 0, 65, 1), Point(0, 0));
+         },
+         [](KeptImageryTest& t) { return !t.vertices().empty() && t.vertices()[0].tex_coords.d_x == 64; }},
         // The font gives "a" a wider advance: "b" is set 25 pixels after it, not 10.
         {"the font's glyph remapped",
          [](KeptImageryTest& t) { static_cast<PixmapFont&>(t.font()).defineMapping('a', "Cell", 25); },
