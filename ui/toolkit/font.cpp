@@ -144,6 +144,8 @@ void Font::setNativeResolution(const Size& size) {
 void Font::setAutoScaled(bool auto_scaled) {
     if (auto_scaled == d_autoScale) return;
     d_autoScale = auto_scaled;
+    // Text kept as drawn at the other scaling is stale.
+    KeptImagery::resourcesChanged();
     updateFont();
 }
 

@@ -265,17 +265,31 @@ void Imageset::draw(GeometryBuffer& buffer, const Rect& src, const Rect& dest, c
     final_rect.d_top *= positionScale;
     final_rect.d_bottom *= positionScale;
 
-    const Vertex topLeft = {Vector3(final_rect.d_left, final_rect.d_top, 0), Vector2(tex.d_left, tex.d_top),
-                            colours.d_top_left};
-    const Vertex bottomLeft = {Vector3(final_rect.d_left, final_rect.d_bottom, 0), Vector2(tex.d_left, tex.d_bottom),
-                               colours.d_bottom_left};
-    const Vertex bottomRight = {Vector3(final_rect.d_right, final_rect.d_bottom, 0),
-                                Vector2(tex.d_right, tex.d_bottom), colours.d_bottom_right};
-    const Vertex topRight = {Vector3(final_rect.d_right, final_rect.d_top, 0), Vector2(tex.d_right, tex.d_top),
-                             colours.d_top_right};
+    // Packed once here, not once for each of the six vertices that copy them.
+    colours.d_top_left.getARGB();
+    colours.d_top_right.getARGB();
+    colours.d_bottom_left.getARGB();
+    colours.d_bottom_right.getARGB();
+    // Written in place: corners copied into the array would be read back before their stores land.
+    Vertex vbuffer[6];
+    const auto corner = [](Vertex& v, float x, float y, float u, float tv, const colour& c) {
+        v.position = Vector3(x, y, 0);
+        v.tex_coords = Vector2(u, tv);
+        v.colour_val = c;
+    };
     const bool split = quad_split_mode != TopLeftToBottomRight;
-    const Vertex vbuffer[6] = {topLeft, bottomLeft, split ? topRight : bottomRight,
-                               topRight, split ? bottomLeft : topLeft, bottomRight};
+    corner(vbuffer[0], final_rect.d_left, final_rect.d_top, tex.d_left, tex.d_top, colours.d_top_left);
+    corner(vbuffer[1], final_rect.d_left, final_rect.d_bottom, tex.d_left, tex.d_bottom, colours.d_bottom_left);
+    if (split)
+        corner(vbuffer[2], final_rect.d_right, final_rect.d_top, tex.d_right, tex.d_top, colours.d_top_right);
+    else
+        corner(vbuffer[2], final_rect.d_right, final_rect.d_bottom, tex.d_right, tex.d_bottom, colours.d_bottom_right);
+    corner(vbuffer[3], final_rect.d_right, final_rect.d_top, tex.d_right, tex.d_top, colours.d_top_right);
+    if (split)
+        corner(vbuffer[4], final_rect.d_left, final_rect.d_bottom, tex.d_left, tex.d_bottom, colours.d_bottom_left);
+    else
+        corner(vbuffer[4], final_rect.d_left, final_rect.d_top, tex.d_left, tex.d_top, colours.d_top_left);
+    corner(vbuffer[5], final_rect.d_right, final_rect.d_bottom, tex.d_right, tex.d_bottom, colours.d_bottom_right);
     buffer.setActiveTexture(d_texture, 0);
     buffer.appendGeometry(vbuffer, 6, renderFlag);
 }

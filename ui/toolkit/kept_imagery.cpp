@@ -2,7 +2,6 @@
 #include "kept_imagery.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 
 namespace ZGUI {
@@ -19,15 +18,6 @@ inline bool same(const Rect& a, const Rect& b) {
            same(a.d_bottom, b.d_bottom);
 }
 
-// Byte for byte the same but for the clip.
-bool sameBytesButClip(const KeptImagery::Key& a, const KeptImagery::Key& b) {
-    typedef KeptImagery::Key Key;
-    const char* x = reinterpret_cast<const char*>(&a);
-    const char* y = reinterpret_cast<const char*>(&b);
-    constexpr size_t clipAt = offsetof(Key, clip), clipEnd = offsetof(Key, clip) + sizeof(Rect);
-    return std::memcmp(x, y, clipAt) == 0 && std::memcmp(x + clipEnd, y + clipEnd, sizeof(Key) - clipEnd) == 0;
-}
-
 }  // namespace
 
 bool KeptImagery::Key::operator==(const Key& o) const {
@@ -36,9 +26,11 @@ bool KeptImagery::Key::operator==(const Key& o) const {
 }
 
 bool KeptImagery::matchesOtherwise(const Key& now) const {
+    // Another look, renderer or resource set (an imageset or font change) draws anew.
+    if (key.renderer != now.renderer || key.looks != now.looks || key.resources != now.resources) return false;
     // A display-size change usually moves only the clip: the values need comparing only when
     // the bytes differ elsewhere too.
-    if (!sameBytesButClip(key, now)) {
+    if (!key.sameBytesButClip(now)) {
         if (key == now) return true;
         Key sameClip = now;
         sameClip.clip = key.clip;
@@ -58,7 +50,16 @@ void GeometryBuffer::appendCalls(const DrawCall* calls, size_t count, const Vert
 
 void KeptImageryRecorder::push(DrawCall::Kind kind, int flag, uint32_t first, uint32_t count,
                                const void* object, float x, float y) {
-    d_kept.ops.push_back(DrawCall{kind, flag, first, count, object, x, y});
+    // Filled in place: a call built beside and copied in would be read back before its stores land.
+    d_kept.ops.emplace_back();
+    DrawCall& call = d_kept.ops.back();
+    call.kind = kind;
+    call.flag = flag;
+    call.first = first;
+    call.count = count;
+    call.object = object;
+    call.x = x;
+    call.y = y;
 }
 
 void KeptImageryRecorder::setClippingRegion(const Rect& region) {

@@ -31,7 +31,14 @@ struct KeptImagery {
         uint32_t unused = 0;  // no padding: keys are compared byte for byte first
 
         bool operator==(const Key& o) const;
-        bool sameBytes(const Key& o) const { return std::memcmp(this, &o, sizeof(Key)) == 0; }
+        // Field by field, each as wide as it was written: a key just built is compared before
+        // its stores land, and a wider read across two of them would wait for both.
+        bool sameBytes(const Key& o) const { return sameBytesButClip(o) && sameBits(clip, o.clip); }
+        bool sameBytesButClip(const Key& o) const {
+            return renderer == o.renderer && looks == o.looks && resources == o.resources && disabled == o.disabled &&
+                   sameBits(outer, o.outer) && bitsOf(alpha) == bitsOf(o.alpha) &&
+                   bitsOf(scale) == bitsOf(o.scale) && unused == o.unused;
+        }
     };
     static_assert(sizeof(Key) == 64, "a key has no padding");
     static_assert(sizeof(Rect) == 16, "a rect is two words");
@@ -54,6 +61,11 @@ struct KeptImagery {
         std::memcpy(x, &a, sizeof(x));
         std::memcpy(y, &b, sizeof(y));
         return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+    }
+    static uint32_t bitsOf(float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof(u));
+        return u;
     }
     // Sends the kept calls again into `buffer`, which the caller has just reset.
     void replay(GeometryBuffer& buffer) const { buffer.appendCalls(ops.data(), ops.size(), vertices.data()); }

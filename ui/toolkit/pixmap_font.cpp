@@ -6,6 +6,7 @@
 #include "zgui/property_helper.h"
 #include "zgui/system.h"
 #include "zgui/xml_serializer.h"
+#include "kept_imagery.h"
 
 #include <cstdio>
 
@@ -120,6 +121,8 @@ void PixmapFont::defineMapping(utf32 codepoint, const String& image_name, float 
     d_height = d_ascender - d_descender;
     if (codepoint < CodepointLimit) {
         glyphSet(codepoint, 0).entries[0] = GlyphEntry{image, nullptr, advance};
+        // Text kept as drawn with the old glyph or advance is stale.
+        KeptImagery::resourcesChanged();
     } else {
         char buf[24];
         std::snprintf(buf, sizeof buf, "%u", codepoint);
@@ -137,6 +140,8 @@ void PixmapFont::defineMapping(const String& value) {
 }
 
 void PixmapFont::updateFont() {
+    // The glyphs' metrics are worked out anew: text kept as drawn is stale.
+    KeptImagery::resourcesChanged();
     const float factor = d_autoScale ? d_horzScaling : 1.0f;
     d_ascender = d_descender = d_height = 0;
     d_maxCodepoint = 0;

@@ -13,20 +13,6 @@ void Rect::setPosition(const Point& pt) {
     setSize(sz);
 }
 
-Rect Rect::getIntersection(const Rect& rect) const {
-    if (!isOverlapped(rect)) return Rect(0, 0, 0, 0);
-    return Rect(d_left > rect.d_left ? d_left : rect.d_left, d_top > rect.d_top ? d_top : rect.d_top,
-                d_right < rect.d_right ? d_right : rect.d_right, d_bottom < rect.d_bottom ? d_bottom : rect.d_bottom);
-}
-
-Rect& Rect::offset(const Point& pt) {
-    d_left += pt.d_x;
-    d_right += pt.d_x;
-    d_top += pt.d_y;
-    d_bottom += pt.d_y;
-    return *this;
-}
-
 Rect& Rect::constrainSizeMax(const Size& sz) {
     if (getWidth() > sz.d_width) setWidth(sz.d_width);
     if (getHeight() > sz.d_height) setHeight(sz.d_height);
@@ -199,6 +185,8 @@ void ColourRect::setRightAlpha(float alpha) {
 }
 
 void ColourRect::modulateAlpha(float alpha) {
+    // Most windows are opaque: the values and their packed forms stay as they are.
+    if (alpha == 1.0f) return;
     d_top_left.setAlpha(d_top_left.getAlpha() * alpha);
     d_top_right.setAlpha(d_top_right.getAlpha() * alpha);
     d_bottom_left.setAlpha(d_bottom_left.getAlpha() * alpha);
@@ -215,7 +203,15 @@ inline colour lerp(const colour& a, const colour& b, float t) {
                   a.d_blue + t * (b.d_blue - a.d_blue), a.d_alpha + t * (b.d_alpha - a.d_alpha));
 }
 
+inline bool isOpaqueWhite(const colour& c) {
+    return c.d_red == 1.0f && c.d_green == 1.0f && c.d_blue == 1.0f && c.d_alpha == 1.0f;
+}
+
+// Times opaque white the values are the other colour's: it is taken with its packed form, which
+// a byte unpacked and packed again keeps.
 inline colour multiply(const colour& a, const colour& b) {
+    if (isOpaqueWhite(b)) return a;
+    if (isOpaqueWhite(a)) return b;
     return colour(a.d_red * b.d_red, a.d_green * b.d_green, a.d_blue * b.d_blue, a.d_alpha * b.d_alpha);
 }
 }  // namespace

@@ -251,8 +251,17 @@ void Window::renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch
     if (!d_keptImagery) d_keptImagery = new KeptImagery;
     KeptImagery& kept = *d_keptImagery;
     kept.clear();
-    // The key is what the look is about to draw under, even if it throws.
-    kept.key = key;
+    // The key is what the look is about to draw under, even if it throws. Field by field: the
+    // key's stores have not landed yet, and a copy of the whole would wait for each of them.
+    kept.key.renderer = key.renderer;
+    kept.key.looks = key.looks;
+    kept.key.resources = key.resources;
+    kept.key.disabled = key.disabled;
+    kept.key.outer = outer;
+    kept.key.clip = clip;
+    kept.key.alpha = key.alpha;
+    kept.key.scale = key.scale;
+    kept.key.unused = 0;
     kept.inheritedEpoch = epoch;
     const uint32_t drops = kept.drops;
     GeometryBuffer* const own = d_geometry;

@@ -1,7 +1,7 @@
 // The UI manager's frame over 200 static windows of the sample look, with an engine that takes
 // everything and keeps nothing: a frame where nothing changed (target < 0.2 ms), and a full redraw
-// (also after a display-size change and after a new window opens) against its floor, packing the
-// same vertices into a preallocated array (target <= 5x).
+// (also after a display-size change, after a new window opens and after an imageset change) against
+// its floor, packing the same vertices into a preallocated array (target <= 5x).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +10,8 @@
 #include "tests/support/recording_ui_renderer.h"
 #include "tests/support/ui_manager_kit.h"
 #include "ui/gameui/ui_manager.h"
+#include "zgui/imageset.h"
+#include "zgui/imageset_manager.h"
 #include "zgui/renderer.h"
 #include "zgui/system.h"
 #include "zgui/window.h"
@@ -156,6 +158,28 @@ void BM_FullRedrawAfterNewWindow(benchmark::State& state)
     state.counters["vertices"] = double(FullRedrawVertices());
 }
 BENCHMARK(BM_FullRedrawAfterNewWindow)->Unit(benchmark::kMicrosecond);
+
+// What a player pays when an imageset changes (one loaded, replaced or rescaled): whatever any
+// look drew may have come from it, so every window reads its look again. A scratch set no window
+// draws from changes its scale back and forth; the floor is the same packing.
+void BM_FullRedrawAfterImagesetChange(benchmark::State& state)
+{
+    StaticUi& ui = Ui();
+    ZGUI::Window* sheet = ZGUI::System::getSingleton().getGUISheet();
+    const uint32_t pixels[16] = {};
+    ZGUI::Imageset& scratch = ZGUI::ImagesetManager::getSingleton().createFromMemory("BenchScratch", pixels, 4, 4, 0);
+    int turn = 0;
+    ui.engine.m_nVertices = 0;
+    for (auto _ : state) {
+        scratch.setImageScale((turn++ & 1) ? 1.0f : 2.0f);
+        sheet->invalidate(true);
+        ui.mgr->Render();
+    }
+    state.counters["frame_vertices"] = double(ui.engine.m_nVertices) / double(state.iterations());
+    ZGUI::ImagesetManager::getSingleton().destroy("BenchScratch");
+    state.counters["vertices"] = double(FullRedrawVertices());
+}
+BENCHMARK(BM_FullRedrawAfterImagesetChange)->Unit(benchmark::kMicrosecond);
 
 void BM_PackFullRedrawVertices(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include "zgui/event_ids.h"
 #include "zgui/imageset.h"
 #include "zgui/imageset_manager.h"
+#include "zgui/pixmap_font.h"
 #include "zgui/system.h"
 #include "zgui/widget_look_manager.h"
 #include "zgui/window.h"
@@ -265,6 +266,38 @@ TEST_F(KeptImageryTest, EveryChangeTheLookDependsOnDrawsItAnew) {
              t.sys().notifyDisplaySizeChanged(Size(800, 600));
          },
          [](KeptImageryTest& t) { return t.quadCount() == 3; }},
+        // The same look loaded again with its enabled state drawing what the disabled one drew.
+        {"the look redefined",
+         [](KeptImageryTest& t) {
+             std::string looks = panelLooks();
+             const std::string on = "<StateImagery name='Enabled'><Layer><Section section='on'/>";
+             looks.replace(looks.find(on), on.size(), "<StateImagery name='Enabled'><Layer><Section section='off'/>");
+             zgui_test::loadLooks(t.d_dir, looks);
+         },
+         [](KeptImageryTest& t) { return t.dot().rect.d_left == 5 && t.quadCount() == 1; }},
+        // The image the look names, taken from another place of its texture.
+        {"the look's image redefined",
+         [](KeptImageryTest& t) {
+             Imageset& set = ImagesetManager::getSingleton().get("Look");
+             set.undefineImage("Dot");
+             set.defineImage("Dot", Rect(128, 0, 129, 1), Point(0, 0));
+         },
+         [](KeptImageryTest& t) { return !t.vertices().empty() && t.vertices()[0].tex_coords.d_x == 128; }},
+        // The look's imageset replaced by a new one whose "Dot" lies elsewhere.
+        {"the look's imageset replaced",
+         [](KeptImageryTest& t) {
+             ImagesetManager& sets = ImagesetManager::getSingleton();
+             sets.destroy("Look");
+             sets.createFromMemory("Look", nullptr, 256, 256, 0).defineImage("Dot", Rect(64, 0, 65, 1), Point(0, 0));
+         },
+         [](KeptImageryTest& t) { return !t.vertices().empty() && t.vertices()[0].tex_coords.d_x == 64; }},
+        // The font gives "a" a wider advance: "b" is set 25 pixels after it, not 10.
+        {"the font's glyph remapped",
+         [](KeptImageryTest& t) { static_cast<PixmapFont&>(t.font()).defineMapping('a', "Cell", 25); },
+         [](KeptImageryTest& t) {
+             const auto quads = zgui_test::lookQuads(*t.d_panel);
+             return quads.size() == 3 && quads[2].rect.d_left - quads[1].rect.d_left == 25;
+         }},
         {"hidden and shown",
          [](KeptImageryTest& t) {
              t.d_panel->hide();

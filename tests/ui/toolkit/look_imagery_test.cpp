@@ -326,6 +326,23 @@ TEST_F(LookSectionTest, BoundingRectAlwaysHoldsTheOrigin) {
     lookImageryExpectRect(r, 0, 0, 20, 20);
 }
 
+// A renderer names its states with C text, which is looked up by the same name hash as a String.
+TEST_F(LookSectionTest, AStateNamedByCTextIsTheStateOfThatName) {
+    d_look->addStateSpecification(StateImagery("Enabled"));
+    d_look->addStateSpecification(StateImagery("\xE9t\xE9"));
+    publish();
+    const WidgetLookFeel* look = WidgetLookManager::getSingleton().getWidgetLook("Look");
+    for (const char* name : {"Enabled", "\xE9t\xE9"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(look->isStateImageryPresent(name));
+        EXPECT_EQ(&look->getStateImagery(name), &look->getStateImagery(String(name)));
+        EXPECT_EQ(look->getStateImagery(name).getName(), String(name));
+    }
+    EXPECT_FALSE(look->isStateImageryPresent("Disabled"));
+    EXPECT_FALSE(look->isStateImageryPresent(String("Disabled")));
+    EXPECT_EQ(&look->getStateImagery("Disabled"), &look->getStateImagery(String("Disabled")));
+}
+
 TEST_F(LookSectionTest, UnknownStatesAndAreasAnswerDefaults) {
     publish();
     const WidgetLookFeel* look = WidgetLookManager::getSingleton().getWidgetLook("Look");

@@ -47,6 +47,15 @@ TEST(String, HashIsOverUtf8BytesWhateverTheSource) {
     EXPECT_EQ(fromChars.get_hash_val(), 0xC3u * 31 + 0xA9u);
 }
 
+// Looks found by a renderer's C text: the hash the String of that text would have.
+TEST(String, HashOfCTextIsTheHashOfItsString) {
+    for (const char* text : {"", "a", "Enabled", "WithFrameDisabledBackground", "\xE9", "a\x80z\xFF"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(String::hashOf(text), String(text).get_hash_val());
+    }
+    EXPECT_EQ(String::hashOf(nullptr), 0u);
+}
+
 TEST(String, CollidingTextsAreEqualButRangesTellThemApart) {
     String a("Aa"), b("BB");
     EXPECT_TRUE(a == b);

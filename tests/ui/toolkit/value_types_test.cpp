@@ -59,6 +59,32 @@ TEST(ColourRect, PointsAndMonochrome) {
     EXPECT_FLOAT_EQ(m.d_bottom_left.getRed(), 0.5f);
 }
 
+// Opaque white and an alpha of 1 leave a colour as it is, packed form included: each packs as
+// its values packed afresh would.
+TEST(ColourRect, OpaqueWhiteAndFullAlphaKeepEveryPackedValue) {
+    const ColourRect white(colour(0xFFFFFFFFu));
+    for (uint32_t byte = 0; byte < 256; ++byte) {
+        for (const uint32_t argb : {byte * 0x01010101u, (byte << 24) | 0x00123456u, 0xFF000000u | (byte << 8)}) {
+            SCOPED_TRACE(argb);
+            const colour c(argb);
+            const argb_t fresh = colour(c.getRed(), c.getGreen(), c.getBlue(), c.getAlpha()).getARGB();
+            EXPECT_EQ(fresh, argb);
+            ColourRect times(c);
+            times *= white;
+            ColourRect whiteTimes(white);
+            whiteTimes *= ColourRect(c);
+            ColourRect modulated(c);
+            modulated.modulateAlpha(1.0f);
+            for (const ColourRect* r : {&times, &whiteTimes, &modulated}) {
+                EXPECT_EQ(r->d_top_left.getARGB(), fresh);
+                EXPECT_EQ(r->d_bottom_right.getARGB(), fresh);
+                EXPECT_EQ(r->d_top_left.getRed(), c.getRed());
+                EXPECT_EQ(r->d_top_left.getAlpha(), c.getAlpha());
+            }
+        }
+    }
+}
+
 TEST(Rect, EdgesAndIntersections) {
     const Rect r(10, 20, 30, 40);
     struct Case {

@@ -107,7 +107,9 @@ const ImagerySection* SectionSpecification::getImagerySection() const {
 }
 
 ColourRect SectionSpecification::finalColours(const Window& wnd, const ColourRect* modColours) const {
-    ColourRect cols(colour(0xFFFFFFFFu));
+    // Opaque white, unpacked once.
+    static const ColourRect white{colour(0xFFFFFFFFu)};
+    ColourRect cols(white);
     if (d_usingColourOverride)
         cols = d_colourProperty ? themeColoursValue(d_colourProperty, d_colourPropertyIsRect, wnd) : d_coloursOverride;
     cols.modulateAlpha(wnd.getEffectiveAlpha());

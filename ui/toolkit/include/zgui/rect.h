@@ -28,7 +28,13 @@ public:
     }
 
     // The shared area, or an all-zero Rect when the two do not overlap.
-    Rect getIntersection(const Rect& rect) const;
+    // Inline: every drawn image asks, several times.
+    Rect getIntersection(const Rect& rect) const {
+        if (!isOverlapped(rect)) return Rect(0, 0, 0, 0);
+        return Rect(d_left > rect.d_left ? d_left : rect.d_left, d_top > rect.d_top ? d_top : rect.d_top,
+                    d_right < rect.d_right ? d_right : rect.d_right,
+                    d_bottom < rect.d_bottom ? d_bottom : rect.d_bottom);
+    }
     bool isOverlapped(const Rect& rect) const {
         return rect.d_left < d_right && rect.d_right > d_left && rect.d_top < d_bottom && rect.d_bottom > d_top;
     }
@@ -38,7 +44,13 @@ public:
     bool isPointInRect(const Point& pt) const {
         return d_left <= pt.d_x && pt.d_x < d_right && d_top <= pt.d_y && pt.d_y < d_bottom;
     }
-    Rect& offset(const Point& pt);
+    Rect& offset(const Point& pt) {
+        d_left += pt.d_x;
+        d_right += pt.d_x;
+        d_top += pt.d_y;
+        d_bottom += pt.d_y;
+        return *this;
+    }
     Rect& constrainSizeMax(const Size& sz);
     Rect& constrainSizeMin(const Size& sz);
     Rect& constrainSize(const Size& max_sz, const Size& min_sz);

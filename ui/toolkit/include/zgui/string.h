@@ -94,6 +94,21 @@ public:
     utf32 operator[](size_type idx) const { return d_rep->d_codePoints[idx]; }
     // The name hash: h = h * 31 + byte over the UTF-8 bytes; cached.
     uint32_t get_hash_val() const { return d_rep->d_hashDirty ? computeHash() : d_rep->d_hash; }
+    // The hash String(cstr) would give, without building it (each byte one code point). Inline:
+    // a literal's hash is worked out by the compiler.
+    static uint32_t hashOf(const char* cstr) {
+        uint32_t h = 0;
+        if (!cstr) return h;
+        for (const unsigned char* c = reinterpret_cast<const unsigned char*>(cstr); *c; ++c) {
+            if (*c < 0x80) {
+                h = h * 31u + *c;
+            } else {
+                h = h * 31u + (0xC0u | (*c >> 6));
+                h = h * 31u + (0x80u | (*c & 0x3Fu));
+            }
+        }
+        return h;
+    }
     size_type getMemoryUsage() const;
     String substr(size_type idx = 0, size_type len = npos) const;
     std::string toStdString() const { return std::string(c_str()); }

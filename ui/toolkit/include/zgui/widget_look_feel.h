@@ -74,10 +74,16 @@ public:
     const String& getName() const { return d_lookName; }
 
     const StateImagery& getStateImagery(const String& state) const;
+    // A renderer's own state names: no String is built at every draw.
+    const StateImagery& getStateImagery(const char* state) const {
+        auto it = d_stateImagery.find(String::hashOf(state));
+        return it != d_stateImagery.end() ? it->second : getStateImagery(String(state));
+    }
     const ImagerySection* getImagerySection(const String& section) const;
     const ImagerySection* getImagerySection(uint32_t sectionHash) const;
     const NamedArea& getNamedArea(const String& name) const;
     bool isStateImageryPresent(const String& state) const;
+    bool isStateImageryPresent(const char* state) const { return d_stateImagery.count(String::hashOf(state)) != 0; }
     bool isNamedAreaDefined(const String& name) const;
     // The named area's pixel rect within `container` of the window.
     Rect getNamedAreaPixelRect(const String& name, const Window& wnd, const Rect& container) const {
