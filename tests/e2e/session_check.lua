@@ -1049,6 +1049,18 @@ check_eq("what she wears (RcvEquipView, GetEquipByPart, GetDescArmorset)", Frien
   (FriendList.Viewed.Name .. ": " .. FriendList.Viewed.Worn), "Wren: Charm of might (Meadow guard)")
 check("what she wears told in the chat", has_line(MainUI.ChatLines, "Wren wears Charm of might (Meadow guard)"),
   table.concat(MainUI.ChatLines or {}, "|"))
+-- The Archer came online once added, Wren went offline once she had shown her gear; the list the
+-- server sends again at each entry keeps the Archer online.
+check_eq("friends going on and offline (OnFriendOnline)", FriendList and FriendList.Seen, 2)
+check("the Archer coming online told in the chat", has_line(MainUI.ChatLines, "Archer is online"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+check("Wren going offline told in the chat", has_line(MainUI.ChatLines, "Wren went offline"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+check_eq("the Archer online in the panel", FriendList and FriendList.Info.Archer and FriendList.Info.Archer.Online, 1)
+
+-- The glade's pilgrims: the spawn group the welcome called out, both placed by the client at once
+-- around their spot; called once only.
+check_eq("the pilgrims placed as they were called (EnableSpawn)", MainUI.Pilgrims, 2)
 
 -- The smithy, opened by its button: its one recipe read from the crafting tables, and Craft sent
 -- for it once the client found the ore it takes; the server's ruby in the bag. The second Craft,

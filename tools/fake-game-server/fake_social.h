@@ -54,7 +54,7 @@ constexpr uint32_t kFakeMailItemId = 5004;
 constexpr const char* kFakeFriendName = "Wren";
 constexpr uint8_t kFakeFriendLevel = 4;
 // "ViewEquipN" (name 's', mask, kind, value 'i') of a friend shows its equipment: a charm worn in
-// this slot.
+// this slot; an online friend goes offline once shown, a player added comes online.
 constexpr uint32_t kFakeViewedSlot = 3;
 
 // Thread rule: every operation may be called from any thread.

@@ -884,6 +884,14 @@ SFakeBytes SFakeFriendAdded(const SFakeFriend& f)
     return w.U32(0).U16(0).U32(0).U32(0).U32(0).U16(0).Take();
 }
 
+SFakeBytes SFakeFriendState(const SFakeFriend& f)
+{
+    SRecordWriter w(117);
+    w.U8(2).Field(f.m_Name, 17).U8(0);
+    FriendState(w, f);
+    return w.U32(0).U16(0).U32(0).U32(0).U32(0).U16(0).Take();
+}
+
 // The entry after the viewed player's part (55 bytes) and the extra length: the slot and its
 // proficiency, the item's 8-byte head and a plain 80-byte item record.
 SFakeBytes SFakeEquipView(const SFakeFriend& who, const std::string& desc, uint32_t slot, const SFakeItem& item)

@@ -300,9 +300,11 @@ struct SFakeFriend {
     std::string m_Name;
     uint8_t m_Online = 0, m_Prof = 0, m_Level = 1;
 };
-// The whole friend list (sub-id 0), no groups of the player's own; and one friend added (sub-id 1).
+// The whole friend list (sub-id 0), no groups of the player's own; one friend added (sub-id 1); and
+// a friend's state (sub-id 2: going on or offline), no recent contact.
 SFakeBytes SFakeFriendList(const std::vector<SFakeFriend>& friends);
 SFakeBytes SFakeFriendAdded(const SFakeFriend& f);
+SFakeBytes SFakeFriendState(const SFakeFriend& f);
 // Another player's equipment shown (category 106, view kind 0, value 0): the player's name,
 // profession, level, figure and description, no extra data, and one item worn in a slot.
 SFakeBytes SFakeEquipView(const SFakeFriend& who, const std::string& desc, uint32_t slot, const SFakeItem& item);

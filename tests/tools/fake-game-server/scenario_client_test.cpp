@@ -30,6 +30,7 @@
 #include "client/logic/item/item.h"
 #include "client/logic/item/obj_set.h"
 #include "client/logic/social/auction_mgr.h"
+#include "client/logic/social/friend_mgr.h"
 #include "client/logic/world/logic_modules.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
@@ -1965,8 +1966,8 @@ TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
 }
 
 // The friend list the server sends at entry, a player asked for as a friend, added by the server's
-// answer, a friend's equipment shown, and a friend removed, which the server answers with its whole
-// list again.
+// answer and coming online, a friend's equipment shown, after which she goes offline, and a friend
+// removed, which the server answers with its whole list again.
 TEST_F(ScenarioClient, AFriendListedAtEntryAddedAndRemovedByTheServersAnswers)
 {
     SFakeSocial social(m_World);
@@ -1980,6 +1981,11 @@ TEST_F(ScenarioClient, AFriendListedAtEntryAddedAndRemovedByTheServersAnswers)
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return Has("OnFriendEvent.OnFriendAdded:Wren:1:0"); })) << m_Log.GetString();
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const auto online_of = [](const char* name) {
+        const SFriendInfo* f = SGetClientFriendMgr()->FindFriend(name);
+        return f ? static_cast<int>(f->Rt.Online) : -1;
+    };
+    EXPECT_EQ(online_of("Wren"), 1);
     znvtest::LuaCheckCases(L, {
         {"Wren a friend at her level",
          "return FrdMgr:GetRealFriendNum(), FrdMgr:HaveFrdInGroup('Wren', 1), FrdMgr:GetFrdLevel('Wren')", "1,1,4",
@@ -1989,8 +1995,17 @@ TEST_F(ScenarioClient, AFriendListedAtEntryAddedAndRemovedByTheServersAnswers)
          "0,0", nullptr},
         {"a request for another player sent", "return FrdMgr:ReqAddFrd('Archer', 1)", "1", nullptr},
     });
-    ASSERT_TRUE(FrameUntil([&] { return Has("OnFriendEvent.OnFriendAdded:Archer:1:1"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnFriendEvent.OnFriendOnline:Archer:1"); })) << m_Log.GetString();
     EXPECT_TRUE(Has("OnFriendEvent.OnReplyAddSuc:Archer:0"));
+    {
+        // Added offline, then online: the state comes after the addition and updates the entry.
+        const std::vector<std::string> events = EventList();
+        const auto added = std::find(events.begin(), events.end(), "OnFriendEvent.OnFriendAdded:Archer:1:1");
+        const auto online = std::find(events.begin(), events.end(), "OnFriendEvent.OnFriendOnline:Archer:1");
+        EXPECT_LT(added - events.begin(), online - events.begin());
+        EXPECT_EQ(std::count(events.begin(), events.end(), "OnFriendEvent.OnFriendUpdate:Archer:1"), 1);
+        EXPECT_EQ(online_of("Archer"), 1);
+    }
     const uint32_t add = SFakeGameServer::NameCrc("FAddFrd");
     int adds = 0;
     for (const SFakeRecord& r : m_Server.GetRecords())
@@ -1999,6 +2014,9 @@ TEST_F(ScenarioClient, AFriendListedAtEntryAddedAndRemovedByTheServersAnswers)
     // Wren's equipment shown with her look: the charm she wears.
     ASSERT_TRUE(SSDo("Me:GetItemViewer():ReqViewEquipByName('Wren', 0, 0)"));
     ASSERT_TRUE(FrameUntil([&] { return Has("OnItemEvent.RcvEquipView:0"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnFriendEvent.OnFriendOnline:Wren:0"); })) << m_Log.GetString();
+    EXPECT_EQ(online_of("Wren"), 0);
+    EXPECT_EQ(Count("OnFriendEvent.OnFriendOnline:Archer:1"), 1);
     znvtest::LuaCheckCases(L, {
         {"the charm she wears",
          "local v = Me:GetItemViewer() return v:GetEquipByPart(3):GetName(), v:GetEquipByPart(0) == nil",
@@ -2246,6 +2264,52 @@ TEST_F(ScenarioClient, TeamMembersJoinReportAndChangeGroupAsTheRoleTravels)
     EXPECT_EQ(told, (std::vector<std::string>{"Archer joined the role's team on the glade; Guide reported at level 5 on "
                                               "map 1 line 1 at 3400,3200",
                                               "Archer stays outside the hollow: moved into group 2"}));
+}
+
+// The glade's pilgrims: their spawn group is off on arrival, so the spawner's passes place none;
+// called out by a script, both are placed by the client itself around their spot, with the
+// point's facing, group and template; the group is spent then, and called out again it places no
+// third while both stand.
+TEST_F(ScenarioClient, TheGladesPilgrimsArePlacedByTheClientOnceAScriptCallsTheirGroupOut)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_TRUE(SSDo("Me:ReqTrans(2)"));
+    ASSERT_TRUE(FrameUntil([&] {
+        const SLMap* map = SGetMapSet()->GetClientMap();
+        return map && map->GetTemplateID() == 2;
+    })) << m_Log.GetString();
+    const auto pilgrims = [] {
+        std::vector<const SNpc*> out;
+        SLMap* map = SGetMapSet()->GetClientMap();
+        map->RestartIterNpc();
+        for (const SNpc* npc = map->IterNpc(""); npc; npc = map->IterNpc(""))
+            if (npc->GetTemplateId() == kPilgrimTemplate)
+                out.push_back(npc);
+        return out;
+    };
+    // A few of the spawner's once-a-second passes.
+    FrameUntil([] { return false; }, 300);
+    EXPECT_TRUE(pilgrims().empty());
+    ASSERT_TRUE(SSDo("SGetMapSet():GetClientMap():EnableSpawn('pilgrims', 1)"));
+    std::vector<const SNpc*> placed = pilgrims();
+    ASSERT_EQ(placed.size(), 2u) << m_Log.GetString();
+    for (const SNpc* npc : placed) {
+        EXPECT_STREQ(npc->GetName(), "Pilgrim");
+        EXPECT_STREQ(npc->GetSpawnGroupName(), kPilgrimGroup);
+        EXPECT_EQ(npc->GetDir(), 16384);
+        EXPECT_LE(std::abs(npc->GetPos().x - kPilgrimX), kPilgrimRange);
+        EXPECT_LE(std::abs(npc->GetPos().y - kPilgrimY), kPilgrimRange);
+        EXPECT_EQ(npc->GetNumeric(NPC_NUM_SPAWNPOINT), 0);
+        EXPECT_EQ(npc->GetMapIndex(), SGetMapSet()->GetClientMapIndex());
+    }
+    ASSERT_TRUE(SSDo("SGetMapSet():GetClientMap():EnableSpawn('pilgrims', 1)"));
+    FrameUntil([] { return false; }, 300);
+    EXPECT_EQ(pilgrims().size(), 2u);
+    // A name that is no group calls no one.
+    ASSERT_TRUE(SSDo("SGetMapSet():GetClientMap():EnableSpawn('pilgrim', 1)"));
+    EXPECT_EQ(pilgrims().size(), 2u);
 }
 
 TEST_F(ScenarioClient, TheBagSplitsAStackAndThrowsAnItemAwayAsTheServerAnswers)

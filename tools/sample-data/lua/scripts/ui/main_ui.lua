@@ -1985,6 +1985,28 @@ function MainUI.GladeWelcome()
                         At = { x = m:GetRelativeDPos().x, y = m:GetRelativeDPos().y } }
   m:Play()
 end
+-- The glade's pilgrims come out as its welcome ends: the map's spawn group, which the client
+-- places and keeps itself (they are not called again on a later arrival).
+function MainUI.CallPilgrims()
+  local map = SGetMapSet():GetClientMap()
+  if MainUI.Pilgrims or not map or map:GetTemplateID() ~= 2 then return end
+  map:EnableSpawn('pilgrims', 1)
+  MainUI.Pilgrims = MainUI.PilgrimsNear(450, 650, 120)
+end
+-- How many pilgrims stand on the map within range of a spot (each way).
+function MainUI.PilgrimsNear(x, y, range)
+  local map = SGetMapSet():GetClientMap()
+  if not map then return 0 end
+  local n = 0
+  map:RestartIterNpc()
+  for _ = 1, 256 do
+    local npc = map:IterNpc('Pilgrim')
+    if not npc then break end
+    local p = npc:GetPos()
+    if math.abs(p.x - x) <= range and math.abs(p.y - y) <= range then n = n + 1 end
+  end
+  return n
+end
 local pressed, lifted = Ctrl.TouchDown, Ctrl.TouchClick
 function Ctrl.TouchDown(x, y, id)
   MainUI.NoteWalk()
