@@ -737,11 +737,12 @@ SScreen MainUiLayout()
     SWin task = Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.44);
     task.kids.push_back(Label("mu_task_title", 0.81, 0.21, 0.98, 0.27, "Tasks", 16, "E0B030"));
     // The tasks held, under the map they belong to, in a tree: a finger folds the branch by its
-    // button and picks the task the tracker's text tells of.
+    // button or its name and picks the task the tracker's text tells of.
     task.kids.push_back(SWin{"ZnvS/Tree", "mu_task_tree", 0.81, 0.275, 0.98, 0.35, {},
                              {{kTreeSelectionChanged, "MainUI.OnTaskTreePick"},
                               {kBranchOpened, "MainUI.OnTaskTreeOpened"},
-                              {kBranchClosed, "MainUI.OnTaskTreeClosed"}},
+                              {kBranchClosed, "MainUI.OnTaskTreeClosed"},
+                              {kTouchClick, "MainUI.OnTaskTreeTap"}},
                              {}, {}});
     task.kids.push_back(Label("mu_task_text2", 0.81, 0.35, 0.98, 0.43, "", 11));
     w.push_back(task);

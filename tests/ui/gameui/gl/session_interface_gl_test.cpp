@@ -1102,8 +1102,9 @@ TEST_F(SessionInterfaceGlTest, AReconnectIsToldUntilThePlayerIsBack)
 }  // namespace
 
 // The task tree under a finger: the branch's button folds the task away, the tracker's text with
-// it, and opens it again; a tap on the task's row picks it (the selection colour behind the row,
-// its goal in the tracker), and the pick outlives the tree filled anew, folded or open.
+// it, and opens it again, and so does its name; a tap on the task's row picks it (the selection
+// colour behind the row, its goal in the tracker), and the pick outlives the tree filled anew,
+// folded or open.
 TEST_F(SessionInterfaceGlTest, TheTaskTreeFoldsByItsButtonAndPicksATaskByItsRow)
 {
     ASSERT_NO_FATAL_FAILURE(StartInterface());
@@ -1142,6 +1143,19 @@ TEST_F(SessionInterfaceGlTest, TheTaskTreeFoldsByItsButtonAndPicksATaskByItsRow)
     EXPECT_TRUE(branch->getIsOpen());
     EXPECT_EQ(TextOf("Texts.mu_task_text2"), "Find the pond");
     EXPECT_EQ(Value("MainUI.TaskFold.Picked"), 0) << "the button picks no task";
+    // Its name does as the button does: the task's row folds away and comes back.
+    const int nx = int(at.d_left + button.d_right + 20);
+    TapAt(nx, by);
+    EXPECT_FALSE(branch->getIsOpen());
+    EXPECT_EQ(Value("MainUI.TaskFold.Folded and 1"), 1);
+    EXPECT_EQ(TextOf("Texts.mu_task_text2"), "");
+    EXPECT_EQ(tree->getItemAtPoint(ZGUI::Vector2(button.d_right + 20, (top + bottom) / 2)), nullptr);
+    TapAt(nx, by);
+    EXPECT_TRUE(branch->getIsOpen());
+    EXPECT_EQ(TextOf("Texts.mu_task_text2"), "Find the pond");
+    EXPECT_NE(tree->getItemAtPoint(ZGUI::Vector2(button.d_right + 20, (top + bottom) / 2)), nullptr);
+    EXPECT_EQ(Value("MainUI.TaskFold.NameTaps"), 2);
+    EXPECT_EQ(Value("MainUI.TaskFold.Picked"), 0) << "the name picks no task";
 
     TapAt(rx, ry);
     EXPECT_EQ(Value("MainUI.TaskFold.Picked"), 2) << Logs();

@@ -959,6 +959,21 @@ function MainUI.OnTaskTreeOpened()
   MainUI.TaskFold.Opened = MainUI.TaskFold.Opened + 1
   MainUI.ShowTaskText()
 end
+-- A tap on the branch's name folds or opens it as its button does: the tree itself answers only
+-- its button (at the press), so the branch turns itself over, which tells no one, and the tree is
+-- drawn again.
+function MainUI.OnTaskTreeTap(args)
+  local e = args and tolua.cast(args, 'const ZGUI::TouchEventArgs')
+  local tree, branch = MainUI.TaskTree(), MainUI.TaskBranch
+  if not e or not tree or not branch then return end
+  local at = ZGUI.CoordConverter:screenToWindow(tree, e.position)
+  local item = tree:getItemAtPoint(at)
+  if not item or item:getID() ~= branch:getID() or branch:getButtonLocation():isPointInRect(at) then return end
+  branch:toggleIsOpen()
+  tree:invalidate()
+  MainUI.TaskFold.NameTaps = (MainUI.TaskFold.NameTaps or 0) + 1
+  if branch:getIsOpen() then MainUI.OnTaskTreeOpened() else MainUI.OnTaskTreeClosed() end
+end
 DiagEnv = DiagEnv or {}
 function DiagEnv.ShowFixDlg(npc, id, text, npcRef, options) MainUI.ShowDialog(id, text) end
 UiKit.On('OnDialogEvent', 'OnClose', function()
