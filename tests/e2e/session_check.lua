@@ -583,6 +583,7 @@ local fold = MainUI.TaskFold or {}
 check("the task branch folded and opened by its button (EventBranchClosed, EventBranchOpened)",
   (fold.Closed or 0) >= 1 and (fold.Opened or 0) >= 1, tostring(fold.Closed) .. "/" .. tostring(fold.Opened))
 check_eq("the task branch open again", branch and branch:getIsOpen(), true)
+check_eq("the task branch folded and opened by taps on its name (getItemAtPoint, toggleIsOpen)", fold.NameTaps, 2)
 check_eq("the task picked by a tap on its row (EventSelectionChanged)", fold.Picked, 1)
 local picked = tree and tree:getFirstSelectedItem()
 check_eq("the picked task's row found and selected in the refilled tree (findFirstItemWithID)", picked and picked:getID(), 1)
@@ -830,6 +831,10 @@ check("the note's kind a plain combo box (ZGUI/Combobox)", kind and kind:testCla
   not kind:testClassName("SComboBox"), kind and kind:getType())
 check_eq("the note's kind chosen in its list, then chosen back", help.NoteKind, "Problem")
 check_eq("the kind's choices taken", help.KindPicks, 2)
+local kinds = kind and tolua.cast(kind, "ZGUI::Combobox")
+check_eq("the kinds sorted by name (setSortingEnabled)", kinds and kinds:isSortEnabled() and
+  (kinds:getListboxItemFromIndex(0):getAnsiText() .. "," .. kinds:getListboxItemFromIndex(1):getAnsiText()),
+  "Idea,Problem")
 check_eq("the kind's box shows the choice", UiKit.Win("hp_kind__auto_editbox__") and
   UiKit.Win("hp_kind__auto_editbox__"):getProperty("Text"), "Problem")
 local read = UiKit.Win("hp_read")
