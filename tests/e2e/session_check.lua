@@ -257,6 +257,14 @@ check("new chat lines added to the page, not the page laid out anew", (MainUI.Ch
   MainUI.ChatAppends)
 check("the Guide's item link read by the label parser", (MainUI.ChatLinks or 0) >= 1, MainUI.ChatLinks)
 check_eq("the item link named as the item's table names it", MainUI.ChatLink, "Healing herb")
+-- The Guide's link tapped in the chat: the item it names asked of the server by its owner and id
+-- (ReqViewItem), shown by its answer (RcvItemView) and told in the chat.
+check_eq("the link's owner and item (PickupElem)", MainUI.ItemViewAsked and
+  (MainUI.ItemViewAsked.Owner .. "/" .. MainUI.ItemViewAsked.Id), "1001/5001")
+check_eq("the item the link names, as the server shows it", MainUI.ItemViewed and
+  (MainUI.ItemViewed.Name .. " x" .. MainUI.ItemViewed.Count), "Healing herb x3")
+check("the item shown told in the chat", has_line(MainUI.ChatLines, "Shown: Healing herb x3"),
+  table.concat(MainUI.ChatLines or {}, "|"))
 check("the chat scrolled by its scrollbar", (MainUI.ChatScrolls or 0) >= 1, MainUI.ChatScrolls)
 check_eq("the chat page scrolled back to the first message", MainUI.ChatFirst, 1)
 check_eq("the chat page held where it was scrolled", MainUI.ChatFollow, false)

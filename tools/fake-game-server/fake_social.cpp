@@ -152,6 +152,21 @@ bool SFakeSocial::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
                 out.push_back(SFakeFriendState(*f));
                 what += ", then " + name + " went offline";
             }
+        } else if (IsCall(rec, "ViewItem")) {
+            // An item a chat link names: the Guide's link names the herbs he gave the role, shown
+            // as the role now holds them.
+            uint32_t owner = 0, id = 0;
+            if (!ArgUnsigned(rec, 0, owner) || !ArgUnsigned(rec, 1, id) || owner != kFakeNpcId)
+                return false;
+            const std::vector<SFakeItem> items = m_World.GetItems();
+            const auto item =
+                std::find_if(items.begin(), items.end(), [&](const SFakeItem& i) { return i.m_Id == id; });
+            if (item == items.end())
+                return false;
+            out = {SFakeItemView(*item)};
+            what = "showed item " + std::to_string(id) + " the Guide's link names: " + std::to_string(item->m_Genre) +
+                   "," + std::to_string(item->m_Detail) + "," + std::to_string(item->m_Particular) + "," +
+                   std::to_string(item->m_Level) + " x" + std::to_string(item->m_Count);
         } else if (IsCall(rec, "ReqTgtRwd")) {
             if (rec.m_Args.empty() || rec.m_Args[0] != "i:" + std::to_string(kFakeTarget) || m_TargetTaken)
                 return false;

@@ -903,6 +903,16 @@ SFakeBytes SFakeEquipView(const SFakeFriend& who, const std::string& desc, uint3
     return w.Zeros(80).Take();
 }
 
+SFakeBytes SFakeItemView(const SFakeItem& item)
+{
+    SRecordWriter w(105);
+    w.U32(item.m_Id).U8(0).U8(item.m_Genre).U16(item.m_Detail).U16(item.m_Particular).U16(item.m_Level);
+    // The 80-byte record: its template again, colour and expiry, durability none, the count.
+    w.U16(0).U8(item.m_Genre).U16(item.m_Detail).U16(item.m_Particular).U16(item.m_Level).U8(0).U32(0);
+    w.Zeros(33).I32(-1).I32(-1).U16(item.m_Count).U8(0).U32(0).I32(0).I32(0).I32(0).U16(0).I32(0);
+    return w.Take();
+}
+
 // Sub-id 2: the member's level, life and mana, map and line, position, then the values the
 // scripts read (param 2, flags, state, params 0 and 1), all 0.
 SFakeBytes SFakeTeamMemberState(uint32_t id, const SFakeMemberState& s)

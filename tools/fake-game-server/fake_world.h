@@ -308,6 +308,9 @@ SFakeBytes SFakeFriendState(const SFakeFriend& f);
 // Another player's equipment shown (category 106, view kind 0, value 0): the player's name,
 // profession, level, figure and description, no extra data, and one item worn in a slot.
 SFakeBytes SFakeEquipView(const SFakeFriend& who, const std::string& desc, uint32_t slot, const SFakeItem& item);
+// One item shown (category 105): its id, its head and its record (the stack count, no durability,
+// no trailing bytes).
+SFakeBytes SFakeItemView(const SFakeItem& item);
 // Mail records (category 118): the new-mail count, a new mail's notice and a page of the mail list;
 // a mail opened with its text and attachments, its money taken and one attachment taken.
 struct SFakeMail {

@@ -749,7 +749,8 @@ SScreen MainUiLayout()
     // The chat messages of a page in one label that grows with its text (its width stays the
     // layout's): the chat store lays it out and the script keeps as many messages as fit the box,
     // long ones wrapped. The scrollbar at the box's right side moves the page.
-    SWin chat = Solid("ZnvS/Chat", "mu_chat", 0.01, 0.6, 0.36, 0.85);
+    // A tap on an item link in it shows the item.
+    SWin chat = Solid("ZnvS/Chat", "mu_chat", 0.01, 0.6, 0.36, 0.85, "MainUI.OnChatTap");
     SWin chatText = Label("mu_chat_text", 0.015, 0.61, 0.335, 0.84, "", 13);
     chatText.props.push_back({"AutoResize", "True"});
     chat.kids.push_back(chatText);

@@ -488,7 +488,7 @@ TEST_F(ScenarioClient, TheClientPlaysTheSessionAndComesBackFromTheFaults)
     ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 4 Guide's answer in channel 3 sent"); })) << m_Log.GetString();
     ASSERT_TRUE(FrameUntil([&] {
         return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:Welcome to the <CT=meadow|40C040|0>, <PL=Hero>! "
-                         "Take these: <I=1|1|0|1|3|0>:3:");
+                         "Take these: <I=1|1|0|1|1001|5001>:3:");
     })) << m_Log.GetString();
     EXPECT_TRUE(HasPrefix("OnChatEvent.ShowMsgInChannel:Hero:0:hello meadow:3:"));
 
@@ -2264,6 +2264,57 @@ TEST_F(ScenarioClient, TeamMembersJoinReportAndChangeGroupAsTheRoleTravels)
     EXPECT_EQ(told, (std::vector<std::string>{"Archer joined the role's team on the glade; Guide reported at level 5 on "
                                               "map 1 line 1 at 3400,3200",
                                               "Archer stays outside the hollow: moved into group 2"}));
+}
+
+// An item a chat link names, asked for by its owner's and its own id: the server shows it (record
+// 105) and the client keeps it a while, so asking again sends nothing; an item the server does not
+// show raises nothing, and one of the role's own shows at once without a request.
+TEST_F(ScenarioClient, AnItemALinkNamesIsShownByTheServerOnceAndThenFromTheClientsCache)
+{
+    SFakeSocial social(m_World);
+    SFakeItem herbs = Herbs(3);
+    m_World.PutItem(herbs);
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (social.Answer(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec, [&] { return social.EntryRecords(); });
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(herbs.m_Id) != nullptr; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("VIEWED = {} function OnItemEvent.RcvItemView(item)\n"
+                     "  VIEWED[#VIEWED + 1] = item:GetName() .. ' x' .. item:GetItemCount() .. ' ' .. item:GetID() end"));
+    const auto viewed = [&] {
+        std::string out;
+        EXPECT_TRUE(znvtest::LuaRun(SGetClientScriptEnv()->GetLuaState(), "return table.concat(VIEWED, ',')", &out));
+        return out;
+    };
+    const uint32_t view = SFakeGameServer::NameCrc("ViewItem");
+    const auto asked = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == view;
+        return n;
+    };
+    ASSERT_TRUE(SSDo("Me:GetItemViewer():ReqViewItem(1001, 5001)"));
+    ASSERT_TRUE(FrameUntil([&] { return !viewed().empty(); })) << m_Log.GetString();
+    EXPECT_EQ(asked(), 1);
+    const std::string shown = viewed();
+    EXPECT_EQ(shown.substr(0, shown.find(' ', shown.find(" x") + 1)), "Healing herb x3");
+    EXPECT_NE(shown.substr(shown.rfind(' ') + 1), "5001") << "a view's item is the client's own, not the bag's";
+    ASSERT_TRUE(SSDo("Me:GetItemViewer():ReqViewItem(1001, 5001)"));
+    EXPECT_EQ(viewed(), shown + "," + shown);
+    EXPECT_EQ(asked(), 1) << "shown again from the cache";
+    // An item the server does not show: the request goes, nothing comes.
+    ASSERT_TRUE(SSDo("Me:GetItemViewer():ReqViewItem(1001, 4999)"));
+    ASSERT_TRUE(FrameUntil([&] { return asked() == 2; })) << m_Log.GetString();
+    FrameUntil([] { return false; }, 50);
+    EXPECT_EQ(viewed(), shown + "," + shown);
+    // The role's own item: shown at once.
+    ASSERT_TRUE(SSDo("Me:GetItemViewer():ReqViewItem(Me:GetID(), 5001)"));
+    EXPECT_EQ(viewed(), shown + "," + shown + ",Healing herb x3 5001");
+    EXPECT_EQ(asked(), 2);
 }
 
 // The glade's pilgrims: their spawn group is off on arrival, so the spawner's passes place none;

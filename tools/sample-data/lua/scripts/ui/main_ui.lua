@@ -164,14 +164,17 @@ function MainUI.ItemName(genre, detail, particular, level)
   if desc and (desc:GetName() or '') ~= '' then return desc:GetName() end
   return 'Item ' .. genre .. '-' .. detail .. '-' .. particular .. '-' .. level
 end
--- One chat command (an item link, a coloured text, a player) as the text and colour it shows.
+-- One chat command (an item link, a coloured text, a player) as the text and colour it shows, and
+-- for an item link what its element carries: the item's template, its owner's id and its own.
 function MainUI.ChatCommand(command)
   local info = GameUI.SUILableParser:Instance():ParseText(command)
   local kind = info and info.m_Type or -1
   if kind == 1 then
     MainUI.ChatLinks = (MainUI.ChatLinks or 0) + 1
     MainUI.ChatLink = MainUI.ItemName(info:GetDataAsInt(0), info:GetDataAsInt(1), info:GetDataAsInt(2), info:GetDataAsInt(3))
-    return '[' .. UiKit.Plain(MainUI.ChatLink) .. ']', '40C0A0'
+    local ids = {}
+    for i = 0, 5 do ids[#ids + 1] = ' id' .. i .. '=' .. info:GetDataAsUInt(i) end
+    return '[' .. UiKit.Plain(MainUI.ChatLink) .. ']', '40C0A0', ' gt=item' .. table.concat(ids)
   elseif kind == 10 then
     MainUI.ChatColour = string.format('%06X', info:GetDataAsUInt(0) % 16777216)
     return UiKit.Plain(info.m_Content), MainUI.ChatColour
@@ -190,8 +193,8 @@ end
 -- A message as markup: its channel and speaker, its plain runs, its commands through the parser.
 function MainUI.ChatMarkup(channel, name, text)
   local parts = {}
-  local function run(t, colour)
-    if t ~= '' then parts[#parts + 1] = '<E t=text cn=' .. colour .. '>' .. t .. '</E>' end
+  local function run(t, colour, object)
+    if t ~= '' then parts[#parts + 1] = '<E t=text cn=' .. colour .. (object or '') .. '>' .. t .. '</E>' end
   end
   if channel then run('[' .. UiKit.Plain(channel) .. '] ', 'E0B030') end
   if name then run(UiKit.Plain(name) .. ': ', '80C0FF') end
@@ -337,6 +340,27 @@ function MainUI.OnChatRelease()
     MainUI.QueueChat()
   end
 end
+-- A tap on an item link in the chat shows that item: the link names its owner and its id, and the
+-- viewer asks the server for another's item (the role's own shows at once). The chat tells it.
+function MainUI.OnChatTap(args)
+  local e = args and tolua.cast(args, 'const ZGUI::TouchEventArgs')
+  local w = UiKit.Win('mu_chat_text')
+  local label = w and tolua.cast(w, 'ZGUI::SLable')
+  local me = SGetLocalPlayer()
+  if not e or not label or not me then return end
+  local elem = label:PickupElem(e.position.x, e.position.y)
+  -- Game object kind 4: an item.
+  if elem:GetGameObjType() ~= 4 then return end
+  local owner, id = elem:GetGameObjIdByIdx(4), elem:GetGameObjIdByIdx(5)
+  if owner == 0 or id == 0 then return end
+  MainUI.ItemViewAsked = { Owner = owner, Id = id }
+  me:GetItemViewer():ReqViewItem(owner, id)
+end
+UiKit.On('OnItemEvent', 'RcvItemView', function(item)
+  if not item then return end
+  MainUI.ItemViewed = { Name = item:GetName() or '', Count = item:GetItemCount() }
+  MainUI.AddChat('Shown: ' .. UiKit.Plain(MainUI.ItemViewed.Name) .. ' x' .. MainUI.ItemViewed.Count)
+end)
 function MainUI.OnChatKeyboard() UiKit.Keyboard('mu_chat_line') end
 function MainUI.ChatBox()
   local w = UiKit.Win('mu_chat_line')
