@@ -1034,6 +1034,9 @@ check_eq("the mall's box emptied by the purchase", IBMgr and IBMgr:GetCurBoxItem
 local question = GMMgr and GMMgr:GetCurQueNum() > 0 and GMMgr:GetQueDesc(0)
 check_eq("the question asked and answered (GetQueDesc)", question and (question.QuestionDesc .. " / " .. question.AnswerDesc),
   "Where is the pond? / South of the meadow.")
+check_eq("its answer rated by a second tap (ReqAssess)", Market and Market.Rated, 1)
+check("the rating thanked for in the chat", has_line(MainUI.ChatLines, "The game masters thank you for your rating"),
+  table.concat(MainUI.ChatLines or {}, "|"))
 check("the league's bulletin in the chat", has_line(MainUI.ChatLines, "League bulletin: Gather at the camp fire at dusk"),
   table.concat(MainUI.ChatLines or {}, "|"))
 check_eq("the league's row", Market and Market.League, "bulletin in the chat")

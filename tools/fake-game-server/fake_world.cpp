@@ -1046,7 +1046,7 @@ SFakeBytes SFakeGmQuestions(int16_t total, const std::vector<SFakeQuestion>& que
     w.U8(0).U16(0).U16(static_cast<uint16_t>(total)).U8(static_cast<uint8_t>(n));
     for (size_t i = 0; i < n; ++i) {
         const SFakeQuestion& q = questions[i];
-        w.U32(q.m_Id).U32(q.m_Kind).Field(q.m_Question, 256).U32(0).Field(q.m_Answer, 256).U32(0).U8(0);
+        w.U32(q.m_Id).U32(q.m_Kind).Field(q.m_Question, 256).U32(0).Field(q.m_Answer, 256).U32(0).U8(q.m_Rating);
     }
     return w.Take();
 }

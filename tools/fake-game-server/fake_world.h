@@ -360,6 +360,7 @@ SFakeBytes SFakeMallGoods(uint8_t kind, const std::vector<SFakeWare>& goods);
 struct SFakeQuestion {
     uint32_t m_Id = 0, m_Kind = 0;
     std::string m_Question, m_Answer;
+    uint8_t m_Rating = 0;  // the player's rating of the answer
 };
 SFakeBytes SFakeGmQuestions(int16_t total, const std::vector<SFakeQuestion>& questions);
 // A notice of the world to the role (category 114, sub-id 1).

@@ -1875,8 +1875,8 @@ TEST_F(ScenarioClient, TheSocialRequestsComeBackThroughTheirModules)
 // The sample market page's requests, sent as its script sends them and answered as the fake server
 // answers them: the auction's page with its lot (the item built from the lot's record) and a bid
 // on it, the item mall's ware bought through the purchase box, a question to the game masters
-// answered, and the VIP card's direct task and the free transfer, each asked of the server only
-// where the player may.
+// answered and its answer rated, and the VIP card's direct task and the free transfer, each asked
+// of the server only where the player may.
 TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
 {
     SFakeMarket market(m_World);
@@ -1928,6 +1928,23 @@ TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
 
     ASSERT_TRUE(SSDo("GMMgr:ReqCmtQue(0, 'Where is the pond?')"));
     ASSERT_TRUE(FrameUntil([&] { return Has("GM:0:1"); })) << m_Log.GetString();
+    // The answer rated: the server keeps the rating and thanks for it; a rating above 3 is never
+    // sent, nor one of a question the server does not know answered.
+    const auto rated = [&] {
+        std::vector<std::string> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc("ReqAssess"))
+                out.push_back(r.m_Args.size() == 2 ? r.m_Args[0] + " " + r.m_Args[1] : "?");
+        return out;
+    };
+    ASSERT_TRUE(SSDo("assert(GMMgr:ReqAssess(1, 4) == 0 and GMMgr:ReqAssess(1, 1) == 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return !rated().empty(); })) << m_Log.GetString();
+    EXPECT_EQ(rated(), std::vector<std::string>{"u:1 i:1"});
+    ASSERT_TRUE(FrameUntil([&] {
+        const std::vector<std::string> events = EventList();
+        return std::any_of(events.begin(), events.end(),
+                           [&](const std::string& e) { return e.find(kFakeGmThanks) != std::string::npos; });
+    })) << m_Log.GetString();
 
     const std::string question = std::string("1,Where is the pond?,") + kFakeGmAnswer;
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
