@@ -556,8 +556,10 @@ TEST_F(SessionInterfaceGlTest, ATapOnAChatItemLinkAsksForTheItemItNames)
     ASSERT_NO_FATAL_FAILURE(StartInterface());
     m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
                                 "ASKED = {}\n"
-                                "local viewer = { ReqViewItem = function(_, owner, id) ASKED[#ASKED + 1] = owner .. '/' .. id end }\n"
-                                "local me = { GetItemViewer = function() return viewer end, GetItemList = function() end }\n"
+                                "local viewer = {}\n"
+                                "function viewer.ReqViewItem(_, owner, id) ASKED[#ASKED + 1] = owner .. '/' .. id end\n"
+                                "local me = { GetItemList = function() end }\n"
+                                "function me.GetItemViewer() return viewer end\n"
                                 "SGetLocalPlayer = function() return me end\n"
                                 "MainUI.AddChatMessage(nil, 'Guide', 'Take these: <I=1|1|0|1|1001|5001> for the road')\n");
     for (int i = 0; i < 10; ++i) m_pMgr->Update(0.05f);
