@@ -257,6 +257,14 @@ check("new chat lines added to the page, not the page laid out anew", (MainUI.Ch
   MainUI.ChatAppends)
 check("the Guide's item link read by the label parser", (MainUI.ChatLinks or 0) >= 1, MainUI.ChatLinks)
 check_eq("the item link named as the item's table names it", MainUI.ChatLink, "Healing herb")
+-- The Guide's link tapped in the chat: the item it names asked of the server by its owner and id
+-- (ReqViewItem), shown by its answer (RcvItemView) and told in the chat.
+check_eq("the link's owner and item (PickupElem)", MainUI.ItemViewAsked and
+  (MainUI.ItemViewAsked.Owner .. "/" .. MainUI.ItemViewAsked.Id), "1001/5001")
+check_eq("the item the link names, as the server shows it", MainUI.ItemViewed and
+  (MainUI.ItemViewed.Name .. " x" .. MainUI.ItemViewed.Count), "Healing herb x3")
+check("the item shown told in the chat", has_line(MainUI.ChatLines, "Shown: Healing herb x3"),
+  table.concat(MainUI.ChatLines or {}, "|"))
 check("the chat scrolled by its scrollbar", (MainUI.ChatScrolls or 0) >= 1, MainUI.ChatScrolls)
 check_eq("the chat page scrolled back to the first message", MainUI.ChatFirst, 1)
 check_eq("the chat page held where it was scrolled", MainUI.ChatFollow, false)
@@ -583,6 +591,7 @@ local fold = MainUI.TaskFold or {}
 check("the task branch folded and opened by its button (EventBranchClosed, EventBranchOpened)",
   (fold.Closed or 0) >= 1 and (fold.Opened or 0) >= 1, tostring(fold.Closed) .. "/" .. tostring(fold.Opened))
 check_eq("the task branch open again", branch and branch:getIsOpen(), true)
+check_eq("the task branch folded and opened by taps on its name (getItemAtPoint, toggleIsOpen)", fold.NameTaps, 2)
 check_eq("the task picked by a tap on its row (EventSelectionChanged)", fold.Picked, 1)
 local picked = tree and tree:getFirstSelectedItem()
 check_eq("the picked task's row found and selected in the refilled tree (findFirstItemWithID)", picked and picked:getID(), 1)
@@ -830,6 +839,10 @@ check("the note's kind a plain combo box (ZGUI/Combobox)", kind and kind:testCla
   not kind:testClassName("SComboBox"), kind and kind:getType())
 check_eq("the note's kind chosen in its list, then chosen back", help.NoteKind, "Problem")
 check_eq("the kind's choices taken", help.KindPicks, 2)
+local kinds = kind and tolua.cast(kind, "ZGUI::Combobox")
+check_eq("the kinds sorted by name (setSortingEnabled)", kinds and kinds:isSortEnabled() and
+  (kinds:getListboxItemFromIndex(0):getAnsiText() .. "," .. kinds:getListboxItemFromIndex(1):getAnsiText()),
+  "Idea,Problem")
 check_eq("the kind's box shows the choice", UiKit.Win("hp_kind__auto_editbox__") and
   UiKit.Win("hp_kind__auto_editbox__"):getProperty("Text"), "Problem")
 local read = UiKit.Win("hp_read")
@@ -1021,6 +1034,9 @@ check_eq("the mall's box emptied by the purchase", IBMgr and IBMgr:GetCurBoxItem
 local question = GMMgr and GMMgr:GetCurQueNum() > 0 and GMMgr:GetQueDesc(0)
 check_eq("the question asked and answered (GetQueDesc)", question and (question.QuestionDesc .. " / " .. question.AnswerDesc),
   "Where is the pond? / South of the meadow.")
+check_eq("its answer rated by a second tap (ReqAssess)", Market and Market.Rated, 1)
+check("the rating thanked for in the chat", has_line(MainUI.ChatLines, "The game masters thank you for your rating"),
+  table.concat(MainUI.ChatLines or {}, "|"))
 check("the league's bulletin in the chat", has_line(MainUI.ChatLines, "League bulletin: Gather at the camp fire at dusk"),
   table.concat(MainUI.ChatLines or {}, "|"))
 check_eq("the league's row", Market and Market.League, "bulletin in the chat")
@@ -1049,6 +1065,18 @@ check_eq("what she wears (RcvEquipView, GetEquipByPart, GetDescArmorset)", Frien
   (FriendList.Viewed.Name .. ": " .. FriendList.Viewed.Worn), "Wren: Charm of might (Meadow guard)")
 check("what she wears told in the chat", has_line(MainUI.ChatLines, "Wren wears Charm of might (Meadow guard)"),
   table.concat(MainUI.ChatLines or {}, "|"))
+-- The Archer came online once added, Wren went offline once she had shown her gear; the list the
+-- server sends again at each entry keeps the Archer online.
+check_eq("friends going on and offline (OnFriendOnline)", FriendList and FriendList.Seen, 2)
+check("the Archer coming online told in the chat", has_line(MainUI.ChatLines, "Archer is online"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+check("Wren going offline told in the chat", has_line(MainUI.ChatLines, "Wren went offline"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+check_eq("the Archer online in the panel", FriendList and FriendList.Info.Archer and FriendList.Info.Archer.Online, 1)
+
+-- The glade's pilgrims: the spawn group the welcome called out, both placed by the client at once
+-- around their spot; called once only.
+check_eq("the pilgrims placed as they were called (EnableSpawn)", MainUI.Pilgrims, 2)
 
 -- The smithy, opened by its button: its one recipe read from the crafting tables, and Craft sent
 -- for it once the client found the ore it takes; the server's ruby in the bag. The second Craft,

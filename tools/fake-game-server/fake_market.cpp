@@ -1,6 +1,7 @@
 // The fake server's market answers.
 #include "tools/fake-game-server/fake_market.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -108,6 +109,17 @@ bool SFakeMarket::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
         m_Questions.insert(m_Questions.begin(), q);
         server.SendRecord(SFakeGmQuestions(static_cast<int16_t>(m_Questions.size()), {q}));
         what = "the game masters answered question " + std::to_string(q.m_Id) + ": " + q.m_Question;
+        return true;
+    }
+    if (IsCall(rec, "ReqAssess") && ArgValue(rec, 0, a)) {
+        int64_t rating = 0;
+        const auto q = std::find_if(m_Questions.begin(), m_Questions.end(),
+                                    [&](const SFakeQuestion& x) { return static_cast<int64_t>(x.m_Id) == a; });
+        if (q == m_Questions.end() || !ArgValue(rec, 1, rating) || rating < 0 || rating > 3)
+            return false;
+        q->m_Rating = static_cast<uint8_t>(rating);
+        server.SendRecord(SFakeNotice(kFakeGmThanks));
+        what = "question " + std::to_string(a) + " rated " + std::to_string(rating);
         return true;
     }
     if (IsCall(rec, "ReqGetQue")) {

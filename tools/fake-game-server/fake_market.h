@@ -28,8 +28,10 @@ constexpr int16_t kFakeWarePrice = 20;
 constexpr uint32_t kFakeS2CMallAnswer = 21;
 constexpr int32_t kFakeMallSoldOut = 3;
 // A question to the game masters ("ReqCmtQue", kind 'u', text 's') is answered at once with
-// kFakeGmAnswer; "ReqGetQue" (page 'u') sends the questions asked so far.
+// kFakeGmAnswer; "ReqGetQue" (page 'u') sends the questions asked so far; "ReqAssess" (question
+// 'u', rating 'i') keeps the player's rating of an answer and thanks for it by a notice.
 constexpr const char* kFakeGmAnswer = "South of the meadow.";
+constexpr const char* kFakeGmThanks = "The game masters thank you for your rating";
 // "ReqLgInfo" (no values) is answered by the player's league and its bulletin.
 constexpr const char* kFakeLeagueBulletin = "Gather at the camp fire at dusk";
 // The player attribute whose bit 2 lets the role take a VIP card's task directly ("VCardRcvT",

@@ -720,7 +720,7 @@ bool SFakeScenario::StepShop(int n)
 
 // The role's chat line comes back in its channel, and the Guide answers with the meadow's name in
 // its colour, the role's name as a player and a link to the items the item step gives (template
-// 1,1,0,1, three of them).
+// 1,1,0,1, his, item id 5001).
 bool SFakeScenario::StepChat(int n)
 {
     SFakeRecord line;
@@ -733,7 +733,7 @@ bool SFakeScenario::StepChat(int n)
            Send(n,
                 SFakeChatLine("Guide", line.m_ChatChannel,
                               "Welcome to the <CT=meadow|40C040|0>, <PL=" + m_World.GetRole() +
-                                  ">! Take these: <I=1|1|0|1|3|0>"),
+                                  ">! Take these: <I=1|1|0|1|" + std::to_string(kFakeNpcId) + "|5001>"),
                 "Guide's answer in channel " + channel);
 }
 

@@ -146,6 +146,27 @@ bool SFakeSocial::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
             charm.m_Level = 1;
             out = {SFakeEquipView(*f, "A friend of the meadow", kFakeViewedSlot, charm)};
             what = "showed " + name + "'s equipment: a charm in slot " + std::to_string(kFakeViewedSlot);
+            // Shown, an online friend leaves the game: the friends hear her go offline.
+            if (f->m_Online != 0) {
+                f->m_Online = 0;
+                out.push_back(SFakeFriendState(*f));
+                what += ", then " + name + " went offline";
+            }
+        } else if (IsCall(rec, "ViewItem")) {
+            // An item a chat link names: the Guide's link names the herbs he gave the role, shown
+            // as the role now holds them.
+            uint32_t owner = 0, id = 0;
+            if (!ArgUnsigned(rec, 0, owner) || !ArgUnsigned(rec, 1, id) || owner != kFakeNpcId)
+                return false;
+            const std::vector<SFakeItem> items = m_World.GetItems();
+            const auto item =
+                std::find_if(items.begin(), items.end(), [&](const SFakeItem& i) { return i.m_Id == id; });
+            if (item == items.end())
+                return false;
+            out = {SFakeItemView(*item)};
+            what = "showed item " + std::to_string(id) + " the Guide's link names: " + std::to_string(item->m_Genre) +
+                   "," + std::to_string(item->m_Detail) + "," + std::to_string(item->m_Particular) + "," +
+                   std::to_string(item->m_Level) + " x" + std::to_string(item->m_Count);
         } else if (IsCall(rec, "ReqTgtRwd")) {
             if (rec.m_Args.empty() || rec.m_Args[0] != "i:" + std::to_string(kFakeTarget) || m_TargetTaken)
                 return false;
@@ -182,8 +203,9 @@ std::vector<SFakeBytes> SFakeSocial::EntryRecords()
     return out;
 }
 
-// A player asked for as a friend is added at once (a player of the world, offline, at level 1);
-// one removed goes from the list, which the server sends whole again.
+// A player asked for as a friend is added at once (a player of the world, offline, at level 1),
+// and comes into the game just after; one removed goes from the list, which the server sends
+// whole again.
 bool SFakeSocial::AnswerFriend(const SFakeRecord& rec, std::vector<SFakeBytes>& out, std::string& what)
 {
     const bool add = IsCall(rec, "FAddFrd");
@@ -199,7 +221,9 @@ bool SFakeSocial::AnswerFriend(const SFakeRecord& rec, std::vector<SFakeBytes>& 
     if (add) {
         m_Friends.push_back(SFakeFriend{name, 0, 1, 1});
         out = {SFakeFriendAdded(m_Friends.back())};
-        what = "added " + name + " as a friend of the role";
+        m_Friends.back().m_Online = 1;
+        out.push_back(SFakeFriendState(m_Friends.back()));
+        what = "added " + name + " as a friend of the role, who then came online";
     } else {
         m_Friends.erase(known);
         out = {SFakeFriendList(m_Friends)};

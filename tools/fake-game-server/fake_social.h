@@ -54,7 +54,9 @@ constexpr uint32_t kFakeMailItemId = 5004;
 constexpr const char* kFakeFriendName = "Wren";
 constexpr uint8_t kFakeFriendLevel = 4;
 // "ViewEquipN" (name 's', mask, kind, value 'i') of a friend shows its equipment: a charm worn in
-// this slot.
+// this slot; an online friend goes offline once shown, a player added comes online. "ViewItem"
+// (owner 'u', item 'u') of the Guide's chat link shows the role's item of that id (the herbs he
+// gave).
 constexpr uint32_t kFakeViewedSlot = 3;
 
 // Thread rule: every operation may be called from any thread.

@@ -884,6 +884,14 @@ SFakeBytes SFakeFriendAdded(const SFakeFriend& f)
     return w.U32(0).U16(0).U32(0).U32(0).U32(0).U16(0).Take();
 }
 
+SFakeBytes SFakeFriendState(const SFakeFriend& f)
+{
+    SRecordWriter w(117);
+    w.U8(2).Field(f.m_Name, 17).U8(0);
+    FriendState(w, f);
+    return w.U32(0).U16(0).U32(0).U32(0).U32(0).U16(0).Take();
+}
+
 // The entry after the viewed player's part (55 bytes) and the extra length: the slot and its
 // proficiency, the item's 8-byte head and a plain 80-byte item record.
 SFakeBytes SFakeEquipView(const SFakeFriend& who, const std::string& desc, uint32_t slot, const SFakeItem& item)
@@ -893,6 +901,16 @@ SFakeBytes SFakeEquipView(const SFakeFriend& who, const std::string& desc, uint3
     w.U8(0).I32(0).Zeros(8).I32(0);
     w.U32(slot).I32(0).U8(0).U8(item.m_Genre).U16(item.m_Detail).U16(item.m_Particular).U16(item.m_Level);
     return w.Zeros(80).Take();
+}
+
+SFakeBytes SFakeItemView(const SFakeItem& item)
+{
+    SRecordWriter w(105);
+    w.U32(item.m_Id).U8(0).U8(item.m_Genre).U16(item.m_Detail).U16(item.m_Particular).U16(item.m_Level);
+    // The 80-byte record: its template again, colour and expiry, durability none, the count.
+    w.U16(0).U8(item.m_Genre).U16(item.m_Detail).U16(item.m_Particular).U16(item.m_Level).U8(0).U32(0);
+    w.Zeros(33).I32(-1).I32(-1).U16(item.m_Count).U8(0).U32(0).I32(0).I32(0).I32(0).U16(0).I32(0);
+    return w.Take();
 }
 
 // Sub-id 2: the member's level, life and mana, map and line, position, then the values the
@@ -1028,7 +1046,7 @@ SFakeBytes SFakeGmQuestions(int16_t total, const std::vector<SFakeQuestion>& que
     w.U8(0).U16(0).U16(static_cast<uint16_t>(total)).U8(static_cast<uint8_t>(n));
     for (size_t i = 0; i < n; ++i) {
         const SFakeQuestion& q = questions[i];
-        w.U32(q.m_Id).U32(q.m_Kind).Field(q.m_Question, 256).U32(0).Field(q.m_Answer, 256).U32(0).U8(0);
+        w.U32(q.m_Id).U32(q.m_Kind).Field(q.m_Question, 256).U32(0).Field(q.m_Answer, 256).U32(0).U8(q.m_Rating);
     }
     return w.Take();
 }

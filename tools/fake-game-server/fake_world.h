@@ -300,12 +300,17 @@ struct SFakeFriend {
     std::string m_Name;
     uint8_t m_Online = 0, m_Prof = 0, m_Level = 1;
 };
-// The whole friend list (sub-id 0), no groups of the player's own; and one friend added (sub-id 1).
+// The whole friend list (sub-id 0), no groups of the player's own; one friend added (sub-id 1); and
+// a friend's state (sub-id 2: going on or offline), no recent contact.
 SFakeBytes SFakeFriendList(const std::vector<SFakeFriend>& friends);
 SFakeBytes SFakeFriendAdded(const SFakeFriend& f);
+SFakeBytes SFakeFriendState(const SFakeFriend& f);
 // Another player's equipment shown (category 106, view kind 0, value 0): the player's name,
 // profession, level, figure and description, no extra data, and one item worn in a slot.
 SFakeBytes SFakeEquipView(const SFakeFriend& who, const std::string& desc, uint32_t slot, const SFakeItem& item);
+// One item shown (category 105): its id, its head and its record (the stack count, no durability,
+// no trailing bytes).
+SFakeBytes SFakeItemView(const SFakeItem& item);
 // Mail records (category 118): the new-mail count, a new mail's notice and a page of the mail list;
 // a mail opened with its text and attachments, its money taken and one attachment taken.
 struct SFakeMail {
@@ -355,6 +360,7 @@ SFakeBytes SFakeMallGoods(uint8_t kind, const std::vector<SFakeWare>& goods);
 struct SFakeQuestion {
     uint32_t m_Id = 0, m_Kind = 0;
     std::string m_Question, m_Answer;
+    uint8_t m_Rating = 0;  // the player's rating of the answer
 };
 SFakeBytes SFakeGmQuestions(int16_t total, const std::vector<SFakeQuestion>& questions);
 // A notice of the world to the role (category 114, sub-id 1).

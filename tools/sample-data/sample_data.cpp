@@ -739,6 +739,35 @@ bool WriteJudgeFight(const std::string& root)
            EditTableCell(path, 1, column("inst_off_rp_enter"), "204");
 }
 
+// The glade's pilgrims (template 12), things of its scene (type 4) the client places and keeps
+// itself: its spawn point 1 (style 2), the group "pilgrims", two of them around a spot left of the
+// way in, off until a script calls them out (the glade's welcome, once played), and not placed
+// again once they went.
+bool WriteGladePilgrims(const std::string& root)
+{
+    const std::string npcs = root + "/settings/npc/npctemplate.txt";
+    for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{
+             {NPCTA_NAME, "Pilgrim"}, {NPCTA_TYPE, "4"}, {NPCTA_AITYPE, "0"}})
+        if (!EditTableCell(npcs, kPilgrimTemplate - 1, static_cast<size_t>(cell.first), cell.second))
+            return false;
+    return WriteText(root, "./settings/map/spawn/2.txt",
+                     ZeroRowText(SMapSpawnCfgCreatorImp(), {{MSPAWN_ID, "1"},
+                                                            {MSPAWN_OBJTYPE, "0"},
+                                                            {MSPAWN_OBJID, std::to_string(kPilgrimTemplate)},
+                                                            {MSPAWN_LV, "1"},
+                                                            {MSPAWN_X, std::to_string(kPilgrimX)},
+                                                            {MSPAWN_Y, std::to_string(kPilgrimY)},
+                                                            {MSPAWN_DIR, "16384"},
+                                                            {MSPAWN_RANGE, std::to_string(kPilgrimRange)},
+                                                            {MSPAWN_COUNT, "2"},
+                                                            {MSPAWN_INSTANCE_LV_LIMIT, "-1"},
+                                                            {MSPAWN_INSTANCE_LV_LIMIT_MAX, "-1"},
+                                                            {MSPAWN_NAME, kPilgrimGroup},
+                                                            {MSPAWN_INITDISABLE, "1"},
+                                                            {MSPAWN_AUTOREBORN, "0"},
+                                                            {MSPAWN_STYLE, "2"}}));
+}
+
 bool WriteSessionData(const std::string& root)
 {
     bool ok = WriteText(root, SGetInstFightSetCreator().GetPath(),
@@ -759,6 +788,7 @@ bool WriteSessionData(const std::string& root)
                                 {MSPAWN_NAME, "centre"}}) +
                        gate.substr(gate.find("\r\n", gate.find("\r\n") + 2) + 2)) && ok;
     ok = EditTable(root + "/settings/npc/npctemplate.txt", "", "", 473) && ok;
+    ok = WriteGladePilgrims(root) && ok;
     // The fight's focus character (template 348) wears a figure without a model file: a scene node
     // for the camera to look at, never drawn.
     ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 347, NPCTA_RES, "2") && ok;

@@ -19,6 +19,11 @@ bool SWriteSampleDataRoot(const char* root, const SCfgListCreators& creators);
 // cooldown and effects, a bag of 24 cells and stacks of 20, the characters' AI script (a character
 // talked to turns to the speaker) and the server's script calls.
 bool SWriteSampleSessionData(const char* root);
+// The glade's pilgrims the client places itself: their template, the spawn group a script calls
+// out, and the spot (logic x, y) they stand around, within the range.
+constexpr int32_t kPilgrimTemplate = 12;
+constexpr const char* kPilgrimGroup = "pilgrims";
+constexpr int32_t kPilgrimX = 450, kPilgrimY = 650, kPilgrimRange = 120;
 
 // Writes the sample world's engine files (textures, the map with its navigation, the character,
 // music and sounds) below root through the engine's own writers; false with a reason in error.

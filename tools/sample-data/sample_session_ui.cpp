@@ -737,18 +737,20 @@ SScreen MainUiLayout()
     SWin task = Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.44);
     task.kids.push_back(Label("mu_task_title", 0.81, 0.21, 0.98, 0.27, "Tasks", 16, "E0B030"));
     // The tasks held, under the map they belong to, in a tree: a finger folds the branch by its
-    // button and picks the task the tracker's text tells of.
+    // button or its name and picks the task the tracker's text tells of.
     task.kids.push_back(SWin{"ZnvS/Tree", "mu_task_tree", 0.81, 0.275, 0.98, 0.35, {},
                              {{kTreeSelectionChanged, "MainUI.OnTaskTreePick"},
                               {kBranchOpened, "MainUI.OnTaskTreeOpened"},
-                              {kBranchClosed, "MainUI.OnTaskTreeClosed"}},
+                              {kBranchClosed, "MainUI.OnTaskTreeClosed"},
+                              {kTouchClick, "MainUI.OnTaskTreeTap"}},
                              {}, {}});
     task.kids.push_back(Label("mu_task_text2", 0.81, 0.35, 0.98, 0.43, "", 11));
     w.push_back(task);
     // The chat messages of a page in one label that grows with its text (its width stays the
     // layout's): the chat store lays it out and the script keeps as many messages as fit the box,
     // long ones wrapped. The scrollbar at the box's right side moves the page.
-    SWin chat = Solid("ZnvS/Chat", "mu_chat", 0.01, 0.6, 0.36, 0.85);
+    // A tap on an item link in it shows the item.
+    SWin chat = Solid("ZnvS/Chat", "mu_chat", 0.01, 0.6, 0.36, 0.85, "MainUI.OnChatTap");
     SWin chatText = Label("mu_chat_text", 0.015, 0.61, 0.335, 0.84, "", 13);
     chatText.props.push_back({"AutoResize", "True"});
     chat.kids.push_back(chatText);

@@ -224,9 +224,10 @@ TEST_F(HelpPageShell, ClosingThePageWithANewNoteReportsItOnce)
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 
-// What the note is, chosen in the notes page's combo box (the toolkit's own): a tap on its box opens
-// the list, a tap on a row takes that row into the box and closes the list. An idea stays on the
-// page when it closes; chosen a problem again, the same note goes to the developers.
+// What the note is, chosen in the notes page's combo box (the toolkit's own, its kinds sorted by
+// name): a tap on its box opens the list, a tap on a row takes that row into the box and closes
+// the list. An idea stays on the page when it closes; chosen a problem again, the same note goes
+// to the developers.
 TEST_F(HelpPageShell, TheNotesKindIsChosenInItsListAndOnlyAProblemIsReported)
 {
     ASSERT_TRUE(Run("Reported = 0 function SClientReport() Reported = Reported + 1 end"));
@@ -236,6 +237,11 @@ TEST_F(HelpPageShell, TheNotesKindIsChosenInItsListAndOnlyAProblemIsReported)
     ASSERT_EQ(Eval("HelpPage.Tab"), "hp_tab_notes") << ClientLog();
     EXPECT_EQ(Eval("UiKit.Win('hp_kind'):getType()"), "ZnvH/Combobox");
     EXPECT_EQ(Eval("UiKit.Win('hp_kind__auto_editbox__'):getProperty('Text')"), "Problem");
+    // The kinds stand sorted by name, the problem, chosen first, below the idea.
+    EXPECT_EQ(Eval("(function(c) return tostring(c:isSortEnabled()) .. ' ' .. c:getListboxItemFromIndex(0):getAnsiText() "
+                   ".. ' ' .. c:getListboxItemFromIndex(1):getAnsiText() .. ' ' .. c:getSelectedItem():getAnsiText() "
+                   "end)(tolua.cast(UiKit.Win('hp_kind'), 'ZGUI::Combobox'))"),
+              "true Idea Problem Problem");
     // Its button a square at the right of the box, as tall as the box.
     EXPECT_EQ(Eval("(function(b, e) local r, q = b:getUnclippedOuterRect(), e:getUnclippedOuterRect() return "
                    "(r.right - r.left) .. ' ' .. (r.bottom - r.top) .. ' ' .. (r.left - q.right) .. ' ' .. (r.top - q.top) "
@@ -244,7 +250,7 @@ TEST_F(HelpPageShell, TheNotesKindIsChosenInItsListAndOnlyAProblemIsReported)
     const struct {
         float rowY;
         const char* kind;
-    } picks[] = {{256, "Idea"}, {245, "Problem"}, {256, "Idea"}};
+    } picks[] = {{245, "Idea"}, {256, "Problem"}, {245, "Idea"}};
     int taken = 0;
     for (const auto& pick : picks) {
         Tap(280, 234);
@@ -267,7 +273,7 @@ TEST_F(HelpPageShell, TheNotesKindIsChosenInItsListAndOnlyAProblemIsReported)
     Tap(163, 57);
     Tap(163, 68);
     Tap(280, 234);
-    Tap(280, 245);
+    Tap(280, 256);
     ASSERT_EQ(Eval("HelpPage.NoteKind"), "Problem");
     Tap(412, 36);
     EXPECT_EQ(Eval("Reported"), "1") << "the same note, now a problem";

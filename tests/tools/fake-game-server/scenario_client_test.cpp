@@ -30,6 +30,7 @@
 #include "client/logic/item/item.h"
 #include "client/logic/item/obj_set.h"
 #include "client/logic/social/auction_mgr.h"
+#include "client/logic/social/friend_mgr.h"
 #include "client/logic/world/logic_modules.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
@@ -487,7 +488,7 @@ TEST_F(ScenarioClient, TheClientPlaysTheSessionAndComesBackFromTheFaults)
     ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 4 Guide's answer in channel 3 sent"); })) << m_Log.GetString();
     ASSERT_TRUE(FrameUntil([&] {
         return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:Welcome to the <CT=meadow|40C040|0>, <PL=Hero>! "
-                         "Take these: <I=1|1|0|1|3|0>:3:");
+                         "Take these: <I=1|1|0|1|1001|5001>:3:");
     })) << m_Log.GetString();
     EXPECT_TRUE(HasPrefix("OnChatEvent.ShowMsgInChannel:Hero:0:hello meadow:3:"));
 
@@ -1874,8 +1875,8 @@ TEST_F(ScenarioClient, TheSocialRequestsComeBackThroughTheirModules)
 // The sample market page's requests, sent as its script sends them and answered as the fake server
 // answers them: the auction's page with its lot (the item built from the lot's record) and a bid
 // on it, the item mall's ware bought through the purchase box, a question to the game masters
-// answered, and the VIP card's direct task and the free transfer, each asked of the server only
-// where the player may.
+// answered and its answer rated, and the VIP card's direct task and the free transfer, each asked
+// of the server only where the player may.
 TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
 {
     SFakeMarket market(m_World);
@@ -1927,6 +1928,23 @@ TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
 
     ASSERT_TRUE(SSDo("GMMgr:ReqCmtQue(0, 'Where is the pond?')"));
     ASSERT_TRUE(FrameUntil([&] { return Has("GM:0:1"); })) << m_Log.GetString();
+    // The answer rated: the server keeps the rating and thanks for it; a rating above 3 is never
+    // sent, nor one of a question the server does not know answered.
+    const auto rated = [&] {
+        std::vector<std::string> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc("ReqAssess"))
+                out.push_back(r.m_Args.size() == 2 ? r.m_Args[0] + " " + r.m_Args[1] : "?");
+        return out;
+    };
+    ASSERT_TRUE(SSDo("assert(GMMgr:ReqAssess(1, 4) == 0 and GMMgr:ReqAssess(1, 1) == 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return !rated().empty(); })) << m_Log.GetString();
+    EXPECT_EQ(rated(), std::vector<std::string>{"u:1 i:1"});
+    ASSERT_TRUE(FrameUntil([&] {
+        const std::vector<std::string> events = EventList();
+        return std::any_of(events.begin(), events.end(),
+                           [&](const std::string& e) { return e.find(kFakeGmThanks) != std::string::npos; });
+    })) << m_Log.GetString();
 
     const std::string question = std::string("1,Where is the pond?,") + kFakeGmAnswer;
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
@@ -1965,8 +1983,8 @@ TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
 }
 
 // The friend list the server sends at entry, a player asked for as a friend, added by the server's
-// answer, a friend's equipment shown, and a friend removed, which the server answers with its whole
-// list again.
+// answer and coming online, a friend's equipment shown, after which she goes offline, and a friend
+// removed, which the server answers with its whole list again.
 TEST_F(ScenarioClient, AFriendListedAtEntryAddedAndRemovedByTheServersAnswers)
 {
     SFakeSocial social(m_World);
@@ -1980,6 +1998,11 @@ TEST_F(ScenarioClient, AFriendListedAtEntryAddedAndRemovedByTheServersAnswers)
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return Has("OnFriendEvent.OnFriendAdded:Wren:1:0"); })) << m_Log.GetString();
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const auto online_of = [](const char* name) {
+        const SFriendInfo* f = SGetClientFriendMgr()->FindFriend(name);
+        return f ? static_cast<int>(f->Rt.Online) : -1;
+    };
+    EXPECT_EQ(online_of("Wren"), 1);
     znvtest::LuaCheckCases(L, {
         {"Wren a friend at her level",
          "return FrdMgr:GetRealFriendNum(), FrdMgr:HaveFrdInGroup('Wren', 1), FrdMgr:GetFrdLevel('Wren')", "1,1,4",
@@ -1989,8 +2012,17 @@ TEST_F(ScenarioClient, AFriendListedAtEntryAddedAndRemovedByTheServersAnswers)
          "0,0", nullptr},
         {"a request for another player sent", "return FrdMgr:ReqAddFrd('Archer', 1)", "1", nullptr},
     });
-    ASSERT_TRUE(FrameUntil([&] { return Has("OnFriendEvent.OnFriendAdded:Archer:1:1"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnFriendEvent.OnFriendOnline:Archer:1"); })) << m_Log.GetString();
     EXPECT_TRUE(Has("OnFriendEvent.OnReplyAddSuc:Archer:0"));
+    {
+        // Added offline, then online: the state comes after the addition and updates the entry.
+        const std::vector<std::string> events = EventList();
+        const auto added = std::find(events.begin(), events.end(), "OnFriendEvent.OnFriendAdded:Archer:1:1");
+        const auto online = std::find(events.begin(), events.end(), "OnFriendEvent.OnFriendOnline:Archer:1");
+        EXPECT_LT(added - events.begin(), online - events.begin());
+        EXPECT_EQ(std::count(events.begin(), events.end(), "OnFriendEvent.OnFriendUpdate:Archer:1"), 1);
+        EXPECT_EQ(online_of("Archer"), 1);
+    }
     const uint32_t add = SFakeGameServer::NameCrc("FAddFrd");
     int adds = 0;
     for (const SFakeRecord& r : m_Server.GetRecords())
@@ -1999,6 +2031,9 @@ TEST_F(ScenarioClient, AFriendListedAtEntryAddedAndRemovedByTheServersAnswers)
     // Wren's equipment shown with her look: the charm she wears.
     ASSERT_TRUE(SSDo("Me:GetItemViewer():ReqViewEquipByName('Wren', 0, 0)"));
     ASSERT_TRUE(FrameUntil([&] { return Has("OnItemEvent.RcvEquipView:0"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnFriendEvent.OnFriendOnline:Wren:0"); })) << m_Log.GetString();
+    EXPECT_EQ(online_of("Wren"), 0);
+    EXPECT_EQ(Count("OnFriendEvent.OnFriendOnline:Archer:1"), 1);
     znvtest::LuaCheckCases(L, {
         {"the charm she wears",
          "local v = Me:GetItemViewer() return v:GetEquipByPart(3):GetName(), v:GetEquipByPart(0) == nil",
@@ -2246,6 +2281,103 @@ TEST_F(ScenarioClient, TeamMembersJoinReportAndChangeGroupAsTheRoleTravels)
     EXPECT_EQ(told, (std::vector<std::string>{"Archer joined the role's team on the glade; Guide reported at level 5 on "
                                               "map 1 line 1 at 3400,3200",
                                               "Archer stays outside the hollow: moved into group 2"}));
+}
+
+// An item a chat link names, asked for by its owner's and its own id: the server shows it (record
+// 105) and the client keeps it a while, so asking again sends nothing; an item the server does not
+// show raises nothing, and one of the role's own shows at once without a request.
+TEST_F(ScenarioClient, AnItemALinkNamesIsShownByTheServerOnceAndThenFromTheClientsCache)
+{
+    SFakeSocial social(m_World);
+    SFakeItem herbs = Herbs(3);
+    m_World.PutItem(herbs);
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (social.Answer(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec, [&] { return social.EntryRecords(); });
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(herbs.m_Id) != nullptr; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("VIEWED = {} function OnItemEvent.RcvItemView(item)\n"
+                     "  VIEWED[#VIEWED + 1] = item:GetName() .. ' x' .. item:GetItemCount() .. ' ' .. item:GetID() end"));
+    const auto viewed = [&] {
+        std::string out;
+        EXPECT_TRUE(znvtest::LuaRun(SGetClientScriptEnv()->GetLuaState(), "return table.concat(VIEWED, ',')", &out));
+        return out;
+    };
+    const uint32_t view = SFakeGameServer::NameCrc("ViewItem");
+    const auto asked = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == view;
+        return n;
+    };
+    ASSERT_TRUE(SSDo("Me:GetItemViewer():ReqViewItem(1001, 5001)"));
+    ASSERT_TRUE(FrameUntil([&] { return !viewed().empty(); })) << m_Log.GetString();
+    EXPECT_EQ(asked(), 1);
+    const std::string shown = viewed();
+    EXPECT_EQ(shown.substr(0, shown.find(' ', shown.find(" x") + 1)), "Healing herb x3");
+    EXPECT_NE(shown.substr(shown.rfind(' ') + 1), "5001") << "a view's item is the client's own, not the bag's";
+    ASSERT_TRUE(SSDo("Me:GetItemViewer():ReqViewItem(1001, 5001)"));
+    EXPECT_EQ(viewed(), shown + "," + shown);
+    EXPECT_EQ(asked(), 1) << "shown again from the cache";
+    // An item the server does not show: the request goes, nothing comes.
+    ASSERT_TRUE(SSDo("Me:GetItemViewer():ReqViewItem(1001, 4999)"));
+    ASSERT_TRUE(FrameUntil([&] { return asked() == 2; })) << m_Log.GetString();
+    FrameUntil([] { return false; }, 50);
+    EXPECT_EQ(viewed(), shown + "," + shown);
+    // The role's own item: shown at once.
+    ASSERT_TRUE(SSDo("Me:GetItemViewer():ReqViewItem(Me:GetID(), 5001)"));
+    EXPECT_EQ(viewed(), shown + "," + shown + ",Healing herb x3 5001");
+    EXPECT_EQ(asked(), 2);
+}
+
+// The glade's pilgrims: their spawn group is off on arrival, so the spawner's passes place none;
+// called out by a script, both are placed by the client itself around their spot, with the
+// point's facing, group and template; the group is spent then, and called out again it places no
+// third while both stand.
+TEST_F(ScenarioClient, TheGladesPilgrimsArePlacedByTheClientOnceAScriptCallsTheirGroupOut)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_TRUE(SSDo("Me:ReqTrans(2)"));
+    ASSERT_TRUE(FrameUntil([&] {
+        const SLMap* map = SGetMapSet()->GetClientMap();
+        return map && map->GetTemplateID() == 2;
+    })) << m_Log.GetString();
+    const auto pilgrims = [] {
+        std::vector<const SNpc*> out;
+        SLMap* map = SGetMapSet()->GetClientMap();
+        map->RestartIterNpc();
+        for (const SNpc* npc = map->IterNpc(""); npc; npc = map->IterNpc(""))
+            if (npc->GetTemplateId() == kPilgrimTemplate)
+                out.push_back(npc);
+        return out;
+    };
+    // A few of the spawner's once-a-second passes.
+    FrameUntil([] { return false; }, 300);
+    EXPECT_TRUE(pilgrims().empty());
+    ASSERT_TRUE(SSDo("SGetMapSet():GetClientMap():EnableSpawn('pilgrims', 1)"));
+    std::vector<const SNpc*> placed = pilgrims();
+    ASSERT_EQ(placed.size(), 2u) << m_Log.GetString();
+    for (const SNpc* npc : placed) {
+        EXPECT_STREQ(npc->GetName(), "Pilgrim");
+        EXPECT_STREQ(npc->GetSpawnGroupName(), kPilgrimGroup);
+        EXPECT_EQ(npc->GetDir(), 16384);
+        EXPECT_LE(std::abs(npc->GetPos().x - kPilgrimX), kPilgrimRange);
+        EXPECT_LE(std::abs(npc->GetPos().y - kPilgrimY), kPilgrimRange);
+        EXPECT_EQ(npc->GetNumeric(NPC_NUM_SPAWNPOINT), 0);
+        EXPECT_EQ(npc->GetMapIndex(), SGetMapSet()->GetClientMapIndex());
+    }
+    ASSERT_TRUE(SSDo("SGetMapSet():GetClientMap():EnableSpawn('pilgrims', 1)"));
+    FrameUntil([] { return false; }, 300);
+    EXPECT_EQ(pilgrims().size(), 2u);
+    // A name that is no group calls no one.
+    ASSERT_TRUE(SSDo("SGetMapSet():GetClientMap():EnableSpawn('pilgrim', 1)"));
+    EXPECT_EQ(pilgrims().size(), 2u);
 }
 
 TEST_F(ScenarioClient, TheBagSplitsAStackAndThrowsAnItemAwayAsTheServerAnswers)

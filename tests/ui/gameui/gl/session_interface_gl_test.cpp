@@ -549,6 +549,51 @@ TEST_F(SessionInterfaceGlTest, TheChatStepsBackWhenItsNewestMessageFillsTheBox)
     EXPECT_EQ(Value("MainUI.ChatFollow and 1 or 0"), 1);
 }
 
+// A tap on an item link in the chat asks the item viewer for the item the link names, by its
+// owner's and its own id; a tap on the words around it asks for nothing.
+TEST_F(SessionInterfaceGlTest, ATapOnAChatItemLinkAsksForTheItemItNames)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "ASKED = {}\n"
+                                "local viewer = {}\n"
+                                "function viewer.ReqViewItem(_, owner, id) ASKED[#ASKED + 1] = owner .. '/' .. id end\n"
+                                "local me = { GetItemList = function() end }\n"
+                                "function me.GetItemViewer() return viewer end\n"
+                                "SGetLocalPlayer = function() return me end\n"
+                                "MainUI.AddChatMessage(nil, 'Guide', 'Take these: <I=1|1|0|1|1001|5001> for the road')\n");
+    for (int i = 0; i < 10; ++i) m_pMgr->Update(0.05f);
+    DrawFrame("ui_chat_link.png");
+    auto* label = dynamic_cast<ZGUI::SLable*>(Win("mu_chat_text"));
+    ASSERT_NE(label, nullptr) << Logs();
+    // Where the link stands, and where the words before it do: what the label picks under a point.
+    const ZGUI::Rect r = label->getUnclippedOuterRect();
+    std::vector<std::pair<int, int>> link;
+    int wx = -1, wy = -1;
+    for (float y = r.d_top + 1; y < r.d_bottom; y += 2)
+        for (float x = r.d_left + 1; x < r.d_right; x += 2) {
+            const SLOElemInfo& e = label->PickupElem(x, y);
+            if (e.GetGameObjType() == SLOGOT_ITEM) {
+                EXPECT_EQ(e.GetGameObjIdByIdx(4), 1001u);
+                EXPECT_EQ(e.GetGameObjIdByIdx(5), 5001u);
+                link.push_back({int(x), int(y)});
+            } else if (wx < 0 && e.GetElemType() == SLOET_TEXT && !e.m_Content.Empty()) {
+                wx = int(x);
+                wy = int(y);
+            }
+        }
+    ASSERT_FALSE(link.empty()) << "the link stands in the box";
+    // A point well inside the link: the middle one of those it covers.
+    const int lx = link[link.size() / 2].first, ly = link[link.size() / 2].second;
+    ASSERT_GE(wx, 0) << "the words stand in the box";
+    TapAt(wx, wy);
+    EXPECT_EQ(Value("#ASKED"), 0) << Logs();
+    TapAt(lx, ly);
+    ASSERT_EQ(Value("#ASKED"), 1) << Logs();
+    EXPECT_EQ(TextOf("ASKED[1]"), "1001/5001");
+    EXPECT_EQ(TextOf("MainUI.ItemViewAsked.Owner .. '/' .. MainUI.ItemViewAsked.Id"), "1001/5001");
+}
+
 // A thumb follows the finger that drags it: the chat's thumb dragged to the top of its bar pages
 // back to the first messages, the volume's thumb dragged to the left of its track turns the volume
 // down. Each look says along which axis its thumb is free; a thumb free along none stood still.
@@ -1102,8 +1147,9 @@ TEST_F(SessionInterfaceGlTest, AReconnectIsToldUntilThePlayerIsBack)
 }  // namespace
 
 // The task tree under a finger: the branch's button folds the task away, the tracker's text with
-// it, and opens it again; a tap on the task's row picks it (the selection colour behind the row,
-// its goal in the tracker), and the pick outlives the tree filled anew, folded or open.
+// it, and opens it again, and so does its name; a tap on the task's row picks it (the selection
+// colour behind the row, its goal in the tracker), and the pick outlives the tree filled anew,
+// folded or open.
 TEST_F(SessionInterfaceGlTest, TheTaskTreeFoldsByItsButtonAndPicksATaskByItsRow)
 {
     ASSERT_NO_FATAL_FAILURE(StartInterface());
@@ -1142,6 +1188,19 @@ TEST_F(SessionInterfaceGlTest, TheTaskTreeFoldsByItsButtonAndPicksATaskByItsRow)
     EXPECT_TRUE(branch->getIsOpen());
     EXPECT_EQ(TextOf("Texts.mu_task_text2"), "Find the pond");
     EXPECT_EQ(Value("MainUI.TaskFold.Picked"), 0) << "the button picks no task";
+    // Its name does as the button does: the task's row folds away and comes back.
+    const int nx = int(at.d_left + button.d_right + 20);
+    TapAt(nx, by);
+    EXPECT_FALSE(branch->getIsOpen());
+    EXPECT_EQ(Value("MainUI.TaskFold.Folded and 1"), 1);
+    EXPECT_EQ(TextOf("Texts.mu_task_text2"), "");
+    EXPECT_EQ(tree->getItemAtPoint(ZGUI::Vector2(button.d_right + 20, (top + bottom) / 2)), nullptr);
+    TapAt(nx, by);
+    EXPECT_TRUE(branch->getIsOpen());
+    EXPECT_EQ(TextOf("Texts.mu_task_text2"), "Find the pond");
+    EXPECT_NE(tree->getItemAtPoint(ZGUI::Vector2(button.d_right + 20, (top + bottom) / 2)), nullptr);
+    EXPECT_EQ(Value("MainUI.TaskFold.NameTaps"), 2);
+    EXPECT_EQ(Value("MainUI.TaskFold.Picked"), 0) << "the name picks no task";
 
     TapAt(rx, ry);
     EXPECT_EQ(Value("MainUI.TaskFold.Picked"), 2) << Logs();

@@ -1,6 +1,7 @@
 -- Movie 4, the glade's welcome: a scene movie on the map the role stands on, loaded where the role
 -- stands (its keyframes are relative to that place). A glow rises beside the role and a line shows
--- under the scene; the world, its characters and its camera stay, and the movie ends by itself.
+-- under the scene; the world, its characters and its camera stay, and the movie ends by itself,
+-- calling out the glade's pilgrims.
 MovieEnv = MovieEnv or {}
 function MovieEnv:Load4()
   local m = MovieMgr
@@ -13,6 +14,6 @@ function MovieEnv:Load4()
     "CurMovieRole:ResetContent('The glade opens before you.') MovieEnv.Seen4.Subtitle = MovieMgr:GetCurFrame()", 0, '', '')
   m:ChgRoleKeyFrame('Subtitle', 36, 1, 0, 0, 0, 0, 0, 0, 'CurMovieRole:ClearContent()', 0, '', '')
   m:ChgRoleKeyFrame('GlobalScript', 39, 1, 0, 0, 0, 0, 0, 0,
-    "CurMovieRole:ExcScript(5, 'MovieEnv.Seen4.Last = MovieMgr:GetCurFrame()')", 0, '', '')
+    "CurMovieRole:ExcScript(5, 'MovieEnv.Seen4.Last = MovieMgr:GetCurFrame() MainUI.CallPilgrims()')", 0, '', '')
   m:ChgTotalFrames(40)
 end

@@ -2,7 +2,7 @@
 -- server lists them (a name, its level and whether it is online), a name typed and Add asks the
 -- server to make that player a friend; a friend's row tapped and Remove asks it to take that
 -- friend off the list, and Look shows what that friend wears. The friend module keeps the list; the panel shows what it tells.
-FriendList = FriendList or { Names = {}, Info = {}, Added = 0, Syncs = 0 }
+FriendList = FriendList or { Names = {}, Info = {}, Added = 0, Syncs = 0, Seen = 0 }
 table.insert(MainUI.Panels, 'mu_friends')
 FriendList.Rows = 3
 function FriendList.OnFriends()
@@ -106,7 +106,10 @@ UiKit.On('OnFriendEvent', 'OnFriendRmved', function(group, name)
   end
   FriendList.Refresh()
 end)
+-- A friend coming into the game or leaving it: the row shows it and the chat tells it.
 UiKit.On('OnFriendEvent', 'OnFriendOnline', function(name, online)
   if FriendList.Info[name] then FriendList.Info[name].Online = online end
+  FriendList.Seen = FriendList.Seen + 1
+  MainUI.AddChat(UiKit.Plain(name) .. (online ~= 0 and ' is online' or ' went offline'))
   FriendList.Refresh()
 end)

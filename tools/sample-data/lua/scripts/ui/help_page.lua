@@ -85,8 +85,9 @@ function HelpPage.ReadLayoutData()
   HelpPage.FrameAt = { x = at.x, y = at.y }
 end
 
--- The note's kind, the toolkit's own combo box: a problem is reported when the page closes, an
--- idea stays on the page.
+-- The note's kind, the toolkit's own combo box, its kinds in the order of their names (the list
+-- sorts them): a problem, the first choice, is reported when the page closes, an idea stays on
+-- the page.
 HelpPage.Kinds = { 'Problem', 'Idea' }
 HelpPage.KindPicks = 0
 local function kindBox()
@@ -102,8 +103,9 @@ end
 function HelpPage.FillKinds()
   local combo = kindBox()
   if not combo or combo:getItemCount() > 0 then return end
+  combo:setSortingEnabled(true)
   for i, kind in ipairs(HelpPage.Kinds) do combo:addItem(ZGUI.CreateComboBoxItem(kind, i, nil)) end
-  acceptKind(combo, combo:getListboxItemFromIndex(0))
+  acceptKind(combo, combo:findItemWithText(HelpPage.Kinds[1], nil))
   HelpPage.KindPicks = 0
 end
 function HelpPage.OnKindChosen()

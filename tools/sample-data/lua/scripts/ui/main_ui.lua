@@ -164,14 +164,17 @@ function MainUI.ItemName(genre, detail, particular, level)
   if desc and (desc:GetName() or '') ~= '' then return desc:GetName() end
   return 'Item ' .. genre .. '-' .. detail .. '-' .. particular .. '-' .. level
 end
--- One chat command (an item link, a coloured text, a player) as the text and colour it shows.
+-- One chat command (an item link, a coloured text, a player) as the text and colour it shows, and
+-- for an item link what its element carries: the item's template, its owner's id and its own.
 function MainUI.ChatCommand(command)
   local info = GameUI.SUILableParser:Instance():ParseText(command)
   local kind = info and info.m_Type or -1
   if kind == 1 then
     MainUI.ChatLinks = (MainUI.ChatLinks or 0) + 1
     MainUI.ChatLink = MainUI.ItemName(info:GetDataAsInt(0), info:GetDataAsInt(1), info:GetDataAsInt(2), info:GetDataAsInt(3))
-    return '[' .. UiKit.Plain(MainUI.ChatLink) .. ']', '40C0A0'
+    local ids = {}
+    for i = 0, 5 do ids[#ids + 1] = ' id' .. i .. '=' .. info:GetDataAsUInt(i) end
+    return '[' .. UiKit.Plain(MainUI.ChatLink) .. ']', '40C0A0', ' gt=item' .. table.concat(ids)
   elseif kind == 10 then
     MainUI.ChatColour = string.format('%06X', info:GetDataAsUInt(0) % 16777216)
     return UiKit.Plain(info.m_Content), MainUI.ChatColour
@@ -190,8 +193,8 @@ end
 -- A message as markup: its channel and speaker, its plain runs, its commands through the parser.
 function MainUI.ChatMarkup(channel, name, text)
   local parts = {}
-  local function run(t, colour)
-    if t ~= '' then parts[#parts + 1] = '<E t=text cn=' .. colour .. '>' .. t .. '</E>' end
+  local function run(t, colour, object)
+    if t ~= '' then parts[#parts + 1] = '<E t=text cn=' .. colour .. (object or '') .. '>' .. t .. '</E>' end
   end
   if channel then run('[' .. UiKit.Plain(channel) .. '] ', 'E0B030') end
   if name then run(UiKit.Plain(name) .. ': ', '80C0FF') end
@@ -337,6 +340,27 @@ function MainUI.OnChatRelease()
     MainUI.QueueChat()
   end
 end
+-- A tap on an item link in the chat shows that item: the link names its owner and its id, and the
+-- viewer asks the server for another's item (the role's own shows at once). The chat tells it.
+function MainUI.OnChatTap(args)
+  local e = args and tolua.cast(args, 'const ZGUI::TouchEventArgs')
+  local w = UiKit.Win('mu_chat_text')
+  local label = w and tolua.cast(w, 'ZGUI::SLable')
+  local me = SGetLocalPlayer()
+  if not e or not label or not me then return end
+  local elem = label:PickupElem(e.position.x, e.position.y)
+  -- Game object kind 4: an item.
+  if elem:GetGameObjType() ~= 4 then return end
+  local owner, id = elem:GetGameObjIdByIdx(4), elem:GetGameObjIdByIdx(5)
+  if owner == 0 or id == 0 then return end
+  MainUI.ItemViewAsked = { Owner = owner, Id = id }
+  me:GetItemViewer():ReqViewItem(owner, id)
+end
+UiKit.On('OnItemEvent', 'RcvItemView', function(item)
+  if not item then return end
+  MainUI.ItemViewed = { Name = item:GetName() or '', Count = item:GetItemCount() }
+  MainUI.AddChat('Shown: ' .. UiKit.Plain(MainUI.ItemViewed.Name) .. ' x' .. MainUI.ItemViewed.Count)
+end)
 function MainUI.OnChatKeyboard() UiKit.Keyboard('mu_chat_line') end
 function MainUI.ChatBox()
   local w = UiKit.Win('mu_chat_line')
@@ -958,6 +982,21 @@ function MainUI.OnTaskTreeOpened()
   MainUI.TaskFold.Folded = false
   MainUI.TaskFold.Opened = MainUI.TaskFold.Opened + 1
   MainUI.ShowTaskText()
+end
+-- A tap on the branch's name folds or opens it as its button does: the tree itself answers only
+-- its button (at the press), so the branch turns itself over, which tells no one, and the tree is
+-- drawn again.
+function MainUI.OnTaskTreeTap(args)
+  local e = args and tolua.cast(args, 'const ZGUI::TouchEventArgs')
+  local tree, branch = MainUI.TaskTree(), MainUI.TaskBranch
+  if not e or not tree or not branch then return end
+  local at = ZGUI.CoordConverter:screenToWindow(tree, e.position)
+  local item = tree:getItemAtPoint(at)
+  if not item or item:getID() ~= branch:getID() or branch:getButtonLocation():isPointInRect(at) then return end
+  branch:toggleIsOpen()
+  tree:invalidate()
+  MainUI.TaskFold.NameTaps = (MainUI.TaskFold.NameTaps or 0) + 1
+  if branch:getIsOpen() then MainUI.OnTaskTreeOpened() else MainUI.OnTaskTreeClosed() end
 end
 DiagEnv = DiagEnv or {}
 function DiagEnv.ShowFixDlg(npc, id, text, npcRef, options) MainUI.ShowDialog(id, text) end
@@ -1984,6 +2023,28 @@ function MainUI.GladeWelcome()
   MainUI.GladeScene = { Id = m:GetCurProcessMovieId(), Local = m:IsCurLocal(), Relative = m:IsRelativePlaying(),
                         At = { x = m:GetRelativeDPos().x, y = m:GetRelativeDPos().y } }
   m:Play()
+end
+-- The glade's pilgrims come out as its welcome ends: the map's spawn group, which the client
+-- places and keeps itself (they are not called again on a later arrival).
+function MainUI.CallPilgrims()
+  local map = SGetMapSet():GetClientMap()
+  if MainUI.Pilgrims or not map or map:GetTemplateID() ~= 2 then return end
+  map:EnableSpawn('pilgrims', 1)
+  MainUI.Pilgrims = MainUI.PilgrimsNear(450, 650, 120)
+end
+-- How many pilgrims stand on the map within range of a spot (each way).
+function MainUI.PilgrimsNear(x, y, range)
+  local map = SGetMapSet():GetClientMap()
+  if not map then return 0 end
+  local n = 0
+  map:RestartIterNpc()
+  for _ = 1, 256 do
+    local npc = map:IterNpc('Pilgrim')
+    if not npc then break end
+    local p = npc:GetPos()
+    if math.abs(p.x - x) <= range and math.abs(p.y - y) <= range then n = n + 1 end
+  end
+  return n
 end
 local pressed, lifted = Ctrl.TouchDown, Ctrl.TouchClick
 function Ctrl.TouchDown(x, y, id)

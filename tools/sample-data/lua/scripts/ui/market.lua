@@ -1,7 +1,7 @@
 -- The market, from the assistant's foot: the auction house's pages of lots and of wanted items (a
 -- tap bids on the lot),
 -- the item mall's ware (a tap buys it), a question to the game masters (a tap asks it, their
--- answer shows in its place), the league (a tap asks for its news, its bulletin comes in the
+-- answer shows in its place, and a tap on the answer rates it), the league (a tap asks for its news, its bulletin comes in the
 -- chat), and the VIP card's direct task and the league's free transfer.
 Market = Market or { Bids = 0, Bought = 0, Asked = 0 }
 Market.Question = 'Where is the pond?'
@@ -22,7 +22,8 @@ function Market.Refresh()
   Market.Row(2, ware and (ware.Name .. ' for ' .. ware.Price .. (Market.Bought > 0 and ': bought' or ': buy?'))
     or 'Item mall: asking...')
   local q = GMMgr and GMMgr:GetCurQueNum() > 0 and GMMgr:GetQueDesc(0)
-  Market.Row(3, q and ('GM: ' .. q.AnswerDesc) or ('Ask a GM: ' .. Market.Question))
+  Market.Row(3, q and ('GM: ' .. q.AnswerDesc .. (Market.Rated and ' Rated' or ' Rate it?')) or
+    ('Ask a GM: ' .. Market.Question))
   Market.Row(4, Market.League and ('League: ' .. Market.League) or 'League: its news?')
   local me = SGetLocalPlayer()
   local ib = me and me:GetIBProvider()
@@ -52,7 +53,14 @@ function Market.OnWare()
   IBMgr:AddToBox(ware.SellId, '')
   IBMgr:BuyItemsInBox()
 end
+-- Asked and answered, the question's row rates the answer, once: 1, a helpful one.
 function Market.OnAsk()
+  local q = GMMgr:GetCurQueNum() > 0 and GMMgr:GetQueDesc(0)
+  if q then
+    if not Market.Rated and GMMgr:ReqAssess(q.QuestionID, 1) == 1 then Market.Rated = q.QuestionID end
+    Market.Refresh()
+    return
+  end
   if GMMgr:ReqCmtQue(0, Market.Question) == 1 then Market.Asked = Market.Asked + 1 end
 end
 function Market.OnLeague()
