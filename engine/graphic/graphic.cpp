@@ -781,6 +781,7 @@ std::string WaitedNodeName(const SSceneNode& node)
 void SGraphic::PublishLoadState(uint64_t commandsReadBefore, uint32_t loaderActivityBefore)
 {
     std::string loading;
+    int32_t startingNode = -1;
     const int32_t pending = m_nPendingSwitch;
     const SMapSlot& slot = pending >= 0 && pending < MAP_SLOTS ? m_MapSlots[pending] : GetCurrentMapSlot();
     std::string oldest;
@@ -793,8 +794,10 @@ void SGraphic::PublishLoadState(uint64_t commandsReadBefore, uint32_t loaderActi
         loading = oldest + (loads > 1 ? " and " + std::to_string(loads - 1) + " more loads" : std::string());
     else if (m_pLoader && m_pLoader->Activity() != loaderActivityBefore)
         loading = "loads the last frame started or completed";
-    else if (const SSceneNode* starting = FindStartingNode())
+    else if (const SSceneNode* starting = FindStartingNode()) {
         loading = "the start of " + WaitedNodeName(*starting);
+        startingNode = starting->GetID();
+    }
     bool cameraMoving = false;
     if (const SCamera* camera = GetMainCamera()) {
         const SVector3 position = camera->GetPosition(0);
@@ -817,6 +820,7 @@ void SGraphic::PublishLoadState(uint64_t commandsReadBefore, uint32_t loaderActi
     ++m_LoadState.nFrames;
     m_LoadState.nCommandsRead = commandsReadBefore;
     m_LoadState.strLoading.swap(loading);
+    m_LoadState.nStartingNode = startingNode;
 }
 
 bool SGraphic::IsCameraMoving() const
@@ -857,6 +861,12 @@ const SSceneNode* SGraphic::FindStartingNode()
     const SMapSlot& slot = GetCurrentMapSlot();
     if (!slot.pScene || !CanDraw() || m_nScenePaused.load(std::memory_order_acquire)) return nullptr;
     return slot.pScene->GetStartingNode();
+}
+
+int32_t SGraphic::GetStartingNodeId() const
+{
+    std::lock_guard<std::mutex> lock(m_LoadStateMutex);
+    return m_LoadState.nStartingNode;
 }
 
 bool SGraphic::IsSceneLoading(std::string* what, const SLoadMark* since) const
@@ -982,6 +992,11 @@ SSceneLoadWait::State SSceneLoadWait::Poll(const SGraphic& graphic)
             return m_State = DONE;
     }
     m_strWaiting = what;
+    const int32_t starting = graphic.GetStartingNodeId();
+    if (starting >= 0 && starting != m_nStartingNode) {
+        m_nStartingNode = starting;
+        m_nStart = now;
+    }
     if (now - m_nStart < m_nBoundMs) return LOADING;
     m_strFailure = "still loading after " + std::to_string(m_nBoundMs) + " ms without a load ending: " + what;
     return m_State = TIMED_OUT;
@@ -990,6 +1005,7 @@ SSceneLoadWait::State SSceneLoadWait::Poll(const SGraphic& graphic)
 void SSceneLoadWait::Reset()
 {
     m_bStarted = false;
+    m_nStartingNode = -1;
     m_State = LOADING;
     m_strFailure.clear();
     m_strWaiting.clear();

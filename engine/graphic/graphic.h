@@ -345,6 +345,9 @@ public:
     // whole frame ran after the mark, or commands queued before it had not run when the frame
     // began. what: the first of these.
     bool IsSceneLoading(std::string* what = nullptr, const SLoadMark* since = nullptr) const;
+    // Any thread: the node whose first showing the last finished frame still waited for, when that
+    // is what it left loading (-1 otherwise).
+    int32_t GetStartingNodeId() const;
     // Any thread: whether the main camera moved in the last finished frame (a blend, a follow
     // camera easing to its place, a track).
     bool IsCameraMoving() const;
@@ -626,6 +629,7 @@ private:
         uint64_t nFrames = 0;
         uint64_t nCommandsRead = 0;
         std::string strLoading;
+        int32_t nStartingNode = -1;  // the node whose first showing strLoading names (-1 none)
         bool bCameraMoving = false;
         std::string strFading;  // a drawn node fading in or out ("" none)
     };
@@ -742,7 +746,9 @@ public:
     // Starts over: the next poll starts the clock again.
     void Reset();
     // Once timed out: "still loading after N ms without a load ending: WHAT" (the bound counts
-    // from the loader's last step).
+    // from the loader's last step, or from the start of a node on its way other than the last one:
+    // a fight's blows that each start an effect keep a slow machine's frames from settling, and
+    // are going on, not stuck).
     const std::string& Failure() const { return m_strFailure; }
     // What the last poll that answered LOADING waited for ("" before one).
     const std::string& Waiting() const { return m_strWaiting; }
@@ -754,6 +760,7 @@ private:
     uint32_t m_nStart = 0;
     uint32_t m_nActivity = 0;
     SGraphic::SLoadMark m_Mark;
+    int32_t m_nStartingNode = -1;
     bool m_bStarted = false;
     State m_State = LOADING;
     std::string m_strFailure;

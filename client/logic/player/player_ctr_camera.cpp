@@ -54,9 +54,8 @@ void RaiseCameraEvent(const char* table, const char* name)
 
 void SClientPlayerCtrMgr::TouchMove(int32_t dx, int32_t dy)
 {
-    // Wraps rather than overflows on a script's absurd deltas.
-    m_FingerX = static_cast<int32_t>(static_cast<uint32_t>(m_FingerX) + static_cast<uint32_t>(dx));
-    m_FingerY = static_cast<int32_t>(static_cast<uint32_t>(m_FingerY) + static_cast<uint32_t>(dy));
+    // The deltas are angles of the view, not the finger's pixels: the finger's place is the
+    // script's to tell (its aim point).
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();
     const int32_t loginMovie = SLoginScenceCfg().GetInt(LSC_SEC_MAP, LSC_KEY_START_MOVIE_ID);
     if (w.GetMovieId() == loginMovie)

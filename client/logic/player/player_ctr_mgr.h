@@ -319,8 +319,8 @@ private:
     int32_t m_FuncSkills[FUNC_SKILLS] = {};
     uint32_t m_PressTime = 0;
     int32_t m_HoldMove = 0;
-    // Where the finger is: placed by a press, moved by drags; hold-to-move walks toward it unless
-    // the script names another aim point.
+    // Where the finger pressed: hold-to-move walks toward it when the script names no aim point
+    // (a drag turns the view by angles and says nothing of the finger's pixels).
     int32_t m_FingerX = 0;
     int32_t m_FingerY = 0;
     uint32_t m_FocusObj = 0;

@@ -2,6 +2,9 @@
 // the colour of the scene's lights and volume ambient.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/output.h"
 #include "engine/core/frustum.h"
 #include "engine/core/light.h"
@@ -336,5 +339,84 @@ TEST_F(WorldEffectTest, AMeshsEffectIsWaitedOnFromItsMakingToItsFirstParticle)
 
     m_Scene.RemoveSceneNode(inst);
     inst->Release();
+    SClearTestMilliSecondes();
+}
+
+// A fight's blows on a slow machine: each starts an effect before the last one showed its first
+// particle, so no frame is free of an effect on its way. That is the scene going on, not stuck: a
+// wait's bound counts again from each new start, and ends once the starts stop. One effect that
+// never shows its first particle still times the wait out.
+TEST_F(WorldEffectTest, AWaitGoesOnWhileNewEffectsKeepStartingAndNotForOneThatNeverStarts)
+{
+    auto sparkleAt = [&](const char* name, float rate) {
+        SEffect* e = dynamic_cast<SEffect*>(SGetResourceCache()->GetOrCreate("SEffect", name, 1));
+        SParticleEmitter* emitter = new SParticleEmitter;
+        emitter->m_Rate = rate;
+        emitter->m_MaxParticles = 8;
+        e->AddEmitter(emitter);
+        emitter->Release();
+        e->SetLoaded(true);
+        SMeshEffectDesc desc;
+        desc.m_Effect = e;
+        return desc;
+    };
+    m_pGraphic->GetMainCamera()->SetPosition(SVector3(0, 0, -500));
+    uint32_t now = 1000;
+    auto step = [&] {
+        now += 40;
+        SSetTestMilliSecondes(now);
+        m_pGraphic->Update();
+    };
+    std::vector<SStaticMeshInstance*> meshes;
+    // Each mesh takes a reference of its own to the effect it carries.
+    auto carry = [&](const SMeshEffectDesc& desc) {
+        desc.m_Effect->AddRef();
+        SStaticMeshInstance* inst = AddMeshCarrying(("stone" + std::to_string(meshes.size())).c_str(), desc,
+                                                    SVector3(float(meshes.size() % 5) * 10.0f, 0, 0));
+        ASSERT_NE(inst, nullptr);
+        meshes.push_back(inst);
+    };
+    // Ten a second: a tenth of a second to the first particle, a new one every 80 ms.
+    const SMeshEffectDesc blow = sparkleAt("blow", 10.0f);
+    SSceneLoadWait wait(300);
+    std::vector<int32_t> waitedFor;
+    for (int frame = 0; frame < 30; ++frame) {
+        if (frame % 2 == 0) {
+            ASSERT_NO_FATAL_FAILURE(carry(blow));
+        }
+        step();
+        ASSERT_EQ(wait.Poll(*m_pGraphic), SSceneLoadWait::LOADING) << "frame " << frame << ": " << wait.Failure();
+        const int32_t id = m_pGraphic->GetStartingNodeId();
+        if (id >= 0 && (waitedFor.empty() || waitedFor.back() != id)) waitedFor.push_back(id);
+    }
+    EXPECT_GE(waitedFor.size(), 5u) << "the wait went from one new effect's start to the next";
+    SSceneLoadWait::State state = SSceneLoadWait::LOADING;
+    for (int frame = 0; frame < 10 && state == SSceneLoadWait::LOADING; ++frame) {
+        step();
+        state = wait.Poll(*m_pGraphic);
+    }
+    EXPECT_EQ(state, SSceneLoadWait::DONE) << wait.Failure();
+
+    // A tenth of a particle a second: ten seconds to the first.
+    SSceneLoadWait stuck(300);
+    const SMeshEffectDesc never = sparkleAt("stuck", 0.1f);
+    ASSERT_NO_FATAL_FAILURE(carry(never));
+    state = SSceneLoadWait::LOADING;
+    for (int frame = 0; frame < 20 && state == SSceneLoadWait::LOADING; ++frame) {
+        step();
+        state = stuck.Poll(*m_pGraphic);
+    }
+    EXPECT_EQ(state, SSceneLoadWait::TIMED_OUT);
+    EXPECT_NE(stuck.Failure().find("the start of an unnamed SEffect"), std::string::npos) << stuck.Failure();
+
+    for (SStaticMeshInstance* inst : meshes) {
+        for (auto& made : inst->m_AttachedEffectInstances)
+            if (made.m_Effect) m_Scene.RemoveSceneNode(made.m_Effect);
+        m_Scene.RemoveSceneNode(inst);
+        inst->Release();
+    }
+    step();
+    blow.m_Effect->Release();
+    never.m_Effect->Release();
     SClearTestMilliSecondes();
 }

@@ -2770,6 +2770,56 @@ TEST_F(ScenarioClientWithInterface, TheTargetFrameLeavesTheCharacterTappedWhenAF
     EXPECT_TRUE(SSDo("assert(UiKit.Win('mu_target'):isVisible(false))"));
 }
 
+// A finger pressed on the ground, held into a walk and then moved over frames of its own: the
+// walk aims where the finger rests now. The drag's pixels reach local control only as the view's
+// angles, thirty times as large: taken for the finger they aimed the walk far off the screen, at
+// the sky, and a role run to the map's edge could not be led back by moving the finger.
+TEST_F(ScenarioClientWithInterface, TheSamplesHeldPressWalksWhereTheFingerMovedTo)
+{
+    StartClient();
+    Enter();
+    ASSERT_TRUE(SSDo("local login = LoginMgr LoginMgr = nil dofile('./scripts/ui/znv_main.lua') LoginMgr = login"))
+        << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{1, {3200, 3700, 0}, -1};
+    // The last ground pick of the hold (mask 7) at a screen point.
+    auto lastHoldPick = [&] {
+        std::string last;
+        for (const std::string& call : m_Calls) {
+            if (call.rfind("PickScene(", 0) != 0)
+                continue;
+            std::vector<std::string> fields;
+            std::string field;
+            for (char c : call.substr(10)) {
+                if (c == ',' || c == ')') {
+                    fields.push_back(field);
+                    field.clear();
+                } else {
+                    field += c;
+                }
+            }
+            if (fields.size() >= 4 && fields[3] == "7")
+                last = fields[1] + "," + fields[2];
+        }
+        return last;
+    };
+    m_Ui->TouchDown(6, 568, 300);
+    ASSERT_TRUE(FrameUntil([] { return SGetClientPlayerCtrMgr()->IsHoldMove(); })) << m_Log.GetString();
+    FrameUntil([] { return false; }, 15);
+    EXPECT_EQ(lastHoldPick(), "568,300") << "the walk aims at the pressed finger";
+    for (int step = 1; step <= 4; ++step) {
+        m_Ui->TouchMove(6, 568 + 10 * step, 300 - 5 * step, 568, 300);
+        FrameUntil([] { return false; }, 3);
+    }
+    FrameUntil([] { return false; }, 15);
+    EXPECT_EQ(lastHoldPick(), "608,280") << "the walk aims where the finger was moved to";
+    m_Ui->TouchClick(6, 608, 280);
+    FrameUntil([] { return false; }, 3);
+    EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove()) << "the lift ends the hold";
+    m_Graphic.m_HasPickHit = false;
+}
+
 // The interface tells what the logic holds, as the sample's tables give it: the bag's item by its
 // template's icon, description and price, the bag's money as the server changes it, the skill's
 // cooldown, cost and description, the task's objective, reward and series, and the glade's name

@@ -180,23 +180,20 @@ TEST_F(PlayerCtrControl, HoldMoveStartsOnlyAfterMoreThan3000Ms)
     EXPECT_FALSE(m_Ctr.IsHoldMove()) << "a release ends it";
 }
 
-// Without an aim point from the script the hold walks toward the finger: where it pressed, moved by
-// the drags since.
-TEST_F(PlayerCtrControl, HoldMoveFollowsTheFingerWhenTheScriptNamesNoAimPoint)
+// Without an aim point from the script the hold walks toward where the finger pressed. A drag
+// turns the view by angles (the script scales the finger's pixels into them), which never move
+// that point: read as pixels they sent the walk far off the screen.
+TEST_F(PlayerCtrControl, HoldMoveWalksTowardThePressWhenTheScriptNamesNoAimPoint)
 {
     m_World.m_ScriptAims = false;
     m_Ctr.LClickScreen(3000, 1200, 1);
-    m_Ctr.TouchMove(200, -100);
+    m_Ctr.TouchMove(200 * 30, -100 * 30);
     SAdvanceTestMilliSecondes(3001);
     m_Ctr.Tick10();
     ASSERT_TRUE(m_Ctr.IsHoldMove());
     ASSERT_EQ(m_World.m_Runs.size(), 1u);
-    EXPECT_EQ(m_World.m_Runs[0].x, 3200);
-    EXPECT_EQ(m_World.m_Runs[0].y, 1100);
-    m_Ctr.TouchMove(-1000, 0);
-    m_Ctr.Tick10();
-    ASSERT_EQ(m_World.m_Runs.size(), 2u);
-    EXPECT_EQ(m_World.m_Runs[1].x, 2200);
+    EXPECT_EQ(m_World.m_Runs[0].x, 3000);
+    EXPECT_EQ(m_World.m_Runs[0].y, 1200);
 }
 
 TEST_F(PlayerCtrControl, HoldMoveIgnoresAimPointsWithin100Units)

@@ -20,6 +20,7 @@ function Ctrl.InGame() return G_PlayerCtrl ~= nil and SGetLocalPlayer ~= nil and
 function Ctrl.TouchDown(x, y, id)
   Ctrl.Dragged = false
   Ctrl.Holding = nil
+  Ctrl.Finger = { x = x, y = y }
   if Ctrl.InGame() then G_PlayerCtrl:LClickScreen(x, y, 1) end
 end
 function Ctrl.TouchClick(x, y, id, handled)
@@ -32,6 +33,7 @@ function Ctrl.TouchClick(x, y, id, handled)
   -- release there: on a character it would ask to talk a second time.
   if Ctrl.Holding then G_PlayerCtrl:LClickScreen(x, y, 0) end
   Ctrl.Holding = nil
+  Ctrl.Finger = nil
   G_PlayerCtrl:LReleaseScreen(x, y)
   local aimed = handled == 0 and Ctrl.Aiming
   if aimed then Ctrl.Aiming = nil end
@@ -48,6 +50,8 @@ end
 -- chosen in the settings in step with it. Passed as they came, a swipe turned it by a degree or two.
 function Ctrl.TurnPerPixel() return (MainUI and MainUI.Sensitivity or 50) * 3 / 5 end
 function Ctrl.TouchMove(dx, dy, id)
+  -- The finger in screen pixels, as the press gave it; the view turns by angles.
+  if Ctrl.Finger then Ctrl.Finger.x, Ctrl.Finger.y = Ctrl.Finger.x + dx, Ctrl.Finger.y + dy end
   if (dx ~= 0 or dy ~= 0) and Ctrl.InGame() then
     Ctrl.Dragged = true
     local k = Ctrl.TurnPerPixel()
@@ -59,9 +63,12 @@ function Ctrl.AimSkill(id) Ctrl.Aiming = id end
 function Ctrl.CameraBackworld(delta) if Ctrl.InGame() then G_PlayerCtrl:TouchScroll(-1) end end
 function Ctrl.CameraForword(delta) if Ctrl.InGame() then G_PlayerCtrl:TouchScroll(1) end end
 OnPlayerEvent = OnPlayerEvent or {}
--- Hold-to-move runs toward the finger: local control keeps its point, no aim point is named.
--- Control asks only while a press is held past its walk's start.
-function OnPlayerEvent.OnFetchScreenPos() Ctrl.Holding = true end
+-- Hold-to-move runs toward the finger where it rests now. Control asks only while a press is
+-- held past its walk's start.
+function OnPlayerEvent.OnFetchScreenPos()
+  Ctrl.Holding = true
+  if Ctrl.Finger then return Ctrl.Finger.x, Ctrl.Finger.y end
+end
 function OnPlayerEvent.RayPickResult(kind, npc)
   local me = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()
   if kind ~= 1 or not npc or not me or npc == me then return end
