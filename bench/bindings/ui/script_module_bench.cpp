@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "bench/support/thread_time.h"
 #include "bindings/ui/lua_script_module.h"
 #include "script/tolua_custom.h"
 #include "bindings/ui/zgui/zgui_open.h"
@@ -156,14 +157,6 @@ void BM_RawRegistryCallFreshReference(benchmark::State& state)
 }
 BENCHMARK(BM_RawRegistryCallFreshReference);
 
-// The thread's CPU time: other work on a shared machine does not count.
-double ThreadMicros()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
-}
-
 // The event and its floor on one state, timed in turn 64 times each per iteration so that both see
 // the same machine and the same collector; the counter "ratio" is the event's time over the floor's.
 void BM_EventAgainstFreshReferenceCall(benchmark::State& state)
@@ -176,12 +169,12 @@ void BM_EventAgainstFreshReferenceCall(benchmark::State& state)
     ZGUI::EventArgs args;
     double spent[2] = {0, 0};
     for (auto _ : state) {
-        double start = ThreadMicros();
+        double start = SBenchThreadMicros();
         for (int i = 0; i < 64; ++i) set.fireEvent(1, args);
-        spent[0] += ThreadMicros() - start;
-        start = ThreadMicros();
+        spent[0] += SBenchThreadMicros() - start;
+        start = SBenchThreadMicros();
         for (int i = 0; i < 64; ++i) rig.floorCall(rig.ref, args);
-        spent[1] += ThreadMicros() - start;
+        spent[1] += SBenchThreadMicros() - start;
     }
     state.counters["ratio"] = spent[1] > 0 ? spent[0] / spent[1] : 0;
 }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/thread_time.h"
 #include "engine/graphic/thread_param_data.h"
 
 namespace {
@@ -163,14 +164,6 @@ void BM_RingWriteRead64Interleaved(benchmark::State& state)
 }
 BENCHMARK(BM_RingWriteRead64Interleaved)->UseRealTime();
 
-// The thread's CPU time: other work on a shared machine does not count.
-double ThreadMicros()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
-}
-
 // The same two hand-overs on one thread, a batch written and then read back, timed by the thread's
 // CPU time: the work of each side without the scheduling of a second thread, which on a loaded
 // machine swamps the two-thread runs. The counter "ratio" is the ring's time over the window's.
@@ -185,7 +178,7 @@ void BM_RingWriteRead64InterleavedOneThread(benchmark::State& state)
     char sink[kRecord];
     double spent[2] = {0, 0};
     for (auto _ : state) {
-        double start = ThreadMicros();
+        double start = SBenchThreadMicros();
         for (int i = 0; i < kBatch; ++i) ring.Write(rec, kRecord, 0, "Bench");
         uint32_t len = 0;
         for (int i = 0; i < kBatch; ++i) {
@@ -194,10 +187,10 @@ void BM_RingWriteRead64InterleavedOneThread(benchmark::State& state)
                 benchmark::DoNotOptimize(sink);
             }
         }
-        spent[0] += ThreadMicros() - start;
+        spent[0] += SBenchThreadMicros() - start;
 
         written.store(0, std::memory_order_relaxed);
-        start = ThreadMicros();
+        start = SBenchThreadMicros();
         for (int i = 0; i < kBatch; ++i) {
             {
                 std::lock_guard<std::mutex> g(lock);
@@ -212,7 +205,7 @@ void BM_RingWriteRead64InterleavedOneThread(benchmark::State& state)
             memcpy(sink, &window[static_cast<size_t>(i) * kRecord], kRecord);
             benchmark::DoNotOptimize(sink);
         }
-        spent[1] += ThreadMicros() - start;
+        spent[1] += SBenchThreadMicros() - start;
     }
     state.counters["ratio"] = spent[1] > 0 ? spent[0] / spent[1] : 0;
     state.SetItemsProcessed(state.iterations() * kBatch * 2);

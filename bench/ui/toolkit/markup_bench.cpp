@@ -1,4 +1,5 @@
 // Markup parsing with word wrapping against its floor, one copying scan of the same text.
+#include "bench/support/thread_time.h"
 #include "tests/support/zgui_recording_renderer.h"
 #include "tests/support/zgui_test_kit.h"
 #include "zgui/formatted_rendered_string.h"
@@ -81,13 +82,6 @@ void BM_MarkupCopyingScanFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_MarkupCopyingScanFloor);
 
-// The thread's CPU time: other work on a shared machine does not count.
-double markupThreadMicros() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
-}
-
 // Both of the above in turn in every iteration, in thread CPU time; the counter is their ratio.
 void BM_MarkupParseAndWrapInterleaved(benchmark::State& state) {
     MarkupBench bench;
@@ -96,15 +90,15 @@ void BM_MarkupParseAndWrapInterleaved(benchmark::State& state) {
     const int perTurn = 32;
     double work = 0, floorScan = 0;
     for (auto _ : state) {
-        double start = markupThreadMicros();
+        double start = SBenchThreadMicros();
         for (int i = 0; i < perTurn; ++i) {
             RenderedString rs = parser.parse(text, bench.font(), 14, GT_Normal, nullptr);
             RenderedStringWordWrapper<LeftAlignedRenderedString> wrapper(rs);
             wrapper.format(Size(WrapWidth, 1000));
             benchmark::DoNotOptimize(wrapper.getVerticalExtent());
         }
-        work += markupThreadMicros() - start;
-        start = markupThreadMicros();
+        work += SBenchThreadMicros() - start;
+        start = SBenchThreadMicros();
         for (int i = 0; i < perTurn; ++i) {
             std::vector<utf32> copy;
             copy.reserve(text.length());
@@ -117,7 +111,7 @@ void BM_MarkupParseAndWrapInterleaved(benchmark::State& state) {
             benchmark::DoNotOptimize(copy.data());
             benchmark::DoNotOptimize(tags);
         }
-        floorScan += markupThreadMicros() - start;
+        floorScan += SBenchThreadMicros() - start;
     }
     const double runs = double(state.iterations()) * perTurn;
     state.counters["us_wrap"] = work / runs;

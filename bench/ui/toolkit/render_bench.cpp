@@ -1,5 +1,6 @@
 // An idle UI frame (a redraw asked for, nothing invalidated, the draw order unchanged) over 500
 // windows, against its floor: a walk of the same tree calling one virtual operation per window.
+#include "bench/support/thread_time.h"
 #include "tests/support/zgui_recording_renderer.h"
 #include "zgui/system.h"
 #include "zgui/window.h"
@@ -98,13 +99,6 @@ Window* buildSheet(const String& name, int panels) {
     return sheet;
 }
 
-// The thread's CPU time: other work on a shared machine does not count.
-double threadMicros() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
-}
-
 // Sheets of about N, 2N and 4N windows (N = the argument) in one system, framed in turn in every
 // iteration, each with the same tree walk as its floor; the counters are the time of one frame at
 // each size, the growths to N (4 is linear) and the ratios to the floor. `full` invalidates the
@@ -127,20 +121,20 @@ void growthRun(benchmark::State& state, bool full) {
             sys.setGUISheet(sheets[k]);
             sys.invalidateGUISheet();
             sys.renderGUI();
-            double start = threadMicros();
+            double start = SBenchThreadMicros();
             for (int f = 0; f < framesPerTurn; ++f) {
                 if (full) sheets[k]->invalidate(true);
                 sys.signalRedraw();
                 sys.renderGUI();
             }
-            frame[k] += threadMicros() - start;
-            start = threadMicros();
+            frame[k] += SBenchThreadMicros() - start;
+            start = SBenchThreadMicros();
             for (int f = 0; f < framesPerTurn; ++f) {
                 size_t visited = 0;
                 walk(sheets[k], visited);
                 benchmark::DoNotOptimize(visited);
             }
-            floorWalk[k] += threadMicros() - start;
+            floorWalk[k] += SBenchThreadMicros() - start;
         }
     }
     const double frames = double(state.iterations()) * framesPerTurn;

@@ -228,6 +228,17 @@ protected:
             m_World.Answer(m_Server, rec);
         });
     }
+    // The social requests answered by `social`, whose lists also come with the entry; the rest as
+    // the world answers them.
+    void AnswerSocially(SFakeSocial& social)
+    {
+        m_Server.SetOnRecord([this, &social](const SFakeRecord& rec) {
+            std::string what;
+            if (social.Answer(m_Server, rec, what))
+                return;
+            m_World.Answer(m_Server, rec, [&] { return social.EntryRecords(); });
+        });
+    }
     // The role in the world with the Guide come, and the meadow's scene shown as the game's
     // scripts switch to it once it loaded.
     void EnterWithTheGuide()
@@ -1810,12 +1821,7 @@ TEST_F(ScenarioClient, TheVerifyBlockOfTheEntryIsKept)
 TEST_F(ScenarioClient, TheSocialRequestsComeBackThroughTheirModules)
 {
     SFakeSocial social(m_World);
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (social.Answer(m_Server, rec, what))
-            return;
-        m_World.Answer(m_Server, rec, [&] { return social.EntryRecords(); });
-    });
+    AnswerSocially(social);
     StartClient();
     ASSERT_TRUE(SSDo("S2C = S2C or {} S2C[3] = function(kind, from) INVITE = {kind, from} end"));
     Enter();
@@ -1988,12 +1994,7 @@ TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
 TEST_F(ScenarioClient, AFriendListedAtEntryAddedAndRemovedByTheServersAnswers)
 {
     SFakeSocial social(m_World);
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (social.Answer(m_Server, rec, what))
-            return;
-        m_World.Answer(m_Server, rec, [&] { return social.EntryRecords(); });
-    });
+    AnswerSocially(social);
     StartClient();
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return Has("OnFriendEvent.OnFriendAdded:Wren:1:0"); })) << m_Log.GetString();
@@ -2291,12 +2292,7 @@ TEST_F(ScenarioClient, AnItemALinkNamesIsShownByTheServerOnceAndThenFromTheClien
     SFakeSocial social(m_World);
     SFakeItem herbs = Herbs(3);
     m_World.PutItem(herbs);
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (social.Answer(m_Server, rec, what))
-            return;
-        m_World.Answer(m_Server, rec, [&] { return social.EntryRecords(); });
-    });
+    AnswerSocially(social);
     StartClient();
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return BagItem(herbs.m_Id) != nullptr; })) << m_Log.GetString();
