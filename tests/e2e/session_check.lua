@@ -1100,7 +1100,8 @@ check_eq("its recipe with its life skill", Crafting and Crafting.LifeText,
   "Life skill 50 at 1: not learnt, +2")
 check_eq("its Craft refused for the unlearnt skill (ChkRuleExceptSrc)", Crafting and
   table.concat(Crafting.LifeRefused, ","), "4")
-check("the unlearnt skill told in the chat", has_line(MainUI.ChatLines, "You have not learnt the life skill this recipe asks"),
+check("the unlearnt skill told in the chat",
+  has_line(MainUI.ChatLines, "You have not learnt the life skill this recipe asks"),
   table.concat(MainUI.ChatLines or {}, "|"))
 
 if failed == 0 then

@@ -664,26 +664,28 @@ bool WriteFriendLimits(const std::string& root)
     return !text.empty() && WriteText(root, SGetFrdLimitCreator().GetPath(), text);
 }
 
-// The crafting: one shop, the smithy (shop 1), whose one entry is rule 1: two lumps of iron ore
-// (the material the role carries, of any particular: an item takes its particular from its table
-// row) pressed into a ruby, for 10 money of the bag and 1 fatigue.
+// The crafting: the smithy (shop 1), whose one entry is rule 1: two lumps of iron ore (the
+// material the role carries, of any particular: an item takes its particular from its table row)
+// pressed into a ruby, for 10 money of the bag and 1 fatigue; and the herbalist's bench (shop 2),
+// a life-skill shop (type 2), whose one entry is rule 2: three healing herbs dried into one, which
+// asks for a life skill the role has not learnt.
 bool WriteCraftingData(const std::string& root)
 {
-    // Shop 2, the herbalist's bench, is a life-skill shop (type 2): its one recipe asks for the
-    // herbalism the role has not learnt.
     const std::string info = ZeroRowsText(SGetCompoundShopInfoCreator(),
                                           {{{"compound_shopid", "1"}, {"compound_shopname", "Smithy"},
                                             {"compound_shop_type", "1"}, {"compound_shop_desc", "The Guide's anvil"}},
                                            {{"compound_shopid", "2"}, {"compound_shopname", "Herbalist's bench"},
-                                            {"compound_shop_type", "2"}, {"compound_shop_desc", "Herbs dried and tied"}}});
+                                            {"compound_shop_type", "2"},
+                                            {"compound_shop_desc", "Herbs dried and tied"}}});
     const std::string entries = ZeroRowsText(SGetCompoundShopLayout(),
                                              {{{"compound_shop_attr_rule_id", "1"}, {"compound_shop_attr_cost", "10"},
                                                {"compound_shop_attr_fatigue", "1"}, {"compound_shop_attr_tag", "Gems"},
                                                {"compound_shop_attr_rule_cost_rule", "0"}}});
-    const std::string herbEntries = ZeroRowsText(SGetCompoundShopLayout(),
-                                                 {{{"compound_shop_attr_rule_id", "2"}, {"compound_shop_attr_cost", "5"},
-                                                   {"compound_shop_attr_fatigue", "1"}, {"compound_shop_attr_tag", "Herbs"},
-                                                   {"compound_shop_attr_rule_cost_rule", "0"}}});
+    const std::string herbEntries =
+        ZeroRowsText(SGetCompoundShopLayout(), {{{"compound_shop_attr_rule_id", "2"}, {"compound_shop_attr_cost", "5"},
+                                                 {"compound_shop_attr_fatigue", "1"},
+                                                 {"compound_shop_attr_tag", "Herbs"},
+                                                 {"compound_shop_attr_rule_cost_rule", "0"}}});
     const std::string rules = ZeroRowsText(
         SGetCompoundRuleCreator(),
         {{{"item_compound_rule_id", "1"}, {"item_compound_rule_type", "1"}, {"item_compound_rule_sub_type", "2"},
