@@ -1090,6 +1090,19 @@ check_eq("crafted once, then refused for want of ore (ChkRuleExceptSrc)", Crafti
 check("the refusal told in the chat", has_line(MainUI.ChatLines, "You lack the materials"),
   table.concat(MainUI.ChatLines or {}, "|"))
 check_eq("the ruby made", bag and bag:GetItemByPlace(1, 1) and bag:GetItemByPlace(1, 1):GetName(), "Ruby")
+-- The herbalist's bench, a life-skill shop, turned to by Bench: opened as such (OnLifeProduceOpen),
+-- its recipe with the life skill it asks, which the role has not learnt (GetGainCond 0); its Craft
+-- refused by the client's check (code 4) and told in the chat, nothing sent.
+check_eq("the bench opened as a life-skill shop (OnLifeProduceOpen)", Crafting and Crafting.LifeOpened, 1)
+check_eq("the bench's name", Crafting and Crafting.LifeShopName, "Herbalist's bench")
+check_eq("its recipe with its life skill", Crafting and Crafting.LifeText,
+  "Dry three healing herbs into one that keeps\nHealing herb x3 make Healing herb\nCost: 5 money, 1 fatigue\n" ..
+  "Life skill 50 at 1: not learnt, +2")
+check_eq("its Craft refused for the unlearnt skill (ChkRuleExceptSrc)", Crafting and
+  table.concat(Crafting.LifeRefused, ","), "4")
+check("the unlearnt skill told in the chat",
+  has_line(MainUI.ChatLines, "You have not learnt the life skill this recipe asks"),
+  table.concat(MainUI.ChatLines or {}, "|"))
 
 if failed == 0 then
   print("session check: all passed")

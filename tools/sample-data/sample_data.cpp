@@ -664,28 +664,46 @@ bool WriteFriendLimits(const std::string& root)
     return !text.empty() && WriteText(root, SGetFrdLimitCreator().GetPath(), text);
 }
 
-// The crafting: one shop, the smithy (shop 1), whose one entry is rule 1: two lumps of iron ore
-// (the material the role carries, of any particular: an item takes its particular from its table
-// row) pressed into a ruby, for 10 money of the bag and 1 fatigue.
+// The crafting: the smithy (shop 1), whose one entry is rule 1: two lumps of iron ore (the
+// material the role carries, of any particular: an item takes its particular from its table row)
+// pressed into a ruby, for 10 money of the bag and 1 fatigue; and the herbalist's bench (shop 2),
+// a life-skill shop (type 2), whose one entry is rule 2: three healing herbs dried into one, which
+// asks for a life skill the role has not learnt.
 bool WriteCraftingData(const std::string& root)
 {
     const std::string info = ZeroRowsText(SGetCompoundShopInfoCreator(),
                                           {{{"compound_shopid", "1"}, {"compound_shopname", "Smithy"},
-                                            {"compound_shop_type", "1"}, {"compound_shop_desc", "The Guide's anvil"}}});
+                                            {"compound_shop_type", "1"}, {"compound_shop_desc", "The Guide's anvil"}},
+                                           {{"compound_shopid", "2"}, {"compound_shopname", "Herbalist's bench"},
+                                            {"compound_shop_type", "2"},
+                                            {"compound_shop_desc", "Herbs dried and tied"}}});
     const std::string entries = ZeroRowsText(SGetCompoundShopLayout(),
                                              {{{"compound_shop_attr_rule_id", "1"}, {"compound_shop_attr_cost", "10"},
                                                {"compound_shop_attr_fatigue", "1"}, {"compound_shop_attr_tag", "Gems"},
                                                {"compound_shop_attr_rule_cost_rule", "0"}}});
+    const std::string herbEntries =
+        ZeroRowsText(SGetCompoundShopLayout(), {{{"compound_shop_attr_rule_id", "2"}, {"compound_shop_attr_cost", "5"},
+                                                 {"compound_shop_attr_fatigue", "1"},
+                                                 {"compound_shop_attr_tag", "Herbs"},
+                                                 {"compound_shop_attr_rule_cost_rule", "0"}}});
     const std::string rules = ZeroRowsText(
         SGetCompoundRuleCreator(),
         {{{"item_compound_rule_id", "1"}, {"item_compound_rule_type", "1"}, {"item_compound_rule_sub_type", "2"},
           {"item_compound_rule_material_item_0", "2|1|-1|1|2"}, {"item_compound_rule_condition_type_0", "1"},
           {"item_compound_rule_result_item", "5,1,0,1"}, {"item_compound_rule_result_item_count", "1"},
           {"item_compound_rule_desc", "Press two lumps of iron ore into a ruby"},
-          {"item_compound_rule_tips_desc", "The smith's oldest trick"}}});
-    return !info.empty() && !entries.empty() && !rules.empty() &&
+          {"item_compound_rule_tips_desc", "The smith's oldest trick"}},
+         {{"item_compound_rule_id", "2"}, {"item_compound_rule_type", "1"}, {"item_compound_rule_sub_type", "2"},
+          {"item_compound_rule_material_item_0", "1|1|-1|1|3"}, {"item_compound_rule_condition_type_0", "1"},
+          {"item_compound_rule_result_item", "1,1,0,1"}, {"item_compound_rule_result_item_count", "1"},
+          {"item_compound_rule_desc", "Dry three healing herbs into one that keeps"},
+          {"item_compound_rule_tips_desc", "Herbalism's first lesson"},
+          {"item_compound_bindlifeskill_id", std::to_string(kSampleHerbalismSkill)},
+          {"item_compound_bindlifeskill_lv", "1"}, {"item_compound_bindlifefecency", "2"}}});
+    return !info.empty() && !entries.empty() && !herbEntries.empty() && !rules.empty() &&
            WriteText(root, SGetCompoundShopInfoCreator().GetPath(), info) &&
-           WriteText(root, SCompoundShopPath(1), entries) && WriteText(root, SGetCompoundRuleCreator().GetPath(), rules);
+           WriteText(root, SCompoundShopPath(1), entries) && WriteText(root, SCompoundShopPath(2), herbEntries) &&
+           WriteText(root, SGetCompoundRuleCreator().GetPath(), rules);
 }
 
 // Armour set 1, the meadow guard's, to which the charm belongs.

@@ -24,6 +24,9 @@ bool SWriteSampleSessionData(const char* root);
 constexpr int32_t kPilgrimTemplate = 12;
 constexpr const char* kPilgrimGroup = "pilgrims";
 constexpr int32_t kPilgrimX = 450, kPilgrimY = 650, kPilgrimRange = 120;
+// The life skill the herbalist's bench (crafting shop 2, a life-skill shop) asks of its recipe;
+// the role has not learnt it.
+constexpr int32_t kSampleHerbalismSkill = 50;
 
 // Writes the sample world's engine files (textures, the map with its navigation, the character,
 // music and sounds) below root through the engine's own writers; false with a reason in error.

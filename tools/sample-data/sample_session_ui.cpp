@@ -888,7 +888,8 @@ SScreen MainUiLayout()
     friends.kids.push_back(Button("mu_friend_remove", 0.3, 0.46, 0.39, 0.54, "Remove", "FriendList.OnRemove", "ZnvS/Frame"));
     friends.kids.back().kids[0].text[0].size = 12;
     w.push_back(friends);
-    // The smithy, in the same place: its name, its recipes, and Craft for the first; X closes it.
+    // The smithy, in the same place: its name, its recipes, and Craft for the first; Bench turns to
+    // the herbalist's bench and back; X closes it.
     SWin craft = Panel("mu_craft", 0.01, 0.18, 0.4, 0.56);
     craft.props.push_back({"Visible", "False"});
     craft.kids.push_back(Label("mu_craft_title", 0.02, 0.19, 0.3, 0.25, "", 16, "E0B030"));
@@ -896,6 +897,7 @@ SScreen MainUiLayout()
     craft.kids.back().kids[0].text[0].size = 14;
     craft.kids.push_back(Label("mu_craft_text", 0.02, 0.26, 0.39, 0.45, "", 12));
     craft.kids.push_back(Button("mu_craft_make", 0.22, 0.46, 0.37, 0.54, "Craft", "Crafting.OnCraft"));
+    craft.kids.push_back(Button("mu_craft_bench", 0.04, 0.46, 0.19, 0.54, "Bench", "Crafting.OnBench", "ZnvS/Frame"));
     w.push_back(craft);
     // The sign-in calendar, in the same place: the month of today, the days signed marked.
     SWin sign = Panel("mu_signin", 0.01, 0.18, 0.4, 0.595);

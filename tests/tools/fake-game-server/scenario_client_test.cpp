@@ -3128,6 +3128,45 @@ TEST_F(ScenarioClientWithInterface, AShopOpenWhenALoadEndsStaysOpen)
     EXPECT_TRUE(SSDo("assert(MainUI.Shown and UiKit.Win('mu_root'):isVisible(false))"));
 }
 
+// The smithy's panel turns by Bench to the herbalist's bench, a life-skill shop: opened as one, its
+// recipe tells the life skill it asks and the role's standing in it, and its Craft is refused by the
+// client while the role lacks the skill, nothing sent; the smithy's recipe stays as it showed it.
+TEST_F(ScenarioClientWithInterface, TheHerbalistsBenchAsksALifeSkillTheRoleMustHave)
+{
+    m_World.PutItem(Herbs(3));
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/crafting.lua')");
+    TapWindow("mu_craft_button");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Crafting.Opened == 1)"); })) << m_Log.GetString();
+    TapWindow("mu_craft_bench");
+    // The panel hears the bench open as a life-skill shop, not as a smithy.
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Crafting.LifeOpened == 1 and Crafting.Opened == 1)"); }))
+        << m_Log.GetString();
+    TapWindow("mu_craft_make");
+    const std::string skill = std::to_string(kSampleHerbalismSkill);
+    const std::string recipe = "Dry three healing herbs into one that keeps,Healing herb x3 make Healing herb,"
+                               "Cost: 5 money, 1 fatigue,Life skill " + skill + " at 1: not learnt, +2";
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the bench shown", "return Crafting.LifeShopName, UiKit.Win('mu_craft'):isVisible()", "Herbalist's bench,true",
+         nullptr},
+        {"its recipe with its life skill", "return (Crafting.LifeText:gsub('\\n', ','))", recipe.c_str(), nullptr},
+        {"its Craft refused for the skill", "return table.concat(Crafting.LifeRefused, ','), #Crafting.Refused", "4,0",
+         nullptr},
+        {"the refusal told", "return MainUI.ChatLines[#MainUI.ChatLines]",
+         "You have not learnt the life skill this recipe asks", nullptr},
+        {"the smithy's recipe kept apart", "return Crafting.ShopName, Crafting.Rules", "Smithy,1", nullptr},
+    });
+    for (const SFakeRecord& r : m_Server.GetRecords())
+        EXPECT_FALSE(r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(kFakeCraftCall)) << "a request sent";
+    // Bench again turns back to the smithy.
+    TapWindow("mu_craft_bench");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Crafting.Opened == 2 and Crafting.LifeOpened == 1)"); }))
+        << m_Log.GetString();
+}
+
 // The application's Exit runs "SExit()" in the interface without a mode: it logs out as the menu's
 // Log out does (the server closes the link, the login screen comes back) instead of failing.
 TEST_F(ScenarioClientWithInterface, TheApplicationsExitWithoutAModeLogsOut)

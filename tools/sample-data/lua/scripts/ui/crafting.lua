@@ -2,10 +2,13 @@
 -- them (what each takes, what it makes and costs), and Craft asks the server to make the first
 -- from what the role carries. The client first checks that the role has it all and tells in the
 -- chat why it cannot; the server takes the materials and the money and puts what it made into the
--- bag.
-Crafting = Crafting or { Opened = 0, Asked = 0, Refused = {} }
+-- bag. Bench turns the panel to the herbalist's bench, a life-skill shop, whose recipe also tells
+-- the life skill it asks and what the role's standing in it gains; the client refuses its Craft
+-- while the role lacks that skill.
+Crafting = Crafting or { Opened = 0, Asked = 0, Refused = {}, LifeOpened = 0, LifeRefused = {} }
 table.insert(MainUI.Panels, 'mu_craft')
-Crafting.Shop = 1
+Crafting.Shop, Crafting.Bench = 1, 2
+Crafting.Open = Crafting.Shop
 function Crafting.Part()
   local me = SGetLocalPlayer()
   return me and me:GetCompound()
@@ -16,13 +19,28 @@ function Crafting.OnCraftButton()
     MainUI.ShowPanel(nil)
     return
   end
+  Crafting.Open = Crafting.Shop
   part:OpenShop(Crafting.Shop)
+end
+function Crafting.OnBench()
+  local part = Crafting.Part()
+  if not part then return end
+  Crafting.Open = Crafting.Open == Crafting.Bench and Crafting.Shop or Crafting.Bench
+  part:OpenShop(Crafting.Open)
 end
 UiKit.On('OnPlayerEvent', 'OpenCompound', function(shop, kind)
   Crafting.Opened = Crafting.Opened + 1
   if MainUI.Panel ~= 'mu_craft' then MainUI.ShowPanel('mu_craft') end
   Crafting.Refresh()
 end)
+-- A life-skill shop opens without naming itself: the shop asked for is the open one.
+UiKit.On('OnPlayerEvent', 'OnLifeProduceOpen', function()
+  Crafting.LifeOpened = Crafting.LifeOpened + 1
+  if MainUI.Panel ~= 'mu_craft' then MainUI.ShowPanel('mu_craft') end
+  Crafting.Refresh()
+end)
+-- What a life-skill recipe gains the role, by its standing in the skill (GetGainCond).
+Crafting.Gains = { [0] = 'not learnt', [1] = 'no gain', [2] = 'little gain', [3] = 'full gain' }
 -- A recipe: its words, then what it takes and makes, then its cost.
 function Crafting.Recipe(rules, i)
   local takes = {}
@@ -31,24 +49,33 @@ function Crafting.Recipe(rules, i)
     if m then takes[#takes + 1] = m:GetName() .. ' x' .. m:GetItemCount() end
   end
   local result = rules:GetResult(i)
+  local skill = rules:GetLifeSkillId(i)
+  local life = skill > 0 and ('\nLife skill ' .. skill .. ' at ' .. rules:GetExcLifeSkillLv(i) .. ': ' ..
+    (Crafting.Gains[rules:GetGainCond(i)] or '?') .. ', +' .. rules:GetProfencyGain(i)) or ''
   return rules:GetRuleDesc(i) .. '\n' .. table.concat(takes, ', ') .. ' make ' .. (result and result:GetName() or '?') ..
-    '\nCost: ' .. rules:GetMoneyVal(i, 0) .. ' money, ' .. rules:GetFatigueCost(i) .. ' fatigue'
+    '\nCost: ' .. rules:GetMoneyVal(i, 0) .. ' money, ' .. rules:GetFatigueCost(i) .. ' fatigue' .. life
 end
 function Crafting.Refresh()
   local part = Crafting.Part()
   if not part then return end
   local rules = part:FilterRules()
   local lines = {}
-  Crafting.Rules = rules:GetNum()
-  for i = 0, Crafting.Rules - 1 do lines[#lines + 1] = Crafting.Recipe(rules, i) end
-  Crafting.Text = table.concat(lines, '\n')
-  Crafting.ShopName = part:GetCurShopName()
-  UiKit.SetText('mu_craft_title', Crafting.ShopName, 16, 'E0B030')
-  UiKit.SetText('mu_craft_text', Crafting.Text, 12)
+  for i = 0, rules:GetNum() - 1 do lines[#lines + 1] = Crafting.Recipe(rules, i) end
+  local name, text = part:GetCurShopName(), table.concat(lines, '\n')
+  -- The smithy's and the bench's recipes, each as the panel last showed it.
+  if Crafting.Open == Crafting.Bench then
+    Crafting.LifeRules, Crafting.LifeText, Crafting.LifeShopName = rules:GetNum(), text, name
+  else
+    Crafting.Rules, Crafting.Text, Crafting.ShopName = rules:GetNum(), text, name
+  end
+  UiKit.SetText('mu_craft_title', name, 16, 'E0B030')
+  UiKit.SetText('mu_craft_text', text, 12)
+  UiKit.SetText('mu_craft_bench_text', Crafting.Open == Crafting.Bench and 'Smithy' or 'Bench', 18, 'FFFFFF', 'center')
 end
 Crafting.Why = { [1] = 'The materials do not fit the recipe', [2] = 'You lack the item to work on',
   [3] = 'You lack the materials', [4] = 'No such recipe here', [6] = 'You lack the money',
   [18] = 'You are too tired' }
+Crafting.WhyLife = 'You have not learnt the life skill this recipe asks'
 function Crafting.OnCraft()
   local part = Crafting.Part()
   local rules = part and part:GetFilterRules()
@@ -57,8 +84,11 @@ function Crafting.OnCraft()
   -- Without what the recipe takes the request would gather in vain: the check says why first.
   local code = part:ChkRuleExceptSrc(entry, 1)
   if code ~= 0 then
-    Crafting.Refused[#Crafting.Refused + 1] = code
-    MainUI.AddChat(Crafting.Why[code] or ('Crafting failed (' .. code .. ')'))
+    local refused = Crafting.Open == Crafting.Bench and Crafting.LifeRefused or Crafting.Refused
+    refused[#refused + 1] = code
+    -- Code 4 also stands for a life skill the role lacks or holds too low.
+    local unlearnt = code == 4 and rules:GetLifeSkillId(0) > 0 and rules:GetGainCond(0) == 0
+    MainUI.AddChat(unlearnt and Crafting.WhyLife or Crafting.Why[code] or ('Crafting failed (' .. code .. ')'))
     return
   end
   Crafting.Asked = Crafting.Asked + 1
