@@ -140,7 +140,7 @@ Imageset::~Imageset() {
 // Scripts may hold the images: they are told before an image goes.
 void Imageset::undefineImage(const String& name) {
     ImageRegistry::iterator it = d_images.find(name.get_hash_val());
-    if (it == d_images.end() || heldByGlyphPages(*this)) return;
+    if (it == d_images.end() || heldByGlyphPages(*this) || ToolkitShared::heldByPixmapFonts(*this)) return;
     if (ScriptModule* scripts = scriptModule()) scripts->notifyImageDestroyed(&it->second);
     d_images.erase(it);
     // Looks that drew the image draw again without it.
@@ -149,7 +149,7 @@ void Imageset::undefineImage(const String& name) {
 }
 
 void Imageset::undefineAllImages() {
-    if (!heldByGlyphPages(*this)) forgetAllImages();
+    if (!heldByGlyphPages(*this) && !ToolkitShared::heldByPixmapFonts(*this)) forgetAllImages();
 }
 
 void Imageset::forgetAllImages() {
@@ -403,7 +403,9 @@ ImagesetManager::ImagesetManager() : NamedXMLResourceManager<Imageset, Imageset_
 
 ImagesetManager::~ImagesetManager() { destroyEveryObject(); }
 
-bool ImagesetManager::keepsObject(const Imageset& imageset) const { return heldByGlyphPages(imageset); }
+bool ImagesetManager::keepsObject(const Imageset& imageset) const {
+    return heldByGlyphPages(imageset) || ToolkitShared::heldByPixmapFonts(imageset);
+}
 
 Imageset& ImagesetManager::create(const String& name, Texture& texture, XMLResourceExistsAction action) {
     return doExistingObjectAction(name, new Imageset(name, texture), action);

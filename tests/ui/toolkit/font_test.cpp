@@ -530,6 +530,93 @@ TEST_F(FontTest, DestroyingTheDefaultFontLeavesNone) {
     EXPECT_EQ(d_system->getDefaultFont(), nullptr);
 }
 
+// A font goes while windows use it: one names it as its own font, another through markup. Each way
+// of destroying it leaves the first on the default font, as though it had named none, and both
+// measure their text again from fonts that exist.
+TEST_F(FontTest, WindowsLetGoOfADestroyedFont) {
+    const struct {
+        const char* name;
+        void (*call)(FontManager& fonts, Font& digits);
+    } ways[] = {
+        {"destroy by name", [](FontManager& fonts, Font&) { fonts.destroy("Digits"); }},
+        {"destroy the object", [](FontManager& fonts, Font& digits) { fonts.destroy(digits); }},
+        {"destroy all", [](FontManager& fonts, Font&) { fonts.destroyAll(); }},
+        {"create with replace", [](FontManager& fonts, Font&) { fonts.create("Digits.font", "fonts", ReplaceExisting); }},
+    };
+    FontManager& fonts = FontManager::getSingleton();
+    WindowManager& wm = WindowManager::getSingleton();
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Font& dejaVu = fonts.create("DejaVu.font", "fonts");
+        Font& digits = fonts.create("Digits.font", "fonts");
+        d_system->setDefaultFont(&dejaVu);
+        Window* own = wm.createWindow("DefaultWindow", "Own");
+        own->setFont("Digits");
+        own->setFontSize(0);
+        own->setText("0110");
+        Window* marked = wm.createWindow("DefaultWindow", "Marked");
+        marked->setFontSize(0);
+        marked->setText("A<font='Digits'>01");
+        ASSERT_EQ(own->getFont(false), &digits);
+        EXPECT_GT(own->getRenderedString().getPixelSize(0).d_width, 0);
+        EXPECT_GT(marked->getRenderedString().getPixelSize(0).d_width, 0);
+        way.call(fonts, digits);
+        EXPECT_EQ(own->getFont(false), nullptr);
+        EXPECT_EQ(own->getFont(true), d_system->getDefaultFont());
+        EXPECT_EQ(own->getProperty("Font"), d_system->getDefaultFont() ? d_system->getDefaultFont()->getName() : "");
+        // Measuring reads no freed font (the sanitizer build says so).
+        own->getRenderedString().getPixelSize(0);
+        marked->getRenderedString().getPixelSize(0);
+        wm.destroyWindow(own);
+        wm.destroyWindow(marked);
+        wm.cleanDeadPool();
+    }
+}
+
+// The imageset a pixmap font maps its glyphs from stays whole while the font lives, whatever a script
+// does to it, and a font replaced by one read from the same file hands it on; the last font to go
+// takes it along.
+TEST_F(FontTest, APixmapFontsImagesetLivesAsLongAsTheFont) {
+    const struct {
+        const char* name;
+        void (*call)(Imageset& set);
+    } ways[] = {
+        {"destroy by name", [](Imageset& set) { ImagesetManager::getSingleton().destroy(set.getName()); }},
+        {"destroy the object", [](Imageset& set) { ImagesetManager::getSingleton().destroy(set); }},
+        {"destroy all", [](Imageset&) { ImagesetManager::getSingleton().destroyAll(); }},
+        {"replace",
+         [](Imageset& set) {
+             const uint32_t pixels[16] = {};
+             ImagesetManager::getSingleton().createFromMemory(set.getName(), pixels, 4, 4, 0, ReplaceExisting);
+         }},
+        {"one image undefined", [](Imageset& set) { set.undefineImage("Zero"); }},
+        {"every image undefined", [](Imageset& set) { set.undefineAllImages(); }},
+    };
+    FontManager& fonts = FontManager::getSingleton();
+    const String zeros("0101");
+    Font* digits = &fonts.create("Digits.font", "fonts");
+    const float extent = digits->getTextExtent(zeros, 0, 0);
+    ASSERT_GT(extent, 0);
+    Imageset* const set = ImagesetManager::getSingleton().get(String("Digits").get_hash_val());
+    ASSERT_NE(set, nullptr);
+    const uint images = set->getImageCount();
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        d_log->clear();
+        way.call(*set);
+        EXPECT_TRUE(d_log->contains("Imageset 'Digits' holds a font's glyphs: kept."));
+        EXPECT_EQ(ImagesetManager::getSingleton().get(String("Digits").get_hash_val()), set);
+        EXPECT_EQ(set->getImageCount(), images);
+        EXPECT_FLOAT_EQ(digits->getTextExtent(zeros, 0, 0), extent);
+    }
+    // A font read again from the same file in its place draws from the same imageset.
+    digits = &fonts.create("Digits.font", "fonts", ReplaceExisting);
+    EXPECT_EQ(static_cast<PixmapFont*>(digits)->getImageset(), set);
+    EXPECT_FLOAT_EQ(digits->getTextExtent(zeros, 0, 0), extent);
+    fonts.destroy("Digits");
+    EXPECT_FALSE(ImagesetManager::getSingleton().isDefined("Digits"));
+}
+
 TEST_F(FontTest, FontManagerAndFontFiles) {
     FontManager& fonts = FontManager::getSingleton();
     Font& first = fonts.create("DejaVu.font", "fonts");

@@ -35,6 +35,8 @@ protected:
 
 private:
     void reloadImageset();
+    // Lets go of the glyph imageset: destroyed when this font made it and no other font maps from it.
+    void releaseImageset();
 
     Imageset* d_glyphImages;
     float d_origHorzScaling;
