@@ -90,6 +90,7 @@ const PropertyMap& fontProperties() {
 }  // namespace
 
 String Font::d_defaultResourceGroup;
+uint32_t Font::ms_generation = 1;
 
 Font::Font(const String& name, const String& type_name, const String& filename, const String& resourceGroup,
            bool auto_scaled, float native_horz_res, float native_vert_res)
@@ -107,6 +108,7 @@ Font::Font(const String& name, const String& type_name, const String& filename, 
       d_asciiSets() {}
 
 Font::~Font() {
+    ++ms_generation;
     for (SizeGlyphMap*& cell : d_cp) {
         delete cell;
         cell = nullptr;
@@ -577,6 +579,12 @@ void FontManager::destroyObject(ObjectRegistry::iterator ob) {
         }
     }
     delete font;
+}
+
+bool FontManager::holds(const Font* font) const {
+    for (const ObjectRegistry::value_type& entry : d_objects)
+        if (entry.second == font) return true;
+    return false;
 }
 
 void FontManager::notifyDisplaySizeChanged(const Size& size) {
