@@ -3,6 +3,8 @@
 #include "zgui/widget_look_manager.h"
 #include "zgui/window_renderer.h"
 #include "zgui/formatted_rendered_string.h"
+#include "zgui/property_helper.h"
+#include "zgui/window_manager.h"
 #include "zgui/theme/theme_static_text.h"
 
 #include "tests/support/temp_dir.h"
@@ -170,6 +172,30 @@ TEST_F(LookStaticTest, StaticTextFormatsOnDemandAndKeepsItsFormatter) {
     // The "Enabled" dot, then the glyphs right-aligned in the area 5..200.
     EXPECT_FLOAT_EQ(quads[1].rect.d_left, 180);
     EXPECT_FLOAT_EQ(quads[1].rect.d_top, 15);
+}
+
+// The window's font is destroyed after its text was formatted: the text is formatted again with
+// the default font, in each kind of formatter, before it is measured or drawn.
+TEST_F(LookStaticTest, StaticTextFormatsAgainWhenItsFontIsDestroyed) {
+    for (const char* formatting : {"LeftAligned", "WordWrapLeftAligned", "Justified"}) {
+        SCOPED_TRACE(formatting);
+        Font& mono = FontManager::getSingleton().create("Mono.font", "fonts");
+        Font& wide = FontManager::getSingleton().create("Digits.font", "fonts");
+        d_system->setDefaultFont(&wide);
+        Window* w = makeStatic("Theme/StaticText");
+        w->setProperty("StaticTextHorzFormatting", formatting);
+        w->setFont(&mono);
+        w->setFontSize(0);
+        w->setText("0101");
+        w->getWindowRenderer()->render();
+        EXPECT_EQ(w->getProperty("HorzExtent"), "40");
+        FontManager::getSingleton().destroy("Mono");
+        EXPECT_FLOAT_EQ(PropertyHelper::stringToFloat(w->getProperty("HorzExtent")),
+                        wide.getTextExtent("0101", 0, 0));
+        w->getWindowRenderer()->render();
+        WindowManager::getSingleton().destroyWindow(w);
+        WindowManager::getSingleton().cleanDeadPool();
+    }
 }
 
 TEST_F(LookStaticTest, PolychromeTextIgnoresTheWindowsAlpha) {
