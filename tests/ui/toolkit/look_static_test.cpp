@@ -218,6 +218,28 @@ TEST_F(LookStaticTest, PolychromeTextIgnoresTheWindowsAlpha) {
     EXPECT_FLOAT_EQ(quads[1].topLeft.getAlpha(), 1.0f);
 }
 
+// A handler of the same event replaces the text renderer while the event is being fired, before and
+// after the renderer's own handler: the gone renderer hears nothing more.
+TEST_F(LookStaticTest, ARendererReplacedInsideItsOwnEventHearsNoMore) {
+    for (bool before : {true, false}) {
+        SCOPED_TRACE(before ? "replaced before its handler" : "replaced after its handler");
+        Window* w = zgui_test::makeLookWindow("Main", 200, 40);
+        auto replace = [w](const EventArgs&) {
+            if (w->getWindowRendererName() == "Theme/StaticText") w->setWindowRenderer("Theme/Static");
+            return false;
+        };
+        if (before) w->subscribeEvent(EventTextChanged, SubscriberSlot::fromFunctor(replace));
+        w->setWindowRenderer("Theme/StaticText");
+        w->setLookNFeel("Static");
+        if (!before) w->subscribeEvent(EventTextChanged, SubscriberSlot::fromFunctor(replace));
+        w->setText("abcd");
+        w->setText("efgh");
+        EXPECT_EQ(w->getWindowRendererName(), "Theme/Static");
+        WindowManager::getSingleton().destroyWindow(w);
+        WindowManager::getSingleton().cleanDeadPool();
+    }
+}
+
 TEST_F(LookStaticTest, ReplacingTheTextRendererLeavesNoSubscription) {
     Window* w = makeStatic("Theme/StaticText");
     w->setText("first");
