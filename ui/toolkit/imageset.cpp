@@ -3,6 +3,7 @@
 #include "zgui/glyph_page_cache.h"
 
 #include "zgui/imageset_manager.h"
+#include "zgui/pixmap_font.h"
 #include "zgui/renderer.h"
 #include "zgui/script_module.h"
 #include "zgui/system.h"
@@ -126,6 +127,7 @@ Imageset::Imageset(const String& name, const void* pixelBuffer, uint width, uint
 Imageset::~Imageset() {
     // Windows may keep vertices on this texture.
     KeptImagery::resourcesChanged();
+    PixmapFont::notifyImagesGone(*this, nullptr, true);
     forgetAllImages();
     if (ScriptModule* scripts = scriptModule()) {
         for (const auto& entry : d_animations) scripts->notifyAnimationDestroyed(&entry.second);
@@ -140,8 +142,9 @@ Imageset::~Imageset() {
 // Scripts may hold the images: they are told before an image goes.
 void Imageset::undefineImage(const String& name) {
     ImageRegistry::iterator it = d_images.find(name.get_hash_val());
-    if (it == d_images.end() || heldByGlyphPages(*this) || ToolkitShared::heldByPixmapFonts(*this)) return;
+    if (it == d_images.end() || heldByGlyphPages(*this)) return;
     if (ScriptModule* scripts = scriptModule()) scripts->notifyImageDestroyed(&it->second);
+    PixmapFont::notifyImagesGone(*this, &it->second, false);
     d_images.erase(it);
     // Looks that drew the image draw again without it.
     KeptImagery::resourcesChanged();
@@ -149,12 +152,13 @@ void Imageset::undefineImage(const String& name) {
 }
 
 void Imageset::undefineAllImages() {
-    if (!heldByGlyphPages(*this) && !ToolkitShared::heldByPixmapFonts(*this)) forgetAllImages();
+    if (!heldByGlyphPages(*this)) forgetAllImages();
 }
 
 void Imageset::forgetAllImages() {
     if (ScriptModule* scripts = scriptModule())
         for (const auto& entry : d_images) scripts->notifyImageDestroyed(&entry.second);
+    PixmapFont::notifyImagesGone(*this, nullptr, false);
     d_images.clear();
     KeptImagery::resourcesChanged();
     notifyChanged();
@@ -403,9 +407,7 @@ ImagesetManager::ImagesetManager() : NamedXMLResourceManager<Imageset, Imageset_
 
 ImagesetManager::~ImagesetManager() { destroyEveryObject(); }
 
-bool ImagesetManager::keepsObject(const Imageset& imageset) const {
-    return heldByGlyphPages(imageset) || ToolkitShared::heldByPixmapFonts(imageset);
-}
+bool ImagesetManager::keepsObject(const Imageset& imageset) const { return heldByGlyphPages(imageset); }
 
 Imageset& ImagesetManager::create(const String& name, Texture& texture, XMLResourceExistsAction action) {
     return doExistingObjectAction(name, new Imageset(name, texture), action);

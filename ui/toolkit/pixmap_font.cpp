@@ -7,7 +7,6 @@
 #include "zgui/system.h"
 #include "zgui/xml_serializer.h"
 #include "kept_imagery.h"
-#include "toolkit_shared.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -64,18 +63,6 @@ std::vector<PixmapFont*>& livePixmapFonts() {
 
 }  // namespace
 
-namespace ToolkitShared {
-
-bool heldByPixmapFonts(const Imageset& set) {
-    const std::vector<PixmapFont*>& fonts = livePixmapFonts();
-    if (std::none_of(fonts.begin(), fonts.end(), [&set](const PixmapFont* f) { return f->getImageset() == &set; }))
-        return false;
-    logMessage("Imageset '" + set.getName() + "' holds a font's glyphs: kept.");
-    return true;
-}
-
-}  // namespace ToolkitShared
-
 PixmapFont::PixmapFont(const String& font_name, const String& imageset_filename, const String& resource_group,
                        bool auto_scaled, float native_horz_res, float native_vert_res)
     : Font(font_name, "Pixmap", imageset_filename, resource_group, auto_scaled, native_horz_res, native_vert_res),
@@ -95,6 +82,24 @@ PixmapFont::~PixmapFont() {
     std::vector<PixmapFont*>& fonts = livePixmapFonts();
     fonts.erase(std::remove(fonts.begin(), fonts.end(), this), fonts.end());
     releaseImageset();
+}
+
+void PixmapFont::notifyImagesGone(const Imageset& set, const Image* image, bool imageset_gone) {
+    for (PixmapFont* font : livePixmapFonts()) {
+        if (font->d_glyphImages != &set) continue;
+        for (SizeGlyphMap* cell : font->d_cp) {
+            if (!cell) continue;
+            for (auto& glyphs : *cell)
+                for (GlyphEntry& entry : glyphs.second.entries) {
+                    if (entry.image && (!image || entry.image == image)) entry.image = nullptr;
+                    if (entry.previousImage && (!image || entry.previousImage == image)) entry.previousImage = nullptr;
+                }
+        }
+        if (imageset_gone) {
+            font->d_glyphImages = nullptr;
+            font->d_imagesetOwner = false;
+        }
+    }
 }
 
 void PixmapFont::releaseImageset() {

@@ -8,9 +8,6 @@
 #include "zgui/system.h"
 
 namespace ZGUI {
-
-class Imageset;
-
 namespace ToolkitShared {
 
 // Through the UI system's log, only while the system exists.
@@ -18,10 +15,6 @@ inline void logMessage(const String& message)
 {
     if (System* system = System::getSingletonPtr()) system->logEvent(message);
 }
-
-// Whether a pixmap font maps glyphs from the imageset (one log line when so): the imageset and its
-// images stay while it does.
-bool heldByPixmapFonts(const Imageset& set);
 
 inline String decimal(long long value)
 {

@@ -573,48 +573,53 @@ TEST_F(FontTest, WindowsLetGoOfADestroyedFont) {
     }
 }
 
-// The imageset a pixmap font maps its glyphs from stays whole while the font lives, whatever a script
-// does to it, and a font replaced by one read from the same file hands it on; the last font to go
-// takes it along.
-TEST_F(FontTest, APixmapFontsImagesetLivesAsLongAsTheFont) {
+// A script may destroy or empty the imageset a pixmap font maps its glyphs from: the font drops the
+// glyphs whose images went and measures on without them. A font read again from the same file in
+// place of the old one draws from the same imageset; the last font to go takes it along.
+TEST_F(FontTest, APixmapFontDropsGlyphsWhoseImagesGo) {
     const struct {
         const char* name;
         void (*call)(Imageset& set);
+        bool oneLeft;  // the glyph of "1" stays
     } ways[] = {
-        {"destroy by name", [](Imageset& set) { ImagesetManager::getSingleton().destroy(set.getName()); }},
-        {"destroy the object", [](Imageset& set) { ImagesetManager::getSingleton().destroy(set); }},
-        {"destroy all", [](Imageset&) { ImagesetManager::getSingleton().destroyAll(); }},
+        {"destroy by name", [](Imageset& set) { ImagesetManager::getSingleton().destroy(set.getName()); }, false},
+        {"destroy the object", [](Imageset& set) { ImagesetManager::getSingleton().destroy(set); }, false},
+        {"destroy all", [](Imageset&) { ImagesetManager::getSingleton().destroyAll(); }, false},
         {"replace",
          [](Imageset& set) {
              const uint32_t pixels[16] = {};
              ImagesetManager::getSingleton().createFromMemory(set.getName(), pixels, 4, 4, 0, ReplaceExisting);
-         }},
-        {"one image undefined", [](Imageset& set) { set.undefineImage("Zero"); }},
-        {"every image undefined", [](Imageset& set) { set.undefineAllImages(); }},
+         },
+         false},
+        {"one image undefined", [](Imageset& set) { set.undefineImage("Zero"); }, true},
+        {"every image undefined", [](Imageset& set) { set.undefineAllImages(); }, false},
     };
     FontManager& fonts = FontManager::getSingleton();
-    const String zeros("0101");
-    Font* digits = &fonts.create("Digits.font", "fonts");
-    const float extent = digits->getTextExtent(zeros, 0, 0);
-    ASSERT_GT(extent, 0);
-    Imageset* const set = ImagesetManager::getSingleton().get(String("Digits").get_hash_val());
-    ASSERT_NE(set, nullptr);
-    const uint images = set->getImageCount();
+    ImagesetManager& sets = ImagesetManager::getSingleton();
+    const String text("0101");
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
-        d_log->clear();
+        Font& digits = fonts.create("Digits.font", "fonts");
+        ASSERT_NE(digits.getGlyphData('0', 0, 0), nullptr);
+        Imageset* set = sets.get(String("Digits").get_hash_val());
+        ASSERT_NE(set, nullptr);
         way.call(*set);
-        EXPECT_TRUE(d_log->contains("Imageset 'Digits' holds a font's glyphs: kept."));
-        EXPECT_EQ(ImagesetManager::getSingleton().get(String("Digits").get_hash_val()), set);
-        EXPECT_EQ(set->getImageCount(), images);
-        EXPECT_FLOAT_EQ(digits->getTextExtent(zeros, 0, 0), extent);
+        EXPECT_EQ(digits.getGlyphData('0', 0, 0), nullptr);
+        EXPECT_EQ(digits.getGlyphData('1', 0, 0) != nullptr, way.oneLeft);
+        digits.getTextExtent(text, 0, 0);
+        fonts.destroy("Digits");
+        // The font took along only an imageset it made.
+        if (sets.isDefined("Digits")) sets.destroy("Digits");
     }
-    // A font read again from the same file in its place draws from the same imageset.
-    digits = &fonts.create("Digits.font", "fonts", ReplaceExisting);
-    EXPECT_EQ(static_cast<PixmapFont*>(digits)->getImageset(), set);
-    EXPECT_FLOAT_EQ(digits->getTextExtent(zeros, 0, 0), extent);
+    Font* first = &fonts.create("Digits.font", "fonts");
+    const float extent = first->getTextExtent(text, 0, 0);
+    const Imageset* const set = static_cast<PixmapFont*>(first)->getImageset();
+    Font* second = &fonts.create("Digits.font", "fonts", ReplaceExisting);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(static_cast<PixmapFont*>(second)->getImageset(), set);
+    EXPECT_FLOAT_EQ(second->getTextExtent(text, 0, 0), extent);
     fonts.destroy("Digits");
-    EXPECT_FALSE(ImagesetManager::getSingleton().isDefined("Digits"));
+    EXPECT_FALSE(sets.isDefined("Digits"));
 }
 
 TEST_F(FontTest, FontManagerAndFontFiles) {

@@ -47,8 +47,7 @@ public:
 protected:
     void doPostObjectAdditionAction(Imageset& imageset) override;
     // While the glyph page cache lives the imagesets of its pages stay (one log line): its glyphs,
-    // the fonts and the buffers that drew text point into them. So do the imagesets pixmap fonts
-    // map their glyphs from, while such a font lives.
+    // the fonts and the buffers that drew text point into them.
     bool keepsObject(const Imageset& imageset) const override;
 };
 
