@@ -420,7 +420,8 @@ void Window::releaseTooltipOnDestroy() {
         holder->d_face->ownsCustomTooltip = false;
     }
     std::vector<Window*>& holders = tooltipHolders();
-    holders.erase(std::remove_if(holders.begin(), holders.end(), [](const Window* w) { return !w->d_face->customTooltip; }),
+    holders.erase(std::remove_if(holders.begin(), holders.end(),
+                                 [](const Window* w) { return !w->d_face->customTooltip; }),
                   holders.end());
 }
 

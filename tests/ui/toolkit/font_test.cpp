@@ -541,7 +541,8 @@ TEST_F(FontTest, WindowsLetGoOfADestroyedFont) {
         {"destroy by name", [](FontManager& fonts, Font&) { fonts.destroy("Digits"); }},
         {"destroy the object", [](FontManager& fonts, Font& digits) { fonts.destroy(digits); }},
         {"destroy all", [](FontManager& fonts, Font&) { fonts.destroyAll(); }},
-        {"create with replace", [](FontManager& fonts, Font&) { fonts.create("Digits.font", "fonts", ReplaceExisting); }},
+        {"create with replace",
+         [](FontManager& fonts, Font&) { fonts.create("Digits.font", "fonts", ReplaceExisting); }},
     };
     FontManager& fonts = FontManager::getSingleton();
     WindowManager& wm = WindowManager::getSingleton();
