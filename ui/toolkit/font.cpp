@@ -8,6 +8,8 @@
 #include "zgui/property_helper.h"
 #include "zgui/renderer.h"
 #include "zgui/system.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 #include "zgui/xml_parser.h"
 #include "zgui/xml_serializer.h"
 #include "kept_imagery.h"
@@ -88,6 +90,7 @@ const PropertyMap& fontProperties() {
 }  // namespace
 
 String Font::d_defaultResourceGroup;
+uint32_t Font::ms_generation = 1;
 
 Font::Font(const String& name, const String& type_name, const String& filename, const String& resourceGroup,
            bool auto_scaled, float native_horz_res, float native_vert_res)
@@ -105,6 +108,7 @@ Font::Font(const String& name, const String& type_name, const String& filename, 
       d_asciiSets() {}
 
 Font::~Font() {
+    ++ms_generation;
     for (SizeGlyphMap*& cell : d_cp) {
         delete cell;
         cell = nullptr;
@@ -553,9 +557,34 @@ void FontManager::doPostObjectAdditionAction(Font& object) {
 }
 
 void FontManager::destroyObject(ObjectRegistry::iterator ob) {
+    Font* const font = ob->second;
+    // Out of the collection first: text parsed again while the windows hear of it finds the font
+    // gone by name, and a handler that destroys fonts cannot reach it twice.
+    d_objects.erase(ob);
     System* system = System::getSingletonPtr();
-    if (system && system->getDefaultFont() == ob->second) system->setDefaultFont(static_cast<Font*>(nullptr));
-    NamedXMLResourceManager<Font, Font_xmlHandler>::destroyObject(ob);
+    if (system && system->getDefaultFont() == font) system->setDefaultFont(static_cast<Font*>(nullptr));
+    // A window that named the font falls back to the default one, as though it had named none; any
+    // other window may use it through markup in its text, so each one measures its text again.
+    if (WindowManager* wm = WindowManager::getSingletonPtr()) {
+        // Copied: a font handler may create or destroy windows.
+        std::vector<Window*> windows;
+        for (const auto& entry : wm->getRegistry()) windows.push_back(entry.second);
+        for (Window* w : windows) {
+            if (w->getFont(false) == font) {
+                w->setFont(static_cast<Font*>(nullptr));
+            } else {
+                WindowEventArgs changed(w);
+                w->onFontChanged(changed);
+            }
+        }
+    }
+    delete font;
+}
+
+bool FontManager::holds(const Font* font) const {
+    for (const ObjectRegistry::value_type& entry : d_objects)
+        if (entry.second == font) return true;
+    return false;
 }
 
 void FontManager::notifyDisplaySizeChanged(const Size& size) {

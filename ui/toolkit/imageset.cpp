@@ -3,6 +3,7 @@
 #include "zgui/glyph_page_cache.h"
 
 #include "zgui/imageset_manager.h"
+#include "zgui/pixmap_font.h"
 #include "zgui/renderer.h"
 #include "zgui/script_module.h"
 #include "zgui/system.h"
@@ -126,6 +127,7 @@ Imageset::Imageset(const String& name, const void* pixelBuffer, uint width, uint
 Imageset::~Imageset() {
     // Windows may keep vertices on this texture.
     KeptImagery::resourcesChanged();
+    PixmapFont::notifyImagesGone(*this, nullptr, true);
     forgetAllImages();
     if (ScriptModule* scripts = scriptModule()) {
         for (const auto& entry : d_animations) scripts->notifyAnimationDestroyed(&entry.second);
@@ -142,6 +144,7 @@ void Imageset::undefineImage(const String& name) {
     ImageRegistry::iterator it = d_images.find(name.get_hash_val());
     if (it == d_images.end() || heldByGlyphPages(*this)) return;
     if (ScriptModule* scripts = scriptModule()) scripts->notifyImageDestroyed(&it->second);
+    PixmapFont::notifyImagesGone(*this, &it->second, false);
     d_images.erase(it);
     // Looks that drew the image draw again without it.
     KeptImagery::resourcesChanged();
@@ -155,6 +158,7 @@ void Imageset::undefineAllImages() {
 void Imageset::forgetAllImages() {
     if (ScriptModule* scripts = scriptModule())
         for (const auto& entry : d_images) scripts->notifyImageDestroyed(&entry.second);
+    PixmapFont::notifyImagesGone(*this, nullptr, false);
     d_images.clear();
     KeptImagery::resourcesChanged();
     notifyChanged();

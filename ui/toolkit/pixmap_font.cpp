@@ -8,7 +8,9 @@
 #include "zgui/xml_serializer.h"
 #include "kept_imagery.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace ZGUI {
 
@@ -52,6 +54,13 @@ const PropertyMap& pixmapProperties() {
     return map;
 }
 
+// Every pixmap font alive, entered in the font manager or not yet (a font made to replace one of
+// the same name is built before the old one goes).
+std::vector<PixmapFont*>& livePixmapFonts() {
+    static std::vector<PixmapFont*> fonts;
+    return fonts;
+}
+
 }  // namespace
 
 PixmapFont::PixmapFont(const String& font_name, const String& imageset_filename, const String& resource_group,
@@ -66,11 +75,47 @@ PixmapFont::PixmapFont(const String& font_name, const String& imageset_filename,
       d_underlinePosition(0) {
     reloadImageset();
     updateFont();
+    livePixmapFonts().push_back(this);
 }
 
 PixmapFont::~PixmapFont() {
-    if (d_imagesetOwner && d_glyphImages)
-        if (ImagesetManager* manager = ImagesetManager::getSingletonPtr()) manager->destroy(*d_glyphImages);
+    std::vector<PixmapFont*>& fonts = livePixmapFonts();
+    fonts.erase(std::remove(fonts.begin(), fonts.end(), this), fonts.end());
+    releaseImageset();
+}
+
+void PixmapFont::notifyImagesGone(const Imageset& set, const Image* image, bool imageset_gone) {
+    for (PixmapFont* font : livePixmapFonts()) {
+        if (font->d_glyphImages != &set) continue;
+        for (SizeGlyphMap* cell : font->d_cp) {
+            if (!cell) continue;
+            for (auto& glyphs : *cell)
+                for (GlyphEntry& entry : glyphs.second.entries) {
+                    if (entry.image && (!image || entry.image == image)) entry.image = nullptr;
+                    if (entry.previousImage && (!image || entry.previousImage == image)) entry.previousImage = nullptr;
+                }
+        }
+        if (imageset_gone) {
+            font->d_glyphImages = nullptr;
+            font->d_imagesetOwner = false;
+        }
+    }
+}
+
+void PixmapFont::releaseImageset() {
+    Imageset* const set = d_glyphImages;
+    const bool owner = d_imagesetOwner;
+    d_glyphImages = nullptr;
+    d_imagesetOwner = false;
+    if (!owner || !set) return;
+    // Another font on the same file maps its glyphs from the same imageset: it takes it over.
+    for (PixmapFont* other : livePixmapFonts()) {
+        if (other != this && other->d_glyphImages == set) {
+            other->d_imagesetOwner = true;
+            return;
+        }
+    }
+    if (ImagesetManager* manager = ImagesetManager::getSingletonPtr()) manager->destroy(*set);
 }
 
 Property* PixmapFont::findProperty(const String& name) const {
@@ -88,10 +133,8 @@ void PixmapFont::reloadImageset() {
                 for (GlyphEntry& entry : set.second.entries)
                     if (entry.image && entry.image->getImageset() == d_glyphImages) entry.image = nullptr;
         }
-        manager.destroy(*d_glyphImages);
     }
-    d_glyphImages = nullptr;
-    d_imagesetOwner = false;
+    releaseImageset();
     if (d_resourceGroup.length() == 1 && d_resourceGroup[0] == '*') {
         d_glyphImages = &manager.get(d_filename);
     } else {

@@ -13,8 +13,10 @@
 #include "zgui/xml_serializer.h"
 #include "toolkit_shared.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <vector>
 
 namespace ZGUI {
 
@@ -66,6 +68,18 @@ int invalidHandle() { return sys() ? sys()->getInvalidUIEffectHandle() : -1; }
 void removeEffect(int handle) {
     if (sys()) sys()->removeUIEffect(handle);
 }
+// The windows that have a custom tooltip: a script may destroy a tooltip window, or hand one to
+// several windows, and each holder must let go of it when it goes.
+std::vector<Window*>& tooltipHolders() {
+    static std::vector<Window*> holders;
+    return holders;
+}
+void noteTooltipHolder(Window* window, bool holds) {
+    std::vector<Window*>& holders = tooltipHolders();
+    auto it = std::find(holders.begin(), holders.end(), window);
+    if (holds && it == holders.end()) holders.push_back(window);
+    if (!holds && it != holders.end()) holders.erase(it);
+}
 }  // namespace
 
 Window::FaceRecord& Window::checkFaceProperty() {
@@ -82,6 +96,7 @@ Window::UIEffectRecord* Window::uiEffectRecord(uint index) const {
 
 void Window::freeFaceRecord() {
     if (!d_face) return;
+    noteTooltipHolder(this, false);
     while (!d_face->effects.empty()) {
         UIEffectRecord& r = d_face->effects.front();
         removeEffect(r.handle);
@@ -339,6 +354,7 @@ void Window::destroyOwnedTooltip() {
     Window* tip = d_face->customTooltip;
     d_face->customTooltip = nullptr;
     d_face->ownsCustomTooltip = false;
+    noteTooltipHolder(this, false);
     if (WindowManager* wm = WindowManager::getSingletonPtr()) wm->destroyWindow(tip);
 }
 
@@ -347,6 +363,7 @@ void Window::setTooltip(Window* tooltip) {
     destroyOwnedTooltip();
     face.customTooltip = tooltip;
     face.ownsCustomTooltip = tooltip != nullptr;
+    noteTooltipHolder(this, tooltip != nullptr);
 }
 
 void Window::setTooltipType(const String& type) {
@@ -354,11 +371,13 @@ void Window::setTooltipType(const String& type) {
     destroyOwnedTooltip();
     face.customTooltip = nullptr;
     face.ownsCustomTooltip = false;
+    noteTooltipHolder(this, false);
     if (type.empty()) return;
     WindowManager* wm = WindowManager::getSingletonPtr();
     Window* tip = wm ? wm->createWindow(type, d_name + TooltipNameSuffix) : nullptr;
     face.customTooltip = tip;
     face.ownsCustomTooltip = tip != nullptr;
+    noteTooltipHolder(this, tip != nullptr);
 }
 
 String Window::getTooltipType() const {
@@ -393,6 +412,17 @@ bool Window::inheritsTooltipText() const { return !d_face || d_face->inheritsToo
 void Window::releaseTooltipOnDestroy() {
     Tooltip::forgetTarget(this);
     if (d_face) setTooltip(nullptr);
+    // Windows that use this one as their tooltip fall back to the default tooltip; none of them
+    // destroys it again.
+    for (Window* holder : tooltipHolders()) {
+        if (holder->d_face->customTooltip != this) continue;
+        holder->d_face->customTooltip = nullptr;
+        holder->d_face->ownsCustomTooltip = false;
+    }
+    std::vector<Window*>& holders = tooltipHolders();
+    holders.erase(std::remove_if(holders.begin(), holders.end(),
+                                 [](const Window* w) { return !w->d_face->customTooltip; }),
+                  holders.end());
 }
 
 // ---- the UI effect properties ----------------------------------------------------------------------------

@@ -530,6 +530,99 @@ TEST_F(FontTest, DestroyingTheDefaultFontLeavesNone) {
     EXPECT_EQ(d_system->getDefaultFont(), nullptr);
 }
 
+// A font goes while windows use it: one names it as its own font, another through markup. Each way
+// of destroying it leaves the first on the default font, as though it had named none, and both
+// measure their text again from fonts that exist.
+TEST_F(FontTest, WindowsLetGoOfADestroyedFont) {
+    const struct {
+        const char* name;
+        void (*call)(FontManager& fonts, Font& digits);
+    } ways[] = {
+        {"destroy by name", [](FontManager& fonts, Font&) { fonts.destroy("Digits"); }},
+        {"destroy the object", [](FontManager& fonts, Font& digits) { fonts.destroy(digits); }},
+        {"destroy all", [](FontManager& fonts, Font&) { fonts.destroyAll(); }},
+        {"create with replace",
+         [](FontManager& fonts, Font&) { fonts.create("Digits.font", "fonts", ReplaceExisting); }},
+    };
+    FontManager& fonts = FontManager::getSingleton();
+    WindowManager& wm = WindowManager::getSingleton();
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Font& dejaVu = fonts.create("DejaVu.font", "fonts");
+        Font& digits = fonts.create("Digits.font", "fonts");
+        d_system->setDefaultFont(&dejaVu);
+        Window* own = wm.createWindow("DefaultWindow", "Own");
+        own->setFont("Digits");
+        own->setFontSize(0);
+        own->setText("0110");
+        Window* marked = wm.createWindow("DefaultWindow", "Marked");
+        marked->setFontSize(0);
+        marked->setText("A<font='Digits'>01");
+        ASSERT_EQ(own->getFont(false), &digits);
+        EXPECT_GT(own->getRenderedString().getPixelSize(0).d_width, 0);
+        EXPECT_GT(marked->getRenderedString().getPixelSize(0).d_width, 0);
+        way.call(fonts, digits);
+        EXPECT_EQ(own->getFont(false), nullptr);
+        EXPECT_EQ(own->getFont(true), d_system->getDefaultFont());
+        EXPECT_EQ(own->getProperty("Font"), d_system->getDefaultFont() ? d_system->getDefaultFont()->getName() : "");
+        // Measuring reads no freed font (the sanitizer build says so).
+        own->getRenderedString().getPixelSize(0);
+        marked->getRenderedString().getPixelSize(0);
+        wm.destroyWindow(own);
+        wm.destroyWindow(marked);
+        wm.cleanDeadPool();
+    }
+}
+
+// A script may destroy or empty the imageset a pixmap font maps its glyphs from: the font drops the
+// glyphs whose images went and measures on without them. A font read again from the same file in
+// place of the old one draws from the same imageset; the last font to go takes it along.
+TEST_F(FontTest, APixmapFontDropsGlyphsWhoseImagesGo) {
+    const struct {
+        const char* name;
+        void (*call)(Imageset& set);
+        bool oneLeft;  // the glyph of "1" stays
+    } ways[] = {
+        {"destroy by name", [](Imageset& set) { ImagesetManager::getSingleton().destroy(set.getName()); }, false},
+        {"destroy the object", [](Imageset& set) { ImagesetManager::getSingleton().destroy(set); }, false},
+        {"destroy all", [](Imageset&) { ImagesetManager::getSingleton().destroyAll(); }, false},
+        {"replace",
+         [](Imageset& set) {
+             const uint32_t pixels[16] = {};
+             ImagesetManager::getSingleton().createFromMemory(set.getName(), pixels, 4, 4, 0, ReplaceExisting);
+         },
+         false},
+        {"one image undefined", [](Imageset& set) { set.undefineImage("Zero"); }, true},
+        {"every image undefined", [](Imageset& set) { set.undefineAllImages(); }, false},
+    };
+    FontManager& fonts = FontManager::getSingleton();
+    ImagesetManager& sets = ImagesetManager::getSingleton();
+    const String text("0101");
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Font& digits = fonts.create("Digits.font", "fonts");
+        ASSERT_NE(digits.getGlyphData('0', 0, 0), nullptr);
+        Imageset* set = sets.get(String("Digits").get_hash_val());
+        ASSERT_NE(set, nullptr);
+        way.call(*set);
+        EXPECT_EQ(digits.getGlyphData('0', 0, 0), nullptr);
+        EXPECT_EQ(digits.getGlyphData('1', 0, 0) != nullptr, way.oneLeft);
+        digits.getTextExtent(text, 0, 0);
+        fonts.destroy("Digits");
+        // The font took along only an imageset it made.
+        if (sets.isDefined("Digits")) sets.destroy("Digits");
+    }
+    Font* first = &fonts.create("Digits.font", "fonts");
+    const float extent = first->getTextExtent(text, 0, 0);
+    const Imageset* const set = static_cast<PixmapFont*>(first)->getImageset();
+    Font* second = &fonts.create("Digits.font", "fonts", ReplaceExisting);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(static_cast<PixmapFont*>(second)->getImageset(), set);
+    EXPECT_FLOAT_EQ(second->getTextExtent(text, 0, 0), extent);
+    fonts.destroy("Digits");
+    EXPECT_FALSE(sets.isDefined("Digits"));
+}
+
 TEST_F(FontTest, FontManagerAndFontFiles) {
     FontManager& fonts = FontManager::getSingleton();
     Font& first = fonts.create("DejaVu.font", "fonts");

@@ -3,6 +3,8 @@
 #include "zgui/widget_look_manager.h"
 #include "zgui/window_renderer.h"
 #include "zgui/formatted_rendered_string.h"
+#include "zgui/property_helper.h"
+#include "zgui/window_manager.h"
 #include "zgui/theme/theme_static_text.h"
 
 #include "tests/support/temp_dir.h"
@@ -172,6 +174,30 @@ TEST_F(LookStaticTest, StaticTextFormatsOnDemandAndKeepsItsFormatter) {
     EXPECT_FLOAT_EQ(quads[1].rect.d_top, 15);
 }
 
+// The window's font is destroyed after its text was formatted: the text is formatted again with
+// the default font, in each kind of formatter, before it is measured or drawn.
+TEST_F(LookStaticTest, StaticTextFormatsAgainWhenItsFontIsDestroyed) {
+    for (const char* formatting : {"LeftAligned", "WordWrapLeftAligned", "Justified"}) {
+        SCOPED_TRACE(formatting);
+        Font& mono = FontManager::getSingleton().create("Mono.font", "fonts");
+        Font& wide = FontManager::getSingleton().create("Digits.font", "fonts");
+        d_system->setDefaultFont(&wide);
+        Window* w = makeStatic("Theme/StaticText");
+        w->setProperty("StaticTextHorzFormatting", formatting);
+        w->setFont(&mono);
+        w->setFontSize(0);
+        w->setText("0101");
+        w->getWindowRenderer()->render();
+        EXPECT_EQ(w->getProperty("HorzExtent"), "40");
+        FontManager::getSingleton().destroy("Mono");
+        EXPECT_FLOAT_EQ(PropertyHelper::stringToFloat(w->getProperty("HorzExtent")),
+                        wide.getTextExtent("0101", 0, 0));
+        w->getWindowRenderer()->render();
+        WindowManager::getSingleton().destroyWindow(w);
+        WindowManager::getSingleton().cleanDeadPool();
+    }
+}
+
 TEST_F(LookStaticTest, PolychromeTextIgnoresTheWindowsAlpha) {
     Window* w = makeStatic("Theme/StaticText");
     w->setFont(d_font);
@@ -190,6 +216,28 @@ TEST_F(LookStaticTest, PolychromeTextIgnoresTheWindowsAlpha) {
     quads = zgui_test::lookQuads(*w);
     ASSERT_GE(quads.size(), 2u);
     EXPECT_FLOAT_EQ(quads[1].topLeft.getAlpha(), 1.0f);
+}
+
+// A handler of the same event replaces the text renderer while the event is being fired, before and
+// after the renderer's own handler: the gone renderer hears nothing more.
+TEST_F(LookStaticTest, ARendererReplacedInsideItsOwnEventHearsNoMore) {
+    for (bool before : {true, false}) {
+        SCOPED_TRACE(before ? "replaced before its handler" : "replaced after its handler");
+        Window* w = zgui_test::makeLookWindow("Main", 200, 40);
+        auto replace = [w](const EventArgs&) {
+            if (w->getWindowRendererName() == "Theme/StaticText") w->setWindowRenderer("Theme/Static");
+            return false;
+        };
+        if (before) w->subscribeEvent(EventTextChanged, SubscriberSlot::fromFunctor(replace));
+        w->setWindowRenderer("Theme/StaticText");
+        w->setLookNFeel("Static");
+        if (!before) w->subscribeEvent(EventTextChanged, SubscriberSlot::fromFunctor(replace));
+        w->setText("abcd");
+        w->setText("efgh");
+        EXPECT_EQ(w->getWindowRendererName(), "Theme/Static");
+        WindowManager::getSingleton().destroyWindow(w);
+        WindowManager::getSingleton().cleanDeadPool();
+    }
 }
 
 TEST_F(LookStaticTest, ReplacingTheTextRendererLeavesNoSubscription) {

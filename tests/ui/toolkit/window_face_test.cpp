@@ -151,6 +151,33 @@ TEST_F(WinFaceTest, TooltipTextInheritsAndOwnedTooltipsGoWithTheirWindow) {
     wm().cleanDeadPool();
 }
 
+// A script may destroy a window's tooltip, or hand one tooltip to two windows: the windows then
+// use the default tooltip again, and each tooltip is destroyed once.
+TEST_F(WinFaceTest, DestroyedOrSharedTooltipsAreLetGo) {
+    Window* w = child("W", d_sheet);
+    w->setTooltipType("ZGUI/Tooltip");
+    Window* tip = w->getOwnTooltip();
+    ASSERT_NE(tip, nullptr);
+    wm().destroyWindow(tip);
+    wm().cleanDeadPool();
+    EXPECT_EQ(w->getOwnTooltip(), nullptr);
+    EXPECT_TRUE(w->isUsingDefaultTooltip());
+    EXPECT_EQ(w->getTooltipType(), "");
+
+    Window* shared = wm().createWindow("ZGUI/Tooltip", "Shared");
+    Window* v = child("V", d_sheet);
+    w->setTooltip(shared);
+    v->setTooltip(shared);
+    EXPECT_EQ(w->getOwnTooltip(), shared);
+    EXPECT_EQ(v->getOwnTooltip(), shared);
+    wm().destroyWindow(w);
+    wm().cleanDeadPool();
+    EXPECT_FALSE(wm().isWindowPresent("Shared"));
+    EXPECT_EQ(v->getOwnTooltip(), nullptr);
+    wm().destroyWindow(v);
+    wm().cleanDeadPool();
+}
+
 TEST_F(WinFaceTest, EffectsWriteNestedPropertiesWhenNotAtDefault) {
     Window* w = child("W", d_sheet);
     w->setUIEffectNumber(1);

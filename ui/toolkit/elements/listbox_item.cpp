@@ -74,7 +74,18 @@ void ListboxTextItem::setAnsiText(const char* text) {
     d_renderedStringValid = false;
 }
 
+// A destroyed font is let go of, as though the row had named none, and the text is parsed again:
+// its parts may have been measured with that font.
+void ListboxTextItem::forgetDestroyedFont() const {
+    if (d_fontGeneration == Font::getGeneration()) return;
+    d_fontGeneration = Font::getGeneration();
+    d_renderedStringValid = false;
+    FontManager* fonts = FontManager::getSingletonPtr();
+    if (d_font && !(fonts && fonts->holds(d_font))) d_font = nullptr;
+}
+
 Font* ListboxTextItem::getFont() const {
+    forgetDestroyedFont();
     if (d_font) return d_font;
     if (d_owner) return d_owner->getFont(true);
     System* sys = System::getSingletonPtr();
@@ -83,6 +94,7 @@ Font* ListboxTextItem::getFont() const {
 
 void ListboxTextItem::setFont(Font* font) {
     d_font = font;
+    d_fontGeneration = Font::getGeneration();
     d_renderedStringValid = false;
 }
 

@@ -78,7 +78,18 @@ void TreeItem::setOwnerWindow(Window* owner) {
     for (TreeItem* child : d_listItems) child->setOwnerWindow(owner);
 }
 
+// A destroyed font is let go of, as though the row had named none, and the text is parsed again:
+// its parts may have been measured with that font.
+void TreeItem::forgetDestroyedFont() const {
+    if (d_fontGeneration == Font::getGeneration()) return;
+    d_fontGeneration = Font::getGeneration();
+    d_renderedStringValid = false;
+    FontManager* fonts = FontManager::getSingletonPtr();
+    if (d_font && !(fonts && fonts->holds(d_font))) d_font = nullptr;
+}
+
 Font* TreeItem::getFont() const {
+    forgetDestroyedFont();
     if (d_font) return d_font;
     if (d_owner) return d_owner->getFont(true);
     System* sys = System::getSingletonPtr();
@@ -87,6 +98,7 @@ Font* TreeItem::getFont() const {
 
 void TreeItem::setFont(Font* font) {
     d_font = font;
+    d_fontGeneration = Font::getGeneration();
     d_renderedStringValid = false;
 }
 

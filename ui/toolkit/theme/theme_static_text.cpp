@@ -3,6 +3,7 @@
 
 #include "theme_log.h"
 #include "zgui/event_ids.h"
+#include "zgui/font.h"
 #include "zgui/formatted_rendered_string.h"
 #include "zgui/property.h"
 #include "zgui/property_helper.h"
@@ -262,6 +263,12 @@ void ThemeStaticText::updateFormatting(const Size& areaSize) const {
     d_formattedRenderedString->setRenderedString(d_window->getRenderedString());
     d_formattedRenderedString->format(areaSize);
     d_formatValid = true;
+    d_formatFontGeneration = Font::getGeneration();
+}
+
+// The formatted lines keep the fonts they were measured with: a destroyed font formats them anew.
+bool ThemeStaticText::formatCurrent() const {
+    return d_formatValid && d_formatFontGeneration == Font::getGeneration();
 }
 
 Rect ThemeStaticText::getTextRenderArea() const {
@@ -281,19 +288,19 @@ Rect ThemeStaticText::getTextRenderArea() const {
 }
 
 float ThemeStaticText::getHorizontalTextExtent() const {
-    if (!d_formatValid) updateFormatting(getTextRenderArea().getSize());
+    if (!formatCurrent()) updateFormatting(getTextRenderArea().getSize());
     return d_formattedRenderedString ? d_formattedRenderedString->getHorizontalExtent() : 0.0f;
 }
 
 float ThemeStaticText::getVerticalTextExtent() const {
-    if (!d_formatValid) updateFormatting(getTextRenderArea().getSize());
+    if (!formatCurrent()) updateFormatting(getTextRenderArea().getSize());
     return d_formattedRenderedString ? d_formattedRenderedString->getVerticalExtent() : 0.0f;
 }
 
 void ThemeStaticText::render() {
     ThemeStatic::render();
     const Rect area = getTextRenderArea();
-    if (!d_formatValid) updateFormatting(area.getSize());
+    if (!formatCurrent()) updateFormatting(area.getSize());
     if (!d_formattedRenderedString) return;
     GeometryBuffer* buffer = d_window->getGeometryBuffer();
     if (!buffer) return;

@@ -200,6 +200,33 @@ TEST_F(ListboxTest, TextRowReparsesOnlyWhenSomethingShapesIt) {
     EXPECT_FLOAT_EQ(row->getPixelSize().d_width, 0);
 }
 
+// A font destroyed while rows use it, as their own or through the list: a row that named it falls
+// back to the list's font, and every row measures and draws again from fonts that exist.
+TEST_F(ListboxTest, TextRowsLetGoOfADestroyedFont) {
+    Font* mono = &FontManager::getSingleton().create("Mono.font", "fonts");
+    Listbox* lb = makeList();
+    auto* own = new ListboxTextItem("ABC");
+    auto* listed = new ListboxTextItem("ABC");
+    lb->addItem(own);
+    lb->addItem(listed);
+    own->setFont(mono);
+    lb->setFont(mono);
+    zgui_test::RecordingGeometryBuffer buf;
+    buf.setClippingRegion(Rect(-4096, -4096, 4096, 4096));
+    for (ListboxTextItem* row : {own, listed}) {
+        row->draw(buf, Rect(0, 0, 100, 20), 1, nullptr, 1, 0);
+        EXPECT_FLOAT_EQ(row->getPixelSize().d_width, 0);
+    }
+    FontManager::getSingleton().destroy("Mono");
+    EXPECT_EQ(own->getFont(), d_font);
+    EXPECT_EQ(listed->getFont(), d_font);
+    const float wide = d_font->getTextExtent("ABC", 10, 0);
+    for (ListboxTextItem* row : {own, listed}) {
+        EXPECT_FLOAT_EQ(row->getPixelSize().d_width, wide);
+        row->draw(buf, Rect(0, 0, 100, 20), 1, nullptr, 1, 0);
+    }
+}
+
 // ---- contents ------------------------------------------------------------------------------------
 
 TEST_F(ListboxTest, SortedListKeepsEqualTextsInInsertionOrder) {

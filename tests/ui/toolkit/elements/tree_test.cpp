@@ -2,6 +2,7 @@
 // mouse and touch, searches, scrollbars and the items' lifetimes.
 #include "zgui/event_ids.h"
 #include "zgui/input_event.h"
+#include "zgui/font.h"
 #include "zgui/widgets.h"
 #include "zgui/window_manager.h"
 
@@ -117,6 +118,24 @@ TEST_F(TreeTest, NewItemStartsPlainAndKeepsItsText) {
     EXPECT_EQ(item.getTreeItemFromIndex(0), nullptr);
     item.setAnsiTooltipText("tip");
     EXPECT_EQ(item.getTooltipText(), "tip");
+}
+
+// An item whose own font is destroyed falls back to the tree's font and measures again with it.
+TEST_F(TreeTest, ItemsLetGoOfADestroyedFont) {
+    zgui_test::useFixtureGroups();
+    Font& dejaVu = FontManager::getSingleton().create("DejaVu.font", "fonts");
+    Font& mono = FontManager::getSingleton().create("Mono.font", "fonts");
+    d_system->setDefaultFont(&dejaVu);
+    TreeItem item("ABC");
+    item.setFont(&mono);
+    zgui_test::RecordingGeometryBuffer buf;
+    buf.setClippingRegion(Rect(-4096, -4096, 4096, 4096));
+    item.draw(buf, Rect(0, 0, 100, 20), 1, nullptr, 1, 0);
+    EXPECT_FLOAT_EQ(item.getPixelSize().d_width, 0);
+    FontManager::getSingleton().destroy("Mono");
+    EXPECT_EQ(item.getFont(), &dejaVu);
+    EXPECT_FLOAT_EQ(item.getPixelSize().d_width, dejaVu.getTextExtent("ABC", 10, 0));
+    item.draw(buf, Rect(0, 0, 100, 20), 1, nullptr, 1, 0);
 }
 
 TEST_F(TreeTest, SubItemsFollowTheTreesSortSettingAndNeedATree) {

@@ -57,6 +57,9 @@ public:
     const String& getResourceGroup() const { return d_resourceGroup; }
     static const String& getDefaultResourceGroup() { return d_defaultResourceGroup; }
     static void setDefaultResourceGroup(const String& group) { d_defaultResourceGroup = group; }
+    // Moves whenever a font is destroyed: what keeps a font pointer, or text parsed with one,
+    // compares it before use.
+    static uint32_t getGeneration() { return ms_generation; }
 
     bool isCodepointAvailable(utf32 cp) const { return cp < CodepointLimit && d_cp[cp] != nullptr; }
     void setNativeResolution(const Size& size);
@@ -188,6 +191,7 @@ protected:
     const GlyphSet** d_asciiSets[256];
 
     static String d_defaultResourceGroup;
+    static uint32_t ms_generation;
 };
 
 // Builds one font from a font file.
@@ -215,6 +219,8 @@ public:
     ~FontManager() override;
 
     void notifyDisplaySizeChanged(const Size& size);
+    // Whether the font is one the manager holds; the pointer is compared, never read.
+    bool holds(const Font* font) const;
 
 protected:
     // The first font becomes the System's default font.

@@ -15,6 +15,10 @@ public:
                bool auto_scaled, float native_horz_res, float native_vert_res);
     ~PixmapFont() override;
 
+    // Images of an imageset go (one, or all when `image` is null; with the imageset itself when
+    // `imageset_gone`): the fonts mapping glyphs from them drop those glyphs.
+    static void notifyImagesGone(const Imageset& set, const Image* image, bool imageset_gone);
+
     Property* findProperty(const String& name) const override;
 
     // An advance of -1 takes the image's width and offset.
@@ -35,6 +39,8 @@ protected:
 
 private:
     void reloadImageset();
+    // Lets go of the glyph imageset: destroyed when this font made it and no other font maps from it.
+    void releaseImageset();
 
     Imageset* d_glyphImages;
     float d_origHorzScaling;

@@ -111,9 +111,12 @@ public:
 
 protected:
     void parseTextString() const;
+    void forgetDestroyedFont() const;
 
     ColourRect d_textCols;
-    Font* d_font;
+    mutable Font* d_font;
+    // The font generation d_font and the parsed text were last checked at.
+    mutable uint32_t d_fontGeneration = 0;
     uint8_t d_fontSize;
     mutable RenderedString d_renderedString;
     mutable bool d_renderedStringValid;

@@ -109,6 +109,7 @@ public:
 protected:
     static ColourRect getModulateAlphaColourRect(const ColourRect& cols, float alpha);
     void parseTextString() const;
+    void forgetDestroyedFont() const;
 
     String d_itemText;
     String d_tooltipText;
@@ -123,7 +124,9 @@ protected:
     ColourRect d_selectCols;
     ImageRef d_selectBrush;
     ColourRect d_textCols;
-    Font* d_font;
+    mutable Font* d_font;
+    // The font generation d_font and the parsed text were last checked at.
+    mutable uint32_t d_fontGeneration = 0;
     uint8_t d_fontSize;
     ImageRef d_iconImage;
     LBItemList d_listItems;

@@ -73,6 +73,7 @@ public:
 private:
     void setupStringFormatter() const;
     void updateFormatting(const Size& areaSize) const;
+    bool formatCurrent() const;
     void disconnectAll();
     void invalidateWindow() const;
 
@@ -90,6 +91,7 @@ private:
     mutable std::unique_ptr<FormattedRenderedString> d_formattedRenderedString;
     std::vector<Event::Connection> d_connections;
     mutable bool d_formatValid;
+    mutable uint32_t d_formatFontGeneration = 0;
     colour d_topColour;
     colour d_centreColour;
     colour d_bottomColour;
