@@ -247,6 +247,8 @@ public:
     void ScaleCombatCurve(int32_t row, float a, int32_t b);
     void ScaleCombatCurve(float a, int32_t b) { ScaleCombatCurve(m_CombatRow, a, b); }
     uint32_t GetDragTime() const { return m_DragTime; }
+    // Forgets the pitch the drags turned, once something else has set the view.
+    void ForgetDragPitch();
 
     // The map's camera after a scene movie, which parked the camera while it played (called
     // while the movie still counts as loaded).
@@ -344,6 +346,10 @@ private:
     // Camera.
     int32_t m_CameraMode = 0;
     uint32_t m_DragTime = 0;
+    // The follow camera's pitch when the drag began and how far the drags since have turned it.
+    int32_t m_DragFromPitch = 0;
+    int32_t m_DragPitch = 0;
+    bool m_DragPitchKept = false;
     int32_t m_CombatGroup = 0;
     int32_t m_CombatRow = 1;
     int32_t m_CombatDirty = 1;
