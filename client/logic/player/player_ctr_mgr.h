@@ -247,8 +247,6 @@ public:
     void ScaleCombatCurve(int32_t row, float a, int32_t b);
     void ScaleCombatCurve(float a, int32_t b) { ScaleCombatCurve(m_CombatRow, a, b); }
     uint32_t GetDragTime() const { return m_DragTime; }
-    // Forgets the pitch the drags turned, once something else has set the view.
-    void ForgetDragPitch();
 
     // The map's camera after a scene movie, which parked the camera while it played (called
     // while the movie still counts as loaded).
@@ -344,6 +342,8 @@ private:
     SLogicVectorBase m_MarkerPos{-1, -1, -1};
 
     // Camera.
+    // Forgets the pitch the drags turned, once something else has set the view.
+    void ForgetDragPitch();
     int32_t m_CameraMode = 0;
     uint32_t m_DragTime = 0;
     // The follow camera's pitch when the drag began and how far the drags since have turned it.
