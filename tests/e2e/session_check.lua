@@ -97,6 +97,12 @@ if not SessionHeadless then
 end
 check_eq("the Guide's AI answered the tap", NpcAi and NpcAi.Answered, "Guide")
 check("the role walked from where it entered", (MainUI.Walked or 0) >= 300, MainUI.Walked)
+-- The view dragged up: the camera stopped level with the point it looks at (a pitch of 0, angles
+-- counted from 0 to 65535), not under the ground looking up.
+local function signed_angle(a) return a and (a > 32768 and a - 65536 or a) end
+local dragUp, dragFrom = signed_angle(MainUI.DragUpPitch), signed_angle(MainUI.DragFromPitch)
+check("the drag up stopped the camera level", dragUp ~= nil and dragFrom ~= nil and dragUp >= -2 and dragUp < dragFrom,
+  tostring(MainUI.DragUpPitch) .. " from " .. tostring(MainUI.DragFromPitch))
 -- The Guide, once talked to, walks his round by his own AI whenever he appears again (after the
 -- broken records); his AI's script is told each point he reaches.
 check("the Guide's round walked by his AI", (NpcAi and NpcAi.PathPoints or 0) >= 2, NpcAi and NpcAi.PathPoints)

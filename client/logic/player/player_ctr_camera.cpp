@@ -1,7 +1,9 @@
 // The game camera outside cut-scenes: the map's follow camera with its limits, the close-up
 // mode, dragging with its automatic return, and the combat camera of a turn combat.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "client/core/client_cfg_data.h"
@@ -19,6 +21,13 @@
 namespace {
 
 constexpr uint32_t kDragReturnMs = 3000;
+constexpr float kDragReturnDegreesPerSecond = 18.0f;
+constexpr int32_t kTurn = 65536;
+// The pitch a drag may give the follow camera, which turns itself about the character: from level
+// with the point it looks at (any lower and it sinks under the ground, where its collision pulls
+// it into the character, looking at the sky) to the controller's own limit, 60 degrees down.
+constexpr int32_t kDragPitchLowest = 0;
+constexpr int32_t kDragPitchHighest = 10923;
 constexpr uint32_t kFollowSettleMs = 200;
 constexpr int32_t kSmoothMs = 1000;
 constexpr int32_t kCombatSmoothMs = 2000;
@@ -45,6 +54,33 @@ void SendDefaultLimits(IGraphic* g)
         g->SetCameraCurveModelMaxOffsetAngle(1820, -9102, 5461, -5461);
 }
 
+// An angle of the camera as -half a turn .. half a turn.
+int32_t SignedAngle(int32_t a)
+{
+    a %= kTurn;
+    if (a < 0)
+        a += kTurn;
+    return a > kTurn / 2 ? a - kTurn : a;
+}
+
+// Whether a drag turns the follow camera itself (the close-up, or a map without follow curves)
+// rather than the offsets a camera track's view takes, which come back on their own.
+bool DragTurnsFollowCamera(int32_t cameraMode)
+{
+    IPlayerCtrWorld& w = SGetPlayerCtrWorld();
+    if (w.MoviePlaying() || (w.HasMap() && w.IsMapInCombat()))
+        return false;
+    return cameraMode == SClientPlayerCtrMgr::CAMERA_CLOSE ||
+           SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode;
+}
+
+// The return's time for a pitch, at the offsets' return speed.
+int32_t DragReturnMs(int32_t pitch)
+{
+    const float degrees = static_cast<float>(std::abs(pitch)) * 360.0f / static_cast<float>(kTurn);
+    return std::max(1, static_cast<int32_t>(std::lround(degrees / kDragReturnDegreesPerSecond * 1000.0f)));
+}
+
 void RaiseCameraEvent(const char* table, const char* name)
 {
     SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath(table, name), false, nullptr, 0);
@@ -64,18 +100,43 @@ void SClientPlayerCtrMgr::TouchMove(int32_t dx, int32_t dy)
     // 0 is "no drag": a clock standing at 0 still records one.
     if (m_DragTime == 0)
         m_DragTime = 1;
+    int32_t pitch = dy;
+    if (DragTurnsFollowCamera(m_CameraMode)) {
+        if (!m_DragPitchKept) {
+            m_DragFromPitch = SignedAngle(GetCurCameraPitch());
+            m_DragPitch = 0;
+            m_DragPitchKept = true;
+        }
+        // A camera already outside the range is not pushed into it, only kept from going further.
+        const int64_t now = static_cast<int64_t>(m_DragFromPitch) + m_DragPitch;
+        const int64_t lowest = std::min<int64_t>(kDragPitchLowest, now);
+        const int64_t highest = std::max<int64_t>(kDragPitchHighest, now);
+        pitch = static_cast<int32_t>(std::clamp(now + dy, lowest, highest) - now);
+        m_DragPitch += pitch;
+    }
     if (IGraphic* g = SGetClientGraphic()) {
         g->ChangeViewRotationByAngle(0, dx, 0);
-        g->ChangeViewRotationByAngle(dy, 0, 0);
+        g->ChangeViewRotationByAngle(pitch, 0, 0);
     }
+}
+
+void SClientPlayerCtrMgr::ForgetDragPitch()
+{
+    m_DragPitch = 0;
+    m_DragPitchKept = false;
 }
 
 void SClientPlayerCtrMgr::CameraReturnStep()
 {
     if (m_DragTime == 0 || SGetMilliSecondes() - m_DragTime < kDragReturnMs || m_CameraMode == CAMERA_CLOSE)
         return;
-    if (IGraphic* g = SGetClientGraphic())
-        g->ClearFreeControlOffsetAngle(18.0f);
+    if (IGraphic* g = SGetClientGraphic()) {
+        g->ClearFreeControlOffsetAngle(kDragReturnDegreesPerSecond);
+        // The follow camera has no offsets to clear: it turns back by the pitch the drags gave it.
+        if (m_DragPitchKept && m_DragPitch != 0 && DragTurnsFollowCamera(m_CameraMode))
+            g->ChangeViewRotationByAngle(-m_DragPitch, 0, DragReturnMs(m_DragPitch));
+    }
+    ForgetDragPitch();
     m_DragTime = 0;
 }
 
@@ -139,6 +200,8 @@ void SClientPlayerCtrMgr::SetCameraMode(int32_t mode, int32_t smooth)
             g->SetViewFocus(unit ? unit->GetNode() : -1);
             g->SetCameraControlModel(SClientCamera::kModelFollowNode, time, smooth, 0, 1);
         } else {
+            // The map's track takes the close-up's pitch away.
+            ForgetDragPitch();
             g->SetCameraControlModel(4, time, smooth, 0, 1);
             g->SetViewFocus(-1);
         }
@@ -167,6 +230,7 @@ void SClientPlayerCtrMgr::ApplyMapCameraLimits()
 
 void SClientPlayerCtrMgr::ReturnToFollowCamera()
 {
+    ForgetDragPitch();
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();
     if (w.HasLocal()) {
         SClientCamera& camera = SGetClientScene().Camera();
@@ -208,6 +272,7 @@ void SClientPlayerCtrMgr::ApplyMapView(int32_t smooth)
         return;
     }
     SetCameraMode(CAMERA_NORMAL, smooth);
+    ForgetDragPitch();
     IGraphic* g = SGetClientGraphic();
     if (g)
         g->ClearFreeControlOffsetAngle(smooth ? 18.0f : 360.0f);
@@ -255,6 +320,7 @@ void SClientPlayerCtrMgr::ApplyCombatCamera(int32_t row, int32_t smooth)
     if (!w.HasMap() || (smooth && !m_CombatDirty))
         return;
     m_CombatDirty = 0;
+    ForgetDragPitch();
     SLogicVectorBase centre{0, 0, 0};
     int32_t dir = 0;
     SRepresentUnit* unit = nullptr;

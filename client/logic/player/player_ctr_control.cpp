@@ -117,6 +117,7 @@ void SClientPlayerCtrMgr::OnExit()
     if (IGraphic* g = SGetClientGraphic())
         g->ClearFreeControlOffsetAngle(1000.0f);
     m_DragTime = 0;
+    ForgetDragPitch();
     m_InputKey = 0;
 }
 
@@ -184,8 +185,13 @@ void SClientPlayerCtrMgr::FlushReport()
 void SClientPlayerCtrMgr::HoldMoveStep()
 {
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();
-    if (!m_HoldMove && m_PressTime != 0 && SGetMilliSecondes() - m_PressTime > kHoldMoveMs)
+    if (!m_HoldMove && m_PressTime != 0 && SGetMilliSecondes() - m_PressTime > kHoldMoveMs) {
         m_HoldMove = 1;
+        // The walk leaves the close-up at once, as a path does: seen from so near, the ground under
+        // the finger lies within the reach the walk ignores, and the character only crept.
+        if (m_CameraMode == CAMERA_CLOSE)
+            SetCameraMode(CAMERA_NORMAL, 0);
+    }
     if (!m_HoldMove)
         return;
     int32_t x = m_FingerX, y = m_FingerY;

@@ -342,8 +342,14 @@ private:
     SLogicVectorBase m_MarkerPos{-1, -1, -1};
 
     // Camera.
+    // Forgets the pitch the drags turned, once something else has set the view.
+    void ForgetDragPitch();
     int32_t m_CameraMode = 0;
     uint32_t m_DragTime = 0;
+    // The follow camera's pitch when the drag began and how far the drags since have turned it.
+    int32_t m_DragFromPitch = 0;
+    int32_t m_DragPitch = 0;
+    bool m_DragPitchKept = false;
     int32_t m_CombatGroup = 0;
     int32_t m_CombatRow = 1;
     int32_t m_CombatDirty = 1;

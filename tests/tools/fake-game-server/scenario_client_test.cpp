@@ -24,6 +24,8 @@
 #include "client/core/client_interface.h"
 #include "client/core/client_log.h"
 #include "client/core/client_login_mgr.h"
+#include "client/core/client_scene.h"
+#include "client/core/engine_wrappers.h"
 #include "client/core/logic_world.h"
 #include "client/core/tab_config.h"
 #include "client/core/verify_mgr.h"
@@ -2813,6 +2815,84 @@ TEST_F(ScenarioClientWithInterface, TheSamplesHeldPressWalksWhereTheFingerMovedT
     m_Ui->TouchClick(6, 608, 280);
     FrameUntil([] { return false; }, 3);
     EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove()) << "the lift ends the hold";
+    m_Graphic.m_HasPickHit = false;
+}
+
+// A finger dragged up over the meadow, whose camera follows the role itself (the map has no follow
+// curves): the drag turns that camera's own pitch, and from 15 degrees down 140 pixels of drag took
+// it below level with the point it looks at, under the ground, where its collision pulled it into
+// the role looking at the sky, and nothing turned it back. It stops level, and once the finger has
+// rested three seconds the camera turns back to where the drag found it.
+TEST_F(ScenarioClientWithInterface, ADragUpOverTheMeadowStopsTheCameraLevelAndItTurnsBack)
+{
+    StartClient();
+    Enter();
+    ASSERT_TRUE(SSDo("local login = LoginMgr LoginMgr = nil dofile('./scripts/ui/znv_main.lua') LoginMgr = login"))
+        << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(FrameUntil([] { return SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode; },
+                           2000))
+        << SGetClientScene().Camera().GetControlModel();
+    m_Graphic.m_CameraRotation = SLogicAngles{2731, 0, 0};
+    const size_t from = m_Calls.size();
+    // The pitch the view was turned by since the drag began, and the last turn's time.
+    auto pitchTurned = [&](int32_t* lastMs) {
+        int32_t sum = 0;
+        for (size_t i = from; i < m_Calls.size(); ++i) {
+            const std::string& call = m_Calls[i];
+            if (call.rfind("ChangeViewRotationByAngle(", 0) != 0)
+                continue;
+            int32_t pitch = 0, yaw = 0, ms = 0;
+            if (std::sscanf(call.c_str(), "ChangeViewRotationByAngle(%d,%d,%d)", &pitch, &yaw, &ms) == 3) {
+                sum += pitch;
+                if (lastMs && pitch != 0)
+                    *lastMs = ms;
+            }
+        }
+        return sum;
+    };
+    m_Ui->TouchDown(6, 300, 200);
+    FrameUntil([] { return false; }, 3);
+    for (int step = 1; step <= 14; ++step) {
+        m_Ui->TouchMove(6, 300, 200 - 10 * step, 300, 200);
+        FrameUntil([] { return false; }, 3);
+    }
+    m_Ui->TouchClick(6, 300, 60);
+    FrameUntil([] { return false; }, 3);
+    EXPECT_EQ(pitchTurned(nullptr), -2731) << "up to level, no further";
+    ASSERT_TRUE(FrameUntil([&] { return pitchTurned(nullptr) == 0; }, 400)) << "turned back";
+    int32_t ms = 0;
+    pitchTurned(&ms);
+    EXPECT_EQ(ms, 833) << "at the return's 18 degrees a second";
+    EXPECT_EQ(SGetClientPlayerCtrMgr()->GetDragTime(), 0u);
+}
+
+// A held press in the close-up, the wheel's zoom in: the walk ignores ground within 100 units of the
+// role, which is about where the close-up shows the ground under the finger, so the role barely
+// crept. The walk leaves the close-up as it begins, as a path does.
+TEST_F(ScenarioClientWithInterface, AHeldPressInTheCloseUpWalksFromTheMapsView)
+{
+    StartClient();
+    Enter();
+    ASSERT_TRUE(SSDo("local login = LoginMgr LoginMgr = nil dofile('./scripts/ui/znv_main.lua') LoginMgr = login"))
+        << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    // The map's load ended and its camera follows the role.
+    ASSERT_TRUE(FrameUntil([] { return SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode; },
+                           2000));
+    m_Ui->InjectMouseInput(0, 300, 200);
+    m_Ui->InjectMouseInput(1, -1, 0);
+    FrameUntil([] { return false; }, 3);
+    ASSERT_EQ(SGetClientPlayerCtrMgr()->GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_CLOSE);
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{1, {3200, 3700, 0}, -1};
+    m_Ui->TouchDown(6, 300, 200);
+    ASSERT_TRUE(FrameUntil([] { return SGetClientPlayerCtrMgr()->IsHoldMove(); })) << m_Log.GetString();
+    EXPECT_EQ(SGetClientPlayerCtrMgr()->GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_NORMAL);
+    FrameUntil([] { return false; }, 5);
+    m_Ui->TouchClick(6, 300, 200);
+    FrameUntil([] { return false; }, 3);
+    EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove());
     m_Graphic.m_HasPickHit = false;
 }
 

@@ -1,7 +1,8 @@
-// The control camera: the return after a drag, the map's camera limits, the close-up mode and the
-// combat camera's dirty flag and focus check.
+// The control camera: the return after a drag, the follow camera's pitch a drag may give it, the
+// map's camera limits, the close-up mode and the combat camera's dirty flag and focus check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,14 @@
 
 namespace {
 
-// Records the camera commands as text.
+// Records the camera commands as text. Its camera turns its pitch as it is told.
 class CameraGraphic : public SNullGraphic {
 public:
+    void GetCameraRotation(SLogicAngles* angles) override
+    {
+        if (angles)
+            *angles = SLogicAngles{m_Pitch < 0 ? m_Pitch + 65536 : m_Pitch, 0, 0};
+    }
     void ClearFreeControlOffsetAngle(float speed) override { Log("clear " + std::to_string(static_cast<int>(speed))); }
     void SetCameraCurveModelMaxOffsetAngle(int32_t a, int32_t b, int32_t c, int32_t d) override
     {
@@ -29,9 +35,10 @@ public:
     {
         Log("model " + std::to_string(model) + " " + std::to_string(time));
     }
-    void ChangeViewRotationByAngle(int32_t pitch, int32_t yaw, int32_t) override
+    void ChangeViewRotationByAngle(int32_t pitch, int32_t yaw, int32_t ms) override
     {
-        Log("rotate " + std::to_string(pitch) + " " + std::to_string(yaw));
+        Log("rotate " + std::to_string(pitch) + " " + std::to_string(yaw) + (ms ? " in " + std::to_string(ms) : ""));
+        m_Pitch += pitch;
     }
     void PlayFreeControlCurve(const SFreeControlCurveDesc&) override { Log("free curve"); }
     void SetCurrentViewDistance(float distance, int32_t reset) override
@@ -48,6 +55,7 @@ public:
         return false;
     }
     std::vector<std::string> m_Log;
+    int32_t m_Pitch = 0;
 };
 
 // A local character on a map of type 0 with a revive table whose path detail each test sets.
@@ -130,6 +138,129 @@ TEST_F(PlayerCtrCamera, DragReturnsAfter3000MsOnlyInNormalMode)
     SAdvanceTestMilliSecondes(10000);
     m_Ctr.Tick10();
     EXPECT_FALSE(m_Graphic.Has("clear 18")) << "the close-up camera never returns by itself";
+}
+
+// The sum of the pitch turns sent.
+int32_t PitchTurned(const std::vector<std::string>& log)
+{
+    int32_t sum = 0;
+    for (const std::string& l : log) {
+        if (l.rfind("rotate ", 0) == 0)
+            sum += std::stoi(l.substr(7));
+    }
+    return sum;
+}
+
+// The camera following the character itself (a map without follow curves, or the close-up) turns
+// its own pitch under a drag: a drag up lowers it toward the ground, where its collision pulls it
+// into the character looking at the sky. A drag keeps it from level with the point it looks at up
+// to 60 degrees down, and it turns back by what the drags gave it once they rest, as a track's
+// view does. A camera already outside that range is only kept from going further.
+TEST_F(PlayerCtrCamera, ADragKeepsTheFollowCameraAboveTheGroundAndTurnsItBack)
+{
+    const struct {
+        int32_t from;
+        int32_t step;
+        int32_t steps;
+        int32_t turned;
+    } cases[] = {
+        {2731, -600, 7, -2731},  // 15 degrees down, dragged up by 140 pixels: stops level
+        {2731, 900, 12, 8192},   // dragged down: stops at 60 degrees
+        {2731, -300, 4, -1200},  // within the range: as dragged
+        {-1000, -600, 3, 0},     // already looking up: no further
+    };
+    SGetClientScene().Camera().SetControlModel(SClientCamera::kModelFollowNode);
+    for (const auto& c : cases) {
+        m_Graphic.m_Pitch = c.from;
+        m_Graphic.m_Log.clear();
+        for (int i = 0; i < c.steps; ++i) {
+            m_Ctr.TouchMove(4, c.step);
+            SAdvanceTestMilliSecondes(50);
+            m_Ctr.Tick10();
+        }
+        EXPECT_EQ(PitchTurned(m_Graphic.m_Log), c.turned) << c.from << " " << c.step;
+        EXPECT_GE(m_Graphic.m_Pitch, std::min(c.from, 0));
+        m_Graphic.m_Log.clear();
+        SAdvanceTestMilliSecondes(3000);
+        m_Ctr.Tick10();
+        EXPECT_EQ(m_Graphic.m_Pitch, c.from) << "back where the drag found it";
+        EXPECT_TRUE(m_Graphic.Has("clear 18"));
+        if (c.turned == -2731) {
+            EXPECT_TRUE(m_Graphic.Has("rotate 2731 0 in 833")) << "at the offsets' return speed, 18 degrees a second";
+        }
+    }
+}
+
+// A map's follow curve takes the drag as offsets within the map's limits, which return on their
+// own: the drag passes as it came. A reset of the map's view before the return leaves nothing to
+// turn back; so does a fight's camera.
+TEST_F(PlayerCtrCamera, OnlyTheFollowCameraIsKeptAndTurnedBack)
+{
+    m_Graphic.m_Pitch = 2731;
+    SGetClientScene().Camera().SetControlModel(SClientCamera::kModelFollowCurve);
+    m_Ctr.TouchMove(0, -6000);
+    EXPECT_TRUE(m_Graphic.Has("rotate -6000 0"));
+    SAdvanceTestMilliSecondes(3000);
+    m_Graphic.m_Log.clear();
+    m_Ctr.Tick10();
+    EXPECT_EQ(m_Graphic.m_Log, (std::vector<std::string>{"clear 18"}));
+
+    m_Graphic.m_Pitch = 2731;
+    SGetClientScene().Camera().SetControlModel(SClientCamera::kModelFollowNode);
+    for (const bool fight : {false, true}) {
+        m_Ctr.TouchMove(0, -1000);
+        m_World.m_InCombat = fight;
+        if (fight)
+            m_Ctr.ApplyCombatCamera(1, 0);
+        else
+            m_Ctr.ResetMapCamera(1);
+        m_World.m_InCombat = false;
+        SGetClientScene().Camera().SetControlModel(SClientCamera::kModelFollowNode);
+        SAdvanceTestMilliSecondes(3000);
+        m_Graphic.m_Log.clear();
+        m_Ctr.Tick10();
+        EXPECT_EQ(PitchTurned(m_Graphic.m_Log), 0) << fight;
+        m_Graphic.m_Pitch = 2731;
+    }
+}
+
+// The close-up follows the character at 120 units and never returns by itself: a drag there is
+// kept above the ground as well, and turned back once the map's camera is back.
+TEST_F(PlayerCtrCamera, TheCloseUpKeepsADragAboveTheGroundUntilItIsLeft)
+{
+    m_Graphic.m_Pitch = 2731;
+    m_Ctr.TouchScroll(1);
+    ASSERT_EQ(m_Ctr.GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_CLOSE);
+    m_Graphic.m_Log.clear();
+    for (int i = 0; i < 10; ++i)
+        m_Ctr.TouchMove(0, -600);
+    EXPECT_EQ(m_Graphic.m_Pitch, 0);
+    SAdvanceTestMilliSecondes(10000);
+    m_Ctr.Tick10();
+    EXPECT_EQ(m_Graphic.m_Pitch, 0) << "the close-up stays as dragged";
+    SGetClientScene().Camera().SetControlModel(SClientCamera::kModelFollowNode);
+    m_Ctr.TouchScroll(-1);
+    m_Ctr.Tick10();
+    EXPECT_EQ(m_Graphic.m_Pitch, 2731);
+}
+
+// A held press walks toward the ground under the finger, and ignores a point within 100 units of
+// the character. Seen from the close-up that ground lies about that near, and the character only
+// crept: the walk leaves the close-up at once, as a path does.
+TEST_F(PlayerCtrCamera, AHeldWalkLeavesTheCloseUp)
+{
+    m_Ctr.TouchScroll(1);
+    ASSERT_EQ(m_Ctr.GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_CLOSE);
+    m_Ctr.LClickScreen(500, 300, 1);
+    SAdvanceTestMilliSecondes(3000);
+    m_Ctr.Tick10();
+    EXPECT_EQ(m_Ctr.GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_CLOSE) << "a press, not yet a walk";
+    m_Graphic.m_Log.clear();
+    SAdvanceTestMilliSecondes(1);
+    m_Ctr.Tick10();
+    ASSERT_TRUE(m_Ctr.IsHoldMove());
+    EXPECT_EQ(m_Ctr.GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_NORMAL);
+    EXPECT_TRUE(m_Graphic.Has("model 4 0")) << "not smooth";
 }
 
 TEST_F(PlayerCtrCamera, ScrollSwitchesModesOnlyOnOpenMapsWhileIdle)
