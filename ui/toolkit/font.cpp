@@ -587,6 +587,14 @@ bool FontManager::holds(const Font* font) const {
     return false;
 }
 
+bool FontManager::forgetIfDestroyed(uint32_t& generation, Font*& font) {
+    if (generation == Font::getGeneration()) return false;
+    generation = Font::getGeneration();
+    FontManager* fonts = getSingletonPtr();
+    if (font && !(fonts && fonts->holds(font))) font = nullptr;
+    return true;
+}
+
 void FontManager::notifyDisplaySizeChanged(const Size& size) {
     for (ObjectRegistry::value_type& entry : d_objects) entry.second->notifyDisplaySizeChanged(size);
 }

@@ -2651,6 +2651,14 @@ protected:
         m_Ui->ExecuteScriptString(znvtest::SampleInterfaceScript());
         ASSERT_TRUE(SSDo("assert(InterfaceUp == 1) MainUI.Show()")) << m_UiLog.GetString() << m_Log.GetString();
     }
+    // The sample's touch routing, loaded before the interface (whose screens it would load again),
+    // then the interface.
+    void StartTouchRoutingAndInterface()
+    {
+        ASSERT_TRUE(SSDo("local login = LoginMgr LoginMgr = nil dofile('./scripts/ui/znv_main.lua') LoginMgr = login"))
+            << m_Log.GetString();
+        ASSERT_NO_FATAL_FAILURE(StartInterface());
+    }
     // A finger's tap on the middle of a window of the interface.
     void TapWindow(const char* name)
     {
@@ -2776,9 +2784,7 @@ TEST_F(ScenarioClientWithInterface, TheSamplesHeldPressWalksWhereTheFingerMovedT
 {
     StartClient();
     Enter();
-    ASSERT_TRUE(SSDo("local login = LoginMgr LoginMgr = nil dofile('./scripts/ui/znv_main.lua') LoginMgr = login"))
-        << m_Log.GetString();
-    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
     m_Graphic.m_HasPickHit = true;
     m_Graphic.m_PickHit = SPickResult{1, {3200, 3700, 0}, -1};
     // The last ground pick of the hold (mask 7) at a screen point.
@@ -2827,9 +2833,7 @@ TEST_F(ScenarioClientWithInterface, ADragUpOverTheMeadowStopsTheCameraLevelAndIt
 {
     StartClient();
     Enter();
-    ASSERT_TRUE(SSDo("local login = LoginMgr LoginMgr = nil dofile('./scripts/ui/znv_main.lua') LoginMgr = login"))
-        << m_Log.GetString();
-    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
     ASSERT_TRUE(FrameUntil([] { return SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode; },
                            2000))
         << SGetClientScene().Camera().GetControlModel();
@@ -2874,9 +2878,7 @@ TEST_F(ScenarioClientWithInterface, AHeldPressInTheCloseUpWalksFromTheMapsView)
 {
     StartClient();
     Enter();
-    ASSERT_TRUE(SSDo("local login = LoginMgr LoginMgr = nil dofile('./scripts/ui/znv_main.lua') LoginMgr = login"))
-        << m_Log.GetString();
-    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
     // The map's load ended and its camera follows the role.
     ASSERT_TRUE(FrameUntil([] { return SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode; },
                            2000));

@@ -77,11 +77,7 @@ void ListboxTextItem::setAnsiText(const char* text) {
 // A destroyed font is let go of, as though the row had named none, and the text is parsed again:
 // its parts may have been measured with that font.
 void ListboxTextItem::forgetDestroyedFont() const {
-    if (d_fontGeneration == Font::getGeneration()) return;
-    d_fontGeneration = Font::getGeneration();
-    d_renderedStringValid = false;
-    FontManager* fonts = FontManager::getSingletonPtr();
-    if (d_font && !(fonts && fonts->holds(d_font))) d_font = nullptr;
+    if (FontManager::forgetIfDestroyed(d_fontGeneration, d_font)) d_renderedStringValid = false;
 }
 
 Font* ListboxTextItem::getFont() const {

@@ -81,11 +81,7 @@ void TreeItem::setOwnerWindow(Window* owner) {
 // A destroyed font is let go of, as though the row had named none, and the text is parsed again:
 // its parts may have been measured with that font.
 void TreeItem::forgetDestroyedFont() const {
-    if (d_fontGeneration == Font::getGeneration()) return;
-    d_fontGeneration = Font::getGeneration();
-    d_renderedStringValid = false;
-    FontManager* fonts = FontManager::getSingletonPtr();
-    if (d_font && !(fonts && fonts->holds(d_font))) d_font = nullptr;
+    if (FontManager::forgetIfDestroyed(d_fontGeneration, d_font)) d_renderedStringValid = false;
 }
 
 Font* TreeItem::getFont() const {

@@ -221,6 +221,10 @@ public:
     void notifyDisplaySizeChanged(const Size& size);
     // Whether the font is one the manager holds; the pointer is compared, never read.
     bool holds(const Font* font) const;
+    // For a holder that keeps its own font pointer: false while no font was destroyed since
+    // `generation`; otherwise brings `generation` up to date, lets go of `font` if it was among
+    // them, and returns true (text measured with any destroyed font wants parsing again).
+    static bool forgetIfDestroyed(uint32_t& generation, Font*& font);
 
 protected:
     // The first font becomes the System's default font.
