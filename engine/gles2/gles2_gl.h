@@ -14,7 +14,6 @@ struct SGLES2CallCounts {
     uint64_t nVertex = 0;   // attribute pointers and attribute array switches
     uint64_t nDraw = 0;
     uint64_t nElements = 0;  // vertices the draws take (indices, or array vertices)
-    uint64_t nClear = 0;     // glClear calls
 };
 
 // Render thread only (plain counters).
@@ -54,11 +53,6 @@ inline void UniformMatrix4fv(GLint loc, GLsizei n, const GLfloat* v)
 {
     ++SGLES2GetCallCounts().nUniform;
     glUniformMatrix4fv(loc, n, GL_FALSE, v);
-}
-inline void Clear(GLbitfield bits)
-{
-    ++SGLES2GetCallCounts().nClear;
-    glClear(bits);
 }
 inline void DrawArrays(GLenum mode, GLint first, GLsizei n)
 {

@@ -154,7 +154,6 @@ SOpenGLES2Texture::~SOpenGLES2Texture()
 
 void SOpenGLES2Texture::DeleteTarget()
 {
-    if (m_nFrameBuffer) m_pAdapter->GetRenderInterface().ForgetHeldClear(m_nFrameBuffer);
     if (m_nFrameBuffer) glDeleteFramebuffers(1, &m_nFrameBuffer);
     if (m_nDepthRenderBuffer) glDeleteRenderbuffers(1, &m_nDepthRenderBuffer);
     m_nFrameBuffer = 0;

@@ -181,7 +181,6 @@ struct SOpenGLES2SavedState {
     int32_t nVertexKind = 3;
     int32_t nReserved2 = 1;
     GLuint nFrameBuffer = 0;
-    uint8_t nTargetBound = 0;  // nFrameBuffer is a render target's, not the screen's
     // Directional light: the view-space direction and the colour.
     float afDirLightPos[3] = {0, 0, 0};
     float afDirLightDir[3] = {0, 0, 0};

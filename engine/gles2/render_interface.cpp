@@ -29,7 +29,6 @@ void SOpenGLES2RenderInterface::BeginFrame(const SRenderTargetDesc& desc, GLuint
     s.nViewport[2] = desc.nWidth;
     s.nViewport[3] = desc.nHeight;
     s.nFrameBuffer = defaultFrameBuffer;
-    s.nTargetBound = 0;
     glViewport(0, 0, desc.nWidth, desc.nHeight);
     PushState();
 }
@@ -73,13 +72,9 @@ bool SOpenGLES2RenderInterface::PopState()
     --m_nDepth;
     const SOpenGLES2SavedState& s = m_States[m_nDepth];
     if (s.nFrameBuffer != popped.nFrameBuffer) {
-        // A depth buffer that still holds its clear is kept, so that the next clear can be skipped.
-        SHeldClear* held = popped.nTargetBound ? FindHeldClear(popped.nFrameBuffer) : nullptr;
-        const bool keepDepth = held && (held->nBits & GL_DEPTH_BUFFER_BIT);
-        if (!keepDepth && SGLES2HasExtension(GLES2_EXT_DISCARD_FRAMEBUFFER) && g_pfnDiscardFramebufferEXT) {
+        if (SGLES2HasExtension(GLES2_EXT_DISCARD_FRAMEBUFFER) && g_pfnDiscardFramebufferEXT) {
             const GLenum attachments[2] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
             g_pfnDiscardFramebufferEXT(GL_FRAMEBUFFER, 2, attachments);
-            if (held) held->nBits &= ~GLbitfield(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, s.nFrameBuffer);
         glViewport(s.nViewport[0], s.nViewport[1], s.nViewport[2], s.nViewport[3]);
@@ -128,49 +123,8 @@ bool SOpenGLES2RenderInterface::Clear(bool clearColor, uint32_t color, bool clea
         glClearStencil(static_cast<GLint>(stencil));
         bits |= GL_STENCIL_BUFFER_BIT;
     }
-    if (!bits) return true;
-    const SOpenGLES2SavedState& s = m_States[m_nDepth];
-    if (!s.nTargetBound) {
-        sgl::Clear(bits);
-        return true;
-    }
-    SHeldClear* held = FindHeldClear(s.nFrameBuffer);
-    const bool same = held && (held->nBits & bits) == bits && (!clearColor || held->nColor == color) &&
-                      (!clearDepth || held->fDepth == depth) && (!clearStencil || held->nStencil == stencil);
-    if (same && !m_bScissor) return true;
-    sgl::Clear(bits);
-    if (m_bScissor) {
-        // Part of the target changed: those buffers no longer hold one value.
-        if (held) held->nBits &= ~bits;
-        return true;
-    }
-    if (!held) {
-        m_HeldClears.push_back(SHeldClear{});
-        held = &m_HeldClears.back();
-        held->nFrameBuffer = s.nFrameBuffer;
-    }
-    held->nBits |= bits;
-    if (clearColor) held->nColor = color;
-    if (clearDepth) held->fDepth = depth;
-    if (clearStencil) held->nStencil = stencil;
+    if (bits) glClear(bits);
     return true;
-}
-
-SOpenGLES2RenderInterface::SHeldClear* SOpenGLES2RenderInterface::FindHeldClear(GLuint frameBuffer)
-{
-    for (SHeldClear& h : m_HeldClears)
-        if (h.nFrameBuffer == frameBuffer) return &h;
-    return nullptr;
-}
-
-void SOpenGLES2RenderInterface::ForgetHeldClear(GLuint frameBuffer)
-{
-    for (size_t i = 0; i < m_HeldClears.size(); ++i)
-        if (m_HeldClears[i].nFrameBuffer == frameBuffer) {
-            m_HeldClears[i] = m_HeldClears.back();
-            m_HeldClears.pop_back();
-            return;
-        }
 }
 
 bool SOpenGLES2RenderInterface::SetRenderTarget(SBitmapMaterial* target)
@@ -185,7 +139,6 @@ bool SOpenGLES2RenderInterface::SetRenderTarget(SBitmapMaterial* target)
     if (fbo == 0 || fbo == s.nFrameBuffer) return true;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     s.nFrameBuffer = fbo;
-    s.nTargetBound = 1;
     int32_t w = static_cast<int32_t>(texture->GetWidth()), h = static_cast<int32_t>(texture->GetHeight());
     if (m_pAdapter->GetEngineCapability().m_DownSampleEnable) {
         w = w * 3 / 2;
@@ -449,7 +402,6 @@ bool SOpenGLES2RenderInterface::DrawPrimitive(int32_t type, int32_t firstVertex,
         }
     };
     if (!SGLES2TransferState(this, material, true) || !SGLES2ApplyState(this, material)) return false;
-    if (s.nTargetBound && !m_HeldClears.empty()) ForgetHeldClear(s.nFrameBuffer);
     draw();
     if (m_nDofEnable && material->nBlendEnable && s.nVertexKind != 14 && s.nVertexKind != 16) {
         if (!SGLES2TransferState(this, material, false) || !SGLES2ApplyState(this, material)) return false;
@@ -478,7 +430,6 @@ bool SOpenGLES2RenderInterface::SetZFunction(int32_t enable, int32_t func)
 
 bool SOpenGLES2RenderInterface::SetScissor(int32_t enable, int32_t y0, int32_t y1, int32_t x0, int32_t x1)
 {
-    m_bScissor = enable != 0;
     if (enable) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(x0, y0, x1 - x0, y1 - y0);

@@ -6,7 +6,6 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "engine/gles2/material_state.h"
 #include "engine/graphic/iadapter.h"
@@ -87,23 +86,7 @@ public:
     void SetPassAlphaRef(int32_t ref) { m_nPassAlphaRef = ref; }
     int32_t GetPassAlphaRef() const { return m_nPassAlphaRef; }
 
-    // A render target's framebuffer is deleted or made anew: what it held is no longer known.
-    void ForgetHeldClear(GLuint frameBuffer);
-
 private:
-    // The buffers of a render target that hold one whole clear with nothing drawn since, and the
-    // values they were cleared to. Clearing them to the same values again is skipped: a target that
-    // is cleared every frame and never drawn into (a water reflection) costs a software renderer a
-    // full-size clear of colour and depth each frame otherwise.
-    struct SHeldClear {
-        GLuint nFrameBuffer = 0;
-        GLbitfield nBits = 0;
-        uint32_t nColor = 0;
-        float fDepth = 1.0f;
-        uint32_t nStencil = 0;
-    };
-    SHeldClear* FindHeldClear(GLuint frameBuffer);
-
     void DropMaterialStates(SOpenGLES2SavedState& state);
     void AddMaterialStateRefs(SOpenGLES2SavedState& state);
 
@@ -127,6 +110,4 @@ private:
     float m_afNoiseTime[2] = {0.0f, 0.0f};
     SPreShaderConfig m_PassKey;
     int32_t m_nPassAlphaRef = -1;
-    bool m_bScissor = false;  // GL's scissor test, which limits a clear
-    std::vector<SHeldClear> m_HeldClears;
 };

@@ -156,28 +156,3 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     EXPECT_FALSE(znvcontent::WriteSampleMap(8, &error));
     EXPECT_NE(error.find("not a square"), std::string::npos) << error;
 }
-
-// The pool's reflection target is cleared and never drawn into (no reflected node draws there):
-// its first frame clears it, later frames find it still holding that clear and do not clear it
-// again, so a frame of the meadow clears as much with the pool in view as without it.
-TEST(BenchmarkWorldGlTest, ThePoolsReflectionIsClearedOnceNotEveryFrame)
-{
-    znvtest::SampleWorldOnMesa world;
-    ASSERT_TRUE(world.Ok()) << world.Error();
-    SMap* map = world.Map(SampleWorld::kMap);
-    ASSERT_NE(map, nullptr);
-    SFluid* pool = dynamic_cast<SFluid*>(map->FindNode(SampleWorld::kPool));
-    ASSERT_NE(pool, nullptr);
-    ASSERT_TRUE(pool->m_EnvironmentMode);
-    auto frameClears = [&world]() {
-        SGLES2ResetCallCounts();
-        world.Frame(40);
-        return SGLES2GetCallCounts().nClear;
-    };
-    frameClears();
-    const uint64_t seen = frameClears();
-    EXPECT_GT(seen, 0u);
-    pool->SetVisible(false);
-    frameClears();
-    EXPECT_EQ(frameClears(), seen) << world.Log().GetString();
-}
