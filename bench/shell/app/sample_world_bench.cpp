@@ -82,11 +82,13 @@ uint64_t g_EntryDrawnFrames = 0;
 
 SFileAsynLoader* Loader() { return dynamic_cast<SFileAsynLoader*>(SGetResourceLoader()); }
 
-// One frame of an entry, counted, and counted as drawn when it sent a draw to the device.
+// One frame of an entry, counted, and counted as drawn when it sent a draw to the device. The
+// frames come at the engine's own pace, one frame gap apart, as a player's client runs them: a
+// shorter step would count a call that the facade turns away as too soon for a frame.
 void EntryFrame(znvtest::SampleWorldOnMesa& w)
 {
     const uint64_t draws = SGLES2GetCallCounts().nDraw;
-    w.Frame();
+    w.Frame(SGraphic::FRAME_GAP_MS);
     ++g_EntryFrames;
     if (SGLES2GetCallCounts().nDraw != draws) ++g_EntryDrawnFrames;
 }
@@ -139,51 +141,6 @@ bool SettleLoads(znvtest::SampleWorldOnMesa& w)
     return false;
 }
 
-// Closes the map once the loader is idle and empties the cache, so that the next load reads every
-// file again.
-void UnloadMap(znvtest::SampleWorldOnMesa& w)
-{
-    SettleLoads(w);
-    w.Graphic()->CloseMap(SampleWorld::kMap);
-    w.Frame();
-    if (SResourceCache* cache = SGetResourceCache()) {
-        cache->PurgeAll();
-        g_HeldAfterPurge = cache->GetCount();
-    }
-}
-
-// Opens the map through the facade and runs frames (drawing nothing) until it is loaded: its nodes
-// placed, its navigation ready, and whatever they ask for (the meshes, the effects those carry)
-// loaded too. A frame runs when the loader thread has a read to hand over, or none queued.
-bool LoadMap(znvtest::SampleWorldOnMesa& w)
-{
-    if (!w.Graphic()->OpenMap(SampleWorld::kMap)) return false;
-    SMap* map = w.Map(SampleWorld::kMap);
-    for (int i = 0; map && !map->IsLoaded() && i < 100000; ++i) {
-        AwaitCompletion(Loader());
-        EntryFrame(w);
-    }
-    return map && map->IsLoaded() && SettleLoads(w);
-}
-
-// The map at `scale` times its content, loaded and current: its files are written again by the
-// content writer when the folder holds another scale. Empty, or why not.
-std::string UseMapAt(znvtest::SampleWorldOnMesa& w, uint32_t scale)
-{
-    if (!w.Ok()) return w.Error();
-    if (g_MapScale == scale) return {};
-    w.Graphic()->EnableRender(0);
-    UnloadMap(w);
-    std::string error;
-    if (!znvcontent::WriteSampleMap(scale, &error)) return error;
-    g_MapScale = scale;
-    if (!LoadMap(w)) return "the map did not load";
-    w.Graphic()->SwitchMap(SampleWorld::kMap);
-    w.Graphic()->EnableRender(1);
-    // What the first frames ask for (the materials, the effects) is in before anything measures.
-    return SettleLoads(w) ? std::string() : "the map's first frames did not finish loading";
-}
-
 // The kernel's open notifications for every folder below the world's folder (the current one).
 class OpenRecorder {
 public:
@@ -230,21 +187,139 @@ private:
     std::map<int, std::string> m_Folders;
 };
 
-// One entry into the closed map: the load (with drawing off for a load alone) and, for a first
-// entry, the map made current and drawn until the frames ask for nothing more. A first entry
-// draws throughout, as a player's screen does: turning drawing off and on again is the client
-// going to the background and back, which drops the device's render targets and frame buffer.
-bool EnterMap(znvtest::SampleWorldOnMesa& w, Entry entry)
+// The files of an entry (recorded once, below) that the entry being measured has opened so far,
+// and the files it opened besides them (none when the recorded set is whole).
+class EntryFiles {
+public:
+    EntryFiles(const std::vector<std::string>& files, OpenRecorder& recorder) : m_Files(files), m_Recorder(recorder) {}
+    // Forgets what was opened before: the entry starts now.
+    void Begin()
+    {
+        m_Recorder.Take();
+        m_Opened.assign(m_Files.size(), 0);
+        m_Missing = m_Files.size();
+    }
+    void Note()
+    {
+        for (const std::string& f : m_Recorder.Take()) {
+            const size_t at = size_t(std::find(m_Files.begin(), m_Files.end(), f) - m_Files.begin());
+            if (at == m_Files.size()) {
+                if (std::find(m_Outside.begin(), m_Outside.end(), f) == m_Outside.end()) m_Outside.push_back(f);
+            } else if (!m_Opened[at]) {
+                m_Opened[at] = 1;
+                --m_Missing;
+            }
+        }
+    }
+    size_t Missing() const { return m_Missing; }
+    // Files opened outside the recorded set over every entry measured.
+    size_t Outside() const { return m_Outside.size(); }
+
+private:
+    const std::vector<std::string>& m_Files;
+    OpenRecorder& m_Recorder;
+    std::vector<char> m_Opened;
+    size_t m_Missing = 0;
+    std::vector<std::string> m_Outside;
+};
+
+// Runs frames until the entry has opened every file of its recorded set, then until the loads
+// those frames asked for are in. The map's effects ask for some files only as their first
+// particles are born (the flock's wisps and birds): a load that stopped before them in one run and
+// after them in another would read a different set of files each time. False when the set is not
+// read within a minute of frames.
+bool ReadEveryEntryFile(znvtest::SampleWorldOnMesa& w, EntryFiles* files)
 {
-    if (!LoadMap(w)) return false;
-    if (entry == Entry::Load) return true;
-    w.Graphic()->SwitchMap(SampleWorld::kMap);
-    return SettleLoads(w);
+    if (!files) return true;
+    files->Note();
+    if (files->Missing() == 0) return true;
+    for (int i = 0; files->Missing() > 0 && i < 60000 / SGraphic::FRAME_GAP_MS; ++i) {
+        AwaitCompletion(Loader());
+        EntryFrame(w);
+        files->Note();
+    }
+    return files->Missing() == 0 && SettleLoads(w);
 }
 
-// The map at `scale` in the folder and loaded, and the files an entry into it reads: those three
-// entries opened, recorded the first time it is asked (whether an effect is still held from the
-// last load varies from load to load). Empty, with the reason in `error`, when a load failed.
+// Closes the map once the loader is idle and empties the cache, so that the next load reads every
+// file again.
+void UnloadMap(znvtest::SampleWorldOnMesa& w)
+{
+    SettleLoads(w);
+    w.Graphic()->CloseMap(SampleWorld::kMap);
+    w.Frame();
+    if (SResourceCache* cache = SGetResourceCache()) {
+        cache->PurgeAll();
+        g_HeldAfterPurge = cache->GetCount();
+    }
+}
+
+// Opens the map through the facade and runs frames (drawing nothing) until it is loaded: its nodes
+// placed, its navigation ready, and whatever they ask for (the meshes, the effects those carry)
+// loaded too. A frame runs when the loader thread has a read to hand over, or none queued. With
+// `files`, the load ends as the last of them is in: each read, and every load asked for completed
+// on the engine thread. The quiet frames a settle runs after that only find that nothing more is
+// asked (the `files_outside` counter checks that no file outside the set was opened): they are the
+// client running on, not the load.
+bool LoadMap(znvtest::SampleWorldOnMesa& w, EntryFiles* files = nullptr)
+{
+    if (files) files->Begin();
+    if (!w.Graphic()->OpenMap(SampleWorld::kMap)) return false;
+    SMap* map = w.Map(SampleWorld::kMap);
+    const auto in = [&] {
+        if (!map->IsLoaded()) return false;
+        if (!files) return true;
+        // The open notifications are read only once nothing is pending, which a load's last
+        // frame finds: a read of them at every frame would count as the load's work.
+        SFileAsynLoader* loader = Loader();
+        if (loader && loader->PendingLoads() != 0) return false;
+        files->Note();
+        return files->Missing() == 0;
+    };
+    for (int i = 0; map && !in() && i < 60000 / SGraphic::FRAME_GAP_MS; ++i) {
+        AwaitCompletion(Loader());
+        EntryFrame(w);
+    }
+    if (!map || !map->IsLoaded()) return false;
+    return files ? files->Missing() == 0 : SettleLoads(w);
+}
+
+// The map at `scale` times its content, loaded and current: its files are written again by the
+// content writer when the folder holds another scale. Empty, or why not.
+std::string UseMapAt(znvtest::SampleWorldOnMesa& w, uint32_t scale)
+{
+    if (!w.Ok()) return w.Error();
+    if (g_MapScale == scale) return {};
+    w.Graphic()->EnableRender(0);
+    UnloadMap(w);
+    std::string error;
+    if (!znvcontent::WriteSampleMap(scale, &error)) return error;
+    g_MapScale = scale;
+    if (!LoadMap(w)) return "the map did not load";
+    w.Graphic()->SwitchMap(SampleWorld::kMap);
+    w.Graphic()->EnableRender(1);
+    // What the first frames ask for (the materials, the effects) is in before anything measures.
+    return SettleLoads(w) ? std::string() : "the map's first frames did not finish loading";
+}
+
+// One entry into the closed map: the load (with drawing off for a load alone) and, for a first
+// entry, the map made current and drawn until the frames ask for nothing more; with `files`, until
+// the entry has read each of them. A first entry draws throughout, as a player's screen does:
+// turning drawing off and on again is the client going to the background and back, which drops the
+// device's render targets and frame buffer.
+bool EnterMap(znvtest::SampleWorldOnMesa& w, Entry entry, EntryFiles* files = nullptr)
+{
+    if (entry == Entry::Load) return LoadMap(w, files);
+    if (files) files->Begin();
+    if (!LoadMap(w)) return false;
+    w.Graphic()->SwitchMap(SampleWorld::kMap);
+    return SettleLoads(w) && ReadEveryEntryFile(w, files);
+}
+
+// The map at `scale` in the folder and loaded, and the files an entry into it reads: what three
+// entries opened, each followed by the map's first second of frames (its effects' first particles
+// ask for files of their own), recorded the first time it is asked. Empty, with the reason in
+// `error`, when a load failed.
 const std::vector<std::string>& FilesTheLoadReads(znvtest::SampleWorldOnMesa& w, uint32_t scale, std::string* error,
                                                   Entry entry = Entry::Load)
 {
@@ -258,6 +333,11 @@ const std::vector<std::string>& FilesTheLoadReads(znvtest::SampleWorldOnMesa& w,
         UnloadMap(w);
         recorder.Take();
         if (!EnterMap(w, entry)) *error = "the map did not load";
+        for (uint32_t ms = 0; ms < 1000 && error->empty(); ms += SGraphic::FRAME_GAP_MS) {
+            AwaitCompletion(Loader());
+            EntryFrame(w);
+        }
+        if (error->empty() && !SettleLoads(w)) *error = "the map's first second did not finish loading";
         for (const std::string& f : recorder.Take())
             if (std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
     }
@@ -302,6 +382,8 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
         state.SkipWithError(error.c_str());
         return;
     }
+    OpenRecorder recorder;
+    EntryFiles opened(files, recorder);
     w.Graphic()->EnableRender(0);
     uint64_t frames = 0, waitNs = 0;
     for (auto _ : state) {
@@ -310,8 +392,8 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
         g_EntryFrames = 0;
         g_WaitCpuNs = 0;
         state.ResumeTiming();
-        if (!LoadMap(w)) {
-            state.SkipWithError("the map did not load");
+        if (!LoadMap(w, &opened)) {
+            state.SkipWithError("the map did not load, or not every file it reads");
             break;
         }
         if (firstDraw) MakeFirstDrawNormals(w);
@@ -324,6 +406,8 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
     state.counters["wait_cpu_us"] = double(waitNs) / 1000.0 / loads;
     state.counters["files"] = double(files.size());
     state.counters["bytes"] = double(FileBytes(files));
+    // Files a measured load opened that the floor does not read (0 when the floor is whole).
+    state.counters["files_outside"] = double(opened.Outside());
     w.Graphic()->SwitchMap(SampleWorld::kMap);
     w.Graphic()->EnableRender(1);
     error = UseMapAt(w, 1);
@@ -366,6 +450,8 @@ void MeasureFirstEntry(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
+    OpenRecorder recorder;
+    EntryFiles opened(files, recorder);
     size_t held = 0;
     uint64_t frames = 0;
     uint64_t drawn = 0;
@@ -378,8 +464,8 @@ void MeasureFirstEntry(benchmark::State& state)
         g_EntryDrawnFrames = 0;
         g_WaitCpuNs = 0;
         state.ResumeTiming();
-        if (!EnterMap(w, Entry::FirstEntry)) {
-            state.SkipWithError("the map did not load");
+        if (!EnterMap(w, Entry::FirstEntry, &opened)) {
+            state.SkipWithError("the map did not load, or not every file its entry reads");
             break;
         }
         frames += g_EntryFrames;
@@ -394,6 +480,7 @@ void MeasureFirstEntry(benchmark::State& state)
     state.counters["wait_cpu_us"] = double(waitNs) / 1000.0 / iterations;
     state.counters["files"] = double(files.size());
     state.counters["bytes"] = double(FileBytes(files));
+    state.counters["files_outside"] = double(opened.Outside());
     state.counters["held_after_purge"] = double(held);
     w.Graphic()->SwitchMap(SampleWorld::kMap);
     error = UseMapAt(w, 1);
