@@ -164,6 +164,12 @@ bool SSplitResourceName(const char* text, std::string* className, std::string* n
     return true;
 }
 
+namespace {
+thread_local bool t_bMakingObjectNamedByFile = false;
+}  // namespace
+
+bool SIsMakingObjectNamedByFile() { return t_bMakingObjectNamedByFile; }
+
 void SMakeUniqueName(char* buffer)
 {
     SGUID guid;
@@ -390,7 +396,9 @@ void SReadEmbeddedObject(SArchive& archive, SGraphicObject** out)
     std::string name;
     if (!SArReadText(archive, className) || !SArReadText(archive, name))
         return;
+    t_bMakingObjectNamedByFile = true;
     SObject* created = SCRuntime::CreateObjectByName(className.c_str());
+    t_bMakingObjectNamedByFile = false;
     if (created == nullptr || !created->IsKindOf(&ZNV_RUNTIME_CLASS(SGraphicObject))) {
         if (created)
             created->Release();

@@ -86,6 +86,10 @@ void SBuildResourcePath(const SObject* object, char* buffer);
 bool SSplitResourceName(const char* text, std::string* className, std::string* name);
 // 32 hex digits of a new GUID into a 256-byte buffer.
 void SMakeUniqueName(char* buffer);
+// True on the calling thread while SReadEmbeddedObject makes the object its file names: a
+// constructor that names a new object by a fresh GUID leaves the name to the file, which would
+// overwrite it unseen (a GUID costs the system calls of the time-based generator).
+bool SIsMakingObjectNamedByFile();
 
 // Reads a resource image held in memory into object; false when refused or damaged.
 bool SReadResource(SGraphicObject* object, const void* data, uint32_t size);

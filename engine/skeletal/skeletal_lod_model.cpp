@@ -161,6 +161,9 @@ bool PalettesFit(const std::vector<Section>& sections, uint32_t boneCount)
 
 SSkeletalMeshLODModel::SSkeletalMeshLODModel()
 {
+    // A model read from its mesh's file takes the name stored there.
+    if (SIsMakingObjectNamedByFile())
+        return;
     char name[256];
     SMakeUniqueName(name);
     SetName(name);

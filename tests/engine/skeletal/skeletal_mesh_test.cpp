@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/crc32.h"
 #include "engine/graphic/texture.h"
@@ -98,6 +102,47 @@ TEST(SkeletalMeshTest, SavedFileReadsBackByteIdenticalAndSavesItsConfiguration)
     EXPECT_EQ(back->m_Config, nullptr);
     back->FileOverlapAsynComplete(nullptr, 1);
     EXPECT_EQ(back->m_Config, mesh->m_Config);
+    mesh->Release();
+    back->Release();
+}
+
+// A level of detail made new is named by a fresh GUID; one read from its mesh's file keeps the name
+// saved there, and the models made after a read, or after an embedded object of a class nobody
+// knows, are named afresh again.
+TEST(SkeletalMeshTest, LevelsOfDetailAreNamedByANewGuidOrByTheirFile)
+{
+    const auto isGuid = [](const char* name) {
+        return std::strlen(name) == 32 && std::all_of(name, name + 32, [](char c) { return std::isxdigit(uint8_t(c)); });
+    };
+    znvtest::EngineDataRoot root;
+    skeltest::ScopedCache cache;
+    SSkeletalMesh* mesh = znvtest::MakeSkeletalMesh("hero", "heroanim");
+    ASSERT_EQ(mesh->m_LODModels.size(), 1u);
+    const std::string saved = mesh->m_LODModels[0]->GetName();
+    EXPECT_TRUE(isGuid(saved.c_str())) << saved;
+    ASSERT_TRUE(znvtest::SaveResource(mesh));
+    SSkeletalMesh* back = Load<SSkeletalMesh>("hero", znvtest::ReadResourceFile(mesh));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->m_LODModels.size(), 1u);
+    EXPECT_EQ(saved, back->m_LODModels[0]->GetName());
+
+    const std::string unknown = Le32(1) + Text("SNoSuchClass") + Text("x");
+    SGMemArchive ar(unknown.data(), static_cast<unsigned>(unknown.size()), 331);
+    SGraphicObject* none = nullptr;
+    SArClearFailure();
+    SReadEmbeddedObject(ar, &none);
+    EXPECT_EQ(none, nullptr);
+    SArClearFailure();
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        SSkeletalMeshLODModel* fresh = new SSkeletalMeshLODModel;
+        EXPECT_TRUE(isGuid(fresh->GetName())) << fresh->GetName();
+        names.push_back(fresh->GetName());
+        fresh->Release();
+    }
+    names.push_back(saved);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
     mesh->Release();
     back->Release();
 }
