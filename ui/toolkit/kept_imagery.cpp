@@ -44,6 +44,17 @@ bool KeptImagery::matchesOtherwise(const Key& now) const {
     return !reached || inside(reach, now.clip);
 }
 
+void KeptVertices::appendGrowing(const Vertex* v, size_t n) {
+    const size_t capacity = std::max(d_size + n, d_capacity * 2);
+    Vertex* data = new Vertex[capacity];
+    if (d_size) std::memcpy(static_cast<void*>(data), d_data, d_size * sizeof(Vertex));
+    if (n) std::memcpy(static_cast<void*>(data + d_size), v, n * sizeof(Vertex));
+    delete[] d_data;
+    d_data = data;
+    d_size += n;
+    d_capacity = capacity;
+}
+
 void GeometryBuffer::appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices) {
     makeDrawCalls(*this, calls, count, vertices);
 }
@@ -72,14 +83,14 @@ void KeptImageryRecorder::appendGeometry(const Vertex* vbuff, uint vertex_count,
     d_target.appendGeometry(vbuff, vertex_count, renderFlag);
     if (vertex_count == 0 || !vbuff) return;
     push(DrawCall::Geometry, renderFlag, uint32_t(d_kept.vertices.size()), vertex_count, nullptr);
-    d_kept.vertices.insert(d_kept.vertices.end(), vbuff, vbuff + vertex_count);
+    d_kept.vertices.append(vbuff, vertex_count);
 }
 
 void KeptImageryRecorder::appendLine(const Vertex& v1, const Vertex& v2) {
     d_target.appendLine(v1, v2);
     push(DrawCall::Line, 0, uint32_t(d_kept.vertices.size()), 2, nullptr);
-    d_kept.vertices.push_back(v1);
-    d_kept.vertices.push_back(v2);
+    d_kept.vertices.append(&v1, 1);
+    d_kept.vertices.append(&v2, 1);
 }
 
 void KeptImageryRecorder::setActiveTexture(Texture* texture, int flag) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "zgui/rect.h"
@@ -15,6 +16,35 @@
 namespace ZGUI {
 
 class WindowRenderer;
+
+// The vertices a look appended, in runs of a few: copied in as bytes, which a vertex is, and
+// kept at their capacity across redraws.
+class KeptVertices {
+public:
+    KeptVertices() = default;
+    KeptVertices(const KeptVertices&) = delete;
+    KeptVertices& operator=(const KeptVertices&) = delete;
+    ~KeptVertices() { delete[] d_data; }
+
+    const Vertex* data() const { return d_data; }
+    size_t size() const { return d_size; }
+    bool empty() const { return d_size == 0; }
+    void clear() { d_size = 0; }
+    void append(const Vertex* v, size_t n) {
+        if (n > d_capacity - d_size) return appendGrowing(v, n);
+        std::memcpy(static_cast<void*>(d_data + d_size), v, n * sizeof(Vertex));
+        d_size += n;
+    }
+
+private:
+    static_assert(std::is_trivially_copyable<Vertex>::value, "vertices are copied as bytes");
+    // `v` may lie in the old storage: it is copied before that goes.
+    void appendGrowing(const Vertex* v, size_t n);
+
+    Vertex* d_data = nullptr;
+    size_t d_size = 0;
+    size_t d_capacity = 0;
+};
 
 struct KeptImagery {
     // Everything a look's output depends on that can change without the window being told: what
@@ -94,7 +124,7 @@ struct KeptImagery {
     bool cut = false;
     uint32_t drops = 0;
     std::vector<DrawCall> ops;
-    std::vector<Vertex> vertices;
+    KeptVertices vertices;
 
     // Moves on whenever textures, images or fonts change under every window: all kept imagery
     // goes stale at once.

@@ -275,6 +275,29 @@ TEST_F(KeptImageryTest, EveryChangeTheLookDependsOnDrawsItAnew) {
              zgui_test::loadLooks(t.d_dir, looks);
          },
          [](KeptImageryTest& t) { return t.dot().rect.d_left == 5 && t.quadCount() == 1; }},
+        // "Plain" has no disabled state, which draws nothing until a look defines one.
+        {"a state the look lacked, defined later",
+         [](KeptImageryTest& t) {
+             t.d_panel->setLookNFeel("Plain");
+             t.d_panel->setEnabled(false);
+             t.fullRedraw();
+             if (t.quadCount() != 0) ADD_FAILURE() << "a missing state draws nothing";
+             zgui_test::loadLooks(t.d_dir, "<WidgetLook name='Plain'><ImagerySection name='s'><ImageryComponent>" +
+                                               area(9, 0, 1, 1) +
+                                               "<Image imageset='Look' image='Dot'/></ImageryComponent>"
+                                               "</ImagerySection><StateImagery name='Disabled'><Layer>"
+                                               "<Section section='s'/></Layer></StateImagery></WidgetLook>");
+         },
+         [](KeptImageryTest& t) { return t.dot().rect.d_left == 9 && t.quadCount() == 1; }},
+        // The same look loaded again without its enabled state: an enabled panel draws nothing.
+        {"a state the look drops",
+         [](KeptImageryTest& t) {
+             std::string looks = panelLooks();
+             const std::string on = "<StateImagery name='Enabled'><Layer><Section section='on'/></Layer></StateImagery>";
+             looks.erase(looks.find(on), on.size());
+             zgui_test::loadLooks(t.d_dir, looks);
+         },
+         [](KeptImageryTest& t) { return t.quadCount() == 0; }},
         // The image the look names, taken from another place of its texture.
         {"the look's image redefined",
          [](KeptImageryTest& t) {

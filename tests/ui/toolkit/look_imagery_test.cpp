@@ -317,6 +317,52 @@ TEST_F(LookSectionTest, WhiteMasterColoursPassNoColours) {
     EXPECT_EQ(quads[1].topLeft.getARGB(), 0x80000000u);
 }
 
+// What a section specification hands its section, through the section's master colours, to a
+// half-transparent red component: each of them, set or plain, shows in what is drawn.
+TEST_F(LookSectionTest, WindowAlphaOverrideAndMasterColoursEachReachTheComponent) {
+    struct Case {
+        const char* what;
+        float alpha;
+        uint32_t master;    // 0: left at opaque white
+        uint32_t override;  // 0: none
+        const ColourRect* modulate;
+        uint32_t drawn;
+    };
+    const ColourRect halfGrey(colour(0x80808080u));
+    const Case cases[] = {
+        {"nothing set", 1.0f, 0, 0, nullptr, 0x80FF0000u},
+        {"the window's alpha", 0.5f, 0, 0, nullptr, 0x40FF0000u},
+        {"green master colours", 1.0f, 0xFF00FF00u, 0, nullptr, 0x80000000u},
+        {"an override", 1.0f, 0, 0x80FFFFFFu, nullptr, 0x40FF0000u},
+        {"colours to modulate by", 1.0f, 0, 0, &halfGrey, 0x40800000u},
+        {"alpha and master colours", 0.5f, 0xFFFF00FFu, 0, nullptr, 0x40FF0000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WidgetLookFeel look("Tinted");
+        ImagerySection s("s");
+        ImageryComponent component;
+        component.setComponentArea(zgui_test::lookArea(0, 0, 10, 10));
+        component.setImage(image("Back"));
+        component.setColours(ColourRect(colour(0x80FF0000u)));
+        s.addImageryComponent(component);
+        if (c.master) s.setMasterColours(ColourRect(colour(c.master)));
+        look.addImagerySection(s);
+        WidgetLookManager::getSingleton().addWidgetLook(look);
+        SectionSpecification spec("Tinted", "s", "");
+        if (c.override) {
+            spec.setOverrideColours(ColourRect(colour(c.override)));
+            spec.setUsingOverrideColours(true);
+        }
+        d_wnd->setAlpha(c.alpha);
+        zgui_test::clearLookQuads(*d_wnd);
+        spec.render(*d_wnd, 1.0f, c.modulate);
+        const auto quads = zgui_test::lookQuads(*d_wnd);
+        ASSERT_EQ(quads.size(), 1u);
+        EXPECT_EQ(quads[0].topLeft.getARGB(), c.drawn);
+    }
+}
+
 TEST_F(LookSectionTest, BoundingRectAlwaysHoldsTheOrigin) {
     ImagerySection s("box");
     ImageryComponent c;

@@ -14,10 +14,15 @@ namespace ZGUI {
 // ---- ImagerySection ------------------------------------------------------------------------
 
 ImagerySection::ImagerySection(const String& name)
-    : d_name(name), d_masterColours(colour(0xFFFFFFFFu)), d_colourProperty(nullptr), d_colourPropertyIsRect(false) {}
+    : d_name(name),
+      d_masterColours(colour(0xFFFFFFFFu)),
+      d_masterWhite(true),
+      d_colourProperty(nullptr),
+      d_colourPropertyIsRect(false) {}
 
 const ColourRect* ImagerySection::finalColours(const Window& wnd, const ColourRect* modColours,
                                                ColourRect& out) const {
+    if (!d_colourProperty && !modColours && d_masterWhite) return nullptr;
     out = d_colourProperty ? themeColoursValue(d_colourProperty, d_colourPropertyIsRect, wnd) : d_masterColours;
     if (modColours) out *= *modColours;
     // Opaque white changes nothing: the components then use their own colours as they are.
@@ -106,15 +111,19 @@ const ImagerySection* SectionSpecification::getImagerySection() const {
     return d_section;
 }
 
-ColourRect SectionSpecification::finalColours(const Window& wnd, const ColourRect* modColours) const {
+const ColourRect* SectionSpecification::finalColours(const Window& wnd, const ColourRect* modColours,
+                                                     ColourRect& cols) const {
+    const float alpha = wnd.getEffectiveAlpha();
+    // Opaque white modulates nothing the section draws.
+    if (!d_usingColourOverride && !modColours && alpha == 1.0f) return nullptr;
     // Opaque white, unpacked once.
     static const ColourRect white{colour(0xFFFFFFFFu)};
-    ColourRect cols(white);
+    cols = white;
     if (d_usingColourOverride)
         cols = d_colourProperty ? themeColoursValue(d_colourProperty, d_colourPropertyIsRect, wnd) : d_coloursOverride;
-    cols.modulateAlpha(wnd.getEffectiveAlpha());
+    cols.modulateAlpha(alpha);
     if (modColours) cols *= *modColours;
-    return cols;
+    return &cols;
 }
 
 void SectionSpecification::render(const Window& srcWindow, float scale, const ColourRect* modColours,
@@ -127,8 +136,8 @@ void SectionSpecification::render(const Window& srcWindow, float scale, const Co
         themeLog("SectionSpecification::render: section is null. ");
         return;
     }
-    const ColourRect cols = finalColours(srcWindow, modColours);
-    section->render(srcWindow, scale, &cols, clipper, clipToDisplay);
+    ColourRect cols;
+    section->render(srcWindow, scale, finalColours(srcWindow, modColours, cols), clipper, clipToDisplay);
 }
 
 void SectionSpecification::render(const Window& srcWindow, float scale, const Rect& baseRect,
@@ -138,8 +147,8 @@ void SectionSpecification::render(const Window& srcWindow, float scale, const Re
         themeLog("SectionSpecification::render: section is null. ");
         return;
     }
-    const ColourRect cols = finalColours(srcWindow, modColours);
-    section->render(srcWindow, scale, baseRect, &cols, clipper, clipToDisplay);
+    ColourRect cols;
+    section->render(srcWindow, scale, baseRect, finalColours(srcWindow, modColours, cols), clipper, clipToDisplay);
 }
 
 // ---- LayerSpecification and StateImagery ---------------------------------------------------

@@ -4,6 +4,7 @@
 #include "theme_log.h"
 #include "theme_renderer_property.h"
 #include "zgui/widget_look_feel.h"
+#include "zgui/widget_look_manager.h"
 
 namespace ZGUI {
 
@@ -82,7 +83,16 @@ void ThemeDefault::render() {
         themeLog("ThemeDefault::render: wlf is null. ");
         return;
     }
-    wlf->getStateImagery(d_window->isDisabled() ? "Disabled" : "Enabled")
+    const uint32_t generation = WidgetLookManager::getGeneration();
+    if (d_statesOf != wlf || d_statesGeneration != generation) {
+        d_statesOf = wlf;
+        d_statesGeneration = generation;
+        d_states[0] = wlf->findStateImagery("Enabled");
+        d_states[1] = wlf->findStateImagery("Disabled");
+    }
+    const bool disabled = d_window->isDisabled();
+    const StateImagery* state = d_states[disabled ? 1 : 0];
+    (state ? *state : wlf->getStateImagery(disabled ? "Disabled" : "Enabled"))
         .render(*d_window, d_window->getEffectiveScale());
 }
 

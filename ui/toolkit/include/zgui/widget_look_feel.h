@@ -79,6 +79,11 @@ public:
         auto it = d_stateImagery.find(String::hashOf(state));
         return it != d_stateImagery.end() ? it->second : getStateImagery(String(state));
     }
+    // The state's imagery, or null without a word to the log.
+    const StateImagery* findStateImagery(const char* state) const {
+        auto it = d_stateImagery.find(String::hashOf(state));
+        return it != d_stateImagery.end() ? &it->second : nullptr;
+    }
     const ImagerySection* getImagerySection(const String& section) const;
     const ImagerySection* getImagerySection(uint32_t sectionHash) const;
     const NamedArea& getNamedArea(const String& name) const;

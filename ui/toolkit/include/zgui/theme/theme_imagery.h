@@ -28,7 +28,10 @@ public:
     void addImageryComponent(const ImageryComponent& c) { d_images.push_back(c); }
     void addTextComponent(const TextComponent& c) { d_texts.push_back(c); }
     const ColourRect& getMasterColours() const { return d_masterColours; }
-    void setMasterColours(const ColourRect& cols) { d_masterColours = cols; }
+    void setMasterColours(const ColourRect& cols) {
+        d_masterColours = cols;
+        d_masterWhite = isOpaqueWhite(cols);
+    }
     void setMasterColoursPropertySource(const PropertyDefinitionBase* property, bool isRect) {
         d_colourProperty = property;
         d_colourPropertyIsRect = isRect;
@@ -41,9 +44,14 @@ public:
 private:
     // Null when the result is opaque white in every corner.
     const ColourRect* finalColours(const Window& wnd, const ColourRect* modColours, ColourRect& out) const;
+    static bool isOpaqueWhite(const ColourRect& cols) {
+        return cols.isMonochromatic() && cols.d_top_left.getARGB() == 0xFFFFFFFFu;
+    }
 
     String d_name;
     ColourRect d_masterColours;
+    // The master colours are opaque white: with nothing to modulate them, they change nothing.
+    bool d_masterWhite;
     std::vector<FrameComponent> d_frames;
     std::vector<ImageryComponent> d_images;
     std::vector<TextComponent> d_texts;
@@ -78,7 +86,9 @@ public:
     const String& getControlProperty() const { return d_renderControlProperty; }
 
 private:
-    ColourRect finalColours(const Window& wnd, const ColourRect* modColours) const;
+    // Null when the result is plain opaque white: no override, an opaque window, nothing to
+    // modulate it.
+    const ColourRect* finalColours(const Window& wnd, const ColourRect* modColours, ColourRect& out) const;
     bool cacheCurrent() const;
 
     mutable const WidgetLookFeel* d_owner;

@@ -9,6 +9,7 @@
 namespace ZGUI {
 
 class Image;
+class StateImagery;
 
 class ThemeDefault : public WindowRenderer {
 public:
@@ -16,6 +17,13 @@ public:
     explicit ThemeDefault(const String& type);
     void render() override;
     bool keepsImagery() const override { return true; }
+
+private:
+    // The look's "Enabled" and "Disabled" state imageries, found once while the look and the
+    // looks' generation stay as they were (a state the look lacks is asked for each time).
+    const WidgetLookFeel* d_statesOf = nullptr;
+    uint32_t d_statesGeneration = 0;
+    const StateImagery* d_states[2] = {nullptr, nullptr};
 };
 
 class ThemeStatic : public WindowRenderer {
