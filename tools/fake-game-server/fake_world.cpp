@@ -1026,6 +1026,16 @@ SFakeBytes SFakeMallGoods(uint8_t kind, const std::vector<SFakeWare>& goods)
     return w.Take();
 }
 
+SFakeBytes SFakeMallPrices(uint8_t subId, const std::vector<SFakeMallPrice>& offers)
+{
+    const size_t n = std::min<size_t>(offers.size(), 12);
+    SRecordWriter w(121);
+    w.U8(subId).U16(0).U16(1).U8(static_cast<uint8_t>(n)).U8(0);
+    for (size_t i = 0; i < n; ++i)
+        w.U32(offers[i].m_SellId).U32(offers[i].m_Money).I32(offers[i].m_IbPrice).U32(offers[i].m_IsSelf);
+    return w.Take();
+}
+
 SFakeBytes SFakeNotice(const std::string& text)
 {
     SFakeBytes r = {114, 1, 0, 0, 0, 1};
@@ -1038,12 +1048,11 @@ SFakeBytes SFakeLeagueInfo() { return LeagueInfo(); }
 
 SFakeBytes SFakeLeagueBulletin(const std::string& text) { return SRecordWriter(122).U8(4).Field(text, 256).Take(); }
 
-// Value V 0 (the first page); nothing rated.
-SFakeBytes SFakeGmQuestions(int16_t total, const std::vector<SFakeQuestion>& questions)
+SFakeBytes SFakeGmQuestions(int16_t total, const std::vector<SFakeQuestion>& questions, int16_t page)
 {
     const size_t n = std::min<size_t>(questions.size(), 10);
     SRecordWriter w(123);
-    w.U8(0).U16(0).U16(static_cast<uint16_t>(total)).U8(static_cast<uint8_t>(n));
+    w.U8(0).U16(static_cast<uint16_t>(page)).U16(static_cast<uint16_t>(total)).U8(static_cast<uint8_t>(n));
     for (size_t i = 0; i < n; ++i) {
         const SFakeQuestion& q = questions[i];
         w.U32(q.m_Id).U32(q.m_Kind).Field(q.m_Question, 256).U32(0).Field(q.m_Answer, 256).U32(0).U8(q.m_Rating);
