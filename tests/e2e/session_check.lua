@@ -1072,6 +1072,10 @@ check_eq("the mall's goods kept (GetSellItemsCnt)", IBMgr and IBMgr:GetSellItems
 -- Its hood tried on (a copy carrying the ware and the price paid: 80 percent of 30) and taken off.
 check_eq("the hood tried on (Try, GetSellId, GetUserPrice)", Market and Market.TriedText, "Meadow hood 9002 24")
 check_eq("and taken off (ClearTryed)", SGetLocalPlayer() and SGetLocalPlayer():GetItemList():GetItemByPlace(11, 0), nil)
+-- The league's page of members, asked for once.
+check_eq("the league's members (OnLeagueEnv.OnRefMemLs)", Market and Market.MembersText, "Members: 3 on")
+check_eq("one page of them", Market and Market.Members and (Market.Members.Page .. "/" .. Market.Members.Pages), "0/1")
+check_eq("asked once", Market and Market.MembersAsked, 1)
 -- The friends: the Archer added by the panel's Add (the server took it at once), Wren removed by
 -- Remove; the server's list, sent again at each entry since, holds the Archer alone.
 check_eq("the friend asked for (ReqAddFrd)", FriendList and FriendList.AddAsked, "Archer")

@@ -183,6 +183,18 @@ bool SFakeMarket::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
         what = std::string("the league's information and its bulletin: ") + kFakeLeagueBulletin;
         return true;
     }
+    if (IsCall(rec, "ReqLgMem")) {
+        std::vector<SFakeLeagueMember> members(kFakeLeagueMembers);
+        const char* const names[kFakeLeagueMembers] = {"", "Wren", "Archer", "Bram"};
+        for (int i = 0; i < kFakeLeagueMembers; ++i) {
+            members[static_cast<size_t>(i)].m_Name = i == 0 ? m_World.GetRole() : names[i];
+            members[static_cast<size_t>(i)].m_LastOnline = i < kFakeLeagueOnline ? 0 : 1700000000u;
+        }
+        server.SendRecord(SFakeLeagueMembers(0, 1, members));
+        what = "the league's members: " + std::to_string(kFakeLeagueMembers) + ", " +
+               std::to_string(kFakeLeagueOnline) + " online";
+        return true;
+    }
     if (IsCall(rec, "VCardRcvT") && ArgValue(rec, 0, a)) {
         const bool taken = a == kFakeVCardTask;
         if (taken) {

@@ -45,8 +45,11 @@ constexpr const char* kFakeGmAnswer = "South of the meadow.";
 constexpr const char* kFakeGmThanks = "The game masters thank you for your rating";
 constexpr uint32_t kFakeGmPageSize = 10, kFakeGmEarlier = 11, kFakeGmEarlierId = 101;
 constexpr const char* kFakeGmEarlierAnswer = "Answered on an earlier day.";
-// "ReqLgInfo" (no values) is answered by the player's league and its bulletin.
+// "ReqLgInfo" (no values) is answered by the player's league and its bulletin; "ReqLgMem" (no
+// values) by its one page of members: the role, Wren and the Archer, who are online, and Bram, who
+// is not.
 constexpr const char* kFakeLeagueBulletin = "Gather at the camp fire at dusk";
+constexpr int kFakeLeagueMembers = 4, kFakeLeagueOnline = 3;
 // The player attribute whose bit 2 lets the role take a VIP card's task directly ("VCardRcvT",
 // task 'u'), sent with every entry; the one task taken so is the camp fire (task 3), which the role
 // then holds.

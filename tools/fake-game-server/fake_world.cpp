@@ -1048,6 +1048,20 @@ SFakeBytes SFakeLeagueInfo() { return LeagueInfo(); }
 
 SFakeBytes SFakeLeagueBulletin(const std::string& text) { return SRecordWriter(122).U8(4).Field(text, 256).Take(); }
 
+// Entries of 40 bytes: the name, a 16-bit value, the level, a byte and two bytes not read, two
+// 32-bit values, the last-online time and five bytes not read.
+SFakeBytes SFakeLeagueMembers(uint8_t page, uint8_t pages, const std::vector<SFakeLeagueMember>& members)
+{
+    const size_t n = std::min<size_t>(members.size(), 255);
+    uint8_t online = 0;
+    for (size_t i = 0; i < n; ++i) online = static_cast<uint8_t>(online + (members[i].m_LastOnline == 0));
+    SRecordWriter w(122);
+    w.U8(24).U8(online).U8(0).U8(page).U8(pages).U8(static_cast<uint8_t>(n));
+    for (size_t i = 0; i < n; ++i)
+        w.Field(members[i].m_Name, 17).U16(0).U8(members[i].m_Level).U8(0).Zeros(2).U32(0).U32(0).U32(members[i].m_LastOnline).Zeros(5);
+    return w.Take();
+}
+
 SFakeBytes SFakeGmQuestions(int16_t total, const std::vector<SFakeQuestion>& questions, int16_t page)
 {
     const size_t n = std::min<size_t>(questions.size(), 10);

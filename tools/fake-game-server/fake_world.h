@@ -377,6 +377,14 @@ SFakeBytes SFakeNotice(const std::string& text);
 // The player's league as every entry sends it (category 122, sub-id 0), and its bulletin (sub-id 4).
 SFakeBytes SFakeLeagueInfo();
 SFakeBytes SFakeLeagueBulletin(const std::string& text);
+// One page of the league's members (sub-id 24): the page, the pages and how many are online go as
+// the list's three values.
+struct SFakeLeagueMember {
+    std::string m_Name;
+    uint8_t m_Level = 1;
+    uint32_t m_LastOnline = 0;  // 0 while online
+};
+SFakeBytes SFakeLeagueMembers(uint8_t page, uint8_t pages, const std::vector<SFakeLeagueMember>& members);
 // A rank page (category 120, sub-id 0) of record kind 0 not to be cached: each row its position, a
 // name and a score (value C).
 struct SFakeRankRow {

@@ -1119,6 +1119,10 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
             const auto cast = casts.find(id);
             strings += std::string(it != leaving.end() ? it->second : cast != casts.end() ? cast->second : "") + "\r\n";
         }
+        // Ids 2846 and 2847 title a league's member over the head: the league's name, and for its
+        // leader the name of the leader's position after it; the ids between stay empty.
+        for (int id = 331; id <= 2847; ++id)
+            strings += std::string(id == 2846 ? "%s" : id == 2847 ? "%s %s" : "") + "\r\n";
         ok = WriteText(root, "./settings/stringres.txt", strings) && ok;
     }
 

@@ -634,10 +634,11 @@ SWin MarketPanel()
     market.kids.push_back(Button("mu_market_trans", 0.27, 0.48, 0.38, 0.55, "Transfer", "Market.OnTransfer", "ZnvS/Frame"));
     for (size_t i = market.kids.size() - 3; i < market.kids.size(); ++i) market.kids[i].kids[0].text[0].size = 12;
     // Beside the rows, the mall's price lists and its hood to try on; beside the game masters' row,
-    // the pages of the questions asked before: a tap shows the next.
+    // the pages of the questions asked before (a tap shows the next); the league's members.
     market.kids.push_back(Button("mu_market_prices", 0.39, 0.26, 0.55, 0.305, "", "Market.OnPrices", "ZnvS/Frame"));
     market.kids.push_back(Button("mu_market_try", 0.39, 0.31, 0.55, 0.355, "", "Market.OnTryOn", "ZnvS/Frame"));
     market.kids.push_back(Button("mu_market_gmpage", 0.39, 0.36, 0.55, 0.405, "", "Market.OnGmPage", "ZnvS/Frame"));
+    market.kids.push_back(Button("mu_market_members", 0.39, 0.41, 0.55, 0.455, "", "Market.OnMembers", "ZnvS/Frame"));
     return market;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -34,6 +35,7 @@
 #include "client/logic/social/auction_mgr.h"
 #include "client/logic/social/friend_mgr.h"
 #include "client/logic/social/ib_shop.h"
+#include "client/logic/social/league_mgr.h"
 #include "client/logic/world/logic_modules.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
@@ -2148,6 +2150,54 @@ TEST_F(ScenarioClient, AWareTriedOnIsACopyCarryingTheWareAndItsPriceUntilTakenOf
     EXPECT_EQ(tried(), nullptr);
     for (const SFakeRecord& r : m_Server.GetRecords())
         EXPECT_FALSE(r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc("IBBuy")) << "a try buys nothing";
+}
+
+// The league as the role meets it: its title over the role's head from the entry's league (the
+// league's name; its leader's position name after it once the role leads and a new name came;
+// nothing once the role left), and its page of members with who is online.
+TEST_F(ScenarioClient, TheLeagueTitlesTheRoleAndListsItsMembers)
+{
+    SFakeMarket market(m_World);
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (market.Answer(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec, [&] { return market.EntryRecords(); });
+    });
+    StartClient();
+    ASSERT_TRUE(SSDo("local function add(s) Events[#Events + 1] = s end\n"
+                     "OnLeagueEnv = {OnPlyLgInfoChg = function() add('League:in') end,\n"
+                     "  OnRefBaseInfo = function() add('League:base') end,\n"
+                     "  OnRefMemLs = function(a, b, c) add('League:members:' .. a .. ':' .. b .. ':' .. c) end}"));
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return Has("League:in") && SGetLocalPlayer() && SGetLocalPlayer()->GetNpc(); }))
+        << m_Log.GetString();
+    const auto title = [] { return std::string(SGetLocalPlayer()->GetNpc()->GetDesc()); };
+    EXPECT_EQ(title(), "Local League");
+
+    // Position 0 (the leader), then the league's new name (a name as a role's may be): the title
+    // names the leader's position after it.
+    m_Server.SendRecord({122, 19, 0});
+    SFakeBytes names(36, 0);
+    names[0] = 122;
+    names[1] = 1;
+    std::memcpy(&names[2], "Meadowfolk", 10);
+    m_Server.SendRecord(names);
+    ASSERT_TRUE(FrameUntil([&] { return title() == "Meadowfolk Leader"; })) << title();
+
+    ASSERT_TRUE(SSDo("SCallSvr('ReqLgMem')"));
+    const std::string listed = "League:members:0:1:" + std::to_string(kFakeLeagueOnline);
+    ASSERT_TRUE(FrameUntil([&] { return Has(listed); })) << m_Log.GetString();
+    const SLeagueObj& league = SGetLeagueMgr()->GetLeagueObj();
+    ASSERT_EQ(league.MemLs.size(), static_cast<size_t>(kFakeLeagueMembers));
+    std::vector<std::string> members;
+    for (const SLeagueMemInfo& m : league.MemLs)
+        members.push_back(std::string(m.Name) + (m.Online ? " on" : " off"));
+    EXPECT_EQ(members, (std::vector<std::string>{"Hero on", "Wren on", "Archer on", "Bram off"}));
+
+    // The role quit (own league event 7): no title.
+    m_Server.SendRecord({122, 14, 7, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(FrameUntil([&] { return title().empty(); })) << title();
 }
 
 // The friend list the server sends at entry, a player asked for as a friend, added by the server's

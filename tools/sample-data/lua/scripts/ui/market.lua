@@ -204,7 +204,20 @@ function Market.OnTryOn()
   end
   Market.Refresh()
 end
+-- The league's members, asked for by a tap beside its row: the server's page of them, with how many
+-- are online.
+function Market.OnMembers()
+  Market.MembersAsked = (Market.MembersAsked or 0) + 1
+  SCallSvr('ReqLgMem')
+end
+UiKit.On('OnLeagueEnv', 'OnRefMemLs', function(page, pages, online)
+  Market.Members = { Page = page, Pages = pages, Online = online }
+  Market.Refresh()
+end)
 function Market.RefreshMore()
+  local m = Market.Members
+  Market.MembersText = m and ('Members: ' .. m.Online .. ' on') or 'Members'
+  UiKit.SetText('mu_market_members_text', Market.MembersText, 11, 'FFFFFF', 'center')
   UiKit.SetText('mu_market_try_text', Market.TriedOn and ('Hood on: ' .. Market.TriedOn.Price) or 'Try on', 11,
     'FFFFFF', 'center')
   Market.PricesText = Market.MoneyOffers and
