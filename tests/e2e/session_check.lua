@@ -1053,6 +1053,29 @@ check("the free transfer told (IBTrans)", has_line(MainUI.ChatLines, "Your leagu
   table.concat(MainUI.ChatLines or {}, "|"))
 check_eq("the transfer offered (CanFreetransLeague)",
   UiKit.Win("mu_market_trans") and UiKit.Win("mu_market_trans"):isDisabled(), false)
+-- The game masters' earlier answers, paged: the first page from the server as the market opened,
+-- the second from the server by a tap, the first again from the client's own; the role's question
+-- then came in front of them all.
+check_eq("the pages of earlier questions shown (ReqGetQue, OnRefQueList)", Market and Market.GmPages, "0:10,1:1,0:10")
+check_eq("the questions held and their pages (GetCurQueNum, GetPageCnt)",
+  GMMgr and (GMMgr:GetCurQueNum() .. " " .. GMMgr:GetPageCnt()), "12 2")
+local newest, oldest = GMMgr and GMMgr:GetQueDesc(1), GMMgr and GMMgr:GetQueDesc(11)
+check_eq("the earlier questions, the newest first, the last page's at the back",
+  newest and oldest and (newest.QuestionID .. " " .. oldest.QuestionID .. " " .. oldest.AnswerDesc),
+  "111 101 Answered on an earlier day.")
+check_eq("nothing past the questions held", GMMgr and GMMgr:GetQueDesc(12), nil)
+check_eq("the pages' button", Market and Market.GmPageText, "Page 1/2: 10")
+-- The mall's two price lists, asked for beside its ware; its goods stay as the search left them.
+check_eq("the mall's price lists (OnSearchMoneyRet, OnSearchIBRet)", Market and Market.PricesText, "Prices: 3 / 2")
+check_eq("one tap asked for both", Market and Market.PriceTaps, 1)
+check_eq("the mall's goods kept (GetSellItemsCnt)", IBMgr and IBMgr:GetSellItemsCnt(), 2)
+-- Its hood tried on (a copy carrying the ware and the price paid: 80 percent of 30) and taken off.
+check_eq("the hood tried on (Try, GetSellId, GetUserPrice)", Market and Market.TriedText, "Meadow hood 9002 24")
+check_eq("and taken off (ClearTryed)", SGetLocalPlayer() and SGetLocalPlayer():GetItemList():GetItemByPlace(11, 0), nil)
+-- The league's page of members, asked for once.
+check_eq("the league's members (OnLeagueEnv.OnRefMemLs)", Market and Market.MembersText, "Members: 3 on")
+check_eq("one page of them", Market and Market.Members and (Market.Members.Page .. "/" .. Market.Members.Pages), "0/1")
+check_eq("asked once", Market and Market.MembersAsked, 1)
 -- The friends: the Archer added by the panel's Add (the server took it at once), Wren removed by
 -- Remove; the server's list, sent again at each entry since, holds the Archer alone.
 check_eq("the friend asked for (ReqAddFrd)", FriendList and FriendList.AddAsked, "Archer")

@@ -116,7 +116,8 @@ const char* KnownCallName(uint32_t crc)
             return n;
     // The market's: the auction, the item mall, the game masters and the VIP card.
     static const char* const kMarket[] = {"AucSrch",   "AucBid",    "IBSpSrch",  "IBBuy",
-                                          "ReqCmtQue", "ReqGetQue", "VCardRcvT", "ReqFreeTrans", "ReqLgInfo", "AucReqSrch"};
+                                          "ReqCmtQue", "ReqGetQue", "VCardRcvT", "ReqFreeTrans", "ReqLgInfo", "AucReqSrch",
+                                          "ReqLgMem"};
     for (const char* n : kMarket)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;

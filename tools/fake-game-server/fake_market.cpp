@@ -2,6 +2,7 @@
 #include "tools/fake-game-server/fake_market.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 namespace {
@@ -39,7 +40,31 @@ SFakeWare Ware()
     return w;
 }
 
+SFakeWare Hood()
+{
+    SFakeWare w;
+    w.m_SellId = kFakeHoodWareId;
+    w.m_Name = "Meadow hood";
+    w.m_Template[1] = 1;
+    w.m_Template[2] = 1;
+    w.m_Template[3] = 1;
+    w.m_Cut = kFakeHoodCut;
+    w.m_Price = kFakeHoodPrice;
+    return w;
+}
+
 }  // namespace
+
+SFakeMarket::SFakeMarket(SFakeWorld& world) : m_World(world)
+{
+    for (uint32_t i = kFakeGmEarlier; i-- > 0;) {
+        SFakeQuestion q;
+        q.m_Id = kFakeGmEarlierId + i;
+        q.m_Question = "Earlier question " + std::to_string(i + 1);
+        q.m_Answer = kFakeGmEarlierAnswer;
+        m_Questions.push_back(q);
+    }
+}
 
 SFakeBytes SFakeMarket::Page()
 {
@@ -89,20 +114,37 @@ bool SFakeMarket::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
         server.SendRecord(Page());
         return true;
     }
+    if (IsCall(rec, "IBSpSrch") && ArgValue(rec, 1, b) && (b == kFakeMoneyPrices || b == kFakeCreditPrices)) {
+        const bool money = b == kFakeMoneyPrices;
+        std::vector<SFakeMallPrice> offers;
+        for (size_t i = 0; i < (money ? kFakeMoneyOffers : kFakeCreditOffers); ++i) {
+            SFakeMallPrice o;
+            o.m_SellId = static_cast<uint32_t>((money ? 9101 : 9201) + i);
+            o.m_Money = static_cast<uint32_t>(100 * (i + 1) * (money ? 1 : 2));
+            o.m_IbPrice = static_cast<int32_t>(10 * (i + 1));
+            o.m_IsSelf = i == 0;
+            offers.push_back(o);
+        }
+        server.SendRecord(SFakeMallPrices(money ? 1 : 2, offers));
+        what = std::string("the mall's price list for ") + (money ? "money: " : "its currency: ") +
+               std::to_string(offers.size()) + " offers";
+        return true;
+    }
     if (IsCall(rec, "IBSpSrch")) {
-        server.SendRecord(SFakeMallGoods(1, {Ware()}));
-        what = "the mall's goods: ware " + std::to_string(kFakeWareId) + " at " + std::to_string(kFakeWarePrice);
+        server.SendRecord(SFakeMallGoods(1, {Ware(), Hood()}));
+        what = "the mall's goods: ware " + std::to_string(kFakeWareId) + " at " + std::to_string(kFakeWarePrice) +
+               ", ware " + std::to_string(kFakeHoodWareId) + " at " + std::to_string(kFakeHoodPrice);
         return true;
     }
     if (IsCall(rec, "IBBuy") && ArgValue(rec, 0, a)) {
-        const bool known = a == kFakeWareId;
+        const bool known = a == kFakeWareId || a == kFakeHoodWareId;
         server.SendRecord(SFakeScriptCall(kFakeS2CMallAnswer, {known ? 0 : kFakeMallSoldOut}));
         what = known ? "sold ware " + std::to_string(a) + " to the role" : "no ware " + std::to_string(a);
         return true;
     }
     if (IsCall(rec, "ReqCmtQue") && ArgValue(rec, 0, a)) {
         SFakeQuestion q;
-        q.m_Id = static_cast<uint32_t>(m_Questions.size() + 1);
+        q.m_Id = ++m_Asked;
         q.m_Kind = static_cast<uint32_t>(a);
         q.m_Question = ArgText(rec, 1);
         q.m_Answer = kFakeGmAnswer;
@@ -122,15 +164,35 @@ bool SFakeMarket::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
         what = "question " + std::to_string(a) + " rated " + std::to_string(rating);
         return true;
     }
-    if (IsCall(rec, "ReqGetQue")) {
-        server.SendRecord(SFakeGmQuestions(static_cast<int16_t>(m_Questions.size()), m_Questions));
-        what = "sent " + std::to_string(m_Questions.size()) + " question(s) asked";
+    if (IsCall(rec, "ReqGetQue") && ArgValue(rec, 0, a)) {
+        // A page past the last comes back empty, as the count of all tells the client.
+        const size_t first = a >= 0 && static_cast<uint64_t>(a) <= m_Questions.size() / kFakeGmPageSize
+                                 ? std::min(m_Questions.size(), static_cast<size_t>(a) * kFakeGmPageSize)
+                                 : m_Questions.size();
+        const size_t end = std::min(m_Questions.size(), first + kFakeGmPageSize);
+        const std::vector<SFakeQuestion> page(m_Questions.begin() + static_cast<std::ptrdiff_t>(first),
+                                              m_Questions.begin() + static_cast<std::ptrdiff_t>(end));
+        server.SendRecord(SFakeGmQuestions(static_cast<int16_t>(m_Questions.size()), page, static_cast<int16_t>(a)));
+        what = "sent page " + std::to_string(a) + " of the questions asked: " + std::to_string(page.size()) + " of " +
+               std::to_string(m_Questions.size());
         return true;
     }
     if (IsCall(rec, "ReqLgInfo")) {
         server.SendRecord(SFakeLeagueInfo());
         server.SendRecord(SFakeLeagueBulletin(kFakeLeagueBulletin));
         what = std::string("the league's information and its bulletin: ") + kFakeLeagueBulletin;
+        return true;
+    }
+    if (IsCall(rec, "ReqLgMem")) {
+        std::vector<SFakeLeagueMember> members(kFakeLeagueMembers);
+        const char* const names[kFakeLeagueMembers] = {"", "Wren", "Archer", "Bram"};
+        for (int i = 0; i < kFakeLeagueMembers; ++i) {
+            members[static_cast<size_t>(i)].m_Name = i == 0 ? m_World.GetRole() : names[i];
+            members[static_cast<size_t>(i)].m_LastOnline = i < kFakeLeagueOnline ? 0 : 1700000000u;
+        }
+        server.SendRecord(SFakeLeagueMembers(0, 1, members));
+        what = "the league's members: " + std::to_string(kFakeLeagueMembers) + ", " +
+               std::to_string(kFakeLeagueOnline) + " online";
         return true;
     }
     if (IsCall(rec, "VCardRcvT") && ArgValue(rec, 0, a)) {
@@ -151,4 +213,10 @@ bool SFakeMarket::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
     return false;
 }
 
-std::vector<SFakeBytes> SFakeMarket::EntryRecords() { return {SFakePlayerAttr(kFakeAttrNewrole, kFakeVCardFlags)}; }
+std::vector<SFakeBytes> SFakeMarket::EntryRecords()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    // How many questions the role asked, without any of them: the pages come when asked for.
+    return {SFakePlayerAttr(kFakeAttrNewrole, kFakeVCardFlags),
+            SFakeGmQuestions(static_cast<int16_t>(m_Questions.size()), {})};
+}

@@ -1026,6 +1026,16 @@ SFakeBytes SFakeMallGoods(uint8_t kind, const std::vector<SFakeWare>& goods)
     return w.Take();
 }
 
+SFakeBytes SFakeMallPrices(uint8_t subId, const std::vector<SFakeMallPrice>& offers)
+{
+    const size_t n = std::min<size_t>(offers.size(), 12);
+    SRecordWriter w(121);
+    w.U8(subId).U16(0).U16(1).U8(static_cast<uint8_t>(n)).U8(0);
+    for (size_t i = 0; i < n; ++i)
+        w.U32(offers[i].m_SellId).U32(offers[i].m_Money).I32(offers[i].m_IbPrice).U32(offers[i].m_IsSelf);
+    return w.Take();
+}
+
 SFakeBytes SFakeNotice(const std::string& text)
 {
     SFakeBytes r = {114, 1, 0, 0, 0, 1};
@@ -1038,12 +1048,25 @@ SFakeBytes SFakeLeagueInfo() { return LeagueInfo(); }
 
 SFakeBytes SFakeLeagueBulletin(const std::string& text) { return SRecordWriter(122).U8(4).Field(text, 256).Take(); }
 
-// Value V 0 (the first page); nothing rated.
-SFakeBytes SFakeGmQuestions(int16_t total, const std::vector<SFakeQuestion>& questions)
+// Entries of 40 bytes: the name, a 16-bit value, the level, a byte and two bytes not read, two
+// 32-bit values, the last-online time and five bytes not read.
+SFakeBytes SFakeLeagueMembers(uint8_t page, uint8_t pages, const std::vector<SFakeLeagueMember>& members)
+{
+    const size_t n = std::min<size_t>(members.size(), 255);
+    uint8_t online = 0;
+    for (size_t i = 0; i < n; ++i) online = static_cast<uint8_t>(online + (members[i].m_LastOnline == 0));
+    SRecordWriter w(122);
+    w.U8(24).U8(online).U8(0).U8(page).U8(pages).U8(static_cast<uint8_t>(n));
+    for (size_t i = 0; i < n; ++i)
+        w.Field(members[i].m_Name, 17).U16(0).U8(members[i].m_Level).U8(0).Zeros(2).U32(0).U32(0).U32(members[i].m_LastOnline).Zeros(5);
+    return w.Take();
+}
+
+SFakeBytes SFakeGmQuestions(int16_t total, const std::vector<SFakeQuestion>& questions, int16_t page)
 {
     const size_t n = std::min<size_t>(questions.size(), 10);
     SRecordWriter w(123);
-    w.U8(0).U16(0).U16(static_cast<uint16_t>(total)).U8(static_cast<uint8_t>(n));
+    w.U8(0).U16(static_cast<uint16_t>(page)).U16(static_cast<uint16_t>(total)).U8(static_cast<uint8_t>(n));
     for (size_t i = 0; i < n; ++i) {
         const SFakeQuestion& q = questions[i];
         w.U32(q.m_Id).U32(q.m_Kind).Field(q.m_Question, 256).U32(0).Field(q.m_Answer, 256).U32(0).U8(q.m_Rating);

@@ -357,17 +357,34 @@ struct SFakeWare {
     int16_t m_Price = 0;
 };
 SFakeBytes SFakeMallGoods(uint8_t kind, const std::vector<SFakeWare>& goods);
+// One offer of a mall price list: what it costs in money and what it gives in the mall's currency.
+struct SFakeMallPrice {
+    uint32_t m_SellId = 0, m_Money = 0;
+    int32_t m_IbPrice = 0;
+    uint32_t m_IsSelf = 0;
+};
+// A price list (category 121): sub-id 1 for money, 2 for the mall's currency; at most twelve offers.
+SFakeBytes SFakeMallPrices(uint8_t subId, const std::vector<SFakeMallPrice>& offers);
 struct SFakeQuestion {
     uint32_t m_Id = 0, m_Kind = 0;
     std::string m_Question, m_Answer;
     uint8_t m_Rating = 0;  // the player's rating of the answer
 };
-SFakeBytes SFakeGmQuestions(int16_t total, const std::vector<SFakeQuestion>& questions);
+// At most ten questions (a page); value V is the page they are from.
+SFakeBytes SFakeGmQuestions(int16_t total, const std::vector<SFakeQuestion>& questions, int16_t page = 0);
 // A notice of the world to the role (category 114, sub-id 1).
 SFakeBytes SFakeNotice(const std::string& text);
 // The player's league as every entry sends it (category 122, sub-id 0), and its bulletin (sub-id 4).
 SFakeBytes SFakeLeagueInfo();
 SFakeBytes SFakeLeagueBulletin(const std::string& text);
+// One page of the league's members (sub-id 24): the page, the pages and how many are online go as
+// the list's three values.
+struct SFakeLeagueMember {
+    std::string m_Name;
+    uint8_t m_Level = 1;
+    uint32_t m_LastOnline = 0;  // 0 while online
+};
+SFakeBytes SFakeLeagueMembers(uint8_t page, uint8_t pages, const std::vector<SFakeLeagueMember>& members);
 // A rank page (category 120, sub-id 0) of record kind 0 not to be cached: each row its position, a
 // name and a score (value C).
 struct SFakeRankRow {

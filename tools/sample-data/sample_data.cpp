@@ -786,6 +786,25 @@ bool WriteGladePilgrims(const std::string& root)
                                                             {MSPAWN_STYLE, "2"}}));
 }
 
+// The item mall's hood: a helm (equipment of kind 1) that covers figure part 1 of its wearer, so the
+// mall lets the role try it on; herbs and ore cover no part.
+bool WriteMallHood(const std::string& root)
+{
+    for (const char* table : {"medicine", "material"})
+        if (!EditTable(root + "/settings/item/" + table + ".txt", "#" + std::to_string(ITEMT_FIGURE_PART), "-1", 1))
+            return false;
+    const std::string helms = root + "/settings/item/helm.txt";
+    for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{{ITEMT_NAME, "Meadow hood"},
+                                                                         {ITEMT_PARTICULAR, "1"},
+                                                                         {ITEMT_LEVEL, "1"},
+                                                                         {ITEMT_FIGURE_PART, "1"},
+                                                                         {ITEMT_REQPRO, "1.1.1.1"},
+                                                                         {ITEMT_IMAGE, "set:ZnvSession image:Item"}})
+        if (!EditTable(helms, "#" + std::to_string(cell.first), cell.second, 1))
+            return false;
+    return true;
+}
+
 bool WriteSessionData(const std::string& root)
 {
     bool ok = WriteText(root, SGetInstFightSetCreator().GetPath(),
@@ -1022,6 +1041,7 @@ bool WriteSessionData(const std::string& root)
     ok = WriteCraftingData(root) && ok;
     ok = WriteArmourSet(root) && ok;
     ok = WriteCameraSpeeds(root) && ok;
+    ok = WriteMallHood(root) && ok;
     // The status the fight lays on the role, by the name the self panel shows: thirty seconds long,
     // with no condition, bar or effects of its own. Its script hears it added and removed (event
     // bits 0 and 1); laid on again, it piles up to three in its group.
@@ -1099,6 +1119,10 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
             const auto cast = casts.find(id);
             strings += std::string(it != leaving.end() ? it->second : cast != casts.end() ? cast->second : "") + "\r\n";
         }
+        // Ids 2846 and 2847 title a league's member over the head: the league's name, and for its
+        // leader the name of the leader's position after it; the ids between stay empty.
+        for (int id = 331; id <= 2847; ++id)
+            strings += std::string(id == 2846 ? "%s" : id == 2847 ? "%s %s" : "") + "\r\n";
         ok = WriteText(root, "./settings/stringres.txt", strings) && ok;
     }
 

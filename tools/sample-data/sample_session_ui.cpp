@@ -617,10 +617,10 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
 // where the player stands, the sky's top middle and the grass at the lower right stay clear.
 // The market, in the assistant's place: a row each for the auction's page, the item mall's ware,
 // a question to the game masters and the league's news, each tapped to act on it; the VIP card's
-// task and the league's free transfer at its foot.
+// task and the league's free transfer at its foot; beside the rows, what more each offers.
 SWin MarketPanel()
 {
-    SWin market = Panel("mu_market", 0.01, 0.18, 0.4, 0.56);
+    SWin market = Panel("mu_market", 0.01, 0.18, 0.56, 0.56);
     market.props.push_back({"Visible", "False"});
     market.kids.push_back(Label("mu_market_title", 0.02, 0.19, 0.39, 0.25, "Market", 16, "E0B030"));
     const char* const rows[] = {"Market.OnAuction", "Market.OnWare", "Market.OnAsk", "Market.OnLeague"};
@@ -633,6 +633,12 @@ SWin MarketPanel()
     market.kids.push_back(Button("mu_market_vip", 0.15, 0.48, 0.26, 0.55, "VIP task", "Market.OnVipTask", "ZnvS/Frame"));
     market.kids.push_back(Button("mu_market_trans", 0.27, 0.48, 0.38, 0.55, "Transfer", "Market.OnTransfer", "ZnvS/Frame"));
     for (size_t i = market.kids.size() - 3; i < market.kids.size(); ++i) market.kids[i].kids[0].text[0].size = 12;
+    // Beside the rows, the mall's price lists and its hood to try on; beside the game masters' row,
+    // the pages of the questions asked before (a tap shows the next); the league's members.
+    market.kids.push_back(Button("mu_market_prices", 0.39, 0.26, 0.55, 0.305, "", "Market.OnPrices", "ZnvS/Frame"));
+    market.kids.push_back(Button("mu_market_try", 0.39, 0.31, 0.55, 0.355, "", "Market.OnTryOn", "ZnvS/Frame"));
+    market.kids.push_back(Button("mu_market_gmpage", 0.39, 0.36, 0.55, 0.405, "", "Market.OnGmPage", "ZnvS/Frame"));
+    market.kids.push_back(Button("mu_market_members", 0.39, 0.41, 0.55, 0.455, "", "Market.OnMembers", "ZnvS/Frame"));
     return market;
 }
 

@@ -234,6 +234,11 @@ void SClientIBShop::OnSearchResult(const SRecordValues& v)
         return;
     RaiseIbEvent("OnSearchRet", r.a, static_cast<int>(count), r.b, static_cast<int>(kind == IB_KIND_RANK ? 0 : kind),
                  static_cast<int>(r.c));
+    ArmPendingSearch();
+}
+
+void SClientIBShop::ArmPendingSearch()
+{
     if (m_PendingSearch.m_Num[0] != -1) {
         // 0 means "not armed", so a result at the clock's zero arms at 1.
         const uint32_t now = SGetMilliSecondes();
@@ -255,6 +260,10 @@ void SClientIBShop::OnPriceList(const SRecordValues& v, const char* event)
     });
     RaiseIbEvent(event, r.a, static_cast<int>(r.prices.count), r.b, static_cast<int>(r.c));
     m_State = STATE_IDLE;
+    // A search asked while the list was under way (a script asks the next one from this very
+    // event, before the module is idle) goes out once the list settles, as after a search result;
+    // nothing else would ever send it.
+    ArmPendingSearch();
 }
 
 void SClientIBShop::TimeTrigger10FPS()

@@ -147,6 +147,8 @@ private:
     void ClearSellLists();
     void OnSearchResult(const SRecordValues& v);
     void OnPriceList(const SRecordValues& v, const char* event);
+    // Sets m_ResultTime when a search waits, so that it goes out once what came settles.
+    void ArmPendingSearch();
     void BuyStep();
     void ReportResult(int32_t result);
     const SClientIbItemDesc* FindGoods(uint32_t sellId) const;

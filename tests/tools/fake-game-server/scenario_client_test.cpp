@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -33,6 +34,8 @@
 #include "client/logic/item/obj_set.h"
 #include "client/logic/social/auction_mgr.h"
 #include "client/logic/social/friend_mgr.h"
+#include "client/logic/social/ib_shop.h"
+#include "client/logic/social/league_mgr.h"
 #include "client/logic/world/logic_modules.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
@@ -1929,7 +1932,7 @@ TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
     EXPECT_EQ(auc->GetAucList()[0].PriceA, 40);
 
     ASSERT_TRUE(SSDo("IBMgr:Search(0, 0, -1, 0, 0, 0, 0)"));
-    ASSERT_TRUE(FrameUntil([&] { return Has("IB:1:1"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("IB:2:1"); })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("IBMgr:AddToBox(IBMgr:GetSellItemByIdx(0).SellId, '') IBMgr:BuyItemsInBox()"));
     ASSERT_TRUE(FrameUntil([&] { return Has("IBDone"); })) << m_Log.GetString();
     EXPECT_TRUE(Has("IBBought:9001:Herb bundle"));
@@ -1988,6 +1991,213 @@ TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
     ASSERT_TRUE(FrameUntil([&] { return !calls("ReqFreeTrans").empty(); })) << m_Log.GetString();
     EXPECT_EQ(calls("VCardRcvT"), std::vector<std::string>{"u:3"});
     ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetTask().IsTaskProc(kFakeVCardTask); })) << m_Log.GetString();
+}
+
+// The questions the role asked the game masters on earlier days, more than a page, counted at entry:
+// each page the client does not hold is asked of the server, which sends that page alone with the count of all;
+// a page held is shown from the client's own, and a page past the last comes back empty. A new
+// question's answer then stands in front of them.
+TEST_F(ScenarioClient, TheGameMastersAnswerThePageOfQuestionsAskedAndTheClientKeepsWhatItHolds)
+{
+    SFakeMarket market(m_World);
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (market.Answer(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec, [&] { return market.EntryRecords(); });
+    });
+    StartClient();
+    ASSERT_TRUE(SSDo("local function add(s) Events[#Events + 1] = s end\n"
+                     "OnGMEnv = {OnRefQueList = function(v, n) add('GM:' .. v .. ':' .. n) end}"));
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer() != nullptr; })) << m_Log.GetString();
+    const auto pagesAsked = [&] {
+        std::vector<std::string> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc("ReqGetQue"))
+                out.push_back(r.m_Args.empty() ? "?" : r.m_Args[0]);
+        return out;
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    ASSERT_TRUE(FrameUntil([&] { return Has("GM:0:0"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(
+        L, {{"the count of all told at entry, no question held", "return GMMgr:GetPageCnt(), GMMgr:GetCurQueNum()",
+             "2,0", nullptr}});
+
+    struct Step {
+        uint32_t page;
+        const char* event;  // the list event the page raises
+        std::vector<std::string> asked;
+        const char* held;  // questions held, pages, the first and the last question's ids
+    };
+    const Step steps[] = {
+        {0, "GM:0:10", {"u:0"}, "10,2,111,102"},
+        {1, "GM:1:1", {"u:0", "u:1"}, "11,2,111,101"},
+        {0, "GM:0:10", {"u:0", "u:1"}, "11,2,111,101"},
+        {1, "GM:1:1", {"u:0", "u:1"}, "11,2,111,101"},
+        {2, "GM:2:0", {"u:0", "u:1", "u:2"}, "11,2,111,101"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE("page " + std::to_string(step.page));
+        const std::string ask = "Events = {} assert(GMMgr:ReqGetQue(" + std::to_string(step.page) + ") == 1)";
+        ASSERT_TRUE(SSDo(ask.c_str()));
+        ASSERT_TRUE(FrameUntil([&] { return Has(step.event); })) << m_Log.GetString();
+        EXPECT_EQ(pagesAsked(), step.asked);
+        const std::vector<std::string> events = EventList();
+        EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("GM:", 0) == 0; }),
+                  1);
+        znvtest::LuaCheckCases(L, {{"what the client holds",
+                                    "local n = GMMgr:GetCurQueNum() return n, GMMgr:GetPageCnt(), "
+                                    "GMMgr:GetQueDesc(0).QuestionID, GMMgr:GetQueDesc(n - 1).QuestionID",
+                                    step.held, nullptr}});
+    }
+    znvtest::LuaCheckCases(L, {
+        {"an earlier question and its answer", "local q = GMMgr:GetQueDesc(10) return q.QuestionDesc, q.AnswerDesc",
+         (std::string("Earlier question 1,") + kFakeGmEarlierAnswer).c_str(), nullptr},
+        {"nothing past the questions held", "return GMMgr:GetQueDesc(11), GMMgr:GetQueDesc(-1)", "nil,nil", nullptr},
+    });
+
+    ASSERT_TRUE(SSDo("Events = {} GMMgr:ReqCmtQue(0, 'Where is the pond?')"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("GM:0:1"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"the new question in front, the earlier behind it",
+         "local q = GMMgr:GetQueDesc(0) return q.QuestionID, q.AnswerDesc, GMMgr:GetQueDesc(1).QuestionID, "
+         "GMMgr:GetCurQueNum(), GMMgr:GetPageCnt()",
+         (std::string("1,") + kFakeGmAnswer + ",111,12,2").c_str(), nullptr},
+    });
+}
+
+// The item mall's price lists as the sample's market asks them: the list for money, and from its
+// event (while the module still counts the first as under way) the list for the mall's currency,
+// which goes out once the first settled; the goods of the search stay.
+TEST_F(ScenarioClient, TheMallsPriceListsComeOneAfterTheOtherAndLeaveItsGoods)
+{
+    SFakeMarket market(m_World);
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (market.Answer(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec, [&] { return market.EntryRecords(); });
+    });
+    StartClient();
+    ASSERT_TRUE(SSDo("local function add(s) Events[#Events + 1] = s end\n"
+                     "OnIBEvent = {OnSearchRet = function(a, n, b, kind) add('IB:' .. n .. ':' .. kind) end,\n"
+                     "  OnSearchMoneyRet = function(a, n, b, c) add('Money:' .. n)\n"
+                     "    IBMgr:Search(0, 2, -1, 0, 0, 0, 0) end,\n"
+                     "  OnSearchIBRet = function(a, n, b, c) add('Credit:' .. n) end}"));
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer() != nullptr; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("IBMgr:Search(0, 0, -1, 0, 0, 0, 0)"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("IB:2:1"); })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("IBMgr:Search(0, 1, -1, 0, 0, 0, 0)"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("Credit:" + std::to_string(kFakeCreditOffers)); })) << m_Log.GetString();
+    EXPECT_TRUE(Has("Money:" + std::to_string(kFakeMoneyOffers)));
+    const SClientIBShop* shop = SGetLogicWorld()->m_pClientIBShop;
+    ASSERT_NE(shop, nullptr);
+    ASSERT_EQ(shop->GetMoneyDescCnt(), static_cast<int32_t>(kFakeCreditOffers)) << "the last list is kept";
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the goods and the module at rest", "return IBMgr:GetSellItemsCnt(), IBMgr:GetSellItemByIdx(0).SellId, IBMgr:IsBusy()",
+         "2,9001,0", nullptr},
+    });
+    std::vector<std::string> searches;
+    for (const SFakeRecord& r : m_Server.GetRecords())
+        if (r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc("IBSpSrch") && r.m_Args.size() > 1)
+            searches.push_back(r.m_Args[1]);
+    EXPECT_EQ(searches, (std::vector<std::string>{"i:0", "i:1", "i:2"}));
+}
+
+// A ware tried on from the mall: a copy of its item in the try-on box carries the ware and the price
+// the role would pay (the cut of its price); a ware that covers no figure part is not tried on, a
+// second try of the same part replaces the first copy, and taking it off empties the box.
+TEST_F(ScenarioClient, AWareTriedOnIsACopyCarryingTheWareAndItsPriceUntilTakenOff)
+{
+    SFakeMarket market(m_World);
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (market.Answer(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec, [&] { return market.EntryRecords(); });
+    });
+    StartClient();
+    ASSERT_TRUE(SSDo("local function add(s) Events[#Events + 1] = s end\n"
+                     "OnIBEvent = {OnSearchRet = function(a, n, b, kind) add('IB:' .. n .. ':' .. kind) end}"));
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer() != nullptr; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("IBMgr:Search(0, 0, -1, 0, 0, 0, 0)"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("IB:2:1"); })) << m_Log.GetString();
+    SPlayerItemList& items = SGetLocalPlayer()->GetItemList();
+    const auto tried = [&] { return items.GetItemByPlace(ITEM_PLACE_TRYON, 0); };
+
+    ASSERT_TRUE(SSDo("IBMgr:Try(9001)"));
+    EXPECT_EQ(tried(), nullptr) << "the herbs cover no figure part";
+    ASSERT_TRUE(SSDo("IBMgr:Try(9002)"));
+    SItem* hood = tried();
+    ASSERT_NE(hood, nullptr);
+    EXPECT_EQ(hood->GetMallGoods(), static_cast<int64_t>(kFakeHoodWareId));
+    EXPECT_EQ(hood->GetUserPrice(), kFakeHoodPrice * kFakeHoodCut / 100);
+    EXPECT_EQ(hood->GetTemplateId().m_Detail, 1);
+    ASSERT_TRUE(SSDo("IBMgr:Try(9002)"));
+    ASSERT_NE(tried(), nullptr);
+    EXPECT_EQ(items.GetItemByPlace(ITEM_PLACE_TRYON, 1), nullptr) << "the same part tried again takes the same cell";
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the copy as the scripts read it",
+         "local i = Me:GetItemList():GetItemByPlace(11, 0) return i:GetName(), i:GetSellId(), i:GetUserPrice()",
+         "Meadow hood,9002,24", nullptr},
+    });
+    ASSERT_TRUE(SSDo("IBMgr:ClearTryed()"));
+    EXPECT_EQ(tried(), nullptr);
+    for (const SFakeRecord& r : m_Server.GetRecords())
+        EXPECT_FALSE(r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc("IBBuy")) << "a try buys nothing";
+}
+
+// The league as the role meets it: its title over the role's head from the entry's league (the
+// league's name; its leader's position name after it once the role leads and a new name came;
+// nothing once the role left), and its page of members with who is online.
+TEST_F(ScenarioClient, TheLeagueTitlesTheRoleAndListsItsMembers)
+{
+    SFakeMarket market(m_World);
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (market.Answer(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec, [&] { return market.EntryRecords(); });
+    });
+    StartClient();
+    ASSERT_TRUE(SSDo("local function add(s) Events[#Events + 1] = s end\n"
+                     "OnLeagueEnv = {OnPlyLgInfoChg = function() add('League:in') end,\n"
+                     "  OnRefBaseInfo = function() add('League:base') end,\n"
+                     "  OnRefMemLs = function(a, b, c) add('League:members:' .. a .. ':' .. b .. ':' .. c) end}"));
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return Has("League:in") && SGetLocalPlayer() && SGetLocalPlayer()->GetNpc(); }))
+        << m_Log.GetString();
+    const auto title = [] { return std::string(SGetLocalPlayer()->GetNpc()->GetDesc()); };
+    EXPECT_EQ(title(), "Local League");
+
+    // Position 0 (the leader), then the league's new name (a name as a role's may be): the title
+    // names the leader's position after it.
+    m_Server.SendRecord({122, 19, 0});
+    SFakeBytes names(36, 0);
+    names[0] = 122;
+    names[1] = 1;
+    std::memcpy(&names[2], "Meadowfolk", 10);
+    m_Server.SendRecord(names);
+    ASSERT_TRUE(FrameUntil([&] { return title() == "Meadowfolk Leader"; })) << title();
+
+    ASSERT_TRUE(SSDo("SCallSvr('ReqLgMem')"));
+    const std::string listed = "League:members:0:1:" + std::to_string(kFakeLeagueOnline);
+    ASSERT_TRUE(FrameUntil([&] { return Has(listed); })) << m_Log.GetString();
+    const SLeagueObj& league = SGetLeagueMgr()->GetLeagueObj();
+    ASSERT_EQ(league.MemLs.size(), static_cast<size_t>(kFakeLeagueMembers));
+    std::vector<std::string> members;
+    for (const SLeagueMemInfo& m : league.MemLs)
+        members.push_back(std::string(m.Name) + (m.Online ? " on" : " off"));
+    EXPECT_EQ(members, (std::vector<std::string>{"Hero on", "Wren on", "Archer on", "Bram off"}));
+
+    // The role quit (own league event 7): no title.
+    m_Server.SendRecord({122, 14, 7, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(FrameUntil([&] { return title().empty(); })) << title();
 }
 
 // The friend list the server sends at entry, a player asked for as a friend, added by the server's

@@ -222,6 +222,42 @@ TEST_F(IbShopTest, ADeferredSearchGoesOutAfterTheResultSettles)
     EXPECT_TRUE(m_Shop.IsBusy());
 }
 
+// A search asked while a price list is under way (as a script asks the next list from the first's
+// event) goes out once the list settles, for either list.
+TEST_F(IbShopTest, ASearchWaitingOnAPriceListGoesOutOnceItSettles)
+{
+    for (const uint8_t sub : {uint8_t{1}, uint8_t{2}}) {
+        SCOPED_TRACE(static_cast<int>(sub));
+        m_Shop.Clear();
+        m_Shop.Search(1, sub, 0, 4, 5, 6, 7);
+        m_Shop.Search(1, 3, 1, 4, 5, 6, 7);
+        EXPECT_EQ(1u, Sent().size());
+        std::vector<uint8_t> prices(8 + 16, 0);
+        prices[0] = 121;
+        prices[1] = sub;
+        prices[6] = 1;
+        Receive(prices);
+        EXPECT_FALSE(m_Shop.IsBusy());
+        EXPECT_EQ(sub == 1 ? "OnSearchMoneyRet(0,1,0,0)" : "OnSearchIBRet(0,1,0,0)", TakeEvents());
+        SAdvanceTestMilliSecondes(100);
+        m_Shop.TimeTrigger10FPS();
+        EXPECT_TRUE(Sent().empty()) << "not before the list settled";
+        SAdvanceTestMilliSecondes(100);
+        m_Shop.TimeTrigger10FPS();
+        EXPECT_EQ((std::vector<std::vector<uint8_t>>{SearchCall(3, 2)}), Sent());
+        EXPECT_TRUE(m_Shop.IsBusy());
+    }
+    // A list with no search waiting sends nothing later.
+    m_Shop.Clear();
+    std::vector<uint8_t> prices(8, 0);
+    prices[0] = 121;
+    prices[1] = 1;
+    Receive(prices);
+    SAdvanceTestMilliSecondes(1000);
+    m_Shop.TimeTrigger10FPS();
+    EXPECT_TRUE(Sent().empty());
+}
+
 TEST_F(IbShopTest, MalformedResultsChangeNothing)
 {
     IbGoods g;

@@ -21,7 +21,7 @@ function Market.Refresh()
   local ware = Market.Ware
   Market.Row(2, ware and (ware.Name .. ' for ' .. ware.Price .. (Market.Bought > 0 and ': bought' or ': buy?'))
     or 'Item mall: asking...')
-  local q = GMMgr and GMMgr:GetCurQueNum() > 0 and GMMgr:GetQueDesc(0)
+  local q = Market.MyQuestion()
   Market.Row(3, q and ('GM: ' .. q.AnswerDesc .. (Market.Rated and ' Rated' or ' Rate it?')) or
     ('Ask a GM: ' .. Market.Question))
   Market.Row(4, Market.League and ('League: ' .. Market.League) or 'League: its news?')
@@ -30,6 +30,7 @@ function Market.Refresh()
   local free = ib ~= nil and yes(ib:CanFreetransLeague(Market.FreeTransFlag))
   local transfer = UiKit.Win('mu_market_trans')
   if transfer then transfer:setEnabled(free) end
+  Market.RefreshMore()
 end
 function Market.Open()
   MainUI.ShowPanel('mu_market')
@@ -38,6 +39,7 @@ function Market.Open()
   SCallSvr('AucSrch', 0)
   SCallSvr('AucReqSrch', 0)
   IBMgr:Search(0, 0, -1, 0, 0, 0, 0)
+  Market.OpenMore()
   Market.Refresh()
 end
 -- The bid: ten above the standing price of the page's first lot.
@@ -55,13 +57,16 @@ function Market.OnWare()
 end
 -- Asked and answered, the question's row rates the answer, once: 1, a helpful one.
 function Market.OnAsk()
-  local q = GMMgr:GetCurQueNum() > 0 and GMMgr:GetQueDesc(0)
+  local q = Market.MyQuestion()
   if q then
     if not Market.Rated and GMMgr:ReqAssess(q.QuestionID, 1) == 1 then Market.Rated = q.QuestionID end
     Market.Refresh()
     return
   end
-  if GMMgr:ReqCmtQue(0, Market.Question) == 1 then Market.Asked = Market.Asked + 1 end
+  if GMMgr:ReqCmtQue(0, Market.Question) == 1 then
+    Market.Asked = Market.Asked + 1
+    Market.AskPending = true
+  end
 end
 function Market.OnLeague()
   Market.LeagueAsked = (Market.LeagueAsked or 0) + 1
@@ -104,6 +109,7 @@ UiKit.On('OnIBEvent', 'OnOpRet', function(result)
 end)
 UiKit.On('OnGMEnv', 'OnRefQueList', function(v, n)
   Market.Answers = (Market.Answers or 0) + 1
+  Market.OnGmList(v, n)
   Market.Refresh()
 end)
 -- The league's news: its information (the player's standing in it) and its bulletin.
@@ -116,3 +122,109 @@ UiKit.On('OnLeagueEnv', 'OnRefBulletin', function()
   Market.League = 'bulletin in the chat'
   Market.Refresh()
 end)
+
+-- What more the market offers beside its rows.
+
+-- The questions the role asked the game masters before, ten to a page: the first page is asked for
+-- when the market opens, a tap on the pages' button shows the next (held pages from the module,
+-- the others from the server); the role's own question is the one the answer to its asking brought.
+function Market.MyQuestion()
+  if not GMMgr or not Market.MineId then return nil end
+  for i = 0, GMMgr:GetCurQueNum() - 1 do
+    local q = GMMgr:GetQueDesc(i)
+    if q and q.QuestionID == Market.MineId then return q end
+  end
+  return nil
+end
+function Market.AskPage(page)
+  Market.PageAsked = page
+  if GMMgr:ReqGetQue(page) ~= 1 then Market.PageAsked = nil end
+end
+function Market.OpenMore()
+  if GMMgr and GMMgr:GetCurQueNum() == 0 then Market.AskPage(0) end
+end
+function Market.OnGmPage()
+  local pages = GMMgr:GetPageCnt()
+  if pages < 1 or Market.PageAsked then return end
+  Market.PageTaps = (Market.PageTaps or 0) + 1
+  Market.AskPage(Market.GmPage and (Market.GmPage + 1) % pages or 0)
+end
+-- A list the role asked for is that page; else the answer to its question, at the front.
+function Market.OnGmList(v, n)
+  if Market.PageAsked and v == Market.PageAsked then
+    Market.PageAsked = nil
+    Market.GmPage, Market.GmOnPage = v, n
+    Market.GmPages = (Market.GmPages and Market.GmPages .. ',' or '') .. v .. ':' .. n
+  elseif Market.AskPending and n > 0 then
+    Market.AskPending = nil
+    local q = GMMgr:GetQueDesc(0)
+    Market.MineId = q and q.QuestionID
+  end
+end
+-- The mall's price lists, for money and for its own currency, asked for by a tap beside its ware,
+-- the second once the first came (a search waits while another is under way).
+function Market.OnPrices()
+  if yes(IBMgr:IsBusy()) then return end
+  Market.PriceTaps = (Market.PriceTaps or 0) + 1
+  IBMgr:Search(0, 1, -1, 0, 0, 0, 0)
+end
+UiKit.On('OnIBEvent', 'OnSearchMoneyRet', function(a, count, b, c)
+  Market.MoneyOffers = count
+  IBMgr:Search(0, 2, -1, 0, 0, 0, 0)
+  Market.Refresh()
+end)
+UiKit.On('OnIBEvent', 'OnSearchIBRet', function(a, count, b, c)
+  Market.CreditOffers = count
+  Market.Refresh()
+end)
+-- The mall's hood tried on: a tap puts a copy of it into the try-on box, carrying its ware and the
+-- price the role would pay; a second tap takes it off.
+function Market.Wearable()
+  for i = 0, IBMgr:GetSellItemsCnt() - 1 do
+    local goods = IBMgr:GetSellItemByIdx(i)
+    local item = goods and goods.SellItem
+    if item and item:GetResType() ~= -1 then return goods end
+  end
+  return nil
+end
+function Market.OnTryOn()
+  local me = SGetLocalPlayer()
+  if not me or yes(IBMgr:IsBusy()) then return end
+  Market.TryTaps = (Market.TryTaps or 0) + 1
+  if Market.TriedOn then
+    IBMgr:ClearTryed()
+  else
+    local goods = Market.Wearable()
+    if goods then IBMgr:Try(goods.SellId) end
+  end
+  local tried = me:GetItemList():GetItemByPlace(11, 0)
+  Market.TriedOn = tried and { Name = tried:GetName(), SellId = tried:GetSellId(), Price = tried:GetUserPrice() } or nil
+  if Market.TriedOn then
+    Market.TriedText = Market.TriedOn.Name .. ' ' .. Market.TriedOn.SellId .. ' ' .. Market.TriedOn.Price
+  end
+  Market.Refresh()
+end
+-- The league's members, asked for by a tap beside its row: the server's page of them, with how many
+-- are online.
+function Market.OnMembers()
+  Market.MembersAsked = (Market.MembersAsked or 0) + 1
+  SCallSvr('ReqLgMem')
+end
+UiKit.On('OnLeagueEnv', 'OnRefMemLs', function(page, pages, online)
+  Market.Members = { Page = page, Pages = pages, Online = online }
+  Market.Refresh()
+end)
+function Market.RefreshMore()
+  local m = Market.Members
+  Market.MembersText = m and ('Members: ' .. m.Online .. ' on') or 'Members'
+  UiKit.SetText('mu_market_members_text', Market.MembersText, 11, 'FFFFFF', 'center')
+  UiKit.SetText('mu_market_try_text', Market.TriedOn and ('Hood on: ' .. Market.TriedOn.Price) or 'Try on', 11,
+    'FFFFFF', 'center')
+  Market.PricesText = Market.MoneyOffers and
+    ('Prices: ' .. Market.MoneyOffers .. ' / ' .. (Market.CreditOffers or '...')) or 'Price lists'
+  UiKit.SetText('mu_market_prices_text', Market.PricesText, 11, 'FFFFFF', 'center')
+  local pages = GMMgr and GMMgr:GetPageCnt() or 0
+  Market.GmPageText = Market.GmPage and ('Page ' .. (Market.GmPage + 1) .. '/' .. pages .. ': ' .. Market.GmOnPage) or
+    'Asked before'
+  UiKit.SetText('mu_market_gmpage_text', Market.GmPageText, 11, 'FFFFFF', 'center')
+end
