@@ -3855,6 +3855,33 @@ TEST_F(ScenarioClient, AMessengerRunsWalksAndStopsAsTheServersRunRecordsHaveHim)
     EXPECT_EQ(messenger->GetPos().y, kFakeDashY);
 }
 
+// In a fight the server sends the first part of a record and closes the link: the part is dropped
+// with the link, and the client logs in again on its own and comes back to the world, where the
+// next chat line reaches the scripts.
+TEST_F(ScenarioClient, TheServerClosingTheLinkMidRecordInAFightLeavesTheClientComingBack)
+{
+    StartClient();
+    Play({"fight"});
+    Enter();
+    SCombatMgr& combat = SGetMapSet()->GetClientMap()->GetCombatMgr();
+    ASSERT_TRUE(FrameUntil([&] { return combat.IsPlaying(); })) << m_Log.GetString();
+    const SFakeBytes line = SFakeChatLine("Guide", 0, "cut short");
+    std::vector<uint8_t> frame = {static_cast<uint8_t>(line.size()), static_cast<uint8_t>(line.size() >> 8), 0, 0};
+    frame.insert(frame.end(), line.begin(), line.begin() + static_cast<std::ptrdiff_t>(line.size() / 2));
+    ASSERT_TRUE(m_Server.SendRaw(frame.data(), static_cast<uint32_t>(frame.size())));
+    FrameUntil([] { return false; }, 5);
+    m_Server.CloseClient();
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_TRUE(FrameUntil([&] { return Count("OnCoreEvent.StartGame") == 2; })) << m_Log.GetString();
+    EXPECT_EQ(login->GetLoginState(), kLoginStateInGame);
+    EXPECT_EQ(m_Server.GetAcceptCount(), 2);
+    EXPECT_FALSE(HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:cut short"));
+    const SFakeBytes next = SFakeChatLine("Guide", 0, "back again");
+    ASSERT_TRUE(m_Server.SendRecord(next.data(), static_cast<uint32_t>(next.size())));
+    EXPECT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:back again"); }))
+        << m_Log.GetString();
+}
+
 // The Archer aims once more: the server puts him east of his stand and pushes him back west as he
 // casts, has him a step east of his stand (the push goes on from there), tells of his hit and
 // turns his aim north, which he follows at his skill's pace. The Herald's hit puts him where the
