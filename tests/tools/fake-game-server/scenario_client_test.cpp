@@ -3572,10 +3572,11 @@ std::pair<long, long> CallEveryBindingWrongly() { return RunBindingChunk(kBindin
 
 // Objects destroyed under the script's references: every character but the role's (with the
 // parts the Guide's getters hand out) and a window of each type the interface can make. The
-// casts are called too: they check the class.
+// casts are called too (they check the class), and the constructors of objects the collector
+// owns.
 const char* const kStaleSetup = R"lua(
 local function left(name)
-  return name == 'new' or name == 'new_local' or name == 'delete' or name:match('Exit') ~= nil
+  return name == 'new' or name == 'delete' or name:match('Exit') ~= nil
     or name:match('Logout') ~= nil or name:match('Login') ~= nil or name:match('Connect') ~= nil
     or name:match('Rolelist') ~= nil or name:match('Quit') ~= nil or name:match('^S?[Cc]reate.*Item') ~= nil
     or name == 'SGetHostIP'
