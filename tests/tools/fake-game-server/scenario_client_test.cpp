@@ -3570,10 +3570,10 @@ std::pair<long, long> RunBindingChunk(const char* chunk, int* state = nullptr)
 // Runs the calls; the number of functions called and of classes with an object.
 std::pair<long, long> CallEveryBindingWrongly() { return RunBindingChunk(kBindingCalls); }
 
-// Objects destroyed under the script's references: every character but the role's (with the
-// parts the Guide's getters hand out) and a window of each type the interface can make. The
-// casts are called too (they check the class), and the constructors of objects the collector
-// owns.
+// Objects destroyed under the script's references: every character but the role's and a window of
+// each type the interface can make, with what their getters hand out (the Guide's parts, the
+// windows' members). The casts are called too (they check the class), and the constructors of
+// objects the collector owns.
 const char* const kStaleSetup = R"lua(
 local function left(name)
   return name == 'new' or name == 'delete' or name:match('Exit') ~= nil
@@ -3582,30 +3582,37 @@ local function left(name)
     or name == 'SGetHostIP'
 end
 local entries, objects = BindingEntries(left)
-local Stale = {}
+local Stale, seen, ofClass = {}, {}, {}
+-- At most four of one class besides the windows themselves: the calls grow with the list.
+local function add(v, any)
+  local class = getmetatable(v)
+  if seen[v] or (not any and (ofClass[class] or 0) >= 4) then return end
+  seen[v], ofClass[class] = true, (ofClass[class] or 0) + 1
+  Stale[#Stale + 1] = v
+end
 local set = SNpcSet and objects[SNpcSet]
 local guide = set and set:FindNpcByID(GuideId)
-if guide then
-  Stale[1] = guide
-  local seen = {[guide] = true}
-  for depth = 1, 2 do
-    for i = 1, #Stale do
-      local class = getmetatable(Stale[i])
-      for _, e in ipairs(entries) do
-        if e[3] == class then
-          local ok, v = pcall(e[2], Stale[i])
-          if ok and type(v) == 'userdata' and not seen[v] then seen[v] = true; Stale[#Stale + 1] = v end
-        end
+if guide then add(guide) end
+local wm = ZGUI and ZGUI.WindowManager:getSingleton()
+local windows = {}
+for i, t in ipairs(WindowTypes or {}) do
+  local ok, w = pcall(wm.createWindow, wm, t, 'Stale' .. i)
+  if ok and w then windows[#windows + 1] = w; add(w, true) end
+end
+-- What their getters hand out (the parts of the Guide, the members of the windows), two deep.
+for depth = 1, 2 do
+  for i = 1, #Stale do
+    local class = getmetatable(Stale[i])
+    for _, e in ipairs(entries) do
+      if e[3] == class then
+        local ok, v = pcall(e[2], Stale[i])
+        if ok and type(v) == 'userdata' then add(v) end
       end
     end
   end
-  set:DestroyAllExceptClient()
 end
-local wm = ZGUI and ZGUI.WindowManager:getSingleton()
-for i, t in ipairs(WindowTypes or {}) do
-  local ok, w = pcall(wm.createWindow, wm, t, 'Stale' .. i)
-  if ok and w then Stale[#Stale + 1] = w; wm:destroyWindow(w) end
-end
+if guide then set:DestroyAllExceptClient() end
+for _, w in ipairs(windows) do pcall(wm.destroyWindow, wm, w) end
 return #entries, #Stale, {entries = entries, objects = objects, stale = Stale}
 )lua";
 
