@@ -38,7 +38,7 @@ void ReadRules(const SItemCompoundRule* rules)
         for (int32_t k = -1; k <= SCompoundRuleRecord::MAX_MATERIALS; ++k) {
             if (const SCompoundItemDesc* m = rule.GetMaterial(k))
                 sum += m->m_Num[SCompoundItemDesc::NUM_COUNT - 1];
-            sum += rule.GetConditionType(k) + rule.GetConfigValue(k);
+            sum += int64_t{rule.GetConditionType(k)} + rule.GetConfigValue(k);
         }
         (void)sum;
     }
