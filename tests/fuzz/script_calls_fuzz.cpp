@@ -34,19 +34,13 @@ local entries = {}
 local function unowned(name)
   return name == 'new' or name == 'delete' or name:match('^S?[Cc]reate.*Item$') ~= nil
 end
--- The casts of windows and event arguments (toSlider, toMouseEventArgs...) are tolua++'s cast:
--- they hand out any object as the named class, and a method or member of that class then runs on
--- an object of another. Left out until the casts check the class.
-local function cast(name)
-  return name:match('^to%u') ~= nil and name ~= 'toStart' and name ~= 'toEnd'
-end
 local function walk(prefix, t, depth)
   if seen[t] or depth > 3 then return end
   seen[t] = true
   for k, v in pairs(t) do
     if type(k) == 'string' and k:sub(1, 2) ~= '__' then
       if type(v) == 'function' then
-        if not unowned(k) and not cast(k) then entries[#entries + 1] = {prefix .. k, v} end
+        if not unowned(k) then entries[#entries + 1] = {prefix .. k, v} end
       elseif type(v) == 'table' then walk(prefix .. k .. '.', v, depth + 1) end
     end
   end

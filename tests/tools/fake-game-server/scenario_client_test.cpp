@@ -76,6 +76,7 @@
 #include "tools/sample-data/sample_lua.h"
 #include "ui/gameui/ui_manager.h"
 #include "zgui/window.h"
+#include "zgui/window_factory.h"
 #include "zgui/window_manager.h"
 
 namespace {
@@ -3642,12 +3643,11 @@ size_t DispatchDamagedRecords(const std::function<void()>& frame)
 }
 
 // Every native function the client's script packages bind (and the interface's, when it is up),
-// called by a script in the world with wrong and missing arguments: nil, negative, huge and
-// not-a-number values, texts and tables where numbers go, its own class's object with
-// out-of-range indexes and another class's object as `self`. Any Lua error is a good answer; a
-// crash, a sanitizer report or a hang is not. What ends the session or hands out objects nobody
-// owns is left out.
-const char* const kBindingCalls = R"lua(
+// found by walking the globals and the class tables the packages registered, and objects of as
+// many classes as the getters that take nothing (or an object found before) hand out.
+// BindingEntries(left) answers the entries {name, function, class table} whose name `left` does
+// not leave out, sorted by name, each class's first object and the list of those objects.
+const char* const kBindingEntries = R"lua(
 local base = {}
 for name in ('assert collectgarbage dofile error getfenv getmetatable ipairs load loadfile loadstring module next '
     .. 'pairs pcall print rawequal rawget rawset require select setfenv setmetatable tonumber tostring type unpack '
@@ -3655,55 +3655,69 @@ for name in ('assert collectgarbage dofile error getfenv getmetatable ipairs loa
 local libs = {string = 1, table = 1, math = 1, io = 1, os = 1, debug = 1, coroutine = 1, package = 1, _G = 1,
   tolua = 1}
 base.IsNativeFunction = true
--- SApp's host lookup would ask the network's resolver for every name it is given.
+base.BindingEntries = true
+local native = IsNativeFunction
+function BindingEntries(left)
+  local entries, seen = {}, {}
+  -- A class's methods live in its table, which is also its objects' metatable; its member
+  -- accessors in the table's ".get" and ".set". Modules (ZGUI, GameUI) hold class tables.
+  local function walk(prefix, t, class, depth)
+    if seen[t] or depth > 3 then return end
+    seen[t] = true
+    for k, v in pairs(t) do
+      if type(k) == 'string' and k:sub(1, 2) ~= '__' then
+        local full = prefix .. k
+        if native(v) and not left(k) then
+          entries[#entries + 1] = {full, v, class}
+        elseif type(v) == 'table' and (k == '.get' or k == '.set') then walk(prefix .. k .. '.', v, class, depth + 1)
+        elseif type(v) == 'table' and k:sub(1, 1) ~= '.' then walk(prefix .. k .. '.', v, v, depth + 1) end
+      end
+    end
+  end
+  for k, v in pairs(_G) do
+    if type(k) == 'string' then
+      if native(v) and not base[k] and not left(k) then entries[#entries + 1] = {k, v, nil}
+      elseif type(v) == 'table' and not libs[k] then walk(k .. '.', v, v, 0) end
+    end
+  end
+  table.sort(entries, function(a, b) return a[1] < b[1] end)
+  -- Objects of each class: the scripts' own (LoginMgr...) and those of the getters that take
+  -- nothing. Static getters take their class table; getters of an object found in the first
+  -- round give more.
+  local objects, anyObject = {}, {}
+  local function keep(v)
+    local class = type(v) == 'userdata' and getmetatable(v)
+    if class and objects[class] == nil then objects[class] = v; anyObject[#anyObject + 1] = v end
+  end
+  for _, v in pairs(_G) do keep(v) end
+  for round = 1, 2 do
+    for _, e in ipairs(entries) do
+      local ok, v = pcall(e[2])
+      if ok then keep(v) end
+      if e[3] then
+        ok, v = pcall(e[2], objects[e[3]] or e[3])
+        if ok then keep(v) end
+      end
+    end
+  end
+  return entries, objects, anyObject
+end
+)lua";
+
+// Every bound function called by a script in the world with wrong and missing arguments: nil,
+// negative, huge and not-a-number values, texts and tables where numbers go, its own class's
+// object with out-of-range indexes and another class's object as `self`. Any Lua error is a good
+// answer; a crash, a sanitizer report or a hang is not. What ends the session or hands out
+// objects nobody owns is left out (SApp's host lookup would ask the network's resolver for every
+// name it is given).
+const char* const kBindingCalls = R"lua(
 local function left(name)
   return name == 'new' or name == 'new_local' or name == 'delete' or name:match('^to%u') ~= nil
     or name:match('Exit') ~= nil or name:match('Logout') ~= nil or name:match('Login') ~= nil
     or name:match('Connect') ~= nil or name:match('Rolelist') ~= nil or name:match('Quit') ~= nil
     or name:match('^S?[Cc]reate.*Item$') ~= nil or name == 'SGetHostIP'
 end
-local native = IsNativeFunction
-local entries, seen = {}, {}
--- A class's methods live in its table, which is also its objects' metatable; its member accessors
--- in the table's ".get" and ".set". Modules (ZGUI, GameUI) hold class tables.
-local function walk(prefix, t, class, depth)
-  if seen[t] or depth > 3 then return end
-  seen[t] = true
-  for k, v in pairs(t) do
-    if type(k) == 'string' and k:sub(1, 2) ~= '__' then
-      local full = prefix .. k
-      if native(v) and not left(k) then
-        entries[#entries + 1] = {full, v, class}
-      elseif type(v) == 'table' and (k == '.get' or k == '.set') then walk(prefix .. k .. '.', v, class, depth + 1)
-      elseif type(v) == 'table' and k:sub(1, 1) ~= '.' then walk(prefix .. k .. '.', v, v, depth + 1) end
-    end
-  end
-end
-for k, v in pairs(_G) do
-  if type(k) == 'string' then
-    if native(v) and not base[k] and not left(k) then entries[#entries + 1] = {k, v, nil}
-    elseif type(v) == 'table' and not libs[k] then walk(k .. '.', v, v, 0) end
-  end
-end
-table.sort(entries, function(a, b) return a[1] < b[1] end)
--- Objects of each class: the scripts' own (LoginMgr...) and those of the getters that take nothing.
-local objects, anyObject = {}, {}
-local function keep(v)
-  local class = type(v) == 'userdata' and getmetatable(v)
-  if class and objects[class] == nil then objects[class] = v; anyObject[#anyObject + 1] = v end
-end
-for _, v in pairs(_G) do keep(v) end
--- Static getters take their class table; getters of an object found in the first round give more.
-for round = 1, 2 do
-  for _, e in ipairs(entries) do
-    local ok, v = pcall(e[2])
-    if ok then keep(v) end
-    if e[3] then
-      ok, v = pcall(e[2], objects[e[3]] or e[3])
-      if ok then keep(v) end
-    end
-  end
-end
+local entries, objects, anyObject = BindingEntries(left)
 local huge, nan = 2^31, 0/0
 local plain = {{}, {nil}, {-1}, {huge}, {-huge - 1}, {1e300}, {nan}, {'x'}, {{}}, {-1, -1, -1, -1},
   {huge, 'x', {}, -1}, {string.rep('x', 5000)}}
@@ -3726,8 +3740,10 @@ end
 return #entries, #anyObject
 )lua";
 
-// Runs the calls; the number of functions called and of classes with an object.
-std::pair<long, long> CallEveryBindingWrongly()
+// Runs a chunk after the entries' prelude; its first two results, as counts. With `state`, the
+// chunk is given the table *state refers to (if any), and a table it answers third is kept there:
+// a bound function may have replaced the globals a later chunk would see.
+std::pair<long, long> RunBindingChunk(const char* chunk, int* state = nullptr)
 {
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     // The client's scripts have no debug library to tell a native function.
@@ -3735,16 +3751,106 @@ std::pair<long, long> CallEveryBindingWrongly()
         lua_pushboolean(s, lua_iscfunction(s, 1));
         return 1;
     });
-    // The counts come back as results: a bound function may have made new globals an error.
-    if (luaL_loadstring(L, kBindingCalls) != 0 || lua_pcall(L, 0, 2, 0) != 0) {
+    if (luaL_loadstring(L, kBindingEntries) != 0 || lua_pcall(L, 0, 0, 0) != 0 || luaL_loadstring(L, chunk) != 0) {
         ADD_FAILURE() << lua_tostring(L, -1);
         lua_pop(L, 1);
         return {0, 0};
     }
-    const std::pair<long, long> counts(static_cast<long>(lua_tointeger(L, -2)), static_cast<long>(lua_tointeger(L, -1)));
+    int args = 0;
+    if (state && *state != LUA_NOREF) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, *state);
+        args = 1;
+    }
+    if (lua_pcall(L, args, 3, 0) != 0) {
+        ADD_FAILURE() << lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return {0, 0};
+    }
+    const std::pair<long, long> counts(static_cast<long>(lua_tointeger(L, -3)), static_cast<long>(lua_tointeger(L, -2)));
+    if (state && lua_istable(L, -1)) {
+        luaL_unref(L, LUA_REGISTRYINDEX, *state);
+        *state = luaL_ref(L, LUA_REGISTRYINDEX);
+    } else {
+        lua_pop(L, 1);
+    }
     lua_pop(L, 2);
     return counts;
 }
+
+// Runs the calls; the number of functions called and of classes with an object.
+std::pair<long, long> CallEveryBindingWrongly() { return RunBindingChunk(kBindingCalls); }
+
+// Objects destroyed under the script's references: every character but the role's and a window of
+// each type the interface can make, with what their getters hand out (the Guide's parts, the
+// windows' members). The casts are called too (they check the class), and the constructors of
+// objects the collector owns.
+const char* const kStaleSetup = R"lua(
+local function left(name)
+  return name == 'new' or name == 'delete' or name:match('Exit') ~= nil
+    or name:match('Logout') ~= nil or name:match('Login') ~= nil or name:match('Connect') ~= nil
+    or name:match('Rolelist') ~= nil or name:match('Quit') ~= nil or name:match('^S?[Cc]reate.*Item') ~= nil
+    or name == 'SGetHostIP'
+end
+local entries, objects = BindingEntries(left)
+local Stale, seen, ofClass = {}, {}, {}
+-- At most four of one class besides the windows themselves: the calls grow with the list.
+local function add(v, any)
+  local class = getmetatable(v)
+  if seen[v] or (not any and (ofClass[class] or 0) >= 4) then return end
+  seen[v], ofClass[class] = true, (ofClass[class] or 0) + 1
+  Stale[#Stale + 1] = v
+end
+local set = SNpcSet and objects[SNpcSet]
+local guide = set and set:FindNpcByID(GuideId)
+if guide then add(guide) end
+local wm = ZGUI and ZGUI.WindowManager:getSingleton()
+local windows = {}
+for i, t in ipairs(WindowTypes or {}) do
+  local ok, w = pcall(wm.createWindow, wm, t, 'Stale' .. i)
+  if ok and w then windows[#windows + 1] = w; add(w, true) end
+end
+-- What their getters hand out (the parts of the Guide, the members of the windows), two deep.
+for depth = 1, 2 do
+  for i = 1, #Stale do
+    local class = getmetatable(Stale[i])
+    for _, e in ipairs(entries) do
+      if e[3] == class then
+        local ok, v = pcall(e[2], Stale[i])
+        if ok and type(v) == 'userdata' then add(v) end
+      end
+    end
+  end
+end
+if guide then set:DestroyAllExceptClient() end
+for _, w in ipairs(windows) do pcall(wm.destroyWindow, wm, w) end
+return #entries, #Stale, {entries = entries, objects = objects, stale = Stale}
+)lua";
+
+// Every bound function with the destroyed objects as self and as an argument, with empty and
+// huge texts, and its own class's object with numbers past every range.
+const char* const kStaleCalls = R"lua(
+local state = ...
+local HostileEntries, HostileObjects, Stale = state.entries, state.objects, state.stale
+local huge = 2^31
+local own = {{}, {''}, {'', ''}, {0, ''}, {'', 0, ''}, {-huge - 1, ''}, {string.rep('\255', 70000)},
+  {'%s%s%n'}, {2^53}, {-2^53}, {0, 0, 0, 0, 0}, {-1, '', -1, '', -1}}
+local calls = 0
+for _, e in ipairs(HostileEntries) do
+  local f, self = e[2], e[3] and HostileObjects[e[3]]
+  pcall(f, '')
+  pcall(f, '', '')
+  for _, s in ipairs(Stale) do
+    pcall(f, s)
+    pcall(f, s, 0, '')
+    if self then pcall(f, self, s) pcall(f, self, 0, s) end
+    calls = calls + 1
+  end
+  if self then
+    for _, args in ipairs(own) do pcall(f, self, unpack(args, 1, 5)) end
+  end
+end
+return calls, #Stale
+)lua";
 
 }  // namespace
 
@@ -3867,6 +3973,51 @@ TEST_F(ScenarioClientWithInterface, DamagedRecordsAndWrongScriptCallsLeaveTheInt
         << m_Log.GetString();
 }
 
+// With the interface up, every bound function meets objects the game destroyed while the script
+// kept them (the characters that left, windows of every type), empty and huge texts and numbers
+// past every range. Any Lua error is a good answer; the interface still shows the next chat line.
+TEST_F(ScenarioClientWithInterface, DestroyedObjectsAndHostileTextsInEveryBindingLeaveTheGameWorking)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    lua_newtable(L);
+    int n = 0;
+    for (const auto& entry : ZGUI::WindowFactoryManager::getSingleton().getFactories()) {
+        lua_pushstring(L, entry.first.c_str());
+        lua_rawseti(L, -2, ++n);
+    }
+    lua_setglobal(L, "WindowTypes");
+    lua_pushinteger(L, kFakeNpcId);
+    lua_setglobal(L, "GuideId");
+    const auto frame = [&] {
+        SAdvanceTestMilliSecondes(10);
+        m_Client->Update();
+        m_Ui->Update(0.01f);
+    };
+    int state = LUA_NOREF;
+    const std::pair<long, long> made = RunBindingChunk(kStaleSetup, &state);
+    EXPECT_GT(made.first, 3000);
+    // The Guide and its parts, and the windows.
+    EXPECT_GT(made.second, n / 2 + 3);
+    EXPECT_EQ(SGetNpcSet()->FindNpcByID(kFakeNpcId), nullptr);
+    for (int i = 0; i < 5; ++i)
+        frame();
+    const std::pair<long, long> calls = RunBindingChunk(kStaleCalls, &state);
+    luaL_unref(L, LUA_REGISTRYINDEX, state);
+    EXPECT_EQ(calls.first, made.first * made.second);
+    for (int i = 0; i < 10; ++i)
+        frame();
+    ASSERT_TRUE(SSDo("MainUI.ChatLines = {}")) << m_Log.GetString();
+    const SFakeBytes line = SFakeChatLine("Guide", 0, "still here");
+    ASSERT_TRUE(SGetClientCommunication()->Dispatch(line.data(), static_cast<uint32_t>(line.size())));
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_TRUE(SSDo("for _, l in ipairs(MainUI.ChatLines) do if l:find('still here', 1, true) then return end end "
+                     "error('no line')"))
+        << m_Log.GetString();
+}
+
 // A Messenger the server brings runs east along the server's route, stops where the server stops
 // him on the way, and goes on as the server's run records have him: a walk, a run along a route
 // keeping his course, a walk along a route and a run keeping his course, each to its end; last the
@@ -3920,6 +4071,33 @@ TEST_F(ScenarioClient, AMessengerRunsWalksAndStopsAsTheServersRunRecordsHaveHim)
     })) << messenger->GetDoing() << " " << messenger->GetDir();
     EXPECT_EQ(messenger->GetPos().x, kFakeMessengerX);
     EXPECT_EQ(messenger->GetPos().y, kFakeDashY);
+}
+
+// In a fight the server sends the first part of a record and closes the link: the part is dropped
+// with the link, and the client logs in again on its own and comes back to the world, where the
+// next chat line reaches the scripts.
+TEST_F(ScenarioClient, TheServerClosingTheLinkMidRecordInAFightLeavesTheClientComingBack)
+{
+    StartClient();
+    Play({"fight"});
+    Enter();
+    SCombatMgr& combat = SGetMapSet()->GetClientMap()->GetCombatMgr();
+    ASSERT_TRUE(FrameUntil([&] { return combat.IsPlaying(); })) << m_Log.GetString();
+    const SFakeBytes line = SFakeChatLine("Guide", 0, "cut short");
+    std::vector<uint8_t> frame = {static_cast<uint8_t>(line.size()), static_cast<uint8_t>(line.size() >> 8), 0, 0};
+    frame.insert(frame.end(), line.begin(), line.begin() + static_cast<std::ptrdiff_t>(line.size() / 2));
+    ASSERT_TRUE(m_Server.SendRaw(frame.data(), static_cast<uint32_t>(frame.size())));
+    FrameUntil([] { return false; }, 5);
+    m_Server.CloseClient();
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_TRUE(FrameUntil([&] { return Count("OnCoreEvent.StartGame") == 2; })) << m_Log.GetString();
+    EXPECT_EQ(login->GetLoginState(), kLoginStateInGame);
+    EXPECT_EQ(m_Server.GetAcceptCount(), 2);
+    EXPECT_FALSE(HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:cut short"));
+    const SFakeBytes next = SFakeChatLine("Guide", 0, "back again");
+    ASSERT_TRUE(m_Server.SendRecord(next.data(), static_cast<uint32_t>(next.size())));
+    EXPECT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:back again"); }))
+        << m_Log.GetString();
 }
 
 // The Archer aims once more: the server puts him east of his stand and pushes him back west as he

@@ -54,6 +54,13 @@ const Font* SCenterAlignedTextItem::ItemFont() const
     return sys ? sys->getDefaultFont() : nullptr;
 }
 
+// The parsed text may hold a font destroyed since: it is parsed again from fonts that exist.
+void SCenterAlignedTextItem::ForgetDestroyedFont() const
+{
+    if (FontManager::forgetIfDestroyed(m_FontGeneration, m_Font))
+        m_Parsed = m_Formatted = false;
+}
+
 void SCenterAlignedTextItem::Parse() const
 {
     m_Rendered = SharedParser().parse(d_itemText, ItemFont(), m_FontSize, m_GlyphType, &m_TextColours);
@@ -64,6 +71,7 @@ void SCenterAlignedTextItem::Parse() const
 
 Size SCenterAlignedTextItem::getPixelSize() const
 {
+    ForgetDestroyedFont();
     if (!ItemFont())
         return Size(0, 0);
     if (!m_Parsed)
@@ -91,6 +99,7 @@ void SCenterAlignedTextItem::draw(GeometryBuffer& buffer, const Rect& targetRect
         m_GlyphType = glyphType;
         m_Parsed = m_Formatted = false;
     }
+    ForgetDestroyedFont();
     if (!ItemFont())
         return;
     if (!m_Parsed)

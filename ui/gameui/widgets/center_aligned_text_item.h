@@ -27,10 +27,13 @@ public:
 
 private:
     const Font* ItemFont() const;
+    void ForgetDestroyedFont() const;
     void Parse() const;
 
     ColourRect m_TextColours{colour(1.0f, 1.0f, 1.0f, 1.0f)};
-    const Font* m_Font = nullptr;
+    mutable Font* m_Font = nullptr;
+    // The font generation m_Font and the parsed text were last checked at.
+    mutable uint32_t m_FontGeneration = 0;
     uint8_t m_FontSize = 10;
     mutable RenderedString m_Rendered;
     mutable std::unique_ptr<CentredRenderedString> m_Centred;

@@ -127,6 +127,13 @@ const Font* STableTextItemBase::GetFont() const
     return sys ? sys->getDefaultFont() : nullptr;
 }
 
+// The formatted text may hold a font destroyed since: it is laid out again from fonts that exist.
+void STableTextItemBase::ForgetDestroyedFont()
+{
+    if (FontManager::forgetIfDestroyed(m_FontGeneration, m_Font))
+        m_Formatted = false;
+}
+
 void STableTextItemBase::SetTextColor(const ColourRect& colours)
 {
     m_TextColours = colours;
@@ -174,6 +181,7 @@ bool STableTextItemBase::Format(const Size& area)
 void STableTextItemBase::Draw(GeometryBuffer& buffer, const Rect& rect, const Rect* clip, const ColourRect& colours,
                               float scale, int glyphType)
 {
+    ForgetDestroyedFont();
     if (!GetFont())
         return;
     if (glyphType != m_GlyphType) {
@@ -199,6 +207,7 @@ void STableTextItemBase::Draw(GeometryBuffer& buffer, const Rect& rect, const Re
 
 float STableTextItemBase::GetItemHeight(float width)
 {
+    ForgetDestroyedFont();
     if (!m_Formatted && !Format(Size(width, 0)))
         return 0;
     return m_Formatter ? m_Formatter->getVerticalExtent() : 0;

@@ -87,9 +87,12 @@ public:
 
 private:
     bool Format(const Size& area);
+    void ForgetDestroyedFont();
 
     ColourRect m_TextColours{colour(1.0f, 1.0f, 1.0f, 1.0f)};
-    const Font* m_Font = nullptr;
+    Font* m_Font = nullptr;
+    // The font generation m_Font and the formatted text were last checked at.
+    uint32_t m_FontGeneration = 0;
     uint8_t m_FontSize = 9;
     int m_GlyphType = 0;
     int m_HorzFormat;

@@ -107,8 +107,8 @@ void SMultiColumnItem::AddColItem(const char* text, float width, uint32_t underl
 {
     if (!text) return;
     const Window* owner = getOwnerWindow();
-    m_Cols.push_back(ColItem{String(String::ansiToUtf8(text)), getFont(), d_fontSize, d_textCols, width,
-                             owner ? owner->getGlyphType() : 0, underline == 1});
+    m_Cols.push_back(ColItem{String(String::ansiToUtf8(text)), getFont(), Font::getGeneration(), d_fontSize,
+                             d_textCols, width, owner ? owner->getGlyphType() : 0, underline == 1});
     if (auto* tree = dynamic_cast<Tree*>(d_owner)) {
         WindowEventArgs args(tree);
         tree->onListContentsChanged(args);
@@ -121,8 +121,18 @@ void SMultiColumnItem::SetColColor(uint32_t index, uint32_t argb)
     m_Cols[index].colours = ColourRect(colour(argb));
 }
 
+void SMultiColumnItem::ForgetDestroyedFonts() const
+{
+    for (ColItem& c : m_Cols) {
+        const Font* had = c.font;
+        if (FontManager::forgetIfDestroyed(c.fontGeneration, c.font) && had && !c.font)
+            c.font = getFont();
+    }
+}
+
 Size SMultiColumnItem::getPixelSize() const
 {
+    ForgetDestroyedFonts();
     Size size = STreeItemBase::getPixelSize();
     float width = 0;
     for (const ColItem& c : m_Cols) {
@@ -136,6 +146,7 @@ Size SMultiColumnItem::getPixelSize() const
 void SMultiColumnItem::DrawContent(GeometryBuffer& buffer, const Rect& row, float alpha, const Rect* clip,
                                    float scale, int) const
 {
+    ForgetDestroyedFonts();
     float x = row.d_left;
     for (const ColItem& c : m_Cols) {
         if (c.font) {

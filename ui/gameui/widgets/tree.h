@@ -77,6 +77,8 @@ public:
     struct ColItem {
         String text;
         Font* font;
+        // The font generation `font` was last checked at.
+        uint32_t fontGeneration;
         uint8_t fontSize;
         ColourRect colours;
         float width;
@@ -97,7 +99,10 @@ public:
                      int glyphType) const override;
 
 private:
-    std::vector<ColItem> m_Cols;
+    // A column whose font was destroyed takes the item's font as it is now.
+    void ForgetDestroyedFonts() const;
+
+    mutable std::vector<ColItem> m_Cols;
 };
 
 // The text is rich-text markup, laid out in the item's own layout.

@@ -185,6 +185,24 @@ TEST_F(LableTest, CentreItemFormatsAgainAtAnotherGlyphType)
     EXPECT_FALSE(item->IsFormatted());
 }
 
+// A centre item parsed with the default font of the time, which is then replaced and destroyed:
+// the item parses and draws again with the font that exists.
+TEST_F(LableTest, CentreItemLetsGoOfADestroyedFont)
+{
+    ZGUI::Font* dejaVu = d_system->getDefaultFont();
+    ZGUI::Font* mono = &ZGUI::FontManager::getSingleton().create("Mono.font", "fonts");
+    d_system->setDefaultFont(mono);
+    std::unique_ptr<ZGUI::SCenterAlignedTextItem> item(ZGUI::SCreateCenterAlignedTextItem("Wide", 1, nullptr, 0, 0));
+    DrawnQuads();
+    auto* buffer = static_cast<zgui_test::RecordingGeometryBuffer*>(d_win->getGeometryBuffer());
+    ItemQuadEdges(*item, *buffer, 0);
+    item->getPixelSize();
+    d_system->setDefaultFont(dejaVu);
+    ZGUI::FontManager::getSingleton().destroy("Mono");
+    EXPECT_FALSE(ItemQuadEdges(*item, *buffer, 0).empty());
+    EXPECT_FLOAT_EQ(item->getPixelSize().d_width, dejaVu->getTextExtent("Wide", 10, 0));
+}
+
 }  // namespace
 
 // The chat centre and scripts set texts and never ask for a redraw: the next frame shows them.

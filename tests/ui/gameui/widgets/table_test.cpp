@@ -387,6 +387,32 @@ TEST_F(TableTest, TextItemsKeepFourPixelsFromTheCellSideTheyAlignTo)
     EXPECT_NEAR((c.first + c.second) / 2, 200.0f, 2.0f);
 }
 
+// A text item laid out with its table's font, which is then destroyed: it is laid out and drawn
+// again with the font that takes over (the System's default), never through the one destroyed.
+TEST_F(TableTest, TextItemsLetGoOfADestroyedFont)
+{
+    ZGUI::Font* mono = &ZGUI::FontManager::getSingleton().create("Mono.font", "fonts");
+    d_table->AddColumn(ZGUI::UDim(1, 0));
+    STableLine* line = d_table->AddLine();
+    auto* item = ZGUI::CreateTableTextItem("ABC");
+    d_table->SetItem(item, line, 0);
+    d_table->GetContainer()->setFont(mono);
+    ASSERT_EQ(item->GetFont(), mono);
+    const ZGUI::Rect cell(100, 10, 300, 40);
+    const ZGUI::ColourRect white(ZGUI::colour(1, 1, 1, 1));
+    zgui_test::RecordingGeometryBuffer b;
+    b.setClippingRegion(ZGUI::Rect(-4096, -4096, 4096, 4096));
+    item->Draw(b, cell, &cell, white, 1.0f, 0);
+    item->GetItemHeight(200);
+    ZGUI::FontManager::getSingleton().destroy("Mono");
+    EXPECT_EQ(item->GetFont(), d_system->getDefaultFont());
+    const float height = item->GetItemHeight(200);
+    EXPECT_FLOAT_EQ(height, d_system->getDefaultFont()->getLineSpacing(9, 0));
+    b.reset();
+    item->Draw(b, cell, &cell, white, 1.0f, 0);
+    EXPECT_GT(QuadSpan(b).second, QuadSpan(b).first);
+}
+
 TEST_F(TableTest, ImageItemsAreCentredAtTheirOwnSizeOrTheSizeGiven)
 {
     const ZGUI::Rect cell(0, 0, 100, 40);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/output.h"
+#include "tests/support/zgui_recording_renderer.h"
 #include "tests/support/zgui_test_kit.h"
 #include "tests/ui/gameui/widgets/touch_widget_kit.h"
 #include "ui/gameui/richtext/lo_types.h"
@@ -395,6 +396,30 @@ TEST_F(TreeTest, ItemKindsReportTheirTypeAndColumnsComeOnlyFromText)
     d_tree->invalidate();
     d_system->renderGUI();
     EXPECT_TRUE(UiLogged("SFalTree::render: wlf is null. "));
+}
+
+// A column keeps the font its item had when it was added; when that font is destroyed the column
+// measures and draws with the item's font as it is then.
+TEST_F(TreeTest, ColumnsLetGoOfADestroyedFont)
+{
+    ZGUI::Font* mono = &ZGUI::FontManager::getSingleton().create("Mono.font", "fonts");
+    auto* multi = new ZGUI::SMultiColumnItem("m", 1);
+    d_tree->addItem(multi);
+    d_tree->setFont(mono);
+    multi->AddColItem("one", 40);
+    ASSERT_EQ(multi->GetColItems()[0].font, mono);
+    multi->getPixelSize();
+    ZGUI::FontManager::getSingleton().destroy("Mono");
+    const ZGUI::Font* dejaVu = d_system->getDefaultFont();
+    EXPECT_GE(multi->getPixelSize().d_height, dejaVu->getLineSpacing(multi->GetColItems()[0].fontSize, 0));
+    EXPECT_EQ(multi->GetColItems()[0].font, dejaVu);
+    zgui_test::RecordingGeometryBuffer b;
+    b.setClippingRegion(ZGUI::Rect(-4096, -4096, 4096, 4096));
+    multi->DrawContent(b, ZGUI::Rect(0, 0, 200, 20), 1.0f, nullptr, 1.0f, 0);
+    size_t vertices = 0;
+    for (const auto& batch : b.d_batches)
+        vertices += batch.vertices.size();
+    EXPECT_GT(vertices, 0u);
 }
 
 }  // namespace
