@@ -471,7 +471,7 @@ check("the fight's status on the role in the self panel", status.Id == 1 and sta
 -- Laid on twice it piled; the server set its life and piles after the round and took it off with
 -- the fight's end, before it ran out. Its own script heard it added, piled and removed.
 check_eq("the status's piles as the server set them", status.Piles, 3)
-check_eq("the status's life as the server set it", MainUI.StatusLifeSet, 20000)
+check_eq("the status's life as the server set it", MainUI.StatusLifeSet, 600000)
 local guard = StatusEnv and StatusEnv.Guard or { Added = {}, Piled = {}, Launcher = {}, EndedWith = {} }
 check_eq("the status's script heard it added to the role once", guard.Added.Hero, 1)
 check_eq("the role's status laid on by the role itself", guard.Launcher.Hero, "Hero")

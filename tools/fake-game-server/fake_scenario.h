@@ -35,7 +35,12 @@ constexpr int16_t kFakeStatusId = 1;
 // The id the client gives the first status it makes: it counts its statuses from -1000 up, as
 // the server does.
 constexpr uint32_t kFakeStatusSerial = static_cast<uint32_t>(-1000);
-constexpr int32_t kFakeStatusLifeLeft = 20000;  // ms: the status's life once the round is over
+// The longest wait for one request of the client unless set otherwise (SetWaitLimit).
+constexpr int kFakeWaitLimitMs = 120000;
+// ms: the status's life once the round is over. The client counts it down by its own clock, as
+// the server would; the server takes it off with the fight's end, at most one wait for the next
+// round's choice later, so its life outlasts that wait however slowly the client plays the round.
+constexpr int32_t kFakeStatusLifeLeft = 5 * kFakeWaitLimitMs;
 constexpr int32_t kFakeStatusPiles = 3;
 constexpr uint16_t kFakeShopId = 1;
 constexpr uint32_t kFakeTaskId = 1;
@@ -243,7 +248,7 @@ private:
     const std::vector<std::string> m_Steps;
     FILE* const m_Out;
     std::atomic<int> m_PaceMs{1000};
-    std::atomic<int> m_WaitLimitMs{120000};
+    std::atomic<int> m_WaitLimitMs{kFakeWaitLimitMs};
     std::atomic<uint32_t> m_StatusSerial{kFakeStatusSerial};
     std::atomic<bool> m_Stop{false};
     std::atomic<bool> m_Finished{false};

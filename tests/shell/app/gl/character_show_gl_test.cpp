@@ -14,11 +14,13 @@
 #include "client/core/mesh_unit.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/volume.h"
+#include "engine/effect/effect.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_hooks.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/map.h"
+#include "engine/world/static_mesh_instance.h"
 #include "platform/eagl.h"
 #include "platform/view.h"
 #include "system/thread.h"
@@ -55,6 +57,16 @@ protected:
         SVolume* mist = MapNode<SVolume>("meadow_mist");
         ASSERT_NE(mist, nullptr);
         mist->m_bFogEnabled = 0;
+        // The map's effects, its meshes' own among them, are put away: their particles (the
+        // brazier's sparks, the flock) are born at random and pass near the hero at frames no run
+        // can foresee (the loader's pace decides when each starts), so what moved by itself over
+        // some frames says nothing of the next ones.
+        for (SSceneNode* node : SGetCurrentMap()->m_Nodes) {
+            if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect))) node->SetVisible(false);
+            if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMeshInstance)))
+                for (auto& carried : static_cast<SStaticMeshInstance*>(node)->m_AttachedEffectInstances)
+                    if (carried.m_Effect) carried.m_Effect->SetVisible(false);
+        }
         Frames(2);
     }
     // The hero's pixels around the screen centre: one flag per pixel.
@@ -96,8 +108,8 @@ protected:
 TEST_F(CharacterShowGlTest, ASlopesTiltLeansTheSilhouetteAndStandingUpGivesItBack)
 {
     // The standing character's own motion is held, so the silhouette before the lean is the one
-    // standing up must give back, whatever frame the load ended at. What else moves by itself
-    // near the hero (the flock passing) is counted over the same frames as the lean.
+    // standing up must give back, whatever frame the load ended at. What else still moves by
+    // itself near the hero is counted over frames of its own before the lean.
     m_Hero.SetActionRate("stand", 0.0f);
     Frames(2);
     const std::vector<bool> upright = Silhouette();
@@ -122,7 +134,7 @@ TEST_F(CharacterShowGlTest, ASlopesTiltLeansTheSilhouetteAndStandingUpGivesItBac
 
 TEST_F(CharacterShowGlTest, AHurtFlashColoursTheBodyForItsTimeOnly)
 {
-    // Something red near the hero comes and goes by itself, over about a second and a half.
+    // Whatever red still comes and goes near the hero by itself, over about a second and a half.
     int before = Reddish();
     for (int i = 0; i < 40; ++i) {
         Frames(1);
