@@ -3249,6 +3249,55 @@ TEST_F(ScenarioClientWithInterface, TheHerbalistsBenchAsksALifeSkillTheRoleMustH
         << m_Log.GetString();
 }
 
+// The task tracker follows the tasks however they come and go, not only as a dialogue closes: the
+// camp fire's task the VIP card brings (tapped through the mail's assistant and the market), then
+// the server's list sent again without the Guide's task, and with it once more; a task picked in
+// the tree is picked again when its task comes back.
+TEST_F(ScenarioClientWithInterface, TheTaskTrackerFollowsTasksTheVipCardAndTheServersListBring)
+{
+    SFakeMarket market(m_World);
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (market.Answer(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec, [&] { return market.EntryRecords(); });
+    });
+    m_World.AddTask(1);
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/mail_box.lua')\ndofile('./scripts/ui/market.lua')");
+    const auto tracked = [&](const char* ids) {
+        return SSDo((std::string("assert(table.concat(MainUI.Tasks or {}, ',') == '") + ids +
+                     "' and MainUI.TaskBranch:getItemCount() == #MainUI.Tasks)")
+                        .c_str());
+    };
+    ASSERT_TRUE(FrameUntil([&] { return tracked("1"); })) << "the task held at entry; " << m_Log.GetString();
+    ASSERT_TRUE(SSDo("MainUI.TaskFold.Picked = 1")) << m_Log.GetString();
+
+    TapWindow("mu_mail_button");
+    TapWindow("mu_mail_assist");
+    TapWindow("mu_assist_market");
+    TapWindow("mu_market_vip");
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetTask().IsTaskProc(kFakeVCardTask); })) << m_Log.GetString();
+    EXPECT_TRUE(FrameUntil([&] { return tracked("1,3"); }, 50)) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(MainUI.TaskTree():findFirstItemWithID(3) ~= nil)")) << m_Log.GetString();
+
+    struct Case {
+        std::vector<uint32_t> sent;
+        const char* shown;
+        int picked;
+    };
+    const Case cases[] = {{{kFakeVCardTask}, "3", 0}, {{1, kFakeVCardTask}, "1,3", 1}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(m_Server.SendRecord(SFakeTaskSync(c.sent)));
+        EXPECT_TRUE(FrameUntil([&] { return tracked(c.shown); }, 50)) << c.shown << "; " << m_Log.GetString();
+        const std::string selected = "local s = MainUI.TaskTree():getFirstSelectedItem() assert((s and s:getID() or 0) == " +
+                                     std::to_string(c.picked) + ")";
+        EXPECT_TRUE(SSDo(selected.c_str())) << c.shown << "; " << m_Log.GetString();
+    }
+}
+
 // The application's Exit runs "SExit()" in the interface without a mode: it logs out as the menu's
 // Log out does (the server closes the link, the login screen comes back) instead of failing.
 TEST_F(ScenarioClientWithInterface, TheApplicationsExitWithoutAModeLogsOut)

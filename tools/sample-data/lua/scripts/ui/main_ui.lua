@@ -107,6 +107,7 @@ function MainUI.Show()
   MainUI.RefreshSelf()
   MainUI.NoteWalk()
   MainUI.RefreshSkillTips()
+  MainUI.RefreshTasks()
   MainUI.ShowHero()
   MainUI.RestoreCameraSpeed()
   -- The map the role entered the game on is where it is, not where it arrived.
@@ -875,9 +876,10 @@ function MainUI.OnDialogNo()
   end
   UiKit.Show('mu_dialog', false)
 end
--- The task tracker: the tasks the player holds.
-function MainUI.RefreshTasks()
-  local p = SGetLocalPlayer()
+-- The task tracker: the tasks the player holds, less one that is leaving (the task module tells
+-- of a task's removal while it still holds it).
+function MainUI.RefreshTasks(leaving)
+  local p = SGetLocalPlayer and SGetLocalPlayer()
   local task = p and p:GetTask()
   if not task then return end
   local ids = {}
@@ -885,7 +887,7 @@ function MainUI.RefreshTasks()
   for _ = 1, 64 do
     local id = task:IterTask()
     if not id or id == 0 then break end
-    ids[#ids + 1] = id
+    if id ~= leaving then ids[#ids + 1] = id end
   end
   MainUI.Tasks = ids
   -- The branch is named by the first task's series (its group in the task table).
@@ -897,7 +899,7 @@ end
 -- while the tree's branch is folded.
 function MainUI.ShowTaskText()
   local ids, fold = MainUI.Tasks or {}, MainUI.TaskFold
-  local id = fold.Picked or ids[1]
+  local id = MainUI.TaskHeld(fold.Picked) and fold.Picked or ids[1]
   local goal = id and not fold.Folded and MainUI.TaskDescs[id] and MainUI.TaskGoal(id)
   local text = fold.Folded and '' or goal and goal.Text or id and MainUI.TaskTexts and MainUI.TaskTexts[id] or ''
   UiKit.SetText('mu_task_text2', text, 11)
@@ -922,15 +924,20 @@ function MainUI.TaskTree()
   local w = UiKit.Win('mu_task_tree')
   return w and tolua.cast(w, 'ZGUI::STree')
 end
--- What the player did to the tree (the branch folded, the task picked) outlives its refills.
+-- What the player did to the tree (the branch folded, the task picked) outlives its refills. A
+-- picked task that leaves is picked again when it comes back, as the server's list sent again at
+-- an entry takes every task away and brings it back.
 MainUI.TaskFold = MainUI.TaskFold or { Folded = false, Picked = nil, Opened = 0, Closed = 0, Picks = 0 }
+function MainUI.TaskHeld(id)
+  for _, held in ipairs(MainUI.Tasks or {}) do
+    if held == id then return true end
+  end
+  return false
+end
 function MainUI.FillTaskTree(ids, series)
   local tree = MainUI.TaskTree()
   if not tree then return end
   local fold = MainUI.TaskFold
-  local held = false
-  for _, id in ipairs(ids) do held = held or id == fold.Picked end
-  if not held then fold.Picked = nil end
   -- The refill's own selection changes are not the player's picks.
   fold.Filling = true
   MainUI.TaskBranch = nil
@@ -950,7 +957,9 @@ function MainUI.FillTaskTree(ids, series)
     map:addItem(row)
   end
   -- The task picked before is found again among the new rows by its number.
-  local picked = fold.Picked and tree:findFirstItemWithID(fold.Picked)
+  local held = false
+  for _, id in ipairs(ids) do held = held or id == fold.Picked end
+  local picked = held and tree:findFirstItemWithID(fold.Picked)
   if picked then
     if fold.Folded then picked:setSelected(true) else tree:setItemSelectState(picked, true) end
   end
@@ -1000,6 +1009,10 @@ function MainUI.OnTaskTreeTap(args)
 end
 DiagEnv = DiagEnv or {}
 function DiagEnv.ShowFixDlg(npc, id, text, npcRef, options) MainUI.ShowDialog(id, text) end
+-- However a task comes or goes (a dialogue, a VIP card, the server's list at an entry, a task
+-- done), the tracker follows.
+UiKit.On('TaskEnv', 'OnAdd', function(id) MainUI.RefreshTasks() end)
+UiKit.On('TaskEnv', 'OnRmv', function(id) MainUI.RefreshTasks(id) end)
 UiKit.On('OnDialogEvent', 'OnClose', function()
   UiKit.Show('mu_dialog', false)
   -- The one talked to leaves the target frame.
