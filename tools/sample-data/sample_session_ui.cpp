@@ -401,6 +401,7 @@ SScreen LayoutXml(const std::string& root, const std::vector<SWin>& wins)
 }
 
 const int kTouchClick = 162;
+const int kMouseWheel = 24;
 const int kKeyboardRequest = 170;
 const int kTextAccepted = 55;
 const int kScrollPositionChanged = 79;
@@ -749,13 +750,15 @@ SScreen MainUiLayout()
     // The chat messages of a page in one label that grows with its text (its width stays the
     // layout's): the chat store lays it out and the script keeps as many messages as fit the box,
     // long ones wrapped. The scrollbar at the box's right side moves the page.
-    // A tap on an item link in it shows the item.
+    // A tap on an item link in it shows the item; the wheel over it scrolls it as its bar does.
     SWin chat = Solid("ZnvS/Chat", "mu_chat", 0.01, 0.6, 0.36, 0.85, "MainUI.OnChatTap");
+    chat.events.push_back({kMouseWheel, "MainUI.OnChatWheel"});
     SWin chatText = Label("mu_chat_text", 0.015, 0.61, 0.335, 0.84, "", 13);
     chatText.props.push_back({"AutoResize", "True"});
     chat.kids.push_back(chatText);
     chat.kids.push_back(SWin{"ZnvS/Scrollbar", "mu_chat_scroll", 0.337, 0.605, 0.357, 0.845,
-                             {{"VerticalScrollbar", "True"}}, {{kScrollPositionChanged, "MainUI.OnChatScroll"}}, {}, {}});
+                             {{"VerticalScrollbar", "True"}},
+                             {{kScrollPositionChanged, "MainUI.OnChatScroll"}, {kMouseWheel, "MainUI.OnChatBarWheel"}}, {}, {}});
     // The chat box's touches climb to a switch window around it: while a finger rests on the box
     // its page holds still.
     SWin chatSwitch{"ZGUI/SSwitchWindow", "mu_chat_switch", 0.01, 0.6, 0.36, 0.85, {{"MousePassThroughEnabled", "True"}},

@@ -2898,6 +2898,65 @@ TEST_F(ScenarioClientWithInterface, AHeldPressInTheCloseUpWalksFromTheMapsView)
     m_Graphic.m_HasPickHit = false;
 }
 
+// The wheel over the chat box scrolls the chat back and on, a message a notch, over its page and
+// over its bar, and the camera stays where it was; over the world the wheel zooms as before.
+TEST_F(ScenarioClientWithInterface, TheWheelOverTheChatScrollsItAndLeavesTheCamera)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    ASSERT_TRUE(FrameUntil([] { return SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode; },
+                           2000));
+    // Client and interface frames of their own between the hand's steps.
+    const auto rest = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            FrameUntil([] { return false; }, 1);
+            m_Ui->Update(0.05f);
+        }
+    };
+    ASSERT_TRUE(SSDo("for i = 1, 12 do MainUI.AddChat('line ' .. i) end")) << m_Log.GetString();
+    rest(3);
+    const auto at = [](const char* name) {
+        const ZGUI::Rect r = ZGUI::WindowManager::getSingleton().getWindow(name)->getUnclippedOuterRect();
+        return std::make_pair(int((r.d_left + r.d_right) / 2), int((r.d_top + r.d_bottom) / 2));
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const auto chat_first = [&] {
+        lua_getglobal(L, "MainUI");
+        lua_getfield(L, -1, "ChatFirst");
+        const int v = int(lua_tointeger(L, -1));
+        lua_pop(L, 2);
+        return v;
+    };
+    const int newest = chat_first();
+    ASSERT_GT(newest, 2) << "the page follows the newest lines";
+    struct Case {
+        const char* over;
+        int steps;
+        int moved;
+    };
+    const Case cases[] = {{"mu_chat_text", 1, -1}, {"mu_chat_text", 1, -1}, {"mu_chat_scroll", 1, -1},
+                          {"mu_chat_text", -1, 1}, {"mu_chat_scroll", -1, 1}, {"mu_chat_text", -1, 1}};
+    int expected = newest;
+    for (const Case& c : cases) {
+        const auto p = at(c.over);
+        m_Ui->InjectMouseInput(0, p.first, p.second);
+        rest(2);
+        m_Ui->InjectMouseInput(1, c.steps, 0);
+        rest(3);
+        expected += c.moved;
+        EXPECT_EQ(chat_first(), expected) << c.over << " " << c.steps;
+        EXPECT_EQ(SGetClientPlayerCtrMgr()->GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_NORMAL) << c.over;
+    }
+    EXPECT_TRUE(SSDo("assert(MainUI.ChatFollow == true)")) << "back at the newest, the page follows again";
+    // Over the world the wheel still zooms in.
+    m_Ui->InjectMouseInput(0, 700, 200);
+    rest(2);
+    m_Ui->InjectMouseInput(1, -1, 0);
+    rest(3);
+    EXPECT_EQ(SGetClientPlayerCtrMgr()->GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_CLOSE);
+}
+
 // The interface tells what the logic holds, as the sample's tables give it: the bag's item by its
 // template's icon, description and price, the bag's money as the server changes it, the skill's
 // cooldown, cost and description, the task's objective, reward and series, and the glade's name

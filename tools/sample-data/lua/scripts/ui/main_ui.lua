@@ -316,6 +316,19 @@ function MainUI.SyncChatScroll()
   bar:setScrollPosition(MainUI.ChatFirst - 1)
   MainUI.ChatSyncing = false
 end
+-- The wheel over the chat box moves its bar a message a notch (over the bar itself, the bar moves
+-- by itself); either way the interface took the wheel, so the camera does not zoom with it.
+function MainUI.OnChatBarWheel()
+  if Ctrl then Ctrl.WheelTaken = true end
+  MainUI.ChatWheels = (MainUI.ChatWheels or 0) + 1
+end
+function MainUI.OnChatWheel(args)
+  local e = args and tolua.cast(args, 'const ZGUI::MouseEventArgs')
+  local bar = MainUI.ChatBar()
+  if not e or not bar then return end
+  MainUI.OnChatBarWheel()
+  bar:setScrollPosition(bar:getScrollPosition() - bar:getStepSize() * e.wheelChange)
+end
 -- The player moved the scrollbar: the page starts at its position; at the end it follows again.
 function MainUI.OnChatScroll()
   local bar = MainUI.ChatBar()
