@@ -71,7 +71,9 @@
 #include "tools/content/content_writer.h"
 #include "tools/sample-data/sample_data.h"
 #include "tools/sample-data/sample_lua.h"
+#include "ui/gameui/richtext/ilayout.h"
 #include "ui/gameui/ui_manager.h"
+#include "ui/gameui/widgets/lable.h"
 #include "zgui/window.h"
 #include "zgui/window_manager.h"
 
@@ -2955,6 +2957,52 @@ TEST_F(ScenarioClientWithInterface, TheWheelOverTheChatScrollsItAndLeavesTheCame
     m_Ui->InjectMouseInput(1, -1, 0);
     rest(3);
     EXPECT_EQ(SGetClientPlayerCtrMgr()->GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_CLOSE);
+}
+
+// Every label's first text, as the screens set it when they load, the task tracker's goal of the
+// Guide's task and the assistant's shortcuts lie whole inside their labels at the program's screen
+// size: a laid out line that reaches below the label is not drawn at all (the assistant's Close
+// and Market buttons showed no name, the tracker no reward's count, a shortcut not when it
+// serves), and a word wider than the label breaks onto such a line (the Friends button read
+// "Frien").
+TEST_F(ScenarioClientWithInterface, EveryLabelsFirstTextFitsItsLabel)
+{
+    m_World.AddTask(1);
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo("assert(MainUI.TaskGoalShown.Text == 'Bring Iron ore x3\\nGain Healing herb x2')")) << m_Log.GetString();
+    // The assistant's shortcuts, each a line of its name, what it does and when.
+    TapWindow("mu_mail_button");
+    TapWindow("mu_mail_assist");
+    ASSERT_TRUE(SSDo("assert(#MainUI.Assist == 3)")) << m_Log.GetString();
+    m_Ui->ExecuteScriptString("UiKit.LoadScreen('role_screen.layout')\n"
+                              "local names = { 'mu_task_text2', 'mu_assist_row1_text', 'mu_assist_row2_text', "
+                              "'mu_assist_row3_text' }\n"
+                              "for _, texts in pairs(UiKit.Texts) do\n"
+                              "  for _, t in ipairs(texts) do names[#names + 1] = t[1] end\n"
+                              "end\n"
+                              "LabelNames = table.concat(names, ' ')\n");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    lua_getglobal(L, "LabelNames");
+    const std::string names = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    size_t checked = 0;
+    for (size_t at = 0; at < names.size();) {
+        size_t end = names.find(' ', at);
+        if (end == std::string::npos) end = names.size();
+        const std::string name = names.substr(at, end - at);
+        at = end + 1;
+        ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+        auto* label = wm.isWindowPresent(name) ? dynamic_cast<ZGUI::SLable*>(wm.getWindow(name)) : nullptr;
+        ASSERT_TRUE(label && label->GetLayout()) << name;
+        const SLORect text = label->GetLayout()->GetContentRect(true);
+        const ZGUI::Rect room = label->getUnclippedInnerRect();
+        EXPECT_LE(text.h, room.getHeight()) << name << ": its text's lines reach below it";
+        EXPECT_LE(text.w, room.getWidth()) << name << ": its text is wider than it";
+        ++checked;
+    }
+    EXPECT_GT(checked, 50u);
 }
 
 // The interface tells what the logic holds, as the sample's tables give it: the bag's item by its

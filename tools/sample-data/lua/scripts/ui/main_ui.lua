@@ -1119,8 +1119,9 @@ function MainUI.OnAssistant()
       When = cfg:GetAssistantCD(row), Callback = cfg:GetAssistantCallBack(row) }
     MainUI.Assist[i] = entry
     UiKit.Show('mu_assist_row' .. i, entry ~= nil)
+    -- On one line, when it serves too: a line that wraps below the row is not drawn.
     if entry then
-      UiKit.SetText('mu_assist_row' .. i .. '_text', entry.Name .. ': ' .. entry.Desc .. ' (' .. entry.When .. ')', 11,
+      UiKit.SetText('mu_assist_row' .. i .. '_text', entry.Name .. ': ' .. entry.Desc .. ' (' .. entry.When .. ')', 9,
         'FFFFFF', 'center')
     end
   end
