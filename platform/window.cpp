@@ -375,9 +375,13 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop
     int w = static_cast<int>((b.width > 0 ? b.width * view.ScreenScale() : 1136) * impl->scale);
     int h = static_cast<int>((b.height > 0 ? b.height * view.ScreenScale() : 640) * impl->scale);
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    const int viewW = w, viewH = h;
     PlaceOnSide(settings.GetString("ZNV_WINDOW_SIDE", ""), x, y, w, h);
     impl->window = SDL_CreateWindow("znv", x, y, w, h, SDL_WINDOW_RESIZABLE);
     if (!impl->window) return Failed(true);
+    // A window shrunk into its half has its size: the first frame must not grow it back over the
+    // other half.
+    impl->sized = w != viewW || h != viewH;
     SDL_GetWindowSize(impl->window, &impl->winW, &impl->winH);
     impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->renderer) {

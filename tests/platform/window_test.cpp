@@ -287,7 +287,8 @@ TEST(DesktopWindow, OffUnlessAskedFor) {
 }
 
 // Two clients' windows open side by side, each in its half of the display and shrunk to fit it
-// with the picture's aspect; without a side the window is centred at the view's size.
+// with the picture's aspect, and stay so once the game's first frame, at its display size, is
+// shown in them; without a side the window is centred at the view's size.
 TEST_F(DesktopInput, TwoWindowsOpenSideBySide) {
     SDL_Rect left{}, right{}, area{};
     for (const char* side : {"left", "right", ""}) {
@@ -302,6 +303,16 @@ TEST_F(DesktopInput, TwoWindowsOpenSideBySide) {
         SDL_GetWindowPosition(w, &r.x, &r.y);
         SDL_GetWindowSize(w, &r.w, &r.h);
         ASSERT_EQ(SDL_GetDisplayBounds(0, &area), 0) << SDL_GetError();
+        plat::Frame f;
+        f.width = 1136;
+        f.height = 640;
+        f.rgba.assign(size_t(f.width) * f.height * 4, 255);
+        view.Layer().Deliver(f);
+        loop.RunOnce();
+        SDL_Rect shown{};
+        SDL_GetWindowSize(w, &shown.w, &shown.h);
+        EXPECT_EQ(shown.w, r.w) << side;
+        EXPECT_EQ(shown.h, r.h) << side;
         if (std::strcmp(side, "left") == 0) left = r;
         else if (std::strcmp(side, "right") == 0) right = r;
         else EXPECT_EQ(r.w, 1136);

@@ -589,6 +589,10 @@ bool WriteActivityData(const std::string& root)
     // tracker.
     ok = EditTableCell(tasks, 0, TASKCOL_GROUP, "1") && ok;
     ok = EditTableCell(root + "/settings/task/taskseries.txt", 0, 1, "Errands") && ok;
+    // Each task tells the scripts as it comes and goes, so the task tracker follows it however it
+    // came (a dialogue, a VIP card, the list sent at an entry).
+    for (size_t row = 0; row < 4; ++row)
+        ok = EditTableCell(tasks, row, TASKCOL_DIREACTIVE, "0") && ok;
     for (const auto& r : rules) {
         ok = EditTableCell(tasks, static_cast<size_t>(r.row), TASKCOL_ID, std::to_string(r.row + 1)) && ok;
         ok = EditTableCell(tasks, static_cast<size_t>(r.row), TASKCOL_NAME, r.name) && ok;

@@ -401,6 +401,7 @@ SScreen LayoutXml(const std::string& root, const std::vector<SWin>& wins)
 }
 
 const int kTouchClick = 162;
+const int kMouseWheel = 24;
 const int kKeyboardRequest = 170;
 const int kTextAccepted = 55;
 const int kScrollPositionChanged = 79;
@@ -670,7 +671,7 @@ SScreen MainUiLayout()
     w.push_back(menu);
     // The friends panel's button under the menu's, beneath the panels that open there.
     w.push_back(Button("mu_friends_button", 0.008, 0.33, 0.068, 0.385, "Friends", "FriendList.OnFriends", "ZnvS/Frame"));
-    w.back().kids[0].text[0].size = 11;
+    w.back().kids[0].text[0].size = 9;
     // The smithy's button under the friends'.
     w.push_back(Button("mu_craft_button", 0.008, 0.395, 0.068, 0.45, "Craft", "Crafting.OnCraftButton", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 11;
@@ -740,7 +741,7 @@ SScreen MainUiLayout()
     map.kids.push_back(SWin{"ZnvS/Path", "mu_map_path", 0.82, 0.02, 0.99, 0.18,
                             {{"PointImg", "set:ZnvSession image:GoldMark"}}, {{kTouchClick, "MainUI.OnMapTap"}}, {}, {}});
     w.push_back(map);
-    SWin task = Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.44);
+    SWin task = Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.465);
     task.kids.push_back(Label("mu_task_title", 0.81, 0.21, 0.98, 0.27, "Tasks", 16, "E0B030"));
     // The tasks held, under the map they belong to, in a tree: a finger folds the branch by its
     // button or its name and picks the task the tracker's text tells of.
@@ -750,18 +751,21 @@ SScreen MainUiLayout()
                               {kBranchClosed, "MainUI.OnTaskTreeClosed"},
                               {kTouchClick, "MainUI.OnTaskTreeTap"}},
                              {}, {}});
-    task.kids.push_back(Label("mu_task_text2", 0.81, 0.35, 0.98, 0.43, "", 11));
+    // Three lines: a task's goal and its reward, which wraps.
+    task.kids.push_back(Label("mu_task_text2", 0.81, 0.35, 0.98, 0.458, "", 11));
     w.push_back(task);
     // The chat messages of a page in one label that grows with its text (its width stays the
     // layout's): the chat store lays it out and the script keeps as many messages as fit the box,
     // long ones wrapped. The scrollbar at the box's right side moves the page.
-    // A tap on an item link in it shows the item.
+    // A tap on an item link in it shows the item; the wheel over it scrolls it as its bar does.
     SWin chat = Solid("ZnvS/Chat", "mu_chat", 0.01, 0.6, 0.36, 0.85, "MainUI.OnChatTap");
+    chat.events.push_back({kMouseWheel, "MainUI.OnChatWheel"});
     SWin chatText = Label("mu_chat_text", 0.015, 0.61, 0.335, 0.84, "", 13);
     chatText.props.push_back({"AutoResize", "True"});
     chat.kids.push_back(chatText);
     chat.kids.push_back(SWin{"ZnvS/Scrollbar", "mu_chat_scroll", 0.337, 0.605, 0.357, 0.845,
-                             {{"VerticalScrollbar", "True"}}, {{kScrollPositionChanged, "MainUI.OnChatScroll"}}, {}, {}});
+                             {{"VerticalScrollbar", "True"}},
+                             {{kScrollPositionChanged, "MainUI.OnChatScroll"}, {kMouseWheel, "MainUI.OnChatBarWheel"}}, {}, {}});
     // The chat box's touches climb to a switch window around it: while a finger rests on the box
     // its page holds still.
     SWin chatSwitch{"ZGUI/SSwitchWindow", "mu_chat_switch", 0.01, 0.6, 0.36, 0.85, {{"MousePassThroughEnabled", "True"}},
@@ -865,6 +869,7 @@ SScreen MainUiLayout()
     }
     assist.kids.push_back(Button("mu_assist_close", 0.03, 0.48, 0.18, 0.55, "Close", "MainUI.OnPanelClose", "ZnvS/Frame"));
     assist.kids.push_back(Button("mu_assist_market", 0.22, 0.48, 0.37, 0.55, "Market", "Market.Open", "ZnvS/Frame"));
+    for (size_t i = assist.kids.size() - 2; i < assist.kids.size(); ++i) assist.kids[i].kids[0].text[0].size = 13;
     w.push_back(assist);
     w.push_back(MarketPanel());
     // The rankings, in the same place: a list's name and description, its labels, the first
@@ -873,6 +878,7 @@ SScreen MainUiLayout()
     ranks.kids.push_back(Label("mu_ranks_title", 0.02, 0.19, 0.39, 0.25, "Rankings", 16, "E0B030"));
     ranks.kids.push_back(Label("mu_ranks_text", 0.02, 0.26, 0.39, 0.47, "", 11));
     ranks.kids.push_back(Button("mu_ranks_close", 0.03, 0.48, 0.18, 0.55, "Close", "MainUI.OnPanelClose", "ZnvS/Frame"));
+    ranks.kids.back().kids[0].text[0].size = 13;
     w.push_back(ranks);
     // The friends, in the same place: a row for each of the first three (tapped, it is chosen), a
     // name box with Add, Remove and Look (what that friend wears) for the chosen friend; X closes it.

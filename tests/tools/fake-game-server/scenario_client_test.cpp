@@ -74,7 +74,9 @@
 #include "tools/content/content_writer.h"
 #include "tools/sample-data/sample_data.h"
 #include "tools/sample-data/sample_lua.h"
+#include "ui/gameui/richtext/ilayout.h"
 #include "ui/gameui/ui_manager.h"
+#include "ui/gameui/widgets/lable.h"
 #include "zgui/window.h"
 #include "zgui/window_factory.h"
 #include "zgui/window_manager.h"
@@ -3109,6 +3111,111 @@ TEST_F(ScenarioClientWithInterface, AHeldPressInTheCloseUpWalksFromTheMapsView)
     m_Graphic.m_HasPickHit = false;
 }
 
+// The wheel over the chat box scrolls the chat back and on, a message a notch, over its page and
+// over its bar, and the camera stays where it was; over the world the wheel zooms as before.
+TEST_F(ScenarioClientWithInterface, TheWheelOverTheChatScrollsItAndLeavesTheCamera)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    ASSERT_TRUE(FrameUntil([] { return SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode; },
+                           2000));
+    // Client and interface frames of their own between the hand's steps.
+    const auto rest = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            FrameUntil([] { return false; }, 1);
+            m_Ui->Update(0.05f);
+        }
+    };
+    ASSERT_TRUE(SSDo("for i = 1, 12 do MainUI.AddChat('line ' .. i) end")) << m_Log.GetString();
+    rest(3);
+    const auto at = [](const char* name) {
+        const ZGUI::Rect r = ZGUI::WindowManager::getSingleton().getWindow(name)->getUnclippedOuterRect();
+        return std::make_pair(int((r.d_left + r.d_right) / 2), int((r.d_top + r.d_bottom) / 2));
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const auto chat_first = [&] {
+        lua_getglobal(L, "MainUI");
+        lua_getfield(L, -1, "ChatFirst");
+        const int v = int(lua_tointeger(L, -1));
+        lua_pop(L, 2);
+        return v;
+    };
+    const int newest = chat_first();
+    ASSERT_GT(newest, 2) << "the page follows the newest lines";
+    struct Case {
+        const char* over;
+        int steps;
+        int moved;
+    };
+    const Case cases[] = {{"mu_chat_text", 1, -1}, {"mu_chat_text", 1, -1}, {"mu_chat_scroll", 1, -1},
+                          {"mu_chat_text", -1, 1}, {"mu_chat_scroll", -1, 1}, {"mu_chat_text", -1, 1}};
+    int expected = newest;
+    for (const Case& c : cases) {
+        const auto p = at(c.over);
+        m_Ui->InjectMouseInput(0, p.first, p.second);
+        rest(2);
+        m_Ui->InjectMouseInput(1, c.steps, 0);
+        rest(3);
+        expected += c.moved;
+        EXPECT_EQ(chat_first(), expected) << c.over << " " << c.steps;
+        EXPECT_EQ(SGetClientPlayerCtrMgr()->GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_NORMAL) << c.over;
+    }
+    EXPECT_TRUE(SSDo("assert(MainUI.ChatFollow == true)")) << "back at the newest, the page follows again";
+    // Over the world the wheel still zooms in.
+    m_Ui->InjectMouseInput(0, 700, 200);
+    rest(2);
+    m_Ui->InjectMouseInput(1, -1, 0);
+    rest(3);
+    EXPECT_EQ(SGetClientPlayerCtrMgr()->GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_CLOSE);
+}
+
+// Every label's first text, as the screens set it when they load, the task tracker's goal of the
+// Guide's task and the assistant's shortcuts lie whole inside their labels at the program's screen
+// size: a laid out line that reaches below the label is not drawn at all (the assistant's Close
+// and Market buttons showed no name, the tracker no reward's count, a shortcut not when it
+// serves), and a word wider than the label breaks onto such a line (the Friends button read
+// "Frien").
+TEST_F(ScenarioClientWithInterface, EveryLabelsFirstTextFitsItsLabel)
+{
+    m_World.AddTask(1);
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo("assert(MainUI.TaskGoalShown.Text == 'Bring Iron ore x3\\nGain Healing herb x2')")) << m_Log.GetString();
+    // The assistant's shortcuts, each a line of its name, what it does and when.
+    TapWindow("mu_mail_button");
+    TapWindow("mu_mail_assist");
+    ASSERT_TRUE(SSDo("assert(#MainUI.Assist == 3)")) << m_Log.GetString();
+    m_Ui->ExecuteScriptString("UiKit.LoadScreen('role_screen.layout')\n"
+                              "local names = { 'mu_task_text2', 'mu_assist_row1_text', 'mu_assist_row2_text', "
+                              "'mu_assist_row3_text' }\n"
+                              "for _, texts in pairs(UiKit.Texts) do\n"
+                              "  for _, t in ipairs(texts) do names[#names + 1] = t[1] end\n"
+                              "end\n"
+                              "LabelNames = table.concat(names, ' ')\n");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    lua_getglobal(L, "LabelNames");
+    const std::string names = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    size_t checked = 0;
+    for (size_t at = 0; at < names.size();) {
+        size_t end = names.find(' ', at);
+        if (end == std::string::npos) end = names.size();
+        const std::string name = names.substr(at, end - at);
+        at = end + 1;
+        ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+        auto* label = wm.isWindowPresent(name) ? dynamic_cast<ZGUI::SLable*>(wm.getWindow(name)) : nullptr;
+        ASSERT_TRUE(label && label->GetLayout()) << name;
+        const SLORect text = label->GetLayout()->GetContentRect(true);
+        const ZGUI::Rect room = label->getUnclippedInnerRect();
+        EXPECT_LE(text.h, room.getHeight()) << name << ": its text's lines reach below it";
+        EXPECT_LE(text.w, room.getWidth()) << name << ": its text is wider than it";
+        ++checked;
+    }
+    EXPECT_GT(checked, 50u);
+}
+
 // The interface tells what the logic holds, as the sample's tables give it: the bag's item by its
 // template's icon, description and price, the bag's money as the server changes it, the skill's
 // cooldown, cost and description, the task's objective, reward and series, and the glade's name
@@ -3458,6 +3565,55 @@ TEST_F(ScenarioClientWithInterface, TheHerbalistsBenchAsksALifeSkillTheRoleMustH
     TapWindow("mu_craft_bench");
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Crafting.Opened == 2 and Crafting.LifeOpened == 1)"); }))
         << m_Log.GetString();
+}
+
+// The task tracker follows the tasks however they come and go, not only as a dialogue closes: the
+// camp fire's task the VIP card brings (tapped through the mail's assistant and the market), then
+// the server's list sent again without the Guide's task, and with it once more; a task picked in
+// the tree is picked again when its task comes back.
+TEST_F(ScenarioClientWithInterface, TheTaskTrackerFollowsTasksTheVipCardAndTheServersListBring)
+{
+    SFakeMarket market(m_World);
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (market.Answer(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec, [&] { return market.EntryRecords(); });
+    });
+    m_World.AddTask(1);
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/mail_box.lua')\ndofile('./scripts/ui/market.lua')");
+    const auto tracked = [&](const char* ids) {
+        return SSDo((std::string("assert(table.concat(MainUI.Tasks or {}, ',') == '") + ids +
+                     "' and MainUI.TaskBranch:getItemCount() == #MainUI.Tasks)")
+                        .c_str());
+    };
+    ASSERT_TRUE(FrameUntil([&] { return tracked("1"); })) << "the task held at entry; " << m_Log.GetString();
+    ASSERT_TRUE(SSDo("MainUI.TaskFold.Picked = 1")) << m_Log.GetString();
+
+    TapWindow("mu_mail_button");
+    TapWindow("mu_mail_assist");
+    TapWindow("mu_assist_market");
+    TapWindow("mu_market_vip");
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetTask().IsTaskProc(kFakeVCardTask); })) << m_Log.GetString();
+    EXPECT_TRUE(FrameUntil([&] { return tracked("1,3"); }, 50)) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(MainUI.TaskTree():findFirstItemWithID(3) ~= nil)")) << m_Log.GetString();
+
+    struct Case {
+        std::vector<uint32_t> sent;
+        const char* shown;
+        int picked;
+    };
+    const Case cases[] = {{{kFakeVCardTask}, "3", 0}, {{1, kFakeVCardTask}, "1,3", 1}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(m_Server.SendRecord(SFakeTaskSync(c.sent)));
+        EXPECT_TRUE(FrameUntil([&] { return tracked(c.shown); }, 50)) << c.shown << "; " << m_Log.GetString();
+        const std::string selected = "local s = MainUI.TaskTree():getFirstSelectedItem() assert((s and s:getID() or 0) == " +
+                                     std::to_string(c.picked) + ")";
+        EXPECT_TRUE(SSDo(selected.c_str())) << c.shown << "; " << m_Log.GetString();
+    }
 }
 
 // The application's Exit runs "SExit()" in the interface without a mode: it logs out as the menu's

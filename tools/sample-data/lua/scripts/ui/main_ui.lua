@@ -107,6 +107,7 @@ function MainUI.Show()
   MainUI.RefreshSelf()
   MainUI.NoteWalk()
   MainUI.RefreshSkillTips()
+  MainUI.RefreshTasks()
   MainUI.ShowHero()
   MainUI.RestoreCameraSpeed()
   -- The map the role entered the game on is where it is, not where it arrived.
@@ -314,6 +315,19 @@ function MainUI.SyncChatScroll()
   bar:setStepSize(1)
   bar:setScrollPosition(MainUI.ChatFirst - 1)
   MainUI.ChatSyncing = false
+end
+-- The wheel over the chat box moves its bar a message a notch (over the bar itself, the bar moves
+-- by itself); either way the interface took the wheel, so the camera does not zoom with it.
+function MainUI.OnChatBarWheel()
+  if Ctrl then Ctrl.WheelTaken = true end
+  MainUI.ChatWheels = (MainUI.ChatWheels or 0) + 1
+end
+function MainUI.OnChatWheel(args)
+  local e = args and tolua.cast(args, 'const ZGUI::MouseEventArgs')
+  local bar = MainUI.ChatBar()
+  if not e or not bar then return end
+  MainUI.OnChatBarWheel()
+  bar:setScrollPosition(bar:getScrollPosition() - bar:getStepSize() * e.wheelChange)
 end
 -- The player moved the scrollbar: the page starts at its position; at the end it follows again.
 function MainUI.OnChatScroll()
@@ -875,9 +889,10 @@ function MainUI.OnDialogNo()
   end
   UiKit.Show('mu_dialog', false)
 end
--- The task tracker: the tasks the player holds.
-function MainUI.RefreshTasks()
-  local p = SGetLocalPlayer()
+-- The task tracker: the tasks the player holds, less one that is leaving (the task module tells
+-- of a task's removal while it still holds it).
+function MainUI.RefreshTasks(leaving)
+  local p = SGetLocalPlayer and SGetLocalPlayer()
   local task = p and p:GetTask()
   if not task then return end
   local ids = {}
@@ -885,7 +900,7 @@ function MainUI.RefreshTasks()
   for _ = 1, 64 do
     local id = task:IterTask()
     if not id or id == 0 then break end
-    ids[#ids + 1] = id
+    if id ~= leaving then ids[#ids + 1] = id end
   end
   MainUI.Tasks = ids
   -- The branch is named by the first task's series (its group in the task table).
@@ -897,7 +912,7 @@ end
 -- while the tree's branch is folded.
 function MainUI.ShowTaskText()
   local ids, fold = MainUI.Tasks or {}, MainUI.TaskFold
-  local id = fold.Picked or ids[1]
+  local id = MainUI.TaskHeld(fold.Picked) and fold.Picked or ids[1]
   local goal = id and not fold.Folded and MainUI.TaskDescs[id] and MainUI.TaskGoal(id)
   local text = fold.Folded and '' or goal and goal.Text or id and MainUI.TaskTexts and MainUI.TaskTexts[id] or ''
   UiKit.SetText('mu_task_text2', text, 11)
@@ -922,15 +937,20 @@ function MainUI.TaskTree()
   local w = UiKit.Win('mu_task_tree')
   return w and tolua.cast(w, 'ZGUI::STree')
 end
--- What the player did to the tree (the branch folded, the task picked) outlives its refills.
+-- What the player did to the tree (the branch folded, the task picked) outlives its refills. A
+-- picked task that leaves is picked again when it comes back, as the server's list sent again at
+-- an entry takes every task away and brings it back.
 MainUI.TaskFold = MainUI.TaskFold or { Folded = false, Picked = nil, Opened = 0, Closed = 0, Picks = 0 }
+function MainUI.TaskHeld(id)
+  for _, held in ipairs(MainUI.Tasks or {}) do
+    if held == id then return true end
+  end
+  return false
+end
 function MainUI.FillTaskTree(ids, series)
   local tree = MainUI.TaskTree()
   if not tree then return end
   local fold = MainUI.TaskFold
-  local held = false
-  for _, id in ipairs(ids) do held = held or id == fold.Picked end
-  if not held then fold.Picked = nil end
   -- The refill's own selection changes are not the player's picks.
   fold.Filling = true
   MainUI.TaskBranch = nil
@@ -950,7 +970,9 @@ function MainUI.FillTaskTree(ids, series)
     map:addItem(row)
   end
   -- The task picked before is found again among the new rows by its number.
-  local picked = fold.Picked and tree:findFirstItemWithID(fold.Picked)
+  local held = false
+  for _, id in ipairs(ids) do held = held or id == fold.Picked end
+  local picked = held and tree:findFirstItemWithID(fold.Picked)
   if picked then
     if fold.Folded then picked:setSelected(true) else tree:setItemSelectState(picked, true) end
   end
@@ -1000,6 +1022,10 @@ function MainUI.OnTaskTreeTap(args)
 end
 DiagEnv = DiagEnv or {}
 function DiagEnv.ShowFixDlg(npc, id, text, npcRef, options) MainUI.ShowDialog(id, text) end
+-- However a task comes or goes (a dialogue, a VIP card, the server's list at an entry, a task
+-- done), the tracker follows.
+UiKit.On('TaskEnv', 'OnAdd', function(id) MainUI.RefreshTasks() end)
+UiKit.On('TaskEnv', 'OnRmv', function(id) MainUI.RefreshTasks(id) end)
 UiKit.On('OnDialogEvent', 'OnClose', function()
   UiKit.Show('mu_dialog', false)
   -- The one talked to leaves the target frame.
@@ -1093,8 +1119,9 @@ function MainUI.OnAssistant()
       When = cfg:GetAssistantCD(row), Callback = cfg:GetAssistantCallBack(row) }
     MainUI.Assist[i] = entry
     UiKit.Show('mu_assist_row' .. i, entry ~= nil)
+    -- On one line, when it serves too: a line that wraps below the row is not drawn.
     if entry then
-      UiKit.SetText('mu_assist_row' .. i .. '_text', entry.Name .. ': ' .. entry.Desc .. ' (' .. entry.When .. ')', 11,
+      UiKit.SetText('mu_assist_row' .. i .. '_text', entry.Name .. ': ' .. entry.Desc .. ' (' .. entry.When .. ')', 9,
         'FFFFFF', 'center')
     end
   end

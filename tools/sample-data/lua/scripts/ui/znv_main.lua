@@ -60,8 +60,14 @@ function Ctrl.TouchMove(dx, dy, id)
 end
 -- A skill the interface aims goes off at the point of the next tap on the world.
 function Ctrl.AimSkill(id) Ctrl.Aiming = id end
-function Ctrl.CameraBackworld(delta) if Ctrl.InGame() then G_PlayerCtrl:TouchScroll(-1) end end
-function Ctrl.CameraForword(delta) if Ctrl.InGame() then G_PlayerCtrl:TouchScroll(1) end end
+-- The wheel zooms unless the interface under the pointer took it (it scrolled the chat).
+function Ctrl.Zoom(step)
+  local taken = Ctrl.WheelTaken
+  Ctrl.WheelTaken = nil
+  if not taken and Ctrl.InGame() then G_PlayerCtrl:TouchScroll(step) end
+end
+function Ctrl.CameraBackworld(delta) Ctrl.Zoom(-1) end
+function Ctrl.CameraForword(delta) Ctrl.Zoom(1) end
 OnPlayerEvent = OnPlayerEvent or {}
 -- Hold-to-move runs toward the finger where it rests now. Control asks only while a press is
 -- held past its walk's start.
