@@ -73,7 +73,10 @@ public:
     {
         return false;
     }
-    void SetFormationAttendId(SPlayer* /*player*/, int32_t /*slot*/, int32_t /*formation*/, int32_t /*value*/) override {}
+    void SetFormationAttendId(SPlayer* /*player*/, int32_t /*slot*/, int32_t /*formation*/,
+                              int32_t /*value*/) override
+    {
+    }
     void PrepareCombat(SPlayer* /*player*/) override {}
     bool GetPartner(SPlayer* /*player*/, const uint8_t*& /*data*/, int32_t& /*size*/, int32_t& /*kind*/) override
     {

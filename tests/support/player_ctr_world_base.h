@@ -33,7 +33,8 @@ public:
     int32_t FindSkillOfFunc(int32_t /*func*/) override { return 0; }
     bool HasSkill(int32_t /*skillId*/) override { return false; }
     int32_t CheckCast(int32_t /*skillId*/) override { return 1; }
-    int32_t CastOrApproach(int32_t /*skillId*/, const SLogicVectorBase& /*point*/, uint32_t& /*approachTarget*/) override
+    int32_t CastOrApproach(int32_t /*skillId*/, const SLogicVectorBase& /*point*/,
+                           uint32_t& /*approachTarget*/) override
     {
         return 0;
     }

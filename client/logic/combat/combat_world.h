@@ -104,7 +104,8 @@ public:
     // The player combat part's formation slot; false outside 0..7 / 0..1.
     virtual bool GetFormationSlot(SPlayer* /*player*/, int32_t /*slot*/, int32_t /*formation*/, int32_t& /*type*/,
                                   uint32_t& /*id*/, int32_t& /*row*/) = 0;
-    virtual void SetFormationAttendId(SPlayer* /*player*/, int32_t /*slot*/, int32_t /*formation*/, int32_t /*value*/) = 0;
+    virtual void SetFormationAttendId(SPlayer* /*player*/, int32_t /*slot*/, int32_t /*formation*/,
+                                      int32_t /*value*/) = 0;
     // The combat part forgets its chosen strategies.
     virtual void PrepareCombat(SPlayer* /*player*/) = 0;
     // The first partner's combat data record and kind (0 ally, 1 enemy); false without one.
