@@ -25,7 +25,7 @@ namespace {
 constexpr int32_t kRequestTimeLimitMs = 10000;
 constexpr uint32_t kTextMax = 255;
 
-SLoginHost g_NullLoginHost;
+SNoLoginHost g_NullLoginHost;
 
 std::string LowerCut(const char* text, size_t max)
 {

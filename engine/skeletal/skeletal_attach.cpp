@@ -23,7 +23,6 @@ namespace {
 const size_t kMaxEffectsPerFlush = 3;
 const uint32_t kNoHandle = 0xFFFFFFFFu;
 
-class SLeastSkelEffects : public ISkelEffects {};
 SLeastSkelEffects s_LeastEffects;
 
 SSkeletalInstance* AsCharacterNode(SSceneNode* node)

@@ -9,8 +9,7 @@ namespace {
 SStandInEffects s_Effects;
 SStandInCharacters s_Characters;
 // A carried effect never finishes and is no hit effect.
-class SStandInSkelEffects final : public ISkelEffects {};
-SStandInSkelEffects s_SkelEffects;
+SLeastSkelEffects s_SkelEffects;
 
 template <typename T>
 T* None()

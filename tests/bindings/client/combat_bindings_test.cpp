@@ -21,6 +21,7 @@
 #include "client/logic/player/player_ctr_mgr.h"
 #include "system/time.h"
 #include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/support/combat_link_base.h"
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/test_logic_links.h"
 
@@ -29,7 +30,7 @@ int tolua_client_all_open(lua_State* L);
 namespace {
 
 // Maps 0..3 exist; every combat takes map 2.
-class CombatBindingsWorld : public ICombatWorld {
+class CombatBindingsWorld : public znvtest::CombatWorldBase {
 public:
     SLMap* GetMap(int32_t mapIndex) override
     {

@@ -80,7 +80,7 @@ public:
     std::atomic<int> m_Connects{0};
 };
 
-class STestHost : public SLoginHost {
+class STestHost : public SNoLoginHost {
 public:
     IClient* GetTransport() override { return m_pClient; }
     IScriptEnv* GetScriptEnv() override { return m_pEnv; }

@@ -139,7 +139,7 @@ public:
 
 // The effect side of the tests, answering in the effect library's place through the started
 // facade's table: the listed effects count as hit effects or as finished.
-class AttachFakeEffects : public ISkelEffects {
+class AttachFakeEffects : public SLeastSkelEffects {
 public:
     AttachFakeEffects() : m_Facade(this) { EXPECT_EQ(&SSkelEffects(), this); }
     bool IsHitEffect(SSceneNode* node) override

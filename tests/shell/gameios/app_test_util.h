@@ -6,6 +6,7 @@
 #include <lua.hpp>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "tests/support/recording_ui_renderer.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/ui_manager_kit.h"
 #include "tools/sample-data/sample_data.h"
 #include "base/output.h"
 #include "ui/gameui/iui_manager.h"
@@ -356,6 +358,7 @@ protected:
             m_pClient = new FakeClient();
             return m_pClient;
         };
+        m_AppUiManager = m_pApp->m_CreateUiManager;
         m_pApp->m_CreateUiManager = []() -> IUiManager* { return new RecordingUiManager(); };
         m_pApp->m_CreateGraphic = [this](SOutput*, const SGraphicParts&) -> IGraphic* {
             m_Graphic.AddRef();
@@ -367,6 +370,13 @@ protected:
         SIOSApp::DestroyForTests();
         SClearTestMilliSecondes();
         if (!m_OldCwd.empty()) (void)chdir(m_OldCwd.c_str());
+    }
+    // The game UI manager instead of the recording one, made as the app makes it: from the
+    // delegate's table, which takes the UI manager's links as the program's wiring fills them.
+    void UseGameUiManager()
+    {
+        m_Delegate.m_Wiring.ui = znvtest::UiScriptLinks();
+        m_pApp->m_CreateUiManager = m_AppUiManager;
     }
     // The launcher's hand-over: launcher screen, game controller, then the game.
     void ShowGame()
@@ -404,6 +414,8 @@ protected:
     SRootViewController m_RootCtrl;
     SIOSApp* m_pApp = nullptr;
     FakeClient* m_pClient = nullptr;
+    // The app's own maker of its UI manager, which SetUp parks for the recording one.
+    std::function<IUiManager*()> m_AppUiManager;
 };
 
 }  // namespace apptest

@@ -25,7 +25,7 @@ protected:
                            "dofile('./scripts/ui/ui_kit.lua')\n"
                            "MainUI = { Show = function() end }\n"
                            "dofile('./scripts/ui/help_page.lua')\n");
-        m_pApp->m_CreateUiManager = []() { return SCreateUIManager(znvtest::UiScriptLinks()); };
+        UseGameUiManager();
         ShowGame();
         StepFrames(2);
         ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);

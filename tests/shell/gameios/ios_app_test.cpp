@@ -19,6 +19,7 @@
 #include "voice/encapsulator.h"
 #include "voice/speex_util.h"
 #include "tests/shell/gameios/app_test_util.h"
+#include "tests/support/client_wiring_kit.h"
 #include "ui/gameui/iui_manager.h"
 
 using namespace apptest;
@@ -280,15 +281,15 @@ TEST_F(AppFrames, NetworkStateReachesTheConnectionOnceAMinute)
 }
 
 // The start sequence gives the report upload the delegate's facts: a script's report call
-// (SClientReport) in a world whose table names the upload as its report hook, as the program's
-// wiring does, PUTs the archive to the dump address.
+// (SClientReport) in a world over the program's table with the upload as its report hook, as the
+// program's wiring adds it, PUTs the archive to the dump address.
 TEST_F(AppFrames, ClientReportUploadsWithTheDelegatesFacts)
 {
     znvtools::LocalHttpServer server{m_Root / "www"};
     ASSERT_TRUE(server.Start(0));
     znvtest::WriteFile(m_Root / "gamesettings.ini", "[Game]\r\nDumpURL=" + server.Url("/reports") + "\r\n");
     znvtest::WriteFile(m_Root / "gameclient.log", "log\n");
-    SLogicWorldLinks links;
+    SLogicWorldLinks links = znvtest::LogicWorldLinks();
     links.pfnClientReport = &SClientReportUpload;
     {
         SClientLogicWorld world(links, SClientLogicWorld::SNoModules{});

@@ -17,7 +17,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
         // The sample data's own UI script, which records the account box's keyboard requests.
         ASSERT_TRUE(SWriteSampleDataRoot(m_Root.path().c_str(), *znvtest::LogicWorldLinks().pCfgCreators));
-        m_pApp->m_CreateUiManager = []() { return SCreateUIManager(znvtest::UiScriptLinks()); };
+        UseGameUiManager();
         ShowGame();
         StepFrames(2);
         ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);

@@ -26,7 +26,7 @@ namespace {
 
 // Maps 0..7 exist; new combat maps come from a counter; the fight table has rows of given
 // arrange types.
-class GenFakeWorld : public ICombatWorld {
+class GenFakeWorld : public znvtest::CombatWorldBase {
 public:
     SLMap* GetMap(int32_t mapIndex) override
     {

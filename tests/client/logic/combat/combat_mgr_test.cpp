@@ -25,7 +25,7 @@
 namespace {
 
 // One fight row: the special flag and the equal rule are the test's to choose.
-class FightWorld : public ICombatWorld {
+class FightWorld : public znvtest::CombatWorldBase {
 public:
     int32_t GetInstFightCount() override { return 1; }
     int32_t GetInstFightInt(uint32_t fightId, int32_t column) override

@@ -18,7 +18,7 @@
 namespace {
 
 // The combat map is map 2 of the character tests' maps.
-class SetupFakeWorld : public ICombatWorld {
+class SetupFakeWorld : public znvtest::CombatWorldBase {
 public:
     SLMap* GetMap(int32_t mapIndex) override
     {

@@ -13,6 +13,7 @@
 #include "client/logic/player/player_ctr_world.h"
 #include "system/time.h"
 #include "tests/support/null_graphic.h"
+#include "tests/support/player_ctr_world_base.h"
 #include "tests/support/test_logic_links.h"
 
 namespace {
@@ -59,7 +60,7 @@ public:
 };
 
 // A local character on a map of type 0 with a revive table whose path detail each test sets.
-class CameraWorld : public IPlayerCtrWorld {
+class CameraWorld : public znvtest::PlayerCtrWorldBase {
 public:
     bool HasLocal() override { return true; }
     bool IsDead() override { return false; }

@@ -11,6 +11,7 @@
 #include "engine/graphic/igraphic.h"
 #include "script/script_env.h"
 #include "system/time.h"
+#include "tests/support/player_ctr_world_base.h"
 #include "tests/support/test_logic_links.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 constexpr int32_t kDashFunc[3] = {15, 16, 2};
 
 // A local character standing on a map, with the answers each test sets.
-class CtrlWorld : public IPlayerCtrWorld {
+class CtrlWorld : public znvtest::PlayerCtrWorldBase {
 public:
     bool HasLocal() override { return true; }
     bool IsDead() override { return false; }

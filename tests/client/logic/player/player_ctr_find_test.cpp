@@ -11,6 +11,7 @@
 #include "engine/graphic/igraphic.h"
 #include "system/time.h"
 #include "tests/support/null_graphic.h"
+#include "tests/support/player_ctr_world_base.h"
 #include "tests/support/test_logic_links.h"
 
 namespace {
@@ -22,7 +23,7 @@ struct RaisedEvent {
 };
 
 // A local character at (1000, 1000) on map 1; picks answer what each test sets.
-class FindWorld : public IPlayerCtrWorld {
+class FindWorld : public znvtest::PlayerCtrWorldBase {
 public:
     bool HasLocal() override { return true; }
     bool IsDead() override { return false; }

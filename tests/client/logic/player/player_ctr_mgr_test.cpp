@@ -192,7 +192,7 @@ TEST_F(PlayerCtrScene, StopLoadAtTheFirstTickMoreThan200MsAfterTheStamp)
     m_Ctr.ApplyLoadFlags(0x80);
     ASSERT_EQ(Events(), "Start@100000");
     // The 100 ms tick runs its end-of-loading check only with a live local character.
-    struct Alive : IPlayerCtrWorld {
+    struct Alive : znvtest::PlayerCtrWorldBase {
         bool HasLocal() override { return true; }
         bool IsDead() override { return false; }
     } world;
