@@ -1110,6 +1110,19 @@ check("the unlearnt skill told in the chat",
   has_line(MainUI.ChatLines, "You have not learnt the life skill this recipe asks"),
   table.concat(MainUI.ChatLines or {}, "|"))
 
+-- A pilgrim's prayer: started once the glade's welcome let go, its bow repeated by the action's
+-- looping at its control point (one bow a prayer without it) until the script let go after the
+-- third; the rising told once.
+check_eq("the pilgrim who prayed", MainUI.Prayer and MainUI.Prayer.Name, "Pilgrim")
+check_eq("his bows before the looping was let go, and before he rose (EnableActLooping)",
+  MainUI.Prayer and ((MainUI.Prayer.LetGo or 0) .. " " .. (MainUI.Prayer.Done or 0)), "3 3")
+
+-- The note's places: the help page's list box in multi-selection (set by its layout), one place
+-- taken by the first tap and the range down to the second tap's place by the next.
+check_eq("the places list takes more than one (ListBoxMultiSelect)", HelpPage and HelpPage.PlacesMulti, true)
+check_eq("the places the two taps took (getFirstSelectedItem, getNextSelected)", HelpPage and
+  ((HelpPage.Places or '') .. " " .. (HelpPage.PlacesChosen or 0)), "Meadow,Glade,Hollow 3")
+
 if failed == 0 then
   print("session check: all passed")
 end

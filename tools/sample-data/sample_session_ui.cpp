@@ -1205,6 +1205,8 @@ bool SWriteSampleSessionUi(const std::string& root,
     ok = write(root, "./scripts/ui/friend_list.lua", SSampleLua("./scripts/ui/friend_list.lua")) && ok;
     // The smithy's crafting.
     ok = write(root, "./scripts/ui/crafting.lua", SSampleLua("./scripts/ui/crafting.lua")) && ok;
+    // A pilgrim's prayer in the glade.
+    ok = write(root, "./scripts/ui/pilgrim_prayer.lua", SSampleLua("./scripts/ui/pilgrim_prayer.lua")) && ok;
     // The UI main script: the helpers, the screens, then the login screen shown.
     ok = write(root, "./scripts/ui/znv_session.lua", SSampleLua("./scripts/ui/znv_session.lua")) && ok;
     ok = WriteSessionTexture(root) && ok;

@@ -3749,3 +3749,40 @@ TEST_F(ScenarioClient, TheArchersAimIsMovedPushedAndTurnedAsTheServerHasItWhileH
     EXPECT_EQ(herald->GetPos().x, kFakeLeapX - 2 * kFakeAimStep);
     EXPECT_EQ(herald->GetPos().y, kFakeLeapY);
 }
+
+// A script kneels a character by the name of an act and keeps the act looping at its first control
+// point, at his place, then lets it go: the calls the sample's pilgrim prayer makes. Arguments the
+// bindings cannot take are refused by name.
+TEST_F(ScenarioClient, AScriptLoopsACharactersNamedActAtItsPlaceAndLetsItGo)
+{
+    StartClient();
+    Play({"npc"});
+    Enter();
+    SNpc* guide = nullptr;
+    ASSERT_TRUE(FrameUntil([&] { return (guide = SGetNpcSet()->FindNpcByID(kFakeNpcId)) != nullptr; }))
+        << m_Log.GetString();
+    const std::string node = std::to_string(guide->GetRepresent().GetNodeId());
+    m_Graphic.m_Loopings.clear();
+    ASSERT_TRUE(SSDo("local guide = NpcSet:FindNpcByID(1001)\n"
+                     "guide:ClientNormalAct('pray', 1, 0, 0, 0)\n"
+                     "guide:EnableActLooping(true)\n"
+                     "guide:EnableActLooping(false)"));
+    const std::string play = "PlaySceneNodeAction(" + node + ",pray";
+    EXPECT_TRUE(std::any_of(m_Calls.begin(), m_Calls.end(),
+                            [&](const std::string& c) { return c.compare(0, play.size(), play) == 0; }))
+        << m_Log.GetString();
+    // Played with its control points asleep (the request's user value 0): only the loop wakes one.
+    EXPECT_EQ(std::string(m_Graphic.m_LastAction.szAction), "pray");
+    EXPECT_EQ(m_Graphic.m_LastAction.nOptions2[1], 0);
+    const SLogicVectorBase at = guide->GetPos();
+    const std::string words = node + ":pray:0," + std::to_string(at.x) + "," + std::to_string(at.y) + "," +
+                              std::to_string(at.z) + ",0,0";
+    EXPECT_EQ(m_Graphic.m_Loopings, (std::vector<std::string>{"start " + words, "end " + words}));
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the looping's switch is wanted", "NpcSet:FindNpcByID(1001):EnableActLooping()", nullptr,
+         "error in function 'EnableActLooping'."},
+        {"the act's name is wanted", "NpcSet:FindNpcByID(1001):ClientNormalAct({}, 0, 0, 0, 0)", nullptr,
+         "error in function 'ClientNormalAct'."},
+    });
+}
