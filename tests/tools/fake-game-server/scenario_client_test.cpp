@@ -3765,8 +3765,8 @@ TEST_F(ScenarioClient, AScriptLoopsACharactersNamedActAtItsPlaceAndLetsItGo)
     m_Graphic.m_Loopings.clear();
     ASSERT_TRUE(SSDo("local guide = NpcSet:FindNpcByID(1001)\n"
                      "guide:ClientNormalAct('pray', 1, 0, 0, 0)\n"
-                     "guide:EnableActLooping(true)\n"
-                     "guide:EnableActLooping(false)"));
+                     "guide:EnableActLooping(1)\n"
+                     "guide:EnableActLooping(0)"));
     const std::string play = "PlaySceneNodeAction(" + node + ",pray";
     EXPECT_TRUE(std::any_of(m_Calls.begin(), m_Calls.end(),
                             [&](const std::string& c) { return c.compare(0, play.size(), play) == 0; }))

@@ -21,7 +21,7 @@ function MainUI.StartPrayer()
   if not npc then return false end
   MainUI.Prayer = { Id = npc:GetID(), Name = npc:GetName(), Bows = 0 }
   npc:ClientNormalAct('pray', 1, 0, 0, 0)
-  npc:EnableActLooping(true)
+  npc:EnableActLooping(1)
   return true
 end
 function MainUI.PrayerClock(on)
@@ -46,7 +46,7 @@ function MainUI.OnPrayerBeat()
   p.Bows = p.Bows + 1
   if p.Bows == MainUI.PrayerBows then
     local npc = pilgrim(p.Id)
-    if npc then npc:EnableActLooping(false) end
+    if npc then npc:EnableActLooping(0) end
     p.LetGo = p.Bows
   end
 end
