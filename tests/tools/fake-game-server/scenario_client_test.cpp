@@ -3786,3 +3786,44 @@ TEST_F(ScenarioClient, AScriptLoopsACharactersNamedActAtItsPlaceAndLetsItGo)
          "error in function 'ClientNormalAct'."},
     });
 }
+
+// A task the server adds puts its row into the task tree, and a task the player gives up by the
+// tracker's Give up leaves it when the server takes it away: the tree changes row by row and is
+// never refilled. With nothing picked the newest task goes; the last one leaving names the branch
+// "No task". A give-up of a task the role does not hold is refused and changes nothing.
+TEST_F(ScenarioClientWithInterface, TasksAddedAndGivenUpChangeTheTaskTreeRowByRow)
+{
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) { return m_World.AnswerAbandon(m_Server, rec, what); });
+    m_World.AddTask(1);
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo("MainUI.RefreshTasks() RefillsBefore = MainUI.TaskRows.Refills")) << m_Log.GetString();
+    m_World.AddTask(3);
+    ASSERT_TRUE(m_Server.SendRecord(SFakeTaskAdded(3)));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskTree():findFirstItemWithID(3))"); })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const rows = "local b = MainUI.TaskTree():FindTopItemWithID(1000) "
+                             "return b:getItemCount(), #MainUI.Tasks, b:getText():c_str()";
+    znvtest::LuaCheckCases(L, {
+        {"the added task's row under the branch", rows, "2,2,Errands", nullptr},
+        {"put in with no refill", "return MainUI.TaskRows.In[3] == RefillsBefore, MainUI.TaskRows.Refills == RefillsBefore",
+         "true,true", nullptr},
+    });
+    ASSERT_TRUE(SSDo("Me:GetTask():ReqAbandonTask(5)"));
+    TapWindow("mu_task_giveup");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskRows.Out[3])"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"the given-up task's row gone, the other kept", rows, "1,1,Errands", nullptr},
+        {"no row of it left", "return MainUI.TaskTree():findFirstItemWithID(3) == nil, MainUI.Tasks[1]", "true,1", nullptr},
+        {"taken away for being given up, with no refill",
+         "return MainUI.TaskRows.Out[3].Reason, MainUI.TaskRows.Out[3].Refills == RefillsBefore", "2,true", nullptr},
+        {"the task no longer held", "return Me:GetTask():IsTaskProc(3) == 0, Me:GetTask():IsTaskProc(1) ~= 0", "true,true",
+         nullptr},
+    });
+    TapWindow("mu_task_giveup");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskRows.Out[1])"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"the last task gone: the branch tells there is none", rows, "0,0,No task", nullptr}});
+    EXPECT_EQ(AnswersOnceThereAre(3), (std::vector<std::string>{"refused to take away task u:5: the role holds no such task",
+                                                                "took away task 3, given up", "took away task 1, given up"}));
+}
