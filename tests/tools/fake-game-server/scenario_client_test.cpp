@@ -3827,3 +3827,29 @@ TEST_F(ScenarioClientWithInterface, TasksAddedAndGivenUpChangeTheTaskTreeRowByRo
     EXPECT_EQ(AnswersOnceThereAre(3), (std::vector<std::string>{"refused to take away task u:5: the role holds no such task",
                                                                 "took away task 3, given up", "took away task 1, given up"}));
 }
+
+// The entry's task list sends every task away and back: the rows follow it one by one, and the
+// task the player picked stays picked, its row selected again, with no refill.
+TEST_F(ScenarioClientWithInterface, TheEntrysTaskListKeepsThePickedTasksRow)
+{
+    m_World.AddTask(1);
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo("MainUI.RefreshTasks()")) << m_Log.GetString();
+    // The row picked as the tree's selection tells it (the session picks it by a finger's tap).
+    ASSERT_TRUE(SSDo("local t = MainUI.TaskTree() t:setItemSelectState(t:findFirstItemWithID(1), true)")) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("assert(MainUI.TaskFold.Picked == 1) RefillsBefore = MainUI.TaskRows.Refills")) << m_Log.GetString();
+    m_World.AddTask(3);
+    ASSERT_TRUE(m_Server.SendRecord(SFakeTaskSync({1, 3})));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskTree():findFirstItemWithID(3))"); })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"both rows under the branch", "return MainUI.TaskTree():FindTopItemWithID(1000):getItemCount(), #MainUI.Tasks",
+         "2,2", nullptr},
+        {"the pick kept, its row selected", "return MainUI.TaskFold.Picked, MainUI.TaskTree():getFirstSelectedItem():getID()",
+         "1,1", nullptr},
+        {"no refill, nothing taken away for good", "return MainUI.TaskRows.Refills == RefillsBefore, next(MainUI.TaskRows.Out)",
+         "true,nil", nullptr},
+    });
+}
