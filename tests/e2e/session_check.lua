@@ -601,6 +601,17 @@ check_eq("the task branch folded and opened by taps on its name (getItemAtPoint,
 check_eq("the task picked by a tap on its row (EventSelectionChanged)", fold.Picked, 1)
 local picked = tree and tree:getFirstSelectedItem()
 check_eq("the picked task's row found and selected in the refilled tree (findFirstItemWithID)", picked and picked:getID(), 1)
+-- The task tree changed row by row: the camp fire's task put in when the VIP card brought it and
+-- taken out when the player gave it up (the newest, nothing picked) and the server took it away,
+-- with no refill between; the Guide's task picked again.
+local rows = MainUI.TaskRows or { In = {}, Out = {} }
+check_eq("the task given up by the tracker's Give up (ReqAbandonTask)", rows.GivenUp, 3)
+check_eq("the given-up task taken away by the server (TaskEnv.OnRmv reason)", rows.Out[3] and rows.Out[3].Reason, 2)
+check_eq("the given-up task no longer held", SGetLocalPlayer() and SGetLocalPlayer():GetTask():IsTaskProc(3), 0)
+check("its row put in and taken out of the task tree with no refill between (addItem, removeItem)",
+  rows.In[3] ~= nil and rows.Out[3] ~= nil and rows.Out[3].Refills == rows.In[3],
+  tostring(rows.In[3]) .. "/" .. tostring(rows.Out[3] and rows.Out[3].Refills))
+check("no row of the given-up task in the task tree", tree and tree:findFirstItemWithID(3) == nil, tree)
 -- The target's face composed in its blend window: the face and its badge.
 local face = UiKit.Win("mu_target_face")
 face = face and tolua.cast(face, "ZGUI::SBlendWindow")
@@ -1048,7 +1059,7 @@ check("the league's bulletin in the chat", has_line(MainUI.ChatLines, "League bu
 check_eq("the league's row", Market and Market.League, "bulletin in the chat")
 check("the VIP card's task told (ReqDirectRcv)", has_line(MainUI.ChatLines, "Your VIP card brings you the camp fire's task"),
   table.concat(MainUI.ChatLines or {}, "|"))
-check_eq("the VIP card's task held", SGetLocalPlayer() and SGetLocalPlayer():GetTask():IsTaskProc(3), 1)
+check("the VIP card's task held (OnAdd)", MainUI.TaskRows and MainUI.TaskRows.In[3] ~= nil, MainUI.TaskRows)
 check("the free transfer told (IBTrans)", has_line(MainUI.ChatLines, "Your league transfer is free this time"),
   table.concat(MainUI.ChatLines or {}, "|"))
 check_eq("the transfer offered (CanFreetransLeague)",
@@ -1132,6 +1143,19 @@ check_eq("its Craft refused for the unlearnt skill (ChkRuleExceptSrc)", Crafting
 check("the unlearnt skill told in the chat",
   has_line(MainUI.ChatLines, "You have not learnt the life skill this recipe asks"),
   table.concat(MainUI.ChatLines or {}, "|"))
+
+-- A pilgrim's prayer: started once the glade's welcome let go, its bow repeated by the action's
+-- looping at its control point (one bow a prayer without it) until the script let go after the
+-- third; the rising told once.
+check_eq("the pilgrim who prayed", MainUI.Prayer and MainUI.Prayer.Name, "Pilgrim")
+check_eq("his bows before the looping was let go, and before he rose (EnableActLooping)",
+  MainUI.Prayer and ((MainUI.Prayer.LetGo or 0) .. " " .. (MainUI.Prayer.Done or 0)), "3 3")
+
+-- The note's places: the help page's list box in multi-selection (set by its layout), one place
+-- taken by the first tap and the range down to the second tap's place by the next.
+check_eq("the places list takes more than one (ListBoxMultiSelect)", HelpPage and HelpPage.PlacesMulti, true)
+check_eq("the places the two taps took (getFirstSelectedItem, getNextSelected)", HelpPage and
+  ((HelpPage.Places or '') .. " " .. (HelpPage.PlacesChosen or 0)), "Meadow,Glade,Hollow 3")
 
 if failed == 0 then
   print("session check: all passed")

@@ -312,6 +312,16 @@ struct SampleWorld {
     static constexpr float kBlowBlurFrame = 12.0f;
     // And at the same frame the attack tells the game's interface by a script line ("OnBlowLanded").
     static constexpr float kBlowLandedFrame = 12.0f;
+    // A kneeling prayer (action and sequence kPray, kPrayFrames at 30 a second): its control point
+    // at kPrayLoopEnd goes back to kPrayLoopStart while a script keeps the action looping, and the
+    // bow between them tells the interface at kPrayBeatFrame ("OnPrayerBeat"); past the control
+    // point the one who prays rises, telling it at kPrayDoneFrame ("OnPrayerDone").
+    static constexpr const char* kPray = "pray";
+    static constexpr uint32_t kPrayFrames = 40;
+    static constexpr float kPrayLoopStart = 12.0f;
+    static constexpr float kPrayBeatFrame = 20.0f;
+    static constexpr float kPrayLoopEnd = 28.0f;
+    static constexpr float kPrayDoneFrame = 34.0f;
 };
 
 // The map's camera tracks ("map/track/<map>.Matinee", listed in "settings/graphic/mapcurve.txt"):

@@ -1955,6 +1955,35 @@ SAnimMoveFuzzyTrigger* BlowBlur()
     return t;
 }
 
+// The prayer's control point, asleep until a script starts the action's looping at it, and its
+// two lines to the interface.
+SMeshAnimTriggersDesc PrayerTriggers()
+{
+    SMeshAnimTriggersDesc prayer;
+    prayer.m_SequenceName = SampleWorld::kPray;
+    SActionControlTrigger* kneel = new SActionControlTrigger;
+    kneel->m_Name = "kneel";
+    kneel->m_TriggerFrame = SampleWorld::kPrayLoopEnd;
+    kneel->m_Active = 1;
+    kneel->m_LoopOn = 1;
+    kneel->m_LoopStart = SampleWorld::kPrayLoopStart;
+    prayer.m_Triggers.push_back(kneel);
+    auto tell = [](const char* name, float frame, const char* text) {
+        SNotifyLogicTrigger* t = new SNotifyLogicTrigger;
+        t->m_Name = name;
+        t->m_AutoWake = 1;
+        t->m_TriggerFrame = frame;
+        t->m_Mode = SNotifyLogicTrigger::MODE_SCRIPT;
+        t->m_Text = text;
+        return t;
+    };
+    prayer.m_Triggers.push_back(tell("prayer_beat", SampleWorld::kPrayBeatFrame,
+                                     "if MainUI and MainUI.OnPrayerBeat then MainUI.OnPrayerBeat() end"));
+    prayer.m_Triggers.push_back(tell("prayer_done", SampleWorld::kPrayDoneFrame,
+                                     "if MainUI and MainUI.OnPrayerDone then MainUI.OnPrayerDone() end"));
+    return prayer;
+}
+
 }  // namespace
 
 SSkeletalMeshCFG* SampleCharacterConfig()
@@ -1969,6 +1998,7 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     actions.m_Sequences[Crc("run")] = SSequenceInfo{"run", "1", 0};
     actions.m_Sequences[Crc("attack")] = SSequenceInfo{"attack", "1", 0};
     actions.m_Sequences[Crc("cast")] = SSequenceInfo{"attack", "1", 0};
+    actions.m_Sequences[Crc(SampleWorld::kPray)] = SSequenceInfo{SampleWorld::kPray, "1", 0};
     cfg->m_SequenceGroups[Crc("default")] = actions;
     cfg->m_DefaultGroupName = "default";
     // Sounds at the animations' frames: the blow's swing, and a footstep as each foot lands.
@@ -2101,6 +2131,7 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     trail->m_FollowC = SampleWorld::kRunTrail[2];
     run.m_Triggers.push_back(trail);
     cfg->m_TriggerDescs[Crc("run")] = run;
+    cfg->m_TriggerDescs[Crc(SampleWorld::kPray)] = PrayerTriggers();
     // The lamp he carries, hung from the right upper arm: the game asks for it by the figure
     // part's group and name ("SceneNodeAttach"). The block's corner is its origin: centred on the
     // offset.
@@ -2182,6 +2213,7 @@ bool WriteCharacter(std::string* error)
     set->m_Sequences[Crc("idle")] = Sequence("idle", 40, 2.0f, 0.03f);
     set->m_Sequences[Crc("run")] = Sequence("run", 20, 8.0f, 0.15f);
     set->m_Sequences[Crc("attack")] = Sequence("attack", 24, 0.0f, 0.5f, SampleWorld::kBladeSwing);
+    set->m_Sequences[Crc(SampleWorld::kPray)] = Sequence(SampleWorld::kPray, SampleWorld::kPrayFrames, -6.0f, 0.4f);
     set->FileOverlapAsynComplete(nullptr, 1);
     bool ok = SaveResource(set);
 

@@ -450,6 +450,11 @@ SFakeBytes SFakeTaskDialog(uint32_t dialogId, uint32_t npcRef, const std::string
 
 SFakeBytes SFakeTaskAdded(uint32_t taskId) { return SRecordWriter(115).U8(7).U32(taskId).Take(); }
 
+SFakeBytes SFakeTaskRemoved(uint32_t taskId, uint8_t reason, uint8_t doneCount)
+{
+    return SRecordWriter(115).U8(9).U32(taskId).U8(reason).U8(doneCount).Take();
+}
+
 SFakeBytes SFakeCloseDialog() { return {115, 4}; }
 
 // The whole task state: main line 0, done counts 0, one entry per task in progress with its
@@ -1722,6 +1727,32 @@ void SFakeWorld::AddTask(uint32_t task)
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (std::find(m_Tasks.begin(), m_Tasks.end(), task) == m_Tasks.end())
         m_Tasks.push_back(task);
+}
+
+bool SFakeWorld::AnswerAbandon(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || !rec.m_ArgsOk || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqAbandonT"))
+        return false;
+    const std::string arg = rec.m_Args.empty() ? std::string() : rec.m_Args[0];
+    char* end = nullptr;
+    const unsigned long long task = arg.size() > 2 && arg.compare(0, 2, "u:") == 0
+                                        ? std::strtoull(arg.c_str() + 2, &end, 10)
+                                        : 0;
+    bool held = false;
+    if (end && *end == '\0' && task > 0 && task <= UINT32_MAX) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const auto it = std::find(m_Tasks.begin(), m_Tasks.end(), static_cast<uint32_t>(task));
+        held = it != m_Tasks.end();
+        if (held)
+            m_Tasks.erase(it);
+    }
+    if (!held) {
+        what = "refused to take away task " + arg + ": the role holds no such task";
+        return false;
+    }
+    server.SendRecord(SFakeTaskRemoved(static_cast<uint32_t>(task), kFakeTaskGivenUp, 0));
+    what = "took away task " + std::to_string(task) + ", given up";
+    return true;
 }
 
 std::vector<SFakeBytes> SFakeWorld::StateRecords()

@@ -118,6 +118,8 @@ SFakeBytes SFakeTaskMark(uint32_t npcId, uint8_t flags);
 SFakeBytes SFakeTaskDialog(uint32_t dialogId, uint32_t npcRef, const std::string& text,
                            const std::vector<std::string>& options);
 SFakeBytes SFakeTaskAdded(uint32_t taskId);
+// A task taken away (sub 9): its id, the reason and its done count.
+SFakeBytes SFakeTaskRemoved(uint32_t taskId, uint8_t reason, uint8_t doneCount);
 SFakeBytes SFakeCloseDialog();
 SFakeBytes SFakeTaskSync(const std::vector<uint32_t>& tasks);
 SFakeBytes SFakeFightBegin(uint32_t fightId, int32_t seed, uint8_t syncType, const std::vector<SFakeFighter>& side1,
@@ -414,6 +416,8 @@ constexpr int32_t kFakeRoleBroadcast = 0x198, kFakeFightStateBit = 0x4;
 constexpr uint32_t kFakeCharmId = 5005, kFakeRubyId = 5006;
 constexpr uint8_t kFakeRubyGenre = 5;
 constexpr const char* kFakeInlayCall = "ReqInlay";
+// The reason the removal record gives for a task the player gave up.
+constexpr uint8_t kFakeTaskGivenUp = 2;
 // The crafting request and what the smithy's one recipe takes and gives.
 constexpr const char* kFakeCraftCall = "ReqComp";
 constexpr int32_t kFakeCraftCost = 10;
@@ -534,6 +538,11 @@ public:
     bool AnswerCompound(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     bool GetCharmGemSet();
     void AddTask(uint32_t task);
+    // Answers "ReqAbandonT" (task 'u') of a task the role holds: the task leaves the held state and
+    // the removal record (reason kFakeTaskGivenUp, done count 0) takes it from the client. True (with
+    // what it did in what) when it took the task away; false with why in what when the role holds
+    // no such task.
+    bool AnswerAbandon(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // The held state as records, in the order they are sent after an entry.
     std::vector<SFakeBytes> StateRecords();
 

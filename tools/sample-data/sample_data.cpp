@@ -580,6 +580,8 @@ bool WriteActivityData(const std::string& root)
 {
     const std::string tasks = root + "/settings/task/task.txt";
     bool ok = EditTable(tasks, "", "", 4);
+    // Every task the role takes or loses tells the scripts, which keep the task tree by it.
+    ok = EditTable(tasks, "#" + std::to_string(TASKCOL_DIREACTIVE), "0", 4) && ok;
     const struct {
         int row;
         const char *name, *type, *date, *time;

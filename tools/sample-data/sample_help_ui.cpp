@@ -346,7 +346,9 @@ std::string HelpLayout()
                     // What the note is: a problem goes to the developers when the page closes.
                     SHelpWin{"ZnvH/StaticText", "hp_kind_label", Rect(8, 208, 100, 238),
                              {{"Text", "Kind"}, {"StaticTextHorzFormatting", "RightAligned"}}, {}},
-                    SHelpWin{"ZnvH/Combobox", "hp_kind", Rect(108, 208, 300, 290), {{"ComboReadOnly", "True"}}, {}}}};
+                    SHelpWin{"ZnvH/Combobox", "hp_kind", Rect(108, 208, 300, 290), {{"ComboReadOnly", "True"}}, {}},
+                    // The places the note tells of, more than one at a time.
+                    SHelpWin{"ZnvH/Listbox", "hp_places", Rect(308, 208, 400, 290), {{"ListBoxMultiSelect", "True"}}, {}}}};
     SHelpWin topics{"DefaultWindow", "hp_tab_topics", Rect(0, 0, 408, 302), {{"Text", "Topics"}, {"Visible", "False"}}, {}};
     SHelpWin list{"ZnvH/ItemListbox", "hp_topics", Rect(8, 8, 190, 200), {}, {}};
     for (int i = 1; i <= 3; ++i) {
@@ -426,7 +428,8 @@ std::string SSampleHelpThemeMappings()
            Mapping("ZnvH/GroupBox", "ZGUI/GroupBox", "Theme/Static", "ZnvH/Group") +
            Mapping("ZnvH/Icon", "DefaultWindow", "Theme/StaticImage", "ZnvH/Icon") +
            Mapping("ZnvH/Combobox", "ZGUI/Combobox", "Theme/Default", "ZnvH/Combo") +
-           Mapping("ZnvH/ProgressBar", "ZGUI/ProgressBar", "Theme/ProgressBar", "ZnvH/Bar");
+           Mapping("ZnvH/ProgressBar", "ZGUI/ProgressBar", "Theme/ProgressBar", "ZnvH/Bar") +
+           Mapping("ZnvH/Listbox", "ZGUI/Listbox", "Theme/Listbox", "ZnvH/List");
 }
 
 // The notes' kind list: its box a read-only edit box in the field colour, its button at the right and

@@ -743,6 +743,8 @@ SScreen MainUiLayout()
     w.push_back(map);
     SWin task = Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.465);
     task.kids.push_back(Label("mu_task_title", 0.81, 0.21, 0.98, 0.27, "Tasks", 16, "E0B030"));
+    // Gives up the task picked in the tree, else the newest one held.
+    task.kids.push_back(Button("mu_task_giveup", 0.895, 0.212, 0.975, 0.268, "Give up", "MainUI.OnTaskGiveUp", "ZnvS/Frame"));
     // The tasks held, under the map they belong to, in a tree: a finger folds the branch by its
     // button or its name and picks the task the tracker's text tells of.
     task.kids.push_back(SWin{"ZnvS/Tree", "mu_task_tree", 0.81, 0.275, 0.98, 0.35, {},
@@ -1217,6 +1219,8 @@ bool SWriteSampleSessionUi(const std::string& root,
     ok = write(root, "./scripts/ui/friend_list.lua", SSampleLua("./scripts/ui/friend_list.lua")) && ok;
     // The smithy's crafting.
     ok = write(root, "./scripts/ui/crafting.lua", SSampleLua("./scripts/ui/crafting.lua")) && ok;
+    // A pilgrim's prayer in the glade.
+    ok = write(root, "./scripts/ui/pilgrim_prayer.lua", SSampleLua("./scripts/ui/pilgrim_prayer.lua")) && ok;
     // The UI main script: the helpers, the screens, then the login screen shown.
     ok = write(root, "./scripts/ui/znv_session.lua", SSampleLua("./scripts/ui/znv_session.lua")) && ok;
     ok = WriteSessionTexture(root) && ok;

@@ -453,9 +453,11 @@ void SNpcAction::BeginNamedAct(const int32_t* given, const std::string& name)
     const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
     const bool movie = hooks.MoviePlaying && hooks.MoviePlaying();
     // The duration is the animation's; the mesh plays it at its own length. Both units play it.
+    // Its control points stay asleep (flag 1) until `SNpc::EnableActLooping` starts a loop at one:
+    // played with them awake, an act whose control point loops could never be let go.
     SNpcRepresent& rp = npc->GetRepresent();
     for (SMeshUnit* unit : {&rp.GetMesh(), &rp.GetSecondUnit()})
-        unit->PlayAction(name.c_str(), 0, movie ? -1 : given[0], given[1] ? -1.0f : 1.0f, 0, 0, 0, 0, 0);
+        unit->PlayAction(name.c_str(), 0, movie ? -1 : given[0], given[1] ? -1.0f : 1.0f, 0, 0, 1, 0, 0);
     m_Cur.m_Name = name;
     m_Cur.m_Param[0] = given[0];
     m_State[NAMED_MIN_STEPS] = 8;

@@ -4293,3 +4293,107 @@ TEST_F(ScenarioClient, TheArchersAimIsMovedPushedAndTurnedAsTheServerHasItWhileH
     EXPECT_EQ(herald->GetPos().x, kFakeLeapX - 2 * kFakeAimStep);
     EXPECT_EQ(herald->GetPos().y, kFakeLeapY);
 }
+
+// A script kneels a character by the name of an act and keeps the act looping at its first control
+// point, at his place, then lets it go: the calls the sample's pilgrim prayer makes. Arguments the
+// bindings cannot take are refused by name.
+TEST_F(ScenarioClient, AScriptLoopsACharactersNamedActAtItsPlaceAndLetsItGo)
+{
+    StartClient();
+    Play({"npc"});
+    Enter();
+    SNpc* guide = nullptr;
+    ASSERT_TRUE(FrameUntil([&] { return (guide = SGetNpcSet()->FindNpcByID(kFakeNpcId)) != nullptr; }))
+        << m_Log.GetString();
+    const std::string node = std::to_string(guide->GetRepresent().GetNodeId());
+    m_Graphic.m_Loopings.clear();
+    ASSERT_TRUE(SSDo("local guide = NpcSet:FindNpcByID(1001)\n"
+                     "guide:ClientNormalAct('pray', 1, 0, 0, 0)\n"
+                     "guide:EnableActLooping(1)\n"
+                     "guide:EnableActLooping(0)"));
+    const std::string play = "PlaySceneNodeAction(" + node + ",pray";
+    EXPECT_TRUE(std::any_of(m_Calls.begin(), m_Calls.end(),
+                            [&](const std::string& c) { return c.compare(0, play.size(), play) == 0; }))
+        << m_Log.GetString();
+    // Played with its control points asleep (the request's user value 0): only the loop wakes one.
+    EXPECT_EQ(std::string(m_Graphic.m_LastAction.szAction), "pray");
+    EXPECT_EQ(m_Graphic.m_LastAction.nOptions2[1], 0);
+    const SLogicVectorBase at = guide->GetPos();
+    const std::string words = node + ":pray:0," + std::to_string(at.x) + "," + std::to_string(at.y) + "," +
+                              std::to_string(at.z) + ",0,0";
+    EXPECT_EQ(m_Graphic.m_Loopings, (std::vector<std::string>{"start " + words, "end " + words}));
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the looping's switch is wanted", "NpcSet:FindNpcByID(1001):EnableActLooping()", nullptr,
+         "error in function 'EnableActLooping'."},
+        {"the act's name is wanted", "NpcSet:FindNpcByID(1001):ClientNormalAct({}, 0, 0, 0, 0)", nullptr,
+         "error in function 'ClientNormalAct'."},
+    });
+}
+
+// A task the server adds puts its row into the task tree, and a task the player gives up by the
+// tracker's Give up leaves it when the server takes it away: the tree changes row by row and is
+// never refilled. With nothing picked the newest task goes; the last one leaving names the branch
+// "No task". A give-up of a task the role does not hold is refused and changes nothing.
+TEST_F(ScenarioClientWithInterface, TasksAddedAndGivenUpChangeTheTaskTreeRowByRow)
+{
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) { return m_World.AnswerAbandon(m_Server, rec, what); });
+    m_World.AddTask(1);
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo("MainUI.RefreshTasks() RefillsBefore = MainUI.TaskRows.Refills")) << m_Log.GetString();
+    m_World.AddTask(3);
+    ASSERT_TRUE(m_Server.SendRecord(SFakeTaskAdded(3)));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskTree():findFirstItemWithID(3))"); })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const rows = "local b = MainUI.TaskTree():FindTopItemWithID(1000) "
+                             "return b:getItemCount(), #MainUI.Tasks, b:getText():c_str()";
+    znvtest::LuaCheckCases(L, {
+        {"the added task's row under the branch", rows, "2,2,Errands", nullptr},
+        {"put in with no refill", "return MainUI.TaskRows.In[3] == RefillsBefore, MainUI.TaskRows.Refills == RefillsBefore",
+         "true,true", nullptr},
+    });
+    ASSERT_TRUE(SSDo("Me:GetTask():ReqAbandonTask(5)"));
+    TapWindow("mu_task_giveup");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskRows.Out[3])"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"the given-up task's row gone, the other kept", rows, "1,1,Errands", nullptr},
+        {"no row of it left", "return MainUI.TaskTree():findFirstItemWithID(3) == nil, MainUI.Tasks[1]", "true,1", nullptr},
+        {"taken away for being given up, with no refill",
+         "return MainUI.TaskRows.Out[3].Reason, MainUI.TaskRows.Out[3].Refills == RefillsBefore", "2,true", nullptr},
+        {"the task no longer held", "return Me:GetTask():IsTaskProc(3) == 0, Me:GetTask():IsTaskProc(1) ~= 0", "true,true",
+         nullptr},
+    });
+    TapWindow("mu_task_giveup");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskRows.Out[1])"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"the last task gone: the branch tells there is none", rows, "0,0,No task", nullptr}});
+    EXPECT_EQ(AnswersOnceThereAre(3), (std::vector<std::string>{"refused to take away task u:5: the role holds no such task",
+                                                                "took away task 3, given up", "took away task 1, given up"}));
+}
+
+// The entry's task list sends every task away and back: the rows follow it one by one, and the
+// task the player picked stays picked, its row selected again, with no refill.
+TEST_F(ScenarioClientWithInterface, TheEntrysTaskListKeepsThePickedTasksRow)
+{
+    m_World.AddTask(1);
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo("MainUI.RefreshTasks()")) << m_Log.GetString();
+    // The row picked as the tree's selection tells it (the session picks it by a finger's tap).
+    ASSERT_TRUE(SSDo("local t = MainUI.TaskTree() t:setItemSelectState(t:findFirstItemWithID(1), true)")) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("assert(MainUI.TaskFold.Picked == 1) RefillsBefore = MainUI.TaskRows.Refills")) << m_Log.GetString();
+    m_World.AddTask(3);
+    ASSERT_TRUE(m_Server.SendRecord(SFakeTaskSync({1, 3})));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskTree():findFirstItemWithID(3))"); })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"both rows under the branch", "return MainUI.TaskTree():FindTopItemWithID(1000):getItemCount(), #MainUI.Tasks",
+         "2,2", nullptr},
+        {"the pick kept, its row selected", "return MainUI.TaskFold.Picked, MainUI.TaskTree():getFirstSelectedItem():getID()",
+         "1,1", nullptr},
+        {"no refill, nothing taken away for good", "return MainUI.TaskRows.Refills == RefillsBefore, next(MainUI.TaskRows.Out)",
+         "true,nil", nullptr},
+    });
+}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -281,4 +282,56 @@ TEST_F(SampleCharacterGlTest, TheRunCarriesTheCamerasFollowData)
     EXPECT_FLOAT_EQ(follow->m_FollowB, SampleWorld::kRunTrail[1]);
     EXPECT_FLOAT_EQ(follow->m_FollowC, SampleWorld::kRunTrail[2]);
     EXPECT_EQ(follow->IsActiveFor(hero), 1);
+}
+
+// The prayer's control point, asleep while the prayer plays through: its bow is told once and he
+// rises. A loop started at it (as `SNpc::EnableActLooping` sends it, at his place) repeats the bow
+// until it is ended; then the prayer plays on past the point to its rising.
+TEST_F(SampleCharacterGlTest, ThePrayersBowRepeatsWhileItsActionLoopsAtTheControlPoint)
+{
+    const struct {
+        const char* name;
+        bool looped;
+        size_t bows;
+    } kCases[] = {{"played through", false, 1}, {"looped, then ended after the third bow", true, 3}};
+    SSkeletalInstance* hero = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StandTheHero(&hero));
+    // As the representation wakes every character's triggers: the control point is not among them.
+    m_Hero.EnableAllTriggers(true);
+    auto told = [](const char* call) {
+        size_t n = 0;
+        for (const std::string& line : ScriptLines()) n += line.find(call) != std::string::npos ? 1 : 0;
+        return n;
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ScriptLines().clear();
+        // As a named act plays it: its control points asleep.
+        m_Hero.PlayAction(SampleWorld::kPray, 0, 1, 1.0f, 2, 0, 1, 0, 0);
+        SNodeActionLoopingDesc loop{};
+        std::snprintf(loop.szAction, sizeof loop.szAction, "%s", SampleWorld::kPray);
+        loop.nWords[1] = SampleWorld::kStartX;
+        loop.nWords[2] = SampleWorld::kStartY;
+        loop.nWords[3] = SampleWorld::kStartHeight;
+        if (c.looped) m_Hero.StartActionLooping(loop);
+        Frames(1);
+        float latest = 0.0f;
+        for (int i = 0; i < 300 && told("OnPrayerBeat") < c.bows && told("OnPrayerDone") == 0; ++i) {
+            Frames(1);
+            if (told("OnPrayerBeat") >= 1) latest = std::max(latest, hero->GetCurFrame());
+        }
+        EXPECT_EQ(told("OnPrayerBeat"), c.bows) << m_Log.GetString();
+        if (c.looped) {
+            // Never past the control point while it loops, and not yet risen.
+            EXPECT_LE(latest, SampleWorld::kPrayLoopEnd + 0.5f);
+            EXPECT_EQ(told("OnPrayerDone"), 0u);
+            m_Hero.EndActionLooping(loop);
+        }
+        for (int i = 0; i < 300 && told("OnPrayerDone") == 0; ++i) Frames(1);
+        EXPECT_EQ(told("OnPrayerDone"), 1u) << m_Log.GetString();
+        EXPECT_EQ(told("OnPrayerBeat"), c.bows);
+        EXPECT_EQ(hero->m_bActionLooping, 0u);
+        m_Hero.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+        Frames(2);
+    }
 }

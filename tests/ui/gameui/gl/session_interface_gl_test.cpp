@@ -16,6 +16,7 @@
 #include "ui/gameui/widgets/multi_line_editor.h"
 #include "ui/gameui/widgets/table.h"
 #include "ui/gameui/widgets/tree.h"
+#include "zgui/elements/listbox.h"
 #include "zgui/input_event.h"
 #include "ui/gameui/widgets/tooltip.h"
 
@@ -1581,5 +1582,53 @@ TEST_F(SessionInterfaceGlTest, TheChatRoomsStandInOrderOnceEachAndARoomTakenAway
     EXPECT_EQ(Value("ChatRoom.Id()"), 1);
     EXPECT_EQ(TextOf("Shown()"), "All");
     EXPECT_EQ(Value("MainUI.Channels[3]"), 0);
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}
+
+// The places a note tells of, in the toolkit's list box in multi-selection, under a finger: the
+// first tap takes one place, the next every place from it to the one tapped, each drawn in the
+// selection's colour; a tap inside the range keeps what was taken.
+TEST_F(SessionInterfaceGlTest, TheNotesPlacesTakeOneThenARangeAtTheNextTap)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHelpPage());
+    Tap(Win("hp_open"));
+    for (int i = 0; i < 40 && Value("HelpPage.BlownUp") < 1; ++i) m_pMgr->Update(0.05f);
+    ASSERT_EQ(Value("HelpPage.BlownUp"), 1) << Logs();
+    ZGUI::Window* notes = Win("hp_tabs__auto_TabPane__Buttons__auto_btnhp_tab_notes");
+    ASSERT_NE(notes, nullptr) << Logs();
+    Tap(notes);
+    ASSERT_EQ(Value("HelpPage.Tab == 'hp_tab_notes' and 1"), 1) << Logs();
+    auto* list = dynamic_cast<ZGUI::Listbox*>(Win("hp_places"));
+    ASSERT_NE(list, nullptr) << Logs();
+    ASSERT_TRUE(list->isMultiselectEnabled()) << "set by its layout";
+    ASSERT_EQ(list->getItemCount(), 3u);
+    // Each row's box on the screen, from the list's own area down.
+    const ZGUI::Rect at = list->getUnclippedOuterRect();
+    const ZGUI::Rect area = list->getListRenderArea();
+    std::vector<ZGUI::Rect> rows;
+    float top = at.d_top + area.d_top;
+    for (ZGUI::uint i = 0; i < list->getItemCount(); ++i) {
+        const float h = list->getListboxItemFromIndex(i)->getPixelSize().d_height;
+        rows.emplace_back(at.d_left + area.d_left, top, at.d_left + area.d_right, top + h);
+        top += h;
+    }
+    ASSERT_LE(rows.back().d_bottom, at.d_bottom) << "every place shows";
+    const plat::Frame before = DrawFrame("ui_help_places_none.png");
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(Near(before, rows[i], "Item"), 0) << "row " << i;
+    auto tapRow = [&](size_t i) {
+        TapAt(int((rows[i].d_left + rows[i].d_right) / 2), int((rows[i].d_top + rows[i].d_bottom) / 2));
+    };
+    struct Step {
+        size_t row;
+        const char* places;
+    };
+    const Step steps[] = {{0, "Meadow"}, {2, "Meadow,Glade,Hollow"}, {1, "Meadow,Glade,Hollow"}};
+    for (const Step& s : steps) {
+        tapRow(s.row);
+        EXPECT_EQ(TextOf("HelpPage.Places"), s.places) << "after row " << s.row << Logs();
+    }
+    const plat::Frame frame = DrawFrame("ui_help_places.png");
+    // The selection's brush, a tile of the item colour at its own size, behind each taken place.
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_GT(Near(frame, rows[i], "Item"), 60) << "row " << i;
     EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
 }

@@ -330,3 +330,38 @@ function MainUI.Show(...)
   shown(...)
   HelpPage.Attach()
 end
+
+-- The places a note tells of: the toolkit's list box in multi-selection, where the first tap takes
+-- one place and each later tap every place from the last taken to the one tapped.
+HelpPage.PlaceNames = { 'Meadow', 'Glade', 'Hollow' }
+function HelpPage.PlacesList()
+  local w = HelpPage.Win('hp_places')
+  return w and tolua.cast(w, 'ZGUI::Listbox')
+end
+function HelpPage.NotePlaces()
+  local list = HelpPage.PlacesList()
+  if not list then return end
+  local names, item = {}, list:getFirstSelectedItem()
+  for _ = 1, list:getItemCount() do
+    if not item then break end
+    names[#names + 1] = item:getAnsiText()
+    item = list:getNextSelected(item)
+  end
+  HelpPage.Places = table.concat(names, ',')
+  HelpPage.PlacesChosen = list:getSelectedCount()
+end
+local attachPage = HelpPage.Attach
+function HelpPage.Attach()
+  local fresh = HelpPage.Root == nil
+  attachPage()
+  local list = fresh and HelpPage.Root and HelpPage.PlacesList()
+  if not list then return end
+  HelpPage.PlacesMulti = list:isMultiselectEnabled()
+  for i, name in ipairs(HelpPage.PlaceNames) do
+    local row = ZGUI.createListboxTextItem(name, i)
+    row:setSelectionBrushImage('ZnvSession', 'ItemTile')
+    row:setSelectionColours(ZGUI.colour(1, 1, 1, 1))
+    list:addItem(row)
+  end
+  list:subscribeEvent(EventSelectionChanged, HelpPage.NotePlaces)
+end

@@ -941,12 +941,15 @@ end
 -- picked task that leaves is picked again when it comes back, as the server's list sent again at
 -- an entry takes every task away and brings it back.
 MainUI.TaskFold = MainUI.TaskFold or { Folded = false, Picked = nil, Opened = 0, Closed = 0, Picks = 0 }
-function MainUI.TaskHeld(id)
-  for _, held in ipairs(MainUI.Tasks or {}) do
-    if held == id then return true end
+-- Where a task stands among those held, or nil.
+function MainUI.TaskAt(id)
+  for i, held in ipairs(MainUI.Tasks or {}) do
+    if held == id then return i end
   end
-  return false
 end
+function MainUI.TaskHeld(id) return MainUI.TaskAt(id) ~= nil end
+-- How the tree changed: its rows put in and taken out one by one, and its refills.
+MainUI.TaskRows = MainUI.TaskRows or { Inserted = 0, Removed = 0, Refills = 0, In = {}, Out = {} }
 function MainUI.FillTaskTree(ids, series)
   local tree = MainUI.TaskTree()
   if not tree then return end
@@ -954,6 +957,7 @@ function MainUI.FillTaskTree(ids, series)
   -- The refill's own selection changes are not the player's picks.
   fold.Filling = true
   MainUI.TaskBranch = nil
+  MainUI.TaskRows.Refills = MainUI.TaskRows.Refills + 1
   tree:resetList()
   local map = ZGUI.CreateSTreeItem(#ids == 0 and 'No task' or series ~= '' and series or 'Tasks', 1000)
   map:setTextColours(0xFFE0B030)
@@ -1020,12 +1024,76 @@ function MainUI.OnTaskTreeTap(args)
   MainUI.TaskFold.NameTaps = (MainUI.TaskFold.NameTaps or 0) + 1
   if branch:getIsOpen() then MainUI.OnTaskTreeOpened() else MainUI.OnTaskTreeClosed() end
 end
+-- A task the server adds or takes away changes the tree by its own row: the row goes in under the
+-- branch or leaves it, and the branch, its name and the rest keep what the player did to them. The
+-- entry's list sends each task away and back (reason 0), so a pick outlives it; another reason
+-- lets the pick go with its task.
+local function TaskSeries(id)
+  local cfg, tasks = SGetCfgAsTab('task'), SGetTaskMgr()
+  return cfg and tasks and tasks:GetTaskSeriesName(cfg:GetInt(id - 1, 18)) or ''
+end
+TaskEnv = TaskEnv or {}
+function TaskEnv.OnAdd(id, fresh)
+  local fold = MainUI.TaskFold
+  MainUI.Tasks = MainUI.Tasks or {}
+  if MainUI.TaskAt(id) then return end
+  MainUI.Tasks[#MainUI.Tasks + 1] = id
+  -- The branch is looked up in the tree as it stands: a tree made anew holds no old branch.
+  local tree = MainUI.TaskTree()
+  local branch = tree and tree:FindTopItemWithID(1000)
+  if not branch then return end
+  if branch:getItemCount() == 0 then
+    local series = TaskSeries(id)
+    branch:setAnsiText(series ~= '' and series or 'Tasks')
+  end
+  local row = ZGUI.CreateSTreeItem('Task ' .. id, id)
+  row:setTextColours(0xFFE8E8E8)
+  row:SetFontSize(12)
+  branch:addItem(row)
+  if fold.Picked == id then
+    fold.Filling = true
+    if fold.Folded then row:setSelected(true) else tree:setItemSelectState(row, true) end
+    fold.Filling = nil
+  end
+  tree:invalidate()
+  local rows = MainUI.TaskRows
+  rows.Inserted = rows.Inserted + 1
+  -- A task new to the role (not the entry's list) notes the refills so far.
+  if fresh == 1 then rows.In[id] = rows.Refills end
+  MainUI.ShowTaskText()
+end
+function TaskEnv.OnRmv(id, reason)
+  local at = MainUI.TaskAt(id)
+  if not at then return end
+  table.remove(MainUI.Tasks, at)
+  local fold = MainUI.TaskFold
+  if reason ~= 0 and fold.Picked == id then fold.Picked = nil end
+  local tree = MainUI.TaskTree()
+  local branch = tree and tree:FindTopItemWithID(1000)
+  local row = branch and tree:findFirstItemWithID(id)
+  if row then
+    fold.Filling = true
+    branch:removeItem(row)
+    fold.Filling = nil
+    if branch:getItemCount() == 0 then branch:setAnsiText('No task') end
+    tree:invalidate()
+    local rows = MainUI.TaskRows
+    rows.Removed = rows.Removed + 1
+    if reason ~= 0 then rows.Out[id] = { Reason = reason, Refills = rows.Refills } end
+  end
+  MainUI.ShowTaskText()
+end
+-- The tracker's Give up: the task picked in the tree goes, else the newest task held; the server
+-- takes it away.
+function MainUI.OnTaskGiveUp()
+  local ids, p = MainUI.Tasks or {}, SGetLocalPlayer()
+  local id = MainUI.TaskFold.Picked or ids[#ids]
+  if not id or not p then return end
+  MainUI.TaskRows.GivenUp = id
+  p:GetTask():ReqAbandonTask(id)
+end
 DiagEnv = DiagEnv or {}
 function DiagEnv.ShowFixDlg(npc, id, text, npcRef, options) MainUI.ShowDialog(id, text) end
--- However a task comes or goes (a dialogue, a VIP card, the server's list at an entry, a task
--- done), the tracker follows.
-UiKit.On('TaskEnv', 'OnAdd', function(id) MainUI.RefreshTasks() end)
-UiKit.On('TaskEnv', 'OnRmv', function(id) MainUI.RefreshTasks(id) end)
 UiKit.On('OnDialogEvent', 'OnClose', function()
   UiKit.Show('mu_dialog', false)
   -- The one talked to leaves the target frame.

@@ -1,0 +1,65 @@
+-- A pilgrim of the glade kneels to pray once its welcome has called the pilgrims out: his prayer
+-- is kept looping at its control point (its bow repeated) for three bows, then let go, and he
+-- rises and stands. The prayer's own lines tell each bow and the rising.
+MainUI = MainUI or {}
+MainUI.PrayerBows = 3
+local EventTimer, PrayerTimer = 132, 43
+local function pilgrim(id)
+  local map = SGetMapSet():GetClientMap()
+  if not map then return nil end
+  map:RestartIterNpc()
+  for _ = 1, 256 do
+    local npc = map:IterNpc('Pilgrim')
+    if not npc or not id or npc:GetID() == id then return npc end
+  end
+end
+-- Tried every half second once the pilgrims are out, until the film has let go of the scene.
+function MainUI.StartPrayer()
+  if MainUI.Prayer then return true end
+  if not MainUI.Pilgrims or MovieMgr:IsProcess() ~= 0 then return false end
+  local npc = pilgrim(nil)
+  if not npc then return false end
+  MainUI.Prayer = { Id = npc:GetID(), Name = npc:GetName(), Bows = 0 }
+  npc:ClientNormalAct('pray', 1, 0, 0, 0)
+  npc:EnableActLooping(1)
+  return true
+end
+function MainUI.PrayerClock(on)
+  local root = UiKit.Win('mu_root')
+  if not root then return end
+  if on then
+    if not MainUI.PrayerHeard then
+      MainUI.PrayerHeard = true
+      root:subscribeEvent(EventTimer, function(args)
+        local t = tolua.cast(args, 'const ZGUI::TimerEventArgs')
+        if t and t.id == PrayerTimer and MainUI.StartPrayer() then MainUI.PrayerClock(false) end
+      end)
+    end
+    root:setTimer(PrayerTimer, 0.5)
+  else
+    root:removeTimer(PrayerTimer)
+  end
+end
+function MainUI.OnPrayerBeat()
+  local p = MainUI.Prayer
+  if not p or p.Done then return end
+  p.Bows = p.Bows + 1
+  if p.Bows == MainUI.PrayerBows then
+    local npc = pilgrim(p.Id)
+    if npc then npc:EnableActLooping(0) end
+    p.LetGo = p.Bows
+  end
+end
+function MainUI.OnPrayerDone()
+  local p = MainUI.Prayer
+  if not p or p.Done then return end
+  p.Done = p.Bows
+  local npc = pilgrim(p.Id)
+  if npc then npc:ClientNormalAct('stand', -1, 0, 0, 0) end
+end
+-- The welcome calls the pilgrims out at its last frame; the prayer waits for the film to let go.
+local called = MainUI.CallPilgrims
+function MainUI.CallPilgrims()
+  called()
+  if MainUI.Pilgrims and not MainUI.Prayer then MainUI.PrayerClock(true) end
+end
