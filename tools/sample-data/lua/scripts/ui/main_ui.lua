@@ -107,7 +107,9 @@ function MainUI.Show()
   MainUI.RefreshSelf()
   MainUI.NoteWalk()
   MainUI.RefreshSkillTips()
-  MainUI.RefreshTasks()
+  -- Once the task tree stands, tasks change it row by row; it is filled when the game first shows.
+  local tree = MainUI.TaskTree()
+  if tree and tree:FindTopItemWithID(1000) then MainUI.ShowTaskText() else MainUI.RefreshTasks() end
   MainUI.ShowHero()
   MainUI.RestoreCameraSpeed()
   -- The map the role entered the game on is where it is, not where it arrived.
