@@ -170,8 +170,12 @@ endif()
 # LABELS gl marks a program that needs Mesa: built by the plain set only (ZNV_TEST_SET).
 # SECONDS: about how long the program runs as one process, where that is far from a second a test
 # file (tests that play over loopback for seconds each), so that a fresh clone starts it early.
+# SHARDS: where a program runs as one process (ZNV_TEST_RUN programs), it runs as that many
+# processes at once instead, each with its share of the tests (GoogleTest's sharding), for a
+# program whose tests mostly wait on loopback and timers: one process alone would outlast the rest
+# of its pass.
 function(znv_test)
-  cmake_parse_arguments(A "" "SECONDS" "DEPS;LABELS;SOURCES;PLAIN_ONLY" ${ARGN})
+  cmake_parse_arguments(A "" "SECONDS;SHARDS" "DEPS;LABELS;SOURCES;PLAIN_ONLY" ${ARGN})
   znv_folder_target(lib)
   string(REGEX REPLACE "^znv_" "test_" name "${lib}")
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -224,18 +228,35 @@ function(znv_test)
     znv_thread_check_programs(${name})
   endif()
   if(ZNV_TEST_RUN STREQUAL "programs")
-    add_test(NAME ${name} COMMAND ${name})
-    znv_test_environment(${name} ENVIRONMENT GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${name}.xml)
-    if(A_LABELS)
-      set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
-    endif()
     # Until CTest has timings of its own (a fresh clone), the larger programs start first, so a
     # long one does not run alone at the end; about a second a test file.
     list(LENGTH srcs files)
     if(A_SECONDS)
       set(files ${A_SECONDS})
     endif()
-    set_tests_properties(${name} PROPERTIES COST ${files})
+    set(shards 1)
+    if(A_SHARDS)
+      set(shards ${A_SHARDS})
+    endif()
+    math(EXPR cost "(${files} + ${shards} - 1) / ${shards}")
+    math(EXPR last "${shards} - 1")
+    foreach(shard RANGE ${last})
+      if(shards EQUAL 1)
+        set(test ${name})
+        set(env "")
+      else()
+        # Every test runs in exactly one shard, chosen by its place in the program, not by the
+        # shuffled order.
+        set(test ${name}.${shard})
+        set(env GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${shard})
+      endif()
+      add_test(NAME ${test} COMMAND ${name})
+      znv_test_environment(${test} ENVIRONMENT GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${test}.xml ${env})
+      if(A_LABELS)
+        set_tests_properties(${test} PROPERTIES LABELS "${A_LABELS}")
+      endif()
+      set_tests_properties(${test} PROPERTIES COST ${cost})
+    endforeach()
     return()
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
