@@ -236,15 +236,16 @@ protected:
             m_World.Answer(m_Server, rec);
         });
     }
-    // The social requests answered by `social`, whose lists also come with the entry; the rest as
-    // the world answers them.
-    void AnswerSocially(SFakeSocial& social)
+    // The requests of one module (the social or the market one) answered by it, whose records also
+    // come with the entry; the rest as the world answers them.
+    template <class Module>
+    void AnswerThrough(Module& module)
     {
-        m_Server.SetOnRecord([this, &social](const SFakeRecord& rec) {
+        m_Server.SetOnRecord([this, &module](const SFakeRecord& rec) {
             std::string what;
-            if (social.Answer(m_Server, rec, what))
+            if (module.Answer(m_Server, rec, what))
                 return;
-            m_World.Answer(m_Server, rec, [&] { return social.EntryRecords(); });
+            m_World.Answer(m_Server, rec, [&] { return module.EntryRecords(); });
         });
     }
     // The role in the world with the Guide come, and the meadow's scene shown as the game's
@@ -1829,7 +1830,7 @@ TEST_F(ScenarioClient, TheVerifyBlockOfTheEntryIsKept)
 TEST_F(ScenarioClient, TheSocialRequestsComeBackThroughTheirModules)
 {
     SFakeSocial social(m_World);
-    AnswerSocially(social);
+    AnswerThrough(social);
     StartClient();
     ASSERT_TRUE(SSDo("S2C = S2C or {} S2C[3] = function(kind, from) INVITE = {kind, from} end"));
     Enter();
@@ -1894,12 +1895,7 @@ TEST_F(ScenarioClient, TheSocialRequestsComeBackThroughTheirModules)
 TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
 {
     SFakeMarket market(m_World);
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (market.Answer(m_Server, rec, what))
-            return;
-        m_World.Answer(m_Server, rec, [&] { return market.EntryRecords(); });
-    });
+    AnswerThrough(market);
     StartClient();
     ASSERT_TRUE(SSDo("local function add(s) Events[#Events + 1] = s end\n"
                      "OnAucEvent = {OnSearchRet = function(p, n, q, r) add('Auc:' .. p .. ':' .. n .. ':' .. q .. ':' .. r) end,\n"
@@ -2003,12 +1999,7 @@ TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
 TEST_F(ScenarioClient, TheGameMastersAnswerThePageOfQuestionsAskedAndTheClientKeepsWhatItHolds)
 {
     SFakeMarket market(m_World);
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (market.Answer(m_Server, rec, what))
-            return;
-        m_World.Answer(m_Server, rec, [&] { return market.EntryRecords(); });
-    });
+    AnswerThrough(market);
     StartClient();
     ASSERT_TRUE(SSDo("local function add(s) Events[#Events + 1] = s end\n"
                      "OnGMEnv = {OnRefQueList = function(v, n) add('GM:' .. v .. ':' .. n) end}"));
@@ -2076,12 +2067,7 @@ TEST_F(ScenarioClient, TheGameMastersAnswerThePageOfQuestionsAskedAndTheClientKe
 TEST_F(ScenarioClient, TheMallsPriceListsComeOneAfterTheOtherAndLeaveItsGoods)
 {
     SFakeMarket market(m_World);
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (market.Answer(m_Server, rec, what))
-            return;
-        m_World.Answer(m_Server, rec, [&] { return market.EntryRecords(); });
-    });
+    AnswerThrough(market);
     StartClient();
     ASSERT_TRUE(SSDo("local function add(s) Events[#Events + 1] = s end\n"
                      "OnIBEvent = {OnSearchRet = function(a, n, b, kind) add('IB:' .. n .. ':' .. kind) end,\n"
@@ -2116,12 +2102,7 @@ TEST_F(ScenarioClient, TheMallsPriceListsComeOneAfterTheOtherAndLeaveItsGoods)
 TEST_F(ScenarioClient, AWareTriedOnIsACopyCarryingTheWareAndItsPriceUntilTakenOff)
 {
     SFakeMarket market(m_World);
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (market.Answer(m_Server, rec, what))
-            return;
-        m_World.Answer(m_Server, rec, [&] { return market.EntryRecords(); });
-    });
+    AnswerThrough(market);
     StartClient();
     ASSERT_TRUE(SSDo("local function add(s) Events[#Events + 1] = s end\n"
                      "OnIBEvent = {OnSearchRet = function(a, n, b, kind) add('IB:' .. n .. ':' .. kind) end}"));
@@ -2161,12 +2142,7 @@ TEST_F(ScenarioClient, AWareTriedOnIsACopyCarryingTheWareAndItsPriceUntilTakenOf
 TEST_F(ScenarioClient, TheLeagueTitlesTheRoleAndListsItsMembers)
 {
     SFakeMarket market(m_World);
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (market.Answer(m_Server, rec, what))
-            return;
-        m_World.Answer(m_Server, rec, [&] { return market.EntryRecords(); });
-    });
+    AnswerThrough(market);
     StartClient();
     ASSERT_TRUE(SSDo("local function add(s) Events[#Events + 1] = s end\n"
                      "OnLeagueEnv = {OnPlyLgInfoChg = function() add('League:in') end,\n"
@@ -2209,7 +2185,7 @@ TEST_F(ScenarioClient, TheLeagueTitlesTheRoleAndListsItsMembers)
 TEST_F(ScenarioClient, AFriendListedAtEntryAddedAndRemovedByTheServersAnswers)
 {
     SFakeSocial social(m_World);
-    AnswerSocially(social);
+    AnswerThrough(social);
     StartClient();
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return Has("OnFriendEvent.OnFriendAdded:Wren:1:0"); })) << m_Log.GetString();
@@ -2507,7 +2483,7 @@ TEST_F(ScenarioClient, AnItemALinkNamesIsShownByTheServerOnceAndThenFromTheClien
     SFakeSocial social(m_World);
     SFakeItem herbs = Herbs(3);
     m_World.PutItem(herbs);
-    AnswerSocially(social);
+    AnswerThrough(social);
     StartClient();
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return BagItem(herbs.m_Id) != nullptr; })) << m_Log.GetString();
@@ -3574,12 +3550,7 @@ TEST_F(ScenarioClientWithInterface, TheHerbalistsBenchAsksALifeSkillTheRoleMustH
 TEST_F(ScenarioClientWithInterface, TheTaskTrackerFollowsTasksTheVipCardAndTheServersListBring)
 {
     SFakeMarket market(m_World);
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (market.Answer(m_Server, rec, what))
-            return;
-        m_World.Answer(m_Server, rec, [&] { return market.EntryRecords(); });
-    });
+    AnswerThrough(market);
     m_World.AddTask(1);
     StartClient();
     Enter();
