@@ -1651,6 +1651,16 @@ bool SFakeWorld::GetCharmGemSet()
     return m_CharmGem;
 }
 
+bool SFakeWorld::AnswerChat(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    if (rec.m_ChatSubId != 0)
+        return false;
+    if (!server.SendRecord(SFakeChatLine(GetRole(), rec.m_ChatChannel, rec.m_ChatText)))
+        return false;
+    what = "the role's line in channel " + std::to_string(rec.m_ChatChannel);
+    return true;
+}
+
 bool SFakeWorld::AnswerCompound(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
 {
     if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc(kFakeCraftCall))

@@ -536,6 +536,9 @@ public:
     // go, and a ruby (kFakeCraftedId) comes into the bag. True (with what it did in what) when it
     // crafted; false with why in what when it refused.
     bool AnswerCompound(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    // Answers the role's chat line (record 15, sub-id 0) as a server does: the line comes back in
+    // its channel under the role's name.
+    bool AnswerChat(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     bool GetCharmGemSet();
     void AddTask(uint32_t task);
     // Answers "ReqAbandonT" (task 'u') of a task the role holds: the task leaves the held state and

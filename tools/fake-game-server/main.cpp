@@ -1,6 +1,7 @@
 // fake-game-server: a loopback game server for local runs; prints every record a client sends and,
 // with a scenario, plays its steps once the role is in the game.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -27,7 +28,7 @@ void OnSignal(int) { g_Quit = 1; }
 void Usage()
 {
     fprintf(stderr, "usage: fake-game-server [--port N] [--no-ack] [--no-echo] [--login-road ROLE] [--scenario NAME|FILE]\n"
-                    "                        [--wait-limit SECONDS] | --world [--roles NAME,...]\n"
+                    "                        [--wait-limit SECONDS] [--echo-chat] | --world [--roles NAME,...]\n"
                     "  --login-road ROLE: accepts every login, lists the one role ROLE and lets it enter the game\n"
                     "  --scenario NAME|FILE: after the role (ROLE, or Hero) enters the game, plays the steps of the\n"
                     "    built-in scenario \"session\", of one step (npc, fight, item, shop, chat, task, movie,\n"
@@ -35,6 +36,8 @@ void Usage()
                     "    waits for the client's next named call NAME)\n"
                     "  --wait-limit SECONDS: the longest wait for one request of the client before the scenario\n"
                     "    fails (120; 0 waits as long as it takes)\n"
+                    "  --echo-chat: with a scenario, every chat line the role says comes back in its channel, as a\n"
+                    "    server gives it, but for the one a chat step answers itself\n"
                     "  --world: hosts several clients on one map, each login its own role (the account with its\n"
                     "    first letter in upper case); their moves and chat lines reach the others\n"
                     "  --roles NAME,...: with --world, these roles take the first role ids and start places in\n"
@@ -46,7 +49,7 @@ void Usage()
 int main(int argc, char** argv)
 {
     uint16_t port = 0;
-    bool ack = true, echo = true;
+    bool ack = true, echo = true, chatEcho = false;
     std::string role, scenarioName;
     long waitLimit = -1;
     bool shared = false;
@@ -72,6 +75,8 @@ int main(int argc, char** argv)
             ack = false;
         } else if (!strcmp(argv[i], "--no-echo")) {
             echo = false;
+        } else if (!strcmp(argv[i], "--echo-chat")) {
+            chatEcho = true;
         } else if (!strcmp(argv[i], "--login-road") && i + 1 < argc && argv[i + 1][0]) {
             role = argv[++i];
         } else if (!strcmp(argv[i], "--scenario") && i + 1 < argc && argv[i + 1][0]) {
@@ -88,7 +93,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if ((!shared && !roles.empty()) || (shared && (!role.empty() || !scenarioName.empty() || waitLimit >= 0 || !ack || !echo))) {
+    if ((!shared && !roles.empty()) || (shared && (!role.empty() || !scenarioName.empty() || waitLimit >= 0 || !ack || !echo || chatEcho))) {
         Usage();
         return 2;
     }
@@ -130,7 +135,9 @@ int main(int argc, char** argv)
     world.SetGear(!steps.empty());
     SFakeSocial social(world);
     SFakeMarket market(world);
-    server.SetOnRecord([&server, &world, &social, &market](const SFakeRecord& rec) {
+    // The scenario starts after the server: its records' thread sees it through this.
+    std::atomic<const SFakeScenario*> playing{nullptr};
+    server.SetOnRecord([&server, &world, &social, &market, &playing, chatEcho](const SFakeRecord& rec) {
         printf("%s\n", SFakeDescribe(rec).c_str());
         fflush(stdout);
         uint16_t map = 0;
@@ -146,6 +153,12 @@ int main(int argc, char** argv)
             printf("answered: %s\n", answered.c_str());
             if (social.EnteredInstance(server, answered))
                 printf("team: %s\n", answered.c_str());
+            fflush(stdout);
+            return;
+        }
+        const SFakeScenario* current = playing.load();
+        if (chatEcho && !(current && current->AwaitsChat()) && world.AnswerChat(server, rec, answered)) {
+            printf("answered: %s\n", answered.c_str());
             fflush(stdout);
             return;
         }
@@ -196,6 +209,7 @@ int main(int argc, char** argv)
     std::unique_ptr<SFakeScenario> scenario;
     if (!steps.empty()) {
         scenario.reset(new SFakeScenario(server, world, steps, stdout));
+        playing = scenario.get();
         if (waitLimit >= 0)
             scenario->SetWaitLimit(static_cast<int>(waitLimit * 1000));
         scenario->Start();
