@@ -2820,6 +2820,22 @@ TEST_F(ScenarioClient, TheInstanceChoiceEntersTheGladesHollow)
 // state as the shell wires it, its layouts drawn by a recording renderer.
 class ScenarioClientWithInterface : public ScenarioClient {
 protected:
+    // The game goes on: after some frames a chat line the server sends still reaches the
+    // interface.
+    template <class Frame>
+    void ExpectTheGameGoesOn(const Frame& frame)
+    {
+        for (int i = 0; i < 10; ++i)
+            frame();
+        ASSERT_TRUE(SSDo("MainUI.ChatLines = {}")) << m_Log.GetString();
+        const SFakeBytes line = SFakeChatLine("Guide", 0, "still here");
+        ASSERT_TRUE(SGetClientCommunication()->Dispatch(line.data(), static_cast<uint32_t>(line.size())));
+        for (int i = 0; i < 10; ++i)
+            frame();
+        EXPECT_TRUE(SSDo("for _, l in ipairs(MainUI.ChatLines) do if l:find('still here', 1, true) then return end end "
+                         "error('no line')"))
+            << m_Log.GetString();
+    }
     void TearDown() override
     {
         m_Ui.reset();
@@ -4088,16 +4104,7 @@ TEST_F(ScenarioClientWithInterface, DamagedRecordsAndWrongScriptCallsLeaveTheInt
     const std::pair<long, long> counts = CallEveryBindingWrongly();
     EXPECT_GT(counts.first, 3000);
     EXPECT_GT(counts.second, 80);
-    for (int i = 0; i < 10; ++i)
-        frame();
-    ASSERT_TRUE(SSDo("MainUI.ChatLines = {}")) << m_Log.GetString();
-    const SFakeBytes line = SFakeChatLine("Guide", 0, "still here");
-    ASSERT_TRUE(SGetClientCommunication()->Dispatch(line.data(), static_cast<uint32_t>(line.size())));
-    for (int i = 0; i < 10; ++i)
-        frame();
-    EXPECT_TRUE(SSDo("for _, l in ipairs(MainUI.ChatLines) do if l:find('still here', 1, true) then return end end "
-                     "error('no line')"))
-        << m_Log.GetString();
+    ExpectTheGameGoesOn(frame);
 }
 
 // With the interface up, every bound function meets objects the game destroyed while the script
@@ -4133,16 +4140,7 @@ TEST_F(ScenarioClientWithInterface, DestroyedObjectsAndHostileTextsInEveryBindin
     const std::pair<long, long> calls = RunBindingChunk(kStaleCalls, &state);
     luaL_unref(L, LUA_REGISTRYINDEX, state);
     EXPECT_EQ(calls.first, made.first * made.second);
-    for (int i = 0; i < 10; ++i)
-        frame();
-    ASSERT_TRUE(SSDo("MainUI.ChatLines = {}")) << m_Log.GetString();
-    const SFakeBytes line = SFakeChatLine("Guide", 0, "still here");
-    ASSERT_TRUE(SGetClientCommunication()->Dispatch(line.data(), static_cast<uint32_t>(line.size())));
-    for (int i = 0; i < 10; ++i)
-        frame();
-    EXPECT_TRUE(SSDo("for _, l in ipairs(MainUI.ChatLines) do if l:find('still here', 1, true) then return end end "
-                     "error('no line')"))
-        << m_Log.GetString();
+    ExpectTheGameGoesOn(frame);
 }
 
 // A Messenger the server brings runs east along the server's route, stops where the server stops
