@@ -724,15 +724,12 @@ bool SFakeScenario::StepShop(int n)
 bool SFakeScenario::StepChat(int n)
 {
     SFakeRecord line;
-    const size_t from = m_Server.GetRecordCount();
-    m_AwaitsChat = true;
-    const bool said = Await(n, "a chat line (record 15)", from, [](const SFakeRecord& r) { return r.m_ChatSubId == 0; }, &line);
-    m_AwaitsChat = false;
-    if (!said)
+    if (!Await(n, "a chat line (record 15)", m_Server.GetRecordCount(),
+               [](const SFakeRecord& r) { return r.m_ChatSubId == 0; }, &line))
         return false;
     const std::string channel = std::to_string(line.m_ChatChannel);
-    return Send(n, SFakeChatLine(m_World.GetRole(), line.m_ChatChannel, line.m_ChatText),
-                "the role's line in channel " + channel) &&
+    return (m_ChatEchoed || Send(n, SFakeChatLine(m_World.GetRole(), line.m_ChatChannel, line.m_ChatText),
+                                 "the role's line in channel " + channel)) &&
            Send(n,
                 SFakeChatLine("Guide", line.m_ChatChannel,
                               "Welcome to the <CT=meadow|40C040|0>, <PL=" + m_World.GetRole() +

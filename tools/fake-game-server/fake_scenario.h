@@ -190,8 +190,9 @@ public:
     void Start();
     void Stop();
     bool IsFinished() const { return m_Finished.load(); }
-    // True while a chat step waits for the role's line, which that step answers itself.
-    bool AwaitsChat() const { return m_AwaitsChat.load(); }
+    // The server itself sends every line the role says back: a chat step then sends only the
+    // Guide's answer.
+    void SetChatEchoed(bool on) { m_ChatEchoed = on; }
     bool HasFailed() const { return m_Failed.load(); }
     bool WaitFinished(int timeoutMs) const;
 
@@ -254,7 +255,7 @@ private:
     std::atomic<uint32_t> m_StatusSerial{kFakeStatusSerial};
     std::atomic<bool> m_Stop{false};
     std::atomic<bool> m_Finished{false};
-    std::atomic<bool> m_AwaitsChat{false};
+    std::atomic<bool> m_ChatEchoed{false};
     std::atomic<bool> m_Failed{false};
     // The server's record count when the last step ended (scenario thread only).
     size_t m_StepEnd = 0;

@@ -1,7 +1,6 @@
 // fake-game-server: a loopback game server for local runs; prints every record a client sends and,
 // with a scenario, plays its steps once the role is in the game.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -37,7 +36,7 @@ void Usage()
                     "  --wait-limit SECONDS: the longest wait for one request of the client before the scenario\n"
                     "    fails (120; 0 waits as long as it takes)\n"
                     "  --echo-chat: with a scenario, every chat line the role says comes back in its channel, as a\n"
-                    "    server gives it, but for the one a chat step answers itself\n"
+                    "    server gives it (a chat step then sends only the Guide's answer)\n"
                     "  --world: hosts several clients on one map, each login its own role (the account with its\n"
                     "    first letter in upper case); their moves and chat lines reach the others\n"
                     "  --roles NAME,...: with --world, these roles take the first role ids and start places in\n"
@@ -135,9 +134,7 @@ int main(int argc, char** argv)
     world.SetGear(!steps.empty());
     SFakeSocial social(world);
     SFakeMarket market(world);
-    // The scenario starts after the server: its records' thread sees it through this.
-    std::atomic<const SFakeScenario*> playing{nullptr};
-    server.SetOnRecord([&server, &world, &social, &market, &playing, chatEcho](const SFakeRecord& rec) {
+    server.SetOnRecord([&server, &world, &social, &market, chatEcho](const SFakeRecord& rec) {
         printf("%s\n", SFakeDescribe(rec).c_str());
         fflush(stdout);
         uint16_t map = 0;
@@ -156,8 +153,7 @@ int main(int argc, char** argv)
             fflush(stdout);
             return;
         }
-        const SFakeScenario* current = playing.load();
-        if (chatEcho && !(current && current->AwaitsChat()) && world.AnswerChat(server, rec, answered)) {
+        if (chatEcho && world.AnswerChat(server, rec, answered)) {
             printf("answered: %s\n", answered.c_str());
             fflush(stdout);
             return;
@@ -209,7 +205,7 @@ int main(int argc, char** argv)
     std::unique_ptr<SFakeScenario> scenario;
     if (!steps.empty()) {
         scenario.reset(new SFakeScenario(server, world, steps, stdout));
-        playing = scenario.get();
+        scenario->SetChatEchoed(chatEcho);
         if (waitLimit >= 0)
             scenario->SetWaitLimit(static_cast<int>(waitLimit * 1000));
         scenario->Start();

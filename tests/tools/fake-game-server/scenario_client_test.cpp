@@ -4367,26 +4367,25 @@ TEST_F(ScenarioClientWithInterface, TheEntrysTaskListKeepsThePickedTasksRow)
     });
 }
 
-// A person's every line comes back in its channel, as a server gives it (the local play's server);
-// the line a chat step waits for is answered by that step alone, once, with the Guide's answer.
-TEST_F(ScenarioClient, EveryLineSaidComesBackOnceAndTheChatStepsLineOnlyByItsStep)
+// A person's every line comes back in its channel, as a server gives it (the local play's server),
+// the line a chat step waits for too, once, with the Guide's answer after it.
+TEST_F(ScenarioClient, EveryLineSaidComesBackOnceAndTheChatStepAddsTheGuidesAnswer)
 {
     // Lines one after the other, without the chat's wait between two.
     SetIniKey(m_Dir / "settings/player/playercfg.ini", "player_chat_mininterval", "0");
     Play({"chat"});
+    m_Scenario->SetChatEchoed(true);
     m_Server.SetOnRecord([this](const SFakeRecord& rec) {
         std::string what;
-        if (!m_Scenario->AwaitsChat() && m_World.AnswerChat(m_Server, rec, what))
-            return;
-        m_World.Answer(m_Server, rec);
+        if (!m_World.AnswerChat(m_Server, rec, what))
+            m_World.Answer(m_Server, rec);
     });
     StartClient();
     Enter();
-    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->AwaitsChat(); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 waiting for a chat line"); })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("ChatMgr:ReqChatInRoom(3, 'hello meadow')"));
     ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 Guide's answer in channel 3 sent"); })) << m_Log.GetString();
     ASSERT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:Welcome"); })) << m_Log.GetString();
-    EXPECT_FALSE(m_Scenario->AwaitsChat());
     ASSERT_TRUE(SSDo("ChatMgr:ReqChatInRoom(3, 'and once more')"));
     ASSERT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Hero:0:and once more:3:"); }))
         << m_Log.GetString();
@@ -4394,4 +4393,5 @@ TEST_F(ScenarioClient, EveryLineSaidComesBackOnceAndTheChatStepsLineOnlyByItsSte
     for (const std::string& e : EventList())
         hello += e.rfind("OnChatEvent.ShowMsgInChannel:Hero:0:hello meadow:3:", 0) == 0;
     EXPECT_EQ(hello, 1) << "the step's line came back once";
+    EXPECT_FALSE(Said("scenario: step 1 the role's line")) << "the server, not the step, sent the role's line";
 }
