@@ -164,11 +164,6 @@ void LayerSpecification::render(const Window& srcWindow, float scale, const Rect
         s.render(srcWindow, scale, baseRect, modColours, clipper, clipToDisplay);
 }
 
-void StateImagery::render(const Window& srcWindow, float scale, const ColourRect* modColours,
-                          const Rect* clipper) const {
-    for (const LayerSpecification& l : d_layers) l.render(srcWindow, scale, modColours, clipper, d_clipToDisplay);
-}
-
 void StateImagery::render(const Window& srcWindow, float scale, const Rect& baseRect, const ColourRect* modColours,
                           const Rect* clipper) const {
     for (const LayerSpecification& l : d_layers)

@@ -13,6 +13,7 @@ namespace ZGUI {
 
 class Image;
 class FormattedRenderedString;
+class FlatImagery;
 
 class ThemeComponentBase {
 public:
@@ -37,6 +38,7 @@ public:
     void setHorzFormattingPropertySource(const PropertyDefinitionBase* property) { d_horzFormatProperty = property; }
 
 protected:
+    friend class FlatImagery;
     virtual void render_impl(const Window& srcWindow, Rect& destRect, const ColourRect* modColours,
                              const Rect* clipper, bool clipToDisplay, float scale) const = 0;
 
@@ -73,6 +75,7 @@ protected:
     void render_impl(const Window& srcWindow, Rect& destRect, const ColourRect* modColours, const Rect* clipper,
                      bool clipToDisplay, float scale) const override;
 
+    friend class FlatImagery;
     ImageRef d_image;
     VerticalFormatting d_vertFormatting;
     HorizontalFormatting d_horzFormatting;

@@ -12,6 +12,7 @@ namespace ZGUI {
 
 class Window;
 class PropertyDefinitionBase;
+class FlatImagery;
 
 class BaseDim {
 public:
@@ -58,6 +59,7 @@ protected:
     BaseDim* clone_impl() const override { return new AbsoluteDim(d_val); }
 
 private:
+    friend class FlatImagery;
     float d_val;
 };
 
@@ -73,6 +75,7 @@ protected:
     BaseDim* clone_impl() const override { return new ImageDim(d_imageset, d_image, d_what); }
 
 private:
+    friend class FlatImagery;
     String d_imageset;
     String d_image;
     DimensionType d_what;
@@ -141,6 +144,7 @@ protected:
     BaseDim* clone_impl() const override { return new UnifiedDim(d_value, d_what); }
 
 private:
+    friend class FlatImagery;
     float resolve(float width, float height) const;
 
     UDim d_value;
@@ -184,6 +188,7 @@ public:
     Dimension d_bottom_or_height;
 
 private:
+    friend class FlatImagery;
     bool isResolvable() const;
     Rect resolve(const Window& wnd, const Rect* container) const;
 

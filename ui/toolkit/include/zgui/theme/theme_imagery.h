@@ -5,12 +5,15 @@
 
 #include "zgui/theme/theme_components.h"
 
+#include <memory>
 #include <set>
 #include <vector>
 
 namespace ZGUI {
 
 class WidgetLookFeel;
+class FlatImagery;
+class StateImagery;
 
 class ImagerySection {
 public:
@@ -42,6 +45,7 @@ public:
     const std::vector<TextComponent>& getTextComponents() const { return d_texts; }
 
 private:
+    friend class FlatImagery;
     // Null when the result is opaque white in every corner.
     const ColourRect* finalColours(const Window& wnd, const ColourRect* modColours, ColourRect& out) const;
     static bool isOpaqueWhite(const ColourRect& cols) {
@@ -86,6 +90,7 @@ public:
     const String& getControlProperty() const { return d_renderControlProperty; }
 
 private:
+    friend class FlatImagery;
     // Null when the result is plain opaque white: no override, an opaque window, nothing to
     // modulate it.
     const ColourRect* finalColours(const Window& wnd, const ColourRect* modColours, ColourRect& out) const;
@@ -123,6 +128,26 @@ private:
     uint32_t d_layerPriority;
 };
 
+// A state imagery resolved for drawing: kept with the generations it was resolved in, and
+// never copied with the state (it points into the state's own layers).
+class FlatImageryCache {
+public:
+    FlatImageryCache();
+    FlatImageryCache(const FlatImageryCache&);
+    FlatImageryCache& operator=(const FlatImageryCache&);
+    ~FlatImageryCache();
+
+    // The program for the generations now in force, resolved anew when one moved.
+    const FlatImagery& current(const StateImagery& state, const Window& wnd) const;
+    void reset();
+
+private:
+    mutable std::unique_ptr<FlatImagery> d_program;
+    mutable uint32_t d_looks = 0;
+    mutable uint32_t d_resources = 0;
+    mutable uint32_t d_images = 0;
+};
+
 class StateImagery {
 public:
     StateImagery() : StateImagery(String()) {}
@@ -134,16 +159,28 @@ public:
                 const Rect* clipper = nullptr) const;
 
     // Equal priorities keep the order they were added in.
-    void addLayer(const LayerSpecification& layer) { d_layers.insert(layer); }
+    void addLayer(const LayerSpecification& layer) {
+        d_layers.insert(layer);
+        d_flat.reset();
+    }
     const String& getName() const { return d_stateName; }
     bool isClippedToDisplay() const { return d_clipToDisplay; }
     void setClippedToDisplay(bool setting) { d_clipToDisplay = setting; }
     const std::multiset<LayerSpecification>& getLayers() const { return d_layers; }
+    // Whether a draw for `wnd` without a base rectangle runs the resolved program for every piece
+    // (false when some piece is read in full at each draw: a property-dependent area, a missing
+    // section).
+    bool isDrawnFlat(const Window& wnd) const;
+    // Draws by reading every layer, section and component in full, as a check on the resolved
+    // program: the two give the same vertices.
+    void renderRead(const Window& srcWindow, float scale, const ColourRect* modColours = nullptr,
+                    const Rect* clipper = nullptr) const;
 
 private:
     String d_stateName;
     std::multiset<LayerSpecification> d_layers;
     bool d_clipToDisplay;
+    FlatImageryCache d_flat;
 };
 
 }  // namespace ZGUI

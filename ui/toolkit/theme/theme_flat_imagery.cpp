@@ -1,0 +1,366 @@
+// State imageries resolved for drawing.
+#include "theme_flat_imagery.h"
+
+#include <typeinfo>
+
+#include "../kept_imagery.h"
+#include "zgui/imageset.h"
+#include "zgui/imageset_manager.h"
+#include "zgui/property_helper.h"
+#include "zgui/renderer.h"
+#include "zgui/theme/theme_imagery.h"
+#include "zgui/widget_look_manager.h"
+#include "zgui/window.h"
+
+namespace ZGUI {
+
+namespace {
+
+// The single tile of an image component that does not tile, placed as the formatting says: the
+// same operations as the general drawing, whose loop it skips.
+inline Rect untiledTile(const Image& image, const Rect& dest, int horz, int vert) {
+    float iw = image.getWidth();
+    float ih = image.getHeight();
+    float x = dest.d_left;
+    float y = dest.d_top;
+    switch (horz) {
+    case HF_CENTRE_ALIGNED:
+        x = dest.d_left + (dest.getWidth() - iw) * 0.5f;
+        break;
+    case HF_RIGHT_ALIGNED:
+        x = dest.d_right - iw;
+        break;
+    case HF_STRETCHED:
+        iw = dest.getWidth();
+        break;
+    default:
+        break;
+    }
+    switch (vert) {
+    case CentreAligned:
+        y = dest.d_top + (dest.getHeight() - ih) * 0.5f;
+        break;
+    case BottomAligned:
+        y = dest.d_bottom - ih;
+        break;
+    case Stretched:
+        ih = dest.getHeight();
+        break;
+    default:
+        break;
+    }
+    const float first = 0;
+    return Rect(x + first * iw, y + first * ih, x + first * iw + iw, y + first * ih + ih);
+}
+
+bool isUntiled(int horz, int vert) {
+    return (horz == HF_LEFT_ALIGNED || horz == HF_CENTRE_ALIGNED || horz == HF_RIGHT_ALIGNED ||
+            horz == HF_STRETCHED) &&
+           (vert == TopAligned || vert == CentreAligned || vert == BottomAligned || vert == Stretched);
+}
+
+}  // namespace
+
+// ---- dimensions ----------------------------------------------------------------------------
+
+// The same operations in the same order as the chain's own evaluation: the vertices match bit
+// for bit.
+inline float FlatImagery::Dim::value(float width, float height) const {
+    const auto base = [width, height](const Term& t) {
+        switch (t.kind) {
+        case Term::OfWidth:
+            return t.offset + t.scale * width;
+        case Term::OfHeight:
+            return t.offset + t.scale * height;
+        default:
+            return t.scale;
+        }
+    };
+    float v = base(terms[count - 1]);
+    for (int i = int(count) - 2; i >= 0; --i) {
+        const float b = base(terms[i]);
+        switch (terms[i].op) {
+        case DOP_ADD:
+            v = b + v;
+            break;
+        case DOP_SUBTRACT:
+            v = b - v;
+            break;
+        case DOP_MULTIPLY:
+            v = b * v;
+            break;
+        default:
+            v = b / v;
+            break;
+        }
+    }
+    return v;
+}
+
+inline Rect FlatImagery::Area::rect(const Size& size) const {
+    Rect r;
+    r.d_left = dims[0].value(size.d_width, size.d_height);
+    r.d_top = dims[1].value(size.d_width, size.d_height);
+    r.d_right = dims[2].value(size.d_width, size.d_height);
+    r.d_bottom = dims[3].value(size.d_width, size.d_height);
+    if (rightIsWidth) r.d_right += r.d_left;
+    if (bottomIsHeight) r.d_bottom += r.d_top;
+    return r;
+}
+
+bool FlatImagery::resolveDim(const BaseDim* dim, Dim& out) {
+    out.count = 0;
+    for (const BaseDim* cur = dim; cur;) {
+        if (out.count == kMaxTerms) return false;
+        Term& t = out.terms[out.count++];
+        const std::type_info& type = typeid(*cur);
+        if (type == typeid(AbsoluteDim)) {
+            t.kind = Term::Constant;
+            t.scale = static_cast<const AbsoluteDim*>(cur)->d_val;
+        } else if (type == typeid(UnifiedDim)) {
+            const UnifiedDim& u = *static_cast<const UnifiedDim*>(cur);
+            switch (u.d_what) {
+            case DT_LEFT_EDGE:
+            case DT_X_POSITION:
+            case DT_RIGHT_EDGE:
+            case DT_WIDTH:
+            case DT_X_OFFSET:
+                t.kind = Term::OfWidth;
+                break;
+            case DT_TOP_EDGE:
+            case DT_Y_POSITION:
+            case DT_BOTTOM_EDGE:
+            case DT_HEIGHT:
+            case DT_Y_OFFSET:
+                t.kind = Term::OfHeight;
+                break;
+            default:
+                return false;  // logged at every draw
+            }
+            t.scale = u.d_value.d_scale;
+            t.offset = u.d_value.d_offset;
+        } else if (type == typeid(ImageDim)) {
+            // The image's measures hold until an imageset changes, which resolves the program anew.
+            const ImageDim& d = *static_cast<const ImageDim*>(cur);
+            ImagesetManager* sets = ImagesetManager::getSingletonPtr();
+            if (!sets || !sets->isDefined(d.d_imageset)) return false;
+            const Imageset& set = sets->get(d.d_imageset);
+            if (!set.isImageDefined(d.d_image)) return false;  // logged at every draw
+            const Image* img = set.getImage(d.d_image);
+            t.kind = Term::Constant;
+            switch (d.d_what) {
+            case DT_LEFT_EDGE:
+            case DT_X_POSITION:
+                t.scale = img->getSourceTextureArea().d_left;
+                break;
+            case DT_TOP_EDGE:
+            case DT_Y_POSITION:
+                t.scale = img->getSourceTextureArea().d_top;
+                break;
+            case DT_RIGHT_EDGE:
+                t.scale = img->getSourceTextureArea().d_right;
+                break;
+            case DT_BOTTOM_EDGE:
+                t.scale = img->getSourceTextureArea().d_bottom;
+                break;
+            case DT_WIDTH:
+                t.scale = img->getWidth();
+                break;
+            case DT_HEIGHT:
+                t.scale = img->getHeight();
+                break;
+            case DT_X_OFFSET:
+                t.scale = img->getScaledOffsets().d_x;
+                break;
+            case DT_Y_OFFSET:
+                t.scale = img->getScaledOffsets().d_y;
+                break;
+            default:
+                return false;
+            }
+        } else {
+            // A window's, a font's or a property's value: read at every draw.
+            return false;
+        }
+        const DimensionOperator op = cur->getDimensionOperator();
+        const BaseDim* next = cur->getOperand();
+        if (!next || op < DOP_ADD || op > DOP_DIVIDE) break;  // the rest of the chain is never read
+        t.op = uint8_t(op);
+        cur = next;
+    }
+    return out.count != 0;
+}
+
+bool FlatImagery::resolveArea(const ComponentArea& area, Area& out) {
+    if (area.d_areaProperty || !area.isResolvable()) return false;
+    if (!resolveDim(area.d_left.getBaseDimension(), out.dims[0]) ||
+        !resolveDim(area.d_top.getBaseDimension(), out.dims[1]) ||
+        !resolveDim(area.d_right_or_width.getBaseDimension(), out.dims[2]) ||
+        !resolveDim(area.d_bottom_or_height.getBaseDimension(), out.dims[3]))
+        return false;
+    out.rightIsWidth = area.d_right_or_width.getDimensionType() == DT_WIDTH;
+    out.bottomIsHeight = area.d_bottom_or_height.getDimensionType() == DT_HEIGHT;
+    return true;
+}
+
+// ---- resolving -----------------------------------------------------------------------------
+
+FlatImagery::FlatImagery(const StateImagery& state, const Window& wnd) {
+    for (const LayerSpecification& layer : state.getLayers())
+        for (const SectionSpecification& spec : layer.getSections()) addSection(spec, wnd);
+}
+
+void FlatImagery::addSection(const SectionSpecification& spec, const Window& wnd) {
+    Section s;
+    s.spec = &spec;
+    s.controlled = !spec.d_renderControlProperty.empty();
+    s.section = spec.getImagerySection();
+    s.first = uint32_t(d_pieces.size());
+    if (!s.section) {
+        d_flat = false;
+        d_sections.push_back(s);
+        return;
+    }
+    const ImagerySection& section = *s.section;
+    // An opaque window with no colours passed: the specification passes none on, and the
+    // section's own colours are constant unless a property gives them.
+    s.constantWhenOpaque = !spec.d_usingColourOverride && !section.d_colourProperty;
+    if (s.constantWhenOpaque) {
+        const ColourRect* cols = section.finalColours(wnd, nullptr, s.opaqueColours);
+        s.opaqueWhite = cols == nullptr;
+    }
+    const ColourRect* opaque = s.opaqueWhite ? nullptr : &s.opaqueColours;
+    for (const FrameComponent& c : section.d_frames) addComponent(c, nullptr, opaque, s.constantWhenOpaque, wnd);
+    for (const ImageryComponent& c : section.d_images) addComponent(c, &c, opaque, s.constantWhenOpaque, wnd);
+    for (const TextComponent& c : section.d_texts) addComponent(c, nullptr, opaque, s.constantWhenOpaque, wnd);
+    s.count = uint32_t(d_pieces.size()) - s.first;
+    d_sections.push_back(s);
+}
+
+void FlatImagery::addComponent(const ThemeComponentBase& c, const ImageryComponent* image,
+                               const ColourRect* opaqueSectionColours, bool constant, const Window& wnd) {
+    Piece p;
+    p.component = &c;
+    if (!resolveArea(c.d_area, p.area)) {
+        p.kind = Piece::Component;
+        d_flat = false;
+        d_pieces.push_back(p);
+        return;
+    }
+    p.kind = Piece::ComponentAt;
+    // An image with nothing taken from a property is drawn here.
+    if (image && !c.d_colourProperty && !c.d_vertFormatProperty && !c.d_horzFormatProperty &&
+        !image->d_imageProperty && image->d_renderModeProperty.empty()) {
+        p.image = image->d_image.get();
+        if (!p.image) return;  // draws nothing
+        p.horz = image->d_horzFormatting;
+        p.vert = image->d_vertFormatting;
+        p.kind = isUntiled(p.horz, p.vert) ? Piece::UntiledImage : Piece::Image;
+        p.gray = ThemeComponentBase::resolveRenderMode(wnd, image->d_renderModeProperty, image->d_grayMode);
+        if (constant) p.opaqueColours = c.initColoursRect(wnd, opaqueSectionColours);
+    }
+    d_pieces.push_back(p);
+}
+
+// ---- drawing -------------------------------------------------------------------------------
+
+inline void FlatImagery::drawPieces(const Piece* p, const Piece* end, const Window& wnd, const Size& size, float scale,
+                                    const ColourRect* cols, bool constant, const Rect* clipper,
+                                    bool clipToDisplay) const {
+    for (; p != end; ++p) {
+        switch (p->kind) {
+        case Piece::Image:
+        case Piece::UntiledImage: {
+            if (!constant) {
+                const ColourRect own = p->component->initColoursRect(wnd, cols);
+                themeDrawFormattedImage(*p->image, wnd, p->area.rect(size), p->horz, p->vert, clipper, own, scale,
+                                        p->gray, "ImageryComponent::render");
+            } else if (p->kind == Piece::Image) {
+                themeDrawFormattedImage(*p->image, wnd, p->area.rect(size), p->horz, p->vert, clipper,
+                                        p->opaqueColours, scale, p->gray, "ImageryComponent::render");
+            } else if (GeometryBuffer* buffer = wnd.getGeometryBuffer()) {
+                p->image->draw(*buffer, untiledTile(*p->image, p->area.rect(size), p->horz, p->vert), clipper, scale,
+                               p->opaqueColours, TopLeftToBottomRight, p->gray);
+            }
+            break;
+        }
+        case Piece::ComponentAt: {
+            Rect dest = p->area.rect(size);
+            p->component->render_impl(wnd, dest, cols, clipper, clipToDisplay, scale);
+            break;
+        }
+        default:
+            p->component->render(wnd, scale, cols, clipper, clipToDisplay);
+            break;
+        }
+    }
+}
+
+void FlatImagery::draw(const Window& wnd, float scale, const ColourRect* modColours, const Rect* clipper,
+                       bool clipToDisplay) const {
+    const Size size = wnd.getPixelSize();
+    const bool opaque = !modColours && wnd.getEffectiveAlpha() == 1.0f;
+    const Piece* const pieces = d_pieces.data();
+    for (const Section& s : d_sections) {
+        if (!s.section) {
+            s.spec->render(wnd, scale, modColours, clipper, clipToDisplay);
+            continue;
+        }
+        if (s.controlled && !PropertyHelper::stringToBool(wnd.getProperty(s.spec->d_renderControlProperty)))
+            continue;
+        const Piece* const first = pieces + s.first;
+        if (opaque && s.constantWhenOpaque) {
+            drawPieces(first, first + s.count, wnd, size, scale, s.opaqueWhite ? nullptr : &s.opaqueColours, true,
+                       clipper, clipToDisplay);
+        } else {
+            ColourRect specOut, sectionOut;
+            const ColourRect* cols =
+                s.section->finalColours(wnd, s.spec->finalColours(wnd, modColours, specOut), sectionOut);
+            drawPieces(first, first + s.count, wnd, size, scale, cols, false, clipper, clipToDisplay);
+        }
+    }
+}
+
+// ---- the state imagery's copy --------------------------------------------------------------
+
+FlatImageryCache::FlatImageryCache() = default;
+FlatImageryCache::FlatImageryCache(const FlatImageryCache&) {}
+FlatImageryCache& FlatImageryCache::operator=(const FlatImageryCache&) {
+    reset();
+    return *this;
+}
+FlatImageryCache::~FlatImageryCache() = default;
+
+void FlatImageryCache::reset() { d_program.reset(); }
+
+const FlatImagery& FlatImageryCache::current(const StateImagery& state, const Window& wnd) const {
+    // Sections, images and their measures were resolved as the looks, imagesets and fonts then
+    // stood: any change to one of them resolves the program anew, once for every window.
+    const uint32_t looks = WidgetLookManager::getGeneration();
+    const uint32_t resources = KeptImagery::resourceEpoch();
+    const uint32_t images = Imageset::getChangeEpoch();
+    if (!d_program || d_looks != looks || d_resources != resources || d_images != images) {
+        d_program.reset();
+        d_program.reset(new FlatImagery(state, wnd));
+        d_looks = looks;
+        d_resources = resources;
+        d_images = images;
+    }
+    return *d_program;
+}
+
+// ---- StateImagery --------------------------------------------------------------------------
+
+void StateImagery::render(const Window& srcWindow, float scale, const ColourRect* modColours,
+                          const Rect* clipper) const {
+    d_flat.current(*this, srcWindow).draw(srcWindow, scale, modColours, clipper, d_clipToDisplay);
+}
+
+void StateImagery::renderRead(const Window& srcWindow, float scale, const ColourRect* modColours,
+                              const Rect* clipper) const {
+    for (const LayerSpecification& l : d_layers) l.render(srcWindow, scale, modColours, clipper, d_clipToDisplay);
+}
+
+bool StateImagery::isDrawnFlat(const Window& wnd) const { return d_flat.current(*this, wnd).isFlat(); }
+
+}  // namespace ZGUI
