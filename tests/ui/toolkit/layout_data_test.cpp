@@ -1,4 +1,5 @@
 // Tests of layout data: positions and UI effects read from layout files without windows.
+#include "zgui/property_helper.h"
 #include "zgui/window_data_manager.h"
 #include "zgui/window_manager.h"
 
