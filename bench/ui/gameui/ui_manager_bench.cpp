@@ -160,8 +160,9 @@ void BM_FullRedrawAfterNewWindow(benchmark::State& state)
 BENCHMARK(BM_FullRedrawAfterNewWindow)->Unit(benchmark::kMicrosecond);
 
 // What a player pays when an imageset changes (one loaded, replaced or rescaled): whatever any
-// look drew may have come from it, so every window reads its look again. A scratch set no window
-// draws from changes its scale back and forth; the floor is the same packing.
+// look drew may have come from it, so each look state is resolved anew and every window draws its
+// look again from that. A scratch set no window draws from changes its scale back and forth; the
+// floor is the same packing.
 void BM_FullRedrawAfterImagesetChange(benchmark::State& state)
 {
     StaticUi& ui = Ui();

@@ -66,6 +66,19 @@ bool isUntiled(int horz, int vert) {
 // The same operations in the same order as the chain's own evaluation: the vertices match bit
 // for bit.
 inline float FlatImagery::Dim::value(float width, float height) const {
+    switch (single) {
+    case Term::Constant:
+        return terms[0].scale;
+    case Term::OfWidth:
+        return terms[0].offset + terms[0].scale * width;
+    case Term::OfHeight:
+        return terms[0].offset + terms[0].scale * height;
+    default:
+        return chainValue(width, height);
+    }
+}
+
+__attribute__((noinline)) float FlatImagery::Dim::chainValue(float width, float height) const {
     const auto base = [width, height](const Term& t) {
         switch (t.kind) {
         case Term::OfWidth:
@@ -188,6 +201,7 @@ bool FlatImagery::resolveDim(const BaseDim* dim, Dim& out) {
         t.op = uint8_t(op);
         cur = next;
     }
+    out.single = out.count == 1 ? uint8_t(out.terms[0].kind) : Dim::Chain;
     return out.count != 0;
 }
 

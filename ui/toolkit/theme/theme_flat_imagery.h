@@ -48,7 +48,11 @@ public:
     struct Dim {
         Term terms[kMaxTerms];
         uint8_t count = 0;
+        // The usual dimension is one link: its kind, or Chain.
+        uint8_t single = Chain;
+        static constexpr uint8_t Chain = 255;
         float value(float width, float height) const;
+        float chainValue(float width, float height) const;
     };
     struct Area {
         Dim dims[4];  // left, top, right or width, bottom or height
