@@ -1144,6 +1144,11 @@ check_eq("made once from the chosen items, none refused", Crafting and
 check_eq("the charm made in the ruby's cell", bag and bag:GetItemByPlace(1, 1) and bag:GetItemByPlace(1, 1):GetName(),
   "Charm of might")
 check_eq("the panel's chosen items let go once sent", Crafting and Crafting.ChosenText, "Tap bag items to choose them")
+-- Their rows in the panel's list, the herbs' put in before the ruby's (a cell before it), then
+-- taken out one by one once the request went: never filled anew.
+check_eq("the chosen items' rows in cell order (insertItem), then each taken out (removeItem)", Crafting and
+  Crafting.ChosenCost and (Crafting.ChosenCost.Rows .. "|" .. Crafting.RowsIn .. " " .. Crafting.RowsOut .. "|" ..
+  Crafting.RowNames()), "Healing herb,Ruby|2 2|")
 -- The herbalist's bench, a life-skill shop, turned to by Bench: opened as such (OnLifeProduceOpen),
 -- its recipe with the life skill it asks, which the role has not learnt (GetGainCond 0); its Craft
 -- refused by the client's check (code 4) and told in the chat, nothing sent.

@@ -915,7 +915,9 @@ SScreen MainUiLayout()
     craft.kids.push_back(Label("mu_craft_text", 0.02, 0.26, 0.39, 0.505, "", 10));
     craft.kids.push_back(Button("mu_craft_make", 0.22, 0.51, 0.37, 0.59, "Craft", "Crafting.OnCraft"));
     craft.kids.push_back(Button("mu_craft_bench", 0.04, 0.51, 0.19, 0.59, "Bench", "Crafting.OnBench", "ZnvS/Frame"));
-    craft.kids.push_back(Label("mu_craft_chosen", 0.41, 0.26, 0.55, 0.505, "", 11));
+    // The chosen items, a row each in their bag cells' order; under them what they make.
+    craft.kids.push_back(SWin{"ZnvS/List", "mu_craft_chosen_list", 0.41, 0.26, 0.55, 0.4, {}, {}, {}, {}});
+    craft.kids.push_back(Label("mu_craft_chosen", 0.41, 0.405, 0.55, 0.505, "", 11));
     craft.kids.push_back(Button("mu_craft_chosen_make", 0.42, 0.51, 0.54, 0.59, "Make", "Crafting.OnMakeChosen"));
     w.push_back(craft);
     // The sign-in calendar, in the same place: the month of today, the days signed marked.
@@ -1127,6 +1129,7 @@ std::string SSampleSessionThemeMappings()
            Mapping("ZnvS/LifeBar", "ZGUI/SProgressBar", "Theme/ProgressBar", "ZnvS/LifeBar") +
            Mapping("ZnvS/Slot", "ZGUI/GameObject", "Theme/GameObject", "ZnvS/Slot") +
            Mapping("ZnvS/Scrollbar", "ZGUI/Scrollbar", "Theme/Scrollbar", "ZnvS/Scrollbar") +
+           Mapping("ZnvS/List", "ZGUI/Listbox", "Theme/Listbox", "ZnvS/ComboList") +
            Mapping("ZnvS/Tooltip", "ZGUI/GameTooltip", "Theme/GameTooltip", "ZnvS/Tooltip") +
            Mapping("ZnvS/Switch", "ZGUI/SSwitchButton", "Theme/SwitchButton", "ZnvS/Switch") +
            Mapping("ZnvS/Slider", "ZGUI/Slider", "Theme/Slider", "ZnvS/Slider") +

@@ -4428,23 +4428,28 @@ TEST_F(ScenarioClientWithInterface, BagItemsTappedWhileTheSmithyIsOpenAreCrafted
     TapWindow("mu_bag_button");
     TapWindow("mu_bag_drag2");
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
-    const char* const chosen = "return #Crafting.Chosen, Crafting.ChosenText";
+    const char* const chosen = "return #Crafting.Chosen, Crafting.RowNames(), Crafting.ChosenText";
+    const char* const rows = "return Crafting.ChosenList():getItemCount(), Crafting.RowsIn, Crafting.RowsOut";
     znvtest::LuaCheckCases(L, {{"the smithy closed: nothing chosen", "return #Crafting.Chosen", "0", nullptr}});
     TapWindow("mu_craft_button");
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Panel == 'mu_craft' and Crafting.Rules == 2)"); }))
         << m_Log.GetString();
     TapWindow("mu_bag_drag2");
     znvtest::LuaCheckCases(L, {
-        {"the ruby alone makes no recipe", chosen, "1,Ruby\nNo recipe here takes these", nullptr},
+        {"the ruby alone makes no recipe", chosen, "1,Ruby,No recipe here takes these", nullptr},
         {"the client's match", "return Crafting.ChosenCode ~= 0, Crafting.ChosenCost", "true,nil", nullptr},
     });
     TapWindow("mu_bag_drag1");
     TapWindow("mu_bag_drag1");
-    znvtest::LuaCheckCases(L, {{"a second tap lets the herbs go", chosen, "1,Ruby\nNo recipe here takes these", nullptr}});
+    znvtest::LuaCheckCases(L, {
+        {"a second tap lets the herbs go", chosen, "1,Ruby,No recipe here takes these", nullptr},
+        {"their row put in and taken out", rows, "1,2,1", nullptr},
+    });
     TapWindow("mu_bag_drag1");
     znvtest::LuaCheckCases(L, {
-        {"with the herbs: the smithy's second recipe, paid from the bag's money", chosen,
-         "2,Ruby\nHealing herb\nCost: 15 bag money", nullptr},
+        {"with the herbs: the smithy's second recipe, paid from the bag's money; their row before the ruby's", chosen,
+         "2,Healing herb,Ruby,Cost: 15 bag money", nullptr},
+        {"put in before it, nothing filled anew", rows, "2,3,1", nullptr},
         {"its cost and kind", "return Crafting.ChosenCode, Crafting.ChosenCost.Money, Crafting.ChosenCost.Kind", "0,15,2",
          nullptr},
     });
@@ -4467,6 +4472,7 @@ TEST_F(ScenarioClientWithInterface, BagItemsTappedWhileTheSmithyIsOpenAreCrafted
     znvtest::LuaCheckCases(L, {
         {"sent once, the ruby its source, the choice let go", "return Crafting.ChosenAsked, Crafting.Source, #Crafting.Chosen",
          "1,5010,0", nullptr},
+        {"each row taken out", rows, "0,3,3", nullptr},
         {"the charm in the ruby's cell", "return Me:GetItemList():GetItemByPlace(1, 1):GetName()", "Charm of might", nullptr},
     });
     // The herbs alone: refused by the client's own search, told in the chat, nothing sent.

@@ -23,7 +23,7 @@ function Crafting.OnCraftButton()
     return
   end
   Crafting.Open = Crafting.Shop
-  Crafting.Chosen = {}
+  Crafting.LetAllGo()
   part:OpenShop(Crafting.Shop)
 end
 function Crafting.OnBench()
@@ -105,11 +105,49 @@ UiKit.On('OnItemEvent', 'CompoundResult', function(code)
   if code ~= 0 then MainUI.AddChat(Crafting.Why[code] or ('Crafting failed (' .. code .. ')')) end
 end)
 -- The items chosen from the bag, by id in the order tapped; the requests take seven, 0 for none.
+-- The panel's list shows a row for each, in their bag cells' order: a row comes and goes with its
+-- item, the list is never filled anew.
 Crafting.MaxChosen = 7
+Crafting.Cells = Crafting.Cells or {}
+Crafting.RowsIn, Crafting.RowsOut = Crafting.RowsIn or 0, Crafting.RowsOut or 0
 function Crafting.ChosenIds()
   local ids = {}
   for k = 1, Crafting.MaxChosen do ids[k] = Crafting.Chosen[k] or 0 end
   return ids
+end
+function Crafting.ChosenList()
+  local w = UiKit.Win('mu_craft_chosen_list')
+  return w and tolua.cast(w, 'ZGUI::Listbox')
+end
+-- The row of a chosen item goes before the first row of a later cell.
+function Crafting.AddRow(id, name, cell)
+  local list = Crafting.ChosenList()
+  if not list then return end
+  Crafting.Cells[id] = cell
+  local before
+  for i = 0, list:getItemCount() - 1 do
+    local row = list:getListboxItemFromIndex(i)
+    if (Crafting.Cells[row:getID()] or 0) > cell then
+      before = row
+      break
+    end
+  end
+  local row = ZGUI.createListboxTextItem(name, id)
+  if before then list:insertItem(row, before) else list:addItem(row) end
+  Crafting.RowsIn = Crafting.RowsIn + 1
+end
+function Crafting.RemoveRow(id)
+  local list = Crafting.ChosenList()
+  local row = list and list:getListboxItemByID(id)
+  if not row then return end
+  list:removeItem(row)
+  Crafting.RowsOut = Crafting.RowsOut + 1
+end
+-- The rows' names in the list's order.
+function Crafting.RowNames()
+  local list, names = Crafting.ChosenList(), {}
+  for i = 0, (list and list:getItemCount() or 0) - 1 do names[#names + 1] = list:getListboxItemFromIndex(i):getAnsiText() end
+  return table.concat(names, ',')
 end
 function Crafting.OnBagCell(args)
   local part = Crafting.Part()
@@ -122,13 +160,20 @@ function Crafting.OnBagCell(args)
   for k, chosen in ipairs(Crafting.Chosen) do
     if chosen == id then
       table.remove(Crafting.Chosen, k)
+      Crafting.RemoveRow(id)
       Crafting.Match()
       return
     end
   end
   if #Crafting.Chosen >= Crafting.MaxChosen then return end
   Crafting.Chosen[#Crafting.Chosen + 1] = id
+  Crafting.AddRow(id, item:GetName(), cell)
   Crafting.Match()
+end
+-- Every chosen item let go, its row with it.
+function Crafting.LetAllGo()
+  for _, id in ipairs(Crafting.Chosen) do Crafting.RemoveRow(id) end
+  Crafting.Chosen = {}
 end
 -- The recipe the chosen items make (ReqPreCompound's code, 0 when one does) and its cost, which
 -- the client tells by an event.
@@ -146,28 +191,24 @@ function Crafting.Match()
   Crafting.ShowChosen()
 end
 UiKit.On('OnItemEvent', 'CmpGetCostResult', function(cost, kind)
-  Crafting.ChosenCost = { Money = cost, Kind = kind }
+  Crafting.ChosenCost = { Money = cost, Kind = kind, Rows = Crafting.RowNames() }
   Crafting.ShowChosen()
 end)
 -- Where a recipe's cost is paid from, by its kind.
 Crafting.Purses = { [1] = 'bound or bag money', [2] = 'bag money' }
 function Crafting.ShowChosen()
-  local list = SGetLocalPlayer() and SGetLocalPlayer():GetItemList()
-  local lines = {}
-  for _, id in ipairs(Crafting.Chosen) do
-    local item = list and list:SearchID(id)
-    lines[#lines + 1] = item and item:GetName() or tostring(id)
-  end
-  if #lines == 0 then
-    lines[1] = 'Tap bag items to choose them'
+  local text
+  if #Crafting.Chosen == 0 then
+    text = 'Tap bag items to choose them'
   elseif Crafting.ChosenCode ~= 0 then
-    lines[#lines + 1] = 'No recipe here takes these'
+    text = 'No recipe here takes these'
   elseif Crafting.ChosenCost then
-    lines[#lines + 1] = 'Cost: ' .. Crafting.ChosenCost.Money .. ' ' ..
-      (Crafting.Purses[Crafting.ChosenCost.Kind] or 'money')
+    text = 'Cost: ' .. Crafting.ChosenCost.Money .. ' ' .. (Crafting.Purses[Crafting.ChosenCost.Kind] or 'money')
+  else
+    text = ''
   end
-  Crafting.ChosenText = table.concat(lines, '\n')
-  UiKit.SetText('mu_craft_chosen', Crafting.ChosenText, 11)
+  Crafting.ChosenText = text
+  UiKit.SetText('mu_craft_chosen', text, 11)
 end
 -- Make: the request goes out with the chosen items once the client matched them to a recipe; the
 -- server takes what the recipe asks and puts what it makes into the bag.
@@ -188,6 +229,6 @@ end
 UiKit.On('OnItemEvent', 'OnMatchSrcItemId', function(id)
   Crafting.ChosenAsked = Crafting.ChosenAsked + 1
   Crafting.Source = id
-  Crafting.Chosen = {}
+  Crafting.LetAllGo()
   Crafting.ShowChosen()
 end)
