@@ -602,7 +602,7 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
                 slot.b,
                 {{"StickyMode", "False"}, {"DragAlpha", "0.8"}, {"DragThreshold", "1"}},
                 {{kDragStarted, "MainUI.OnItemLift"},
-                 {kTouchClick, "Crafting.OnBagCell"},
+                 {kTouchClick, "MainUI.OnBagCellTap"},
                  {kDragEnded, "MainUI.OnItemPutBack"},
                  {kCaptureLost, "MainUI.OnItemPutBack"},
                  {kDragDropItemDropped, "MainUI.OnBagDrop"}},
