@@ -934,7 +934,8 @@ check_eq("the bag's cells after the sort", cell(0) .. " " .. cell(1) .. " " .. c
 check_eq("the cells the sort freed", BagSort and BagSort.Freed, 1)
 check("the sort told in the chat", has_line(MainUI.ChatLines, "The bag sorted: 2 cells hold its items, 1 freed"),
   table.concat(MainUI.ChatLines or {}, "|"))
--- (Its two ore went into the ruby the smithy made later, one, which took the cell.)
+-- (Its two ore went into the ruby the smithy made later, one, which took the cell; the ruby then
+-- into the charm made from chosen items, one, which took it after.)
 check_eq("the sorted bag shown: its second cell's count", UiKit.Win("mu_bag_slot2") and
   tolua.cast(UiKit.Win("mu_bag_slot2"), "ZGUI::SGameObject"):GetCount(), 1)
 
@@ -949,8 +950,9 @@ check_eq("the herbs split (from the first cell, half, into the third)", BagTools
   (BagTools.Split.From .. " " .. BagTools.Split.Count .. " " .. BagTools.Split.To), "1 3 3")
 check_eq("the split-off herbs thrown away", BagTools and BagTools.Thrown and (BagTools.Thrown.Cell .. " " .. BagTools.Thrown.Name),
   "3 Healing herb")
--- The two iron ore went into the ruby the smithy made (below), which took their cell.
-check_eq("the bag's cells now", now(0) .. " " .. now(1) .. " " .. now(2) .. " " .. now(3), "1x3 5x1 - -")
+-- The two iron ore went into the ruby the smithy made (below), which took their cell; that ruby
+-- and one herb then into the charm made from the items chosen, which took the cell after it.
+check_eq("the bag's cells now", now(0) .. " " .. now(1) .. " " .. now(2) .. " " .. now(3), "1x2 0x1 - -")
 
 -- The role's stance from the game's menu: turned by the server to its fight stance and back at
 -- ease, each turn told to the scripts by the local control and in the chat.
@@ -1118,18 +1120,35 @@ check_eq("the Archer online in the panel", FriendList and FriendList.Info.Archer
 -- around their spot; called once only.
 check_eq("the pilgrims placed as they were called (EnableSpawn)", MainUI.Pilgrims, 2)
 
--- The smithy, opened by its button: its one recipe read from the crafting tables, and Craft sent
--- for it once the client found the ore it takes; the server's ruby in the bag. The second Craft,
--- the ore gone, refused by the client's own check (code 3) and told in the chat.
+-- The smithy, opened by its button: its two recipes read from the crafting tables, and Craft sent
+-- for the first once the client found the ore it takes; the server's ruby in the bag. The second
+-- Craft, the ore gone, refused by the client's own check (code 3) and told in the chat.
 check_eq("the smithy opened (OpenCompound)", Crafting and Crafting.Opened, 1)
 check_eq("the smithy's name (GetCurShopName)", Crafting and Crafting.ShopName, "Smithy")
-check_eq("its recipe as the panel shows it", Crafting and Crafting.Text,
-  "Press two lumps of iron ore into a ruby\nIron ore x2 make Ruby\nCost: 10 money, 1 fatigue")
+check_eq("its recipes as the panel shows them", Crafting and Crafting.Text,
+  "Press two lumps of iron ore into a ruby\nIron ore x2 make Ruby\nCost: 10 money, 1 fatigue\n" ..
+  "Set a ruby in herb resin: a charm\nHealing herb x1 make Charm of might\nCost: 15 money, 1 fatigue")
 check_eq("crafted once, then refused for want of ore (ChkRuleExceptSrc)", Crafting and
   (Crafting.Asked .. " " .. table.concat(Crafting.Refused, ",")), "1 3")
 check("the refusal told in the chat", has_line(MainUI.ChatLines, "You lack the materials"),
   table.concat(MainUI.ChatLines or {}, "|"))
-check_eq("the ruby made", bag and bag:GetItemByPlace(1, 1) and bag:GetItemByPlace(1, 1):GetName(), "Ruby")
+-- The items chosen by taps on their bag cells, the ruby made and then the herbs: the client matched
+-- them to the smithy's second recipe (ReqPreCompound 0), its cost from the bag's money
+-- (CmpGetCostResult: kind 2), and Make sent the request with the ruby as the recipe's source
+-- (OnMatchSrcItemId); the server's charm took the ruby's cell and one herb went.
+check_eq("the ruby made, then chosen as the charm's source (OnMatchSrcItemId)", Crafting and Crafting.Source, 5010)
+check_eq("the chosen items' recipe and cost", Crafting and Crafting.ChosenCost and
+  (Crafting.ChosenCode .. " " .. Crafting.ChosenCost.Money .. " " .. Crafting.ChosenCost.Kind), "0 15 2")
+check_eq("made once from the chosen items, none refused", Crafting and
+  (Crafting.ChosenAsked .. " " .. #Crafting.ChosenRefused .. " " .. #Crafting.Chosen), "1 0 0")
+check_eq("the charm made in the ruby's cell", bag and bag:GetItemByPlace(1, 1) and bag:GetItemByPlace(1, 1):GetName(),
+  "Charm of might")
+check_eq("the panel's chosen items let go once sent", Crafting and Crafting.ChosenText, "Tap bag items to choose them")
+-- Their rows in the panel's list, the herbs' put in before the ruby's (a cell before it), then
+-- taken out one by one once the request went: never filled anew.
+check_eq("the chosen items' rows in cell order (insertItem), then each taken out (removeItem)", Crafting and
+  Crafting.ChosenCost and (Crafting.ChosenCost.Rows .. "|" .. Crafting.RowsIn .. " " .. Crafting.RowsOut .. "|" ..
+  Crafting.RowNames()), "Healing herb,Ruby|2 2|")
 -- The herbalist's bench, a life-skill shop, turned to by Bench: opened as such (OnLifeProduceOpen),
 -- its recipe with the life skill it asks, which the role has not learnt (GetGainCond 0); its Craft
 -- refused by the client's check (code 4) and told in the chat, nothing sent.

@@ -1665,10 +1665,19 @@ bool SFakeWorld::AnswerCompound(SFakeGameServer& server, const SFakeRecord& rec,
 {
     if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc(kFakeCraftCall))
         return false;
-    long entry = -1, ore = 0;
-    if (!rec.m_ArgsOk || rec.m_Args.size() != 11 || !ArgNumber(rec, 0, entry) || !ArgNumber(rec, 2, ore) ||
-        entry != 0) {
-        what = "refused a crafting request that is not the smithy's entry 0";
+    long entry = -1;
+    if (!rec.m_ArgsOk || rec.m_Args.size() != 11 || !ArgNumber(rec, 0, entry) || (entry != 0 && entry != 1)) {
+        what = "refused a crafting request that is not one of the smithy's entries 0 and 1";
+        return false;
+    }
+    return entry == 0 ? CraftRuby(server, rec, what) : CraftCharm(server, rec, what);
+}
+
+bool SFakeWorld::CraftRuby(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    long ore = 0;
+    if (!ArgNumber(rec, 2, ore)) {
+        what = "refused a ruby's crafting request without its ore";
         return false;
     }
     SFakeItem ruby;
@@ -1703,6 +1712,72 @@ bool SFakeWorld::AnswerCompound(SFakeGameServer& server, const SFakeRecord& rec,
         server.SendRecord(r);
     what = "crafted a ruby (item " + std::to_string(ruby.m_Id) + ") into bag cell " + std::to_string(ruby.m_Col) +
            " from two iron ore of item " + std::to_string(ore) + " for " + std::to_string(kFakeCraftCost) + " money";
+    return true;
+}
+
+bool SFakeWorld::CraftCharm(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    long src = 0;
+    SFakeItem charm;
+    std::vector<SFakeBytes> out;
+    long herbId = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const auto inBag = [this](long id, uint8_t genre) {
+            return std::find_if(m_Items.begin(), m_Items.end(), [id, genre](const SFakeItem& i) {
+                return id != 0 && i.m_Id == static_cast<uint32_t>(id) && i.m_Place == 1 && i.m_Genre == genre &&
+                       i.m_Detail == 1 && i.m_Level == 1;
+            });
+        };
+        const bool hasSrc = ArgNumber(rec, 1, src);
+        auto ruby = hasSrc ? inBag(src, kFakeRubyGenre) : m_Items.end();
+        // The herb may be any of the seven chosen items; nothing else may be chosen.
+        auto herb = m_Items.end();
+        bool other = false;
+        for (size_t a = 2; a < 9; ++a) {
+            long id = 0;
+            if (!ArgNumber(rec, a, id) || id == 0)
+                continue;
+            const auto found = inBag(id, 1);
+            if (found == m_Items.end() || herb != m_Items.end())
+                other = true;
+            else
+                herb = found;
+        }
+        if (ruby == m_Items.end() || herb == m_Items.end() || other || m_Money < kFakeCharmCost) {
+            what = "refused to craft a charm from item " + std::to_string(src) +
+                   ": no ruby of the bag as its source, not one herb of the bag beside it, or too little money";
+            return false;
+        }
+        herbId = static_cast<long>(herb->m_Id);
+        herb->m_Count = static_cast<uint16_t>(herb->m_Count - 1);
+        out.push_back(herb->m_Count ? SFakeBagItem(*herb, 0) : SFakeItemRemoved(herb->m_Id, 1));
+        // The herb's cell may go first: find the ruby again before it goes.
+        if (!herb->m_Count)
+            m_Items.erase(herb);
+        ruby = inBag(src, kFakeRubyGenre);
+        ruby->m_Count = static_cast<uint16_t>(ruby->m_Count - 1);
+        out.push_back(ruby->m_Count ? SFakeBagItem(*ruby, 0) : SFakeItemRemoved(ruby->m_Id, 1));
+        if (!ruby->m_Count)
+            m_Items.erase(ruby);
+        m_Money -= kFakeCharmCost;
+    }
+    charm.m_Id = kFakeCraftedCharmId;
+    charm.m_Genre = 0;
+    charm.m_Detail = 3;
+    charm.m_Particular = 1;
+    charm.m_Level = 1;
+    if (!TakeIntoBag(charm)) {
+        what = "refused to craft: no room in the bag";
+        return false;
+    }
+    out.push_back(MoneyRecord());
+    out.push_back(SFakeBagItem(charm, 0));
+    for (const SFakeBytes& r : out)
+        server.SendRecord(r);
+    what = "crafted a charm (item " + std::to_string(charm.m_Id) + ") into bag cell " + std::to_string(charm.m_Col) +
+           " from the ruby of item " + std::to_string(src) + " and a herb of item " + std::to_string(herbId) + " for " +
+           std::to_string(kFakeCharmCost) + " money";
     return true;
 }
 

@@ -418,11 +418,14 @@ constexpr uint8_t kFakeRubyGenre = 5;
 constexpr const char* kFakeInlayCall = "ReqInlay";
 // The reason the removal record gives for a task the player gave up.
 constexpr uint8_t kFakeTaskGivenUp = 2;
-// The crafting request and what the smithy's one recipe takes and gives.
+// The crafting request and what the smithy's two recipes take and give: the ruby's from ore, the
+// charm's from a ruby and a herb the player chose.
 constexpr const char* kFakeCraftCall = "ReqComp";
 constexpr int32_t kFakeCraftCost = 10;
 constexpr uint16_t kFakeCraftOre = 2;
 constexpr uint32_t kFakeCraftedId = 5010;
+constexpr int32_t kFakeCharmCost = 15;
+constexpr uint32_t kFakeCraftedCharmId = 5011;
 constexpr uint32_t kFakeS2CInlaid = 5;
 // The bag's cells (the sample's box size) and the stack the sample's items pile up to.
 constexpr uint8_t kFakeBagCells = 24;
@@ -532,9 +535,11 @@ public:
     // True (with what it did in what) when it set it; false with why in what when it refused.
     bool AnswerInlay(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Answers kFakeCraftCall (entry 'i', source id 'u', seven material ids 'u', two numbers 'u') of
-    // the smithy's one entry: two iron ore of the first material's stack and kFakeCraftCost money
-    // go, and a ruby (kFakeCraftedId) comes into the bag. True (with what it did in what) when it
-    // crafted; false with why in what when it refused.
+    // the smithy's entries. Entry 0: two iron ore of the first material's stack and kFakeCraftCost
+    // money go, and a ruby (kFakeCraftedId) comes into the bag. Entry 1: the source, a ruby of the
+    // bag, one herb of the one herb stack among the materials (nothing else chosen) and
+    // kFakeCharmCost money go, and a charm (kFakeCraftedCharmId) comes into the bag. True (with
+    // what it did in what) when it crafted; false with why in what when it refused.
     bool AnswerCompound(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Answers the role's chat line (record 15, sub-id 0) as a server does: the line comes back in
     // its channel under the role's name.
@@ -550,6 +555,8 @@ public:
     std::vector<SFakeBytes> StateRecords();
 
 private:
+    bool CraftRuby(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    bool CraftCharm(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     void Create(SFakeGameServer& server, const SFakeRecord& rec);
     void Delete(SFakeGameServer& server, const SFakeRecord& rec);
     void Rename(SFakeGameServer& server, const SFakeRecord& rec);

@@ -670,9 +670,12 @@ bool WriteFriendLimits(const std::string& root)
     return !text.empty() && WriteText(root, SGetFrdLimitCreator().GetPath(), text);
 }
 
-// The crafting: the smithy (shop 1), whose one entry is rule 1: two lumps of iron ore (the
+// The crafting: the smithy (shop 1), whose first entry is rule 1: two lumps of iron ore (the
 // material the role carries, of any particular: an item takes its particular from its table row)
-// pressed into a ruby, for 10 money of the bag and 1 fatigue; and the herbalist's bench (shop 2),
+// pressed into a ruby, for 10 money of the bag and 1 fatigue; its second is rule 3, made from the
+// items a player chooses: a ruby (the source) set with one healing herb into a charm of might, for
+// 15 money (of the bag while nothing chosen is bound) and 1 fatigue, the two and nothing else (a
+// perfect match); and the herbalist's bench (shop 2),
 // a life-skill shop (type 2), whose one entry is rule 2: three healing herbs dried into one, which
 // asks for a life skill the role has not learnt.
 bool WriteCraftingData(const std::string& root)
@@ -686,7 +689,10 @@ bool WriteCraftingData(const std::string& root)
     const std::string entries = ZeroRowsText(SGetCompoundShopLayout(),
                                              {{{"compound_shop_attr_rule_id", "1"}, {"compound_shop_attr_cost", "10"},
                                                {"compound_shop_attr_fatigue", "1"}, {"compound_shop_attr_tag", "Gems"},
-                                               {"compound_shop_attr_rule_cost_rule", "0"}}});
+                                               {"compound_shop_attr_rule_cost_rule", "0"}},
+                                              {{"compound_shop_attr_rule_id", "3"}, {"compound_shop_attr_cost", "15"},
+                                               {"compound_shop_attr_fatigue", "1"}, {"compound_shop_attr_tag", "Gear"},
+                                               {"compound_shop_attr_rule_cost_rule", "2"}}});
     const std::string herbEntries =
         ZeroRowsText(SGetCompoundShopLayout(), {{{"compound_shop_attr_rule_id", "2"}, {"compound_shop_attr_cost", "5"},
                                                  {"compound_shop_attr_fatigue", "1"},
@@ -705,7 +711,13 @@ bool WriteCraftingData(const std::string& root)
           {"item_compound_rule_desc", "Dry three healing herbs into one that keeps"},
           {"item_compound_rule_tips_desc", "Herbalism's first lesson"},
           {"item_compound_bindlifeskill_id", std::to_string(kSampleHerbalismSkill)},
-          {"item_compound_bindlifeskill_lv", "1"}, {"item_compound_bindlifefecency", "2"}}});
+          {"item_compound_bindlifeskill_lv", "1"}, {"item_compound_bindlifefecency", "2"}},
+         {{"item_compound_rule_id", "3"}, {"item_compound_rule_type", "1"}, {"item_compound_rule_sub_type", "0"},
+          {"item_compound_rule_src_item", "5|1|-1|1|1"}, {"item_compound_rule_material_item_0", "1|1|-1|1|1"},
+          {"item_compound_rule_condition_type_0", "1"}, {"item_compound_rule_is_perfect_match", "1"},
+          {"item_compound_rule_result_item", "0,3,1,1"}, {"item_compound_rule_result_item_count", "1"},
+          {"item_compound_rule_desc", "Set a ruby in herb resin: a charm"},
+          {"item_compound_rule_tips_desc", "The smith's gift to the guard"}}});
     return !info.empty() && !entries.empty() && !herbEntries.empty() && !rules.empty() &&
            WriteText(root, SGetCompoundShopInfoCreator().GetPath(), info) &&
            WriteText(root, SCompoundShopPath(1), entries) && WriteText(root, SCompoundShopPath(2), herbEntries) &&

@@ -602,6 +602,7 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
                 slot.b,
                 {{"StickyMode", "False"}, {"DragAlpha", "0.8"}, {"DragThreshold", "1"}},
                 {{kDragStarted, "MainUI.OnItemLift"},
+                 {kTouchClick, "MainUI.OnBagCellTap"},
                  {kDragEnded, "MainUI.OnItemPutBack"},
                  {kCaptureLost, "MainUI.OnItemPutBack"},
                  {kDragDropItemDropped, "MainUI.OnBagDrop"}},
@@ -904,15 +905,20 @@ SScreen MainUiLayout()
     friends.kids.back().kids[0].text[0].size = 12;
     w.push_back(friends);
     // The smithy, in the same place: its name, its recipes, and Craft for the first; Bench turns to
-    // the herbalist's bench and back; X closes it.
-    SWin craft = Panel("mu_craft", 0.01, 0.18, 0.4, 0.56);
+    // the herbalist's bench and back; X closes it. At its right the bag items a player chose for a
+    // recipe by tapping them, with what their recipe costs, and Make for it.
+    SWin craft = Panel("mu_craft", 0.01, 0.18, 0.56, 0.595);
     craft.props.push_back({"Visible", "False"});
     craft.kids.push_back(Label("mu_craft_title", 0.02, 0.19, 0.3, 0.25, "", 16, "E0B030"));
     craft.kids.push_back(Button("mu_craft_close", 0.35, 0.19, 0.39, 0.25, "X", "MainUI.OnPanelClose", "ZnvS/Frame"));
     craft.kids.back().kids[0].text[0].size = 14;
-    craft.kids.push_back(Label("mu_craft_text", 0.02, 0.26, 0.39, 0.45, "", 12));
-    craft.kids.push_back(Button("mu_craft_make", 0.22, 0.46, 0.37, 0.54, "Craft", "Crafting.OnCraft"));
-    craft.kids.push_back(Button("mu_craft_bench", 0.04, 0.46, 0.19, 0.54, "Bench", "Crafting.OnBench", "ZnvS/Frame"));
+    craft.kids.push_back(Label("mu_craft_text", 0.02, 0.26, 0.39, 0.505, "", 10));
+    craft.kids.push_back(Button("mu_craft_make", 0.22, 0.51, 0.37, 0.59, "Craft", "Crafting.OnCraft"));
+    craft.kids.push_back(Button("mu_craft_bench", 0.04, 0.51, 0.19, 0.59, "Bench", "Crafting.OnBench", "ZnvS/Frame"));
+    // The chosen items, a row each in their bag cells' order; under them what they make.
+    craft.kids.push_back(SWin{"ZnvS/List", "mu_craft_chosen_list", 0.41, 0.26, 0.55, 0.4, {}, {}, {}, {}});
+    craft.kids.push_back(Label("mu_craft_chosen", 0.41, 0.405, 0.55, 0.505, "", 11));
+    craft.kids.push_back(Button("mu_craft_chosen_make", 0.42, 0.51, 0.54, 0.59, "Make", "Crafting.OnMakeChosen"));
     w.push_back(craft);
     // The sign-in calendar, in the same place: the month of today, the days signed marked.
     SWin sign = Panel("mu_signin", 0.01, 0.18, 0.4, 0.595);
@@ -1123,6 +1129,7 @@ std::string SSampleSessionThemeMappings()
            Mapping("ZnvS/LifeBar", "ZGUI/SProgressBar", "Theme/ProgressBar", "ZnvS/LifeBar") +
            Mapping("ZnvS/Slot", "ZGUI/GameObject", "Theme/GameObject", "ZnvS/Slot") +
            Mapping("ZnvS/Scrollbar", "ZGUI/Scrollbar", "Theme/Scrollbar", "ZnvS/Scrollbar") +
+           Mapping("ZnvS/List", "ZGUI/Listbox", "Theme/Listbox", "ZnvS/ComboList") +
            Mapping("ZnvS/Tooltip", "ZGUI/GameTooltip", "Theme/GameTooltip", "ZnvS/Tooltip") +
            Mapping("ZnvS/Switch", "ZGUI/SSwitchButton", "Theme/SwitchButton", "ZnvS/Switch") +
            Mapping("ZnvS/Slider", "ZGUI/Slider", "Theme/Slider", "ZnvS/Slider") +

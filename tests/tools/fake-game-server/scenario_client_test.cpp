@@ -2326,7 +2326,7 @@ TEST_F(ScenarioClient, TheSmithysRecipeMakesARubyOfTheOreTheRoleCarries)
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     znvtest::LuaCheckCases(L, {
         {"the smithy opened",
-         "local c = Me:GetCompound() c:OpenShop(1) return c:GetCurShopName(), c:FilterRules():GetNum()", "Smithy,1",
+         "local c = Me:GetCompound() c:OpenShop(1) return c:GetCurShopName(), c:FilterRules():GetNum()", "Smithy,2",
          nullptr},
         {"its recipe",
          "local r = Me:GetCompound():GetFilterRules() local m = r:GetMaterial(0, 0) "
@@ -2350,6 +2350,65 @@ TEST_F(ScenarioClient, TheSmithysRecipeMakesARubyOfTheOreTheRoleCarries)
     EXPECT_FALSE(Has("OnItemEvent.CompoundResult:3"));
     // The ore gone, the client's check refuses another before anything is sent.
     znvtest::LuaCheckCases(L, {{"no ore left", "return Me:GetCompound():ChkRuleExceptSrc(0, 1)", "3", nullptr}});
+}
+
+// The smithy's second recipe from items the role chose: the server takes the chosen ruby (the
+// request's source), one herb of the herbs beside it and the money, and brings a charm; a request
+// that names no ruby of the bag, no herb, more than the herbs, or is of another entry, is refused
+// with its reason and changes nothing.
+TEST_F(ScenarioClient, TheSmithysChosenItemsRecipeTakesItsRubyAndOneHerbOnly)
+{
+    m_World.PutItem(Herbs(3));
+    SFakeItem ruby = GoodsBeside(Herbs(1), 1);
+    ruby.m_Id = kFakeCraftedId;
+    ruby.m_Genre = kFakeRubyGenre;
+    m_World.PutItem(ruby);
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) {
+        return m_World.AnswerCompound(m_Server, rec, what);
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCraftedId) != nullptr; })) << m_Log.GetString();
+    const int32_t money = SGetLocalPlayer()->GetMoneyInBox();
+    const char* const kRefused =
+        ": no ruby of the bag as its source, not one herb of the bag beside it, or too little money";
+    const struct {
+        const char* what;
+        const char* call;
+        std::string answer;
+    } kCases[] = {
+        {"another entry", "SCallSvr('ReqComp', 2, 5010, 5001, 0, 0, 0, 0, 0, 0, 0, 0)",
+         "refused a crafting request that is not one of the smithy's entries 0 and 1"},
+        {"the herbs as the source", "SCallSvr('ReqComp', 1, 5001, 5010, 0, 0, 0, 0, 0, 0, 0, 0)",
+         std::string("refused to craft a charm from item 5001") + kRefused},
+        {"no herb beside the ruby", "SCallSvr('ReqComp', 1, 5010, 0, 0, 0, 0, 0, 0, 0, 0, 0)",
+         std::string("refused to craft a charm from item 5010") + kRefused},
+        {"the ruby among the materials too", "SCallSvr('ReqComp', 1, 5010, 5001, 5010, 0, 0, 0, 0, 0, 0, 0)",
+         std::string("refused to craft a charm from item 5010") + kRefused},
+        {"an item the bag lacks", "SCallSvr('ReqComp', 1, 5010, 5001, 0, 7777, 0, 0, 0, 0, 0, 0)",
+         std::string("refused to craft a charm from item 5010") + kRefused},
+        {"a short request", "SCallSvr('ReqComp', 1, 5010, 5001)",
+         "refused a crafting request that is not one of the smithy's entries 0 and 1"},
+    };
+    std::vector<std::string> said;
+    for (const auto& c : kCases) {
+        ASSERT_TRUE(SSDo(c.call)) << c.what;
+        said.push_back(c.answer);
+        EXPECT_EQ(AnswersOnceThereAre(said.size()), said) << c.what;
+    }
+    const std::vector<SFakeItem> before = m_World.GetItems();
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before[0].m_Count, 3);
+    EXPECT_EQ(m_World.GetMoney(), money);
+    ASSERT_TRUE(SSDo("SCallSvr('ReqComp', 1, 5010, 0, 5001, 0, 0, 0, 0, 0, 0, 0)"));
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCraftedCharmId) != nullptr && BagItem(kFakeCraftedId) == nullptr; }))
+        << m_Log.GetString();
+    said.push_back("crafted a charm (item 5011) into bag cell 1 from the ruby of item 5010 and a herb of item 5001 for "
+                   "15 money");
+    EXPECT_EQ(AnswersOnceThereAre(said.size()), said);
+    EXPECT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetMoneyInBox() == money - kFakeCharmCost; }));
+    EXPECT_TRUE(FrameUntil([&] { return BagItem(5001) && BagItem(5001)->GetCount() == 2; }));
+    EXPECT_EQ(BagItem(kFakeCraftedCharmId)->GetGenre(), 0);
 }
 
 // Moves the fake bag does not take are refused with a line and answered with nothing.
@@ -3549,8 +3608,12 @@ TEST_F(ScenarioClientWithInterface, TheHerbalistsBenchAsksALifeSkillTheRoleMustH
          nullptr},
         {"the refusal told", "return MainUI.ChatLines[#MainUI.ChatLines]",
          "You have not learnt the life skill this recipe asks", nullptr},
-        {"the smithy's recipe kept apart", "return Crafting.ShopName, Crafting.Rules", "Smithy,1", nullptr},
+        {"the smithy's recipes kept apart", "return Crafting.ShopName, Crafting.Rules", "Smithy,2", nullptr},
     });
+    auto* label = dynamic_cast<ZGUI::SLable*>(ZGUI::WindowManager::getSingleton().getWindow("mu_craft_text"));
+    ASSERT_TRUE(label && label->GetLayout());
+    EXPECT_LE(label->GetLayout()->GetContentRect(true).h, label->getUnclippedInnerRect().getHeight())
+        << "the recipe's life skill line reaches below its label";
     for (const SFakeRecord& r : m_Server.GetRecords())
         EXPECT_FALSE(r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(kFakeCraftCall)) << "a request sent";
     // Bench again turns back to the smithy.
@@ -4339,6 +4402,91 @@ TEST_F(ScenarioClientWithInterface, TasksAddedAndGivenUpChangeTheTaskTreeRowByRo
     znvtest::LuaCheckCases(L, {{"the last task gone: the branch tells there is none", rows, "0,0,No task", nullptr}});
     EXPECT_EQ(AnswersOnceThereAre(3), (std::vector<std::string>{"refused to take away task u:5: the role holds no such task",
                                                                 "took away task 3, given up", "took away task 1, given up"}));
+}
+
+// Crafting from items a player chooses in the bag: while the smithy is open a tap on a bag cell
+// chooses its item (a second tap lets it go; with the smithy closed a tap chooses nothing). The
+// ruby alone makes no recipe; with the herbs it makes the smithy's second, whose cost the panel
+// tells; Make sends the request with the ruby as its source, and the server's charm comes into
+// the bag. Herbs alone are refused by the client, which tells why, and nothing is sent.
+TEST_F(ScenarioClientWithInterface, BagItemsTappedWhileTheSmithyIsOpenAreCraftedByTheRecipeTheyMake)
+{
+    m_World.PutItem(Herbs(3));
+    SFakeItem ruby = GoodsBeside(Herbs(1), 1);
+    ruby.m_Id = kFakeCraftedId;
+    ruby.m_Genre = kFakeRubyGenre;
+    m_World.PutItem(ruby);
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) {
+        return m_World.AnswerCompound(m_Server, rec, what);
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCraftedId) != nullptr; })) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/crafting.lua')");
+    const int32_t money = SGetLocalPlayer()->GetMoneyInBox();
+    TapWindow("mu_bag_button");
+    TapWindow("mu_bag_drag2");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const chosen = "return #Crafting.Chosen, Crafting.RowNames(), Crafting.ChosenText";
+    const char* const rows = "return Crafting.ChosenList():getItemCount(), Crafting.RowsIn, Crafting.RowsOut";
+    znvtest::LuaCheckCases(L, {{"the smithy closed: nothing chosen", "return #Crafting.Chosen", "0", nullptr}});
+    TapWindow("mu_craft_button");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Panel == 'mu_craft' and Crafting.Rules == 2)"); }))
+        << m_Log.GetString();
+    TapWindow("mu_bag_drag2");
+    znvtest::LuaCheckCases(L, {
+        {"the ruby alone makes no recipe", chosen, "1,Ruby,No recipe here takes these", nullptr},
+        {"the client's match", "return Crafting.ChosenCode ~= 0, Crafting.ChosenCost", "true,nil", nullptr},
+    });
+    TapWindow("mu_bag_drag1");
+    TapWindow("mu_bag_drag1");
+    znvtest::LuaCheckCases(L, {
+        {"a second tap lets the herbs go", chosen, "1,Ruby,No recipe here takes these", nullptr},
+        {"their row put in and taken out", rows, "1,2,1", nullptr},
+    });
+    TapWindow("mu_bag_drag1");
+    znvtest::LuaCheckCases(L, {
+        {"with the herbs: the smithy's second recipe, paid from the bag's money; their row before the ruby's", chosen,
+         "2,Healing herb,Ruby,Cost: 15 bag money", nullptr},
+        {"put in before it, nothing filled anew", rows, "2,3,1", nullptr},
+        {"its cost and kind", "return Crafting.ChosenCode, Crafting.ChosenCost.Money, Crafting.ChosenCost.Kind", "0,15,2",
+         nullptr},
+    });
+    // The smithy's two recipes and the three lines of the choice each fit their label.
+    for (const char* name : {"mu_craft_text", "mu_craft_chosen"}) {
+        auto* label = dynamic_cast<ZGUI::SLable*>(ZGUI::WindowManager::getSingleton().getWindow(name));
+        ASSERT_TRUE(label && label->GetLayout()) << name;
+        const SLORect text = label->GetLayout()->GetContentRect(true);
+        const ZGUI::Rect room = label->getUnclippedInnerRect();
+        EXPECT_LE(text.h, room.getHeight()) << name << ": its text's lines reach below it";
+        EXPECT_LE(text.w, room.getWidth()) << name << ": its text is wider than it";
+    }
+    TapWindow("mu_craft_chosen_make");
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCraftedCharmId) != nullptr && BagItem(kFakeCraftedId) == nullptr; }))
+        << m_Log.GetString();
+    EXPECT_EQ(AnswersOnceThereAre(1), (std::vector<std::string>{"crafted a charm (item 5011) into bag cell 1 from the ruby "
+                                                                "of item 5010 and a herb of item 5001 for 15 money"}));
+    EXPECT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetMoneyInBox() == money - kFakeCharmCost; }));
+    EXPECT_TRUE(FrameUntil([&] { return SSDo("assert(UiKit.Win('mu_bag_slot1'):GetCount() == 2)"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"sent once, the ruby its source, the choice let go", "return Crafting.ChosenAsked, Crafting.Source, #Crafting.Chosen",
+         "1,5010,0", nullptr},
+        {"each row taken out", rows, "0,3,3", nullptr},
+        {"the charm in the ruby's cell", "return Me:GetItemList():GetItemByPlace(1, 1):GetName()", "Charm of might", nullptr},
+    });
+    // The herbs alone: refused by the client's own search, told in the chat, nothing sent.
+    TapWindow("mu_bag_drag1");
+    TapWindow("mu_craft_chosen_make");
+    znvtest::LuaCheckCases(L, {
+        {"refused by the client", "return table.concat(Crafting.ChosenRefused, ','), Crafting.ChosenAsked", "1,1", nullptr},
+        {"told in the chat", "for _, l in ipairs(MainUI.ChatLines) do if l == 'The materials do not fit the recipe' "
+                             "then return true end end return false",
+         "true", nullptr},
+        {"the smithy's own Craft's refusals untouched", "return #Crafting.Refused", "0", nullptr},
+    });
+    FrameUntil([] { return false; }, 10);
+    EXPECT_EQ(Answers().size(), 1u);
 }
 
 // The entry's task list sends every task away and back: the rows follow it one by one, and the

@@ -4,8 +4,11 @@
 -- chat why it cannot; the server takes the materials and the money and puts what it made into the
 -- bag. Bench turns the panel to the herbalist's bench, a life-skill shop, whose recipe also tells
 -- the life skill it asks and what the role's standing in it gains; the client refuses its Craft
--- while the role lacks that skill.
-Crafting = Crafting or { Opened = 0, Asked = 0, Refused = {}, LifeOpened = 0, LifeRefused = {} }
+-- while the role lacks that skill. While the panel is open a tap on a bag cell chooses its item
+-- for a recipe (a second tap lets it go): the client finds the shop's recipe the chosen items make
+-- and what it costs, and Make asks the server to make it from them.
+Crafting = Crafting or { Opened = 0, Asked = 0, Refused = {}, LifeOpened = 0, LifeRefused = {},
+  Chosen = {}, ChosenAsked = 0, ChosenRefused = {} }
 table.insert(MainUI.Panels, 'mu_craft')
 Crafting.Shop, Crafting.Bench = 1, 2
 Crafting.Open = Crafting.Shop
@@ -20,6 +23,7 @@ function Crafting.OnCraftButton()
     return
   end
   Crafting.Open = Crafting.Shop
+  Crafting.LetAllGo()
   part:OpenShop(Crafting.Shop)
 end
 function Crafting.OnBench()
@@ -69,8 +73,9 @@ function Crafting.Refresh()
     Crafting.Rules, Crafting.Text, Crafting.ShopName = rules:GetNum(), text, name
   end
   UiKit.SetText('mu_craft_title', name, 16, 'E0B030')
-  UiKit.SetText('mu_craft_text', text, 12)
+  UiKit.SetText('mu_craft_text', text, 10)
   UiKit.SetText('mu_craft_bench_text', Crafting.Open == Crafting.Bench and 'Smithy' or 'Bench', 18, 'FFFFFF', 'center')
+  Crafting.ShowChosen()
 end
 Crafting.Why = { [1] = 'The materials do not fit the recipe', [2] = 'You lack the item to work on',
   [3] = 'You lack the materials', [4] = 'No such recipe here', [6] = 'You lack the money',
@@ -95,6 +100,135 @@ function Crafting.OnCraft()
   part:ReqCompound(entry, 1)
 end
 UiKit.On('OnItemEvent', 'CompoundResult', function(code)
-  Crafting.Refused[#Crafting.Refused + 1] = code
+  local refused = Crafting.Making and Crafting.ChosenRefused or Crafting.Refused
+  refused[#refused + 1] = code
   if code ~= 0 then MainUI.AddChat(Crafting.Why[code] or ('Crafting failed (' .. code .. ')')) end
+end)
+-- The items chosen from the bag, by id in the order tapped; the requests take seven, 0 for none.
+-- The panel's list shows a row for each, in their bag cells' order: a row comes and goes with its
+-- item, the list is never filled anew.
+Crafting.MaxChosen = 7
+Crafting.Cells = Crafting.Cells or {}
+Crafting.RowsIn, Crafting.RowsOut = Crafting.RowsIn or 0, Crafting.RowsOut or 0
+function Crafting.ChosenIds()
+  local ids = {}
+  for k = 1, Crafting.MaxChosen do ids[k] = Crafting.Chosen[k] or 0 end
+  return ids
+end
+function Crafting.ChosenList()
+  local w = UiKit.Win('mu_craft_chosen_list')
+  return w and tolua.cast(w, 'ZGUI::Listbox')
+end
+-- The row of a chosen item goes before the first row of a later cell.
+function Crafting.AddRow(id, name, cell)
+  local list = Crafting.ChosenList()
+  if not list then return end
+  Crafting.Cells[id] = cell
+  local before
+  for i = 0, list:getItemCount() - 1 do
+    local row = list:getListboxItemFromIndex(i)
+    if (Crafting.Cells[row:getID()] or 0) > cell then
+      before = row
+      break
+    end
+  end
+  local row = ZGUI.createListboxTextItem(name, id)
+  if before then list:insertItem(row, before) else list:addItem(row) end
+  Crafting.RowsIn = Crafting.RowsIn + 1
+end
+function Crafting.RemoveRow(id)
+  local list = Crafting.ChosenList()
+  local row = list and list:getListboxItemByID(id)
+  if not row then return end
+  list:removeItem(row)
+  Crafting.RowsOut = Crafting.RowsOut + 1
+end
+-- The rows' names in the list's order.
+function Crafting.RowNames()
+  local list, names = Crafting.ChosenList(), {}
+  for i = 0, (list and list:getItemCount() or 0) - 1 do names[#names + 1] = list:getListboxItemFromIndex(i):getAnsiText() end
+  return table.concat(names, ',')
+end
+function Crafting.OnBagCell(args)
+  local part = Crafting.Part()
+  if MainUI.Panel ~= 'mu_craft' or not part then return end
+  local e = args and tolua.cast(args, 'const ZGUI::WindowEventArgs')
+  local cell = tonumber(string.match(e and e.window and e.window:getName() or '', '^mu_bag_drag(%d+)$'))
+  local item = cell and SGetLocalPlayer():GetItemList():GetItemByPlace(1, cell - 1)
+  if not item then return end
+  local id = item:GetID()
+  for k, chosen in ipairs(Crafting.Chosen) do
+    if chosen == id then
+      table.remove(Crafting.Chosen, k)
+      Crafting.RemoveRow(id)
+      Crafting.Match()
+      return
+    end
+  end
+  if #Crafting.Chosen >= Crafting.MaxChosen then return end
+  Crafting.Chosen[#Crafting.Chosen + 1] = id
+  Crafting.AddRow(id, item:GetName(), cell)
+  Crafting.Match()
+end
+-- Every chosen item let go, its row with it.
+function Crafting.LetAllGo()
+  for _, id in ipairs(Crafting.Chosen) do Crafting.RemoveRow(id) end
+  Crafting.Chosen = {}
+end
+-- The recipe the chosen items make (ReqPreCompound's code, 0 when one does) and its cost, which
+-- the client tells by an event.
+function Crafting.Match()
+  local part = Crafting.Part()
+  Crafting.ChosenCode, Crafting.ChosenCost = nil, nil
+  if part and #Crafting.Chosen > 0 then
+    local ids = Crafting.ChosenIds()
+    Crafting.ChosenCode = part:ReqPreCompound(unpack(ids))
+    if Crafting.ChosenCode == 0 then
+      ids[#ids + 1], ids[#ids + 2] = 0, 0
+      part:ReqGetCost(unpack(ids))
+    end
+  end
+  Crafting.ShowChosen()
+end
+UiKit.On('OnItemEvent', 'CmpGetCostResult', function(cost, kind)
+  Crafting.ChosenCost = { Money = cost, Kind = kind, Rows = Crafting.RowNames() }
+  Crafting.ShowChosen()
+end)
+-- Where a recipe's cost is paid from, by its kind.
+Crafting.Purses = { [1] = 'bound or bag money', [2] = 'bag money' }
+function Crafting.ShowChosen()
+  local text
+  if #Crafting.Chosen == 0 then
+    text = 'Tap bag items to choose them'
+  elseif Crafting.ChosenCode ~= 0 then
+    text = 'No recipe here takes these'
+  elseif Crafting.ChosenCost then
+    text = 'Cost: ' .. Crafting.ChosenCost.Money .. ' ' .. (Crafting.Purses[Crafting.ChosenCost.Kind] or 'money')
+  else
+    text = ''
+  end
+  Crafting.ChosenText = text
+  UiKit.SetText('mu_craft_chosen', text, 11)
+end
+-- Make: the request goes out with the chosen items once the client matched them to a recipe; the
+-- server takes what the recipe asks and puts what it makes into the bag.
+function Crafting.OnMakeChosen()
+  local part = Crafting.Part()
+  if not part then return end
+  if #Crafting.Chosen == 0 then
+    MainUI.AddChat('Tap the bag items to craft from while the smithy is open')
+    return
+  end
+  local ids = Crafting.ChosenIds()
+  ids[#ids + 1], ids[#ids + 2] = 0, 0
+  Crafting.Making = true
+  part:ReqCompound(unpack(ids))
+  Crafting.Making = false
+end
+-- The request went out: the source the client found among the chosen items.
+UiKit.On('OnItemEvent', 'OnMatchSrcItemId', function(id)
+  Crafting.ChosenAsked = Crafting.ChosenAsked + 1
+  Crafting.Source = id
+  Crafting.LetAllGo()
+  Crafting.ShowChosen()
 end)

@@ -591,6 +591,11 @@ function MainUI.OnBagDrop(args)
   MainUI.BagMove = { From = from, To = to }
   p:GetItemList():ReqMoveItem(1, from - 1, 1, to - 1)
 end
+-- A tap on a bag cell: the smithy, while open, takes the cell's item among those chosen for a
+-- recipe; otherwise the tap does nothing.
+function MainUI.OnBagCellTap(args)
+  if Crafting and Crafting.OnBagCell then Crafting.OnBagCell(args) end
+end
 -- An item's icon as its template names it.
 function MainUI.ItemImage(item)
   local image = item:GetImage() or ''
