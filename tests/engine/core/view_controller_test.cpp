@@ -12,6 +12,7 @@
 #include "engine/core/scene_services.h"
 #include "engine/core/view_controller.h"
 #include "tests/support/fake_scene_services.h"
+#include "tests/support/scene_character_kit.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ public:
 };
 
 // An animated character as the controller sees it.
-class FakeCharacter : public SSceneNode, public ISceneCharacter {
+class FakeCharacter : public SSceneNode, public znvtest::SceneCharacterKit {
 public:
     bool loaded = true;
     bool moving = false;
