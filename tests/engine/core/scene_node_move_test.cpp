@@ -36,6 +36,9 @@ public:
     void SetEffectResource(const char*) override {}
     void SetEffectScale(float) override {}
     void RestartEffect() override {}
+    void StopEffectSpawn() override {}
+    bool IsEffectEnded() override { return false; }
+    bool IsEffectStopping() override { return false; }
 
     bool loaded = true;
     int stops = 0, arrivals = 0, finalHits = 0, endAfterHits = 0;
