@@ -24,13 +24,8 @@
 namespace {
 
 SAudioSystem* s_pAudio = nullptr;
-const SAudioDeviceProvider* s_pProvider = nullptr;
-
-ALCdevice* OpenDevice(const char* name)
-{
-    if (s_pProvider && s_pProvider->pfnOpenDevice) return s_pProvider->pfnOpenDevice(name);
-    return alcOpenDevice(name);
-}
+ALCdevice* OpenSystemDevice(const char* name) { return alcOpenDevice(name); }
+const SAudioDeviceProvider s_SystemDevice = {&OpenSystemDevice, nullptr};
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
@@ -187,13 +182,13 @@ const SAudioEngineHooks s_Hooks = {&HookUpdate, &HookSetSilenced, &HookNextDueIn
 
 }  // namespace
 
-void SSetAudioDeviceProvider(const SAudioDeviceProvider* provider) { s_pProvider = provider; }
+const SAudioDeviceProvider& SSystemAudioDevice() { return s_SystemDevice; }
 
 // ---- Life cycle ----------------------------------------------------------------------------------
 
-SAudioSystem* SAudioSystem::Create()
+SAudioSystem* SAudioSystem::Create(const SAudioDeviceProvider& device)
 {
-    if (!s_pAudio) s_pAudio = new (std::nothrow) SAudioSystem;
+    if (!s_pAudio) s_pAudio = new (std::nothrow) SAudioSystem(device);
     if (s_pAudio) s_pAudio->AddRef();
     return s_pAudio;
 }
@@ -266,11 +261,11 @@ bool SAudioSystem::Init(float distanceScale, int32_t maxChannels, int32_t ignore
     // The mixer and event threads of the audio library are started below from this thread (the
     // engine's render thread): they are named for what they do, not after it.
     SScopedThreadName audioThreads("audio");
-    m_pDevice = OpenDevice(nullptr);
+    m_pDevice = m_Device.pfnOpenDevice(nullptr);
     if (!m_pDevice) {
         SGraphicLogLine() << "AudioSystem:Not Support Default Device";
         for (const char* name : {"DirectSound3D", "DirectSound", "MMSYSTEM"}) {
-            m_pDevice = OpenDevice(name);
+            m_pDevice = m_Device.pfnOpenDevice(name);
             if (m_pDevice) break;
         }
         if (!m_pDevice) {
@@ -281,7 +276,7 @@ bool SAudioSystem::Init(float distanceScale, int32_t maxChannels, int32_t ignore
     }
     SGraphicLogLine() << "AudioSystem: Use " << alcGetString(m_pDevice, ALC_DEVICE_SPECIFIER);
 
-    m_pContext = alcCreateContext(m_pDevice, s_pProvider ? s_pProvider->pContextAttributes : nullptr);
+    m_pContext = alcCreateContext(m_pDevice, m_Device.pContextAttributes);
     if (!m_pContext) {
         SGraphicLogLine() << "AudioSystem:Create context failed ErrorCode: " << static_cast<int32_t>(alcGetError(m_pDevice));
         const ALCint attributes[] = {ALC_FREQUENCY, 44100, 0};
@@ -993,7 +988,7 @@ IAudioSystem* SCreateAudioSystem()
 {
     // Sounds are loaded as resources of their class, made from its descriptor.
     SRegisterAudioClasses();
-    return SAudioSystem::Create();
+    return SAudioSystem::Create(SSystemAudioDevice());
 }
 
 const SAudioEngineHooks* SGetAudioEngineHooks() { return &s_Hooks; }

@@ -18,16 +18,17 @@
 class SAudioFile;
 class SSceneNode;
 
-// Where the device comes from. By default the system's default device (alcOpenDevice);
-// tests hand in openal-soft's loopback device with the context attributes it needs.
+// Where the device comes from, handed to the system when it is made: the program's is the
+// system's own (SSystemAudioDevice); tests hand in openal-soft's loopback device with the context
+// attributes it needs.
 struct SAudioDeviceProvider {
     // name null: the default device.
     ALCdevice* (*pfnOpenDevice)(const char* name);
     // Attributes of the first context made on the device; null = none.
     const ALCint* pContextAttributes;
 };
-// Null returns to the default. Before Init.
-void SSetAudioDeviceProvider(const SAudioDeviceProvider* provider);
+// The system's own devices (alcOpenDevice), no context attributes.
+const SAudioDeviceProvider& SSystemAudioDevice();
 
 enum : int32_t {
     SAUDIO_FLAG_LOOP = 1,
@@ -125,8 +126,9 @@ public:
         PURGE_MS = 30000,
     };
 
-    // The singleton with one reference added (created on the first call).
-    static SAudioSystem* Create();
+    // The singleton with one reference added, made on the first call over that device; while it
+    // lives, later calls get it with the device it was made with.
+    static SAudioSystem* Create(const SAudioDeviceProvider& device);
     // The singleton, or null.
     static SAudioSystem* Instance();
 
@@ -214,7 +216,7 @@ public:
     bool IsDevicePaused() const { return m_bDevicePaused; }
 
 private:
-    SAudioSystem() = default;
+    explicit SAudioSystem(const SAudioDeviceProvider& device) : m_Device(device) {}
     ~SAudioSystem();
     void Shutdown();
 
@@ -244,6 +246,7 @@ private:
 
     int m_nRef = 0;
     std::vector<SSourceChannel> m_Channels;
+    const SAudioDeviceProvider m_Device;
     ALCdevice* m_pDevice = nullptr;
     ALCcontext* m_pContext = nullptr;
     float m_fDistanceScale = 1.0f;
@@ -280,7 +283,7 @@ private:
 };
 
 // The creator of the facade's table (pfnCreateAudioSystem) that its GetAudioSystem calls: the
-// singleton with one reference for the facade.
+// singleton with one reference for the facade, over the system's own device.
 IAudioSystem* SCreateAudioSystem();
 // The system's frame update and silencing, for the facade's table beside its creator.
 const SAudioEngineHooks* SGetAudioEngineHooks();

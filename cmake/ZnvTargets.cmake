@@ -2,6 +2,7 @@
 
 option(ZNV_PCH "Compile libraries and tests over shared precompiled headers" ON)
 set(ZNV_LIBRARY_BATCH 8 CACHE STRING "Library sources compiled together in one unit (0: a whole folder)")
+set(ZNV_TEST_BATCH 8 CACHE STRING "Test files compiled together in one unit (0: a whole folder)")
 
 add_library(znv_warnings INTERFACE)
 target_compile_options(znv_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
@@ -206,10 +207,10 @@ function(znv_test)
   # znv_test_main sets the environment a test needs (silent audio device, software GL) when the
   # program runs on its own; under CTest the tests carry it (ZNV_TEST_ENVIRONMENT).
   target_link_libraries(${name} PRIVATE ${A_DEPS} znv_test_support znv_test_main GTest::gmock znv_warnings)
-  # Test files are most of the build: they compile in batches of eight (the test framework's
-  # headers come precompiled) and at ZNV_TEST_OPT.
+  # Test files are most of the build: they compile in batches of ZNV_TEST_BATCH (the test
+  # framework's headers come precompiled) and at ZNV_TEST_OPT.
   # Names at file scope must differ between the files of one folder; shared helpers go in a header.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZNV_TEST_BATCH})
   target_compile_options(${name} PRIVATE ${ZNV_TEST_OPT})
   if(ZNV_PCH)
     target_precompile_headers(${name} REUSE_FROM znv_test_pch)

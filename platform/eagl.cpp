@@ -24,13 +24,13 @@ struct DisplayState {
     std::string kind;
 };
 
-std::mutex g_ErrorMutex;
-std::string g_LastError;
+std::mutex g_EaglErrorMutex;
+std::string g_LastEaglError;
 
 void Fail(const std::string& text) {
     {
-        std::lock_guard<std::mutex> lock(g_ErrorMutex);
-        g_LastError = text;
+        std::lock_guard<std::mutex> lock(g_EaglErrorMutex);
+        g_LastEaglError = text;
     }
     SDebugPrint(("EAGL: " + text).c_str());
 }
@@ -125,8 +125,8 @@ void* EaglContext::GetProcAddress(const char* name) {
 std::string EaglContext::DisplayKind() { return Display().kind; }
 
 std::string EaglContext::LastError() {
-    std::lock_guard<std::mutex> lock(g_ErrorMutex);
-    return g_LastError;
+    std::lock_guard<std::mutex> lock(g_EaglErrorMutex);
+    return g_LastEaglError;
 }
 
 std::unique_ptr<EaglContext> EaglContext::Create(int api) {

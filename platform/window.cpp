@@ -225,13 +225,13 @@ void DesktopWindow::Impl::Present() {
 
 namespace {
 
-std::string g_LastError;
+std::string g_LastWindowError;
 DesktopWindow* g_pCurrent = nullptr;
 
 // SDL's reason, kept before the subsystem goes.
 std::unique_ptr<DesktopWindow> Failed(bool videoUp) {
     const char* error = SDL_GetError();
-    g_LastError = error && *error ? error : "no reason given";
+    g_LastWindowError = error && *error ? error : "no reason given";
     if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
 }
@@ -239,7 +239,7 @@ std::unique_ptr<DesktopWindow> Failed(bool videoUp) {
 
 }  // namespace
 
-std::string DesktopWindow::LastError() { return g_LastError; }
+std::string DesktopWindow::LastError() { return g_LastWindowError; }
 
 DesktopWindow* DesktopWindow::Current() { return g_pCurrent; }
 

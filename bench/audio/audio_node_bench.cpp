@@ -30,8 +30,7 @@ const SAudioDeviceProvider kLoopback = {&OpenLoopback, kAttributes};
 void BM_SoundNodeUpdate(benchmark::State& state)
 {
     SRegisterAudioClasses();
-    SSetAudioDeviceProvider(&kLoopback);
-    SAudioSystem* audio = SAudioSystem::Create();
+    SAudioSystem* audio = SAudioSystem::Create(kLoopback);
     if (!audio || !audio->Init(1.0f, 32, 0, false)) {
         state.SkipWithError("no loopback device");
         if (audio) audio->Release();
@@ -49,7 +48,6 @@ void BM_SoundNodeUpdate(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(nodes.size()));
     for (SAudio* node : nodes) node->Release();
     audio->Release();
-    SSetAudioDeviceProvider(nullptr);
 }
 BENCHMARK(BM_SoundNodeUpdate);
 

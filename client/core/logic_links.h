@@ -31,6 +31,7 @@ class ISocialPartOwner;
 class SLoginHost;
 struct SCfgListCreators;
 struct SEFStatHooks;
+class IDownload;
 
 // Constructs the modules of a world, sets its typed pointers, registers the modules with it and
 // installs the links between them; the result owns the modules.
@@ -51,9 +52,12 @@ typedef void (*SNpcDropReleaser)(uint32_t objId, const SLogicVectorBase& start);
 // Told when task value 53, the extended new-role flags, of an owner changes (the player raises
 // its event).
 typedef void (*SNewroleFlagExHook)(int32_t owner);
+// A new downloader for a refresh of the login screen's server list (the shell's download service),
+// or null when none can be made.
+typedef IDownload* (*SServerListDownloaderCreator)();
 
-// Plain pointers, all required but the report hook, which an application without a dump server
-// (the tools) leaves empty. The world keeps the table; the modules reach their links through the
+// Plain pointers, all required but the report hook and the server list's downloader, which an
+// application without a dump server or a download service (the tools) leaves empty. The world keeps the table; the modules reach their links through the
 // current world's table (SGetLogicLink) and their hook sets likewise (SGetLogicHooks).
 struct SLogicWorldLinks {
     SClientLogicModulesCreator pfnCreateModules = nullptr;  // "logic modules"
@@ -88,6 +92,8 @@ struct SLogicWorldLinks {
     // The statistics' test hook's view of the local player's character; the core adds its own.
     const SEFStatHooks* pStatHooks = nullptr;               // "stat hooks"
     SClientReportHook pfnClientReport = nullptr;            // "client report", optional
+    // Without it a refresh of the server list logs a line and does nothing.
+    SServerListDownloaderCreator pfnCreateSvrListDownloader = nullptr;  // "server list downloader", optional
 };
 
 // The name of the first link the table lacks, or null when it is complete.

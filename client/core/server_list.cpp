@@ -26,8 +26,6 @@ namespace {
 const char* const kLauncherCfgPath = "./launcher.cfg";
 const char* const kUpdateFolder = "./update";
 
-SServerListDownloaderCreator g_DownloaderCreator = nullptr;
-
 void LogLine(const std::string& first, const char* second)
 {
     const std::string line = first + second;
@@ -73,11 +71,6 @@ SDTask MakeTask(const std::string& url, const char* localPath)
 }
 
 }  // namespace
-
-void SSetServerListDownloader(SServerListDownloaderCreator creator)
-{
-    g_DownloaderCreator = creator;
-}
 
 SClientSvrList::~SClientSvrList()
 {
@@ -166,7 +159,7 @@ void SClientSvrList::ReqDownloadSvrList()
     if (m_ListUrl.empty())
         return;
 
-    IDownload* downloader = g_DownloaderCreator ? g_DownloaderCreator() : nullptr;
+    IDownload* downloader = m_pfnCreateDownloader ? m_pfnCreateDownloader() : nullptr;
     if (!downloader) {
         SClientLog(kLogClient, "svrlist Downloader init failed");
         return;

@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "client/core/logic_links.h"
 #include "client/core/login_records.h"
 
 class IDownload;
 class IScriptEnv;
 class SXMLElem;
-
-// The shell installs the creator of its downloader (CreateDownloader) here; client/core does not
-// link the download service itself. Null: a refresh request logs a line and does nothing.
-typedef IDownload* (*SServerListDownloaderCreator)();
-void SSetServerListDownloader(SServerListDownloaderCreator creator);
 
 // Paths, relative to the data root (the current folder).
 extern const char* const kSvrListPath;     // "./serverlist.cfg"
@@ -36,6 +32,9 @@ public:
 
     // Where "OnLoginEvent"."SvrListRefresh" is raised (the environment "Client"); null: no event.
     void SetScriptEnv(IScriptEnv* env) { m_pScriptEnv = env; }
+    // The creator of a refresh's downloader, the world's (client/core does not link the download
+    // service itself). Null: a refresh request logs a line and does nothing.
+    void SetDownloaderCreator(SServerListDownloaderCreator creator) { m_pfnCreateDownloader = creator; }
 
     // Empties the list and reads "./serverlist.cfg" through the file layer; when it loads, fills
     // the list and raises the refresh event. False (empty list, no event) when it does not load.
@@ -72,4 +71,5 @@ private:
     int32_t m_DownloadState = kIdle;
     IDownload* m_pDownloader = nullptr;
     IScriptEnv* m_pScriptEnv = nullptr;
+    SServerListDownloaderCreator m_pfnCreateDownloader = nullptr;
 };

@@ -30,11 +30,11 @@ public:
     virtual void RestartEffect() = 0;
     // ---- The camera's effect ----
     // Stops spawning; the particles play out.
-    virtual void StopEffectSpawn() {}
+    virtual void StopEffectSpawn() = 0;
     // Finished: the camera releases it.
-    virtual bool IsEffectEnded() { return false; }
+    virtual bool IsEffectEnded() = 0;
     // Spawning stopped: its name is no longer reported.
-    virtual bool IsEffectStopping() { return false; }
+    virtual bool IsEffectStopping() = 0;
 
 protected:
     ~ISceneEffect() = default;

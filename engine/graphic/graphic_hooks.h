@@ -119,18 +119,18 @@ public:
     // Draws the effects of that layer key with the player's camera.
     virtual void RenderLayer(IRenderInterface* ri, int32_t layerKey) = 0;
     // After the frame: forgets the scene effects that asked to be drawn over the UI.
-    virtual void ClearDeferred() {}
+    virtual void ClearDeferred() = 0;
     // Whether an effect still plays, so the next frame differs from the last one.
-    virtual bool IsAnimating() const { return true; }
+    virtual bool IsAnimating() const = 0;
     // A second effect like the active one under a new id, or -1.
-    virtual int32_t CloneEffect(int32_t id) { return -1; }
+    virtual int32_t CloneEffect(int32_t id) = 0;
     // Moves, updates and draws the named effects (in the facade's dynamic-buffer pass their
     // streams only go into the shared buffers); the count, or 0 without a viewport.
-    virtual int RenderAt(IRenderInterface* ri, const SUiEffectItem* items, int count) { return 0; }
+    virtual int RenderAt(IRenderInterface* ri, const SUiEffectItem* items, int count) = 0;
     // Draws the named effects where they are, from the shared dynamic buffers.
-    virtual void RenderEffects(IRenderInterface* ri, const SUiEffectItem* items, int count) {}
+    virtual void RenderEffects(IRenderInterface* ri, const SUiEffectItem* items, int count) = 0;
     // The viewport whose camera the effects are drawn with, or null.
-    virtual SViewport* GetViewport() const { return nullptr; }
+    virtual SViewport* GetViewport() const = 0;
 };
 
 // The one set of screen-space image units (SImageUnit). Without one, image units do nothing.
@@ -156,7 +156,7 @@ public:
     // Layer key 1 draws before the UI, 0 after it.
     virtual void Render(IRenderInterface* ri, SViewport* viewport, int32_t layerKey) = 0;
     // Whether a unit shows, so the next frame may differ from the last one.
-    virtual bool IsAnimating() const { return true; }
+    virtual bool IsAnimating() const = 0;
 };
 
 typedef IUiEffectPlayer* (*SUiEffectPlayerCreator)();
@@ -243,13 +243,13 @@ public:
     virtual void EndScene(IRenderInterface* ri, SViewport* viewport) = 0;
     virtual void Render(IRenderInterface* ri, SViewport* viewport) = 0;
     // The timed blur that camera shakes and blur triggers start (mode 1).
-    virtual void SetFuzzyMode(uint32_t mode) {}
-    virtual void SetFuzzyHoldTime(float seconds) {}
-    virtual void SetFuzzyFadeIn(uint32_t enabled, float seconds) {}
-    virtual void SetFuzzyFadeOut(uint32_t enabled, float seconds) {}
-    virtual void SetFuzzyStrength(float strength) {}
+    virtual void SetFuzzyMode(uint32_t mode) = 0;
+    virtual void SetFuzzyHoldTime(float seconds) = 0;
+    virtual void SetFuzzyFadeIn(uint32_t enabled, float seconds) = 0;
+    virtual void SetFuzzyFadeOut(uint32_t enabled, float seconds) = 0;
+    virtual void SetFuzzyStrength(float strength) = 0;
     // Whether the timed blur is under way, so the next frame differs from the last one.
-    virtual bool IsAnimating() const { return true; }
+    virtual bool IsAnimating() const = 0;
 };
 typedef IPostRenderProcessor* (*SPostRenderCreator)();
 

@@ -31,25 +31,19 @@ public:
     virtual void EndInterruption() = 0;
 
     // ---- Engine thread: sounds of scene objects (effects, triggers) ----
-    // Plays path for owner at position; flags 1 loop, 8 listener-relative. A system without scene
-    // sounds plays nothing.
+    // Plays path for owner at position; flags 1 loop, 8 listener-relative. False when nothing plays.
     virtual bool PlaySceneSound(SSceneNode* owner, const char* path, int32_t flags, float refDistance, float volume,
-                                const SVector3& position, float rolloff, float maxDistance)
-    {
-        return false;
-    }
+                                const SVector3& position, float rolloff, float maxDistance) = 0;
     // Stops the channels and pending plays that match; null owner, null resource and key -1 match
     // anything. True when a channel stopped.
-    virtual bool StopMatchedSound(SSceneNode* owner, SAudioFile* resource, int32_t key) { return false; }
+    virtual bool StopMatchedSound(SSceneNode* owner, SAudioFile* resource, int32_t key) = 0;
     // Stops every channel and clears the delayed plays; spareProtected keeps protected owners'.
-    virtual void _StopAllSound(bool spareProtected) {}
+    virtual void _StopAllSound(bool spareProtected) = 0;
     // 0 playing or pending, 1 stopped or absent, 2 paused; null owner and key -1 match anything.
-    virtual int32_t GetPlayState(SSceneNode* owner, const char* path, int32_t key) { return 1; }
+    virtual int32_t GetPlayState(SSceneNode* owner, const char* path, int32_t key) = 0;
     // Fades owner's sounds of path toward target over the seconds, stopping them at the end if asked.
     virtual void IncreaseNodeSound(const char* path, SSceneNode* owner, float target, float durationSeconds,
-                                   bool stopAtEnd)
-    {
-    }
+                                   bool stopAtEnd) = 0;
 
 protected:
     ~IAudioSystem() = default;

@@ -467,8 +467,8 @@ public:
     // The commands written from BeginCommandGroup to the matching EndCommandGroup reach the engine
     // in one frame: what one step of the game asks for is not split by a frame drawn in between.
     // Groups nest; while one is open the game must not wait for the engine to carry its commands out.
-    virtual void BeginCommandGroup() {}
-    virtual void EndCommandGroup() {}
+    virtual void BeginCommandGroup() = 0;
+    virtual void EndCommandGroup() = 0;
 
 protected:
     ~IGraphic() = default;

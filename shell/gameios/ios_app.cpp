@@ -14,8 +14,6 @@
 #include "client/core/client_communication.h"
 #include "client/core/client_interface.h"
 #include "client/core/logic_random.h"
-#include "client/core/server_list.h"
-#include "shell/gameios/download_service.h"
 #include "shell/gameios/client_report.h"
 #include "shell/gameios/client_wiring.h"
 #include "shell/gameios/launcher_update.h"
@@ -174,8 +172,6 @@ SIOSApp::SIOSApp() : m_Pacer(kRestAfterMs, kRestBeatMs)
     m_CreateClient = [this]() -> IClientInterface* { return SCreateClientInterface(m_pDelegate->wiring().logic); };
     m_CreateUiManager = [this]() { return SCreateUIManager(m_pDelegate->wiring().ui); };
     m_Fetch = &CurlFetch;
-    // The core's server list lies below the shell's downloader.
-    SSetServerListDownloader(&CreateDownloader);
     m_FramesEndedEvent.Init(0, 0);
     m_ReleaseEvent.Init(0, 0);
 }

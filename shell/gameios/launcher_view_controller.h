@@ -23,14 +23,14 @@ public:
     virtual ~ILauncherScreenHost() = default;
     // 0 no network, 1 Wi-Fi, 2 mobile data.
     virtual int NetState() = 0;
-    virtual bool IsJailbroken() { return false; }
+    virtual bool IsJailbroken() = 0;
     // Delegate switchToGame (after the done message) and parent switchGame (done).
     virtual void SwitchToGame() = 0;
-    virtual void SwitchGame() { SwitchToGame(); }
+    virtual void SwitchGame() = 0;
     // Facts copied into the launcher object.
-    virtual std::string AppDataPath() { return std::string(); }
-    virtual std::string BundlePath() { return std::string(); }
-    virtual std::string Udid() { return std::string(); }
+    virtual std::string AppDataPath() = 0;
+    virtual std::string BundlePath() = 0;
+    virtual std::string Udid() = 0;
 };
 
 // Reply cells of the prompts (messages 7 and 11): a 32-bit cell on the launcher thread's stack

@@ -1,6 +1,7 @@
 // The loopback fixture of the audio tests.
 #include "tests/audio/audio_fixture.h"
 
+#include "audio/audio_class_registry.h"
 #include "audio/ogg_stream.h"
 #include "engine/core/graphic_log.h"
 #include "system/time.h"
@@ -46,6 +47,12 @@ const ALCint kLoopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
 
 const SAudioDeviceProvider kLoopbackProvider = {&OpenLoopbackDevice, kLoopbackAttributes};
 
+IAudioSystem* CreateLoopbackAudioSystem()
+{
+    SRegisterAudioClasses();
+    return SAudioSystem::Create(kLoopbackProvider);
+}
+
 void AudioFixture::SetUp()
 {
     SSetGraphicLog(&m_Log);
@@ -54,8 +61,7 @@ void AudioFixture::SetUp()
     // Streaming requests are served by Frame, on the test's thread.
     ASSERT_TRUE(SOggStream::Instance().Init(SAudioSystem::STREAM_SLOTS, false));
     SSetResourceLoader(&m_Loader);
-    SSetAudioDeviceProvider(m_pProvider);
-    m_pAudio = SAudioSystem::Create();
+    m_pAudio = SAudioSystem::Create(*m_pProvider);
     ASSERT_NE(m_pAudio, nullptr);
     ASSERT_TRUE(m_pAudio->Init(1.0f, 32, 0, false));
 }
@@ -67,7 +73,6 @@ void AudioFixture::TearDown()
     m_Loader.Drop();
     SOggStream::Instance().Shutdown();
     SSetResourceLoader(nullptr);
-    SSetAudioDeviceProvider(nullptr);
     SClearTestMilliSecondes();
     SSetGraphicLog(nullptr);
 }

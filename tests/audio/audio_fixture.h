@@ -38,6 +38,8 @@ private:
 
 ALCdevice* OpenLoopbackDevice(const char* name);
 extern const SAudioDeviceProvider kLoopbackProvider;
+// The facade's audio creator (pfnCreateAudioSystem) over the loopback device.
+IAudioSystem* CreateLoopbackAudioSystem();
 
 class AudioFixture : public ::testing::Test {
 protected:

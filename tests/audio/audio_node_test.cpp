@@ -206,7 +206,7 @@ TEST_F(AudioNodeTest, NodeOutlivesTheAudioSystem)
     Step(20);
     ASSERT_EQ(Playing(), 1);
     m_pAudio->Release();
-    m_pAudio = SAudioSystem::Create();
+    m_pAudio = SAudioSystem::Create(*m_pProvider);
     ASSERT_NE(m_pAudio, nullptr);
     ASSERT_TRUE(SOggStream::Instance().Init(SAudioSystem::STREAM_SLOTS, false));
     ASSERT_TRUE(m_pAudio->Init(1.0f, 32, 0, false));

@@ -298,7 +298,7 @@ TEST_F(AudioSystemTest, SessionInterruptionRetriesAFailedResumeEveryFrame)
 {
     // A second system would be the same singleton: bring this one up with the session.
     m_pAudio->Release();
-    m_pAudio = SAudioSystem::Create();
+    m_pAudio = SAudioSystem::Create(*m_pProvider);
     ASSERT_TRUE(m_pAudio->Init(1.0f, 32, 0, true));
     plat::AudioSession& session = plat::AudioSession::Instance();
     session.SetActive(true);

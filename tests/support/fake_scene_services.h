@@ -10,7 +10,7 @@
 
 namespace znvtest {
 
-class FakeServices : public ISceneServices {
+class FakeServices : public SNoSceneServices {
 public:
     std::map<int32_t, SSceneNode*> nodes;
     float worldScale = 1.0f;
@@ -28,12 +28,6 @@ public:
         auto it = nodes.find(id);
         return it == nodes.end() ? nullptr : it->second;
     }
-    void DestroySceneNode(int32_t) override {}
-    float GetDilatedFrameTime() override { return 0.0f; }
-    bool IsScenePaused() override { return false; }
-    int32_t GetFocusNodeID() override { return -1; }
-    SVector3 LogicToEnginePos(const SVector3& l) override { return l; }
-    SVector3 EngineToLogicPosOrZero(const SVector3& e) override { return e; }
     float GetWorldScale() override { return worldScale; }
     SCamera* GetCamera() override { return viewport ? &viewport->m_Camera : nullptr; }
     SViewport* GetViewport() override { return viewport; }

@@ -4,8 +4,9 @@
 
 #include "engine/core/scene_character.h"
 #include "engine/core/scene_node.h"
+#include "tests/support/scene_character_kit.h"
 
-class SMeshlessTestCharacter : public SSceneNode, public ISceneCharacter {
+class SMeshlessTestCharacter : public SSceneNode, public znvtest::SceneCharacterKit {
 public:
     const SCRuntime* GetClass() const override { return &ZNV_RUNTIME_CLASS(SSkeletalInstance); }
     bool IsMeshLoaded() override { return false; }

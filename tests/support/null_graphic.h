@@ -204,6 +204,8 @@ public:
     void HandleWindowTerm() override {}
     void EnableLowMemState(int32_t state) override {}
     void SetMovieMode(int32_t flag) override {}
+    void BeginCommandGroup() override {}
+    void EndCommandGroup() override {}
 };
 
 // The process-wide do-nothing facade.

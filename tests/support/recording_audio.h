@@ -81,6 +81,7 @@ public:
         return true;
     }
     int32_t GetPlayState(SSceneNode*, const char*, int32_t) override { return playState; }
+    void _StopAllSound(bool) override {}
     void IncreaseNodeSound(const char* path, SSceneNode* owner, float target, float seconds, bool stopAtEnd) override
     {
         fades.push_back({owner, path, target, stopAtEnd, seconds});

@@ -2316,19 +2316,11 @@ SCameraKeyPoint* CameraKey(const SVector3& at, const SVector3& target, float sec
 
 // What a track's writer asks of the scene while no map is shown: the logic place of a point on a
 // flat map of `size` units, as WriteFlatNav lays out its navigation.
-class FlatNavServices : public ISceneServices {
+class FlatNavServices : public SNoSceneServices {
 public:
     explicit FlatNavServices(float size) : m_fSize(size) {}
-    SSceneNode* FindSceneNode(int32_t) override { return nullptr; }
-    void DestroySceneNode(int32_t) override {}
-    float GetDilatedFrameTime() override { return 0.0f; }
-    bool IsScenePaused() override { return false; }
-    int32_t GetFocusNodeID() override { return -1; }
     SVector3 LogicToEnginePos(const SVector3& l) override { return SVector3(l.x, l.z, m_fSize - l.y); }
     SVector3 EngineToLogicPosOrZero(const SVector3& e) override { return SVector3(e.x, m_fSize - e.z, e.y); }
-    float GetWorldScale() override { return 1.0f; }
-    SCamera* GetCamera() override { return nullptr; }
-    void NotifyClient(void (*)(int32_t, uintptr_t, const void*, int32_t), uintptr_t) override {}
 
 private:
     float m_fSize;

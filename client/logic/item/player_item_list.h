@@ -62,14 +62,14 @@ public:
     virtual void OnBagChged(int32_t owner) = 0;
     virtual void OnItemLost(int32_t owner, const SItemTemplateId& id) = 0;
     // What the shop, viewer and crafting parts read of their player (0 / nothing without one).
-    virtual uint32_t GetPlayerId(int32_t /*owner*/) { return 0; }
-    virtual const char* GetPlayerName(int32_t /*owner*/) { return ""; }
-    virtual void RegUIPos(int32_t /*owner*/) {}
-    virtual int32_t GetVipScore(int32_t /*owner*/) { return 0; }
-    virtual int32_t GetFatigue(int32_t /*owner*/) { return 0; }
-    virtual SPlayerBuySell* GetBuySell(int32_t /*owner*/) { return nullptr; }
-    virtual SPlayerItemViewer* GetItemViewer(int32_t /*owner*/) { return nullptr; }
-    virtual SPlayerCompound* GetCompound(int32_t /*owner*/) { return nullptr; }
+    virtual uint32_t GetPlayerId(int32_t owner) = 0;
+    virtual const char* GetPlayerName(int32_t owner) = 0;
+    virtual void RegUIPos(int32_t owner) = 0;
+    virtual int32_t GetVipScore(int32_t owner) = 0;
+    virtual int32_t GetFatigue(int32_t owner) = 0;
+    virtual SPlayerBuySell* GetBuySell(int32_t owner) = 0;
+    virtual SPlayerItemViewer* GetItemViewer(int32_t owner) = 0;
+    virtual SPlayerCompound* GetCompound(int32_t owner) = 0;
 };
 // The current logic world's "item list owner"; null without one.
 IItemListOwner* SGetItemListOwner();

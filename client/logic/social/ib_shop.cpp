@@ -14,6 +14,7 @@
 #include "client/core/client_graphic.h"
 #include "client/core/client_log.h"
 #include "client/core/logic_random.h"
+#include "client/core/login_records.h"
 #include "client/core/record_schema.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_events.h"
@@ -103,13 +104,6 @@ void RaiseIbEvent(const char* function, const A&... args)
 void OnIbBreath(void* self) { static_cast<SClientIBShop*>(self)->TimeTrigger10FPS(); }
 
 // A text into a field: at most size - 1 characters, always terminated.
-void CopyText(char* out, size_t size, const std::string& text)
-{
-    const size_t len = std::min(size - 1, text.size());
-    std::memcpy(out, text.data(), len);
-    out[len] = 0;
-}
-
 SNpc* LocalCharacter()
 {
     SPlayer* p = SGetLocalPlayer();
@@ -181,8 +175,8 @@ void SClientIBShop::OnSearchResult(const SRecordValues& v)
     r.goods.Each<IbGoods>([this, env, kind](const IbGoods& g) {
         SClientIbItemDesc d;
         d.SellId = g.sell;
-        CopyText(d.Name, sizeof d.Name, g.name);
-        CopyText(d.m_PackText, sizeof d.m_PackText, g.pack);
+        SCopyTextField(d.Name, sizeof d.Name, g.name.c_str());
+        SCopyTextField(d.m_PackText, sizeof d.m_PackText, g.pack.c_str());
         d.TmltId.m_Genre = g.genre;
         d.TmltId.m_Detail = g.detail;
         d.TmltId.m_Particular = g.particular;

@@ -6,16 +6,9 @@
 
 #include "client/core/client_cfg_data.h"
 #include "client/core/logic_cfg.h"
+#include "client/core/login_records.h"
 
 namespace {
-
-// Copies at most size - 1 characters and terminates.
-void RankCopyText(char* out, size_t size, const char* text)
-{
-    std::memset(out, 0, size);
-    if (text)
-        std::strncpy(out, text, size - 1);
-}
 
 bool RankCfgAvailable(const char* name)
 {
@@ -55,8 +48,8 @@ bool SRankListSet::Load(ILogicCfg* earlier)
     m_Lists.resize(static_cast<size_t>(GetRowNum()));
     for (int32_t r = 0; r < GetRowNum(); ++r) {
         SRankListInfo& l = m_Lists[static_cast<size_t>(r)];
-        RankCopyText(l.m_Name, sizeof l.m_Name, GetStr(r, RKLS_NAME));
-        RankCopyText(l.m_Desc, sizeof l.m_Desc, GetStr(r, RKLS_DESC));
+        SCopyTextField(l.m_Name, sizeof l.m_Name, GetStr(r, RKLS_NAME));
+        SCopyTextField(l.m_Desc, sizeof l.m_Desc, GetStr(r, RKLS_DESC));
         l.m_Id = GetInt(r, RKLS_ID);
         l.m_ScoreType = GetInt(r, RKLS_SCORE_TYPE_ID);
         l.m_Enable = static_cast<uint8_t>(GetInt(r, RKLS_ENABLE));
@@ -72,7 +65,7 @@ bool SRankListSet::Load(ILogicCfg* earlier)
             if (!name || !*name)
                 continue;
             SRankLabelInfo& label = l.m_Labels[l.m_LabelCount++];
-            RankCopyText(label.m_Name, sizeof label.m_Name, name);
+            SCopyTextField(label.m_Name, sizeof label.m_Name, name);
             const int32_t key = GetInt(r, RankLabelCol(j, RKLS_LABEL_SCORE_TYPE));
             label.m_ScoreTypeKey = key < 0 ? 0 : key;
             label.m_GainsId = GetInt(r, RankLabelCol(j, RKLS_LABEL_GAINS));
@@ -86,7 +79,7 @@ bool SRankListSet::Load(ILogicCfg* earlier)
                     continue;
                 SRankColInfo& c = label.m_Cols[k];
                 c.m_WidthScale = static_cast<uint8_t>(width);
-                RankCopyText(c.m_Name, sizeof c.m_Name, des->GetStr(desRow, RankDesCol(k, RKCOL_NAME)));
+                SCopyTextField(c.m_Name, sizeof c.m_Name, des->GetStr(desRow, RankDesCol(k, RKCOL_NAME)));
                 c.m_UiCtrlType = static_cast<uint8_t>(des->GetInt(desRow, RankDesCol(k, RKCOL_UI_TYPE)));
                 c.m_StrType = static_cast<uint8_t>(des->GetInt(desRow, RankDesCol(k, RKCOL_STRTYPE)));
                 c.m_StrId = des->GetInt(desRow, RankDesCol(k, RKCOL_STRID));

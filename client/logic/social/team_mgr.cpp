@@ -12,6 +12,7 @@
 #include "client/core/client_core.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
+#include "client/core/login_records.h"
 #include "client/core/string_res.h"
 #include "client/core/text_format.h"
 #include "client/logic/item/item.h"
@@ -120,10 +121,10 @@ constexpr SRecordField kMemberState[] = {U32("id"),   U8("level"), U8("life"),  
 constexpr SRecordField kTeamItem[] = {U32("item"), Bytes("head", 9), Rest("more")};
 constexpr SRecordField kGroupChanged[] = {U32("id"), U8("group")};
 constexpr SRecordField kInfoEdited[] = {U8("a"), U32("b"), U8("c"), Name("text", 64), U8("d"), U8("e"), U8("f")};
-constexpr SRecordField kSearchEntryFields[] = {U8("a"), U32("b"), U8("c"),   Name("text", 64), U8("d"),
+constexpr SRecordField kTeamSearchEntryFields[] = {U8("a"), U32("b"), U8("c"),   Name("text", 64), U8("d"),
                                                U8("e"), U8("f"),  U32("key"), U8("g")};
-constexpr SRecordLayout kSearchEntry = SRecordLayoutOf(0, kSearchEntryFields);
-constexpr SRecordField kTeamSearch[] = {U8("ab"), List("entries", kSearchEntry, SRecordListCount::Whole)};
+constexpr SRecordLayout kTeamSearchEntry = SRecordLayoutOf(0, kTeamSearchEntryFields);
+constexpr SRecordField kTeamSearch[] = {U8("ab"), List("entries", kTeamSearchEntry, SRecordListCount::Whole)};
 constexpr SRecordField kDetailEntryFields[] = {Name("name", 17), U8("value"), U8("highRole")};
 constexpr SRecordLayout kDetailEntry = SRecordLayoutOf(0, kDetailEntryFields);
 constexpr SRecordField kDetailSearch[] = {Skip(68), U8("value"),
@@ -183,7 +184,7 @@ struct TmInfoEdited {
     uint32_t d, e, f;
 };
 struct TmSearchEntry {
-    static constexpr const auto& kFields = kSearchEntryFields;
+    static constexpr const auto& kFields = kTeamSearchEntryFields;
     uint32_t a, b, c;
     std::string text;
     uint32_t d, e, f, key, g;
@@ -490,8 +491,6 @@ SClientTeamMemberInfo MemberFromEntry(const TmMember& e)
 }
 
 // A text of a name field into a buffer of `n` bytes.
-void CopyText(char* to, size_t n, const std::string& text) { std::snprintf(to, n, "%s", text.c_str()); }
-
 }  // namespace
 
 void SClientTeamMgr::OnMemberJoined(const SRecordValues& v)
@@ -611,7 +610,7 @@ void SClientTeamMgr::OnTeamSearch(const SRecordValues& v)
         r.A = static_cast<int8_t>(e.a);
         r.B = e.b;
         r.C = static_cast<int32_t>(e.c);
-        CopyText(r.Text, sizeof r.Text, e.text);
+        SCopyTextField(r.Text, sizeof r.Text, e.text.c_str());
         r.D = static_cast<int32_t>(e.d);
         r.E = static_cast<int32_t>(e.e);
         r.F = static_cast<int32_t>(e.f);
@@ -630,7 +629,7 @@ void SClientTeamMgr::OnDetailSearch(const SRecordValues& v)
     auto rets = CaptainFirst<SClientTeamSearchDetailRet, TmDetailEntry>(
         s.entries, 30,
         [](const TmDetailEntry& e, SClientTeamSearchDetailRet& r) {
-            CopyText(r.Name, sizeof r.Name, e.name);
+            SCopyTextField(r.Name, sizeof r.Name, e.name.c_str());
             r.Value = static_cast<int32_t>(e.value);
             r.High = static_cast<int32_t>(e.highRole >> 4);
             r.Captain = static_cast<int32_t>(e.highRole & 0x0F) == ROLE_CAPTAIN;
@@ -649,10 +648,10 @@ void SClientTeamMgr::OnPlayerSearch(const SRecordValues& v)
         if (rets.size() >= 10)
             return;
         SClientPlayerSearchRet r;
-        CopyText(r.Name, sizeof r.Name, e.name);
+        SCopyTextField(r.Name, sizeof r.Name, e.name.c_str());
         r.A = static_cast<int32_t>(e.a);
         r.B = static_cast<int32_t>(e.b);
-        CopyText(r.Name2, sizeof r.Name2, e.name2);
+        SCopyTextField(r.Name2, sizeof r.Name2, e.name2.c_str());
         r.C = e.c;
         rets.push_back(r);
     });

@@ -7,6 +7,7 @@
 
 #include "base/crc32.h"
 #include "client/core/client_core.h"
+#include "client/core/login_records.h"
 #include "client/core/record_schema.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
@@ -30,13 +31,6 @@ struct ViewHead {
     std::string desc;
     SRecordSkip rest;
 };
-
-void CopyField(char* to, size_t size, const std::string& text)
-{
-    const size_t len = std::min(text.size(), size - 1);
-    std::memcpy(to, text.data(), len);
-    to[len] = 0;
-}
 
 }  // namespace
 
@@ -81,7 +75,7 @@ uint32_t SClientViewUtilityMgr::StoreViewInfo(const uint8_t* msg, uint32_t lengt
     const uint32_t now = SUnixTimeStamp();
     const ViewHead r = SRecordAs<ViewHead>(v);
     char name[17];
-    CopyField(name, sizeof name, r.name);
+    SCopyTextField(name, sizeof name, r.name.c_str());
     const uint32_t key = Key(name);
     if (!MakeRoom(now))
         return 0;
@@ -91,7 +85,7 @@ uint32_t SClientViewUtilityMgr::StoreViewInfo(const uint8_t* msg, uint32_t lengt
     info.Prof = static_cast<int32_t>(r.prof);
     info.Level = static_cast<int32_t>(r.level);
     info.Figure = static_cast<int32_t>(r.figure);
-    CopyField(info.Desc, sizeof info.Desc, r.desc);
+    SCopyTextField(info.Desc, sizeof info.Desc, r.desc.c_str());
     info.Zero = 0;
     info.UpdateTime = now;
     m_ViewInfos[key] = info;

@@ -636,6 +636,7 @@ void SFillLogicWorldLinks(SLogicWorldLinks& links)
 IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& w) {
     auto* s = new SClientLogicModules();
     w.m_pClientLoginMgr = &s->m_ClientLoginMgr;
+    s->m_ClientLoginMgr.GetSvrList().SetDownloaderCreator(w.GetLinks()->pfnCreateSvrListDownloader);
     w.m_pMapSet = &s->m_MapSet;
     w.m_pNpcSet = &s->m_NpcSet;
     w.m_pClientDialogMgr = &s->m_ClientDialogMgr;

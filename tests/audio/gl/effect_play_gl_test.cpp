@@ -43,7 +43,7 @@ protected:
         g_PlayGlMarks = SPlayGlMarks();
         SOggStream::Instance().Shutdown();
         ASSERT_TRUE(SOggStream::Instance().Init(SAudioSystem::STREAM_SLOTS, false));
-        SSetAudioDeviceProvider(&znvtest::kLoopbackProvider);
+        m_Parts.pfnCreateAudioSystem = &znvtest::CreateLoopbackAudioSystem;
         WorldGlTest::SetUp();
         IAudioSystem* audio = m_pGraphic->GetAudioSystem();
         ASSERT_NE(audio, nullptr);
@@ -55,7 +55,6 @@ protected:
     {
         WorldGlTest::TearDown();
         SOggStream::Instance().Shutdown();
-        SSetAudioDeviceProvider(nullptr);
     }
 
     // Frames of 1/30 s (the test clock moves in whole milliseconds); the loopback device renders

@@ -65,7 +65,6 @@ protected:
     void TearDown() override
     {
         m_List.StopSvrListDownload();
-        SSetServerListDownloader(nullptr);
         if (m_pEnv)
             m_pEnv->Release();
         SSetClientLog(nullptr);
@@ -168,7 +167,7 @@ protected:
     {
         ServerListTest::SetUp();
         ASSERT_TRUE(SDownloadGlobalInit());
-        SSetServerListDownloader(&CreateDownloader);
+        m_List.SetDownloaderCreator(&CreateDownloader);
         m_Server = std::make_unique<znvtools::LocalHttpServer>(m_Dir / "srv");
         znvtest::WriteFile(m_Dir / "srv/placeholder", "x");
         ASSERT_TRUE(m_Server->Start(0));
@@ -348,11 +347,11 @@ TEST_F(ServerListDownloadTest, OneRefreshAtATime)
 
 TEST_F(ServerListDownloadTest, MissingSettingsOrDownloaderStartNothing)
 {
-    SSetServerListDownloader(nullptr);
+    m_List.SetDownloaderCreator(nullptr);
     RunRefresh();
     EXPECT_TRUE(LogHas("svrlist Downloader init failed\n"));
 
-    SSetServerListDownloader(&CreateDownloader);
+    m_List.SetDownloaderCreator(&CreateDownloader);
     m_Log.Clear();
     znvtest::WriteFile(m_Dir / "launcher.cfg", "[Cfg]\r\nSvrLsUrl=" + m_Server->Url("/serverlist.7z") + "\r\n");
     RunRefresh();

@@ -11,6 +11,7 @@
 #include "engine/core/scene_node.h"
 #include "engine/core/scene_services.h"
 #include "tests/support/fake_scene_services.h"
+#include "tests/support/scene_character_kit.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ public:
     void SetEffectResource(const char*) override {}
     void SetEffectScale(float) override {}
     void RestartEffect() override {}
+    void StopEffectSpawn() override {}
+    bool IsEffectEnded() override { return false; }
+    bool IsEffectStopping() override { return false; }
 
     bool loaded = true;
     int stops = 0, arrivals = 0, finalHits = 0, endAfterHits = 0;
@@ -44,7 +48,7 @@ public:
 };
 
 // A character with one bone "hand" at (100, 50, 0) from its position and one socket.
-class MoveTestCharacter : public SSceneNode, public ISceneCharacter {
+class MoveTestCharacter : public SSceneNode, public znvtest::SceneCharacterKit {
 public:
     bool IsMeshLoaded() override { return true; }
     float GetStandHeight() override { return 150.0f; }

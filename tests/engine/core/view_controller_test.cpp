@@ -12,10 +12,11 @@
 #include "engine/core/scene_services.h"
 #include "engine/core/view_controller.h"
 #include "tests/support/fake_scene_services.h"
+#include "tests/support/scene_character_kit.h"
 
 namespace {
 
-constexpr float DEG = 0.017453292f;
+constexpr float kViewDeg = 0.017453292f;
 
 // A pickable box, hit where a segment enters it.
 class Wall : public SSceneNode {
@@ -33,7 +34,7 @@ public:
 };
 
 // An animated character as the controller sees it.
-class FakeCharacter : public SSceneNode, public ISceneCharacter {
+class FakeCharacter : public SSceneNode, public znvtest::SceneCharacterKit {
 public:
     bool loaded = true;
     bool moving = false;
@@ -61,11 +62,11 @@ public:
     }
 };
 
-SCameraKeyPoint* Key(const SVector3& at, float duration, float yawDegrees = 0.0f)
+SCameraKeyPoint* ViewKey(const SVector3& at, float duration, float yawDegrees = 0.0f)
 {
     SCameraKeyPoint* k = new SCameraKeyPoint;
     k->SetPosition(at);
-    k->SetRotation(SQuaternion::FromYawPitchRoll(yawDegrees * DEG, 0.0f, 0.0f, false));
+    k->SetRotation(SQuaternion::FromYawPitchRoll(yawDegrees * kViewDeg, 0.0f, 0.0f, false));
     k->m_fSegmentDuration = duration;
     k->m_nCurved = 0;
     return k;
@@ -74,8 +75,8 @@ SCameraKeyPoint* Key(const SVector3& at, float duration, float yawDegrees = 0.0f
 SCameraAction* TwoKeyTrack(const SVector3& a, const SVector3& b, float duration, float yawDegrees = 0.0f)
 {
     SCameraAction* t = new SCameraAction;
-    t->AddKeyPoint(Key(a, 1.0f, yawDegrees));
-    t->AddKeyPoint(Key(b, duration, yawDegrees));
+    t->AddKeyPoint(ViewKey(a, 1.0f, yawDegrees));
+    t->AddKeyPoint(ViewKey(b, duration, yawDegrees));
     return t;
 }
 
@@ -206,23 +207,23 @@ TEST_F(ViewControllerTest, PitchStopsAtItsLimitInOrbitAndFollow)
 TEST_F(ViewControllerTest, FreeControlTurnTakesTheShortWay)
 {
     m_View.SetCameraControlModel(SViewController::MODEL_FREE, 0, 0.0f, 0);
-    m_View.m_fYaw = 350.0f * DEG;
-    m_View.RotCameraTo(SVector3(10.0f * DEG, 0.0f, 0.0f), 1.0f);
+    m_View.m_fYaw = 350.0f * kViewDeg;
+    m_View.RotCameraTo(SVector3(10.0f * kViewDeg, 0.0f, 0.0f), 1.0f);
     ASSERT_EQ(m_View.GetYawQueue().size(), 1u);
-    EXPECT_NEAR(m_View.GetYawQueue()[0].m_Total, 20.0f * DEG, 1e-4f);
+    EXPECT_NEAR(m_View.GetYawQueue()[0].m_Total, 20.0f * kViewDeg, 1e-4f);
     EXPECT_TRUE(m_View.GetPitchQueue().empty());
     Run(1.0f);
-    EXPECT_NEAR(SCameraMath::NormalizeAngle(m_View.m_fYaw), 10.0f * DEG, 1e-4f);
+    EXPECT_NEAR(SCameraMath::NormalizeAngle(m_View.m_fYaw), 10.0f * kViewDeg, 1e-4f);
 }
 
 TEST_F(ViewControllerTest, MovesAndTurnsOfTimeZeroEndAtOnce)
 {
     m_View.SetCameraControlModel(SViewController::MODEL_FREE, 0, 0.0f, 0);
     m_View.MoveCameraTo(SVector3(100, 0, 0), 0.0f);
-    m_View.RotCameraTo(SVector3(30.0f * DEG, 0.0f, 0.0f), 0.0f);
+    m_View.RotCameraTo(SVector3(30.0f * kViewDeg, 0.0f, 0.0f), 0.0f);
     m_View.Update(0.02f);
     EXPECT_EQ(m_View.GetViewPosition(), SVector3(100, 0, 0));
-    EXPECT_NEAR(m_View.m_fYaw, 30.0f * DEG, 1e-6f);
+    EXPECT_NEAR(m_View.m_fYaw, 30.0f * kViewDeg, 1e-6f);
     EXPECT_TRUE(std::isfinite(m_Camera.GetPosition(0).x));
 }
 
@@ -352,10 +353,10 @@ TEST_F(ViewControllerTest, CameraFocusTurnsAtConstantSpeed)
     m_View.Update(0.5f);
     float yaw, pitch, roll;
     m_Camera.GetOrientation(0).ToRotationYawPitchRoll(yaw, pitch, roll);
-    EXPECT_NEAR(yaw, 45.0f * DEG, 1e-2f);
+    EXPECT_NEAR(yaw, 45.0f * kViewDeg, 1e-2f);
     m_View.Update(0.6f);
     m_Camera.GetOrientation(0).ToRotationYawPitchRoll(yaw, pitch, roll);
-    EXPECT_NEAR(yaw, 90.0f * DEG, 1e-3f);
+    EXPECT_NEAR(yaw, 90.0f * kViewDeg, 1e-3f);
 }
 
 TEST_F(ViewControllerTest, FollowToFreeKeepsTheCameraAndBackBlends)
@@ -419,7 +420,7 @@ TEST_F(ViewControllerTest, StartYawFarAwayJumpsInsteadOfBlending)
     far->SetCamera(&m_Camera);  // a track without a camera turns nothing
     EXPECT_FALSE(m_View.PlayCameraAction(far, 0, SVector3(), SQuaternion(), 1.0f, 1.0f, 0, -1, 1.0f, 0.0f, 0,
                                          SVector3()));
-    EXPECT_NEAR(m_View.m_fYaw, 46.0f * DEG, 1e-4f);
+    EXPECT_NEAR(m_View.m_fYaw, 46.0f * kViewDeg, 1e-4f);
     EXPECT_EQ(m_View.GetViewPosition(), SVector3(0, 0, 500));
     far->Release();
 
@@ -433,7 +434,7 @@ TEST_F(ViewControllerTest, StartYawFarAwayJumpsInsteadOfBlending)
     m_View.Update(0.01f);
     float yaw, pitch, roll;
     m_Camera.GetOrientation(0).ToRotationYawPitchRoll(yaw, pitch, roll);
-    EXPECT_LT(yaw, 5.0f * DEG);  // still near where it looked
+    EXPECT_LT(yaw, 5.0f * kViewDeg);  // still near where it looked
 }
 
 TEST_F(ViewControllerTest, RestartingThePlayingTrackKeepsItAlive)
@@ -458,9 +459,9 @@ TEST_F(ViewControllerTest, FreeControlTrackPlaysAndLoopsFromItsKey)
 {
     m_View.SetCameraControlModel(SViewController::MODEL_FREE, 0, 0.0f, 0);
     SCameraAction* track = new SCameraAction;
-    track->AddKeyPoint(Key(SVector3(0, 0, 0), 1.0f));
-    track->AddKeyPoint(Key(SVector3(100, 0, 0), 1.0f));
-    track->AddKeyPoint(Key(SVector3(200, 0, 0), 1.0f));
+    track->AddKeyPoint(ViewKey(SVector3(0, 0, 0), 1.0f));
+    track->AddKeyPoint(ViewKey(SVector3(100, 0, 0), 1.0f));
+    track->AddKeyPoint(ViewKey(SVector3(200, 0, 0), 1.0f));
     m_View.PlayCameraAction(track, 0, SVector3(), SQuaternion(), 2.0f, 0.0f, 0, -1, 1.0f, 0.0f, 0, SVector3());
     m_View.Update(1.0f);
     EXPECT_NEAR(m_Camera.GetPosition(0).x, 100.0f, 1.0f);

@@ -110,6 +110,7 @@ public:
     void SetBaseCoordinate(int32_t, int32_t) override {}
     void Update(float) override { ++updates; }
     void Render(IRenderInterface*, SViewport*, int32_t) override {}
+    bool IsAnimating() const override { return true; }
 
     std::vector<int32_t> created;
     std::vector<std::string> textures;
@@ -150,6 +151,12 @@ public:
     void ClearPlayOnce() override { ++clears; }
     void Update(float) override {}
     void RenderLayer(IRenderInterface*, int32_t) override {}
+    void ClearDeferred() override {}
+    bool IsAnimating() const override { return true; }
+    int32_t CloneEffect(int32_t) override { return -1; }
+    int RenderAt(IRenderInterface*, const SUiEffectItem*, int) override { return 0; }
+    void RenderEffects(IRenderInterface*, const SUiEffectItem*, int) override {}
+    SViewport* GetViewport() const override { return nullptr; }
 
     uint32_t width = 0, height = 0;
     std::map<int32_t, SSceneNode*> effects;

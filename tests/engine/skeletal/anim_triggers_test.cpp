@@ -95,21 +95,14 @@ protected:
     }
 };
 
-class TrigServices : public ISceneServices {
+class TrigServices : public SNoSceneServices {
 public:
     SCamera* camera = nullptr;
     float worldScale = 2.0f;
     int32_t focus = -1;
-    SSceneNode* FindSceneNode(int32_t) override { return nullptr; }
-    void DestroySceneNode(int32_t) override {}
-    float GetDilatedFrameTime() override { return 0.0f; }
-    bool IsScenePaused() override { return false; }
     int32_t GetFocusNodeID() override { return focus; }
-    SVector3 LogicToEnginePos(const SVector3& l) override { return l; }
-    SVector3 EngineToLogicPosOrZero(const SVector3& e) override { return e; }
     float GetWorldScale() override { return worldScale; }
     SCamera* GetCamera() override { return camera; }
-    void NotifyClient(void (*)(int32_t, uintptr_t, const void*, int32_t), uintptr_t) override {}
 };
 
 // The base body of a trigger at frame, named, of a file of the version.

@@ -167,7 +167,7 @@ public:
 };
 
 // Targets found by id through the scene services.
-class KindsServices : public ISceneServices {
+class KindsServices : public SNoSceneServices {
 public:
     std::vector<SSceneNode*> nodes;
     SSceneNode* FindSceneNode(int32_t id) override
@@ -177,15 +177,6 @@ public:
                 return n;
         return nullptr;
     }
-    void DestroySceneNode(int32_t) override {}
-    float GetDilatedFrameTime() override { return 0.0f; }
-    bool IsScenePaused() override { return false; }
-    int32_t GetFocusNodeID() override { return -1; }
-    SVector3 LogicToEnginePos(const SVector3& l) override { return l; }
-    SVector3 EngineToLogicPosOrZero(const SVector3& e) override { return e; }
-    float GetWorldScale() override { return 1.0f; }
-    SCamera* GetCamera() override { return nullptr; }
-    void NotifyClient(void (*)(int32_t, uintptr_t, const void*, int32_t), uintptr_t) override {}
 };
 
 SChannelNotify KindsEntry(int32_t target, uint32_t index, uintptr_t user)

@@ -34,7 +34,6 @@ ALLOWED = {
     "SSetSceneServices": "the facade's scene services, set by its Init: the scene graph asks them from places "
                          "that have no owner to be handed them (camera tracks, the view controller, culling)",
     "SetReadHook": "the loader thread's read hook of the load-order tests",
-    "SSetAudioDeviceProvider": "the audio device, an edge tests replace",
     # Seams of the effect tests over the program's own default; the program never sets them.
     "SSetRibbonBoneReader": "the ribbons' bone reader, else the character's own bones",
     "SSetEffectRandSource": "the effects' random source, else rand()",
@@ -50,7 +49,6 @@ ALLOWED = {
     "SSetClientScriptEnv": "the script host the logic calls",
     "SSetClientSecondFun": "the server's second of the logic clock",
     "SSetStartupProgress": "the launcher's progress callback",
-    "SSetServerListDownloader": "the server list's download edge",
     # The shell and the bindings.
     "SSetLauncherStartup": "the launcher's start procedure",
     "SetScheduleHook": "the push package's scheduler of the shell",

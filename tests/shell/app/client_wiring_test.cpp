@@ -10,6 +10,7 @@
 #include "engine/graphic/graphic.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "shell/gameios/client_report.h"
+#include "shell/gameios/download_service.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ TEST(ProgramWiring, FillsEveryLinkOfTheLogicWorldAndTheUi)
     EXPECT_EQ(SFindMissingUIScriptLink(wiring.ui), nullptr);
     // The scripts' report call (SClientReport) zips and sends through the shell's upload.
     EXPECT_EQ(wiring.logic.pfnClientReport, &SClientReportUpload);
+    // The login screen's server list refreshes through the shell's downloader.
+    EXPECT_EQ(wiring.logic.pfnCreateSvrListDownloader, &CreateDownloader);
 }
 
 TEST(ProgramWiring, BindsEveryEngineClass)

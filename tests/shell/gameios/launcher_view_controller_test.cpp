@@ -21,11 +21,12 @@
 #include "platform/device.h"
 #include "system/thread.h"
 #include "system/time.h"
+#include "tests/shell/gameios/launcher_host_kit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-class FakeHost : public ILauncherScreenHost {
+class FakeHost : public launcher_test::LauncherHostKit {
 public:
     int NetState() override
     {

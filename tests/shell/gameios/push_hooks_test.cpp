@@ -23,7 +23,7 @@ public:
     void DidEnterBackground() override { SPushOnEnterBackground(); }
 };
 
-const char* const kStrategy =
+const char* const kPushHooksStrategy =
     "print('strategy loaded')\n"
     "print('')\n"
     "G_Push.Schedule = function(self)\n"
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(PushHooksTest, BackgroundSchedulesDailyReminderAndActiveCancelsIt)
 {
-    WriteFile(m_Root / "push/pushstrategy.lua", kStrategy);
+    WriteFile(m_Root / "push/pushstrategy.lua", kPushHooksStrategy);
     ASSERT_TRUE(SStartPushEnv(m_Root.path().c_str()));
     ASSERT_NE(SGetPushEnv(), nullptr);
 
@@ -98,7 +98,7 @@ TEST_F(PushHooksTest, BackgroundSchedulesDailyReminderAndActiveCancelsIt)
 TEST_F(PushHooksTest, ScheduleMethodRunsTheScriptsSchedule)
 {
     WriteFile(m_Root / "push/pushstrategy.lua",
-              std::string(kStrategy) + "calls = 0\nlocal s = G_Push.Schedule\n"
+              std::string(kPushHooksStrategy) + "calls = 0\nlocal s = G_Push.Schedule\n"
                                        "G_Push.Schedule = function(self) calls = calls + 1 s(self) end\n");
     ASSERT_TRUE(SStartPushEnv(m_Root.path().c_str()));
     IScriptEnv* env = SGetPushEnv()->m_pEnv;

@@ -26,6 +26,8 @@
 #include "platform/run_loop.h"
 #include "system/time.h"
 #include "tests/shell/gameios/app_test_util.h"
+#include "tests/shell/gameios/launcher_host_kit.h"
+#include "tests/shell/gameios/launcher_test_util.h"
 #include "tests/support/temp_dir.h"
 #include "ui/gameui/iui_manager.h"
 
@@ -34,11 +36,7 @@ namespace {
 using znvtest::FileExists;
 using znvtest::ReadFile;
 using znvtest::WriteFile;
-
-struct Msg {
-    int32_t type, a, b;
-    std::string text;
-};
+using launcher_test::Msg;
 
 std::vector<Msg> Drain(SFifo& fifo)
 {
@@ -176,7 +174,7 @@ TEST_F(StartupHandOverTest, SecondStartReplacesThePushEnvironment)
 }
 
 // A screen host with a network and nothing else.
-class Host : public ILauncherScreenHost {
+class Host : public launcher_test::LauncherHostKit {
 public:
     int NetState() override { return 1; }
     void SwitchToGame() override { ++m_nSwitches; }

@@ -48,7 +48,7 @@ bool HasUserID(const TreeItem* item, uint32_t id)
     return item->getID() == id;
 }
 
-const WidgetLookFeel* LookOf(const Window& w)
+const WidgetLookFeel* AvailableLookOf(const Window& w)
 {
     WidgetLookManager* mgr = WidgetLookManager::getSingletonPtr();
     if (!mgr || w.getLookNFeel().empty() || !mgr->isWidgetLookAvailable(w.getLookNFeel())) return nullptr;
@@ -426,7 +426,7 @@ void STree::onTouchDown(TouchEventArgs& e)
 void STree::DrawRows(LBItemList& itemList, int depth, const Rect& itemsArea, Vector2& itemPos,
                      GeometryBuffer& geometry, float alpha, float scale)
 {
-    const WidgetLookFeel* wlf = LookOf(*this);
+    const WidgetLookFeel* wlf = AvailableLookOf(*this);
     for (TreeItem* item : itemList) {
         const float h = item->getPixelSize().d_height;
         const Rect row(itemsArea.d_left, itemPos.d_y, itemsArea.d_right, itemPos.d_y + h);

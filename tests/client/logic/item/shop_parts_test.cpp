@@ -44,6 +44,8 @@ public:
     void OnItemLost(int32_t o, const SItemTemplateId& id) override { m_Real->OnItemLost(o, id); }
     uint32_t GetPlayerId(int32_t o) override { return m_Real->GetPlayerId(o); }
     const char* GetPlayerName(int32_t o) override { return m_Real->GetPlayerName(o); }
+    void RegUIPos(int32_t) override {}
+    int32_t GetVipScore(int32_t) override { return 0; }
     int32_t GetFatigue(int32_t) override { return m_Fatigue; }
     SPlayerBuySell* GetBuySell(int32_t o) override { return m_Real->GetBuySell(o); }
     SPlayerItemViewer* GetItemViewer(int32_t o) override { return m_Real->GetItemViewer(o); }

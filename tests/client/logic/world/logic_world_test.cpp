@@ -31,6 +31,7 @@
 #include "client/logic/social/chat_mgr.h"
 #include "client/logic/task/task_mgr.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_logic_links.h"
 
 namespace {
@@ -302,6 +303,44 @@ const SReachedLinkCase kReachedLinks[] = {
 
 TEST(LogicWorld, TheTestLinksAreComplete) {
     EXPECT_EQ(SFindMissingLogicLink(znvtest::LogicWorldLinks()), nullptr);
+}
+
+namespace {
+
+int g_SvrListDownloaders = 0;
+IDownload* CountSvrListDownloader()
+{
+    ++g_SvrListDownloaders;
+    return nullptr;
+}
+
+}  // namespace
+
+// The login screen's server list refreshes through the downloader of the world's table; a table
+// without one (a tool's) logs the refresh away.
+TEST(LogicWorld, TheServerListRefreshesThroughTheTablesDownloader) {
+    znvtest::TempDir dir;
+    znvtest::WriteFile(dir / "launcher.cfg", "[Cfg]\r\nSvrLsUrl=http://127.0.0.1:9/serverlist.7z\r\n"
+                                             "SvrLsCRCUrl=http://127.0.0.1:9/serverlist.crc\r\n");
+    znvtest::ScopedCwd cwd(dir.path());
+    SStrOutput log;
+    SSetClientLog(&log);
+    for (SServerListDownloaderCreator creator : {&CountSvrListDownloader, SServerListDownloaderCreator(nullptr)}) {
+        SCOPED_TRACE(creator ? "downloader" : "none");
+        g_SvrListDownloaders = 0;
+        log.Clear();
+        SLogicWorldLinks links = znvtest::LogicWorldLinks();
+        links.pfnCreateSvrListDownloader = creator;
+        {
+            SClientLogicWorld w(links);
+            ASSERT_NE(w.m_pClientLoginMgr, nullptr);
+            w.m_pClientLoginMgr->ReqDownloadSvrList();
+            EXPECT_FALSE(w.m_pClientLoginMgr->GetSvrList().IsDownloading());
+        }
+        EXPECT_EQ(g_SvrListDownloaders, creator ? 1 : 0);
+        EXPECT_NE(log.GetString().find("svrlist Downloader init failed"), std::string::npos) << log.GetString();
+    }
+    SSetClientLog(nullptr);
 }
 
 TEST(LogicWorld, InitNamesTheMissingLinkAndFails) {

@@ -12,11 +12,12 @@
 #include "engine/graphic/texture.h"
 #include "tests/engine/gles2/ui/ui_renderer_fixture.h"
 #include "tests/support/recording_render_interface.h"
+#include "tests/support/scene_character_kit.h"
 
 namespace {
 
 // A character whose mesh is there: it frames a box 200 high and records how it was drawn.
-class ModelViewTestCharacter : public SSceneNode, public ISceneCharacter {
+class ModelViewTestCharacter : public SSceneNode, public znvtest::SceneCharacterKit {
 public:
     bool IsMeshLoaded() override { return meshLoaded; }
     float GetStandHeight() override { return 200.0f; }

@@ -65,6 +65,8 @@ public:
         Log(ri, "player RenderEffects " + std::to_string(count));
     }
     SViewport* GetViewport() const override { return &m_View; }
+    void ClearDeferred() override {}
+    bool IsAnimating() const override { return true; }
 
     static IUiEffectPlayer* Create() { return Last() = new UiRecordingEffectPlayer; }
     // The one the facade made last (the facade deletes it).

@@ -88,6 +88,14 @@ public:
     float GetSoundVolumeFactor(bool) override { return 1.0f; }
     void BeginInterruption() override {}
     void EndInterruption() override {}
+    bool PlaySceneSound(SSceneNode*, const char*, int32_t, float, float, const SVector3&, float, float) override
+    {
+        return false;
+    }
+    bool StopMatchedSound(SSceneNode*, SAudioFile*, int32_t) override { return false; }
+    void _StopAllSound(bool) override {}
+    int32_t GetPlayState(SSceneNode*, const char*, int32_t) override { return 1; }
+    void IncreaseNodeSound(const char*, SSceneNode*, float, float, bool) override {}
 
     std::vector<SoundCall> calls;
 };
