@@ -123,8 +123,8 @@ bool ParseLine(const std::string& line, int number, InputStep* step, std::string
     }
     if (verb == "key") {
         if (!count(1, 1)) return false;
-        if (words[0] != "return" && words[0] != "backspace" && words[0] != "escape") {
-            *why = "key wants return, backspace or escape";
+        if (words[0] != "return" && words[0] != "backspace" && words[0] != "tab" && words[0] != "escape") {
+            *why = "key wants return, backspace, tab or escape";
             return false;
         }
         step->kind = InputStep::Kind::Key;
@@ -185,6 +185,8 @@ public:
             m_View.InjectReturnKey();
         else if (name == "backspace")
             m_View.InjectDeleteBackward();
+        else if (name == "tab")
+            m_View.InjectText("\t");
         else
             m_View.ResignFirstResponder();
     }

@@ -20,7 +20,7 @@
 //   move X Y [MS]           the resting finger moved to X Y like a drag's moves (default 0 ms)
 //   release                 the resting finger up where it stands
 //   text WORDS...           the rest of the line typed once the keyboard is up (at most 3 s)
-//   key return|backspace|escape  one key, once the keyboard is up (escape takes it down)
+//   key return|backspace|tab|escape  one key, once the keyboard is up (escape takes it down)
 //   resize W H              the desktop window made W x H pixels: the game keeps its display
 //                           size and its picture scales into the window (straight into the
 //                           view nothing changes: a device's screen has one size)
@@ -49,7 +49,7 @@ namespace plat {
 struct InputStep {
     enum class Kind { Wait, Sleep, Hold, Tap, Drag, Press, Move, Release, Text, Key, Capture, Resize, Wheel, App };
     Kind kind = Kind::Sleep;
-    std::string name;       // wait: condition; text: the text; key: "return", "backspace" or "escape"; capture: file name;
+    std::string name;       // wait: condition; text: the text; key: "return", "backspace", "tab" or "escape"; capture: file name;
                             // app: "background" or "foreground"
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // resize: x0 by y0 pixels; wheel: x1 the steps
     uint32_t ms = 0;        // wait: limit; sleep, hold, tap, drag, move: duration
@@ -69,7 +69,7 @@ public:
     virtual ~InputTarget() = default;
     virtual void Touch(TouchPhase phase, uint64_t id, float x, float y) = 0;
     virtual void Text(const std::string& utf8) = 0;
-    // "return", "backspace" or "escape".
+    // "return", "backspace", "tab" or "escape".
     virtual void Key(const std::string& name) = 0;
     virtual void Resize(int pixelWidth, int pixelHeight) = 0;
     virtual void Wheel(float x, float y, int steps) = 0;

@@ -96,6 +96,10 @@ void DesktopWindow::Impl::Key(const SDL_KeyboardEvent& key) {
     case SDLK_KP_ENTER:
         view->InjectReturnKey();
         break;
+    case SDLK_TAB:
+        // A device's hardware keyboard types Tab as a tab character; SDL gives it no text.
+        view->InjectText("\t");
+        break;
     case SDLK_ESCAPE:
         // The device keyboard's own hide key.
         view->ResignFirstResponder();
@@ -293,7 +297,10 @@ void DesktopWindow::Key(const std::string& name) {
     e.type = SDL_KEYDOWN;
     e.key.windowID = SDL_GetWindowID(m_Impl->window);
     e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = name == "return" ? SDLK_RETURN : name == "backspace" ? SDLK_BACKSPACE : SDLK_ESCAPE;
+    e.key.keysym.sym = name == "return"      ? SDLK_RETURN
+                       : name == "backspace" ? SDLK_BACKSPACE
+                       : name == "tab"       ? SDLK_TAB
+                                             : SDLK_ESCAPE;
     e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
     SDL_PushEvent(&e);
 }

@@ -16,7 +16,8 @@ namespace plat {
 // view's keyboard offset), stretched over the window. The left mouse button is one finger
 // (touch id 1, pressed, moved and released in view points); the wheel turns at the pointer.
 // While the view is first responder, typed text goes to InjectText, Backspace to
-// InjectDeleteBackward, Return to the Return key and Escape takes the keyboard down. A desktop
+// InjectDeleteBackward, Return to the Return key, Tab types a tab character (as a device's
+// hardware keyboard does) and Escape takes the keyboard down. A desktop
 // keyboard covers nothing: the view's keyboard height becomes 0, so the picture never moves
 // (unless an input script plays straight into the view, which keeps the device's height: setting
 // ZNV_INPUT_SCRIPT without ZNV_INPUT_THROUGH_WINDOW). The person

@@ -532,6 +532,11 @@ void SIOSApp::InjectKeyChars(const std::u16string& text)
         if (c == 10) {
             m_pUiMgr->InjectKeyInput(0, 28);
             m_pUiMgr->InjectKeyInput(1, 28);
+        } else if (c == 9) {
+            // A tab typed on a hardware keyboard is the Tab key, which moves along a window's
+            // tab order; as a character no box could show it and it was lost.
+            m_pUiMgr->InjectKeyInput(0, 15);
+            m_pUiMgr->InjectKeyInput(1, 15);
         } else {
             m_pUiMgr->InjectKeyInput(2, c);
         }

@@ -214,7 +214,8 @@ public:
     void RunQueuedScriptLines();
 
     // ---- Input into the UI
-    // Every UTF-16 unit of the text: line feed as Return down and up, others as characters.
+    // Every UTF-16 unit of the text: line feed as Return down and up, tab as Tab down and up,
+    // others as characters.
     void InjectKeyChars(const std::u16string& text);
     // Deletes the UI manager and takes the next (null for none), not yet started: the game view
     // holds none until StartedUiManager.

@@ -66,7 +66,7 @@ TEST(InputScriptReader, ReadsStepsAndRefusesBadLines)
         {"sleep 700000\n", "line 1: sleep wants a time in ms"},
         {"wait\n", "line 1: wait wants 1 to 2 values"},
         {"text\n", "line 1: text wants something to type"},
-        {"key tab\n", "line 1: key wants return, backspace or escape"},
+        {"key space\n", "line 1: key wants return, backspace, tab or escape"},
         {"resize 960\n", "line 1: resize wants 2 values"},
         {"background now\n", "line 1: background wants 0 values"},
         {"resize 8 540\n", "line 1: resize wants a width and a height of 16 pixels or more"},
@@ -165,7 +165,7 @@ protected:
 
 TEST_F(InputScriptTest, TapsDragsAndTypingReachTheViewAfterTheWait)
 {
-    auto player = Play("wait ready 1000\ntap 10 20\ndrag 0 0 100 0 100\ntext pw-123\nkey backspace\n");
+    auto player = Play("wait ready 1000\ntap 10 20\ndrag 0 0 100 0 100\ntext pw-123\nkey backspace\nkey tab\n");
     ASSERT_TRUE(m_bStarted);
     Run(200);
     EXPECT_TRUE(m_Rec.log.empty()) << "nothing before the condition holds";
@@ -182,8 +182,10 @@ TEST_F(InputScriptTest, TapsDragsAndTypingReachTheViewAfterTheWait)
     Run(100);
     EXPECT_TRUE(player->Finished());
     EXPECT_FALSE(player->Failed());
-    EXPECT_EQ(m_Rec.log[m_Rec.log.size() - 2], "text pw-123");
-    EXPECT_EQ(m_Rec.log.back(), "backspace");
+    ASSERT_GE(m_Rec.log.size(), 7u);
+    EXPECT_EQ(m_Rec.log[m_Rec.log.size() - 3], "text pw-123");
+    EXPECT_EQ(m_Rec.log[m_Rec.log.size() - 2], "backspace");
+    EXPECT_EQ(m_Rec.log.back(), "text \t") << "a tab as a device's hardware keyboard types it";
     for (const std::string& line : m_Lines) EXPECT_EQ(line.find("pw-123"), std::string::npos) << "typed text is never logged";
 }
 

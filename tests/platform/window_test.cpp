@@ -158,6 +158,22 @@ TEST_F(DesktopInput, KeysTypeIntoTheFocusedBoxAndEscapeTakesTheKeyboardDown) {
     EXPECT_EQ(view.KeyboardOffset(), 0);
 }
 
+// Tab is typed as a device's hardware keyboard types it, once a press, held or not.
+TEST_F(DesktopInput, TabIsTypedAsATabCharacterWhileABoxHasTheKeyboard) {
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    Push({Key(SDLK_TAB)});
+    EXPECT_TRUE(hands.log.empty()) << "no box asked for the keyboard";
+    view.BecomeFirstResponder(plat::KeyboardType::Default);
+    loop.RunOnce();
+    SDL_Event up = Key(SDLK_TAB);
+    up.type = SDL_KEYUP;
+    Push({Key(SDLK_TAB)});
+    Push({up});
+    Push({Text("x")});
+    const std::vector<std::string> want = {"keyboard up 0", "text \t", "text x"};
+    EXPECT_EQ(hands.log, want);
+}
+
 TEST_F(DesktopInput, AnInputScriptKeepsTheDevicesKeyboardHeight) {
     plat::Settings settings;
     settings.Set("ZNV_INPUT_SCRIPT", "session.input");

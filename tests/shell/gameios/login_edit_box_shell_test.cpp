@@ -96,4 +96,37 @@ TEST_F(LoginEditBoxShell, TakingTheKeyboardDownLetsGoOfTheBoxButTheUisOwnHideDoe
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 
+// A tab typed on a hardware keyboard is the Tab key to the UI: it moves along the window's tab
+// order and writes nothing into the box.
+TEST_F(LoginEditBoxShell, ATypedTabMovesAlongTheTabOrder)
+{
+    ZGUI::Window* login = ZGUI::WindowManager::getSingleton().loadWindowLayout("login.layout");
+    ASSERT_NE(login, nullptr) << ClientLog();
+    ZGUI::System::getSingleton().getGUISheet()->addChildWindow(login);
+    auto* box = dynamic_cast<ZGUI::SEditBox*>(ZGUI::WindowManager::getSingleton().getWindow("login_account"));
+    ZGUI::Window* servers = ZGUI::WindowManager::getSingleton().getWindow("login_servers");
+    ASSERT_TRUE(box && servers);
+    login->addToTabOrder(box);
+    login->addToTabOrder(servers);
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_NE(view, nullptr);
+    view->InjectTouch(plat::TouchPhase::Began, 0x100000009ull, 284.0f, 160.0f);
+    StepFrames(1);
+    view->InjectTouch(plat::TouchPhase::Ended, 0x100000009ull, 284.0f, 160.0f);
+    StepFrames(1);
+    ASSERT_TRUE(box->hasInputFocus());
+    view->BecomeFirstResponder(plat::KeyboardType::Default);
+    EXPECT_TRUE(view->InjectText("a"));
+    StepFrames(1);
+    EXPECT_TRUE(view->InjectText("\t"));
+    StepFrames(1);
+    EXPECT_TRUE(servers->isActive());
+    EXPECT_FALSE(box->hasInputFocus());
+    EXPECT_TRUE(view->InjectText("\t"));
+    StepFrames(1);
+    EXPECT_TRUE(box->hasInputFocus());
+    EXPECT_EQ(box->GetUtf8Text(), "a");
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
 }  // namespace apptest

@@ -498,6 +498,13 @@ void SEditBox::ScrollToCarat()
     } else if (p > int64_t(left) + width) {
         m_ScrollX = left + width - caret.x;
     }
+    if (m_HorzAlignment != "center" && m_ScrollX < left) {
+        // Text deleted from a scrolled box: the part hidden on the left comes back into the room
+        // freed on the right, so the box never shows empty space beside hidden text.
+        const int64_t end = int64_t(m_ScrollX) + m_Layout->GetCaratPosAt(m_Layout->GetLength()).x;
+        if (end < int64_t(left) + width)
+            m_ScrollX = static_cast<int32_t>(std::min<int64_t>(left, m_ScrollX + (int64_t(left) + width - end)));
+    }
     m_ScrollY = STruncToInt(area.d_top);
     ReportCarat();
 }

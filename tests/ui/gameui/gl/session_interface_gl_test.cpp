@@ -843,6 +843,54 @@ TEST_F(SessionInterfaceGlTest, TheAccountIsTheNameTypedWithoutTheSpacesAroundIt)
     }
 }
 
+// Tab, pressed and released in frames of their own, goes from the account box to the server list
+// and back to the box, which asks for the keyboard again and takes the rest of the name; Return
+// logs in with it.
+TEST_F(SessionInterfaceGlTest, TabGoesFromTheAccountToTheServerListAndBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("UiKit.Show('mu_root', false)\nLoginScreen.Show(true)\nLogins = {}\nAsks = 0\n"
+                                "LoginMgr = { GetSvrInfo = function(self, i)\n"
+                                "    return { ServerName = 'Local world', ServerIP = '127.0.0.1', ServerPort = 1 } end,\n"
+                                "  StartLogin = function(self, ip, port, account) Logins[#Logins + 1] = account end }\n"
+                                "local keyboard = UiKit.Keyboard\n"
+                                "function UiKit.Keyboard(name) Asks = Asks + 1 return keyboard(name) end\n");
+    ZGUI::Window* box = Win("ls_account");
+    ZGUI::Window* servers = Win("ls_servers");
+    ASSERT_TRUE(box && servers);
+    const auto press = [this](int key) {
+        m_pMgr->InjectKeyInput(0, key);
+        m_pMgr->Update(0.05f);
+        m_pMgr->InjectKeyInput(1, key);
+        m_pMgr->Update(0.05f);
+    };
+    const auto type = [this](const char* text) {
+        for (const char* p = text; *p; ++p) {
+            m_pMgr->InjectKeyInput(2, *p);
+            m_pMgr->Update(0.05f);
+        }
+    };
+    Tap(box);
+    type("he");
+    ASSERT_TRUE(box->isActive());
+    const long asked = Value("Asks");
+
+    press(ZGUI::Key::Tab);
+    EXPECT_TRUE(servers->isActive());
+    EXPECT_FALSE(box->isActive());
+    type("zz");
+    EXPECT_EQ(TextOf("UiKit.EditText('ls_account')"), "he") << "no box has the focus";
+
+    press(ZGUI::Key::Tab);
+    EXPECT_TRUE(box->isActive());
+    EXPECT_FALSE(servers->isActive());
+    EXPECT_GT(Value("Asks"), asked) << "the box asks for the keyboard again";
+    type("ro");
+    press(ZGUI::Key::Return);
+    EXPECT_EQ(TextOf("tostring(Logins[1])"), "hero") << Logs();
+    EXPECT_EQ(Count("Unable to"), 0u) << Logs();
+}
+
 // Typed text stands in the middle of its field, as high above the field's foot as below its top:
 // the account on the login screen and a chat line in the game. Bright pixels are the typed letters
 // (and the caret), on the field's dark colour.

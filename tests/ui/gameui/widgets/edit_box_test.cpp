@@ -387,6 +387,38 @@ TEST_F(EditBoxTest, KeysCharactersStringsAndKeyboardRequests)
                  d_system->injectTimePulse(0.066f);
              EXPECT_NE(box->IsCaratShown(), before);
          }},
+        {"text deleted from a scrolled box brings its hidden start back",
+         [this] {
+             // The text area runs from x 4 to 296.
+             ZGUI::SEditBox* box = NewBox(true);
+             box->activate();
+             Type("the quick brown fox jumps over the lazy dog again and again");
+             ASSERT_LT(box->GetScrollX(), 4) << "typed past the right edge";
+             const auto end = [box] {
+                 return box->GetScrollX() + box->GetLayout()->GetCaratPosAt(box->GetLayout()->GetLength()).x;
+             };
+             EXPECT_EQ(end(), 296);
+             // Still too long for the box: its end stays at the right edge, not left of it.
+             for (int i = 0; i < 6; ++i)
+                 Key(ZGUI::Key::Backspace);
+             EXPECT_LT(box->GetScrollX(), 4);
+             EXPECT_EQ(end(), 296);
+             // Short enough to fit: the whole text shows from the left edge.
+             for (int i = 0; i < 43; ++i)
+                 Key(ZGUI::Key::Backspace);
+             EXPECT_EQ(box->GetUtf8Text(), "the quick ");
+             EXPECT_EQ(box->GetScrollX(), 4);
+             // Deleting in the middle of a long text keeps the caret in view and the right side full.
+             Type("brown fox jumps over the lazy dog again and again");
+             for (int i = 0; i < 30; ++i)
+                 Key(ZGUI::Key::ArrowLeft);
+             for (int i = 0; i < 10; ++i)
+                 Key(ZGUI::Key::Delete);
+             const int caret = box->GetScrollX() + box->GetLayout()->GetCaratPos().x;
+             EXPECT_GE(caret, 4);
+             EXPECT_LE(caret, 296);
+             EXPECT_TRUE(box->GetScrollX() == 4 || end() == 296) << box->GetScrollX() << " " << end();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

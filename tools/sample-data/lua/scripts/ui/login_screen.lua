@@ -2,6 +2,8 @@
 LoginScreen = LoginScreen or { Server = 0 }
 function LoginScreen.Show(on)
   UiKit.Show('ls_root', on)
+  -- Tab goes from the account to the server list and back.
+  if on then UiKit.TabOrder('ls_panel', { 'ls_account_bg', 'ls_servers' }) end
 end
 function LoginScreen.Table()
   local w = UiKit.Win('ls_servers')

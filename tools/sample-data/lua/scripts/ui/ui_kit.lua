@@ -48,6 +48,24 @@ end
 function UiKit.HideKeyboard()
   GameUI.SUIAppController:Instance():OpenInputBox(0, '', 0)
 end
+-- Tab moves along a window's children in the order named. A text box stands on its field, so the
+-- field is what the order names; the field hands the focus on to its box. Set once a window.
+UiKit.Tabbed = UiKit.Tabbed or {}
+function UiKit.TabOrder(parentName, names)
+  local parent = UiKit.Win(parentName)
+  if not parent or UiKit.Tabbed[parentName] == parent then return end
+  UiKit.Tabbed[parentName] = parent
+  for _, name in ipairs(names) do
+    local w = UiKit.Win(name)
+    if w then
+      parent:addToTabOrder(w)
+      local box = string.match(name, '^(.*)_bg$')
+      if box and UiKit.Win(box) then
+        w:subscribeEvent(6, function() local b = UiKit.Win(box) if b and not b:isActive() then b:activate() end end)
+      end
+    end
+  end
+end
 -- A screen's labels get their first texts once the screen stands on the sheet at its size.
 UiKit.Texts = UiKit.Texts or {}
 function UiKit.LoadScreen(layout)
