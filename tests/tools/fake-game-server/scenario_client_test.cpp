@@ -4225,6 +4225,45 @@ TEST_F(ScenarioClient, TheServerClosingTheLinkMidRecordInAFightLeavesTheClientCo
         << m_Log.GetString();
 }
 
+// The link is lost while the fight plays: the role's entry on the new link ends what the old link
+// left playing (the world and the role come back), and a fight the server starts again then plays
+// to its result as any other.
+TEST_F(ScenarioClient, AFightTheLinkLostEndsAtTheReentryAndOneTheServerStartsAgainPlaysToItsResult)
+{
+    WriteFightData();
+    StartClient();
+    Play({"fight"});
+    Enter();
+    SCombatMgr& combat = SGetMapSet()->GetClientMap()->GetCombatMgr();
+    ASSERT_TRUE(FrameUntil([&] { return combat.IsPlaying(); })) << combat.GetState();
+    ASSERT_NE(SGetLocalPlayerNpc(), nullptr);
+    EXPECT_FALSE(SGetLocalPlayerNpc()->GetRepresent().IsShown());
+    m_Scenario->Stop();
+    m_Server.CloseClient();
+    ASSERT_TRUE(FrameUntil([&] { return Count("OnCoreEvent.StartGame") == 2; })) << m_Log.GetString();
+    FrameUntil([] { return false; }, 20);
+    EXPECT_EQ(SGetClientLoginMgr()->GetLoginState(), kLoginStateInGame);
+    EXPECT_FALSE(combat.IsPlaying()) << combat.GetState();
+    EXPECT_TRUE(combat.IsIdle()) << combat.GetState();
+    EXPECT_EQ(combat.GetFightId(), 0u);
+    EXPECT_EQ(Count("OnSkillEvent.LeaveCombat"), 1);
+    EXPECT_FALSE(Has("OnSkillEvent.OnCombatResult:1"));
+    ASSERT_NE(SGetLocalPlayerNpc(), nullptr);
+    EXPECT_TRUE(SGetLocalPlayerNpc()->GetRepresent().IsShown());
+    EXPECT_NE(m_Log.GetString().find("the fight left by the lost link ends"), std::string::npos) << m_Log.GetString();
+
+    Play({"fight"});
+    ASSERT_TRUE(FrameUntil([&] { return combat.IsPlaying(); })) << combat.GetState() << m_Log.GetString();
+    EXPECT_EQ(combat.GetFightId(), kFakeFightId);
+    ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 waiting for ReqCbtChgSkill (the next round's choice)"); }))
+        << m_Log.GetString();
+    ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnSkillEvent.OnCombatResult:1"); })) << m_Log.GetString();
+    EXPECT_EQ(combat.GetResult(), kFakeFightResult);
+    EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
 // The Archer aims once more: the server puts him east of his stand and pushes him back west as he
 // casts, has him a step east of his stand (the push goes on from there), tells of his hit and
 // turns his aim north, which he follows at his skill's pace. The Herald's hit puts him where the
