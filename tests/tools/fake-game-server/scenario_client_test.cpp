@@ -4143,6 +4143,100 @@ TEST_F(ScenarioClientWithInterface, DestroyedObjectsAndHostileTextsInEveryBindin
     ExpectTheGameGoesOn(frame);
 }
 
+namespace {
+
+// Scripts that misbehave, each while Misbehave.Case names it: every game event's handler goes on
+// and then fails; a tap's handlers recurse in Lua and fire their own event again from inside it;
+// they yield outside any coroutine and loop long; last they destroy the window tapped with its
+// parent, and a later handler of the same tap still reads it.
+const char* const kMisbehavingScripts =
+    "Misbehave = { Taps = 0 }\n"
+    "local EventTouchClick = 162\n"
+    "for _, t in ipairs({'OnChatEvent', 'OnPlayerEvent', 'OnSkillEvent', 'OnMapEvent', 'OnItemEvent',\n"
+    "    'OnCoreEvent', 'OnTaskEvent', 'OnStatusEvent', 'OnCombatEvent', 'OnLoginEvent'}) do\n"
+    "  local events = _G[t]\n"
+    "  if type(events) == 'table' then\n"
+    "    for name, fn in pairs(events) do\n"
+    "      if type(fn) == 'function' then\n"
+    "        events[name] = function(...)\n"
+    "          local results = { fn(...) }\n"
+    "          if Misbehave.Case == 'errors' then error('misbehaving ' .. t .. '.' .. name) end\n"
+    "          if Misbehave.Case == 'loops' then local n = 0 for i = 1, 2000000 do n = n + i end end\n"
+    "          return unpack(results)\n"
+    "        end\n"
+    "      end\n"
+    "    end\n"
+    "  end\n"
+    "end\n"
+    "local function dive(n) return dive(n + 1) + 1 end\n"
+    "local w = UiKit.Win('mu_menu_button')\n"
+    "w:subscribeEvent(EventTouchClick, function(args)\n"
+    "  Misbehave.Taps = Misbehave.Taps + 1\n"
+    "  local e = tolua.cast(args, 'const ZGUI::WindowEventArgs')\n"
+    "  local tapped = e and e.window\n"
+    "  if Misbehave.Case == 'errors' then error('misbehaving tap') end\n"
+    "  if Misbehave.Case == 'recurses' then\n"
+    "    tapped:fireEvent(EventTouchClick, ZGUI.WindowEventArgs:new_local(tapped))\n"
+    "    dive(1)\n"
+    "  end\n"
+    "  if Misbehave.Case == 'loops' then coroutine.yield(1) end\n"
+    "  if Misbehave.Case == 'destroys' then\n"
+    "    local wm = ZGUI.WindowManager:getSingleton()\n"
+    "    local parent = tapped:getParent()\n"
+    "    wm:destroyWindow(tapped)\n"
+    "    if parent then wm:destroyWindow(parent) end\n"
+    "  end\n"
+    "end)\n"
+    "w:subscribeEvent(EventTouchClick, function(args)\n"
+    "  local e = tolua.cast(args, 'const ZGUI::WindowEventArgs')\n"
+    "  if Misbehave.Case == 'destroys' and e and e.window then\n"
+    "    e.window:setText('after')\n"
+    "    Misbehave.Read = e.window:getName() .. (e.window:getParent() and 'p' or '')\n"
+    "  end\n"
+    "end)\n";
+
+}  // namespace
+
+// Scripts that misbehave in every way a script can: the client plays each through taps, chat lines
+// and frames, and the game goes on after each.
+TEST_F(ScenarioClientWithInterface, HandlersThatFailRecurseYieldLoopOrDestroyTheirWindowLeaveTheGameGoingOn)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    const auto frame = [&] {
+        SAdvanceTestMilliSecondes(10);
+        m_Client->Update();
+        m_Ui->Update(0.01f);
+    };
+    ASSERT_TRUE(SSDo(kMisbehavingScripts)) << m_Log.GetString();
+    int taps = 0;
+    for (const char* misbehaviour : {"errors", "recurses", "loops", "destroys"}) {
+        SCOPED_TRACE(misbehaviour);
+        ASSERT_TRUE(SSDo((std::string("Misbehave.Case = '") + misbehaviour + "'").c_str()));
+        TapWindow("mu_menu_button");
+        ++taps;
+        const SFakeBytes line = SFakeChatLine("Guide", 0, std::string("while it ") + misbehaviour);
+        ASSERT_TRUE(SGetClientCommunication()->Dispatch(line.data(), static_cast<uint32_t>(line.size())));
+        for (int i = 0; i < 5; ++i)
+            frame();
+        ASSERT_TRUE(SSDo("Misbehave.Case = nil"));
+        ExpectTheGameGoesOn(frame);
+    }
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const std::string tapped = "return Misbehave.Taps > " + std::to_string(taps);
+    znvtest::LuaCheckCases(L, {{"each tap's handler ran, the recursing one again from inside itself", tapped.c_str(),
+                                "true", nullptr},
+                               {"the window read by the tap's next handler after its destruction",
+                                "return Misbehave.Read", "mu_menu_button", nullptr},
+                               {"the destroyed window gone", "return UiKit.Win('mu_menu_button') == nil", "true", nullptr}});
+    // Each failure refused with its reason in a log.
+    const std::string logs = m_Log.GetString() + m_UiLog.GetString();
+    for (const char* reason : {"misbehaving tap", "misbehaving OnChatEvent.ShowMsgInChannel", "C stack overflow",
+                               ": stack overflow", "attempt to yield across"})
+        EXPECT_NE(logs.find(reason), std::string::npos) << reason;
+}
+
 // A Messenger the server brings runs east along the server's route, stops where the server stops
 // him on the way, and goes on as the server's run records have him: a walk, a run along a route
 // keeping his course, a walk along a route and a run keeping his course, each to its end; last the
