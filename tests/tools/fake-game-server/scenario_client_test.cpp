@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -4317,6 +4318,249 @@ TEST_F(ScenarioClient, TheServerClosingTheLinkMidRecordInAFightLeavesTheClientCo
     ASSERT_TRUE(m_Server.SendRecord(next.data(), static_cast<uint32_t>(next.size())));
     EXPECT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:back again"); }))
         << m_Log.GetString();
+}
+
+namespace {
+
+// The bytes of a record with its 32-bit length as the server frames it, cut after half of the record.
+std::vector<uint8_t> HalfFramed(const SFakeBytes& record)
+{
+    const uint32_t size = static_cast<uint32_t>(record.size());
+    std::vector<uint8_t> out = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                                static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
+    out.insert(out.end(), record.begin(), record.begin() + static_cast<std::ptrdiff_t>(record.size() / 2));
+    return out;
+}
+
+}  // namespace
+
+// The server cuts the link at every point of a session: as the login is answered, inside the
+// role's entry, inside a chat line, a map change, a dialogue and a purchase, each time within a
+// record. The client comes back each time, by its own reconnect or, where the login was not done,
+// by the player's next login, and what was cut short is not taken; what the cut interrupted works
+// on the new link.
+TEST_F(ScenarioClient, TheLinkCutAtEachPointOfTheSessionLeavesTheClientComingBack)
+{
+    std::mutex mutex;
+    std::function<bool(const SFakeRecord&)> cutAt;
+    std::vector<SFakeBytes> cutBefore;
+    std::atomic<int> cuts{0};
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (cutAt && cutAt(rec)) {
+                cutAt = nullptr;
+                // Whole records, then the first half of the last.
+                for (size_t i = 0; i + 1 < cutBefore.size(); ++i)
+                    m_Server.SendRecord(cutBefore[i]);
+                if (!cutBefore.empty()) {
+                    const std::vector<uint8_t> half = HalfFramed(cutBefore.back());
+                    m_Server.SendRaw(half.data(), static_cast<uint32_t>(half.size()));
+                }
+                m_Server.CloseClient();
+                ++cuts;
+                return;
+            }
+        }
+        uint16_t map = 0;
+        if (!m_World.AnswerTravel(m_Server, rec, &map))
+            m_World.Answer(m_Server, rec);
+    });
+    const auto arm = [&](std::function<bool(const SFakeRecord&)> at, std::vector<SFakeBytes> before) {
+        std::lock_guard<std::mutex> lock(mutex);
+        cutAt = std::move(at);
+        cutBefore = std::move(before);
+    };
+    const auto named = [](const char* name) {
+        const uint32_t crc = SFakeGameServer::NameCrc(name);
+        return [crc](const SFakeRecord& r) { return r.m_IsNamedCall && r.m_NameCrc == crc; };
+    };
+    const auto login = [](int sub) { return [sub](const SFakeRecord& r) { return r.m_Category == 2 && r.m_LoginSubId == sub; }; };
+    SClientLoginMgr* mgr = nullptr;
+    // After a cut in the game the client logs in again and selects the role by itself.
+    const auto cameBack = [&](int cut) {
+        const int starts = Count("OnCoreEvent.StartGame");
+        EXPECT_TRUE(FrameUntil([&] { return Count("OnCoreEvent.StartGame") > starts; })) << m_Log.GetString();
+        EXPECT_EQ(cuts.load(), cut);
+        FrameUntil([] { return false; }, 20);
+        EXPECT_EQ(mgr->GetLoginState(), kLoginStateInGame);
+        EXPECT_EQ(m_Server.GetAcceptCount(), cut + 1);
+        ASSERT_NE(SGetLocalPlayerNpc(), nullptr);
+        EXPECT_EQ(SGetMapSet()->GetClientMap()->GetTemplateID(), kFakeMapTemplate);
+    };
+    // The player taps the Guide: the role walks up to him and asks to talk.
+    const auto talkToTheGuide = [&] {
+        const SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+        ASSERT_NE(guide, nullptr);
+        m_Graphic.m_HasPickHit = true;
+        m_Graphic.m_PickHit = SPickResult{0, guide->GetPos(), guide->GetRepresent().GetNodeId()};
+        ASSERT_TRUE(SSDo("G_PlayerCtrl:LClickScreen(300, 200, 1)"));
+        FrameUntil([] { return false; }, 3);
+        ASSERT_TRUE(SSDo("G_PlayerCtrl:LClickScreen(300, 200, 0)"));
+        m_Graphic.m_HasPickHit = false;
+    };
+    const auto chatGoesOn = [&](const std::string& text) {
+        const SFakeBytes line = SFakeChatLine("Guide", 0, text);
+        ASSERT_TRUE(m_Server.SendRecord(line.data(), static_cast<uint32_t>(line.size())));
+        EXPECT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:" + text + ":"); }))
+            << m_Log.GetString();
+    };
+
+    StartClient();
+    mgr = SGetClientLoginMgr();
+    ASSERT_NE(mgr, nullptr);
+    {
+        SCOPED_TRACE("as the login is answered");
+        arm(login(0), {SFakeLoginResult(1)});
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        EXPECT_EQ(cuts.load(), 1);
+        EXPECT_EQ(m_Server.GetAcceptCount(), 2);
+    }
+    {
+        SCOPED_TRACE("inside the role's entry");
+        std::vector<SFakeBytes> entry = m_World.EntryRecords(kFakeStartX, kFakeStartY);
+        entry.resize(2);
+        arm(login(3), entry);
+        ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+        ASSERT_TRUE(FrameUntil([&] { return cuts.load() == 2 && mgr->GetLoginState() != kLoginStateRoleList &&
+                                            m_Server.GetAcceptCount() == 2 && !m_Server.HasClient(); }));
+        FrameUntil([] { return false; }, 50);
+        // The role list was left for the entry, so no login is under way: the client is back at its
+        // start with the half-entered role let go, and the player logs in again.
+        EXPECT_FALSE(Has("OnCoreEvent.StartGame")) << m_Log.GetString();
+        EXPECT_EQ(mgr->GetLoginState(), kLoginStateIdle);
+        EXPECT_EQ(SGetLocalPlayer(), nullptr);
+        EXPECT_EQ(m_Server.GetAcceptCount(), 2);
+        ASSERT_NO_FATAL_FAILURE(Enter());
+        ASSERT_TRUE(FrameUntil([&] { return Count("OnCoreEvent.StartGame") == 1; })) << m_Log.GetString();
+        ASSERT_NE(SGetLocalPlayerNpc(), nullptr);
+        chatGoesOn("entered");
+    }
+    {
+        SCOPED_TRACE("inside a chat line");
+        arm([](const SFakeRecord& r) { return r.m_ChatSubId == 0; }, {SFakeChatLine("Hero", 3, "cut short")});
+        ASSERT_TRUE(SSDo("ChatMgr:ReqChatInRoom(3, 'hello meadow')"));
+        ASSERT_NO_FATAL_FAILURE(cameBack(3));
+        EXPECT_FALSE(HasPrefix("OnChatEvent.ShowMsgInChannel:Hero:0:cut short"));
+        chatGoesOn("after the chat");
+    }
+    {
+        SCOPED_TRACE("inside a map change");
+        arm(named("ReqTrans"), {SFakeClearWorld(), SFakeEnterMap(kFakeGladeTemplate, kFakeGladeX, kFakeGladeY, 0)});
+        ASSERT_TRUE(SSDo("Me:ReqTrans(2)"));
+        ASSERT_NO_FATAL_FAILURE(cameBack(4));
+        ASSERT_TRUE(SSDo("Me:ReqTrans(2)"));
+        EXPECT_TRUE(FrameUntil([&] { return SGetMapSet()->GetClientMap()->GetTemplateID() == kFakeGladeTemplate; }))
+            << m_Log.GetString();
+        ASSERT_TRUE(SSDo("Me:ReqTrans(1)"));
+        EXPECT_TRUE(FrameUntil([&] { return SGetMapSet()->GetClientMap()->GetTemplateID() == kFakeMapTemplate; }))
+            << m_Log.GetString();
+        chatGoesOn("after the map change");
+    }
+    {
+        SCOPED_TRACE("inside a dialogue");
+        Play({"npc", "task"});
+        ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+        ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')"));
+        ASSERT_NO_FATAL_FAILURE(talkToTheGuide());
+        ASSERT_TRUE(FrameUntil([&] { return HasPrefix("DiagEnv.ShowFixDlg:1:Bandits roam the meadow."); })) << m_Log.GetString();
+        m_Scenario->Stop();
+        arm(named("ReqRcvT"), {SFakeTaskMark(kFakeNpcId, 1)});
+        ASSERT_TRUE(SSDo("SCallSvrET('ReqRcvT', 1, 0, 0)"));
+        ASSERT_NO_FATAL_FAILURE(cameBack(5));
+        EXPECT_FALSE(SGetLocalPlayer()->GetTask().IsTaskProc(kFakeTaskId));
+        // The server starts over on the new link: what the old one got is gone with it.
+        m_Server.ClearRecords();
+        Play({"task"});
+        ASSERT_NO_FATAL_FAILURE(talkToTheGuide());
+        ASSERT_TRUE(FrameUntil([&] {
+            const std::vector<std::string> events = EventList();
+            return std::count_if(events.begin(), events.end(), [](const std::string& e) {
+                       return e.rfind("DiagEnv.ShowFixDlg:1:Bandits roam the meadow.", 0) == 0;
+                   }) == 2;
+        })) << m_Log.GetString();
+        ASSERT_TRUE(SSDo("SCallSvrET('ReqRcvT', 1, 0, 0)"));
+        EXPECT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetTask().IsTaskProc(kFakeTaskId); })) << m_Log.GetString();
+        chatGoesOn("after the dialogue");
+    }
+    {
+        SCOPED_TRACE("inside a purchase");
+        Play({"shop"});
+        ASSERT_TRUE(FrameUntil([&] { return Has("OnPlayerEvent.OpenSale:1"); })) << m_Log.GetString();
+        m_Scenario->Stop();
+        SFakeItem item;
+        item.m_Id = 5002;
+        item.m_Genre = 2;
+        item.m_Detail = 1;
+        item.m_Level = 1;
+        item.m_Col = 1;
+        item.m_Count = 2;
+        arm(named("Buy"), {SFakeBagItem(item, 5)});
+        ASSERT_TRUE(SSDo("SCallSvr('Buy', 1, 1, 2)"));
+        ASSERT_NO_FATAL_FAILURE(cameBack(6));
+        EXPECT_EQ(BagItem(5002), nullptr);
+        m_Server.ClearRecords();
+        Play({"shop"});
+        ASSERT_TRUE(FrameUntil([&] { return Count("OnPlayerEvent.OpenSale:1") == 2; })) << m_Log.GetString();
+        ASSERT_TRUE(SSDo("SCallSvr('Buy', 1, 1, 2)"));
+        ASSERT_TRUE(FrameUntil([&] { return BagItem(5002) != nullptr; })) << m_Log.GetString();
+        EXPECT_EQ(BagItem(5002)->GetCount(), 2);
+        chatGoesOn("after the purchase");
+    }
+}
+
+// Records that come a few bytes at a time, the client reading between the pieces: a chat line a
+// byte at a time (its length prefix too) and a compressed bundle of two lines in pieces of three
+// bytes. Each is taken once, whole, when its last byte is in, and not before.
+TEST_F(ScenarioClient, ARecordSplitAcrossManyReadsIsTakenWholeOnceItsLastByteIsIn)
+{
+    StartClient();
+    Enter();
+    const auto framed = [](const SFakeBytes& record) {
+        const uint32_t size = static_cast<uint32_t>(record.size());
+        std::vector<uint8_t> out = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                                    static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
+        out.insert(out.end(), record.begin(), record.end());
+        return out;
+    };
+    const struct {
+        const char* m_Name;
+        std::vector<uint8_t> m_Bytes;
+        size_t m_Piece;
+        std::vector<std::string> m_Lines;
+    } cases[] = {
+        {"a chat line a byte at a time", framed(SFakeChatLine("Guide", 0, "one byte at a time")), 1,
+         {"one byte at a time"}},
+        {"a bundle in pieces of three",
+         framed(SFakeGameServer::MakeBundle({SFakeChatLine("Guide", 0, "first of two"), SFakeChatLine("Guide", 0, "second of two")},
+                                            true)),
+         3, {"first of two", "second of two"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        const auto shown = [&](const std::string& text) {
+            int n = 0;
+            for (const std::string& e : EventList())
+                n += e.rfind("OnChatEvent.ShowMsgInChannel:Guide:0:" + text + ":", 0) == 0;
+            return n;
+        };
+        for (size_t at = 0; at < c.m_Bytes.size(); at += c.m_Piece) {
+            if (at + c.m_Piece >= c.m_Bytes.size()) {
+                FrameUntil([] { return false; }, 5);
+                for (const std::string& line : c.m_Lines)
+                    EXPECT_EQ(shown(line), 0) << "before the last piece";
+            }
+            const size_t piece = std::min(c.m_Piece, c.m_Bytes.size() - at);
+            ASSERT_TRUE(m_Server.SendRaw(c.m_Bytes.data() + at, static_cast<uint32_t>(piece)));
+            FrameUntil([] { return false; }, 1);
+        }
+        for (const std::string& line : c.m_Lines)
+            EXPECT_TRUE(FrameUntil([&] { return shown(line) == 1; })) << line << m_Log.GetString();
+        FrameUntil([] { return false; }, 10);
+        for (const std::string& line : c.m_Lines)
+            EXPECT_EQ(shown(line), 1) << line;
+    }
+    EXPECT_EQ(m_Server.GetAcceptCount(), 1);
 }
 
 // The link is lost while the fight plays: the role's entry on the new link ends what the old link
