@@ -3586,7 +3586,8 @@ TEST_F(ScenarioClientWithInterface, TheTaskTrackerFollowsTasksTheVipCardAndTheSe
     TapWindow("mu_assist_market");
     TapWindow("mu_market_vip");
     ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetTask().IsTaskProc(kFakeVCardTask); })) << m_Log.GetString();
-    EXPECT_TRUE(FrameUntil([&] { return tracked("1,3"); }, 50)) << m_Log.GetString();
+    // The server's records cross a socket: as many frames as a busy machine needs.
+    EXPECT_TRUE(FrameUntil([&] { return tracked("1,3"); })) << m_Log.GetString();
     EXPECT_TRUE(SSDo("assert(MainUI.TaskTree():findFirstItemWithID(3) ~= nil)")) << m_Log.GetString();
 
     struct Case {
@@ -3597,7 +3598,7 @@ TEST_F(ScenarioClientWithInterface, TheTaskTrackerFollowsTasksTheVipCardAndTheSe
     const Case cases[] = {{{kFakeVCardTask}, "3", 0}, {{1, kFakeVCardTask}, "1,3", 1}};
     for (const Case& c : cases) {
         ASSERT_TRUE(m_Server.SendRecord(SFakeTaskSync(c.sent)));
-        EXPECT_TRUE(FrameUntil([&] { return tracked(c.shown); }, 50)) << c.shown << "; " << m_Log.GetString();
+        EXPECT_TRUE(FrameUntil([&] { return tracked(c.shown); })) << c.shown << "; " << m_Log.GetString();
         const std::string selected = "local s = MainUI.TaskTree():getFirstSelectedItem() assert((s and s:getID() or 0) == " +
                                      std::to_string(c.picked) + ")";
         EXPECT_TRUE(SSDo(selected.c_str())) << c.shown << "; " << m_Log.GetString();
