@@ -4145,6 +4145,36 @@ TEST_F(ScenarioClientWithInterface, DestroyedObjectsAndHostileTextsInEveryBindin
     ExpectTheGameGoesOn(frame);
 }
 
+// The link lost mid-fight with the sample interface up: back in the game, the interface has left
+// the fight, and the game goes on.
+TEST_F(ScenarioClientWithInterface, AfterTheLinkLostMidFightTheInterfaceIsOutOfTheFight)
+{
+    WriteFightData();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    Play({"fight"});
+    const auto frame = [&] {
+        SAdvanceTestMilliSecondes(10);
+        m_Client->Update();
+        m_Ui->Update(0.01f);
+    };
+    SCombatMgr& combat = SGetMapSet()->GetClientMap()->GetCombatMgr();
+    ASSERT_TRUE(FrameUntil([&] {
+        m_Ui->Update(0.01f);
+        return combat.IsPlaying() && SSDo("assert(MainUI.InFight)");
+    })) << m_Log.GetString();
+    m_Scenario->Stop();
+    m_Server.CloseClient();
+    ASSERT_TRUE(FrameUntil([&] {
+        m_Ui->Update(0.01f);
+        return SGetClientLoginMgr()->GetLoginState() == kLoginStateInGame && m_Server.GetAcceptCount() == 2 &&
+               combat.IsIdle();
+    })) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(not MainUI.InFight)")) << m_Log.GetString();
+    ExpectTheGameGoesOn(frame);
+}
+
 namespace {
 
 // Scripts that misbehave, each while Misbehave.Case names it: every game event's handler goes on
