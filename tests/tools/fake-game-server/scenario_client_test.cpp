@@ -4179,8 +4179,9 @@ namespace {
 
 // Scripts that misbehave, each while Misbehave.Case names it: every game event's handler goes on
 // and then fails; a tap's handlers recurse in Lua and fire their own event again from inside it;
-// they yield outside any coroutine and loop long; last they destroy the window tapped with its
-// parent, and a later handler of the same tap still reads it.
+// they yield outside any coroutine and loop long; a press destroys its window, whose hold, drag
+// and release handlers follow; last a tap destroys its window with its parent, and a later
+// handler of the same tap still reads it.
 const char* const kMisbehavingScripts =
     "Misbehave = { Taps = 0 }\n"
     "local EventTouchClick = 162\n"
@@ -4225,7 +4226,21 @@ const char* const kMisbehavingScripts =
     "    e.window:setText('after')\n"
     "    Misbehave.Read = e.window:getName() .. (e.window:getParent() and 'p' or '')\n"
     "  end\n"
-    "end)\n";
+    "end)\n"
+    // The mail button goes at the press of a finger that then holds, drags and lifts.
+    "local mail = UiKit.Win('mu_mail_button')\n"
+    "mail:subscribeEvent(158, function(args)\n"
+    "  if Misbehave.Case ~= 'destroys at the press' then return end\n"
+    "  local e = tolua.cast(args, 'const ZGUI::WindowEventArgs')\n"
+    "  ZGUI.WindowManager:getSingleton():destroyWindow(e.window)\n"
+    "  Misbehave.Pressed = (Misbehave.Pressed or 0) + 1\n"
+    "end)\n"
+    "for _, id in ipairs({160, 161, 162, 163}) do\n"
+    "  mail:subscribeEvent(id, function(args)\n"
+    "    local e = tolua.cast(args, 'const ZGUI::WindowEventArgs')\n"
+    "    if e and e.window then e.window:setText(tostring(id)) end\n"
+    "  end)\n"
+    "end\n";
 
 }  // namespace
 
@@ -4243,11 +4258,30 @@ TEST_F(ScenarioClientWithInterface, HandlersThatFailRecurseYieldLoopOrDestroyThe
     };
     ASSERT_TRUE(SSDo(kMisbehavingScripts)) << m_Log.GetString();
     int taps = 0;
-    for (const char* misbehaviour : {"errors", "recurses", "loops", "destroys"}) {
+    // A finger pressed on the mail button holds, drags and lifts off it.
+    const auto pressHoldAndDrag = [&] {
+        ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+        ASSERT_TRUE(wm.isWindowPresent("mu_mail_button"));
+        const ZGUI::Rect r = wm.getWindow("mu_mail_button")->getUnclippedOuterRect();
+        const int x = int((r.d_left + r.d_right) / 2), y = int((r.d_top + r.d_bottom) / 2);
+        m_Ui->TouchDown(7, x, y);
+        for (int i = 0; i < 30; ++i)
+            frame();
+        for (int i = 1; i <= 3; ++i) {
+            m_Ui->TouchMove(7, x + 10 * i, y, x + 10 * (i - 1), y);
+            frame();
+        }
+        m_Ui->TouchClick(7, x + 30, y);
+    };
+    for (const char* misbehaviour : {"errors", "recurses", "loops", "destroys at the press", "destroys"}) {
         SCOPED_TRACE(misbehaviour);
         ASSERT_TRUE(SSDo((std::string("Misbehave.Case = '") + misbehaviour + "'").c_str()));
-        TapWindow("mu_menu_button");
-        ++taps;
+        if (std::string(misbehaviour) == "destroys at the press") {
+            ASSERT_NO_FATAL_FAILURE(pressHoldAndDrag());
+        } else {
+            TapWindow("mu_menu_button");
+            ++taps;
+        }
         const SFakeBytes line = SFakeChatLine("Guide", 0, std::string("while it ") + misbehaviour);
         ASSERT_TRUE(SGetClientCommunication()->Dispatch(line.data(), static_cast<uint32_t>(line.size())));
         for (int i = 0; i < 5; ++i)
@@ -4261,7 +4295,9 @@ TEST_F(ScenarioClientWithInterface, HandlersThatFailRecurseYieldLoopOrDestroyThe
                                 "true", nullptr},
                                {"the window read by the tap's next handler after its destruction",
                                 "return Misbehave.Read", "mu_menu_button", nullptr},
-                               {"the destroyed window gone", "return UiKit.Win('mu_menu_button') == nil", "true", nullptr}});
+                               {"the destroyed window gone", "return UiKit.Win('mu_menu_button') == nil", "true", nullptr},
+                               {"the window destroyed at the press gone, pressed once",
+                                "return UiKit.Win('mu_mail_button') == nil, Misbehave.Pressed", "true,1", nullptr}});
     // Each failure refused with its reason in a log.
     const std::string logs = m_Log.GetString() + m_UiLog.GetString();
     for (const char* reason : {"misbehaving tap", "misbehaving OnChatEvent.ShowMsgInChannel", "C stack overflow",
