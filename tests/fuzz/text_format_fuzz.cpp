@@ -52,8 +52,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::string values;
     for (int k = 0; k < 6; ++k)
         values += std::string(1, static_cast<char>(k)) + std::string("\x10\x20\x30\x40\x50\x60\x70\x7f", 8);
+    // Floats that no integer holds (no number, infinite) given to integer conversions.
+    const std::string wild = std::string("\x02\0\0\0\0\0\0\xf8\x7f", 9) + std::string("\x02\0\0\0\0\0\0\xf0\xff", 9) +
+                             std::string("\x02\0\0\0\0\0\0\xf0\x7f", 9);
     znvfuzz::WriteSeeds({text + '\0' + values, std::string("%999.999f%999.999e%-+ #0999d") + '\0' + values,
-                         std::string("%s%s%s%s%n%*d%.*s%%%") + '\0'});
+                         std::string("%s%s%s%s%n%*d%.*s%%%") + '\0', std::string("%d %i %x %c") + '\0' + wild});
     return 0;
 }
 
