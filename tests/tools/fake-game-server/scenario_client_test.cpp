@@ -4576,6 +4576,101 @@ TEST_F(ScenarioClient, TheLinkCutAtEachPointOfTheSessionLeavesTheClientComingBac
     }
 }
 
+// The role's entry cut after any number of its bytes: inside a length, right after one, inside
+// the role's record, between records and inside the bundle. Before the entry is whole the client
+// is back at its start with no half-entered role; with the entry whole it comes back into the
+// game by itself. Either way the player's next login (where one is needed) enters and the game
+// goes on.
+TEST_F(ScenarioClient, TheEntryCutAfterAnyOfItsBytesLeavesTheClientAbleToEnter)
+{
+    // The entry as the server frames it: each record behind its 32-bit length.
+    std::vector<uint8_t> entry;
+    std::vector<size_t> ends;
+    for (const SFakeBytes& r : m_World.EntryRecords(kFakeStartX, kFakeStartY)) {
+        const uint32_t size = static_cast<uint32_t>(r.size());
+        for (int k = 0; k < 4; ++k)
+            entry.push_back(static_cast<uint8_t>(size >> (8 * k)));
+        entry.insert(entry.end(), r.begin(), r.end());
+        ends.push_back(entry.size());
+    }
+    ASSERT_GE(ends.size(), 2u);
+    const size_t cuts[] = {0, 2, 4, 9, ends[0] - 1, ends[0], ends[0] + 3, (ends[0] + ends[1]) / 2, ends[1] - 1, ends[1]};
+    std::mutex mutex;
+    size_t cutAfter = 0;
+    bool armed = false;
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (armed && rec.m_Category == 2 && rec.m_LoginSubId == 3) {
+                armed = false;
+                if (cutAfter > 0)
+                    m_Server.SendRaw(entry.data(), static_cast<uint32_t>(cutAfter));
+                m_Server.CloseClient();
+                return;
+            }
+        }
+        std::string what;
+        if (!m_World.AnswerLeave(m_Server, rec, what))
+            m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    SClientLoginMgr* mgr = SGetClientLoginMgr();
+    ASSERT_NE(mgr, nullptr);
+    int accepts = 0;
+    // The fixture's login waits for events of the first login only: these wait for the next ones.
+    const auto logIn = [&] {
+        const int shown = Count("OnLoginEvent.OnSelectRoleShow");
+        const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
+                                  ", 'Alice', 'pw-Secret')";
+        ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
+        ASSERT_TRUE(FrameUntil([&] { return Count("OnLoginEvent.OnSelectRoleShow") > shown; })) << m_Log.GetString();
+    };
+    const auto enter = [&] {
+        const int starts = Count("OnCoreEvent.StartGame");
+        ASSERT_NO_FATAL_FAILURE(logIn());
+        ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+        ASSERT_TRUE(FrameUntil([&] { return Count("OnCoreEvent.StartGame") > starts; })) << m_Log.GetString();
+    };
+    for (const size_t cut : cuts) {
+        SCOPED_TRACE("entry cut after " + std::to_string(cut) + " of " + std::to_string(entry.size()) + " bytes");
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            cutAfter = cut;
+            armed = true;
+        }
+        const int starts = Count("OnCoreEvent.StartGame");
+        ASSERT_NO_FATAL_FAILURE(logIn());
+        ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+        accepts = m_Server.GetAcceptCount();
+        // Back at the start, or (the entry whole) in the game again by its own reconnect.
+        ASSERT_TRUE(FrameUntil([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return !armed && ((mgr->GetLoginState() == kLoginStateIdle && !m_Server.HasClient()) ||
+                              (m_Server.GetAcceptCount() > accepts && mgr->GetLoginState() == kLoginStateInGame &&
+                               Count("OnCoreEvent.StartGame") > starts));
+        })) << m_Log.GetString();
+        FrameUntil([] { return false; }, 20);
+        // The role is in the game once its bundle with the map is in.
+        EXPECT_EQ(mgr->GetLoginState(), cut >= ends[1] ? kLoginStateInGame : kLoginStateIdle);
+        if (mgr->GetLoginState() == kLoginStateIdle) {
+            EXPECT_EQ(SGetLocalPlayer(), nullptr);
+            EXPECT_EQ(Count("OnCoreEvent.StartGame"), starts);
+            ASSERT_NO_FATAL_FAILURE(enter());
+        }
+        ASSERT_NE(SGetLocalPlayerNpc(), nullptr);
+        const std::string text = "after a cut at " + std::to_string(cut);
+        const SFakeBytes line = SFakeChatLine("Guide", 0, text);
+        ASSERT_TRUE(m_Server.SendRecord(line.data(), static_cast<uint32_t>(line.size())));
+        EXPECT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:" + text + ":"); }))
+            << m_Log.GetString();
+        // Out of the game to the start for the next cut, as the player leaves it.
+        ASSERT_TRUE(SSDo("SExit()")) << m_Log.GetString();
+        ASSERT_TRUE(FrameUntil([&] { return mgr->GetLoginState() == kLoginStateIdle && !m_Server.HasClient(); }))
+            << m_Log.GetString();
+        FrameUntil([] { return false; }, 10);
+    }
+}
+
 // Records that come a few bytes at a time, the client reading between the pieces: a chat line a
 // byte at a time (its length prefix too) and a compressed bundle of two lines in pieces of three
 // bytes. Each is taken once, whole, when its last byte is in, and not before.
