@@ -453,8 +453,12 @@ void SPlayerSet::OnRoleEnter(const SRecordValues& v)
     const std::string& name = r.name;
     m_SvrTime = r.time;
     m_SvrTimeStamp = SGetMilliSecondes();
-    if (SPlayer* p = SGetLocalPlayer()) {
+    if (SGetLocalPlayer()) {
         EndFightOfLostLink();
+        // The fight's end ran scripts: the player is looked up again.
+        SPlayer* p = SGetLocalPlayer();
+        if (!p)
+            return;
         const uint32_t old = p->GetID();
         if (old == id || id == 0)
             return;
