@@ -1,10 +1,21 @@
 // Type-safe filling of data texts with printf-style conversions.
 #include "client/core/text_format.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
+
+// A float given to an integer conversion: cut toward zero and held inside the range, 0 for a
+// value that is no number (a plain cast of those is undefined).
+long long FloatToInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 9223372036854775808.0) return std::numeric_limits<long long>::max();
+    if (v <= -9223372036854775808.0) return std::numeric_limits<long long>::min();
+    return static_cast<long long>(v);
+}
 
 std::string Printf(const std::string& spec, const SFmtArg& a, char conv) {
     char buf[512];
@@ -36,7 +47,7 @@ std::string Printf(const std::string& spec, const SFmtArg& a, char conv) {
         if (a.m_Kind == SFmtArg::TEXT) return Printf(spec, a, 's');
         long long v = a.m_Kind == SFmtArg::INT ? a.m_Int
                       : a.m_Kind == SFmtArg::UINT ? static_cast<long long>(a.m_UInt)
-                                                  : static_cast<long long>(a.m_Float);
+                                                  : FloatToInt(a.m_Float);
         if (conv == 'c') {
             std::snprintf(buf, sizeof buf, (f + "c").c_str(), static_cast<int>(v));
         } else if (conv == 'd' || conv == 'i') {

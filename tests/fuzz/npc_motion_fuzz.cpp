@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "client/core/logic_cfg.h"
@@ -55,6 +56,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::string(1, '\2') + npctest::FigureFile(1, "face", {Entry("act3", MotionBody().Hit(1, 2).Bytes(1))}),
         std::string(1, '\1') + npctest::MoveLineFile(2, {Entry("line1", walk), Entry("line2", full)}),
         std::string(1, '\3') + npctest::MoveLineFile(1, {Entry("old", MotionBody().Key(2, 1, 1, 1).Bytes(1))}),
+        // The most negative frame count a file can hold, with no turn frame of its own.
+        std::string(1, '\1') + npctest::MoveLineFile(2, {Entry("line2", [] {
+                                   MotionBody b;
+                                   b.m_Frames = std::numeric_limits<int32_t>::min();
+                                   return b.Bytes(2);
+                               }())}),
     });
     if (chdir(znvfuzz::ScratchDir().c_str()) != 0)
         abort();

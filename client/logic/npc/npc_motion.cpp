@@ -189,11 +189,9 @@ int32_t SNpcMotionSet::ParseBody(const uint8_t* data, size_t size, int32_t versi
     }
 
     int32_t turn = static_cast<int32_t>(word & 0xFFFFu);
-    if (turn == 0) {
-        turn = m.m_FrameCount - 1;
-        if (turn < 0)
-            turn = 0;
-    }
+    // The last frame; a count of none or below (the file's number, any value) turns at frame 0.
+    if (turn == 0)
+        turn = m.m_FrameCount > 0 ? m.m_FrameCount - 1 : 0;
     into.m_StartCollisionMode = m.m_StartCollisionMode;
     into.m_CollisionResponse = m.m_CollisionResponse;
     into.m_ChannelsOn = m.m_ChannelsOn;

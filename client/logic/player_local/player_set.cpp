@@ -231,6 +231,24 @@ SClientLoginMgr* LoginMgr()
 
 void OnSecond(void* self) { static_cast<SPlayerSet*>(self)->TimeTrigger1FPSInvoker(); }
 
+// The role enters again after the link was lost in the game: a fight the lost link left on the
+// client map has no rounds or result coming, so it ends here and the world comes back. A server
+// that goes on with the fight starts it again after the entry.
+void EndFightOfLostLink()
+{
+    const SClientLoginMgr* login = LoginMgr();
+    SClientLogicWorld* w = SGetLogicWorld();
+    SLMap* map = w && w->m_pMapSet ? w->m_pMapSet->GetClientMap() : nullptr;
+    if (!login || !login->IsGameReconnecting() || !map)
+        return;
+    SCombatMgr& combat = map->GetCombatMgr();
+    if (combat.IsIdle())
+        return;
+    SClientLog(kLogClient, "Player: the fight left by the lost link ends (fight %u, state %d)",
+               static_cast<unsigned>(combat.GetFightId()), static_cast<int>(combat.GetState()));
+    combat.Stop();
+}
+
 }  // namespace
 
 const SPlayerSet::Handler SPlayerSet::s_Handlers[LAST_CATEGORY - FIRST_CATEGORY + 1] = {
@@ -435,7 +453,12 @@ void SPlayerSet::OnRoleEnter(const SRecordValues& v)
     const std::string& name = r.name;
     m_SvrTime = r.time;
     m_SvrTimeStamp = SGetMilliSecondes();
-    if (SPlayer* p = SGetLocalPlayer()) {
+    if (SGetLocalPlayer()) {
+        EndFightOfLostLink();
+        // The fight's end ran scripts: the player is looked up again.
+        SPlayer* p = SGetLocalPlayer();
+        if (!p)
+            return;
         const uint32_t old = p->GetID();
         if (old == id || id == 0)
             return;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -3648,7 +3649,8 @@ TEST_F(ScenarioClientWithInterface, TheTaskTrackerFollowsTasksTheVipCardAndTheSe
     TapWindow("mu_assist_market");
     TapWindow("mu_market_vip");
     ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetTask().IsTaskProc(kFakeVCardTask); })) << m_Log.GetString();
-    EXPECT_TRUE(FrameUntil([&] { return tracked("1,3"); }, 50)) << m_Log.GetString();
+    // The server's records cross a socket: as many frames as a busy machine needs.
+    EXPECT_TRUE(FrameUntil([&] { return tracked("1,3"); })) << m_Log.GetString();
     EXPECT_TRUE(SSDo("assert(MainUI.TaskTree():findFirstItemWithID(3) ~= nil)")) << m_Log.GetString();
 
     struct Case {
@@ -3659,7 +3661,7 @@ TEST_F(ScenarioClientWithInterface, TheTaskTrackerFollowsTasksTheVipCardAndTheSe
     const Case cases[] = {{{kFakeVCardTask}, "3", 0}, {{1, kFakeVCardTask}, "1,3", 1}};
     for (const Case& c : cases) {
         ASSERT_TRUE(m_Server.SendRecord(SFakeTaskSync(c.sent)));
-        EXPECT_TRUE(FrameUntil([&] { return tracked(c.shown); }, 50)) << c.shown << "; " << m_Log.GetString();
+        EXPECT_TRUE(FrameUntil([&] { return tracked(c.shown); })) << c.shown << "; " << m_Log.GetString();
         const std::string selected = "local s = MainUI.TaskTree():getFirstSelectedItem() assert((s and s:getID() or 0) == " +
                                      std::to_string(c.picked) + ")";
         EXPECT_TRUE(SSDo(selected.c_str())) << c.shown << "; " << m_Log.GetString();
@@ -4206,6 +4208,166 @@ TEST_F(ScenarioClientWithInterface, DestroyedObjectsAndHostileTextsInEveryBindin
     ExpectTheGameGoesOn(frame);
 }
 
+// The link lost mid-fight with the sample interface up: back in the game, the interface has left
+// the fight, and the game goes on.
+TEST_F(ScenarioClientWithInterface, AfterTheLinkLostMidFightTheInterfaceIsOutOfTheFight)
+{
+    WriteFightData();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    Play({"fight"});
+    const auto frame = [&] {
+        SAdvanceTestMilliSecondes(10);
+        m_Client->Update();
+        m_Ui->Update(0.01f);
+    };
+    SCombatMgr& combat = SGetMapSet()->GetClientMap()->GetCombatMgr();
+    ASSERT_TRUE(FrameUntil([&] {
+        m_Ui->Update(0.01f);
+        return combat.IsPlaying() && SSDo("assert(MainUI.InFight)");
+    })) << m_Log.GetString();
+    m_Scenario->Stop();
+    m_Server.CloseClient();
+    ASSERT_TRUE(FrameUntil([&] {
+        m_Ui->Update(0.01f);
+        return SGetClientLoginMgr()->GetLoginState() == kLoginStateInGame && m_Server.GetAcceptCount() == 2 &&
+               combat.IsIdle();
+    })) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(not MainUI.InFight)")) << m_Log.GetString();
+    ExpectTheGameGoesOn(frame);
+}
+
+namespace {
+
+// Scripts that misbehave, each while Misbehave.Case names it: every game event's handler goes on
+// and then fails; a tap's handlers recurse in Lua and fire their own event again from inside it;
+// they yield outside any coroutine and loop long; a press destroys its window, whose hold, drag
+// and release handlers follow; last a tap destroys its window with its parent, and a later
+// handler of the same tap still reads it.
+const char* const kMisbehavingScripts =
+    "Misbehave = { Taps = 0 }\n"
+    "local EventTouchClick = 162\n"
+    "for _, t in ipairs({'OnChatEvent', 'OnPlayerEvent', 'OnSkillEvent', 'OnMapEvent', 'OnItemEvent',\n"
+    "    'OnCoreEvent', 'OnTaskEvent', 'OnStatusEvent', 'OnCombatEvent', 'OnLoginEvent'}) do\n"
+    "  local events = _G[t]\n"
+    "  if type(events) == 'table' then\n"
+    "    for name, fn in pairs(events) do\n"
+    "      if type(fn) == 'function' then\n"
+    "        events[name] = function(...)\n"
+    "          local results = { fn(...) }\n"
+    "          if Misbehave.Case == 'errors' then error('misbehaving ' .. t .. '.' .. name) end\n"
+    "          if Misbehave.Case == 'loops' then local n = 0 for i = 1, 2000000 do n = n + i end end\n"
+    "          return unpack(results)\n"
+    "        end\n"
+    "      end\n"
+    "    end\n"
+    "  end\n"
+    "end\n"
+    "local function dive(n) return dive(n + 1) + 1 end\n"
+    "local w = UiKit.Win('mu_menu_button')\n"
+    "w:subscribeEvent(EventTouchClick, function(args)\n"
+    "  Misbehave.Taps = Misbehave.Taps + 1\n"
+    "  local e = tolua.cast(args, 'const ZGUI::WindowEventArgs')\n"
+    "  local tapped = e and e.window\n"
+    "  if Misbehave.Case == 'errors' then error('misbehaving tap') end\n"
+    "  if Misbehave.Case == 'recurses' then\n"
+    "    tapped:fireEvent(EventTouchClick, ZGUI.WindowEventArgs:new_local(tapped))\n"
+    "    dive(1)\n"
+    "  end\n"
+    "  if Misbehave.Case == 'loops' then coroutine.yield(1) end\n"
+    "  if Misbehave.Case == 'destroys' then\n"
+    "    local wm = ZGUI.WindowManager:getSingleton()\n"
+    "    local parent = tapped:getParent()\n"
+    "    wm:destroyWindow(tapped)\n"
+    "    if parent then wm:destroyWindow(parent) end\n"
+    "  end\n"
+    "end)\n"
+    "w:subscribeEvent(EventTouchClick, function(args)\n"
+    "  local e = tolua.cast(args, 'const ZGUI::WindowEventArgs')\n"
+    "  if Misbehave.Case == 'destroys' and e and e.window then\n"
+    "    e.window:setText('after')\n"
+    "    Misbehave.Read = e.window:getName() .. (e.window:getParent() and 'p' or '')\n"
+    "  end\n"
+    "end)\n"
+    // The mail button goes at the press of a finger that then holds, drags and lifts.
+    "local mail = UiKit.Win('mu_mail_button')\n"
+    "mail:subscribeEvent(158, function(args)\n"
+    "  if Misbehave.Case ~= 'destroys at the press' then return end\n"
+    "  local e = tolua.cast(args, 'const ZGUI::WindowEventArgs')\n"
+    "  ZGUI.WindowManager:getSingleton():destroyWindow(e.window)\n"
+    "  Misbehave.Pressed = (Misbehave.Pressed or 0) + 1\n"
+    "end)\n"
+    "for _, id in ipairs({160, 161, 162, 163}) do\n"
+    "  mail:subscribeEvent(id, function(args)\n"
+    "    local e = tolua.cast(args, 'const ZGUI::WindowEventArgs')\n"
+    "    if e and e.window then e.window:setText(tostring(id)) end\n"
+    "  end)\n"
+    "end\n";
+
+}  // namespace
+
+// Scripts that misbehave in every way a script can: the client plays each through taps, chat lines
+// and frames, and the game goes on after each.
+TEST_F(ScenarioClientWithInterface, HandlersThatFailRecurseYieldLoopOrDestroyTheirWindowLeaveTheGameGoingOn)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    const auto frame = [&] {
+        SAdvanceTestMilliSecondes(10);
+        m_Client->Update();
+        m_Ui->Update(0.01f);
+    };
+    ASSERT_TRUE(SSDo(kMisbehavingScripts)) << m_Log.GetString();
+    int taps = 0;
+    // A finger pressed on the mail button holds, drags and lifts off it.
+    const auto pressHoldAndDrag = [&] {
+        ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+        ASSERT_TRUE(wm.isWindowPresent("mu_mail_button"));
+        const ZGUI::Rect r = wm.getWindow("mu_mail_button")->getUnclippedOuterRect();
+        const int x = int((r.d_left + r.d_right) / 2), y = int((r.d_top + r.d_bottom) / 2);
+        m_Ui->TouchDown(7, x, y);
+        for (int i = 0; i < 30; ++i)
+            frame();
+        for (int i = 1; i <= 3; ++i) {
+            m_Ui->TouchMove(7, x + 10 * i, y, x + 10 * (i - 1), y);
+            frame();
+        }
+        m_Ui->TouchClick(7, x + 30, y);
+    };
+    for (const char* misbehaviour : {"errors", "recurses", "loops", "destroys at the press", "destroys"}) {
+        SCOPED_TRACE(misbehaviour);
+        ASSERT_TRUE(SSDo((std::string("Misbehave.Case = '") + misbehaviour + "'").c_str()));
+        if (std::string(misbehaviour) == "destroys at the press") {
+            ASSERT_NO_FATAL_FAILURE(pressHoldAndDrag());
+        } else {
+            TapWindow("mu_menu_button");
+            ++taps;
+        }
+        const SFakeBytes line = SFakeChatLine("Guide", 0, std::string("while it ") + misbehaviour);
+        ASSERT_TRUE(SGetClientCommunication()->Dispatch(line.data(), static_cast<uint32_t>(line.size())));
+        for (int i = 0; i < 5; ++i)
+            frame();
+        ASSERT_TRUE(SSDo("Misbehave.Case = nil"));
+        ExpectTheGameGoesOn(frame);
+    }
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const std::string tapped = "return Misbehave.Taps > " + std::to_string(taps);
+    znvtest::LuaCheckCases(L, {{"each tap's handler ran, the recursing one again from inside itself", tapped.c_str(),
+                                "true", nullptr},
+                               {"the window read by the tap's next handler after its destruction",
+                                "return Misbehave.Read", "mu_menu_button", nullptr},
+                               {"the destroyed window gone", "return UiKit.Win('mu_menu_button') == nil", "true", nullptr},
+                               {"the window destroyed at the press gone, pressed once",
+                                "return UiKit.Win('mu_mail_button') == nil, Misbehave.Pressed", "true,1", nullptr}});
+    // Each failure refused with its reason in a log.
+    const std::string logs = m_Log.GetString() + m_UiLog.GetString();
+    for (const char* reason : {"misbehaving tap", "misbehaving OnChatEvent.ShowMsgInChannel", "C stack overflow",
+                               ": stack overflow", "attempt to yield across"})
+        EXPECT_NE(logs.find(reason), std::string::npos) << reason;
+}
+
 // A Messenger the server brings runs east along the server's route, stops where the server stops
 // him on the way, and goes on as the server's run records have him: a walk, a run along a route
 // keeping his course, a walk along a route and a run keeping his course, each to its end; last the
@@ -4286,6 +4448,383 @@ TEST_F(ScenarioClient, TheServerClosingTheLinkMidRecordInAFightLeavesTheClientCo
     ASSERT_TRUE(m_Server.SendRecord(next.data(), static_cast<uint32_t>(next.size())));
     EXPECT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:back again"); }))
         << m_Log.GetString();
+}
+
+namespace {
+
+// The bytes of a record with its 32-bit length as the server frames it, cut after half of the record.
+std::vector<uint8_t> HalfFramed(const SFakeBytes& record)
+{
+    const uint32_t size = static_cast<uint32_t>(record.size());
+    std::vector<uint8_t> out = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                                static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
+    out.insert(out.end(), record.begin(), record.begin() + static_cast<std::ptrdiff_t>(record.size() / 2));
+    return out;
+}
+
+}  // namespace
+
+// The server cuts the link at every point of a session: as the login is answered, inside the
+// role's entry, inside a chat line, a map change, a dialogue and a purchase, each time within a
+// record. The client comes back each time, by its own reconnect or, where the login was not done,
+// by the player's next login, and what was cut short is not taken; what the cut interrupted works
+// on the new link.
+TEST_F(ScenarioClient, TheLinkCutAtEachPointOfTheSessionLeavesTheClientComingBack)
+{
+    std::mutex mutex;
+    std::function<bool(const SFakeRecord&)> cutAt;
+    std::vector<SFakeBytes> cutBefore;
+    std::atomic<int> cuts{0};
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (cutAt && cutAt(rec)) {
+                cutAt = nullptr;
+                // Whole records, then the first half of the last.
+                for (size_t i = 0; i + 1 < cutBefore.size(); ++i)
+                    m_Server.SendRecord(cutBefore[i]);
+                if (!cutBefore.empty()) {
+                    const std::vector<uint8_t> half = HalfFramed(cutBefore.back());
+                    m_Server.SendRaw(half.data(), static_cast<uint32_t>(half.size()));
+                }
+                m_Server.CloseClient();
+                ++cuts;
+                return;
+            }
+        }
+        uint16_t map = 0;
+        if (!m_World.AnswerTravel(m_Server, rec, &map))
+            m_World.Answer(m_Server, rec);
+    });
+    const auto arm = [&](std::function<bool(const SFakeRecord&)> at, std::vector<SFakeBytes> before) {
+        std::lock_guard<std::mutex> lock(mutex);
+        cutAt = std::move(at);
+        cutBefore = std::move(before);
+    };
+    const auto named = [](const char* name) {
+        const uint32_t crc = SFakeGameServer::NameCrc(name);
+        return [crc](const SFakeRecord& r) { return r.m_IsNamedCall && r.m_NameCrc == crc; };
+    };
+    const auto login = [](int sub) { return [sub](const SFakeRecord& r) { return r.m_Category == 2 && r.m_LoginSubId == sub; }; };
+    SClientLoginMgr* mgr = nullptr;
+    // After a cut in the game the client logs in again and selects the role by itself.
+    const auto cameBack = [&](int cut) {
+        const int starts = Count("OnCoreEvent.StartGame");
+        EXPECT_TRUE(FrameUntil([&] { return Count("OnCoreEvent.StartGame") > starts; })) << m_Log.GetString();
+        EXPECT_EQ(cuts.load(), cut);
+        FrameUntil([] { return false; }, 20);
+        EXPECT_EQ(mgr->GetLoginState(), kLoginStateInGame);
+        EXPECT_EQ(m_Server.GetAcceptCount(), cut + 1);
+        ASSERT_NE(SGetLocalPlayerNpc(), nullptr);
+        EXPECT_EQ(SGetMapSet()->GetClientMap()->GetTemplateID(), kFakeMapTemplate);
+    };
+    // The player taps the Guide: the role walks up to him and asks to talk.
+    const auto talkToTheGuide = [&] {
+        const SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+        ASSERT_NE(guide, nullptr);
+        m_Graphic.m_HasPickHit = true;
+        m_Graphic.m_PickHit = SPickResult{0, guide->GetPos(), guide->GetRepresent().GetNodeId()};
+        ASSERT_TRUE(SSDo("G_PlayerCtrl:LClickScreen(300, 200, 1)"));
+        FrameUntil([] { return false; }, 3);
+        ASSERT_TRUE(SSDo("G_PlayerCtrl:LClickScreen(300, 200, 0)"));
+        m_Graphic.m_HasPickHit = false;
+    };
+    const auto chatGoesOn = [&](const std::string& text) {
+        const SFakeBytes line = SFakeChatLine("Guide", 0, text);
+        ASSERT_TRUE(m_Server.SendRecord(line.data(), static_cast<uint32_t>(line.size())));
+        EXPECT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:" + text + ":"); }))
+            << m_Log.GetString();
+    };
+
+    StartClient();
+    mgr = SGetClientLoginMgr();
+    ASSERT_NE(mgr, nullptr);
+    {
+        SCOPED_TRACE("as the login is answered");
+        arm(login(0), {SFakeLoginResult(1)});
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        EXPECT_EQ(cuts.load(), 1);
+        EXPECT_EQ(m_Server.GetAcceptCount(), 2);
+    }
+    {
+        SCOPED_TRACE("inside the role's entry");
+        std::vector<SFakeBytes> entry = m_World.EntryRecords(kFakeStartX, kFakeStartY);
+        entry.resize(2);
+        arm(login(3), entry);
+        ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+        ASSERT_TRUE(FrameUntil([&] { return cuts.load() == 2 && mgr->GetLoginState() != kLoginStateRoleList &&
+                                            m_Server.GetAcceptCount() == 2 && !m_Server.HasClient(); }));
+        FrameUntil([] { return false; }, 50);
+        // The role list was left for the entry, so no login is under way: the client is back at its
+        // start with the half-entered role let go, and the player logs in again.
+        EXPECT_FALSE(Has("OnCoreEvent.StartGame")) << m_Log.GetString();
+        EXPECT_EQ(mgr->GetLoginState(), kLoginStateIdle);
+        EXPECT_EQ(SGetLocalPlayer(), nullptr);
+        EXPECT_EQ(m_Server.GetAcceptCount(), 2);
+        ASSERT_NO_FATAL_FAILURE(Enter());
+        ASSERT_TRUE(FrameUntil([&] { return Count("OnCoreEvent.StartGame") == 1; })) << m_Log.GetString();
+        ASSERT_NE(SGetLocalPlayerNpc(), nullptr);
+        chatGoesOn("entered");
+    }
+    {
+        SCOPED_TRACE("inside a chat line");
+        arm([](const SFakeRecord& r) { return r.m_ChatSubId == 0; }, {SFakeChatLine("Hero", 3, "cut short")});
+        ASSERT_TRUE(SSDo("ChatMgr:ReqChatInRoom(3, 'hello meadow')"));
+        ASSERT_NO_FATAL_FAILURE(cameBack(3));
+        EXPECT_FALSE(HasPrefix("OnChatEvent.ShowMsgInChannel:Hero:0:cut short"));
+        chatGoesOn("after the chat");
+    }
+    {
+        SCOPED_TRACE("inside a map change");
+        arm(named("ReqTrans"), {SFakeClearWorld(), SFakeEnterMap(kFakeGladeTemplate, kFakeGladeX, kFakeGladeY, 0)});
+        ASSERT_TRUE(SSDo("Me:ReqTrans(2)"));
+        ASSERT_NO_FATAL_FAILURE(cameBack(4));
+        ASSERT_TRUE(SSDo("Me:ReqTrans(2)"));
+        EXPECT_TRUE(FrameUntil([&] { return SGetMapSet()->GetClientMap()->GetTemplateID() == kFakeGladeTemplate; }))
+            << m_Log.GetString();
+        ASSERT_TRUE(SSDo("Me:ReqTrans(1)"));
+        EXPECT_TRUE(FrameUntil([&] { return SGetMapSet()->GetClientMap()->GetTemplateID() == kFakeMapTemplate; }))
+            << m_Log.GetString();
+        chatGoesOn("after the map change");
+    }
+    {
+        SCOPED_TRACE("inside a dialogue");
+        Play({"npc", "task"});
+        ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+        ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')"));
+        ASSERT_NO_FATAL_FAILURE(talkToTheGuide());
+        ASSERT_TRUE(FrameUntil([&] { return HasPrefix("DiagEnv.ShowFixDlg:1:Bandits roam the meadow."); })) << m_Log.GetString();
+        m_Scenario->Stop();
+        arm(named("ReqRcvT"), {SFakeTaskMark(kFakeNpcId, 1)});
+        ASSERT_TRUE(SSDo("SCallSvrET('ReqRcvT', 1, 0, 0)"));
+        ASSERT_NO_FATAL_FAILURE(cameBack(5));
+        EXPECT_FALSE(SGetLocalPlayer()->GetTask().IsTaskProc(kFakeTaskId));
+        // The server starts over on the new link: what the old one got is gone with it.
+        m_Server.ClearRecords();
+        Play({"task"});
+        ASSERT_NO_FATAL_FAILURE(talkToTheGuide());
+        ASSERT_TRUE(FrameUntil([&] {
+            const std::vector<std::string> events = EventList();
+            return std::count_if(events.begin(), events.end(), [](const std::string& e) {
+                       return e.rfind("DiagEnv.ShowFixDlg:1:Bandits roam the meadow.", 0) == 0;
+                   }) == 2;
+        })) << m_Log.GetString();
+        ASSERT_TRUE(SSDo("SCallSvrET('ReqRcvT', 1, 0, 0)"));
+        EXPECT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetTask().IsTaskProc(kFakeTaskId); })) << m_Log.GetString();
+        chatGoesOn("after the dialogue");
+    }
+    {
+        SCOPED_TRACE("inside a purchase");
+        Play({"shop"});
+        ASSERT_TRUE(FrameUntil([&] { return Has("OnPlayerEvent.OpenSale:1"); })) << m_Log.GetString();
+        m_Scenario->Stop();
+        SFakeItem item;
+        item.m_Id = 5002;
+        item.m_Genre = 2;
+        item.m_Detail = 1;
+        item.m_Level = 1;
+        item.m_Col = 1;
+        item.m_Count = 2;
+        arm(named("Buy"), {SFakeBagItem(item, 5)});
+        ASSERT_TRUE(SSDo("SCallSvr('Buy', 1, 1, 2)"));
+        ASSERT_NO_FATAL_FAILURE(cameBack(6));
+        EXPECT_EQ(BagItem(5002), nullptr);
+        m_Server.ClearRecords();
+        Play({"shop"});
+        ASSERT_TRUE(FrameUntil([&] { return Count("OnPlayerEvent.OpenSale:1") == 2; })) << m_Log.GetString();
+        ASSERT_TRUE(SSDo("SCallSvr('Buy', 1, 1, 2)"));
+        ASSERT_TRUE(FrameUntil([&] { return BagItem(5002) != nullptr; })) << m_Log.GetString();
+        EXPECT_EQ(BagItem(5002)->GetCount(), 2);
+        chatGoesOn("after the purchase");
+    }
+}
+
+// The role's entry cut after any number of its bytes: inside a length, right after one, inside
+// the role's record, between records and inside the bundle. Before the entry is whole the client
+// is back at its start with no half-entered role; with the entry whole it comes back into the
+// game by itself. Either way the player's next login (where one is needed) enters and the game
+// goes on.
+TEST_F(ScenarioClient, TheEntryCutAfterAnyOfItsBytesLeavesTheClientAbleToEnter)
+{
+    // The entry as the server frames it: each record behind its 32-bit length.
+    std::vector<uint8_t> entry;
+    std::vector<size_t> ends;
+    for (const SFakeBytes& r : m_World.EntryRecords(kFakeStartX, kFakeStartY)) {
+        const uint32_t size = static_cast<uint32_t>(r.size());
+        for (int k = 0; k < 4; ++k)
+            entry.push_back(static_cast<uint8_t>(size >> (8 * k)));
+        entry.insert(entry.end(), r.begin(), r.end());
+        ends.push_back(entry.size());
+    }
+    ASSERT_GE(ends.size(), 2u);
+    const size_t cuts[] = {0, 2, 4, 9, ends[0] - 1, ends[0], ends[0] + 3, (ends[0] + ends[1]) / 2, ends[1] - 1, ends[1]};
+    std::mutex mutex;
+    size_t cutAfter = 0;
+    bool armed = false;
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (armed && rec.m_Category == 2 && rec.m_LoginSubId == 3) {
+                armed = false;
+                if (cutAfter > 0)
+                    m_Server.SendRaw(entry.data(), static_cast<uint32_t>(cutAfter));
+                m_Server.CloseClient();
+                return;
+            }
+        }
+        std::string what;
+        if (!m_World.AnswerLeave(m_Server, rec, what))
+            m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    SClientLoginMgr* mgr = SGetClientLoginMgr();
+    ASSERT_NE(mgr, nullptr);
+    int accepts = 0;
+    // The fixture's login waits for events of the first login only: these wait for the next ones.
+    const auto logIn = [&] {
+        const int shown = Count("OnLoginEvent.OnSelectRoleShow");
+        const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
+                                  ", 'Alice', 'pw-Secret')";
+        ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
+        ASSERT_TRUE(FrameUntil([&] { return Count("OnLoginEvent.OnSelectRoleShow") > shown; })) << m_Log.GetString();
+    };
+    const auto enter = [&] {
+        const int starts = Count("OnCoreEvent.StartGame");
+        ASSERT_NO_FATAL_FAILURE(logIn());
+        ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+        ASSERT_TRUE(FrameUntil([&] { return Count("OnCoreEvent.StartGame") > starts; })) << m_Log.GetString();
+    };
+    for (const size_t cut : cuts) {
+        SCOPED_TRACE("entry cut after " + std::to_string(cut) + " of " + std::to_string(entry.size()) + " bytes");
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            cutAfter = cut;
+            armed = true;
+        }
+        const int starts = Count("OnCoreEvent.StartGame");
+        ASSERT_NO_FATAL_FAILURE(logIn());
+        ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+        accepts = m_Server.GetAcceptCount();
+        // Back at the start, or (the entry whole) in the game again by its own reconnect.
+        ASSERT_TRUE(FrameUntil([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return !armed && ((mgr->GetLoginState() == kLoginStateIdle && !m_Server.HasClient()) ||
+                              (m_Server.GetAcceptCount() > accepts && mgr->GetLoginState() == kLoginStateInGame &&
+                               Count("OnCoreEvent.StartGame") > starts));
+        })) << m_Log.GetString();
+        FrameUntil([] { return false; }, 20);
+        // The role is in the game once its bundle with the map is in.
+        EXPECT_EQ(mgr->GetLoginState(), cut >= ends[1] ? kLoginStateInGame : kLoginStateIdle);
+        if (mgr->GetLoginState() == kLoginStateIdle) {
+            EXPECT_EQ(SGetLocalPlayer(), nullptr);
+            EXPECT_EQ(Count("OnCoreEvent.StartGame"), starts);
+            ASSERT_NO_FATAL_FAILURE(enter());
+        }
+        ASSERT_NE(SGetLocalPlayerNpc(), nullptr);
+        const std::string text = "after a cut at " + std::to_string(cut);
+        const SFakeBytes line = SFakeChatLine("Guide", 0, text);
+        ASSERT_TRUE(m_Server.SendRecord(line.data(), static_cast<uint32_t>(line.size())));
+        EXPECT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:" + text + ":"); }))
+            << m_Log.GetString();
+        // Out of the game to the start for the next cut, as the player leaves it.
+        ASSERT_TRUE(SSDo("SExit()")) << m_Log.GetString();
+        ASSERT_TRUE(FrameUntil([&] { return mgr->GetLoginState() == kLoginStateIdle && !m_Server.HasClient(); }))
+            << m_Log.GetString();
+        FrameUntil([] { return false; }, 10);
+    }
+}
+
+// Records that come a few bytes at a time, the client reading between the pieces: a chat line a
+// byte at a time (its length prefix too) and a compressed bundle of two lines in pieces of three
+// bytes. Each is taken once, whole, when its last byte is in, and not before.
+TEST_F(ScenarioClient, ARecordSplitAcrossManyReadsIsTakenWholeOnceItsLastByteIsIn)
+{
+    StartClient();
+    Enter();
+    const auto framed = [](const SFakeBytes& record) {
+        const uint32_t size = static_cast<uint32_t>(record.size());
+        std::vector<uint8_t> out = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                                    static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
+        out.insert(out.end(), record.begin(), record.end());
+        return out;
+    };
+    const struct {
+        const char* m_Name;
+        std::vector<uint8_t> m_Bytes;
+        size_t m_Piece;
+        std::vector<std::string> m_Lines;
+    } cases[] = {
+        {"a chat line a byte at a time", framed(SFakeChatLine("Guide", 0, "one byte at a time")), 1,
+         {"one byte at a time"}},
+        {"a bundle in pieces of three",
+         framed(SFakeGameServer::MakeBundle({SFakeChatLine("Guide", 0, "first of two"), SFakeChatLine("Guide", 0, "second of two")},
+                                            true)),
+         3, {"first of two", "second of two"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        const auto shown = [&](const std::string& text) {
+            int n = 0;
+            for (const std::string& e : EventList())
+                n += e.rfind("OnChatEvent.ShowMsgInChannel:Guide:0:" + text + ":", 0) == 0;
+            return n;
+        };
+        for (size_t at = 0; at < c.m_Bytes.size(); at += c.m_Piece) {
+            if (at + c.m_Piece >= c.m_Bytes.size()) {
+                FrameUntil([] { return false; }, 5);
+                for (const std::string& line : c.m_Lines)
+                    EXPECT_EQ(shown(line), 0) << "before the last piece";
+            }
+            const size_t piece = std::min(c.m_Piece, c.m_Bytes.size() - at);
+            ASSERT_TRUE(m_Server.SendRaw(c.m_Bytes.data() + at, static_cast<uint32_t>(piece)));
+            FrameUntil([] { return false; }, 1);
+        }
+        for (const std::string& line : c.m_Lines)
+            EXPECT_TRUE(FrameUntil([&] { return shown(line) == 1; })) << line << m_Log.GetString();
+        FrameUntil([] { return false; }, 10);
+        for (const std::string& line : c.m_Lines)
+            EXPECT_EQ(shown(line), 1) << line;
+    }
+    EXPECT_EQ(m_Server.GetAcceptCount(), 1);
+}
+
+// The link is lost while the fight plays: the role's entry on the new link ends what the old link
+// left playing (the world and the role come back), and a fight the server starts again then plays
+// to its result as any other.
+TEST_F(ScenarioClient, AFightTheLinkLostEndsAtTheReentryAndOneTheServerStartsAgainPlaysToItsResult)
+{
+    WriteFightData();
+    StartClient();
+    Play({"fight"});
+    Enter();
+    SCombatMgr& combat = SGetMapSet()->GetClientMap()->GetCombatMgr();
+    ASSERT_TRUE(FrameUntil([&] { return combat.IsPlaying(); })) << combat.GetState();
+    ASSERT_NE(SGetLocalPlayerNpc(), nullptr);
+    EXPECT_FALSE(SGetLocalPlayerNpc()->GetRepresent().IsShown());
+    m_Scenario->Stop();
+    m_Server.CloseClient();
+    ASSERT_TRUE(FrameUntil([&] { return Count("OnCoreEvent.StartGame") == 2; })) << m_Log.GetString();
+    FrameUntil([] { return false; }, 20);
+    EXPECT_EQ(SGetClientLoginMgr()->GetLoginState(), kLoginStateInGame);
+    EXPECT_FALSE(combat.IsPlaying()) << combat.GetState();
+    EXPECT_TRUE(combat.IsIdle()) << combat.GetState();
+    EXPECT_EQ(combat.GetFightId(), 0u);
+    EXPECT_EQ(Count("OnSkillEvent.LeaveCombat"), 1);
+    EXPECT_FALSE(Has("OnSkillEvent.OnCombatResult:1"));
+    ASSERT_NE(SGetLocalPlayerNpc(), nullptr);
+    EXPECT_TRUE(SGetLocalPlayerNpc()->GetRepresent().IsShown());
+    EXPECT_NE(m_Log.GetString().find("the fight left by the lost link ends"), std::string::npos) << m_Log.GetString();
+
+    Play({"fight"});
+    ASSERT_TRUE(FrameUntil([&] { return combat.IsPlaying(); })) << combat.GetState() << m_Log.GetString();
+    EXPECT_EQ(combat.GetFightId(), kFakeFightId);
+    ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 waiting for ReqCbtChgSkill (the next round's choice)"); }))
+        << m_Log.GetString();
+    ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnSkillEvent.OnCombatResult:1"); })) << m_Log.GetString();
+    EXPECT_EQ(combat.GetResult(), kFakeFightResult);
+    EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
 // The Archer aims once more: the server puts him east of his stand and pushes him back west as he

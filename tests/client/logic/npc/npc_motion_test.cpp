@@ -2,8 +2,11 @@
 // lookups, and damaged files that must be refused within their bounds.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "client/core/logic_cfg.h"
 #include "client/logic/npc/npc_anicfg.h"
@@ -223,6 +226,35 @@ TEST_F(MotionDataTest, MoveLinesKeepTheFirstOfANameAndAreFoundByName)
     EXPECT_EQ(-1, set->GetMoveLineIndex("nope"));
     EXPECT_EQ(-1, set->GetMoveLineIndex(""));
     EXPECT_EQ(-1, set->GetMoveLineIndex(nullptr));
+}
+
+// A line's turn frame is its last frame unless its tail names one; a frame count of none, a
+// negative one or the most negative one the file can hold turns at frame 0.
+TEST_F(MotionDataTest, TheTurnFrameOfAnyFrameCountStaysAFrameOfTheLine)
+{
+    npctest::WriteFigures(m_Dir.path(), {"wolf"});
+    const struct {
+        const char* name;
+        int32_t frames;
+        int32_t turn;
+    } cases[] = {{"two", 2, 1}, {"one", 1, 0}, {"none", 0, 0}, {"negative", -5, 0},
+                 {"most negative", std::numeric_limits<int32_t>::min(), 0}};
+    std::vector<std::string> entries;
+    for (const auto& c : cases) {
+        MotionBody b;
+        b.m_Frames = c.frames;
+        entries.push_back(Entry(c.name, b.Bytes(2)));
+    }
+    npctest::WriteSct(m_Dir.path(), "moveline", npctest::MoveLineFile(2, entries));
+    SNpcMotionSet* set = Load();
+    ASSERT_NE(set, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SNpcMotion* line = set->GetMoveLine(set->GetMoveLineIndex(c.name));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(c.frames, line->m_FrameCount);
+        EXPECT_EQ(c.turn, line->m_TurnFrame);
+    }
 }
 
 // Random damage to a valid file never reads out of bounds (run under the sanitizers).
