@@ -260,4 +260,10 @@ private:
         std::vector<SSphere> spheres;
     };
     std::unique_ptr<GridCell[]> m_Grid;
+    // The cells that hold spheres: a frame empties those, not all GRID_CELLS.
+    std::vector<uint16_t> m_GridFilled;
+    // Bumped whenever m_Nodes gains or loses an entry: a frame's walk takes its nodes from its
+    // snapshot while this stands still and looks each id up again only once it moved.
+    uint64_t m_nNodeMapEdits = 0;
+    std::vector<std::pair<int32_t, SSceneNode*>> m_UpdateWalk;
 };

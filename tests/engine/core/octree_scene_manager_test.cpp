@@ -228,6 +228,101 @@ TEST_F(SceneTest, UpdateSkipsFarNodesAndRemovesMarkedOnes)
     EXPECT_EQ(m_Scene.GetNodeCount(), 1u);
 }
 
+// A node whose update takes another node out of the scene and puts a new one in.
+class SReshapingNode : public SSceneNode {
+public:
+    SOctreeSceneManager* m_pScene = nullptr;
+    SSceneNode* m_pVictim = nullptr;
+    SSceneNode* m_pNewcomer = nullptr;
+    void Update(float seconds) override
+    {
+        SSceneNode::Update(seconds);
+        if (m_pVictim) m_pScene->RemoveSceneNode(m_pVictim);
+        if (m_pNewcomer) m_pScene->AddSceneNode(m_pNewcomer);
+        m_pVictim = m_pNewcomer = nullptr;
+    }
+};
+
+// Counts its updates and its end.
+class SCountingNode : public SSceneNode {
+public:
+    int* m_pUpdates = nullptr;
+    int* m_pGone = nullptr;
+    void Update(float seconds) override
+    {
+        SSceneNode::Update(seconds);
+        if (m_pUpdates) ++*m_pUpdates;
+    }
+    ~SCountingNode() override
+    {
+        if (m_pGone) ++*m_pGone;
+    }
+};
+
+TEST_F(SceneTest, AnUpdateThatRemovesOrAddsNodesLeavesTheFrameSound)
+{
+    SCamera cam;
+    // Ids grow with creation: the reshaping node comes first in the walk, the others after it.
+    SReshapingNode* shaper = Add<SReshapingNode>(SVector3(0, 0, 100), 10);
+    int victimUpdates = 0, victimGone = 0, laterUpdates = 0, newcomerUpdates = 0;
+    SCountingNode* victim = Add<SCountingNode>(SVector3(0, 0, 200), 10);
+    victim->m_pUpdates = &victimUpdates;
+    victim->m_pGone = &victimGone;
+    SCountingNode* later = Add<SCountingNode>(SVector3(0, 0, 300), 10);
+    later->m_pUpdates = &laterUpdates;
+    SCountingNode* newcomer = MakeNode<SCountingNode>(SVector3(0, 0, 400), 10);
+    newcomer->m_pUpdates = &newcomerUpdates;
+    for (SSceneNode* n : {static_cast<SSceneNode*>(shaper), static_cast<SSceneNode*>(victim),
+                          static_cast<SSceneNode*>(later), static_cast<SSceneNode*>(newcomer)})
+        n->SetNodeFlags(0);
+    shaper->m_pScene = &m_Scene;
+    shaper->m_pVictim = victim;
+    shaper->m_pNewcomer = newcomer;
+    const int32_t victimId = victim->GetID();
+
+    m_Scene.Update(0.1f, cam);
+    // The scene held the victim's only reference: it went during the shaper's update and was
+    // not updated after it; the node behind it still was.
+    EXPECT_EQ(victimGone, 1);
+    EXPECT_EQ(victimUpdates, 0);
+    EXPECT_EQ(m_Scene.FindSceneNode(victimId), nullptr);
+    EXPECT_EQ(laterUpdates, 1);
+    // A node added during the frame is updated from the next one on.
+    EXPECT_EQ(m_Scene.FindSceneNode(newcomer->GetID()), newcomer);
+    newcomer->Release();
+    EXPECT_EQ(newcomerUpdates, 0);
+    m_Scene.Update(0.1f, cam);
+    EXPECT_EQ(newcomerUpdates, 1);
+    EXPECT_EQ(laterUpdates, 2);
+    EXPECT_EQ(m_Scene.GetNodeCount(), 3u);
+}
+
+TEST_F(SceneTest, TheCharacterGridHoldsOnlyWhereCharactersStandThisFrame)
+{
+    SCamera cam;
+    STestCharacter* walker = Add<STestCharacter>(SVector3(0, 0, 100), 10);
+    walker->SetNodeFlags(SSceneNode::NODE_FLAG_LOGIC);
+    const SVector3 first(0, 0, 100), second(2000, 0, 100);
+    m_Scene.Update(0.1f, cam);
+    int count = 0;
+    ASSERT_NE(m_Scene.GetGridCell(first, &count), nullptr);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(m_Scene.GetGridCell(second, &count), nullptr);
+
+    walker->SetPosition(second);
+    walker->NotifyTransformChanged();
+    m_Scene.Update(0.1f, cam);
+    EXPECT_EQ(m_Scene.GetGridCell(first, &count), nullptr);
+    ASSERT_NE(m_Scene.GetGridCell(second, &count), nullptr);
+    EXPECT_EQ(count, 1);
+
+    // Gone from the scene, it stands nowhere after the next frame.
+    walker->MarkRemoved();
+    m_Scene.Update(0.1f, cam);
+    m_Scene.Update(0.1f, cam);
+    EXPECT_EQ(m_Scene.GetGridCell(second, &count), nullptr);
+}
+
 TEST_F(SceneTest, SegmentQueryFindsTheNearestHit)
 {
     SolidNode* a = Add<SolidNode>(SVector3(0, 0, 500), 10);
