@@ -144,10 +144,18 @@ bool SOctreeSceneManager::AddSceneNode(SSceneNode* node)
 
 void SOctreeSceneManager::Insert(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half)
 {
+    SVector3 at = centre;
+    cell = Descend(cell, node, &at, &half);
+    Store(cell, node, at, half);
+}
+
+SOctreeCell* SOctreeSceneManager::Descend(SOctreeCell* cell, SSceneNode* node, SVector3* centre, float* size)
+{
     // The box is asked for once and the descent is a loop: a map's load inserts every node.
     const SBox& box = node->GetBox();
     const bool finite = box.IsFinite();
-    SVector3 at = centre;
+    SVector3 at = *centre;
+    float half = *size;
     while (finite && cell->children) {
         int octant = 0;
         bool straddles = false;
@@ -163,7 +171,9 @@ void SOctreeSceneManager::Insert(SOctreeCell* cell, SSceneNode* node, const SVec
         at = SOctantCentre(at, half, octant);
         half *= 0.5f;
     }
-    Store(cell, node, at, half);
+    *centre = at;
+    *size = half;
+    return cell;
 }
 
 void SOctreeSceneManager::Store(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half)
@@ -253,13 +263,22 @@ void SOctreeSceneManager::UpdateSceneNode(SSceneNode* node)
     if (cell == nullptr || !m_pRoot)
         return;
     ++m_nNodeChanges;
+    SVector3 at = kRootCentre;
+    float half = WORLD_HALF;
+    SOctreeCell* target = Descend(m_pRoot.get(), node, &at, &half);
     auto it = std::find(cell->nodes.begin(), cell->nodes.end(), node);
+    if (it != cell->nodes.end() && target == cell) {
+        // Most moves and box changes (an effect's box at every frame) stay in their cell: the node
+        // goes to the end of the cell's list, as a new placement puts it, and no count changes.
+        std::rotate(it, it + 1, cell->nodes.end());
+        return;
+    }
     if (it != cell->nodes.end()) {
         cell->nodes.erase(it);
         AddCount(cell, -1);
     }
     node->SetCell(nullptr, nullptr);
-    Insert(m_pRoot.get(), node, kRootCentre, WORLD_HALF);
+    Store(target, node, at, half);
 }
 
 SSceneNode* SOctreeSceneManager::FindSceneNode(int32_t id) const

@@ -208,6 +208,9 @@ private:
     void UpdateWeather(SCamera& camera);
     void ApplySceneFog(IRenderInterface* ri, SViewport* viewport);
     void Insert(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half);
+    // The cell below cell (centre, half) that Insert would store node in, with its centre and
+    // half size.
+    SOctreeCell* Descend(SOctreeCell* cell, SSceneNode* node, SVector3* centre, float* half);
     void Store(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half);
     void CollectCell(const SOctreeCell* cell, const SVector3& centre, float half, SCamera& camera, bool inside);
     void AddVisibleNode(SSceneNode* node, SCamera& camera);

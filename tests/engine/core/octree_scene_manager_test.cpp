@@ -126,6 +126,75 @@ TEST_F(SceneTest, MovedNodeIsReplacedInTheOctree)
     EXPECT_EQ(m_Scene.GetRoot()->count, 6u);
 }
 
+// Counts the nodes of a cell and of every cell below it.
+uint32_t NodesBelow(const SOctreeCell* cell)
+{
+    uint32_t n = uint32_t(cell->nodes.size());
+    if (cell->children)
+        for (int i = 0; i < 8; ++i) n += NodesBelow(&cell->children[i]);
+    return n;
+}
+
+// A node placed again lands where an insertion would put it, at the end of that cell's list,
+// with every cell's count matching the nodes below it; a move or growth that keeps it in its cell
+// leaves that cell's other nodes where they were.
+TEST_F(SceneTest, ANodePlacedAgainLandsWhereAnInsertionWouldPutIt)
+{
+    struct Case {
+        const char* name;
+        int node;  // 0-4 straddle the root's middle and stay in the root; 5 sits in a child alone
+        SVector3 to;
+        float grow;
+        bool sameCell;
+    };
+    const Case cases[] = {
+        {"a straddler's step", 1, SVector3(5, 1030, 1000), 0, true},
+        {"a straddler's box grown", 1, SVector3(0, 1030, 1000), 40, true},
+        {"a straddler moved off the middle", 1, SVector3(-5000, 1030, 1000), 0, false},
+        {"a lone node's step within its cell", 5, SVector3(3010, 1000, 1000), 0, true},
+        {"a lone node grown across the middle", 5, SVector3(3000, 1000, 1000), 4000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SOctreeSceneManager scene;
+        std::vector<SSceneNode*> nodes;
+        for (int i = 0; i < 6; ++i) {
+            const SVector3 at = i < 5 ? SVector3(0, 1000.0f + i * 30, 1000) : SVector3(3000, 1000, 1000);
+            SSceneNode* n = MakeNode(at, 10);
+            ASSERT_TRUE(scene.AddSceneNode(n));
+            n->Release();
+            nodes.push_back(n);
+        }
+        ASSERT_TRUE(scene.GetRoot()->children);
+        SSceneNode* moved = nodes[size_t(c.node)];
+        const SOctreeCell* before = moved->GetCell();
+        std::vector<SSceneNode*> others;
+        for (SSceneNode* n : before->nodes)
+            if (n != moved) others.push_back(n);
+        if (c.grow > 0) moved->LocalBoxExpand(SVector3(c.grow, c.grow, c.grow));
+        if (!(c.to == moved->GetPosition())) moved->SetPosition(c.to);
+        moved->NotifyTransformChanged();
+
+        EXPECT_EQ(moved->GetCell() == before, c.sameCell);
+        EXPECT_EQ(moved->GetCell()->nodes.back(), moved);
+        if (c.sameCell) {
+            std::vector<SSceneNode*> expected = others;
+            expected.push_back(moved);
+            EXPECT_EQ(before->nodes, expected);
+        }
+        // An insertion of the same box into the same tree goes to the same cell.
+        SSceneNode* twin = MakeNode(moved->GetPosition(), 10 + c.grow);
+        ASSERT_TRUE(scene.AddSceneNode(twin));
+        EXPECT_EQ(twin->GetCell(), moved->GetCell());
+        scene.RemoveSceneNode(twin);
+        twin->Release();
+        EXPECT_EQ(scene.GetRoot()->count, 6u);
+        EXPECT_EQ(NodesBelow(scene.GetRoot()), 6u);
+        for (const SOctreeCell* p = moved->GetCell(); p; p = p->parent) EXPECT_EQ(p->count, NodesBelow(p));
+        for (const SOctreeCell* p = before; p; p = p->parent) EXPECT_EQ(p->count, NodesBelow(p));
+    }
+}
+
 TEST_F(SceneTest, CollectionCullsAndMarksCollectedNodes)
 {
     SCamera cam;
