@@ -135,6 +135,7 @@ bool SOctreeSceneManager::AddSceneNode(SSceneNode* node)
     if (m_Nodes.find(node->GetID()) == m_Nodes.end()) {
         node->AddRef();
         m_Nodes[node->GetID()] = node;
+        ++m_nNodeMapEdits;
         if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SVolume)))
             m_Volumes.push_back(static_cast<SVolume*>(node));
     }
@@ -143,10 +144,18 @@ bool SOctreeSceneManager::AddSceneNode(SSceneNode* node)
 
 void SOctreeSceneManager::Insert(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half)
 {
+    SVector3 at = centre;
+    cell = Descend(cell, node, &at, &half);
+    Store(cell, node, at, half);
+}
+
+SOctreeCell* SOctreeSceneManager::Descend(SOctreeCell* cell, SSceneNode* node, SVector3* centre, float* size)
+{
     // The box is asked for once and the descent is a loop: a map's load inserts every node.
     const SBox& box = node->GetBox();
     const bool finite = box.IsFinite();
-    SVector3 at = centre;
+    SVector3 at = *centre;
+    float half = *size;
     while (finite && cell->children) {
         int octant = 0;
         bool straddles = false;
@@ -162,7 +171,9 @@ void SOctreeSceneManager::Insert(SOctreeCell* cell, SSceneNode* node, const SVec
         at = SOctantCentre(at, half, octant);
         half *= 0.5f;
     }
-    Store(cell, node, at, half);
+    *centre = at;
+    *size = half;
+    return cell;
 }
 
 void SOctreeSceneManager::Store(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half)
@@ -240,6 +251,7 @@ void SOctreeSceneManager::RemoveSceneNode(SSceneNode* node)
                 line << "Octree Node Is SNULL!";
         }
         m_Nodes.erase(entry);
+        ++m_nNodeMapEdits;
         if (held)
             held->Release();
     }
@@ -251,13 +263,22 @@ void SOctreeSceneManager::UpdateSceneNode(SSceneNode* node)
     if (cell == nullptr || !m_pRoot)
         return;
     ++m_nNodeChanges;
+    SVector3 at = kRootCentre;
+    float half = WORLD_HALF;
+    SOctreeCell* target = Descend(m_pRoot.get(), node, &at, &half);
     auto it = std::find(cell->nodes.begin(), cell->nodes.end(), node);
+    if (it != cell->nodes.end() && target == cell) {
+        // Most moves and box changes (an effect's box at every frame) stay in their cell: the node
+        // goes to the end of the cell's list, as a new placement puts it, and no count changes.
+        std::rotate(it, it + 1, cell->nodes.end());
+        return;
+    }
     if (it != cell->nodes.end()) {
         cell->nodes.erase(it);
         AddCount(cell, -1);
     }
     node->SetCell(nullptr, nullptr);
-    Insert(m_pRoot.get(), node, kRootCentre, WORLD_HALF);
+    Store(target, node, at, half);
 }
 
 SSceneNode* SOctreeSceneManager::FindSceneNode(int32_t id) const
@@ -282,6 +303,7 @@ void SOctreeSceneManager::Clear()
     m_pRoot.reset();
     std::map<int32_t, SSceneNode*> rest;
     rest.swap(m_Nodes);
+    ++m_nNodeMapEdits;
     for (auto& e : rest) {
         if (e.second)
             e.second->Release();
@@ -310,20 +332,26 @@ void SOctreeSceneManager::Update(float seconds, SCamera& camera)
     UpdateWeather(camera);
     m_CameraPos = eye;
     m_GridBox.SetExtents(eye - SVector3(3200, 3200, 3200), eye + SVector3(3200, 3200, 3200));
-    for (int i = 0; i < GRID_CELLS; ++i)
-        m_Grid[i].spheres.clear();
+    for (uint16_t cell : m_GridFilled)
+        m_Grid[cell].spheres.clear();
+    m_GridFilled.clear();
     ISceneServices* services = SGetSceneServices();
     const int32_t focus = services ? services->GetFocusNodeID() : -1;
     const uint64_t changesBefore = m_nNodeChanges;
     const size_t countBefore = m_Nodes.size();
     bool playing = false, raising = false;
-    // A node's update can add or remove nodes: walk a snapshot and re-check each id.
-    std::vector<int32_t> ids;
-    ids.reserve(m_Nodes.size());
-    for (auto& e : m_Nodes)
-        ids.push_back(e.first);
-    for (int32_t id : ids) {
-        SSceneNode* node = FindSceneNode(id);
+    // A node's update can add or remove nodes: walk a snapshot, and once the node map changed,
+    // re-check each id that follows.
+    std::vector<std::pair<int32_t, SSceneNode*>> walk;
+    walk.swap(m_UpdateWalk);
+    walk.clear();
+    walk.reserve(m_Nodes.size());
+    for (const auto& e : m_Nodes)
+        walk.emplace_back(e.first, e.second);
+    const uint64_t editsBefore = m_nNodeMapEdits;
+    for (const auto& entry : walk) {
+        const int32_t id = entry.first;
+        SSceneNode* node = m_nNodeMapEdits == editsBefore ? entry.second : FindSceneNode(id);
         if (node == nullptr)
             continue;
         if (node->IsRemoved()) {
@@ -351,6 +379,11 @@ void SOctreeSceneManager::Update(float seconds, SCamera& camera)
             node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)))
             EnterGrid(node);
     }
+    // The snapshot's room serves the next frame (an update that ran a frame of its own found it
+    // empty).
+    walk.clear();
+    if (walk.capacity() > m_UpdateWalk.capacity())
+        walk.swap(m_UpdateWalk);
     std::vector<SSceneNode*> removal;
     removal.swap(m_Removal);
     for (SSceneNode* node : removal) {
@@ -399,7 +432,10 @@ void SOctreeSceneManager::EnterGrid(SSceneNode* node)
     for (int x = lo[0]; x <= hi[0]; ++x)
         for (int y = lo[1]; y <= hi[1]; ++y)
             for (int z = lo[2]; z <= hi[2]; ++z) {
-                GridCell& c = m_Grid[std::min(64 * x + 8 * y + z, GRID_CELLS - 1)];
+                const int at = std::min(64 * x + 8 * y + z, GRID_CELLS - 1);
+                GridCell& c = m_Grid[at];
+                if (c.spheres.empty())
+                    m_GridFilled.push_back(static_cast<uint16_t>(at));
                 if (c.spheres.size() < GRID_CELL_SPHERES)
                     c.spheres.emplace_back(radius, centre);
             }

@@ -208,6 +208,9 @@ private:
     void UpdateWeather(SCamera& camera);
     void ApplySceneFog(IRenderInterface* ri, SViewport* viewport);
     void Insert(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half);
+    // The cell below cell (centre, half) that Insert would store node in, with its centre and
+    // half size.
+    SOctreeCell* Descend(SOctreeCell* cell, SSceneNode* node, SVector3* centre, float* half);
     void Store(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half);
     void CollectCell(const SOctreeCell* cell, const SVector3& centre, float half, SCamera& camera, bool inside);
     void AddVisibleNode(SSceneNode* node, SCamera& camera);
@@ -260,4 +263,10 @@ private:
         std::vector<SSphere> spheres;
     };
     std::unique_ptr<GridCell[]> m_Grid;
+    // The cells that hold spheres: a frame empties those, not all GRID_CELLS.
+    std::vector<uint16_t> m_GridFilled;
+    // Bumped whenever m_Nodes gains or loses an entry: a frame's walk takes its nodes from its
+    // snapshot while this stands still and looks each id up again only once it moved.
+    uint64_t m_nNodeMapEdits = 0;
+    std::vector<std::pair<int32_t, SSceneNode*>> m_UpdateWalk;
 };

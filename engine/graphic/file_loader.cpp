@@ -88,6 +88,12 @@ void SFileAsynLoader::SetIdleWaitMs(uint32_t ms)
 
 void SFileAsynLoader::WakeForRequests()
 {
+    if (m_nHoldWake.load()) {
+        m_nWakeOwed.store(1);
+        // The hold may have ended (and looked for an owed wake) before this one was owed.
+        if (m_nHoldWake.load() || m_nWakeOwed.exchange(0) == 0)
+            return;
+    }
     // A load asks for the files of several others at once: one wake serves them all.
     if (m_nWakePending.exchange(1, std::memory_order_acq_rel) == 0)
         Wake();
@@ -303,9 +309,11 @@ void SFileAsynLoader::ExecLoadFileDone(void* consumer, const void* data)
             if (SGraphic* graphic = SGraphic::Instance())
                 if (SMapSlot* slot = graphic->FindMapSlotByKey(rec.nKey)) object = slot->pMap;
         if (object && object->IsLoadPending()) {
+            self->m_nHoldWake.store(1);
             bool success = rec.nOk == 1 && rec.pData != nullptr && rec.nSize != 0 &&
                            SReadResource(object, rec.pData, rec.nSize);
             object->FileOverlapAsynComplete(nullptr, success ? 1u : 0u);
+            self->EndWakeHold();
         }
     }
     FreeCompletion(rec);
@@ -313,8 +321,18 @@ void SFileAsynLoader::ExecLoadFileDone(void* consumer, const void* data)
     self->LoadEnded(rec.nKey);
 }
 
+void SFileAsynLoader::EndWakeHold()
+{
+    m_nHoldWake.store(0);
+    if (m_nWakeOwed.exchange(0) != 0)
+        WakeForRequests();
+}
+
 void SFileAsynLoader::ProcessCompleted()
 {
+    // A completion that waits for a load it asked for (a synchronous load) runs completions
+    // itself: what it asked for must be read now.
+    EndWakeHold();
     int ran = 0;
     int32_t& budget = *m_pBudget;
     for (;;) {

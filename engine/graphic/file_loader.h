@@ -92,6 +92,9 @@ private:
     void LoadEnded(uint32_t key);
     // Engine thread: requests went into the ring; the loader thread looks at them now.
     void WakeForRequests();
+    // Engine thread: ends a completion's hold on wakes, and wakes the loader thread for what it
+    // asked.
+    void EndWakeHold();
 
     SThreadParamData m_Completions;
     SThreadParamData m_Requests;
@@ -106,4 +109,8 @@ private:
     std::atomic<uint32_t> m_nActivity{0};
     // 1 from a request's wake until the loader thread next looks at its requests.
     std::atomic<int32_t> m_nWakePending{0};
+    // Set while a completion runs on the engine thread: the requests it makes (a map asks for all
+    // its meshes and effects at once) wake the loader thread once, when it ends.
+    std::atomic<int32_t> m_nHoldWake{0};
+    std::atomic<int32_t> m_nWakeOwed{0};
 };

@@ -126,6 +126,75 @@ TEST_F(SceneTest, MovedNodeIsReplacedInTheOctree)
     EXPECT_EQ(m_Scene.GetRoot()->count, 6u);
 }
 
+// Counts the nodes of a cell and of every cell below it.
+uint32_t NodesBelow(const SOctreeCell* cell)
+{
+    uint32_t n = uint32_t(cell->nodes.size());
+    if (cell->children)
+        for (int i = 0; i < 8; ++i) n += NodesBelow(&cell->children[i]);
+    return n;
+}
+
+// A node placed again lands where an insertion would put it, at the end of that cell's list,
+// with every cell's count matching the nodes below it; a move or growth that keeps it in its cell
+// leaves that cell's other nodes where they were.
+TEST_F(SceneTest, ANodePlacedAgainLandsWhereAnInsertionWouldPutIt)
+{
+    struct Case {
+        const char* name;
+        int node;  // 0-4 straddle the root's middle and stay in the root; 5 sits in a child alone
+        SVector3 to;
+        float grow;
+        bool sameCell;
+    };
+    const Case cases[] = {
+        {"a straddler's step", 1, SVector3(5, 1030, 1000), 0, true},
+        {"a straddler's box grown", 1, SVector3(0, 1030, 1000), 40, true},
+        {"a straddler moved off the middle", 1, SVector3(-5000, 1030, 1000), 0, false},
+        {"a lone node's step within its cell", 5, SVector3(3010, 1000, 1000), 0, true},
+        {"a lone node grown across the middle", 5, SVector3(3000, 1000, 1000), 4000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SOctreeSceneManager scene;
+        std::vector<SSceneNode*> nodes;
+        for (int i = 0; i < 6; ++i) {
+            const SVector3 at = i < 5 ? SVector3(0, 1000.0f + i * 30, 1000) : SVector3(3000, 1000, 1000);
+            SSceneNode* n = MakeNode(at, 10);
+            ASSERT_TRUE(scene.AddSceneNode(n));
+            n->Release();
+            nodes.push_back(n);
+        }
+        ASSERT_TRUE(scene.GetRoot()->children);
+        SSceneNode* moved = nodes[size_t(c.node)];
+        const SOctreeCell* before = moved->GetCell();
+        std::vector<SSceneNode*> others;
+        for (SSceneNode* n : before->nodes)
+            if (n != moved) others.push_back(n);
+        if (c.grow > 0) moved->LocalBoxExpand(SVector3(c.grow, c.grow, c.grow));
+        if (!(c.to == moved->GetPosition())) moved->SetPosition(c.to);
+        moved->NotifyTransformChanged();
+
+        EXPECT_EQ(moved->GetCell() == before, c.sameCell);
+        EXPECT_EQ(moved->GetCell()->nodes.back(), moved);
+        if (c.sameCell) {
+            std::vector<SSceneNode*> expected = others;
+            expected.push_back(moved);
+            EXPECT_EQ(before->nodes, expected);
+        }
+        // An insertion of the same box into the same tree goes to the same cell.
+        SSceneNode* twin = MakeNode(moved->GetPosition(), 10 + c.grow);
+        ASSERT_TRUE(scene.AddSceneNode(twin));
+        EXPECT_EQ(twin->GetCell(), moved->GetCell());
+        scene.RemoveSceneNode(twin);
+        twin->Release();
+        EXPECT_EQ(scene.GetRoot()->count, 6u);
+        EXPECT_EQ(NodesBelow(scene.GetRoot()), 6u);
+        for (const SOctreeCell* p = moved->GetCell(); p; p = p->parent) EXPECT_EQ(p->count, NodesBelow(p));
+        for (const SOctreeCell* p = before; p; p = p->parent) EXPECT_EQ(p->count, NodesBelow(p));
+    }
+}
+
 TEST_F(SceneTest, CollectionCullsAndMarksCollectedNodes)
 {
     SCamera cam;
@@ -226,6 +295,101 @@ TEST_F(SceneTest, UpdateSkipsFarNodesAndRemovesMarkedOnes)
     m_Scene.Update(0.1f, cam);  // the scene held the only reference
     EXPECT_EQ(m_Scene.FindSceneNode(nearId), nullptr);
     EXPECT_EQ(m_Scene.GetNodeCount(), 1u);
+}
+
+// A node whose update takes another node out of the scene and puts a new one in.
+class SReshapingNode : public SSceneNode {
+public:
+    SOctreeSceneManager* m_pScene = nullptr;
+    SSceneNode* m_pVictim = nullptr;
+    SSceneNode* m_pNewcomer = nullptr;
+    void Update(float seconds) override
+    {
+        SSceneNode::Update(seconds);
+        if (m_pVictim) m_pScene->RemoveSceneNode(m_pVictim);
+        if (m_pNewcomer) m_pScene->AddSceneNode(m_pNewcomer);
+        m_pVictim = m_pNewcomer = nullptr;
+    }
+};
+
+// Counts its updates and its end.
+class SCountingNode : public SSceneNode {
+public:
+    int* m_pUpdates = nullptr;
+    int* m_pGone = nullptr;
+    void Update(float seconds) override
+    {
+        SSceneNode::Update(seconds);
+        if (m_pUpdates) ++*m_pUpdates;
+    }
+    ~SCountingNode() override
+    {
+        if (m_pGone) ++*m_pGone;
+    }
+};
+
+TEST_F(SceneTest, AnUpdateThatRemovesOrAddsNodesLeavesTheFrameSound)
+{
+    SCamera cam;
+    // Ids grow with creation: the reshaping node comes first in the walk, the others after it.
+    SReshapingNode* shaper = Add<SReshapingNode>(SVector3(0, 0, 100), 10);
+    int victimUpdates = 0, victimGone = 0, laterUpdates = 0, newcomerUpdates = 0;
+    SCountingNode* victim = Add<SCountingNode>(SVector3(0, 0, 200), 10);
+    victim->m_pUpdates = &victimUpdates;
+    victim->m_pGone = &victimGone;
+    SCountingNode* later = Add<SCountingNode>(SVector3(0, 0, 300), 10);
+    later->m_pUpdates = &laterUpdates;
+    SCountingNode* newcomer = MakeNode<SCountingNode>(SVector3(0, 0, 400), 10);
+    newcomer->m_pUpdates = &newcomerUpdates;
+    for (SSceneNode* n : {static_cast<SSceneNode*>(shaper), static_cast<SSceneNode*>(victim),
+                          static_cast<SSceneNode*>(later), static_cast<SSceneNode*>(newcomer)})
+        n->SetNodeFlags(0);
+    shaper->m_pScene = &m_Scene;
+    shaper->m_pVictim = victim;
+    shaper->m_pNewcomer = newcomer;
+    const int32_t victimId = victim->GetID();
+
+    m_Scene.Update(0.1f, cam);
+    // The scene held the victim's only reference: it went during the shaper's update and was
+    // not updated after it; the node behind it still was.
+    EXPECT_EQ(victimGone, 1);
+    EXPECT_EQ(victimUpdates, 0);
+    EXPECT_EQ(m_Scene.FindSceneNode(victimId), nullptr);
+    EXPECT_EQ(laterUpdates, 1);
+    // A node added during the frame is updated from the next one on.
+    EXPECT_EQ(m_Scene.FindSceneNode(newcomer->GetID()), newcomer);
+    newcomer->Release();
+    EXPECT_EQ(newcomerUpdates, 0);
+    m_Scene.Update(0.1f, cam);
+    EXPECT_EQ(newcomerUpdates, 1);
+    EXPECT_EQ(laterUpdates, 2);
+    EXPECT_EQ(m_Scene.GetNodeCount(), 3u);
+}
+
+TEST_F(SceneTest, TheCharacterGridHoldsOnlyWhereCharactersStandThisFrame)
+{
+    SCamera cam;
+    STestCharacter* walker = Add<STestCharacter>(SVector3(0, 0, 100), 10);
+    walker->SetNodeFlags(SSceneNode::NODE_FLAG_LOGIC);
+    const SVector3 first(0, 0, 100), second(2000, 0, 100);
+    m_Scene.Update(0.1f, cam);
+    int count = 0;
+    ASSERT_NE(m_Scene.GetGridCell(first, &count), nullptr);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(m_Scene.GetGridCell(second, &count), nullptr);
+
+    walker->SetPosition(second);
+    walker->NotifyTransformChanged();
+    m_Scene.Update(0.1f, cam);
+    EXPECT_EQ(m_Scene.GetGridCell(first, &count), nullptr);
+    ASSERT_NE(m_Scene.GetGridCell(second, &count), nullptr);
+    EXPECT_EQ(count, 1);
+
+    // Gone from the scene, it stands nowhere after the next frame.
+    walker->MarkRemoved();
+    m_Scene.Update(0.1f, cam);
+    m_Scene.Update(0.1f, cam);
+    EXPECT_EQ(m_Scene.GetGridCell(second, &count), nullptr);
 }
 
 TEST_F(SceneTest, SegmentQueryFindsTheNearestHit)

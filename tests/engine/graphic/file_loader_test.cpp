@@ -344,6 +344,72 @@ TEST_F(LoaderThreadTest, LoadsAParseAsksForAreReadAtOnce)
     SSetResourceLoader(nullptr);
 }
 
+// A mesh whose completion asks for three others at once, keeping a reference to each.
+ZNV_DECLARE_EXTRA_RUNTIME(STestFanMesh)
+class STestFanMesh : public STestMesh {
+    ZNV_DECLARE_CLASS(STestFanMesh)
+public:
+    static constexpr const char* kAsked[3] = {"fan_a", "fan_b", "fan_c"};
+    SGraphicObject* m_Asked[3] = {};
+    ~STestFanMesh() override
+    {
+        for (SGraphicObject* o : m_Asked)
+            if (o) o->Release();
+    }
+    void FileOverlapAsynComplete(const void* data, uint32_t result) override
+    {
+        STestMesh::FileOverlapAsynComplete(data, result);
+        for (int i = 0; i < 3; ++i) {
+            m_Asked[i] = SGetResourceCache()->GetOrCreate("STestMesh", kAsked[i], 1);
+            if (m_Asked[i]) m_Asked[i]->RequestAsyncLoad();
+        }
+    }
+};
+ZNV_REGISTER_CLASS(STestFanMesh, STestMesh)
+
+// The loads one completion asks for are read as soon as that completion ends, before the engine
+// thread runs completions again: the idle loader's look is an hour apart, so a wake held for the
+// completion's end and then lost would leave them unread.
+TEST_F(LoaderThreadTest, EveryLoadACompletionAsksForIsReadWhenItEnds)
+{
+    ZnvBindClass_STestFanMesh();
+    znvtest::EngineDataRoot root;
+    ScopedCache cache;
+    SFileAsynLoader loader;
+    g_Reads = 0;
+    SFileAsynLoader::SetReadHook([](const char*) { ++g_Reads; });
+    SFileAsynLoader::SetIdleWaitMs(3600000);
+    ASSERT_TRUE(loader.Start());
+    SSetResourceLoader(&loader);
+    znvtest::WriteFile(root / "Mesh/fan.STestFanMesh", ResourceImage("fan", Le32(1) + Text("") + Le32(0) + Le32(0)));
+    for (const char* name : STestFanMesh::kAsked)
+        znvtest::WriteFile(root / (std::string("Mesh/") + name + ".STestMesh"),
+                           ResourceImage(name, Le32(7) + Text("") + Le32(0) + Le32(0)));
+    STestFanMesh* fan = static_cast<STestFanMesh*>(cache->GetOrCreate("STestFanMesh", "fan", 1));
+    ASSERT_NE(fan, nullptr);
+    ASSERT_NE(fan->RequestAsyncLoad(), 0);
+    SThreadParamData& done = loader.GetCompletionRing();
+    ASSERT_TRUE(WaitFor([&] { return done.GetWrittenCount() >= 1; }));
+    loader.ProcessCompleted();
+    ASSERT_TRUE(fan->IsLoaded());
+    EXPECT_TRUE(WaitFor([] { return g_Reads == 4; })) << "read " << g_Reads << " of the 4 files";
+    EXPECT_TRUE(WaitFor([&] {
+        loader.ProcessCompleted();
+        for (SGraphicObject* o : fan->m_Asked)
+            if (!o || !o->IsLoaded()) return false;
+        return true;
+    }));
+    for (SGraphicObject* o : fan->m_Asked) {
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(static_cast<STestMesh*>(o)->m_nValue, 7u);
+    }
+    loader.Stop();
+    SFileAsynLoader::SetReadHook(nullptr);
+    SFileAsynLoader::SetIdleWaitMs(0);
+    SSetResourceLoader(nullptr);
+    fan->Release();
+}
+
 // ---- Map camera tracks ----
 
 namespace {
