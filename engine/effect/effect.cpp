@@ -121,7 +121,12 @@ void SEffect::UpdateEmitters(float dt)
     for (SParticleEmitter* e : m_Emitters)
         if (e)
             e->Update(dt);
-    // One event a frame for each emitter whose particles met the world.
+}
+
+void SEffect::OfferHits()
+{
+    // One event a frame for each emitter whose particles met the world, however many steps the
+    // frame took; effects an emitter carries offer theirs with their owner's.
     for (size_t i = 0; i < m_Emitters.size(); ++i) {
         SParticleEmitter* e = m_Emitters[i];
         if (e && e->m_nPendingHits) {
@@ -129,6 +134,9 @@ void SEffect::UpdateEmitters(float dt)
             OfferEvent(SEffectTrigger::EVENT_PARTICLE_HIT, static_cast<unsigned>(i));
         }
     }
+    for (size_t i = 0; i < m_Emitters.size(); ++i)
+        if (SParticleEmitter* e = m_Emitters[i])
+            e->OfferCarriedHits();
 }
 
 void SEffect::RenderFast(IRenderInterface* ri, SViewport* viewport, int32_t vertexBuffer, int32_t indexBuffer)

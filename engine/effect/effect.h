@@ -14,6 +14,7 @@
 
 class SParticleEmitter;
 class SMaterial;
+class SGraphic;
 
 struct SEffectDilation {
     float m_fRate = 1.0f;
@@ -81,7 +82,13 @@ public:
     // Appends emitter unless null or listed already, sets its owner and takes a reference. 0 for null.
     int AddEmitter(SParticleEmitter* emitter);
     void UpdateEmitters(float dt);
+    // Offers the particles' hits of this frame to the triggers, once a frame.
+    void OfferHits();
     void ReplayWithinStep();
+    // The number of emitter steps a frame of dt seconds is advanced in.
+    static int EmitterStepCount(float dt);
+    enum { MAX_EMITTER_STEPS = 32 };
+    static constexpr float MAX_EMITTER_STEP = 0.1f;
     void RenderFast(IRenderInterface* ri, SViewport* viewport, int32_t vertexBuffer, int32_t indexBuffer);
 
     // Links the shared resource of that name (null drops the link); the resource is not loaded here.
@@ -236,12 +243,17 @@ public:
     uint32_t m_nUiWidth = 0;
     uint32_t m_nUiHeight = 0;
     uint32_t m_bExcludeFrom3DUi = 0;
+    // Carried by an effect emitter, which advances it in its own steps and offers its hits.
+    uint32_t m_bOwnedByEmitter = 0;
     // Beams of automatic moves: the length a z scale of 1 spans. No authored setting gives
     // another, so a beam's z scale is its length.
     float m_fBeamLength = 1.0f;
 
 protected:
     void SetupMovement();
+    // One step of the emitters: their starts, delays, loops and replays, and their update; false
+    // once the effect finished.
+    bool AdvanceEmitters(float dt, SGraphic* graphic);
     // UI effects: simple emitters that fit the screen or the UI rectangle get their size.
     void FitUiEmitters();
     void StartFlight();

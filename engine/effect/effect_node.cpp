@@ -662,6 +662,55 @@ void SEffect::Update(float dt)
     if (m_bScaleChanged)
         ApplyScaleChange();
 
+    // A long frame advances the emitters in steps no longer than MAX_EMITTER_STEP, so a particle
+    // that lives shorter than the frame but was born late in it is alive at its end, as on a
+    // fast machine; what happens once a frame (the node's own movement, progress marks, the
+    // particles' hits offered to the triggers) still happens once.
+    const int steps = EmitterStepCount(dt);
+    const float step = steps > 1 ? dt / static_cast<float>(steps) : dt;
+    for (int i = 0; i < steps; ++i) {
+        if (!AdvanceEmitters(step, graphic)) {
+            if (!m_bOwnedByEmitter)
+                OfferHits();  // those of the steps before the end
+            return;
+        }
+        if (i + 1 < steps && m_bLoop && !m_bFinishing)
+            ReplayWithinStep();
+    }
+    if (!m_bUiOwned)
+        SSceneNode::Update(dt);
+    if (m_bLoop && !m_bFinishing)
+        ReplayWithinStep();
+    if (!m_bOwnedByEmitter)
+        OfferHits();
+    if (m_bTrackProgress) {
+        m_fProgressElapsed += dt;
+        if (NotifyProgress(m_fProgressElapsed, false) == 0)
+            m_bTrackProgress = 0;
+    }
+    PreWarm();
+    m_LastPosition = m_Position;
+    if (m_Emitters.empty())
+        Finish();
+    const SEngineCapabilityTable::SLevel& level = SGetEngineCapabilityTable().Current();
+    if (m_nDensitySnapshot != level.m_ParticleDensity && IsLooping()) {
+        ReplayEmitters();
+        m_nDensitySnapshot = level.m_ParticleDensity;
+    }
+    if (m_LocalBox.IsNull())
+        m_LocalBox = savedBox;
+}
+
+int SEffect::EmitterStepCount(float dt)
+{
+    if (!(dt > MAX_EMITTER_STEP))
+        return 1;
+    const float n = std::ceil(dt / MAX_EMITTER_STEP);
+    return n < static_cast<float>(MAX_EMITTER_STEPS) ? static_cast<int>(n) : MAX_EMITTER_STEPS;
+}
+
+bool SEffect::AdvanceEmitters(float dt, SGraphic* graphic)
+{
     const SEngineCapabilityTable::SLevel& level = SGetEngineCapabilityTable().Current();
     bool running = false, waitingEmitter = false;
     for (size_t i = 0; i < m_Emitters.size(); ++i) {
@@ -704,7 +753,7 @@ void SEffect::Update(float dt)
         if (!m_Emitters.empty() && !allHidden && m_bFinishing) {
             if (m_nReplaysLeft == 0) {
                 Finish();
-                return;
+                return false;
             }
             m_fReplayTimer -= dt;
             if (m_fReplayTimer <= 0.0f) {
@@ -722,28 +771,9 @@ void SEffect::Update(float dt)
     if (m_bUiOwned) {
         SetPosition(SVector3(0, 0, 0));
         SetRotation(SQuaternion(0, 0, 0, 1));
-        UpdateEmitters(dt);
-    } else {
-        UpdateEmitters(dt);
-        SSceneNode::Update(dt);
     }
-    if (m_bLoop && !m_bFinishing)
-        ReplayWithinStep();
-    if (m_bTrackProgress) {
-        m_fProgressElapsed += dt;
-        if (NotifyProgress(m_fProgressElapsed, false) == 0)
-            m_bTrackProgress = 0;
-    }
-    PreWarm();
-    m_LastPosition = m_Position;
-    if (m_Emitters.empty())
-        Finish();
-    if (m_nDensitySnapshot != level.m_ParticleDensity && IsLooping()) {
-        ReplayEmitters();
-        m_nDensitySnapshot = level.m_ParticleDensity;
-    }
-    if (m_LocalBox.IsNull())
-        m_LocalBox = savedBox;
+    UpdateEmitters(dt);
+    return true;
 }
 
 void SEffect::Render(IRenderInterface* ri, SViewport* viewport)

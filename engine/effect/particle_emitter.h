@@ -273,6 +273,8 @@ public:
     virtual void NotifySpawnParticle(uint32_t slot) {}
     virtual void Breathe(float dt, int slot) {}
     virtual void Update(float dt);
+    // Kinds that carry effects of their own offer those effects' hits of the frame.
+    virtual void OfferCarriedHits() {}
     virtual void Render(IRenderInterface* ri, SViewport* viewport) {}
     virtual void RenderFast(IRenderInterface* ri, SViewport* viewport, int32_t vertexBuffer, int32_t indexBuffer) {}
     // Batching operations (emitter batches of the scene render).

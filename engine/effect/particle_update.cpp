@@ -436,7 +436,9 @@ void SParticleEmitter::Update(float dt)
 
     const uint32_t wasFinished = m_bFinished;
     m_bFinished = ((dead >= m_nCapacity || dead == m_nHighWater) && rate == 0.0f && !m_Respawn) ? 1 : 0;
-    m_fEmptyFor = m_bFinished && !wasFinished && youngestDeath <= dt ? std::max(0.0f, youngestDeath) : -1.0f;
+    // The last particle died inside this step, at most dt ago (more only by rounding).
+    const bool diedNow = m_bFinished && !wasFinished && youngestDeath < std::numeric_limits<float>::infinity();
+    m_fEmptyFor = diedNow ? SClampF(youngestDeath, 0.0f, dt) : -1.0f;
 
     if (local) {
         if (!grew)

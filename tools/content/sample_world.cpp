@@ -514,6 +514,9 @@ bool WriteTorchFire(std::string* error)
     haze->m_VelocityRange = SRangeVector(SValuePair(-5, 5), SValuePair(40, 60), SValuePair(-5, 5));
     haze->m_SizeRange = SRangeVector(SampleWorld::kTorchHazeSize);
     haze->m_Distortion = 1;
+    // A puff that dies rises again at once: the flame and the sparks never end, so the torch never
+    // starts a new round that would bring the haze back.
+    haze->m_Respawn = 1;
     STexture* bend = GrainTexture(SampleWorld::kTorchHaze, 0x80, 0x80, 0xFF, 90, 16);
     saved = SaveResource(bend) && saved;
     material = new SParticleMaterial;

@@ -430,6 +430,22 @@ void BM_SampleMapUndrawnFrame(benchmark::State& state)
 }
 BENCHMARK(BM_SampleMapUndrawnFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseRealTime();
 
+// The same frame as a slow machine runs it, two seconds long: the effects advance their emitters
+// through it in short steps. Its floor is the short frame above.
+void BM_SampleMapUndrawnLongFrame(benchmark::State& state)
+{
+    znvtest::SampleWorldOnMesa& w = TheWorld();
+    const std::string error = UseMapAt(w, 1);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    w.Graphic()->EnableRender(0);
+    for (auto _ : state) w.Frame(static_cast<uint32_t>(state.range(0)));
+    w.Graphic()->EnableRender(1);
+}
+BENCHMARK(BM_SampleMapUndrawnLongFrame)->Arg(2000)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseRealTime();
+
 void BM_SampleMapLoad(benchmark::State& state) { MeasureMapLoad(state, false); }
 // The map loads on the engine's loader thread: the CPU column counts every thread of the process.
 BENCHMARK(BM_SampleMapLoad)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();

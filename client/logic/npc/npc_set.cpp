@@ -51,6 +51,9 @@ bool SNpcSet::InitNpcPool(SFLArray<int>& reserved, int32_t slots)
         return false;
     }
     g_NpcPool = std::move(pool);
+    // Ids belong to the pool's life: a counter left over from an earlier pool could hand out an
+    // id a server character of the new world already holds.
+    g_IdCounter.store(1);
     g_ReservedIndex = index;
     g_SlotCount = slots;
     reserved.Push(index);

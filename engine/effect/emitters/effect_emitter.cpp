@@ -101,6 +101,7 @@ void SEffectEmitter::Init(int capacity)
             continue;
         }
         child = static_cast<SEffect*>(object);
+        child->m_bOwnedByEmitter = 1;
         child->SetEffectRes(name.c_str());
     }
 }
@@ -181,6 +182,13 @@ void SEffectEmitter::Update(float dt)
     }
     if (owner)
         owner->LocalBoxExpand(SVector3(2000.0f, 2000.0f, 2000.0f));
+}
+
+void SEffectEmitter::OfferCarriedHits()
+{
+    for (SEffect* child : m_Effects)
+        if (child)
+            child->OfferHits();
 }
 
 bool SEffectEmitter::IsStarting() const

@@ -26,6 +26,7 @@ public:
     void Init(int capacity) override;
     void NotifySpawnParticle(uint32_t slot) override;
     void Update(float dt) override;
+    void OfferCarriedHits() override;
     // Also while a living member's own effect has not given its first particle: its member shows
     // nothing yet, however long the frames that brought it took.
     bool IsStarting() const override;

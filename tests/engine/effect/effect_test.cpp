@@ -672,3 +672,118 @@ TEST_F(EffectTest, ALoopRaisesEventsOnlyThroughACallbackAnEndOrAFinishingTrigger
         EXPECT_EQ(e.RaisesEvents(), c.raises) << c.what;
     }
 }
+
+namespace {
+
+int LiveParticles(const SParticleEmitter* e)
+{
+    int n = 0;
+    for (int32_t i = 0; i < e->m_nHighWater && i < static_cast<int32_t>(e->m_Particles.size()); ++i)
+        n += (e->m_Particles[static_cast<size_t>(i)].m_Flags & SParticle::FLAG_ALIVE) ? 1 : 0;
+    return n;
+}
+
+// Marks a hit in every update it gets and counts the bursts the hit trigger asks of it.
+class HitEveryUpdateEmitter : public SParticleEmitter {
+public:
+    void Update(float) override
+    {
+        ++m_Updates;
+        ++m_nPendingHits;
+    }
+    void Retrigger() override { ++m_Bursts; }
+    int m_Updates = 0;
+    int m_Bursts = 0;
+};
+
+}  // namespace
+
+// A frame longer than a particle's life shows what many short frames over the same time show: the
+// particles born late in it are there at its end, in a loop's first round and in a later one.
+TEST_F(EffectTest, ALongFrameShowsTheParticlesShortFramesShow)
+{
+    struct Kind {
+        const char* name;
+        int32_t capacity;
+        float rate;
+        float life;
+        uint32_t respawn;
+    } kinds[] = {
+        {"a glow of one second", 8, 8.0f, 1.0f, 0},
+        {"a haze of 1.5 s", 6, 4.0f, 1.5f, 0},
+        {"sparks thrown again as they die", 24, 24.0f, 1.2f, 1},
+    };
+    auto make = [](const Kind& k, SParticleEmitter** out) {
+        SEffect* e = new SEffect;
+        e->SetLoaded(true);
+        e->m_bLoop = 1;
+        SParticleEmitter* em = new SParticleEmitter;
+        em->m_MaxParticles = k.capacity;
+        em->m_Rate = k.rate;
+        em->m_Life = SValuePair(k.life, k.life);
+        em->m_Respawn = k.respawn;
+        e->AddEmitter(em);
+        em->Release();
+        e->Update(0.0f);
+        *out = em;
+        return e;
+    };
+    const float shortFrame = 1.0f / 30.0f;
+    for (const Kind& k : kinds) {
+        for (float warm : {0.0f, 4.0f}) {
+            for (float frame : {1.5f, 2.3f, 5.5f}) {
+                SParticleEmitter* once = nullptr;
+                SParticleEmitter* many = nullptr;
+                SEffect* a = make(k, &once);
+                SEffect* b = make(k, &many);
+                const int warmFrames = static_cast<int>(warm / shortFrame + 0.5f);
+                for (int i = 0; i < warmFrames; ++i) {
+                    a->Update(shortFrame);
+                    b->Update(shortFrame);
+                }
+                a->Update(frame);
+                const int frames = static_cast<int>(frame / shortFrame + 0.5f);
+                for (int i = 0; i < frames; ++i)
+                    b->Update(frame / static_cast<float>(frames));
+                const int expected = LiveParticles(many);
+                EXPECT_GT(expected, 0) << k.name;
+                EXPECT_GT(LiveParticles(once), 0) << k.name << ", after " << warm << " s, a frame of " << frame << " s";
+                EXPECT_NEAR(LiveParticles(once), expected, 1 + expected / 4)
+                    << k.name << ", after " << warm << " s, a frame of " << frame << " s";
+                a->Release();
+                b->Release();
+            }
+        }
+    }
+}
+
+// However many steps a long frame takes, the particles' hits are offered to the triggers once in
+// it, as in a short one.
+TEST_F(EffectTest, HitsAreOfferedOnceAFrameHoweverLongTheFrame)
+{
+    SEffect e;
+    e.SetLoaded(true);
+    e.m_bLoop = 1;
+    HitEveryUpdateEmitter* em = new HitEveryUpdateEmitter;
+    em->m_Loop = 1;
+    e.AddEmitter(em);
+    em->Release();
+    SEffectTrigger* t = new SEffectTrigger;
+    t->m_EventType = SEffectTrigger::EVENT_PARTICLE_HIT;
+    t->m_Action = SEffectTrigger::ACTION_RETRIGGER;
+    t->m_EmitterIndex = 0;
+    e.m_Triggers.push_back(t);
+
+    struct Frame {
+        float dt;
+        int updates;
+    } frames[] = {{1.0f / 30.0f, 1}, {0.1f, 1}, {0.25f, 3}, {2.0f, 20}, {60.0f, SEffect::MAX_EMITTER_STEPS}};
+    e.Update(0.0f);
+    for (const Frame& f : frames) {
+        const int updates = em->m_Updates;
+        const int bursts = em->m_Bursts;
+        e.Update(f.dt);
+        EXPECT_EQ(em->m_Updates - updates, f.updates) << "a frame of " << f.dt << " s";
+        EXPECT_EQ(em->m_Bursts - bursts, 1) << "a frame of " << f.dt << " s";
+    }
+}

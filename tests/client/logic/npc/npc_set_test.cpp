@@ -28,6 +28,20 @@ TEST_F(NpcSetTest, ClientIdsWrapAfter4999AndSkipZero)
     EXPECT_EQ(index, m_Set.FindNpcIndexByID(70000));
 }
 
+TEST_F(NpcSetTest, ANewPoolHandsOutClientIdsFromOneAgain)
+{
+    // The counter of an earlier pool stood just below a server character of the new world.
+    SNpcSet::SetIdCounter(49);
+    m_Set.Unit();
+    SDestroyNpcPool();
+    ASSERT_TRUE(SCreateNpcPool());
+    ASSERT_TRUE(m_Set.Init());
+    ASSERT_GE(Spawn(50), 0);
+    const int32_t made = Spawn();
+    ASSERT_GE(made, 0);
+    EXPECT_EQ(4, SGetLiveNpc(made)->GetId()) << "the scratch characters took 1 and 2, the server's character 3";
+}
+
 TEST_F(NpcSetTest, LookupsAndTheReservedSlot)
 {
     EXPECT_EQ(nullptr, m_Set.FindNpcByID(0));

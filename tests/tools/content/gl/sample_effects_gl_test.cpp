@@ -18,6 +18,7 @@
 #include "engine/effect/emitters/mesh_emitter.h"
 #include "engine/effect/emitters/project_emitter.h"
 #include "engine/effect/emitters/ring_emitter.h"
+#include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/emitters/skeletalmesh_emitter.h"
 #include "engine/effect/emitters/spark_emitter.h"
 #include "engine/effect/emitters/trace_ribbon_emitter.h"
@@ -138,6 +139,25 @@ TEST_F(SampleEffectsGlTest, TheTorchFireSwirlsAFlameBandOverItsPostAndThrowsSpar
     EXPECT_EQ(NearCount(at + SVector3(-40, 80, 0), at + SVector3(40, 140, 0), 0, flame, 40), 0);
     // The sparks' streaks fly round and over it.
     EXPECT_GT(NearCount(at + SVector3(-150, -50, 0), at + SVector3(150, 250, 0), 0, spark, 40), 40);
+}
+
+// The flame and the sparks burn for ever, so the torch never starts a second round: the heat haze
+// puffs on all the same, long after its first puffs died.
+TEST_F(SampleEffectsGlTest, TheTorchsHeatHazePuffsOnPastItsFirstRound)
+{
+    SEffect* fire = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowTorchFire(Ahead(500.0f), &fire));
+    SSimpleEmitter* haze = nullptr;
+    for (int i = 0; i < fire->GetEmitterCount() && !haze; ++i)
+        if (fire->GetEmitter(i)->IsKindOf(SSimpleEmitter::StaticClass()) && fire->GetEmitter(i)->m_Distortion)
+            haze = static_cast<SSimpleEmitter*>(fire->GetEmitter(i));
+    ASSERT_NE(haze, nullptr);
+    // Its puffs live 1.5 s: 4 s of 40 ms frames, then every frame of the next two seconds has some.
+    Frames(100);
+    for (int frame = 0; frame < 50; ++frame) {
+        Frames(1);
+        EXPECT_GT(Live(haze), 0) << "frame " << frame;
+    }
 }
 
 TEST_F(SampleEffectsGlTest, TheTorchFlameFlickersThroughTheShadesOfItsFlipBook)
