@@ -676,6 +676,10 @@ SScreen MainUiLayout()
     // The smithy's button under the friends'.
     w.push_back(Button("mu_craft_button", 0.008, 0.395, 0.068, 0.45, "Craft", "Crafting.OnCraftButton", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 11;
+    // In a fight, under the smithy's: lets the role's side fight by itself, and takes it back.
+    w.push_back(Button("mu_robot_button", 0.008, 0.46, 0.068, 0.515, "Auto", "MainUI.OnRobot", "ZnvS/Frame"));
+    w.back().kids[0].text[0].size = 11;
+    w.back().props.push_back({"Visible", "False"});
     SWin self = Solid("ZnvS/Panel", "mu_self", 0.01, 0.02, 0.31, 0.175);
     self.kids.push_back(Label("mu_self_name", 0.02, 0.03, 0.24, 0.09, "", 16));
     self.kids.push_back(LifeBar("mu_self_life", 0.02, 0.1, 0.24, 0.13));

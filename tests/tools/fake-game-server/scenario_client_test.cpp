@@ -651,6 +651,49 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
     EXPECT_EQ(m_Log.GetString().find("refused"), std::string::npos) << m_Log.GetString();
 }
 
+// The robot switch in a fight the server decides: the role's fighter takes the robot's AI and
+// gives it back, the interface hears each switch, nothing goes to the server for it, and the
+// player's choices still reach the server's result.
+TEST_F(ScenarioClient, TheRobotSwitchTurnsTheRolesFighterToTheRobotsAIAndBack)
+{
+    WriteFightData();
+    StartClient();
+    Play({"fight"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return Has("S2C.TriggerPlay"); })) << m_Log.GetString();
+    SCombatMgr& combat = SGetMapSet()->GetClientMap()->GetCombatMgr();
+    ASSERT_TRUE(FrameUntil([&] { return combat.IsPlaying(); })) << combat.GetState();
+    SCombatUnit* role = combat.FindUnit(1);
+    ASSERT_NE(role, nullptr);
+    ASSERT_NE(role->GetNpc(), nullptr);
+    EXPECT_FALSE(SCombatMgr::IsRobotAI(role->GetNpc()));
+    struct Switch {
+        const char* flag;
+        const char* event;
+        bool robot;
+    };
+    for (const Switch& s : {Switch{"1", "OnCombatEvent.RobotEnabled:1", true},
+                            Switch{"0", "OnCombatEvent.RobotEnabled:0", false}}) {
+        SCOPED_TRACE(s.flag);
+        const std::string call = std::string("SGetLocalPlayer():GetCombat():ReqRobot(") + s.flag + ")";
+        ASSERT_TRUE(SSDo(call.c_str()));
+        EXPECT_TRUE(Has(s.event));
+        EXPECT_EQ(SGetLocalPlayer()->GetCombat().IsRobotEnabled(), s.robot);
+        EXPECT_EQ(SCombatMgr::IsRobotAI(role->GetNpc()), s.robot);
+        EXPECT_EQ(role->GetNpc()->GetAI().IsActive(), s.robot);
+    }
+    ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 waiting for ReqCbtChgSkill (the next round's choice)"); }))
+        << m_Log.GetString();
+    ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnSkillEvent.OnCombatResult:1"); })) << m_Log.GetString();
+    EXPECT_EQ(combat.GetResult(), kFakeFightResult);
+    combat.Stop();
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_EQ(m_Log.GetString().find("refused"), std::string::npos) << m_Log.GetString();
+}
+
 // A fight this client judges: the partner the server names joins the role's side through the
 // fight's arrange function; the client asks for the rounds once the fighters stand, plays them out
 // with the fighters' own skills (no act of the server's), decides the result and its result

@@ -1548,6 +1548,7 @@ UiKit.On('OnSkillEvent', 'EnterCombat', function()
   MainUI.Target, MainUI.TargetId = nil, nil
   UiKit.Show('mu_target', false)
   MainUI.ShowFoe()
+  MainUI.ShowRobot()
 end)
 UiKit.On('OnSkillEvent', 'AddSkillCD', function(pos, skill, seconds)
   MainUI.Cooldowns[skill] = seconds
@@ -1571,7 +1572,30 @@ UiKit.On('OnSkillEvent', 'OnCombatResult', function(result)
 end)
 UiKit.On('OnSkillEvent', 'LeaveCombat', function()
   MainUI.InFight = false
+  UiKit.Show('mu_robot_button', false)
   MainUI.FoePick, MainUI.FighterPick = nil, nil
+end)
+-- The fight's Auto button: the role's side fights by itself while it is on, gold then; a second
+-- tap gives the choices back to the player. The robot flag outlasts the fight, so the button
+-- tells it in every fight.
+function MainUI.ShowRobot()
+  local on = SGetLocalPlayer():GetCombat():IsRobotEnabled() ~= 0
+  UiKit.SetText('mu_robot_button_text', 'Auto', 11, on and 'E0B030' or 'FFFFFF', 'center')
+  UiKit.Show('mu_robot_button', MainUI.InFight == true)
+end
+function MainUI.OnRobot()
+  if not MainUI.InFight then return end
+  local part = SGetLocalPlayer():GetCombat()
+  part:ReqRobot(part:IsRobotEnabled() == 0 and 1 or 0)
+end
+-- What the switch did: its flag, and whether the role's fighter took the robot's AI.
+UiKit.On('OnCombatEvent', 'RobotEnabled', function(flag)
+  local map = SGetMapSet():GetClientMap()
+  local combat = map and map:GetCombatMgr()
+  local unit = combat and combat:IsNull() == 0 and combat:RestartIter(combat:GetSelfSide())
+  local npc = unit and unit:GetNpc()
+  MainUI.Robot = { Flag = flag, Fighter = npc and combat:IsRobotAI(npc) or -1, Switches = ((MainUI.Robot or {}).Switches or 0) + 1 }
+  MainUI.ShowRobot()
 end)
 -- A cast the game refuses: the client's own message says why in the chat; the codes are kept.
 UiKit.On('OnSkillEvent', 'CastFailed', function(code)
