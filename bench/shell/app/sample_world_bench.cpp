@@ -414,9 +414,8 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
     if (!error.empty()) state.SkipWithError(error.c_str());
 }
 
-// A frame of the loaded map with drawing off, as the load's frames run: what each of them costs
-// with nothing to load (its `frames` counter says how many a load runs).
-void BM_SampleMapUndrawnFrame(benchmark::State& state)
+// Frames of `ms` each of the loaded map with drawing off.
+void RunUndrawnFrames(benchmark::State& state, uint32_t ms)
 {
     znvtest::SampleWorldOnMesa& w = TheWorld();
     const std::string error = UseMapAt(w, 1);
@@ -425,8 +424,15 @@ void BM_SampleMapUndrawnFrame(benchmark::State& state)
         return;
     }
     w.Graphic()->EnableRender(0);
-    for (auto _ : state) w.Frame();
+    for (auto _ : state) w.Frame(ms);
     w.Graphic()->EnableRender(1);
+}
+
+// A frame of the loaded map with drawing off, as the load's frames run: what each of them costs
+// with nothing to load (its `frames` counter says how many a load runs).
+void BM_SampleMapUndrawnFrame(benchmark::State& state)
+{
+    RunUndrawnFrames(state, 33);
 }
 BENCHMARK(BM_SampleMapUndrawnFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseRealTime();
 
@@ -434,15 +440,7 @@ BENCHMARK(BM_SampleMapUndrawnFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0)
 // through it in short steps. Its floor is the short frame above.
 void BM_SampleMapUndrawnLongFrame(benchmark::State& state)
 {
-    znvtest::SampleWorldOnMesa& w = TheWorld();
-    const std::string error = UseMapAt(w, 1);
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    w.Graphic()->EnableRender(0);
-    for (auto _ : state) w.Frame(static_cast<uint32_t>(state.range(0)));
-    w.Graphic()->EnableRender(1);
+    RunUndrawnFrames(state, static_cast<uint32_t>(state.range(0)));
 }
 BENCHMARK(BM_SampleMapUndrawnLongFrame)->Arg(2000)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseRealTime();
 

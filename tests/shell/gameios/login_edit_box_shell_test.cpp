@@ -22,6 +22,22 @@ protected:
         StepFrames(2);
         ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);
     }
+    // The login screen as the scripts show it, its account box tapped in its middle ((0.5, 0.5)
+    // of the 1136 x 640 screen, in view points at scale 2), touch-down and touch-up a frame apart.
+    ZGUI::Window* ShowTheLoginAndTapItsAccountBox(ZGUI::SEditBox** box)
+    {
+        ZGUI::Window* login = ZGUI::WindowManager::getSingleton().loadWindowLayout("login.layout");
+        if (!login) return nullptr;
+        ZGUI::System::getSingleton().getGUISheet()->addChildWindow(login);
+        *box = dynamic_cast<ZGUI::SEditBox*>(ZGUI::WindowManager::getSingleton().getWindow("login_account"));
+        plat::GameView* view = m_RootCtrl.renderView();
+        if (!*box || !view) return nullptr;
+        view->InjectTouch(plat::TouchPhase::Began, 0x100000009ull, 284.0f, 160.0f);
+        StepFrames(1);
+        view->InjectTouch(plat::TouchPhase::Ended, 0x100000009ull, 284.0f, 160.0f);
+        StepFrames(1);
+        return login;
+    }
     double KeyboardRequests()
     {
         lua_State* L = m_pClient->m_pLua;
@@ -70,17 +86,9 @@ TEST_F(LoginEditBoxShell, ATapAsksForTheKeyboardAndTypedTextReachesTheBox)
 // the box as it is.
 TEST_F(LoginEditBoxShell, TakingTheKeyboardDownLetsGoOfTheBoxButTheUisOwnHideDoesNot)
 {
-    ZGUI::Window* login = ZGUI::WindowManager::getSingleton().loadWindowLayout("login.layout");
-    ASSERT_NE(login, nullptr) << ClientLog();
-    ZGUI::System::getSingleton().getGUISheet()->addChildWindow(login);
-    auto* box = dynamic_cast<ZGUI::SEditBox*>(ZGUI::WindowManager::getSingleton().getWindow("login_account"));
-    ASSERT_NE(box, nullptr);
+    ZGUI::SEditBox* box = nullptr;
+    ASSERT_NE(ShowTheLoginAndTapItsAccountBox(&box), nullptr) << ClientLog();
     plat::GameView* view = m_RootCtrl.renderView();
-    ASSERT_NE(view, nullptr);
-    view->InjectTouch(plat::TouchPhase::Began, 0x100000009ull, 284.0f, 160.0f);
-    StepFrames(1);
-    view->InjectTouch(plat::TouchPhase::Ended, 0x100000009ull, 284.0f, 160.0f);
-    StepFrames(1);
     ASSERT_TRUE(box->hasInputFocus());
 
     view->BecomeFirstResponder(plat::KeyboardType::Default);
@@ -100,20 +108,14 @@ TEST_F(LoginEditBoxShell, TakingTheKeyboardDownLetsGoOfTheBoxButTheUisOwnHideDoe
 // order and writes nothing into the box.
 TEST_F(LoginEditBoxShell, ATypedTabMovesAlongTheTabOrder)
 {
-    ZGUI::Window* login = ZGUI::WindowManager::getSingleton().loadWindowLayout("login.layout");
+    ZGUI::SEditBox* box = nullptr;
+    ZGUI::Window* login = ShowTheLoginAndTapItsAccountBox(&box);
     ASSERT_NE(login, nullptr) << ClientLog();
-    ZGUI::System::getSingleton().getGUISheet()->addChildWindow(login);
-    auto* box = dynamic_cast<ZGUI::SEditBox*>(ZGUI::WindowManager::getSingleton().getWindow("login_account"));
     ZGUI::Window* servers = ZGUI::WindowManager::getSingleton().getWindow("login_servers");
-    ASSERT_TRUE(box && servers);
+    ASSERT_NE(servers, nullptr);
     login->addToTabOrder(box);
     login->addToTabOrder(servers);
     plat::GameView* view = m_RootCtrl.renderView();
-    ASSERT_NE(view, nullptr);
-    view->InjectTouch(plat::TouchPhase::Began, 0x100000009ull, 284.0f, 160.0f);
-    StepFrames(1);
-    view->InjectTouch(plat::TouchPhase::Ended, 0x100000009ull, 284.0f, 160.0f);
-    StepFrames(1);
     ASSERT_TRUE(box->hasInputFocus());
     view->BecomeFirstResponder(plat::KeyboardType::Default);
     EXPECT_TRUE(view->InjectText("a"));

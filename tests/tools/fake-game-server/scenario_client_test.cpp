@@ -249,6 +249,9 @@ protected:
             m_World.Answer(m_Server, rec, [&] { return module.EntryRecords(); });
         });
     }
+    // The role in the world with three herbs and a ruby beside them in its bag, its crafting
+    // requests answered by the world's smithy.
+    void EnterWithHerbsAndARuby();
     // The role in the world with the Guide come, and the meadow's scene shown as the game's
     // scripts switch to it once it loaded.
     void EnterWithTheGuide()
@@ -2321,6 +2324,21 @@ SFakeItem GoodsBeside(const SFakeItem& herb, uint16_t count)
     return goods;
 }
 
+void ScenarioClient::EnterWithHerbsAndARuby()
+{
+    m_World.PutItem(Herbs(3));
+    SFakeItem ruby = GoodsBeside(Herbs(1), 1);
+    ruby.m_Id = kFakeCraftedId;
+    ruby.m_Genre = kFakeRubyGenre;
+    m_World.PutItem(ruby);
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) {
+        return m_World.AnswerCompound(m_Server, rec, what);
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCraftedId) != nullptr; })) << m_Log.GetString();
+}
+
 }  // namespace
 
 // The bag's move request: a whole stack dragged onto an empty cell is moved by the server's answer,
@@ -2402,17 +2420,7 @@ TEST_F(ScenarioClient, TheSmithysRecipeMakesARubyOfTheOreTheRoleCarries)
 // with its reason and changes nothing.
 TEST_F(ScenarioClient, TheSmithysChosenItemsRecipeTakesItsRubyAndOneHerbOnly)
 {
-    m_World.PutItem(Herbs(3));
-    SFakeItem ruby = GoodsBeside(Herbs(1), 1);
-    ruby.m_Id = kFakeCraftedId;
-    ruby.m_Genre = kFakeRubyGenre;
-    m_World.PutItem(ruby);
-    AnswerWith([this](const SFakeRecord& rec, std::string& what) {
-        return m_World.AnswerCompound(m_Server, rec, what);
-    });
-    StartClient();
-    Enter();
-    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCraftedId) != nullptr; })) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(EnterWithHerbsAndARuby());
     const int32_t money = SGetLocalPlayer()->GetMoneyInBox();
     const char* const kRefused =
         ": no ruby of the bag as its source, not one herb of the bag beside it, or too little money";
@@ -4993,17 +5001,7 @@ TEST_F(ScenarioClientWithInterface, TasksAddedAndGivenUpChangeTheTaskTreeRowByRo
 // the bag. Herbs alone are refused by the client, which tells why, and nothing is sent.
 TEST_F(ScenarioClientWithInterface, BagItemsTappedWhileTheSmithyIsOpenAreCraftedByTheRecipeTheyMake)
 {
-    m_World.PutItem(Herbs(3));
-    SFakeItem ruby = GoodsBeside(Herbs(1), 1);
-    ruby.m_Id = kFakeCraftedId;
-    ruby.m_Genre = kFakeRubyGenre;
-    m_World.PutItem(ruby);
-    AnswerWith([this](const SFakeRecord& rec, std::string& what) {
-        return m_World.AnswerCompound(m_Server, rec, what);
-    });
-    StartClient();
-    Enter();
-    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCraftedId) != nullptr; })) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(EnterWithHerbsAndARuby());
     ASSERT_NO_FATAL_FAILURE(StartInterface());
     m_Ui->ExecuteScriptString("dofile('./scripts/ui/crafting.lua')");
     const int32_t money = SGetLocalPlayer()->GetMoneyInBox();

@@ -71,63 +71,77 @@ unsigned themeTileCount(float extent, float tile) {
 
 }  // namespace
 
-bool themeDrawFormattedImage(const Image& image, const Window& wnd, const Rect& dest, int horz, int vert,
-                             const Rect* clipper, const ColourRect& colours, float scale, int gray,
-                             const char* who) {
-    float iw = image.getWidth();
-    float ih = image.getHeight();
-    float x = dest.d_left;
-    float y = dest.d_top;
-    unsigned columns = 1;
-    unsigned rows = 1;
+TilingFault themeTileFormattedImage(const Image& image, const Rect& dest, int horz, int vert, ImageTiling* out) {
+    ImageTiling& t = *out;
+    t.width = image.getWidth();
+    t.height = image.getHeight();
+    t.x = dest.d_left;
+    t.y = dest.d_top;
+    t.columns = 1;
+    t.rows = 1;
 
     switch (horz) {
     case HF_LEFT_ALIGNED:
         break;
     case HF_CENTRE_ALIGNED:
-        x = dest.d_left + (dest.getWidth() - iw) * 0.5f;
+        t.x = dest.d_left + (dest.getWidth() - t.width) * 0.5f;
         break;
     case HF_RIGHT_ALIGNED:
-        x = dest.d_right - iw;
+        t.x = dest.d_right - t.width;
         break;
     case HF_STRETCHED:
-        iw = dest.getWidth();
+        t.width = dest.getWidth();
         break;
     case HF_TILED:
-        columns = themeTileCount(dest.getWidth(), iw);
+        t.columns = themeTileCount(dest.getWidth(), t.width);
         break;
     default:
-        themeLog(String(who) + " - An unknown HorizontalFormatting value was specified.");
-        return false;
+        return TilingFault::Horizontal;
     }
     switch (vert) {
     case TopAligned:
         break;
     case CentreAligned:
-        y = dest.d_top + (dest.getHeight() - ih) * 0.5f;
+        t.y = dest.d_top + (dest.getHeight() - t.height) * 0.5f;
         break;
     case BottomAligned:
-        y = dest.d_bottom - ih;
+        t.y = dest.d_bottom - t.height;
         break;
     case Stretched:
-        ih = dest.getHeight();
+        t.height = dest.getHeight();
         break;
     case Tiled:
-        rows = themeTileCount(dest.getHeight(), ih);
+        t.rows = themeTileCount(dest.getHeight(), t.height);
         break;
     default:
+        return TilingFault::Vertical;
+    }
+    return TilingFault::None;
+}
+
+bool themeDrawFormattedImage(const Image& image, const Window& wnd, const Rect& dest, int horz, int vert,
+                             const Rect* clipper, const ColourRect& colours, float scale, int gray,
+                             const char* who) {
+    ImageTiling t;
+    switch (themeTileFormattedImage(image, dest, horz, vert, &t)) {
+    case TilingFault::Horizontal:
+        themeLog(String(who) + " - An unknown HorizontalFormatting value was specified.");
+        return false;
+    case TilingFault::Vertical:
         themeLog(String(who) + " - An unknown VerticalFormatting value was specified.");
         return false;
+    case TilingFault::None:
+        break;
     }
 
     GeometryBuffer* buffer = wnd.getGeometryBuffer();
     if (!buffer) return true;
     const Rect clippedDest = clipper ? clipper->getIntersection(dest) : dest;
-    for (unsigned r = 0; r < rows; ++r) {
-        for (unsigned c = 0; c < columns; ++c) {
-            const Rect tile(x + c * iw, y + r * ih, x + c * iw + iw, y + r * ih + ih);
-            const bool edge = (vert == Tiled && r + 1 == rows) || (horz == HF_TILED && c + 1 == columns);
-            image.draw(*buffer, tile, edge ? &clippedDest : clipper, scale, colours, TopLeftToBottomRight, gray);
+    for (unsigned r = 0; r < t.rows; ++r) {
+        for (unsigned c = 0; c < t.columns; ++c) {
+            const bool edge = (vert == Tiled && r + 1 == t.rows) || (horz == HF_TILED && c + 1 == t.columns);
+            image.draw(*buffer, themeTileRect(t, c, r), edge ? &clippedDest : clipper, scale, colours,
+                       TopLeftToBottomRight, gray);
         }
     }
     return true;

@@ -16,41 +16,12 @@ namespace ZGUI {
 
 namespace {
 
-// The single tile of an image component that does not tile, placed as the formatting says: the
-// same operations as the general drawing, whose loop it skips.
+// The single tile of an image component that does not tile, placed as the general drawing places
+// it, whose loop it skips.
 inline Rect untiledTile(const Image& image, const Rect& dest, int horz, int vert) {
-    float iw = image.getWidth();
-    float ih = image.getHeight();
-    float x = dest.d_left;
-    float y = dest.d_top;
-    switch (horz) {
-    case HF_CENTRE_ALIGNED:
-        x = dest.d_left + (dest.getWidth() - iw) * 0.5f;
-        break;
-    case HF_RIGHT_ALIGNED:
-        x = dest.d_right - iw;
-        break;
-    case HF_STRETCHED:
-        iw = dest.getWidth();
-        break;
-    default:
-        break;
-    }
-    switch (vert) {
-    case CentreAligned:
-        y = dest.d_top + (dest.getHeight() - ih) * 0.5f;
-        break;
-    case BottomAligned:
-        y = dest.d_bottom - ih;
-        break;
-    case Stretched:
-        ih = dest.getHeight();
-        break;
-    default:
-        break;
-    }
-    const float first = 0;
-    return Rect(x + first * iw, y + first * ih, x + first * iw + iw, y + first * ih + ih);
+    ImageTiling t;
+    themeTileFormattedImage(image, dest, horz, vert, &t);
+    return themeTileRect(t, 0, 0);
 }
 
 bool isUntiled(int horz, int vert) {

@@ -112,6 +112,19 @@ private:
     int d_grayMode;
 };
 
+// Where a formatted image's tiles fall in dest: the first tile's corner, a tile's size and how
+// many columns and rows.
+struct ImageTiling {
+    float x, y, width, height;
+    unsigned columns, rows;
+};
+enum class TilingFault { None, Horizontal, Vertical };
+TilingFault themeTileFormattedImage(const Image& image, const Rect& dest, int horz, int vert, ImageTiling* out);
+inline Rect themeTileRect(const ImageTiling& t, unsigned column, unsigned row) {
+    return Rect(t.x + column * t.width, t.y + row * t.height, t.x + column * t.width + t.width,
+                t.y + row * t.height + t.height);
+}
+
 // Tiles, aligns or stretches one image over dest, as an image component or a frame background
 // does. False (after logging with `who`) for an unknown formatting value.
 bool themeDrawFormattedImage(const Image& image, const Window& wnd, const Rect& dest, int horz, int vert,
