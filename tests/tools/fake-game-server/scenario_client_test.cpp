@@ -386,6 +386,25 @@ protected:
                 return true;
         return false;
     }
+    // The role entered into the server's "fight" scenario, once its fight plays; none (with the
+    // failure told) when it never does.
+    SCombatMgr* EnterThePlayingFight()
+    {
+        WriteFightData();
+        StartClient();
+        Play({"fight"});
+        Enter();
+        if (!FrameUntil([&] { return Has("S2C.TriggerPlay"); })) {
+            ADD_FAILURE() << m_Log.GetString();
+            return nullptr;
+        }
+        SCombatMgr& combat = SGetMapSet()->GetClientMap()->GetCombatMgr();
+        if (!FrameUntil([&] { return combat.IsPlaying(); })) {
+            ADD_FAILURE() << combat.GetState();
+            return nullptr;
+        }
+        return &combat;
+    }
     bool HasPrefix(const std::string& start)
     {
         for (const std::string& e : EventList())
@@ -659,13 +678,9 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
 // player's choices still reach the server's result.
 TEST_F(ScenarioClient, TheRobotSwitchTurnsTheRolesFighterToTheRobotsAIAndBack)
 {
-    WriteFightData();
-    StartClient();
-    Play({"fight"});
-    Enter();
-    ASSERT_TRUE(FrameUntil([&] { return Has("S2C.TriggerPlay"); })) << m_Log.GetString();
-    SCombatMgr& combat = SGetMapSet()->GetClientMap()->GetCombatMgr();
-    ASSERT_TRUE(FrameUntil([&] { return combat.IsPlaying(); })) << combat.GetState();
+    SCombatMgr* fight = EnterThePlayingFight();
+    ASSERT_NE(fight, nullptr);
+    SCombatMgr& combat = *fight;
     SCombatUnit* role = combat.FindUnit(1);
     ASSERT_NE(role, nullptr);
     ASSERT_NE(role->GetNpc(), nullptr);
@@ -1190,13 +1205,9 @@ std::string FacadeNodePos(const unittest::CallLog& calls, int32_t node)
 // the fighters, and once the fight scene is left it looks at the role's character again.
 TEST_F(ScenarioClient, TheCameraLooksAtTheFightAndComesBackToTheRole)
 {
-    WriteFightData();
-    StartClient();
-    Play({"fight"});
-    Enter();
-    ASSERT_TRUE(FrameUntil([&] { return Has("S2C.TriggerPlay"); })) << m_Log.GetString();
-    SCombatMgr& combat = SGetMapSet()->GetClientMap()->GetCombatMgr();
-    ASSERT_TRUE(FrameUntil([&] { return combat.IsPlaying(); })) << combat.GetState();
+    SCombatMgr* fight = EnterThePlayingFight();
+    ASSERT_NE(fight, nullptr);
+    SCombatMgr& combat = *fight;
     SNpc* focus = combat.GetCombatFocuse();
     ASSERT_NE(focus, nullptr);
     const int32_t focusNode = focus->GetRepresent().GetMesh().GetNode();
