@@ -181,8 +181,16 @@ bool SMovieSceneMgr::Load(int32_t movieId, int32_t sceneMovie, const SLogicVecto
     const SLogicVectorBase anchorPos = anchorPosIn;
     const SLogicVectorBase anchorRot = anchorRotIn;
     if (!IsEditorMode()) {
-        if (SClientPlayerCtrMgr* ctr = PlayerCtr())
+        if (SClientPlayerCtrMgr* ctr = PlayerCtr()) {
+            // A map change whose scene switch is still pending finishes before the movie takes the
+            // view: the switch closes the old map, which resets the view, and puts the new map's
+            // camera on the role, which control no longer does once a movie plays.
+            if (m_MovieId == 0 && ctr->HasDlySwitchScene()) {
+                ctr->FlushDlySwitchScene();
+                ctr->ResetMapCamera(0);
+            }
             ctr->OnMovieLoad(movieId, playerControl);
+        }
     }
 
     // The variant of the viewer's profession.

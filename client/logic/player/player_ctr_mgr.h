@@ -84,6 +84,7 @@ public:
                            int32_t musicFlag, const char* weather, int32_t hideAll);
     void DoSwitchScene();
     void FlushDlySwitchScene();
+    bool HasDlySwitchScene() const { return m_ReqTime != 0; }
     // Scene music and the configured sounds of the audio table.
     void PlaySceneMusic(const char* name, int32_t loop, int32_t restart);
     void PlayAudio(int32_t id, int32_t loop, int32_t force, int32_t fade, int32_t extra);

@@ -15,11 +15,13 @@
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
+#include "client/core/client_scene.h"
 #include "client/logic/movie/movie_cfg.h"
 #include "client/logic/movie/movie_dialog_mgr.h"
 #include "client/logic/movie/movie_entity_role.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/movie/player_movie.h"
+#include "client/logic/player/player_ctr_mgr.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/lua_case_kit.h"
@@ -234,6 +236,38 @@ TEST_F(MovieBindingsTest, ManagerLoadsCreatesAndReads)
 
 // Arguments 10 to 20 of LoadExt, each moved off its default alone: the play-choice bit or the
 // setting it names, and nothing else.
+// A map change whose scene switch still waits for the control's tick: the movie's load applies
+// it before the movie frees the camera, so closing the old map cannot reset the view under it.
+TEST_F(MovieBindingsTest, LoadAppliesAPendingSceneSwitchBeforeTakingTheView)
+{
+    SClientPlayerCtrMgr ctr;
+    m_World.m_pClientPlayerCtrMgr = &ctr;
+    SGetClientScene().LoadScene("old_map");
+    SGetClientScene().SwitchMap("old_map");
+    ctr.ReqDlySwitchScene("new_map", 1, 1, 0, "", 1, 1, "", 0);
+    m_Graphic.m_Log.clear();
+    ASSERT_TRUE(m_Env->DoString("MovieMgr:LoadExt(1, 1, 10, 20, 0)"));
+    EXPECT_FALSE(ctr.HasDlySwitchScene());
+    EXPECT_EQ(SGetClientScene().GetMapName(), "new_map");
+    const auto at = [&](const std::string& head) {
+        for (size_t i = 0; i < m_Graphic.m_Log.size(); ++i)
+            if (m_Graphic.m_Log[i].compare(0, head.size(), head) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const int closed = at("CloseMap(old_map)");
+    const int switched = at("SwitchMap(new_map)");
+    const int freed = at("SetCameraControlModel(2,");
+    ASSERT_GE(closed, 0);
+    ASSERT_GE(switched, 0);
+    ASSERT_GE(freed, 0);
+    EXPECT_LT(closed, freed);
+    EXPECT_LT(switched, freed);
+    m_Movies.Unload();
+    SGetClientScene().UnloadScene();
+    m_World.m_pClientPlayerCtrMgr = nullptr;
+}
+
 TEST_F(MovieBindingsTest, LoadExtArgumentsByName)
 {
     const auto load = [&](int arg, unsigned value) {
