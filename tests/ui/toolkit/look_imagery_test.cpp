@@ -317,7 +317,7 @@ TEST_F(LookSectionTest, WhiteMasterColoursPassNoColours) {
     EXPECT_EQ(quads[1].topLeft.getARGB(), 0x80000000u);
 }
 
-// What a section specification hands its section, through the section's master colours, to a
+// What a SectionSpecification hands its section, through the section's master colours, to a
 // half-transparent red component: each of them, set or plain, shows in what is drawn.
 TEST_F(LookSectionTest, WindowAlphaOverrideAndMasterColoursEachReachTheComponent) {
     struct Case {

@@ -207,7 +207,7 @@ void FlatImagery::addSection(const SectionSpecification& spec, const Window& wnd
         return;
     }
     const ImagerySection& section = *s.section;
-    // An opaque window with no colours passed: the specification passes none on, and the
+    // An opaque window with no colours passed: the SectionSpecification passes none on, and the
     // section's own colours are constant unless a property gives them.
     s.constantWhenOpaque = !spec.d_usingColourOverride && !section.d_colourProperty;
     if (s.constantWhenOpaque) {

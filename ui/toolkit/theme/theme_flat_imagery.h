@@ -81,7 +81,7 @@ private:
     };
     struct Section {
         const SectionSpecification* spec = nullptr;
-        const ImagerySection* section = nullptr;  // null: the specification draws itself in full
+        const ImagerySection* section = nullptr;  // null: the SectionSpecification draws itself in full
         bool controlled = false;                  // drawn only while its property is true
         // With an opaque window and no colours passed in, the section's colours are constant:
         // null (opaque white) or `opaqueColours`.
