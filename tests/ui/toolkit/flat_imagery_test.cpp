@@ -111,7 +111,10 @@ public:
         if (flat)
             enabled().render(w, scale, mod, clip);
         else
-            enabled().renderRead(w, scale, mod, clip);
+            // Every layer, section and component read in full, as the state drew before it kept
+            // a program.
+            for (const LayerSpecification& l : enabled().getLayers())
+                l.render(w, scale, mod, clip, enabled().isClippedToDisplay());
         return buffer(w).d_batches;
     }
     static Batches batches(const Window& w) { return buffer(w).d_batches; }

@@ -341,11 +341,6 @@ void StateImagery::render(const Window& srcWindow, float scale, const ColourRect
     d_flat.current(*this, srcWindow).draw(srcWindow, scale, modColours, clipper, d_clipToDisplay);
 }
 
-void StateImagery::renderRead(const Window& srcWindow, float scale, const ColourRect* modColours,
-                              const Rect* clipper) const {
-    for (const LayerSpecification& l : d_layers) l.render(srcWindow, scale, modColours, clipper, d_clipToDisplay);
-}
-
 bool StateImagery::isDrawnFlat(const Window& wnd) const { return d_flat.current(*this, wnd).isFlat(); }
 
 }  // namespace ZGUI

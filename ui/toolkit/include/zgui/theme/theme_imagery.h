@@ -171,10 +171,6 @@ public:
     // (false when some piece is read in full at each draw: a property-dependent area, a missing
     // section).
     bool isDrawnFlat(const Window& wnd) const;
-    // Draws by reading every layer, section and component in full, as a check on the resolved
-    // program: the two give the same vertices.
-    void renderRead(const Window& srcWindow, float scale, const ColourRect* modColours = nullptr,
-                    const Rect* clipper = nullptr) const;
 
 private:
     String d_stateName;
