@@ -44,19 +44,17 @@ bool KeptImagery::matchesOtherwise(const Key& now) const {
     return !reached || inside(reach, now.clip);
 }
 
-void KeptVertices::appendGrowing(const Vertex* v, size_t n) {
-    const size_t capacity = std::max(d_size + n, d_capacity * 2);
-    Vertex* data = new Vertex[capacity];
-    if (d_size) std::memcpy(static_cast<void*>(data), d_data, d_size * sizeof(Vertex));
-    if (n) std::memcpy(static_cast<void*>(data + d_size), v, n * sizeof(Vertex));
-    delete[] d_data;
-    d_data = data;
-    d_size += n;
-    d_capacity = capacity;
+void GeometryBuffer::packVertices(const Vertex* in, uint count, void* out) const {
+    if (count) std::memcpy(out, in, count * sizeof(Vertex));
 }
 
-void GeometryBuffer::appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices) {
-    makeDrawCalls(*this, calls, count, vertices);
+void GeometryBuffer::appendPackedGeometry(const void* packed, uint count, int renderFlag) {
+    appendGeometry(static_cast<const Vertex*>(packed), count, renderFlag);
+}
+
+void GeometryBuffer::appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices,
+                                 const uint8_t* packed) {
+    makeDrawCalls(*this, calls, count, vertices, packed);
 }
 
 void KeptImageryRecorder::push(DrawCall::Kind kind, int flag, uint32_t first, uint32_t count,
@@ -80,6 +78,15 @@ void KeptImageryRecorder::setClippingRegion(const Rect& region) {
 }
 
 void KeptImageryRecorder::appendGeometry(const Vertex* vbuff, uint vertex_count, int renderFlag) {
+    if (d_packedSize && vertex_count && vbuff) {
+        // Packed once, where it is kept; the buffer copies from there.
+        const uint32_t first = uint32_t(d_kept.packed.size());
+        uint8_t* const out = d_kept.packed.grow(size_t(vertex_count) * d_packedSize);
+        d_target.packVertices(vbuff, vertex_count, out);
+        d_target.appendPackedGeometry(out, vertex_count, renderFlag);
+        push(DrawCall::Packed, renderFlag, first, vertex_count, nullptr);
+        return;
+    }
     d_target.appendGeometry(vbuff, vertex_count, renderFlag);
     if (vertex_count == 0 || !vbuff) return;
     push(DrawCall::Geometry, renderFlag, uint32_t(d_kept.vertices.size()), vertex_count, nullptr);

@@ -17,34 +17,60 @@ namespace ZGUI {
 
 class WindowRenderer;
 
-// The vertices a look appended, in runs of a few: copied in as bytes, which a vertex is, and
-// kept at their capacity across redraws.
-class KeptVertices {
+// What a look appended, in runs of a few: copied in as bytes, which a vertex is, and kept at
+// their capacity across redraws. `T` is a vertex, or a byte of vertices a buffer packed.
+template <class T>
+class KeptArray {
 public:
-    KeptVertices() = default;
-    KeptVertices(const KeptVertices&) = delete;
-    KeptVertices& operator=(const KeptVertices&) = delete;
-    ~KeptVertices() { delete[] d_data; }
+    KeptArray() = default;
+    KeptArray(const KeptArray&) = delete;
+    KeptArray& operator=(const KeptArray&) = delete;
+    ~KeptArray() { delete[] d_data; }
 
-    const Vertex* data() const { return d_data; }
+    const T* data() const { return d_data; }
     size_t size() const { return d_size; }
     bool empty() const { return d_size == 0; }
     void clear() { d_size = 0; }
-    void append(const Vertex* v, size_t n) {
+    void append(const T* v, size_t n) {
         if (n > d_capacity - d_size) return appendGrowing(v, n);
-        std::memcpy(static_cast<void*>(d_data + d_size), v, n * sizeof(Vertex));
+        std::memcpy(static_cast<void*>(d_data + d_size), v, n * sizeof(T));
         d_size += n;
+    }
+    // Room for `n` more at the end, for the caller to fill before the next append.
+    T* grow(size_t n) {
+        if (n > d_capacity - d_size) reserveMore(n);
+        T* at = d_data + d_size;
+        d_size += n;
+        return at;
     }
 
 private:
-    static_assert(std::is_trivially_copyable<Vertex>::value, "vertices are copied as bytes");
+    static_assert(std::is_trivially_copyable<T>::value, "kept as bytes");
     // `v` may lie in the old storage: it is copied before that goes.
-    void appendGrowing(const Vertex* v, size_t n);
+    void appendGrowing(const T* v, size_t n) {
+        T* const old = makeRoom(n);
+        if (n) std::memcpy(static_cast<void*>(d_data + d_size), v, n * sizeof(T));
+        delete[] old;
+        d_size += n;
+    }
+    void reserveMore(size_t n) { delete[] makeRoom(n); }
+    // New storage for `n` more with what is kept copied over; returns what is to go.
+    T* makeRoom(size_t n) {
+        const size_t capacity = d_size + n > d_capacity * 2 ? d_size + n : d_capacity * 2;
+        T* data = new T[capacity];
+        if (d_size) std::memcpy(static_cast<void*>(data), d_data, d_size * sizeof(T));
+        T* const old = d_data;
+        d_data = data;
+        d_capacity = capacity;
+        return old;
+    }
 
-    Vertex* d_data = nullptr;
+    T* d_data = nullptr;
     size_t d_size = 0;
     size_t d_capacity = 0;
 };
+
+using KeptVertices = KeptArray<Vertex>;
 
 struct KeptImagery {
     // Everything a look's output depends on that can change without the window being told: what
@@ -97,14 +123,21 @@ struct KeptImagery {
         std::memcpy(&u, &f, sizeof(u));
         return u;
     }
+    // Whether the kept calls can be sent into `buffer`: packed vertices go back only into the
+    // buffer that packed them.
+    bool keptFor(const GeometryBuffer* buffer) const { return packer == buffer || packed.empty(); }
     // Sends the kept calls again into `buffer`, which the caller has just reset.
-    void replay(GeometryBuffer& buffer) const { buffer.appendCalls(ops.data(), ops.size(), vertices.data()); }
+    void replay(GeometryBuffer& buffer) const {
+        buffer.appendCalls(ops.data(), ops.size(), vertices.data(), packed.data());
+    }
     void clear() {
         valid = false;
         reached = false;
         cut = false;
         ops.clear();
         vertices.clear();
+        packed.clear();
+        packer = nullptr;
     }
     // The window was told of a change.
     void drop() {
@@ -125,6 +158,9 @@ struct KeptImagery {
     uint32_t drops = 0;
     std::vector<DrawCall> ops;
     KeptVertices vertices;
+    // Geometry in the form the buffer that drew it sends it on, and that buffer.
+    KeptArray<uint8_t> packed;
+    const GeometryBuffer* packer = nullptr;
 
     // Moves on whenever textures, images or fonts change under every window: all kept imagery
     // goes stale at once.
@@ -139,7 +175,10 @@ private:
 // the calls that add content are kept.
 class KeptImageryRecorder : public GeometryBuffer {
 public:
-    KeptImageryRecorder(GeometryBuffer& target, KeptImagery& kept) : d_target(target), d_kept(kept) {}
+    KeptImageryRecorder(GeometryBuffer& target, KeptImagery& kept)
+        : d_target(target), d_kept(kept), d_packedSize(target.packedVertexSize()) {
+        if (d_packedSize) d_kept.packer = &target;
+    }
 
     void draw() override { d_target.draw(); }
     bool setTranslation(const Vector3& v) override { return d_target.setTranslation(v); }
@@ -173,6 +212,8 @@ private:
 
     GeometryBuffer& d_target;
     KeptImagery& d_kept;
+    // The target's packed vertex size: 0 keeps the vertices as appended.
+    const uint d_packedSize;
     bool d_keepable = true;
 };
 

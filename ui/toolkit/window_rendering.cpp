@@ -217,7 +217,8 @@ inline void Window::renderLook(const Rect& outer, const Rect& clip) {
     // A full redraw that changed nothing a window inherits need not walk its ancestors again.
     const uint32_t epoch = ms_inheritedEpoch;
     const uint32_t looks = WidgetLookManager::getGeneration();
-    if (d_keptImagery && d_keptImagery->stillMatches(epoch, d_windowRenderer, looks, outer, clip)) {
+    if (d_keptImagery && d_keptImagery->stillMatches(epoch, d_windowRenderer, looks, outer, clip) &&
+        d_keptImagery->keptFor(d_geometry)) {
         d_keptImagery->replay(*d_geometry);
         return;
     }
@@ -241,7 +242,7 @@ void Window::renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch
         key.alpha = getEffectiveAlpha();
         key.scale = getEffectiveScale();
     }
-    if (d_keptImagery && d_keptImagery->valid && d_keptImagery->matches(key)) {
+    if (d_keptImagery && d_keptImagery->valid && d_keptImagery->matches(key) && d_keptImagery->keptFor(d_geometry)) {
         // What was kept stays under the key it was drawn with: a clip that grows and shrinks back
         // is checked against the same reach.
         if (d_keptImagery->key.sameBytes(key)) d_keptImagery->inheritedEpoch = epoch;

@@ -29,6 +29,22 @@ void PackVertex(const Vertex& in, float x, float y, _SUiVertex& out)
     out.v = in.tex_coords.d_y;
 }
 
+// In fixed blocks the compiler keeps in registers: a string move set up for a window's six
+// vertices would cost more than the copy.
+void CopyVertices(const _SUiVertex* in, uint32_t n, _SUiVertex* out)
+{
+    static_assert(sizeof(_SUiVertex) % 8 == 0, "vertices copy in words");
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(in);
+    uint8_t* to = reinterpret_cast<uint8_t*>(out);
+    size_t bytes = size_t(n) * sizeof(_SUiVertex);
+    for (; bytes >= 32; bytes -= 32, from += 32, to += 32) std::memcpy(to, from, 32);
+    if (bytes >= 16) {
+        std::memcpy(to, from, 16);
+        bytes -= 16, from += 16, to += 16;
+    }
+    if (bytes) std::memcpy(to, from, 8);
+}
+
 // Toward zero, kept inside the i32 range (NaN gives 0).
 int32_t Truncate(float v)
 {
@@ -124,6 +140,38 @@ void SZGUIGeometryBuffer::appendGeometry(const Vertex* vbuff, uint vertex_count,
         for (; in != stop; ++in, ++out) PackVertex(*in, in->position.d_x, in->position.d_y, *out);
         r.nCount = uint32_t(out - r.Vertices);
         if (e) e->AddBatchRenderData(&r);
+    }
+    m_nHasGeometry = 1;
+    m_nTransformDirty = 1;
+}
+
+uint SZGUIGeometryBuffer::packedVertexSize() const { return sizeof(_SUiVertex); }
+
+void SZGUIGeometryBuffer::packVertices(const Vertex* in, uint count, void* out) const
+{
+    _SUiVertex* o = static_cast<_SUiVertex*>(out);
+    for (const Vertex* const end = in + count; in != end; ++in, ++o)
+        PackVertex(*in, in->position.d_x, in->position.d_y, *o);
+}
+
+void SZGUIGeometryBuffer::appendPackedGeometry(const void* packed, uint count, int renderFlag)
+{
+    if (count == 0 || !packed) return;
+    IUiRenderer* e = engine();
+    SUiVertexRecord& r = s_GeometryRecord;
+    r.nReserved = 0;
+    r.nKind = 0;
+    r.nBufferID = m_nBufferId;
+    r.nTexture = m_nActiveHandle;
+    r.nGray = uint32_t(renderFlag);
+    const _SUiVertex* in = static_cast<const _SUiVertex*>(packed);
+    for (uint left = count; left;) {
+        const uint n = left > uint(SUiVertexRecord::MAX_VERTICES) ? uint(SUiVertexRecord::MAX_VERTICES) : left;
+        CopyVertices(in, n, r.Vertices);
+        r.nCount = n;
+        if (e) e->AddBatchRenderData(&r);
+        in += n;
+        left -= n;
     }
     m_nHasGeometry = 1;
     m_nTransformDirty = 1;

@@ -55,10 +55,14 @@ public:
     void updateTransform() override;
     void clipped() override { m_bClipped = true; }
     bool isClipped() const { return m_bClipped; }
+    // Kept vertices are the engine's own, so a redraw copies them into its records.
+    uint packedVertexSize() const override;
+    void packVertices(const Vertex* in, uint count, void* out) const override;
+    void appendPackedGeometry(const void* packed, uint count, int renderFlag) override;
     // Every kept call of a redraw, made here without a virtual call each.
-    void appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices) override
+    void appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices, const uint8_t* packed) override
     {
-        makeDrawCalls(*this, calls, count, vertices);
+        makeDrawCalls(*this, calls, count, vertices, packed);
     }
 
     void collectImages(ResHook& hook) const { hook.addImages(m_Images); }

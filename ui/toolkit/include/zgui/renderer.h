@@ -28,10 +28,11 @@ struct Vertex {
 
 // One call a look made into a geometry buffer, kept so that it can be made again.
 struct DrawCall {
-    enum Kind : uint8_t { Texture, Geometry, Line, Effect, Image, Clipped };
+    // Packed: geometry kept in the form its buffer sends it on (GeometryBuffer::packVertices).
+    enum Kind : uint8_t { Texture, Geometry, Line, Effect, Image, Clipped, Packed };
     Kind kind;
     int flag;            // texture flag, render flag or effect id
-    uint32_t first;      // the call's first vertex
+    uint32_t first;      // the call's first vertex; for packed geometry, its first byte
     uint32_t count;      // its vertices
     const void* object;  // the texture or the image
     float x, y;          // where an effect goes
@@ -80,14 +81,24 @@ public:
     virtual void clipped() = 0;
     // Drawing tested `area` (in the clipping region's coordinates) against the clipping region.
     virtual void clipTested(const Rect& area) { (void)area; }
-    // Makes again, in order, the calls a look made, over the vertices they appended. The default
-    // makes them one by one; a buffer that can take them in one go overrides it.
-    virtual void appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices);
+    // A buffer that converts every vertex it is given into a form of its own can have a look's
+    // vertices kept in that form, so that a redraw copies them instead of converting them again.
+    // The bytes one vertex takes so packed; 0 (the default) when the buffer packs none.
+    virtual uint packedVertexSize() const { return 0; }
+    // Writes `count` vertices in the packed form to `out` (packedVertexSize() bytes each).
+    virtual void packVertices(const Vertex* in, uint count, void* out) const;
+    // Appends vertices packVertices wrote: the same as appending them before they were packed.
+    virtual void appendPackedGeometry(const void* packed, uint count, int renderFlag);
+    // Makes again, in order, the calls a look made, over the vertices they appended (`packed`:
+    // the bytes packed calls start from). The default makes them one by one; a buffer that can
+    // take them in one go overrides it.
+    virtual void appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices, const uint8_t* packed);
 };
 
 // Makes `calls` on `buffer` in order. Through a buffer's own final type the calls are direct.
 template <class Buffer>
-void makeDrawCalls(Buffer& buffer, const DrawCall* calls, size_t count, const Vertex* vertices) {
+void makeDrawCalls(Buffer& buffer, const DrawCall* calls, size_t count, const Vertex* vertices,
+                   const uint8_t* packed) {
     for (const DrawCall* c = calls; c != calls + count; ++c) {
         switch (c->kind) {
         case DrawCall::Texture:
@@ -107,6 +118,9 @@ void makeDrawCalls(Buffer& buffer, const DrawCall* calls, size_t count, const Ve
             break;
         case DrawCall::Clipped:
             buffer.clipped();
+            break;
+        case DrawCall::Packed:
+            buffer.appendPackedGeometry(packed + c->first, c->count, c->flag);
             break;
         }
     }
