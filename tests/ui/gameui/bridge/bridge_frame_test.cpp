@@ -1,9 +1,14 @@
 // A toolkit window tree drawn through the bridge, and the selection tracker over it.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "tests/ui/gameui/bridge/bridge_test_util.h"
 #include "ui/gameui/bridge/select_tracker.h"
+#include "zgui/image.h"
+#include "zgui/imageset.h"
+#include "zgui/imageset_manager.h"
+#include "zgui/system.h"
 
 namespace {
 
@@ -186,6 +191,120 @@ TEST_F(BridgeFrameTest, AKeptLookIsSentAgainExactlyAsItWasDrawn)
         EXPECT_EQ(buffer->getActiveTexture(), nullptr);
     }
     KeptCallsRenderer::s_pTexture = nullptr;
+}
+
+// "BridgeTest/Images": an image of one imageset over the window, one of another cut to the left
+// half, a line, and the first set's image again in a corner; every colour under the window's
+// alpha, every image cut to the buffer's clip. It keeps what it drew unless told not to.
+class ImagesRenderer : public ZGUI::WindowRenderer {
+public:
+    static constexpr const char* TypeName = "BridgeTest/Images";
+    explicit ImagesRenderer(const ZGUI::String& type) : ZGUI::WindowRenderer(type, "Window") {}
+    bool keepsImagery() const override { return s_bKeeps; }
+    void render() override
+    {
+        ++s_nRenders;
+        ZGUI::GeometryBuffer& b = *d_window->getGeometryBuffer();
+        const ZGUI::Size sz = d_window->getPixelSize();
+        const float alpha = d_window->getEffectiveAlpha();
+        const ZGUI::ColourRect tint(ZGUI::colour(1.0f, 0.5f, 0.25f, alpha), ZGUI::colour(0.2f, 0.4f, 0.6f, alpha),
+                                    ZGUI::colour(0.9f, 0.1f, 0.3f, 0.5f * alpha), ZGUI::colour(0, 1, 0, alpha));
+        s_pFirst->draw(b, ZGUI::Rect(0, 0, sz.d_width, sz.d_height), nullptr, 1.0f, tint, ZGUI::TopLeftToBottomRight,
+                       0);
+        const ZGUI::Rect half(0, 0, sz.d_width / 2, sz.d_height);
+        s_pSecond->draw(b, ZGUI::Rect(sz.d_width / 4, 3, sz.d_width, sz.d_height - 3), &half, 1.0f, tint,
+                        ZGUI::BottomLeftToTopRight, 1);
+        ZGUI::Vertex ends[2];
+        ends[0].position = ZGUI::Vector3(1, 1, 0);
+        ends[1].position = ZGUI::Vector3(sz.d_width + 40, sz.d_height - 1, 0);
+        ends[0].colour_val = ends[1].colour_val = ZGUI::colour(1, 1, 1, alpha);
+        b.appendLine(ends[0], ends[1]);
+        s_pFirst->draw(b, ZGUI::Rect(sz.d_width - 10, sz.d_height - 10, sz.d_width + 5, sz.d_height + 5), nullptr,
+                       1.0f, ZGUI::ColourRect(ZGUI::colour(1, 1, 1, alpha)), ZGUI::TopLeftToBottomRight, 2);
+    }
+    static bool s_bKeeps;
+    static int s_nRenders;
+    static const ZGUI::Image* s_pFirst;
+    static const ZGUI::Image* s_pSecond;
+};
+bool ImagesRenderer::s_bKeeps = true;
+int ImagesRenderer::s_nRenders = 0;
+const ZGUI::Image* ImagesRenderer::s_pFirst = nullptr;
+const ZGUI::Image* ImagesRenderer::s_pSecond = nullptr;
+
+struct KeptImagesCase {
+    const char* name;
+    float x, y;                                  // the window's place in its 300 x 200 parent at (100, 100)
+    std::function<void(ZGUI::Window&)> change;  // made after the first frame, then drawn
+    size_t records;                              // what reaches the engine: each image not cut away, the line
+};
+
+// Whatever a window keeps of its look reaches the engine exactly as drawing the look straight
+// into the buffer sends it: sent again, read anew, or after a change.
+TEST_F(BridgeFrameTest, KeptGeometryReachesTheEngineAsTheLookDrawnStraightIntoTheBuffer)
+{
+    static ZGUI::TplWRFactoryRegisterer<ImagesRenderer> s_Images;
+    s_Images.registerFactory();
+    const uint32_t pixels[64] = {};
+    ZGUI::ImagesetManager& sets = ZGUI::ImagesetManager::getSingleton();
+    ZGUI::Imageset& first = sets.createFromMemory("KeptFirst", pixels, 8, 8, 0);
+    ZGUI::Imageset& second = sets.createFromMemory("KeptSecond", pixels, 8, 8, 0);
+    first.defineImage("I", ZGUI::Rect(1, 1, 7, 5), ZGUI::Point(0, 0));
+    second.defineImage("I", ZGUI::Rect(0, 2, 8, 8), ZGUI::Point(0, 0));
+    ImagesRenderer::s_pFirst = first.getImage("I");
+    ImagesRenderer::s_pSecond = second.getImage("I");
+    ZGUI::Window* parent = Quad("Parent", 100, 100, 300, 200);
+
+    const KeptImagesCase cases[] = {
+        {"inside, unchanged", 20, 30, nullptr, 4},
+        {"cut by its parent", 250, 150, nullptr, 3},
+        {"half transparent", 20, 30, [](ZGUI::Window& w) { w.setAlpha(0.5f); }, 4},
+        {"moved, its transform sent", 20, 30,
+         [](ZGUI::Window& w) { w.setPosition(ZGUI::UVector2(ZGUI::UDim(0, 170), ZGUI::UDim(0, 90))); }, 4},
+        {"the display shrinks over it", 20, 30,
+         [](ZGUI::Window&) { ZGUI::System::getSingleton().notifyDisplaySizeChanged(ZGUI::Size(200, 150)); }, 3},
+    };
+    for (const KeptImagesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_pSystem->notifyDisplaySizeChanged(ZGUI::Size(1024, 768));
+        ImagesRenderer::s_bKeeps = true;
+        ZGUI::Window* w = ZGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "");
+        w->setArea(ZGUI::UDim(0, c.x), ZGUI::UDim(0, c.y), ZGUI::UDim(0, 120), ZGUI::UDim(0, 80));
+        w->setWindowRenderer(ImagesRenderer::TypeName);
+        parent->addChildWindow(w);
+        const uint32_t id = IdOf(w);
+        m_pSystem->renderGUI();
+        if (c.change) {
+            c.change(*w);
+            m_pSystem->renderGUI();
+        }
+        // A full redraw: the sheet's children keep what they drew.
+        const auto redraw = [&](bool keeps, bool drop) {
+            ImagesRenderer::s_bKeeps = keeps;
+            if (drop) w->invalidate();
+            Sheet()->invalidate(true);
+            m_Engine.Clear();
+            m_pSystem->renderGUI();
+            return std::make_pair(Sent(m_Engine, id), m_Engine.BufferOf(id).transforms);
+        };
+        const auto kept = redraw(true, false);
+        const int reads = ImagesRenderer::s_nRenders;
+        const auto again = redraw(true, false);
+        EXPECT_EQ(ImagesRenderer::s_nRenders, reads) << "sent again without reading the look";
+        const auto anew = redraw(true, true);
+        EXPECT_EQ(ImagesRenderer::s_nRenders, reads + 1);
+        const auto straight = redraw(false, false);
+        ASSERT_EQ(straight.first.records.size(), c.records);
+        ASSERT_EQ(straight.second.size(), 1u);
+        for (const auto* drawn : {&kept, &again, &anew}) {
+            EXPECT_EQ(drawn->first.records, straight.first.records);
+            ASSERT_EQ(drawn->second.size(), 1u);
+            EXPECT_EQ(drawn->second[0].translation.x, straight.second[0].translation.x);
+            EXPECT_EQ(drawn->second[0].translation.y, straight.second[0].translation.y);
+        }
+        ZGUI::WindowManager::getSingleton().destroyWindow(w);
+    }
+    ImagesRenderer::s_pFirst = ImagesRenderer::s_pSecond = nullptr;
 }
 
 // The four lines of a rectangle as (x0, y0, x1, y1) from the records of a buffer, from `first`.
