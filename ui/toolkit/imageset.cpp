@@ -274,6 +274,35 @@ void Imageset::draw(GeometryBuffer& buffer, const Rect& src, const Rect& dest, c
     colours.d_top_right.getARGB();
     colours.d_bottom_left.getARGB();
     colours.d_bottom_right.getARGB();
+    const bool split = quad_split_mode != TopLeftToBottomRight;
+    if (buffer.takesPackedVertices()) {
+        // Written once in the form the buffer sends on, the same values the plain vertices pack to.
+        PackedVertex packed[6];
+        const auto put = [](PackedVertex& v, float x, float y, float u, float tv, const colour& c) {
+            v.x = x;
+            v.y = y;
+            v.z = 0;
+            v.argb = c.getARGB();
+            v.u = u;
+            v.v = tv;
+        };
+        const Rect& r = final_rect;
+        put(packed[0], r.d_left, r.d_top, tex.d_left, tex.d_top, colours.d_top_left);
+        put(packed[1], r.d_left, r.d_bottom, tex.d_left, tex.d_bottom, colours.d_bottom_left);
+        if (split)
+            put(packed[2], r.d_right, r.d_top, tex.d_right, tex.d_top, colours.d_top_right);
+        else
+            put(packed[2], r.d_right, r.d_bottom, tex.d_right, tex.d_bottom, colours.d_bottom_right);
+        put(packed[3], r.d_right, r.d_top, tex.d_right, tex.d_top, colours.d_top_right);
+        if (split)
+            put(packed[4], r.d_left, r.d_bottom, tex.d_left, tex.d_bottom, colours.d_bottom_left);
+        else
+            put(packed[4], r.d_left, r.d_top, tex.d_left, tex.d_top, colours.d_top_left);
+        put(packed[5], r.d_right, r.d_bottom, tex.d_right, tex.d_bottom, colours.d_bottom_right);
+        buffer.setActiveTexture(d_texture, 0);
+        buffer.appendPackedGeometry(packed, 6, renderFlag);
+        return;
+    }
     // Written in place: corners copied into the array would be read back before their stores land.
     Vertex vbuffer[6];
     const auto corner = [](Vertex& v, float x, float y, float u, float tv, const colour& c) {
@@ -281,7 +310,6 @@ void Imageset::draw(GeometryBuffer& buffer, const Rect& src, const Rect& dest, c
         v.tex_coords = Vector2(u, tv);
         v.colour_val = c;
     };
-    const bool split = quad_split_mode != TopLeftToBottomRight;
     corner(vbuffer[0], final_rect.d_left, final_rect.d_top, tex.d_left, tex.d_top, colours.d_top_left);
     corner(vbuffer[1], final_rect.d_left, final_rect.d_bottom, tex.d_left, tex.d_bottom, colours.d_bottom_left);
     if (split)

@@ -44,17 +44,37 @@ bool KeptImagery::matchesOtherwise(const Key& now) const {
     return !reached || inside(reach, now.clip);
 }
 
-void GeometryBuffer::packVertices(const Vertex* in, uint count, void* out) const {
-    if (count) std::memcpy(out, in, count * sizeof(Vertex));
+void packVertices(const Vertex* in, size_t count, PackedVertex* out) {
+    for (const Vertex* const end = in + count; in != end; ++in, ++out) {
+        out->x = in->position.d_x;
+        out->y = in->position.d_y;
+        out->z = in->position.d_z;
+        out->argb = in->colour_val.getARGB();
+        out->u = in->tex_coords.d_x;
+        out->v = in->tex_coords.d_y;
+    }
 }
 
-void GeometryBuffer::appendPackedGeometry(const void* packed, uint count, int renderFlag) {
-    appendGeometry(static_cast<const Vertex*>(packed), count, renderFlag);
+void GeometryBuffer::appendPackedGeometry(const PackedVertex* vbuff, uint vertex_count, int renderFlag) {
+    std::vector<Vertex> plain(vbuff ? vertex_count : 0);
+    for (size_t i = 0; i < plain.size(); ++i) {
+        const PackedVertex& p = vbuff[i];
+        plain[i].position = Vector3(p.x, p.y, p.z);
+        plain[i].tex_coords = Vector2(p.u, p.v);
+        plain[i].colour_val = colour(p.argb);
+    }
+    appendGeometry(plain.data(), uint(plain.size()), renderFlag);
 }
 
 void GeometryBuffer::appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices,
-                                 const uint8_t* packed) {
+                                 const PackedVertex* packed) {
     makeDrawCalls(*this, calls, count, vertices, packed);
+}
+
+void GeometryBuffer::resetAndAppendCalls(const DrawCall* calls, size_t count, const Vertex* vertices,
+                                         const PackedVertex* packed) {
+    reset();
+    appendCalls(calls, count, vertices, packed);
 }
 
 void KeptImageryRecorder::push(DrawCall::Kind kind, int flag, uint32_t first, uint32_t count,
@@ -78,11 +98,11 @@ void KeptImageryRecorder::setClippingRegion(const Rect& region) {
 }
 
 void KeptImageryRecorder::appendGeometry(const Vertex* vbuff, uint vertex_count, int renderFlag) {
-    if (d_packedSize && vertex_count && vbuff) {
+    if (d_packs && vertex_count && vbuff) {
         // Packed once, where it is kept; the buffer copies from there.
         const uint32_t first = uint32_t(d_kept.packed.size());
-        uint8_t* const out = d_kept.packed.grow(size_t(vertex_count) * d_packedSize);
-        d_target.packVertices(vbuff, vertex_count, out);
+        PackedVertex* const out = d_kept.packed.grow(vertex_count);
+        packVertices(vbuff, vertex_count, out);
         d_target.appendPackedGeometry(out, vertex_count, renderFlag);
         push(DrawCall::Packed, renderFlag, first, vertex_count, nullptr);
         return;
@@ -91,6 +111,15 @@ void KeptImageryRecorder::appendGeometry(const Vertex* vbuff, uint vertex_count,
     if (vertex_count == 0 || !vbuff) return;
     push(DrawCall::Geometry, renderFlag, uint32_t(d_kept.vertices.size()), vertex_count, nullptr);
     d_kept.vertices.append(vbuff, vertex_count);
+}
+
+void KeptImageryRecorder::appendPackedGeometry(const PackedVertex* vbuff, uint vertex_count, int renderFlag) {
+    if (!d_packs) return GeometryBuffer::appendPackedGeometry(vbuff, vertex_count, renderFlag);
+    if (vertex_count == 0 || !vbuff) return d_target.appendPackedGeometry(vbuff, vertex_count, renderFlag);
+    const uint32_t first = uint32_t(d_kept.packed.size());
+    d_kept.packed.append(vbuff, vertex_count);
+    d_target.appendPackedGeometry(d_kept.packed.data() + first, vertex_count, renderFlag);
+    push(DrawCall::Packed, renderFlag, first, vertex_count, nullptr);
 }
 
 void KeptImageryRecorder::appendLine(const Vertex& v1, const Vertex& v2) {

@@ -18,7 +18,7 @@ namespace ZGUI {
 class WindowRenderer;
 
 // What a look appended, in runs of a few: copied in as bytes, which a vertex is, and kept at
-// their capacity across redraws. `T` is a vertex, or a byte of vertices a buffer packed.
+// their capacity across redraws. `T` is a plain or a packed vertex.
 template <class T>
 class KeptArray {
 public:
@@ -124,11 +124,11 @@ struct KeptImagery {
         return u;
     }
     // Whether the kept calls can be sent into `buffer`: packed vertices go back only into the
-    // buffer that packed them.
+    // buffer that took them.
     bool keptFor(const GeometryBuffer* buffer) const { return packer == buffer || packed.empty(); }
-    // Sends the kept calls again into `buffer`, which the caller has just reset.
-    void replay(GeometryBuffer& buffer) const {
-        buffer.appendCalls(ops.data(), ops.size(), vertices.data(), packed.data());
+    // Empties `buffer` and sends the kept calls into it again.
+    void resetAndReplay(GeometryBuffer& buffer) const {
+        buffer.resetAndAppendCalls(ops.data(), ops.size(), vertices.data(), packed.data());
     }
     void clear() {
         valid = false;
@@ -158,8 +158,8 @@ struct KeptImagery {
     uint32_t drops = 0;
     std::vector<DrawCall> ops;
     KeptVertices vertices;
-    // Geometry in the form the buffer that drew it sends it on, and that buffer.
-    KeptArray<uint8_t> packed;
+    // Geometry as packed vertices, for the buffer that took them so.
+    KeptArray<PackedVertex> packed;
     const GeometryBuffer* packer = nullptr;
 
     // Moves on whenever textures, images or fonts change under every window: all kept imagery
@@ -176,8 +176,8 @@ private:
 class KeptImageryRecorder : public GeometryBuffer {
 public:
     KeptImageryRecorder(GeometryBuffer& target, KeptImagery& kept)
-        : d_target(target), d_kept(kept), d_packedSize(target.packedVertexSize()) {
-        if (d_packedSize) d_kept.packer = &target;
+        : d_target(target), d_kept(kept), d_packs(target.takesPackedVertices()) {
+        if (d_packs) d_kept.packer = &target;
     }
 
     void draw() override { d_target.draw(); }
@@ -188,6 +188,8 @@ public:
     void setClippingRegion(const Rect& region) override;
     Rect getClippingRegion() const override { return d_target.getClippingRegion(); }
     void appendGeometry(const Vertex* vbuff, uint vertex_count, int renderFlag) override;
+    bool takesPackedVertices() const override { return d_packs; }
+    void appendPackedGeometry(const PackedVertex* vbuff, uint vertex_count, int renderFlag) override;
     void appendLine(const Vertex& v1, const Vertex& v2) override;
     void setActiveTexture(Texture* texture, int flag) override;
     void reset() override;
@@ -212,8 +214,8 @@ private:
 
     GeometryBuffer& d_target;
     KeptImagery& d_kept;
-    // The target's packed vertex size: 0 keeps the vertices as appended.
-    const uint d_packedSize;
+    // Whether the target takes packed vertices: they are kept so; else as appended.
+    const bool d_packs;
     bool d_keepable = true;
 };
 

@@ -193,12 +193,14 @@ void Window::drawSelf(bool prepareOnly) {
     } else {
         setFlag(WF_Culled, !inside);
         if (d_needsRedraw) {
-            d_geometry->reset();
             if (!d_renderedStringValid) getRenderedString();
-            if (d_windowRenderer && d_windowRenderer->getWindow() == this)
+            // The look empties the buffer itself: a kept one in the same call that sends it again.
+            if (d_windowRenderer && d_windowRenderer->getWindow() == this) {
                 renderLook(outer, clip);
-            else if (!d_windowRenderer)
-                populateGeometryBuffer();
+            } else {
+                d_geometry->reset();
+                if (!d_windowRenderer) populateGeometryBuffer();
+            }
         }
     }
     if (prepareOnly) return;
@@ -211,6 +213,7 @@ void Window::drawSelf(bool prepareOnly) {
 
 inline void Window::renderLook(const Rect& outer, const Rect& clip) {
     if (!d_windowRenderer->keepsImagery()) {
+        d_geometry->reset();
         d_windowRenderer->render();
         return;
     }
@@ -219,7 +222,7 @@ inline void Window::renderLook(const Rect& outer, const Rect& clip) {
     const uint32_t looks = WidgetLookManager::getGeneration();
     if (d_keptImagery && d_keptImagery->stillMatches(epoch, d_windowRenderer, looks, outer, clip) &&
         d_keptImagery->keptFor(d_geometry)) {
-        d_keptImagery->replay(*d_geometry);
+        d_keptImagery->resetAndReplay(*d_geometry);
         return;
     }
     renderLookKeyed(outer, clip, epoch, looks);
@@ -246,9 +249,10 @@ void Window::renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch
         // What was kept stays under the key it was drawn with: a clip that grows and shrinks back
         // is checked against the same reach.
         if (d_keptImagery->key.sameBytes(key)) d_keptImagery->inheritedEpoch = epoch;
-        d_keptImagery->replay(*d_geometry);
+        d_keptImagery->resetAndReplay(*d_geometry);
         return;
     }
+    d_geometry->reset();
     if (!d_keptImagery) d_keptImagery = new KeptImagery;
     KeptImagery& kept = *d_keptImagery;
     kept.clear();

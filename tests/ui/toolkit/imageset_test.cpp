@@ -1,6 +1,7 @@
 // Tests of images, imagesets, imageset files and the named resource managers behind them.
 #include "zgui/exceptions.h"
 #include "zgui/imageset_manager.h"
+#include "zgui/renderer.h"
 #include "zgui/theme/theme_components.h"
 #include "zgui/window_manager.h"
 
@@ -9,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace ZGUI;
 
@@ -250,6 +253,78 @@ TEST_F(ImagesetTest, DrawsSixClippedVertices) {
     tile.draw(moved, Rect(900, 0, 1000, 20), nullptr, 1.0f, colours, TopLeftToBottomRight, 0);
     ASSERT_EQ(moved.d_batches.size(), 1u);
     EXPECT_FLOAT_EQ(moved.d_batches[0].vertices[2].position.d_x, 924);
+}
+
+// A buffer that takes packed vertices, keeping what it was given so.
+class PackingBuffer : public zgui_test::RecordingGeometryBuffer {
+public:
+    bool takesPackedVertices() const override { return true; }
+    void appendPackedGeometry(const PackedVertex* vbuff, uint count, int renderFlag) override {
+        packed.push_back(std::vector<PackedVertex>(vbuff, vbuff + count));
+        flags.push_back(renderFlag);
+        textures.push_back(d_texture);
+    }
+    std::vector<std::vector<PackedVertex>> packed;
+    std::vector<int> flags;
+    std::vector<Texture*> textures;
+};
+
+bool sameBytes(const std::vector<PackedVertex>& a, const std::vector<PackedVertex>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(PackedVertex)) == 0;
+}
+
+// An image drawn into a buffer that takes packed vertices gives it, bit for bit, what the plain
+// vertices drawn into any other buffer pack to; a plain buffer given packed vertices gets the plain ones.
+TEST_F(ImagesetTest, APackingBufferGetsWhatThePlainVerticesPackTo) {
+    Imageset& set = manager().createFromImageFile("Pic", "pic.png", false);
+    set.setTextureWidth(100);
+    set.setTextureHeight(100);
+    set.defineImage("Tile", Rect(3, 1, 43, 22), Point(0, 0));
+    const Image& tile = *set.getImage("Tile");
+    const ColourRect colours(colour(1, 0, 0, 0.5f), colour(0, 1, 0.3f), colour(0, 0, 1, 0.25f), colour(0.7f, 1, 1));
+    const Rect cut(30, 0, 1000, 1000);
+    struct Case {
+        const char* name;
+        Rect dest;
+        const Rect* clip;
+        float scale;
+        QuadSplitMode split;
+        float translation;
+    };
+    const Case cases[] = {
+        {"whole", Rect(10, 10, 50, 30), nullptr, 1.0f, TopLeftToBottomRight, 0},
+        {"cut and scaled", Rect(10.5f, 10, 50, 30.25f), &cut, 2.0f, TopLeftToBottomRight, 0},
+        {"other split", Rect(0, 0, 40, 20), nullptr, 1.0f, BottomLeftToTopRight, 0},
+        {"cut by the moved region", Rect(900, 0, 1000, 20), nullptr, 1.0f, TopLeftToBottomRight, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& plain = buffer();
+        plain.setTranslation(Vector3(c.translation, 0, 0));
+        PackingBuffer packing;
+        packing.setClippingRegion(Rect(0, 0, 1024, 768));
+        packing.setTranslation(Vector3(c.translation, 0, 0));
+        tile.draw(plain, c.dest, c.clip, c.scale, colours, c.split, 3);
+        tile.draw(packing, c.dest, c.clip, c.scale, colours, c.split, 3);
+        ASSERT_EQ(plain.d_batches.size(), 1u);
+        ASSERT_EQ(packing.packed.size(), 1u);
+        EXPECT_TRUE(packing.d_batches.empty());
+        EXPECT_EQ(packing.d_clipped, plain.d_clipped);
+        EXPECT_EQ(packing.flags[0], 3);
+        EXPECT_EQ(packing.textures[0], set.getTexture());
+        const std::vector<Vertex>& v = plain.d_batches[0].vertices;
+        std::vector<PackedVertex> expected(v.size());
+        packVertices(v.data(), v.size(), expected.data());
+        EXPECT_TRUE(sameBytes(packing.packed[0], expected));
+
+        auto& unpacked = buffer();
+        unpacked.appendPackedGeometry(expected.data(), uint(expected.size()), 4);
+        ASSERT_EQ(unpacked.d_batches.size(), 1u);
+        EXPECT_EQ(unpacked.d_batches[0].renderFlag, 4);
+        std::vector<PackedVertex> again(expected.size());
+        packVertices(unpacked.d_batches[0].vertices.data(), again.size(), again.data());
+        EXPECT_TRUE(sameBytes(again, expected));
+    }
 }
 
 TEST_F(ImagesetTest, EmptyDestinationsDrawNothing) {

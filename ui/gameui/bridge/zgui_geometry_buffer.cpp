@@ -1,6 +1,7 @@
 // The bridge's geometry buffer.
 #include "ui/gameui/bridge/zgui_geometry_buffer.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "engine/graphic/iui_renderer.h"
@@ -10,6 +11,15 @@
 namespace ZGUI {
 
 bool SZGUIGeometryBuffer::s_bHeadRender = false;
+
+// The toolkit's packed vertex is the engine's, field for field.
+static_assert(sizeof(PackedVertex) == sizeof(_SUiVertex), "packed vertices are the engine's");
+static_assert(offsetof(PackedVertex, x) == offsetof(_SUiVertex, x) && offsetof(PackedVertex, y) == offsetof(_SUiVertex, y) &&
+                  offsetof(PackedVertex, z) == offsetof(_SUiVertex, z) &&
+                  offsetof(PackedVertex, argb) == offsetof(_SUiVertex, color) &&
+                  offsetof(PackedVertex, u) == offsetof(_SUiVertex, u) &&
+                  offsetof(PackedVertex, v) == offsetof(_SUiVertex, v),
+              "packed vertices are the engine's");
 
 namespace {
 
@@ -145,18 +155,9 @@ void SZGUIGeometryBuffer::appendGeometry(const Vertex* vbuff, uint vertex_count,
     m_nTransformDirty = 1;
 }
 
-uint SZGUIGeometryBuffer::packedVertexSize() const { return sizeof(_SUiVertex); }
-
-void SZGUIGeometryBuffer::packVertices(const Vertex* in, uint count, void* out) const
+void SZGUIGeometryBuffer::appendPackedGeometry(const PackedVertex* vbuff, uint count, int renderFlag)
 {
-    _SUiVertex* o = static_cast<_SUiVertex*>(out);
-    for (const Vertex* const end = in + count; in != end; ++in, ++o)
-        PackVertex(*in, in->position.d_x, in->position.d_y, *o);
-}
-
-void SZGUIGeometryBuffer::appendPackedGeometry(const void* packed, uint count, int renderFlag)
-{
-    if (count == 0 || !packed) return;
+    if (count == 0 || !vbuff) return;
     IUiRenderer* e = engine();
     SUiVertexRecord& r = s_GeometryRecord;
     r.nReserved = 0;
@@ -164,7 +165,7 @@ void SZGUIGeometryBuffer::appendPackedGeometry(const void* packed, uint count, i
     r.nBufferID = m_nBufferId;
     r.nTexture = m_nActiveHandle;
     r.nGray = uint32_t(renderFlag);
-    const _SUiVertex* in = static_cast<const _SUiVertex*>(packed);
+    const _SUiVertex* in = reinterpret_cast<const _SUiVertex*>(vbuff);
     for (uint left = count; left;) {
         const uint n = left > uint(SUiVertexRecord::MAX_VERTICES) ? uint(SUiVertexRecord::MAX_VERTICES) : left;
         CopyVertices(in, n, r.Vertices);
@@ -175,6 +176,20 @@ void SZGUIGeometryBuffer::appendPackedGeometry(const void* packed, uint count, i
     }
     m_nHasGeometry = 1;
     m_nTransformDirty = 1;
+}
+
+void SZGUIGeometryBuffer::appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices,
+                                      const PackedVertex* packed)
+{
+    makeDrawCalls(*this, calls, count, vertices, packed);
+}
+
+// Flattened: a window's redraw is this one call, its appends copies without calls between.
+[[gnu::flatten]] void SZGUIGeometryBuffer::resetAndAppendCalls(const DrawCall* calls, size_t count,
+                                                               const Vertex* vertices, const PackedVertex* packed)
+{
+    reset();
+    makeDrawCalls(*this, calls, count, vertices, packed);
 }
 
 void SZGUIGeometryBuffer::appendLine(const Vertex& v1, const Vertex& v2)

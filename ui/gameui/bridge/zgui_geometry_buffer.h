@@ -55,15 +55,13 @@ public:
     void updateTransform() override;
     void clipped() override { m_bClipped = true; }
     bool isClipped() const { return m_bClipped; }
-    // Kept vertices are the engine's own, so a redraw copies them into its records.
-    uint packedVertexSize() const override;
-    void packVertices(const Vertex* in, uint count, void* out) const override;
-    void appendPackedGeometry(const void* packed, uint count, int renderFlag) override;
+    // A packed vertex is the engine's own: it is copied into the records as it stands.
+    bool takesPackedVertices() const override { return true; }
+    void appendPackedGeometry(const PackedVertex* vbuff, uint vertex_count, int renderFlag) override;
     // Every kept call of a redraw, made here without a virtual call each.
-    void appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices, const uint8_t* packed) override
-    {
-        makeDrawCalls(*this, calls, count, vertices, packed);
-    }
+    void appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices, const PackedVertex* packed) override;
+    void resetAndAppendCalls(const DrawCall* calls, size_t count, const Vertex* vertices,
+                             const PackedVertex* packed) override;
 
     void collectImages(ResHook& hook) const { hook.addImages(m_Images); }
     void setBufferId(uint32_t id) { m_nBufferId = id; }

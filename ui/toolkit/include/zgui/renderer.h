@@ -26,13 +26,24 @@ struct Vertex {
     colour colour_val;
 };
 
+// A vertex in the form a buffer that takes packed vertices sends it on: the position, the
+// colour as 0xAARRGGBB and the texture coordinates.
+struct PackedVertex {
+    float x, y, z;
+    uint32_t argb;
+    float u, v;
+};
+
+// `count` vertices in the packed form: the colour packed as getARGB packs it.
+void packVertices(const Vertex* in, size_t count, PackedVertex* out);
+
 // One call a look made into a geometry buffer, kept so that it can be made again.
 struct DrawCall {
-    // Packed: geometry kept in the form its buffer sends it on (GeometryBuffer::packVertices).
+    // Packed: geometry kept as packed vertices (GeometryBuffer::takesPackedVertices).
     enum Kind : uint8_t { Texture, Geometry, Line, Effect, Image, Clipped, Packed };
     Kind kind;
     int flag;            // texture flag, render flag or effect id
-    uint32_t first;      // the call's first vertex; for packed geometry, its first byte
+    uint32_t first;      // the call's first vertex (of the packed ones for packed geometry)
     uint32_t count;      // its vertices
     const void* object;  // the texture or the image
     float x, y;          // where an effect goes
@@ -81,24 +92,24 @@ public:
     virtual void clipped() = 0;
     // Drawing tested `area` (in the clipping region's coordinates) against the clipping region.
     virtual void clipTested(const Rect& area) { (void)area; }
-    // A buffer that converts every vertex it is given into a form of its own can have a look's
-    // vertices kept in that form, so that a redraw copies them instead of converting them again.
-    // The bytes one vertex takes so packed; 0 (the default) when the buffer packs none.
-    virtual uint packedVertexSize() const { return 0; }
-    // Writes `count` vertices in the packed form to `out` (packedVertexSize() bytes each).
-    virtual void packVertices(const Vertex* in, uint count, void* out) const;
-    // Appends vertices packVertices wrote: the same as appending them before they were packed.
-    virtual void appendPackedGeometry(const void* packed, uint count, int renderFlag);
-    // Makes again, in order, the calls a look made, over the vertices they appended (`packed`:
-    // the bytes packed calls start from). The default makes them one by one; a buffer that can
-    // take them in one go overrides it.
-    virtual void appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices, const uint8_t* packed);
+    // Whether the buffer sends its vertices on as packed vertices: a look then writes them so
+    // where it can, and what a window keeps of its look is kept so, for a redraw to copy.
+    virtual bool takesPackedVertices() const { return false; }
+    // The same as appending the vertices before they were packed (which the default does).
+    virtual void appendPackedGeometry(const PackedVertex* vbuff, uint vertex_count, int renderFlag);
+    // Makes again, in order, the calls a look made, over the vertices they appended, plain or
+    // packed. The default makes them one by one; a buffer that can take them in one go overrides it.
+    virtual void appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices,
+                             const PackedVertex* packed);
+    // reset(), then appendCalls: a window's redraw from what it kept, in one call.
+    virtual void resetAndAppendCalls(const DrawCall* calls, size_t count, const Vertex* vertices,
+                                     const PackedVertex* packed);
 };
 
 // Makes `calls` on `buffer` in order. Through a buffer's own final type the calls are direct.
 template <class Buffer>
 void makeDrawCalls(Buffer& buffer, const DrawCall* calls, size_t count, const Vertex* vertices,
-                   const uint8_t* packed) {
+                   const PackedVertex* packed) {
     for (const DrawCall* c = calls; c != calls + count; ++c) {
         switch (c->kind) {
         case DrawCall::Texture:
