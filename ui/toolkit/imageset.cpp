@@ -270,35 +270,33 @@ void Imageset::draw(GeometryBuffer& buffer, const Rect& src, const Rect& dest, c
     final_rect.d_bottom *= positionScale;
 
     // Packed once here, not once for each of the six vertices that copy them.
-    colours.d_top_left.getARGB();
-    colours.d_top_right.getARGB();
-    colours.d_bottom_left.getARGB();
-    colours.d_bottom_right.getARGB();
+    const uint32_t tl = colours.d_top_left.getARGB(), tr = colours.d_top_right.getARGB();
+    const uint32_t bl = colours.d_bottom_left.getARGB(), br = colours.d_bottom_right.getARGB();
     const bool split = quad_split_mode != TopLeftToBottomRight;
     if (buffer.takesPackedVertices()) {
         // Written once in the form the buffer sends on, the same values the plain vertices pack to.
         PackedVertex packed[6];
-        const auto put = [](PackedVertex& v, float x, float y, float u, float tv, const colour& c) {
+        const auto put = [](PackedVertex& v, float x, float y, float u, float tv, uint32_t argb) {
             v.x = x;
             v.y = y;
             v.z = 0;
-            v.argb = c.getARGB();
+            v.argb = argb;
             v.u = u;
             v.v = tv;
         };
         const Rect& r = final_rect;
-        put(packed[0], r.d_left, r.d_top, tex.d_left, tex.d_top, colours.d_top_left);
-        put(packed[1], r.d_left, r.d_bottom, tex.d_left, tex.d_bottom, colours.d_bottom_left);
+        put(packed[0], r.d_left, r.d_top, tex.d_left, tex.d_top, tl);
+        put(packed[1], r.d_left, r.d_bottom, tex.d_left, tex.d_bottom, bl);
         if (split)
-            put(packed[2], r.d_right, r.d_top, tex.d_right, tex.d_top, colours.d_top_right);
+            put(packed[2], r.d_right, r.d_top, tex.d_right, tex.d_top, tr);
         else
-            put(packed[2], r.d_right, r.d_bottom, tex.d_right, tex.d_bottom, colours.d_bottom_right);
-        put(packed[3], r.d_right, r.d_top, tex.d_right, tex.d_top, colours.d_top_right);
+            put(packed[2], r.d_right, r.d_bottom, tex.d_right, tex.d_bottom, br);
+        put(packed[3], r.d_right, r.d_top, tex.d_right, tex.d_top, tr);
         if (split)
-            put(packed[4], r.d_left, r.d_bottom, tex.d_left, tex.d_bottom, colours.d_bottom_left);
+            put(packed[4], r.d_left, r.d_bottom, tex.d_left, tex.d_bottom, bl);
         else
-            put(packed[4], r.d_left, r.d_top, tex.d_left, tex.d_top, colours.d_top_left);
-        put(packed[5], r.d_right, r.d_bottom, tex.d_right, tex.d_bottom, colours.d_bottom_right);
+            put(packed[4], r.d_left, r.d_top, tex.d_left, tex.d_top, tl);
+        put(packed[5], r.d_right, r.d_bottom, tex.d_right, tex.d_bottom, br);
         buffer.setActiveTexture(d_texture, 0);
         buffer.appendPackedGeometry(packed, 6, renderFlag);
         return;
