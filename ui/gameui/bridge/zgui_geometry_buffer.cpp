@@ -14,7 +14,8 @@ bool SZGUIGeometryBuffer::s_bHeadRender = false;
 
 // The toolkit's packed vertex is the engine's, field for field.
 static_assert(sizeof(PackedVertex) == sizeof(_SUiVertex), "packed vertices are the engine's");
-static_assert(offsetof(PackedVertex, x) == offsetof(_SUiVertex, x) && offsetof(PackedVertex, y) == offsetof(_SUiVertex, y) &&
+static_assert(offsetof(PackedVertex, x) == offsetof(_SUiVertex, x) &&
+                  offsetof(PackedVertex, y) == offsetof(_SUiVertex, y) &&
                   offsetof(PackedVertex, z) == offsetof(_SUiVertex, z) &&
                   offsetof(PackedVertex, argb) == offsetof(_SUiVertex, color) &&
                   offsetof(PackedVertex, u) == offsetof(_SUiVertex, u) &&
