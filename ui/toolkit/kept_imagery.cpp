@@ -117,7 +117,11 @@ void KeptImageryRecorder::appendPackedGeometry(const PackedVertex* vbuff, uint v
     if (!d_packs) return GeometryBuffer::appendPackedGeometry(vbuff, vertex_count, renderFlag);
     if (vertex_count == 0 || !vbuff) return d_target.appendPackedGeometry(vbuff, vertex_count, renderFlag);
     const uint32_t first = uint32_t(d_kept.packed.size());
-    d_kept.packed.append(vbuff, vertex_count);
+    // A quad, most of what is drawn, in one fixed copy where it fits without moving the store.
+    if (vertex_count == 6 && d_kept.packed.hasRoom(6))
+        std::memcpy(d_kept.packed.grow(6), vbuff, 6 * sizeof(PackedVertex));
+    else
+        d_kept.packed.append(vbuff, vertex_count);
     d_target.appendPackedGeometry(d_kept.packed.data() + first, vertex_count, renderFlag);
     push(DrawCall::Packed, renderFlag, first, vertex_count, nullptr);
 }

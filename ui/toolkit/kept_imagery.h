@@ -36,6 +36,7 @@ public:
         std::memcpy(static_cast<void*>(d_data + d_size), v, n * sizeof(T));
         d_size += n;
     }
+    bool hasRoom(size_t n) const { return n <= d_capacity - d_size; }
     // Room for `n` more at the end, for the caller to fill before the next append.
     T* grow(size_t n) {
         if (n > d_capacity - d_size) reserveMore(n);

@@ -45,6 +45,8 @@ void PackVertex(const Vertex& in, float x, float y, _SUiVertex& out)
 void CopyVertices(const _SUiVertex* in, uint32_t n, _SUiVertex* out)
 {
     static_assert(sizeof(_SUiVertex) % 8 == 0, "vertices copy in words");
+    // A quad, most of what is drawn, in one fixed copy.
+    if (n == 6) return void(std::memcpy(out, in, 6 * sizeof(_SUiVertex)));
     const uint8_t* from = reinterpret_cast<const uint8_t*>(in);
     uint8_t* to = reinterpret_cast<uint8_t*>(out);
     size_t bytes = size_t(n) * sizeof(_SUiVertex);
