@@ -31,25 +31,6 @@ namespace {
 // The pool index the entry hook answers for; others are empty slots.
 int32_t g_MapBindPlayer = -1;
 
-std::vector<std::string> MapBindGroupRow(int32_t order, std::initializer_list<std::pair<int32_t, int32_t>> subs)
-{
-    std::vector<std::string> r(ICH_COLUMN_COUNT, "0");
-    for (int32_t c : {ICH_GROUP_NAME, ICH_GROUP_DESC, ICH_GROUP_IMAGE})
-        r[size_t(c)] = "";
-    for (int32_t s = 0; s < INST_CHOICE_SUBS; ++s)
-        for (int32_t f : {ICH_MAP_FLAG, ICH_MAP_DESC, ICH_MAP_HERO_DESC, ICH_MAP_SUBIMAGE})
-            r[size_t(SInstChoiceSubCol(s, f))] = "";
-    r[ICH_GROUP_ORDER] = std::to_string(order);
-    r[ICH_GROUP_MAPCOUNT] = std::to_string(subs.size());
-    int32_t s = 0;
-    for (const auto& sub : subs) {
-        r[size_t(SInstChoiceSubCol(s, ICH_MAP_ID))] = std::to_string(sub.first);
-        r[size_t(SInstChoiceSubCol(s, ICH_MAP_LVMASK))] = std::to_string(sub.second);
-        ++s;
-    }
-    return r;
-}
-
 class MapBindingsTest : public maptest::MapFixture {
 protected:
     // Map 1: 2 x 2 regions; 10 and 11 instances (11 without hero entries); 175 the battle map
@@ -79,7 +60,7 @@ protected:
     {
         // Group 1: maps 10, 11; group 2: map 5.
         WriteTable("settings/map/instancechoice.txt", SGetInstanceChoiceCreator(),
-                   {MapBindGroupRow(1, {{10, 3}, {11, 3}}), MapBindGroupRow(2, {{5, 1}})});
+                   {maptest::ChoiceGroupRow(1, {{10, 3}, {11, 3}}), maptest::ChoiceGroupRow(2, {{5, 1}})});
     }
     void RegisterMoreCfgs() override { ASSERT_TRUE(m_Mgr->RegisterCfg("InstanceChoice", &SGetInstanceChoiceCreator(), 0)); }
     void SetUp() override

@@ -27,6 +27,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/sample_data.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/table_text.h"
 
 namespace itemtest {
 
@@ -59,23 +60,10 @@ inline TemplateRow Named(const std::string& name)
 }
 
 // A table file of the creator's columns: the name row, the flag row, then the rows.
+// Short rows end in "0", or "" in text columns.
 inline std::string TableText(const STabConfigCreator& creator, const std::vector<std::vector<std::string>>& rows)
 {
-    const auto& cols = creator.GetCols();
-    std::string names, flags;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        names += (i ? "\t" : "") + cols[i].m_Name;
-        flags += i ? "\t0" : "0";
-    }
-    std::string text = names + "\r\n" + flags + "\r\n";
-    for (const auto& row : rows) {
-        for (size_t i = 0; i < cols.size(); ++i) {
-            const std::string pad = cols[i].m_Type == TABCFG_COL_STR ? "" : "0";
-            text += (i ? "\t" : "") + (i < row.size() ? row[i] : pad);
-        }
-        text += "\r\n";
-    }
-    return text;
+    return znvtest::TableText(creator, rows, znvtest::TableBlank::ByType);
 }
 
 class ItemFixture : public ::testing::Test {

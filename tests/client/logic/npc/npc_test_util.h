@@ -23,6 +23,7 @@
 #include "tests/support/npc_link_bases.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/table_text.h"
 
 ZNV_LINK_BASE(INpcMissleLink, NpcMissleLinkBase, pNpcMissle);
 ZNV_LINK_BASE(ISkillCombatLink, SkillCombatLinkBase, pSkillCombat);
@@ -142,21 +143,9 @@ inline std::vector<TemplateRow> DefaultTemplates()
 // The table text: column names, update flags, then the rows; CR LF line ends.
 inline std::string TemplateText(const std::vector<TemplateRow>& rows)
 {
-    SNpcTemplateSetCreator creator;
-    std::string out;
-    const auto& cols = creator.GetCols();
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += (i ? "\t" : "") + cols[i].m_Name;
-    out += "\r\n";
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += i ? "\t0" : "0";
-    out += "\r\n";
-    for (const TemplateRow& r : rows) {
-        for (size_t i = 0; i < r.m_Cells.size(); ++i)
-            out += (i ? "\t" : "") + r.m_Cells[i];
-        out += "\r\n";
-    }
-    return out;
+    std::vector<std::vector<std::string>> cells;
+    for (const TemplateRow& r : rows) cells.push_back(r.m_Cells);
+    return znvtest::TableText(SNpcTemplateSetCreator(), cells);
 }
 
 class NpcFixture : public ::testing::Test {

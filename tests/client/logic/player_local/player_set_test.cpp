@@ -24,6 +24,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/local_player.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/table_text.h"
 
 namespace {
 
@@ -44,14 +45,8 @@ const char* const kPlayerEventScript =
 std::string LevelText(const std::vector<std::pair<int32_t, int32_t>>& rows)
 {
     SPlayerLvCreator creator(0);
-    std::string out;
     const auto& cols = creator.GetCols();
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += (i ? "\t" : "") + cols[i].m_Name;
-    out += "\r\n";
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += i ? "\t0" : "0";
-    out += "\r\n";
+    std::string out = znvtest::TableHead(cols);
     int32_t level = 1;
     for (const auto& r : rows) {
         out += std::to_string(level++) + "\t" + std::to_string(r.second) + "\t" + std::to_string(r.first);

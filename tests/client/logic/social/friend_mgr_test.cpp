@@ -23,6 +23,7 @@
 #include "tests/support/temp_dir.h"
 #include "script/script_env.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/table_text.h"
 
 namespace {
 
@@ -218,12 +219,12 @@ protected:
         ASSERT_NE(m_Cfgs, nullptr);
         SSetLogicCfgMgr(m_Cfgs);
         Table("NpcTemplate", m_Npcs, npctest::TemplateText(npctest::DefaultTemplates()));
-        Table("frdlimitcfg", SGetFrdLimitCreator(), Rows(SGetFrdLimitCreator(), {{"1", "50"}, {"2", "60"}}));
+        Table("frdlimitcfg", SGetFrdLimitCreator(), znvtest::TableText(SGetFrdLimitCreator(), {{"1", "50"}, {"2", "60"}}));
         std::vector<std::string> vip1(9, "0"), vip2(9, "0");
         vip1[8] = "10";
         vip2[0] = "1";
         vip2[8] = "20";
-        Table("vipcfg", m_Vip, Rows(m_Vip, {vip1, vip2}));
+        Table("vipcfg", m_Vip, znvtest::TableText(m_Vip, {vip1, vip2}));
         const std::string ini = m_Dir / "playercfg.ini";
         znvtest::WriteFile(ini, "[PlayerCommonVar]\r\nplayer_friend_limit_price=30\r\nplayer_buy_friend_limit_cnt=5\r\n");
         m_PlayerCfg.SetFilePath(ini.c_str());
@@ -251,23 +252,6 @@ protected:
         // The friend-limit creator is the program's own: later tests of the process load it too.
         SGetFrdLimitCreator().SetFilePath(m_FrdLimitPath.c_str());
         FriendMgrTest::TearDown();
-    }
-    static std::string Rows(const STabConfigCreator& creator, const std::vector<std::vector<std::string>>& rows)
-    {
-        std::string text;
-        const auto& cols = creator.GetCols();
-        for (size_t i = 0; i < cols.size(); ++i)
-            text += (i ? "\t" : "") + cols[i].m_Name;
-        text += "\r\n";
-        for (size_t i = 0; i < cols.size(); ++i)
-            text += i ? "\t0" : "0";
-        text += "\r\n";
-        for (const auto& row : rows) {
-            for (size_t i = 0; i < cols.size(); ++i)
-                text += (i ? "\t" : "") + (i < row.size() ? row[i] : std::string("0"));
-            text += "\r\n";
-        }
-        return text;
     }
     void Table(const char* name, STabConfigCreator& creator, const std::string& text)
     {
