@@ -196,6 +196,24 @@ inline void PutU32(std::string& s, size_t at, uint32_t v)
         s[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+// A bag sync (category 94) of one item at a place and column.
+inline std::string BagSync(uint32_t id, const SItemTemplateId& t, int32_t place, int32_t col, int32_t count,
+                           uint8_t notify = 0)
+{
+    std::string m(56, '\0');
+    PutU8(m, 0, 94);
+    PutU8(m, 1, notify);
+    PutU32(m, 2, id);
+    PutU8(m, 6, static_cast<uint8_t>(t.m_Genre));
+    PutU16(m, 7, static_cast<uint16_t>(t.m_Detail));
+    PutU16(m, 9, static_cast<uint16_t>(t.m_Particular));
+    PutU16(m, 11, static_cast<uint16_t>(t.m_Level));
+    PutU8(m, 13, static_cast<uint8_t>(place));
+    PutU8(m, 14, static_cast<uint8_t>(col));
+    PutU16(m, 25, static_cast<uint16_t>(count));
+    return m;
+}
+
 // An item record of the id with the given durabilities, count and flags, and a trailing part.
 inline std::string Record(const SItemTemplateId& id, int32_t cur, int32_t max, uint16_t count, uint32_t flags,
                           const std::string& trailing)
