@@ -70,13 +70,14 @@ protected:
         if (HasFatalFailure())
             return;
         m_SavedHooks = znvtest::TestLinks().pMapSetHooks;
-        SMapSetUpperHooks hooks;
+        ASSERT_NE(m_SavedHooks, nullptr);
+        // The program's hooks; the local player has no character here, so its facts (a fatigue of
+        // 100) are the test's.
+        SMapSetUpperHooks hooks = *m_SavedHooks;
         hooks.PlayerFacts = [](int32_t index, int32_t& fatigue) {
             fatigue = 100;
             return index == g_MapBindPlayer;
         };
-        hooks.PlayerValid = [](int32_t index) { return index == g_MapBindPlayer; };
-        hooks.CanChooseInstance = [](int32_t) { return true; };
         m_Hooks = hooks;
         znvtest::TestLinks().pMapSetHooks = &m_Hooks;
         World().m_pMapSet = &m_MapSet;

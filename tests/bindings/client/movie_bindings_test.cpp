@@ -99,7 +99,9 @@ protected:
         ASSERT_TRUE(m_Env->DoString("OnPlayerEvent = setmetatable({}, {__index = function() return function() end end})"));
         g_MovieBindPlayer = true;
         m_SavedHooks = znvtest::TestLinks().pMovieHooks;
-        SMovieUpperHooks hooks;
+        ASSERT_NE(m_SavedHooks, nullptr);
+        // The program's hooks, with a player of profession 0 on a map.
+        SMovieUpperHooks hooks = *m_SavedHooks;
         hooks.PlayerProf = [](int32_t, int32_t& prof) {
             prof = 0;
             return g_MovieBindPlayer;

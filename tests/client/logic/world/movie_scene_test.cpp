@@ -162,7 +162,9 @@ protected:
         g_MovieScenePlayer = SMovieScenePlayer();
         g_MovieScenePlayer.m_Movie.Init(0);
         m_SavedHooks = znvtest::TestLinks().pMovieHooks;
-        SMovieUpperHooks hooks;
+        ASSERT_NE(m_SavedHooks, nullptr);
+        // The program's hooks, with the local player's facts from the test's player.
+        SMovieUpperHooks hooks = *m_SavedHooks;
         hooks.LocalPlayerMovie = []() -> SPlayerMovie* {
             return g_MovieScenePlayer.m_Exists ? &g_MovieScenePlayer.m_Movie : nullptr;
         };
