@@ -28,7 +28,7 @@ int tolua_client_all_open(lua_State* L);
 
 namespace {
 
-// The pool index the entry hook answers for; others are empty slots.
+// The local player's pool index; the others are empty slots.
 int32_t g_MapBindPlayer = -1;
 
 class MapBindingsTest : public maptest::MapFixture {
@@ -69,17 +69,6 @@ protected:
         maptest::MapFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_SavedHooks = znvtest::TestLinks().pMapSetHooks;
-        ASSERT_NE(m_SavedHooks, nullptr);
-        // The program's hooks; the local player has no character here, so its facts (a fatigue of
-        // 100) are the test's.
-        SMapSetUpperHooks hooks = *m_SavedHooks;
-        hooks.PlayerFacts = [](int32_t index, int32_t& fatigue) {
-            fatigue = 100;
-            return index == g_MapBindPlayer;
-        };
-        m_Hooks = hooks;
-        znvtest::TestLinks().pMapSetHooks = &m_Hooks;
         World().m_pMapSet = &m_MapSet;
         SGetClientCommunication()->SetConnection(&m_Conn);
         m_Login.reset(new znvtest::WorldLogin);
@@ -93,6 +82,14 @@ protected:
         ASSERT_NE(m_Map, nullptr);
         m_Battle = OpenMap(175);
         ASSERT_NE(m_Battle, nullptr);
+        // The local player's character stands on a map of its own with a fatigue of 100.
+        m_Home = OpenMap(2);
+        ASSERT_NE(m_Home, nullptr);
+        SNpc* me = SpawnLocal(m_Home, 0, 0);
+        ASSERT_NE(me, nullptr);
+        me->SetPlayerIndex(g_MapBindPlayer);
+        (*m_Player)->SetNpcIndex(me->GetIndex());
+        (*m_Player)->GetFatigue().SetFatigue(100);
         SetGlobal("MAP", m_Map, "SLMap");
         SetGlobal("BATTLE", m_Battle, "SLMap");
         ASSERT_EQ(0, luaL_dostring(m_L, "MapSet = SGetMapSet() ICH = SGetLocalPlayer():GetInstanceChoicer()"));
@@ -103,7 +100,6 @@ protected:
         g_MapBindPlayer = -1;
         m_Login.reset();
         SGetClientCommunication()->SetConnection(nullptr);
-        znvtest::TestLinks().pMapSetHooks = m_SavedHooks;
         World().m_pMapSet = nullptr;
         maptest::MapFixture::TearDown();
         SSetClientCore(nullptr);
@@ -152,14 +148,13 @@ protected:
 
     SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SMapSet m_MapSet;
-    const SMapSetUpperHooks* m_SavedHooks = nullptr;
-    SMapSetUpperHooks m_Hooks;
     std::unique_ptr<znvtest::WorldLogin> m_Login;
     RecordingConnection m_Conn;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;
     lua_State* m_L = nullptr;
     SLMap* m_Map = nullptr;
     SLMap* m_Battle = nullptr;
+    SLMap* m_Home = nullptr;
 };
 
 }  // namespace
