@@ -28,6 +28,7 @@
 #include "tools/sample-data/sample_data.h"
 #include "tests/support/test_logic_links.h"
 #include "tests/support/table_text.h"
+#include "tests/support/script_list.h"
 
 namespace itemtest {
 
@@ -141,12 +142,7 @@ protected:
 
     std::string TakeLog()
     {
-        m_Env->DoString("R = table.concat(LOG, ' ') LOG = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "LOG");
     }
 
     // The client log's lines without the NULs a text sink stores after each line end.

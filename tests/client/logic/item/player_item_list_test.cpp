@@ -16,6 +16,7 @@
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
 #include "tests/support/world_login.h"
+#include "tests/support/script_list.h"
 
 using namespace itemtest;
 
@@ -79,12 +80,7 @@ protected:
     }
     std::string TakeEvents()
     {
-        m_Env->DoString("R = table.concat(EV, ' ') EV = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "EV");
     }
     void Receive(const std::string& m) { m_Items.ProcessSvrMsg(Bytes(m), Len(m)); }
     static std::string Money(uint8_t category, std::vector<int32_t> values)

@@ -35,6 +35,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_logic_links.h"
 #include "tests/support/table_text.h"
+#include "tests/support/script_list.h"
 
 namespace maptest {
 
@@ -181,12 +182,7 @@ protected:
 
     std::string TakeLog()
     {
-        m_Env->DoString("R = table.concat(LOG, ' ') LOG = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "LOG");
     }
 
     void WriteTable(const std::string& path, const STabConfigCreator& creator,

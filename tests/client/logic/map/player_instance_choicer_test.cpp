@@ -16,6 +16,7 @@
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
 #include "tests/support/world_login.h"
+#include "tests/support/script_list.h"
 
 namespace {
 
@@ -131,12 +132,7 @@ protected:
     void Feed(const IchMsg& m) { m_Choicer.ProcessSvrMsg(m.b.data(), uint32_t(m.b.size())); }
     std::string Events()
     {
-        m_Env->DoString("R = table.concat(EV, ' ') EV = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "EV");
     }
     // The named calls sent since the last look.
     std::string Calls()

@@ -19,6 +19,7 @@
 #include "tests/client/core/recording_graphic.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/table_text.h"
+#include "tests/support/script_list.h"
 
 namespace {
 
@@ -115,12 +116,7 @@ protected:
     }
     std::string ScriptLog()
     {
-        m_Env->DoString("R = table.concat(LOG, ' ') LOG = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "LOG");
     }
 
     znvtest::TempDir m_Dir;

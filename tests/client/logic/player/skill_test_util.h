@@ -30,6 +30,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_logic_links.h"
 #include "tests/support/table_text.h"
+#include "tests/support/script_list.h"
 
 ZNV_LINK_BASE(ISkillNpcLink, SkillNpcLinkBase, pSkillNpc);
 ZNV_HOOK_BASE(pfnSkillCombatMsg, SkillCombatMsgBase);
@@ -240,12 +241,7 @@ protected:
     // The recorded script events, joined by blanks; clears the record.
     std::string TakeLog()
     {
-        m_Env->DoString("R = table.concat(LOG, ' ') LOG = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "LOG");
     }
 
     znvtest::TempDir m_Dir;

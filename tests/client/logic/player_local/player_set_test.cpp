@@ -25,6 +25,7 @@
 #include "tests/support/local_player.h"
 #include "tests/support/test_logic_links.h"
 #include "tests/support/table_text.h"
+#include "tests/support/script_list.h"
 
 namespace {
 
@@ -99,12 +100,7 @@ protected:
     }
     std::string TakePlayerLog()
     {
-        m_Env->DoString("R = table.concat(PLOG, ' ') PLOG = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "PLOG");
     }
     void Receive(std::vector<uint8_t> m) { m_Players.ProcessSvrMsg(m.data(), static_cast<uint32_t>(m.size())); }
     // A role-enter record (category 4) for an id, a name and a server time.

@@ -24,6 +24,7 @@
 #include "script/script_env.h"
 #include "tests/support/test_logic_links.h"
 #include "tests/support/table_text.h"
+#include "tests/support/script_list.h"
 
 namespace {
 
@@ -66,12 +67,7 @@ protected:
     }
     std::string TakeLog()
     {
-        m_Env->DoString("R = table.concat(LOG, ' ') LOG = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "LOG");
     }
     void Receive(uint8_t subId, std::vector<uint8_t> body)
     {

@@ -17,6 +17,7 @@
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
 #include "tests/support/world_login.h"
+#include "tests/support/script_list.h"
 
 namespace {
 
@@ -68,12 +69,7 @@ protected:
     }
     std::string TakeEvents()
     {
-        m_Env->DoString("R = table.concat(EV, ' ') EV = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "EV");
     }
     // The named calls sent, the reliable queue's head taken off; each is acknowledged.
     std::vector<std::vector<uint8_t>> Sent()
