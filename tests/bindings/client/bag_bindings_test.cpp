@@ -24,6 +24,7 @@
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
 #include "tests/support/world_login.h"
+#include "tests/support/named_call_recorder.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -101,17 +102,7 @@ protected:
     // The records sent, each ensured one without the reliable queue's head and acknowledged.
     std::vector<std::vector<uint8_t>> Sent()
     {
-        std::vector<std::vector<uint8_t>> out;
-        for (std::vector<uint8_t> r : m_Conn.m_Sent) {
-            if (r.size() >= 5 && r[0] == C2S_RELIABLE) {
-                const uint8_t ack[5] = {S2C_ACK, r[1], r[2], r[3], r[4]};
-                SGetClientCommunication()->OnAck(ack, 5, 1);
-                r.erase(r.begin(), r.begin() + 5);
-            }
-            out.push_back(r);
-        }
-        m_Conn.m_Sent.clear();
-        return out;
+        return znvtest::TakeSentRecords(m_Conn);
     }
 
     SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
