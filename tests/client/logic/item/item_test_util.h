@@ -192,6 +192,15 @@ inline void PutU32(std::string& s, size_t at, uint32_t v)
         s[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+// An item template id as records carry it: genre, detail, particular and level from `at`.
+inline void PutTemplateId(std::string& s, size_t at, const SItemTemplateId& t)
+{
+    PutU8(s, at, static_cast<uint8_t>(t.m_Genre));
+    PutU16(s, at + 1, static_cast<uint16_t>(t.m_Detail));
+    PutU16(s, at + 3, static_cast<uint16_t>(t.m_Particular));
+    PutU16(s, at + 5, static_cast<uint16_t>(t.m_Level));
+}
+
 // A bag sync (category 94) of one item at a place and column.
 inline std::string BagSync(uint32_t id, const SItemTemplateId& t, int32_t place, int32_t col, int32_t count,
                            uint8_t notify = 0)
@@ -200,10 +209,7 @@ inline std::string BagSync(uint32_t id, const SItemTemplateId& t, int32_t place,
     PutU8(m, 0, 94);
     PutU8(m, 1, notify);
     PutU32(m, 2, id);
-    PutU8(m, 6, static_cast<uint8_t>(t.m_Genre));
-    PutU16(m, 7, static_cast<uint16_t>(t.m_Detail));
-    PutU16(m, 9, static_cast<uint16_t>(t.m_Particular));
-    PutU16(m, 11, static_cast<uint16_t>(t.m_Level));
+    PutTemplateId(m, 6, t);
     PutU8(m, 13, static_cast<uint8_t>(place));
     PutU8(m, 14, static_cast<uint8_t>(col));
     PutU16(m, 25, static_cast<uint16_t>(count));
@@ -215,10 +221,7 @@ inline std::string Record(const SItemTemplateId& id, int32_t cur, int32_t max, u
                           const std::string& trailing)
 {
     std::string r(ITEM_RECORD_SIZE, '\0');
-    PutU8(r, 2, static_cast<uint8_t>(id.m_Genre));
-    PutU16(r, 3, static_cast<uint16_t>(id.m_Detail));
-    PutU16(r, 5, static_cast<uint16_t>(id.m_Particular));
-    PutU16(r, 7, static_cast<uint16_t>(id.m_Level));
+    PutTemplateId(r, 2, id);
     PutU32(r, 47, static_cast<uint32_t>(cur));
     PutU32(r, 51, static_cast<uint32_t>(max));
     PutU16(r, 55, count);
