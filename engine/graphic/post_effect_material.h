@@ -176,7 +176,7 @@ public:
     // Writes its 16-bit indices, rebased on the base vertex, to dst; returns the bytes written.
     virtual uint32_t WriteDistortIndices(void* dst) = 0;
     // Its bump settings shift the screen; the emitter is not drawn by the chain without one.
-    virtual SParticleMaterial* GetDistortMaterial() { return nullptr; }
+    virtual SParticleMaterial* GetDistortMaterial() = 0;
 
 protected:
     ~IDistortEmitter() = default;

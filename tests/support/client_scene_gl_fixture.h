@@ -60,9 +60,6 @@ protected:
         screen.scale = 2.0f;
         screen.applicationFrame = plat::Rect{0, 0, 568, 320};
         plat::SetMainScreen(&screen);
-        m_Parts.pfnCreateAdapter = &MesaAdapter;
-        m_Parts.pQuality = SWorldRenderQualityLinks();
-        m_Parts.pfnCurrentCapability = &SWorldCurrentCapability;
         SSetTestMilliSecondes(m_Now);
         std::string error;
         ASSERT_TRUE(znvcontent::WriteSampleWorld(&error)) << error;
@@ -172,7 +169,7 @@ protected:
     uint32_t m_Now = 1000;
     // The facade's table: the program's parts with the test's device (and, made only when asked
     // for, the UI renderer and the sound system on openal-soft's null device).
-    SGraphicParts m_Parts = EngineGraphicParts(nullptr);
+    SGraphicParts m_Parts = EngineGraphicParts(&MesaAdapter);
     SGraphic* m_pGraphic = nullptr;
     SMeshUnit m_Hero;
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/crc32.h"
@@ -30,6 +31,29 @@ struct NamedCall {
     }
 };
 
+// Every record sent since the last call, in order, the reliable queue's 5-byte head taken off a
+// must-arrive one (marked in mustArrive when given); each of those is acknowledged, so the next one
+// goes out.
+inline std::vector<std::vector<uint8_t>> TakeSentRecords(RecordingConnection& conn,
+                                                         std::vector<bool>* mustArrive = nullptr)
+{
+    std::vector<std::vector<uint8_t>> out;
+    for (size_t i = 0; i < conn.m_Sent.size(); ++i) {
+        std::vector<uint8_t> r = conn.m_Sent[i];
+        const bool reliable = r.size() >= 5 && r[0] == C2S_RELIABLE;
+        if (reliable) {
+            const uint8_t ack[5] = {S2C_ACK, r[1], r[2], r[3], r[4]};
+            SGetClientCommunication()->OnAck(ack, 5, 1);
+            r.erase(r.begin(), r.begin() + 5);
+        }
+        if (mustArrive)
+            mustArrive->push_back(reliable);
+        out.push_back(std::move(r));
+    }
+    conn.m_Sent.clear();
+    return out;
+}
+
 class NamedCallRecorder {
 public:
     NamedCallRecorder(RecordingConnection& conn, std::vector<std::string> names)
@@ -41,24 +65,18 @@ public:
     std::vector<NamedCall> Take()
     {
         std::vector<NamedCall> out;
-        for (size_t i = 0; i < m_Conn.m_Sent.size(); ++i) {
-            std::vector<uint8_t> r = m_Conn.m_Sent[i];
-            bool mustArrive = false;
-            if (r.size() >= 5 && r[0] == C2S_RELIABLE) {
-                const uint8_t ack[5] = {S2C_ACK, r[1], r[2], r[3], r[4]};
-                SGetClientCommunication()->OnAck(ack, 5, 1);
-                r.erase(r.begin(), r.begin() + 5);
-                mustArrive = true;
-            }
+        std::vector<bool> mustArrive;
+        const std::vector<std::vector<uint8_t>> records = TakeSentRecords(m_Conn, &mustArrive);
+        for (size_t i = 0; i < records.size(); ++i) {
+            const std::vector<uint8_t>& r = records[i];
             if (r.size() < 5 || r[0] != C2S_NAMED_CALL)
                 continue;
             NamedCall call;
-            call.m_MustArrive = mustArrive;
+            call.m_MustArrive = mustArrive[i];
             call.m_Name = NameOf(Le32(&r[1]));
             Decode(r, 5, call.m_Values);
             out.push_back(call);
         }
-        m_Conn.m_Sent.clear();
         return out;
     }
 

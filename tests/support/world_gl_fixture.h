@@ -36,9 +36,6 @@ protected:
         screen.scale = 2.0f;
         screen.applicationFrame = plat::Rect{0, 0, 480, 320};
         plat::SetMainScreen(&screen);
-        m_Parts.pfnCreateAdapter = &MesaAdapter;
-        m_Parts.pQuality = SWorldRenderQualityLinks();
-        m_Parts.pfnCurrentCapability = &SWorldCurrentCapability;
         SSetTestMilliSecondes(m_Now);
         m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log, m_Parts));
         ASSERT_NE(m_pGraphic, nullptr);
@@ -104,7 +101,7 @@ protected:
     uint32_t m_Now = 1000;
     // The facade's table: the program's parts with the test's device (and, made only when asked
     // for, the UI renderer and the sound system on openal-soft's null device).
-    SGraphicParts m_Parts = znvtest::EngineGraphicParts(nullptr);
+    SGraphicParts m_Parts = znvtest::EngineGraphicParts(&MesaAdapter);
     SGraphic* m_pGraphic = nullptr;
 
 private:

@@ -24,6 +24,7 @@
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
 #include "tests/support/world_login.h"
+#include "tests/support/named_call_recorder.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -82,21 +83,6 @@ protected:
         lua_setglobal(m_L, name);
     }
     void Receive(const std::string& m) { m_Items.ProcessSvrMsg(Bytes(m), Len(m)); }
-    // A bag sync (category 94) of one item.
-    static std::string Put(uint32_t id, const SItemTemplateId& t, int32_t place, int32_t col, int32_t count)
-    {
-        std::string m(56, '\0');
-        PutU8(m, 0, 94);
-        PutU32(m, 2, id);
-        PutU8(m, 6, static_cast<uint8_t>(t.m_Genre));
-        PutU16(m, 7, static_cast<uint16_t>(t.m_Detail));
-        PutU16(m, 9, static_cast<uint16_t>(t.m_Particular));
-        PutU16(m, 11, static_cast<uint16_t>(t.m_Level));
-        PutU8(m, 13, static_cast<uint8_t>(place));
-        PutU8(m, 14, static_cast<uint8_t>(col));
-        PutU16(m, 25, static_cast<uint16_t>(count));
-        return m;
-    }
     // Bag, store, ... money (category 103).
     static std::string Money(std::vector<int32_t> values)
     {
@@ -116,17 +102,7 @@ protected:
     // The records sent, each ensured one without the reliable queue's head and acknowledged.
     std::vector<std::vector<uint8_t>> Sent()
     {
-        std::vector<std::vector<uint8_t>> out;
-        for (std::vector<uint8_t> r : m_Conn.m_Sent) {
-            if (r.size() >= 5 && r[0] == C2S_RELIABLE) {
-                const uint8_t ack[5] = {S2C_ACK, r[1], r[2], r[3], r[4]};
-                SGetClientCommunication()->OnAck(ack, 5, 1);
-                r.erase(r.begin(), r.begin() + 5);
-            }
-            out.push_back(r);
-        }
-        m_Conn.m_Sent.clear();
-        return out;
+        return znvtest::TakeSentRecords(m_Conn);
     }
 
     SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
@@ -174,10 +150,10 @@ TEST_F(BagBindingsTest, ItemListPlacesMoneyAndLocks)
 TEST_F(BagBindingsTest, ItemListWalksSearchesAndRestores)
 {
     (*m_Player)->GetItemList().SetValidSizeByPlace(1, 120);
-    Receive(Put(301, Id(2, BAG_CHARM, 0, 0), 1, 0, 3));
-    Receive(Put(302, Id(2, BAG_ORE, 0, 0), 1, 1, 5));
-    Receive(Put(303, Id(2, BAG_CHARM, 0, 0), 1, 2, 4));
-    Receive(Put(304, Id(0, 0, 1, 0), 1, 3, 1));
+    Receive(BagSync(301, Id(2, BAG_CHARM, 0, 0), 1, 0, 3));
+    Receive(BagSync(302, Id(2, BAG_ORE, 0, 0), 1, 1, 5));
+    Receive(BagSync(303, Id(2, BAG_CHARM, 0, 0), 1, 2, 4));
+    Receive(BagSync(304, Id(0, 0, 1, 0), 1, 3, 1));
     SItem* sword = (*m_Player)->GetItemList().SearchID(304);
     ASSERT_NE(nullptr, sword);
     sword->SetSlotCount(2);
@@ -209,7 +185,7 @@ TEST_F(BagBindingsTest, ItemListWalksSearchesAndRestores)
 
 TEST_F(BagBindingsTest, ItemModuleTradeAndViewing)
 {
-    Receive(Put(502, Id(2, BAG_ORE, 0, 0), 1, 0, 7));
+    Receive(BagSync(502, Id(2, BAG_ORE, 0, 0), 1, 0, 7));
     Sent();
     znvtest::LuaCheckCases(m_L, {
         {"one shared sale record", "local a = SHOP:GetSaleInfoByIdx(1, 0) return a == SHOP:GetSaleInfo(1, 1), a.SellId,"

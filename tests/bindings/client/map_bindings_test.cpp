@@ -28,27 +28,8 @@ int tolua_client_all_open(lua_State* L);
 
 namespace {
 
-// The pool index the entry hook answers for; others are empty slots.
+// The local player's pool index; the others are empty slots.
 int32_t g_MapBindPlayer = -1;
-
-std::vector<std::string> MapBindGroupRow(int32_t order, std::initializer_list<std::pair<int32_t, int32_t>> subs)
-{
-    std::vector<std::string> r(ICH_COLUMN_COUNT, "0");
-    for (int32_t c : {ICH_GROUP_NAME, ICH_GROUP_DESC, ICH_GROUP_IMAGE})
-        r[size_t(c)] = "";
-    for (int32_t s = 0; s < INST_CHOICE_SUBS; ++s)
-        for (int32_t f : {ICH_MAP_FLAG, ICH_MAP_DESC, ICH_MAP_HERO_DESC, ICH_MAP_SUBIMAGE})
-            r[size_t(SInstChoiceSubCol(s, f))] = "";
-    r[ICH_GROUP_ORDER] = std::to_string(order);
-    r[ICH_GROUP_MAPCOUNT] = std::to_string(subs.size());
-    int32_t s = 0;
-    for (const auto& sub : subs) {
-        r[size_t(SInstChoiceSubCol(s, ICH_MAP_ID))] = std::to_string(sub.first);
-        r[size_t(SInstChoiceSubCol(s, ICH_MAP_LVMASK))] = std::to_string(sub.second);
-        ++s;
-    }
-    return r;
-}
 
 class MapBindingsTest : public maptest::MapFixture {
 protected:
@@ -79,7 +60,7 @@ protected:
     {
         // Group 1: maps 10, 11; group 2: map 5.
         WriteTable("settings/map/instancechoice.txt", SGetInstanceChoiceCreator(),
-                   {MapBindGroupRow(1, {{10, 3}, {11, 3}}), MapBindGroupRow(2, {{5, 1}})});
+                   {maptest::ChoiceGroupRow(1, {{10, 3}, {11, 3}}), maptest::ChoiceGroupRow(2, {{5, 1}})});
     }
     void RegisterMoreCfgs() override { ASSERT_TRUE(m_Mgr->RegisterCfg("InstanceChoice", &SGetInstanceChoiceCreator(), 0)); }
     void SetUp() override
@@ -88,16 +69,6 @@ protected:
         maptest::MapFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_SavedHooks = znvtest::TestLinks().pMapSetHooks;
-        SMapSetUpperHooks hooks;
-        hooks.PlayerFacts = [](int32_t index, int32_t& fatigue) {
-            fatigue = 100;
-            return index == g_MapBindPlayer;
-        };
-        hooks.PlayerValid = [](int32_t index) { return index == g_MapBindPlayer; };
-        hooks.CanChooseInstance = [](int32_t) { return true; };
-        m_Hooks = hooks;
-        znvtest::TestLinks().pMapSetHooks = &m_Hooks;
         World().m_pMapSet = &m_MapSet;
         SGetClientCommunication()->SetConnection(&m_Conn);
         m_Login.reset(new znvtest::WorldLogin);
@@ -111,6 +82,14 @@ protected:
         ASSERT_NE(m_Map, nullptr);
         m_Battle = OpenMap(175);
         ASSERT_NE(m_Battle, nullptr);
+        // The local player's character stands on a map of its own with a fatigue of 100.
+        m_Home = OpenMap(2);
+        ASSERT_NE(m_Home, nullptr);
+        SNpc* me = SpawnLocal(m_Home, 0, 0);
+        ASSERT_NE(me, nullptr);
+        me->SetPlayerIndex(g_MapBindPlayer);
+        (*m_Player)->SetNpcIndex(me->GetIndex());
+        (*m_Player)->GetFatigue().SetFatigue(100);
         SetGlobal("MAP", m_Map, "SLMap");
         SetGlobal("BATTLE", m_Battle, "SLMap");
         ASSERT_EQ(0, luaL_dostring(m_L, "MapSet = SGetMapSet() ICH = SGetLocalPlayer():GetInstanceChoicer()"));
@@ -121,7 +100,6 @@ protected:
         g_MapBindPlayer = -1;
         m_Login.reset();
         SGetClientCommunication()->SetConnection(nullptr);
-        znvtest::TestLinks().pMapSetHooks = m_SavedHooks;
         World().m_pMapSet = nullptr;
         maptest::MapFixture::TearDown();
         SSetClientCore(nullptr);
@@ -170,14 +148,13 @@ protected:
 
     SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SMapSet m_MapSet;
-    const SMapSetUpperHooks* m_SavedHooks = nullptr;
-    SMapSetUpperHooks m_Hooks;
     std::unique_ptr<znvtest::WorldLogin> m_Login;
     RecordingConnection m_Conn;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;
     lua_State* m_L = nullptr;
     SLMap* m_Map = nullptr;
     SLMap* m_Battle = nullptr;
+    SLMap* m_Home = nullptr;
 };
 
 }  // namespace

@@ -30,10 +30,13 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_logic_links.h"
 #include "tests/support/world_login.h"
+#include "tests/support/table_text.h"
 
 int tolua_client_all_open(lua_State* L);
 
 namespace {
+
+using znvtest::TableTextByColumn;
 
 // Camera shakes with all four values.
 class MovieBindGraphic : public znvtest::RecordingGraphic {
@@ -54,43 +57,20 @@ public:
 
 bool g_MovieBindPlayer = true;
 
-std::string MovieBindTable(const STabConfigCreator& creator, const std::vector<std::vector<std::pair<int, std::string>>>& rows)
-{
-    const auto& cols = creator.GetCols();
-    std::string out;
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += (i ? "\t" : "") + cols[i].m_Name;
-    out += "\r\n";
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += i ? "\t0" : "0";
-    out += "\r\n";
-    for (const auto& row : rows) {
-        std::vector<std::string> cells(cols.size());
-        for (size_t i = 0; i < cols.size(); ++i)
-            cells[i] = cols[i].m_Type == TABCFG_COL_STR ? "" : "0";
-        for (const auto& c : row)
-            cells[static_cast<size_t>(c.first)] = c.second;
-        for (size_t i = 0; i < cells.size(); ++i)
-            out += (i ? "\t" : "") + cells[i];
-        out += "\r\n";
-    }
-    return out;
-}
-
 class MovieBindingsTest : public npctest::NpcFixture {
 protected:
     void RegisterMoreCfgs() override
     {
         auto s = [](int col, const std::string& v) { return std::make_pair(col, v); };
         const std::string movie = m_Dir / "movie.txt";
-        znvtest::WriteFile(movie, MovieBindTable(m_MovieCreator, {{s(0, "1")}}));
+        znvtest::WriteFile(movie, TableTextByColumn(m_MovieCreator, {{s(0, "1")}}));
         m_MovieCreator.SetFilePath(movie.c_str());
         ASSERT_TRUE(m_Mgr->RegisterCfg("Movie", &m_MovieCreator, 0));
         // Dialogue 1: one line, no end script; 2: one line with the end script "A()".
         const int sub = MOVIEDLG_STAGE + MOVIEDLG_STAGE_SUBTITLE;
         const std::string dlg = m_Dir / "moviedialog.txt";
-        znvtest::WriteFile(dlg, MovieBindTable(m_DialogCreator, {{s(0, "1"), s(sub, "hello")},
-                                                                 {s(0, "2"), s(MOVIEDLG_ENDSCRIPT, "A()"), s(sub, "hi")}}));
+        znvtest::WriteFile(dlg, TableTextByColumn(m_DialogCreator, {{s(0, "1"), s(sub, "hello")},
+                                                                    {s(0, "2"), s(MOVIEDLG_ENDSCRIPT, "A()"), s(sub, "hi")}}));
         m_DialogCreator.SetFilePath(dlg.c_str());
         ASSERT_TRUE(m_Mgr->RegisterCfg("MovieDialog", &m_DialogCreator, 0));
         // The movie builds itself through the bound manager.
@@ -119,7 +99,9 @@ protected:
         ASSERT_TRUE(m_Env->DoString("OnPlayerEvent = setmetatable({}, {__index = function() return function() end end})"));
         g_MovieBindPlayer = true;
         m_SavedHooks = znvtest::TestLinks().pMovieHooks;
-        SMovieUpperHooks hooks;
+        ASSERT_NE(m_SavedHooks, nullptr);
+        // The program's hooks, with a player of profession 0 on a map.
+        SMovieUpperHooks hooks = *m_SavedHooks;
         hooks.PlayerProf = [](int32_t, int32_t& prof) {
             prof = 0;
             return g_MovieBindPlayer;

@@ -30,30 +30,12 @@
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/named_call_recorder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/table_text.h"
 
 int tolua_client_all_open(lua_State* L);
 int tolua_client_cfg_open(lua_State* L);
 
 namespace {
-
-// A table file for the creator's columns: the names, the flags row, then the rows.
-std::string SocialBindTableText(const STabConfigCreator& creator, const std::vector<std::vector<std::string>>& rows)
-{
-    const auto& cols = creator.GetCols();
-    std::string out;
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += (i ? "\t" : "") + cols[i].m_Name;
-    out += "\r\n";
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += i ? "\t1" : "1";
-    out += "\r\n";
-    for (const auto& row : rows) {
-        for (size_t i = 0; i < cols.size(); ++i)
-            out += (i ? "\t" : "") + (i < row.size() ? row[i] : std::string("0"));
-        out += "\r\n";
-    }
-    return out;
-}
 
 class SocialBindingsTest : public socialtest::SocialFixture {
 protected:
@@ -92,7 +74,7 @@ protected:
     T* LoadTable(STabConfigCreator& creator, const std::vector<std::vector<std::string>>& rows)
     {
         const std::string path = m_Dir / ("table" + std::to_string(m_Tables.size()) + ".txt");
-        znvtest::WriteFile(path, SocialBindTableText(creator, rows));
+        znvtest::WriteFile(path, znvtest::TableText(creator, rows, znvtest::TableBlank::Zero, "1"));
         const std::string old = creator.GetPath();
         creator.SetFilePath(path.c_str());
         ILogicCfg* cfg = creator.CreateCfg();

@@ -12,6 +12,7 @@
 #include "client/core/text_filter.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/table_text.h"
 #include "tools/sample-data/sample_data.h"
 
 namespace {
@@ -157,12 +158,7 @@ namespace {
 // A table file of the creator's columns: the name row, the flag row and the given data rows.
 std::string TabRows(const STabConfigCreator& c, const std::vector<std::string>& rows)
 {
-    std::string names, flags;
-    for (size_t i = 0; i < c.GetCols().size(); ++i) {
-        names += (i ? "\t" : "") + c.GetCols()[i].m_Name;
-        flags += i ? "\t0" : "0";
-    }
-    std::string text = names + "\r\n" + flags + "\r\n";
+    std::string text = znvtest::TableHead(c.GetCols());
     for (const std::string& r : rows) text += r + "\r\n";
     return text;
 }

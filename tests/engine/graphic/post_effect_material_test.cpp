@@ -134,6 +134,8 @@ public:
         for (uint32_t i = 0; i < m_nIndices; ++i) out[i] = static_cast<uint16_t>(m_nBase + i % m_nVertices);
         return 2 * m_nIndices;
     }
+    // The batch reads only the counts and the geometry.
+    SParticleMaterial* GetDistortMaterial() override { return nullptr; }
     uint32_t m_nBase = 0;
 
 private:

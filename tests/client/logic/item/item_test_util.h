@@ -27,6 +27,8 @@
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/sample_data.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/table_text.h"
+#include "tests/support/script_list.h"
 
 namespace itemtest {
 
@@ -59,23 +61,10 @@ inline TemplateRow Named(const std::string& name)
 }
 
 // A table file of the creator's columns: the name row, the flag row, then the rows.
+// Short rows end in "0", or "" in text columns.
 inline std::string TableText(const STabConfigCreator& creator, const std::vector<std::vector<std::string>>& rows)
 {
-    const auto& cols = creator.GetCols();
-    std::string names, flags;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        names += (i ? "\t" : "") + cols[i].m_Name;
-        flags += i ? "\t0" : "0";
-    }
-    std::string text = names + "\r\n" + flags + "\r\n";
-    for (const auto& row : rows) {
-        for (size_t i = 0; i < cols.size(); ++i) {
-            const std::string pad = cols[i].m_Type == TABCFG_COL_STR ? "" : "0";
-            text += (i ? "\t" : "") + (i < row.size() ? row[i] : pad);
-        }
-        text += "\r\n";
-    }
-    return text;
+    return znvtest::TableText(creator, rows, znvtest::TableBlank::ByType);
 }
 
 class ItemFixture : public ::testing::Test {
@@ -153,12 +142,7 @@ protected:
 
     std::string TakeLog()
     {
-        m_Env->DoString("R = table.concat(LOG, ' ') LOG = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "LOG");
     }
 
     // The client log's lines without the NULs a text sink stores after each line end.
@@ -208,15 +192,36 @@ inline void PutU32(std::string& s, size_t at, uint32_t v)
         s[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+// An item template id as records carry it: genre, detail, particular and level from `at`.
+inline void PutTemplateId(std::string& s, size_t at, const SItemTemplateId& t)
+{
+    PutU8(s, at, static_cast<uint8_t>(t.m_Genre));
+    PutU16(s, at + 1, static_cast<uint16_t>(t.m_Detail));
+    PutU16(s, at + 3, static_cast<uint16_t>(t.m_Particular));
+    PutU16(s, at + 5, static_cast<uint16_t>(t.m_Level));
+}
+
+// A bag sync (category 94) of one item at a place and column.
+inline std::string BagSync(uint32_t id, const SItemTemplateId& t, int32_t place, int32_t col, int32_t count,
+                           uint8_t notify = 0)
+{
+    std::string m(56, '\0');
+    PutU8(m, 0, 94);
+    PutU8(m, 1, notify);
+    PutU32(m, 2, id);
+    PutTemplateId(m, 6, t);
+    PutU8(m, 13, static_cast<uint8_t>(place));
+    PutU8(m, 14, static_cast<uint8_t>(col));
+    PutU16(m, 25, static_cast<uint16_t>(count));
+    return m;
+}
+
 // An item record of the id with the given durabilities, count and flags, and a trailing part.
 inline std::string Record(const SItemTemplateId& id, int32_t cur, int32_t max, uint16_t count, uint32_t flags,
                           const std::string& trailing)
 {
     std::string r(ITEM_RECORD_SIZE, '\0');
-    PutU8(r, 2, static_cast<uint8_t>(id.m_Genre));
-    PutU16(r, 3, static_cast<uint16_t>(id.m_Detail));
-    PutU16(r, 5, static_cast<uint16_t>(id.m_Particular));
-    PutU16(r, 7, static_cast<uint16_t>(id.m_Level));
+    PutTemplateId(r, 2, id);
     PutU32(r, 47, static_cast<uint32_t>(cur));
     PutU32(r, 51, static_cast<uint32_t>(max));
     PutU16(r, 55, count);

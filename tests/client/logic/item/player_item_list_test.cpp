@@ -16,6 +16,8 @@
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
 #include "tests/support/world_login.h"
+#include "tests/support/script_list.h"
+#include "tests/support/named_call_recorder.h"
 
 using namespace itemtest;
 
@@ -79,31 +81,9 @@ protected:
     }
     std::string TakeEvents()
     {
-        m_Env->DoString("R = table.concat(EV, ' ') EV = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "EV");
     }
     void Receive(const std::string& m) { m_Items.ProcessSvrMsg(Bytes(m), Len(m)); }
-    // A bag sync (category 94) of one item.
-    static std::string Sync(uint32_t id, const SItemTemplateId& t, int32_t place, int32_t col, int32_t count,
-                            uint8_t notify = 0)
-    {
-        std::string m(56, '\0');
-        PutU8(m, 0, 94);
-        PutU8(m, 1, notify);
-        PutU32(m, 2, id);
-        PutU8(m, 6, static_cast<uint8_t>(t.m_Genre));
-        PutU16(m, 7, static_cast<uint16_t>(t.m_Detail));
-        PutU16(m, 9, static_cast<uint16_t>(t.m_Particular));
-        PutU16(m, 11, static_cast<uint16_t>(t.m_Level));
-        PutU8(m, 13, static_cast<uint8_t>(place));
-        PutU8(m, 14, static_cast<uint8_t>(col));
-        PutU16(m, 25, static_cast<uint16_t>(count));
-        return m;
-    }
     static std::string Money(uint8_t category, std::vector<int32_t> values)
     {
         std::string m(1 + 4 * values.size(), '\0');
@@ -122,18 +102,7 @@ protected:
     // ensured one is acknowledged, so the next one goes out.
     std::vector<std::vector<uint8_t>> Sent()
     {
-        std::vector<std::vector<uint8_t>> out;
-        for (size_t i = 0; i < m_Conn.m_Sent.size(); ++i) {
-            std::vector<uint8_t> r = m_Conn.m_Sent[i];
-            if (r.size() >= 5 && r[0] == C2S_RELIABLE) {
-                const uint8_t ack[5] = {S2C_ACK, r[1], r[2], r[3], r[4]};
-                SGetClientCommunication()->OnAck(ack, 5, 1);
-                r.erase(r.begin(), r.begin() + 5);
-            }
-            out.push_back(r);
-        }
-        m_Conn.m_Sent.clear();
-        return out;
+        return znvtest::TakeSentRecords(m_Conn);
     }
 
     SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
@@ -247,23 +216,23 @@ TEST_F(PlayerItemListTest, MoneyIsCappedRefusedAndAnnounced)
 
 TEST_F(PlayerItemListTest, BagSyncClearsReplacesAndMerges)
 {
-    Receive(Sync(101, Id(2, PIL_ORE, 0, 0), 1, 0, 3));
+    Receive(BagSync(101, Id(2, PIL_ORE, 0, 0), 1, 0, 3));
     ASSERT_NE(nullptr, At(1, 0));
     EXPECT_EQ(101u, At(1, 0)->GetItemId());
     EXPECT_EQ(1, m_List->GetItemPlaceByID(101));
     // A different kind in the same cell: the old item goes first.
-    Receive(Sync(102, Id(2, PIL_ROCK, 0, 0), 1, 0, 1));
+    Receive(BagSync(102, Id(2, PIL_ROCK, 0, 0), 1, 0, 1));
     EXPECT_EQ(102u, At(1, 0)->GetItemId());
     EXPECT_EQ(nullptr, m_List->SearchID(101));
     EXPECT_EQ(1, m_List->GetItemCount());
     // Item id 0 clears the cell and adds nothing.
-    Receive(Sync(0, Id(2, PIL_ORE, 0, 0), 1, 0, 1));
+    Receive(BagSync(0, Id(2, PIL_ORE, 0, 0), 1, 0, 1));
     EXPECT_EQ(nullptr, At(1, 0));
     EXPECT_EQ(0, m_List->GetItemCount());
     EXPECT_EQ(0, SGetItemPool()->GetUsedCount());
     // Two partial stacks into one empty cell in two messages: the second replaces the first,
     // since the sync removes what lay there. Into an occupied cell through the list they merge.
-    Receive(Sync(103, Id(2, PIL_ORE, 0, 0), 1, 2, 2));
+    Receive(BagSync(103, Id(2, PIL_ORE, 0, 0), 1, 2, 2));
     const int32_t extra = m_Items.CreateItem(Id(2, PIL_ORE, 0, 0), 3, 104);
     bool merged = false;
     ASSERT_TRUE(m_List->AddItem(extra, 1, 2, 0, 0, &merged));
@@ -273,25 +242,25 @@ TEST_F(PlayerItemListTest, BagSyncClearsReplacesAndMerges)
     EXPECT_EQ(1, SGetItemPool()->GetUsedCount());
     TakeEvents();
     // Places above 12 are ignored.
-    Receive(Sync(105, Id(2, PIL_ORE, 0, 0), 13, 0, 1));
+    Receive(BagSync(105, Id(2, PIL_ORE, 0, 0), 13, 0, 1));
     EXPECT_EQ(1, SGetItemPool()->GetUsedCount());
 }
 
 TEST_F(PlayerItemListTest, AFailedReplacementKeepsTheOldItem)
 {
     // Without a character the equip test fails, so a notifying sync into a worn slot is refused.
-    Receive(Sync(150, Id(0, 0, 1, 0), 0, 0, 1));
+    Receive(BagSync(150, Id(0, 0, 1, 0), 0, 0, 1));
     ASSERT_NE(nullptr, m_List->GetEquipment(0));
     EXPECT_EQ(0, m_List->GetItemPlaceByID(150));
     EXPECT_EQ(0, m_List->GetWeaponType());
-    Receive(Sync(151, Id(0, 0, 2, 0), 0, 0, 1, 1));
+    Receive(BagSync(151, Id(0, 0, 2, 0), 0, 0, 1, 1));
     ASSERT_NE(nullptr, m_List->GetEquipment(0));
     EXPECT_EQ(150u, m_List->GetEquipment(0)->GetItemId());
     EXPECT_EQ(nullptr, m_List->SearchID(151));
     EXPECT_EQ(1, SGetItemPool()->GetUsedCount());
     EXPECT_TRUE(m_List->HaveItemEquiped(0, 1, 0));
     // A record that ends before the packed-item text changes nothing either.
-    std::string cut = Sync(152, Id(0, 0, 2, 0), 0, 0, 1);
+    std::string cut = BagSync(152, Id(0, 0, 2, 0), 0, 0, 1);
     cut.resize(55);
     Receive(cut);
     EXPECT_EQ(150u, m_List->GetEquipment(0)->GetItemId());
@@ -307,7 +276,7 @@ TEST_F(PlayerItemListTest, AFailedReplacementKeepsTheOldItem)
 TEST_F(PlayerItemListTest, RemovalsKeepTheCursorBagsAndRestoreList)
 {
     for (uint32_t id = 201; id <= 203; ++id)
-        Receive(Sync(id, Id(2, PIL_ROCK, 0, 0), 1, static_cast<int32_t>(id - 201), 1));
+        Receive(BagSync(id, Id(2, PIL_ROCK, 0, 0), 1, static_cast<int32_t>(id - 201), 1));
     m_List->BeginIter();
     SItem* first = m_List->NextIter(-1);
     ASSERT_NE(nullptr, first);
@@ -325,14 +294,14 @@ TEST_F(PlayerItemListTest, RemovalsKeepTheCursorBagsAndRestoreList)
     // A bag in a bag slot grows the bag and is not removed by a removal message.
     m_List->GetBox(0)->Reset(40);
     const int32_t before = m_List->GetSizeByPlace(1, 1);
-    Receive(Sync(210, Id(3, 1, 0, 1), 5, 0, 1));
+    Receive(BagSync(210, Id(3, 1, 0, 1), 5, 0, 1));
     EXPECT_EQ(before + 8, m_List->GetSizeByPlace(1, 1));
     PutU32(rm, 1, 210);
     Receive(rm);
     EXPECT_EQ(5, m_List->GetItemPlaceByID(210));
 
     // The restore list keeps the newest twelve.
-    Receive(Sync(220, Id(2, PIL_ROCK, 0, 0), 2, 3, 1));
+    Receive(BagSync(220, Id(2, PIL_ROCK, 0, 0), 2, 3, 1));
     for (int32_t i = 0; i < 12; ++i)
         m_List->PushToRestoreList(-1, i, 0);
     m_List->SyncRestoreItem(220);
@@ -346,9 +315,9 @@ TEST_F(PlayerItemListTest, RemovalsKeepTheCursorBagsAndRestoreList)
 
 TEST_F(PlayerItemListTest, ClearItemListEmptiesEveryBox)
 {
-    Receive(Sync(301, Id(2, PIL_ROCK, 0, 0), 1, 0, 1));
-    Receive(Sync(302, Id(2, PIL_ROCK, 0, 0), 3, 1, 1));
-    Receive(Sync(303, Id(3, 2, 0, 0), 7, 4, 1));
+    Receive(BagSync(301, Id(2, PIL_ROCK, 0, 0), 1, 0, 1));
+    Receive(BagSync(302, Id(2, PIL_ROCK, 0, 0), 3, 1, 1));
+    Receive(BagSync(303, Id(3, 2, 0, 0), 7, 4, 1));
     m_List->ClearItemList();
     EXPECT_EQ(0, SGetItemPool()->GetUsedCount());
     for (int32_t b = 0; b < ITEM_BOX_COUNT; ++b) {
@@ -361,8 +330,8 @@ TEST_F(PlayerItemListTest, ClearItemListEmptiesEveryBox)
 
 TEST_F(PlayerItemListTest, ArrangeMergesStacksAndPacksTheBox)
 {
-    Receive(Sync(401, Id(2, PIL_ORE, 0, 0), 1, 0, 3));
-    Receive(Sync(402, Id(2, PIL_ORE, 0, 0), 1, 2, 4));
+    Receive(BagSync(401, Id(2, PIL_ORE, 0, 0), 1, 0, 3));
+    Receive(BagSync(402, Id(2, PIL_ORE, 0, 0), 1, 2, 4));
     TakeEvents();
     m_List->DoArange(1);
     EXPECT_EQ(5, CountAt(1, 0));
@@ -377,22 +346,22 @@ TEST_F(PlayerItemListTest, ArrangeMergesStacksAndPacksTheBox)
     EXPECT_TRUE(Sent().empty()) << "arranging is client-side";
 
     // Sort weight first: the wood moves before the ore.
-    Receive(Sync(403, Id(2, PIL_WOOD, 0, 0), 1, 6, 1));
+    Receive(BagSync(403, Id(2, PIL_WOOD, 0, 0), 1, 6, 1));
     m_List->DoArange(1);
     EXPECT_EQ(403u, At(1, 0)->GetItemId());
     EXPECT_EQ(5, CountAt(1, 1));
     EXPECT_EQ(2, CountAt(1, 2));
 
     // The warehouse is never arranged on the client.
-    Receive(Sync(404, Id(2, PIL_ROCK, 0, 0), 2, 5, 1));
+    Receive(BagSync(404, Id(2, PIL_ROCK, 0, 0), 2, 5, 1));
     m_List->DoArange(2);
     EXPECT_EQ(404u, At(2, 5)->GetItemId());
 }
 
 TEST_F(PlayerItemListTest, ServerMovesFollowTheMoveRules)
 {
-    Receive(Sync(501, Id(2, PIL_ROCK, 0, 0), 1, 0, 1));
-    Receive(Sync(502, Id(2, PIL_WOOD, 0, 0), 1, 1, 2));
+    Receive(BagSync(501, Id(2, PIL_ROCK, 0, 0), 1, 0, 1));
+    Receive(BagSync(502, Id(2, PIL_WOOD, 0, 0), 1, 1, 2));
     std::string mv(7, '\0');
     const auto move = [&](int f, int fc, int t, int tc) {
         PutU8(mv, 0, 98);
@@ -420,11 +389,11 @@ TEST_F(PlayerItemListTest, ServerMovesFollowTheMoveRules)
     // Taking a bag of 8 out of its slot into an empty bag cell shrinks the bag only when its last
     // 8 cells are free and the target lies below the new size.
     m_List->GetBox(0)->Reset(40);
-    Receive(Sync(510, Id(3, 1, 0, 1), 5, 0, 1));
+    Receive(BagSync(510, Id(3, 1, 0, 1), 5, 0, 1));
     const int32_t open = m_List->GetSizeByPlace(1, 1);
     move(5, 0, 1, open - 1);
     EXPECT_EQ(510u, At(5, 0)->GetItemId());
-    Receive(Sync(511, Id(2, PIL_ROCK, 0, 0), 1, open - 2, 1));
+    Receive(BagSync(511, Id(2, PIL_ROCK, 0, 0), 1, open - 2, 1));
     move(5, 0, 1, 5);
     EXPECT_EQ(510u, At(5, 0)->GetItemId()) << "a filled cell among the last 8";
     std::string rm(6, '\0');
@@ -440,8 +409,8 @@ TEST_F(PlayerItemListTest, ServerMovesFollowTheMoveRules)
 
 TEST_F(PlayerItemListTest, RequestsSendTheirRecords)
 {
-    Receive(Sync(601, Id(1, 1, 0, 0), 1, 0, 4));
-    Receive(Sync(602, Id(2, PIL_ROCK, 0, 0), 2, 0, 1));
+    Receive(BagSync(601, Id(1, 1, 0, 0), 1, 0, 4));
+    Receive(BagSync(602, Id(2, PIL_ROCK, 0, 0), 2, 0, 1));
     Sent();
     EXPECT_TRUE(m_List->ReqMoveItem(1, 0, 1, 3, 0, 1));
     EXPECT_TRUE(m_List->ReqMoveItem(1, 0, 1, 3, 0, 4));
@@ -460,8 +429,8 @@ TEST_F(PlayerItemListTest, RequestsSendTheirRecords)
     EXPECT_TRUE(m_List->ReqAutoMoveItem(1, 0, 3));
     EXPECT_EQ((std::vector<std::vector<uint8_t>>{{11, 1, 0, 0, 0, 0, 3, 0, 0, 0, 0}}), Sent());
     for (int32_t c = 1; c < 5; ++c)
-        Receive(Sync(static_cast<uint32_t>(610 + c), Id(2, PIL_ROCK, 0, 0), 3, c, 1));
-    Receive(Sync(615, Id(2, PIL_ROCK, 0, 0), 3, 0, 1));
+        Receive(BagSync(static_cast<uint32_t>(610 + c), Id(2, PIL_ROCK, 0, 0), 3, c, 1));
+    Receive(BagSync(615, Id(2, PIL_ROCK, 0, 0), 3, 0, 1));
     TakeEvents();
     EXPECT_FALSE(m_List->ReqAutoMoveItem(1, 0, 3));
     EXPECT_EQ("I.BackpackFull()", TakeEvents());
@@ -520,7 +489,7 @@ TEST_F(PlayerItemListTest, RoomCostsAndGemRoom)
     EXPECT_TRUE(m_List->HasEnoughGemRoom("5,1,0,0", 0, 1));
     EXPECT_FALSE(m_List->HasEnoughGemRoom("5,9,0,0", 0, 1)) << "no such gem";
     for (int32_t c = 0; c < 16; ++c)
-        Receive(Sync(static_cast<uint32_t>(700 + c), Id(5, 1, 0, 0), 10, c, 1));
+        Receive(BagSync(static_cast<uint32_t>(700 + c), Id(5, 1, 0, 0), 10, c, 1));
     EXPECT_FALSE(m_List->HasEnoughGemRoom("5,1,0,0", 0, 1));
     EXPECT_TRUE(m_List->HasEnoughGemRoom("5,1,0,0", 2, 1));
     EXPECT_EQ(16, m_List->CountGemsInRoom(5, 1, 0));
@@ -530,8 +499,8 @@ TEST_F(PlayerItemListTest, RoomCostsAndGemRoom)
 
 TEST_F(PlayerItemListTest, UpgradableListFollowsEachItemOfAnExchange)
 {
-    Receive(Sync(801, Id(0, 3, 1, 0), 1, 0, 1));
-    Receive(Sync(802, Id(2, PIL_ROCK, 0, 0), 3, 0, 1));
+    Receive(BagSync(801, Id(0, 3, 1, 0), 1, 0, 1));
+    Receive(BagSync(802, Id(2, PIL_ROCK, 0, 0), 3, 0, 1));
     EXPECT_EQ(1, m_List->GetUpgradableCount());
     TakeEvents();
     std::string mv(7, '\0');
@@ -607,7 +576,7 @@ protected:
 TEST_F(PlayerItemListWornTest, WearingAnItemChangesTheCharactersFigure)
 {
     const uint32_t before = m_Npc->GetFigurePart(2);
-    Receive(Sync(150, Id(0, 0, 1, 0), 0, 0, 1));
+    Receive(BagSync(150, Id(0, 0, 1, 0), 0, 0, 1));
     ASSERT_NE(nullptr, m_List->GetEquipment(0));
     EXPECT_EQ(7u, m_Npc->GetFigurePart(2)) << "the sword shows its look on figure part 2";
     // Taking it off shows the part's default look again.
@@ -631,7 +600,7 @@ TEST_F(PlayerItemListTest, RepairCostsFollowColourAndWear)
     for (const Case& c : cases)
         EXPECT_EQ(c.cost, SCalcRepairCost(c.colour, c.maxDur, c.curDur, c.k0, c.k1)) << c.colour << "," << c.curDur;
     // Without factors in the item settings nothing costs; an unknown id costs nothing.
-    Receive(Sync(150, Id(0, 0, 1, 0), 0, 0, 1));
+    Receive(BagSync(150, Id(0, 0, 1, 0), 0, 0, 1));
     EXPECT_EQ(0, m_List->CalcRepairMoney(150));
     EXPECT_EQ(0, m_List->CalcRepairMoney(12345));
     EXPECT_EQ(0, m_List->CalcRepaireAllMoney());
@@ -643,9 +612,9 @@ TEST_F(PlayerItemListTest, RepairCostsFollowColourAndWear)
 // refused and both stay as they were.
 TEST_F(PlayerItemListTest, ASyncOfAHeldIdElsewhereMovesTheItem)
 {
-    Receive(Sync(101, Id(2, PIL_ORE, 0, 0), 1, 0, 3));
+    Receive(BagSync(101, Id(2, PIL_ORE, 0, 0), 1, 0, 3));
     TakeEvents();
-    Receive(Sync(101, Id(2, PIL_ORE, 0, 0), 1, 1, 2));
+    Receive(BagSync(101, Id(2, PIL_ORE, 0, 0), 1, 1, 2));
     EXPECT_EQ(nullptr, At(1, 0));
     ASSERT_NE(nullptr, At(1, 1));
     EXPECT_EQ(101u, At(1, 1)->GetItemId());
@@ -656,15 +625,15 @@ TEST_F(PlayerItemListTest, ASyncOfAHeldIdElsewhereMovesTheItem)
     EXPECT_NE(std::string::npos, TakeEvents().find("I.ItemBoxChged(1,0,nil)"));
     EXPECT_NE(std::string::npos, ClientLog().find("item 101 to place 1 column 1 row 0 finds it held at place 1 "
                                                    "column 0 row 0; it moves"));
-    Receive(Sync(0, Id(2, PIL_ORE, 0, 0), 1, 1, 1));
+    Receive(BagSync(0, Id(2, PIL_ORE, 0, 0), 1, 1, 1));
     EXPECT_EQ(nullptr, At(1, 1));
     EXPECT_EQ(0, m_List->GetItemCount());
     EXPECT_EQ(0, SGetItemPool()->GetUsedCount());
 
     m_List->GetBox(0)->Reset(40);
-    Receive(Sync(210, Id(3, 1, 0, 1), 5, 0, 1));
+    Receive(BagSync(210, Id(3, 1, 0, 1), 5, 0, 1));
     ASSERT_EQ(5, m_List->GetItemPlaceByID(210));
-    Receive(Sync(210, Id(2, PIL_ORE, 0, 0), 1, 2, 1));
+    Receive(BagSync(210, Id(2, PIL_ORE, 0, 0), 1, 2, 1));
     EXPECT_NE(std::string::npos, ClientLog().find("item 210 to place 1 column 2 row 0 finds it held at place 5 "
                                                    "column 0 row 0; refused"));
     EXPECT_EQ(5, m_List->GetItemPlaceByID(210));

@@ -16,6 +16,7 @@
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
 #include "tests/support/world_login.h"
+#include "tests/support/script_list.h"
 
 using namespace itemtest;
 
@@ -128,29 +129,9 @@ protected:
     }
     std::string TakeEvents()
     {
-        m_Env->DoString("R = table.concat(EV, ' ') EV = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "EV");
     }
     void Receive(const std::string& m) { m_Items.ProcessSvrMsg(Bytes(m), Len(m)); }
-    // A bag sync (category 94) of one item at a place and column.
-    static std::string Put(uint32_t id, const SItemTemplateId& t, int32_t place, int32_t col, int32_t count)
-    {
-        std::string m(56, '\0');
-        PutU8(m, 0, 94);
-        PutU32(m, 2, id);
-        PutU8(m, 6, static_cast<uint8_t>(t.m_Genre));
-        PutU16(m, 7, static_cast<uint16_t>(t.m_Detail));
-        PutU16(m, 9, static_cast<uint16_t>(t.m_Particular));
-        PutU16(m, 11, static_cast<uint16_t>(t.m_Level));
-        PutU8(m, 13, static_cast<uint8_t>(place));
-        PutU8(m, 14, static_cast<uint8_t>(col));
-        PutU16(m, 25, static_cast<uint16_t>(count));
-        return m;
-    }
     void SetMoney(int32_t money)
     {
         std::string m(13, '\0');
@@ -275,7 +256,7 @@ TEST_F(ShopPartsTest, OpenAndChangeMessagesFillTheRuntime)
 TEST_F(ShopPartsTest, BuyCheckCountsRestrictionAndMoneyWithoutWrapping)
 {
     SetMoney(1000);
-    Receive(Put(501, Id(2, SHOP_CHARM, 0, 0), 1, 0, 4));
+    Receive(BagSync(501, Id(2, SHOP_CHARM, 0, 0), 1, 0, 4));
     TakeEvents();
     EXPECT_TRUE(m_Shop->CheckBuy(1, 1, 1));
     EXPECT_FALSE(m_Shop->CheckBuy(1, 1, 2));
@@ -299,7 +280,7 @@ TEST_F(ShopPartsTest, BuyCheckCountsRestrictionAndMoneyWithoutWrapping)
 
 TEST_F(ShopPartsTest, SellingNeedsTheItemAndTakesTheStack)
 {
-    Receive(Put(502, Id(2, SHOP_ORE, 0, 0), 1, 0, 7));
+    Receive(BagSync(502, Id(2, SHOP_ORE, 0, 0), 1, 0, 7));
     Sent();
     EXPECT_FALSE(m_Shop->ReqSell(999, 1));
     EXPECT_TRUE(Sent().empty());
@@ -377,8 +358,8 @@ TEST_F(ShopPartsTest, CraftingRuleCheckCountsBagAndTaskItemsOnly)
 {
     SDerivedCfgBlocks* craft = SGetCompoundCfgs();
     ASSERT_NE(nullptr, craft);
-    Receive(Put(601, Id(2, SHOP_CHARM, 0, 0), 1, 0, 2));
-    Receive(Put(602, Id(2, SHOP_CHARM, 0, 0), 2, 0, 2));
+    Receive(BagSync(601, Id(2, SHOP_CHARM, 0, 0), 1, 0, 2));
+    Receive(BagSync(602, Id(2, SHOP_CHARM, 0, 0), 2, 0, 2));
     const SCompoundRule required = craft->GetCompoundRule(1);
     const SCompoundRule optional = craft->GetCompoundRule(2);
     ASSERT_TRUE(required.IsValid());
@@ -397,7 +378,7 @@ TEST_F(ShopPartsTest, CraftingWithoutSourceChecksTimesMoneyAndFatigue)
     EXPECT_EQ("P.OpenCompound(1,1)", TakeEvents()) << "the sample shop list's type";
     EXPECT_EQ(COMPOUND_ERROR_FAILED, m_Craft->ChkRuleExceptSrc(0, 0));
     SetMoney(15);
-    Receive(Put(601, Id(2, SHOP_CHARM, 0, 0), 1, 0, 4));
+    Receive(BagSync(601, Id(2, SHOP_CHARM, 0, 0), 1, 0, 4));
     EXPECT_EQ(COMPOUND_ERROR_NO, m_Craft->ChkRuleExceptSrc(0, 1));
     EXPECT_EQ(COMPOUND_ERROR_NOENOUGH_MONEY, m_Craft->ChkRuleExceptSrc(0, 2));
     EXPECT_EQ(COMPOUND_ERROR_NOENOUGH_MONEY, m_Craft->ChkRuleExceptSrc(0, 0x7FFFFFFF)) << "no wrap";
@@ -464,8 +445,8 @@ TEST_F(ShopPartsTest, EquipmentViewStopsAtASlotBeyondTheNinth)
 TEST_F(ShopPartsTest, CraftingRequestsFindTheirEntryAndSend)
 {
     m_Craft->OpenShop(1);
-    Receive(Put(601, Id(2, SHOP_CHARM, 0, 0), 1, 0, 2));
-    Receive(Put(602, Id(2, SHOP_ORE, 0, 0), 1, 1, 1));
+    Receive(BagSync(601, Id(2, SHOP_CHARM, 0, 0), 1, 0, 2));
+    Receive(BagSync(602, Id(2, SHOP_ORE, 0, 0), 1, 1, 1));
     TakeEvents();
     Sent();
     const uint32_t picked[COMPOUND_SELECTED] = {601};

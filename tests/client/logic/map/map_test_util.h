@@ -8,6 +8,7 @@
 #include <lua.hpp>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "client/core/logic_cfg.h"
 #include "client/core/logic_world.h"
 #include "client/core/user_func_mgr.h"
+#include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_cfg.h"
 #include "client/logic/map/map_item_pool.h"
@@ -32,6 +34,8 @@
 #include "tests/support/fake_navigation.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/table_text.h"
+#include "tests/support/script_list.h"
 
 namespace maptest {
 
@@ -39,22 +43,7 @@ namespace maptest {
 // padded with "0", or "" in text columns); CR LF line ends.
 inline std::string TableText(const STabConfigCreator& creator, const std::vector<std::vector<std::string>>& rows)
 {
-    const auto& cols = creator.GetCols();
-    std::string out;
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += (i ? "\t" : "") + cols[i].m_Name;
-    out += "\r\n";
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += i ? "\t0" : "0";
-    out += "\r\n";
-    for (const auto& row : rows) {
-        for (size_t i = 0; i < cols.size(); ++i) {
-            const std::string pad = cols[i].m_Type == TABCFG_COL_STR ? "" : "0";
-            out += (i ? "\t" : "") + (i < row.size() ? row[i] : pad);
-        }
-        out += "\r\n";
-    }
-    return out;
+    return znvtest::TableText(creator, rows, znvtest::TableBlank::ByType);
 }
 
 // One map template row with named cells set.
@@ -193,12 +182,7 @@ protected:
 
     std::string TakeLog()
     {
-        m_Env->DoString("R = table.concat(LOG, ' ') LOG = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "LOG");
     }
 
     void WriteTable(const std::string& path, const STabConfigCreator& creator,
@@ -222,5 +206,27 @@ protected:
     SUserFuncMgr m_UserFuncs;
     SNpcSet m_Set;
 };
+
+// A group row of the instance choice table: its order and maps (id, level mask), text cells
+// empty, the rest 0.
+inline std::vector<std::string> ChoiceGroupRow(int32_t order,
+                                               std::initializer_list<std::pair<int32_t, int32_t>> subs)
+{
+    std::vector<std::string> r(ICH_COLUMN_COUNT, "0");
+    for (int32_t c : {ICH_GROUP_NAME, ICH_GROUP_DESC, ICH_GROUP_IMAGE})
+        r[size_t(c)] = "";
+    for (int32_t s = 0; s < INST_CHOICE_SUBS; ++s)
+        for (int32_t f : {ICH_MAP_FLAG, ICH_MAP_DESC, ICH_MAP_HERO_DESC, ICH_MAP_SUBIMAGE})
+            r[size_t(SInstChoiceSubCol(s, f))] = "";
+    r[ICH_GROUP_ORDER] = std::to_string(order);
+    r[ICH_GROUP_MAPCOUNT] = std::to_string(subs.size());
+    int32_t s = 0;
+    for (const auto& sub : subs) {
+        r[size_t(SInstChoiceSubCol(s, ICH_MAP_ID))] = std::to_string(sub.first);
+        r[size_t(SInstChoiceSubCol(s, ICH_MAP_LVMASK))] = std::to_string(sub.second);
+        ++s;
+    }
+    return r;
+}
 
 }  // namespace maptest

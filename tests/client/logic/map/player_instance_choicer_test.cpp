@@ -16,6 +16,7 @@
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
 #include "tests/support/world_login.h"
+#include "tests/support/script_list.h"
 
 namespace {
 
@@ -58,25 +59,6 @@ struct IchMsg {
     }
 };
 
-std::vector<std::string> IchGroupRow(int32_t order, std::initializer_list<std::pair<int32_t, int32_t>> subs)
-{
-    std::vector<std::string> r(ICH_COLUMN_COUNT, "0");
-    for (int32_t c : {ICH_GROUP_NAME, ICH_GROUP_DESC, ICH_GROUP_IMAGE})
-        r[size_t(c)] = "";
-    for (int32_t s = 0; s < INST_CHOICE_SUBS; ++s)
-        for (int32_t f : {ICH_MAP_FLAG, ICH_MAP_DESC, ICH_MAP_HERO_DESC, ICH_MAP_SUBIMAGE})
-            r[size_t(SInstChoiceSubCol(s, f))] = "";
-    r[ICH_GROUP_ORDER] = std::to_string(order);
-    r[ICH_GROUP_MAPCOUNT] = std::to_string(subs.size());
-    int32_t s = 0;
-    for (const auto& sub : subs) {
-        r[size_t(SInstChoiceSubCol(s, ICH_MAP_ID))] = std::to_string(sub.first);
-        r[size_t(SInstChoiceSubCol(s, ICH_MAP_LVMASK))] = std::to_string(sub.second);
-        ++s;
-    }
-    return r;
-}
-
 class InstanceChoicerTest : public maptest::MapFixture {
 protected:
     // Maps 1..21; 10, 11, 20 and 21 are instances with enter limits per level.
@@ -97,7 +79,7 @@ protected:
     {
         // Group 1 (shown first): 10 and 11, both with hero levels. Group 2: 20 (normal only), 21.
         WriteTable("settings/map/instancechoice.txt", SGetInstanceChoiceCreator(),
-                   {IchGroupRow(1, {{10, 3}, {11, 3}}), IchGroupRow(2, {{20, 1}, {21, 3}})});
+                   {maptest::ChoiceGroupRow(1, {{10, 3}, {11, 3}}), maptest::ChoiceGroupRow(2, {{20, 1}, {21, 3}})});
     }
     void RegisterMoreCfgs() override { ASSERT_TRUE(m_Mgr->RegisterCfg("InstanceChoice", &SGetInstanceChoiceCreator(), 0)); }
     void SetUp() override
@@ -150,12 +132,7 @@ protected:
     void Feed(const IchMsg& m) { m_Choicer.ProcessSvrMsg(m.b.data(), uint32_t(m.b.size())); }
     std::string Events()
     {
-        m_Env->DoString("R = table.concat(EV, ' ') EV = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "EV");
     }
     // The named calls sent since the last look.
     std::string Calls()

@@ -9,6 +9,7 @@
 #include "client/logic/npc/creature_mgr.h"
 #include "script/script_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/table_text.h"
 
 namespace {
 
@@ -22,27 +23,18 @@ struct CreatureRow {
 std::string CreatureText(const std::vector<CreatureRow>& rows)
 {
     SCreatureTemplateSetCreator creator;
-    const auto& cols = creator.GetCols();
-    std::string out;
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += (i ? "\t" : "") + cols[i].m_Name;
-    out += "\r\n";
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += i ? "\t0" : "0";
-    out += "\r\n";
+    std::vector<std::vector<std::string>> table;
     for (size_t r = 0; r < rows.size(); ++r) {
-        std::vector<std::string> cells(cols.size(), "0");
+        std::vector<std::string> cells(creator.GetCols().size(), "0");
         cells[CREATURE_ATTR_ID] = std::to_string(r + 1);
         cells[CREATURE_ATTR_SORT_IDX] = std::to_string(rows[r].sortIdx);
         cells[CREATURE_ATTR_NAME] = rows[r].name;
         cells[CREATURE_ATTR_SQUARE_ICON] = std::string("icon_") + rows[r].name;
         cells[CREATURE_ATTR_TYPE] = std::to_string(rows[r].type);
         cells[CREATURE_ATTR_MIN_COLOR] = std::to_string(rows[r].colour);
-        for (size_t i = 0; i < cells.size(); ++i)
-            out += (i ? "\t" : "") + cells[i];
-        out += "\r\n";
+        table.push_back(std::move(cells));
     }
-    return out;
+    return znvtest::TableText(creator, table);
 }
 
 class CreatureMgrTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/player/skill_mgr.h"
 #include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/support/table_text.h"
 
 namespace {
 
@@ -328,13 +329,7 @@ class NpcFigureTest : public npctest::NpcFixture {};
 TEST_F(NpcFigureTest, PopupSpeedLimitsBecomeFramesAndResourcesAreFound)
 {
     SNpcFigureSetCreator creator;
-    std::string text;
-    for (size_t i = 0; i < creator.GetCols().size(); ++i)
-        text += (i ? "\t" : "") + creator.GetCols()[i].m_Name;
-    text += "\r\n";
-    for (size_t i = 0; i < creator.GetCols().size(); ++i)
-        text += i ? "\t0" : "0";
-    text += "\r\n";
+    std::string text = znvtest::TableHead(creator.GetCols());
     auto row = [&](const char* res, int limit) {
         std::string r;
         for (int32_t c = 0; c < NPCFIG_COLUMN_COUNT; ++c) {

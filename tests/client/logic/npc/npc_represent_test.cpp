@@ -18,6 +18,8 @@
 #include "script/script_env.h"
 #include "tests/client/core/recording_graphic.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/table_text.h"
+#include "tests/support/script_list.h"
 
 namespace {
 
@@ -45,21 +47,11 @@ protected:
         const std::string root = m_Dir.path() + "/";
         znvtest::WriteFile(root + "aniname.txt", RepLines({"name", "0", "stand", "run"}));
         znvtest::WriteFile(root + "anigroup.txt", RepLines({"action_group_name", "0", "melee"}));
-        std::string figures;
-        for (size_t i = 0; i < m_FigureCreator.GetCols().size(); ++i)
-            figures += (i ? "\t" : "") + m_FigureCreator.GetCols()[i].m_Name;
-        figures += "\r\n";
         std::vector<std::string> row(m_FigureCreator.GetCols().size(), "0");
-        for (size_t i = 0; i < row.size(); ++i)
-            figures += i ? "\t0" : "0";
-        figures += "\r\n";
         row[NPCFIG_ID] = "1";
         row[NPCFIG_RES] = "hero";
         row[NPCFIG_H] = "340";
-        for (size_t i = 0; i < row.size(); ++i)
-            figures += (i ? "\t" : "") + row[i];
-        figures += "\r\n";
-        znvtest::WriteFile(root + "npcfigures.txt", figures);
+        znvtest::WriteFile(root + "npcfigures.txt", znvtest::TableText(m_FigureCreator, {row}));
         m_FigureCreator.SetFilePath((root + "npcfigures.txt").c_str());
         znvtest::WriteFile(root + "common.ini", "[Data]\r\nCommonNormalFaceName=smile\r\n");
         znvtest::WriteFile(root + "figuredesc.txt",
@@ -124,12 +116,7 @@ protected:
     }
     std::string ScriptLog()
     {
-        m_Env->DoString("R = table.concat(LOG, ' ') LOG = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "LOG");
     }
 
     znvtest::TempDir m_Dir;

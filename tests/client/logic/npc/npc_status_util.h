@@ -12,6 +12,7 @@
 #include "client/logic/npc/status_mgr.h"
 #include "client/logic/player/skill_mgr.h"
 #include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/support/table_text.h"
 
 namespace npcstatustest {
 
@@ -40,20 +41,9 @@ struct StatusRow {
 
 inline std::string StatusTableText(const STabConfigCreator& creator, const std::vector<StatusRow>& rows)
 {
-    std::string out;
-    const auto& cols = creator.GetCols();
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += (i ? "\t" : "") + cols[i].m_Name;
-    out += "\r\n";
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += i ? "\t0" : "0";
-    out += "\r\n";
-    for (const StatusRow& r : rows) {
-        for (size_t i = 0; i < r.m_Cells.size(); ++i)
-            out += (i ? "\t" : "") + r.m_Cells[i];
-        out += "\r\n";
-    }
-    return out;
+    std::vector<std::vector<std::string>> cells;
+    for (const StatusRow& r : rows) cells.push_back(r.m_Cells);
+    return znvtest::TableText(creator, cells);
 }
 
 constexpr long long kAllEvents = 0x7;  // OnAdd, OnRmv, OnTime

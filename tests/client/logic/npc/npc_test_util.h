@@ -23,6 +23,8 @@
 #include "tests/support/npc_link_bases.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/table_text.h"
+#include "tests/support/script_list.h"
 
 ZNV_LINK_BASE(INpcMissleLink, NpcMissleLinkBase, pNpcMissle);
 ZNV_LINK_BASE(ISkillCombatLink, SkillCombatLinkBase, pSkillCombat);
@@ -142,21 +144,9 @@ inline std::vector<TemplateRow> DefaultTemplates()
 // The table text: column names, update flags, then the rows; CR LF line ends.
 inline std::string TemplateText(const std::vector<TemplateRow>& rows)
 {
-    SNpcTemplateSetCreator creator;
-    std::string out;
-    const auto& cols = creator.GetCols();
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += (i ? "\t" : "") + cols[i].m_Name;
-    out += "\r\n";
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += i ? "\t0" : "0";
-    out += "\r\n";
-    for (const TemplateRow& r : rows) {
-        for (size_t i = 0; i < r.m_Cells.size(); ++i)
-            out += (i ? "\t" : "") + r.m_Cells[i];
-        out += "\r\n";
-    }
-    return out;
+    std::vector<std::vector<std::string>> cells;
+    for (const TemplateRow& r : rows) cells.push_back(r.m_Cells);
+    return znvtest::TableText(SNpcTemplateSetCreator(), cells);
 }
 
 class NpcFixture : public ::testing::Test {
@@ -223,12 +213,7 @@ protected:
     // The recorded script events, joined by blanks; clears the record.
     std::string TakeLog()
     {
-        m_Env->DoString("R = table.concat(LOG, ' ') LOG = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "LOG");
     }
 
     // A monster of template 3 on map 0; its pool index.

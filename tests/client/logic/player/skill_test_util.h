@@ -29,6 +29,8 @@
 #include "tests/support/skill_link_base.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/table_text.h"
+#include "tests/support/script_list.h"
 
 ZNV_LINK_BASE(ISkillNpcLink, SkillNpcLinkBase, pSkillNpc);
 ZNV_HOOK_BASE(pfnSkillCombatMsg, SkillCombatMsgBase);
@@ -54,24 +56,8 @@ struct SkillRow {
     SkillRow& Set(int32_t col, long long v) { return Set(col, std::to_string(v)); }
 };
 
-// The text of a table of the creator's columns: names, update flags, rows.
-inline std::string TableText(const STabConfigCreator& creator, const std::vector<std::vector<std::string>>& rows)
-{
-    std::string out;
-    const auto& cols = creator.GetCols();
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += (i ? "\t" : "") + cols[i].m_Name;
-    out += "\r\n";
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += i ? "\t0" : "0";
-    out += "\r\n";
-    for (const auto& r : rows) {
-        for (size_t i = 0; i < cols.size(); ++i)
-            out += (i ? "\t" : "") + (i < r.size() ? r[i] : std::string("0"));
-        out += "\r\n";
-    }
-    return out;
-}
+// The text of a table of the creator's columns: names, update flags 0, rows (short rows end in "0").
+using znvtest::TableText;
 
 inline std::string TemplateText(const std::vector<SkillRow>& rows)
 {
@@ -255,12 +241,7 @@ protected:
     // The recorded script events, joined by blanks; clears the record.
     std::string TakeLog()
     {
-        m_Env->DoString("R = table.concat(LOG, ' ') LOG = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "LOG");
     }
 
     znvtest::TempDir m_Dir;

@@ -21,6 +21,7 @@
 #include "tests/support/recording_connection.h"
 #include "tests/support/local_player.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/script_list.h"
 
 namespace {
 
@@ -64,12 +65,7 @@ protected:
     SPlayerCombat& Part() { return SGetLocalPlayer()->GetCombat(); }
     std::string TakeCombatLog()
     {
-        m_Env->DoString("R = table.concat(CLOG, ' ') CLOG = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "CLOG");
     }
     static bool IsNamedCall(const std::vector<uint8_t>& r, const char* name)
     {

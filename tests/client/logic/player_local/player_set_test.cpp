@@ -24,6 +24,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/local_player.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/table_text.h"
+#include "tests/support/script_list.h"
 
 namespace {
 
@@ -44,14 +46,8 @@ const char* const kPlayerEventScript =
 std::string LevelText(const std::vector<std::pair<int32_t, int32_t>>& rows)
 {
     SPlayerLvCreator creator(0);
-    std::string out;
     const auto& cols = creator.GetCols();
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += (i ? "\t" : "") + cols[i].m_Name;
-    out += "\r\n";
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += i ? "\t0" : "0";
-    out += "\r\n";
+    std::string out = znvtest::TableHead(cols);
     int32_t level = 1;
     for (const auto& r : rows) {
         out += std::to_string(level++) + "\t" + std::to_string(r.second) + "\t" + std::to_string(r.first);
@@ -104,12 +100,7 @@ protected:
     }
     std::string TakePlayerLog()
     {
-        m_Env->DoString("R = table.concat(PLOG, ' ') PLOG = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "PLOG");
     }
     void Receive(std::vector<uint8_t> m) { m_Players.ProcessSvrMsg(m.data(), static_cast<uint32_t>(m.size())); }
     // A role-enter record (category 4) for an id, a name and a server time.

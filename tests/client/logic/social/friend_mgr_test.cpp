@@ -23,6 +23,8 @@
 #include "tests/support/temp_dir.h"
 #include "script/script_env.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/table_text.h"
+#include "tests/support/script_list.h"
 
 namespace {
 
@@ -65,12 +67,7 @@ protected:
     }
     std::string TakeLog()
     {
-        m_Env->DoString("R = table.concat(LOG, ' ') LOG = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "LOG");
     }
     void Receive(uint8_t subId, std::vector<uint8_t> body)
     {
@@ -218,12 +215,12 @@ protected:
         ASSERT_NE(m_Cfgs, nullptr);
         SSetLogicCfgMgr(m_Cfgs);
         Table("NpcTemplate", m_Npcs, npctest::TemplateText(npctest::DefaultTemplates()));
-        Table("frdlimitcfg", SGetFrdLimitCreator(), Rows(SGetFrdLimitCreator(), {{"1", "50"}, {"2", "60"}}));
+        Table("frdlimitcfg", SGetFrdLimitCreator(), znvtest::TableText(SGetFrdLimitCreator(), {{"1", "50"}, {"2", "60"}}));
         std::vector<std::string> vip1(9, "0"), vip2(9, "0");
         vip1[8] = "10";
         vip2[0] = "1";
         vip2[8] = "20";
-        Table("vipcfg", m_Vip, Rows(m_Vip, {vip1, vip2}));
+        Table("vipcfg", m_Vip, znvtest::TableText(m_Vip, {vip1, vip2}));
         const std::string ini = m_Dir / "playercfg.ini";
         znvtest::WriteFile(ini, "[PlayerCommonVar]\r\nplayer_friend_limit_price=30\r\nplayer_buy_friend_limit_cnt=5\r\n");
         m_PlayerCfg.SetFilePath(ini.c_str());
@@ -251,23 +248,6 @@ protected:
         // The friend-limit creator is the program's own: later tests of the process load it too.
         SGetFrdLimitCreator().SetFilePath(m_FrdLimitPath.c_str());
         FriendMgrTest::TearDown();
-    }
-    static std::string Rows(const STabConfigCreator& creator, const std::vector<std::vector<std::string>>& rows)
-    {
-        std::string text;
-        const auto& cols = creator.GetCols();
-        for (size_t i = 0; i < cols.size(); ++i)
-            text += (i ? "\t" : "") + cols[i].m_Name;
-        text += "\r\n";
-        for (size_t i = 0; i < cols.size(); ++i)
-            text += i ? "\t0" : "0";
-        text += "\r\n";
-        for (const auto& row : rows) {
-            for (size_t i = 0; i < cols.size(); ++i)
-                text += (i ? "\t" : "") + (i < row.size() ? row[i] : std::string("0"));
-            text += "\r\n";
-        }
-        return text;
     }
     void Table(const char* name, STabConfigCreator& creator, const std::string& text)
     {

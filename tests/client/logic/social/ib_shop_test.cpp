@@ -17,6 +17,8 @@
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
 #include "tests/support/world_login.h"
+#include "tests/support/script_list.h"
+#include "tests/support/named_call_recorder.h"
 
 namespace {
 
@@ -68,28 +70,12 @@ protected:
     }
     std::string TakeEvents()
     {
-        m_Env->DoString("R = table.concat(EV, ' ') EV = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "EV");
     }
     // The named calls sent, the reliable queue's head taken off; each is acknowledged.
     std::vector<std::vector<uint8_t>> Sent()
     {
-        std::vector<std::vector<uint8_t>> out;
-        for (size_t i = 0; i < m_Conn.m_Sent.size(); ++i) {
-            std::vector<uint8_t> r = m_Conn.m_Sent[i];
-            if (r.size() >= 5 && r[0] == C2S_RELIABLE) {
-                const uint8_t ack[5] = {S2C_ACK, r[1], r[2], r[3], r[4]};
-                SGetClientCommunication()->OnAck(ack, 5, 1);
-                r.erase(r.begin(), r.begin() + 5);
-            }
-            out.push_back(r);
-        }
-        m_Conn.m_Sent.clear();
-        return out;
+        return znvtest::TakeSentRecords(m_Conn);
     }
     template <class... A>
     static std::vector<uint8_t> Call(const char* name, const A&... values)

@@ -9,30 +9,11 @@
 #include "system/time.h"
 #include "tests/client/logic/social/social_econ_kit.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/table_text.h"
 
 namespace {
 
 using socialtest::Put32;
-
-// A table file for the creator's columns: the names, the flags row, then the rows' cells ("0"
-// where a row gives fewer).
-std::string SocialTableText(const STabConfigCreator& creator, const std::vector<std::vector<std::string>>& rows)
-{
-    const auto& cols = creator.GetCols();
-    std::string out;
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += (i ? "\t" : "") + cols[i].m_Name;
-    out += "\r\n";
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += i ? "\t1" : "1";
-    out += "\r\n";
-    for (const auto& row : rows) {
-        for (size_t i = 0; i < cols.size(); ++i)
-            out += (i ? "\t" : "") + (i < row.size() ? row[i] : std::string("0"));
-        out += "\r\n";
-    }
-    return out;
-}
 
 class SocialPartsTest : public socialtest::SocialFixture {
 protected:
@@ -69,7 +50,7 @@ protected:
     void AddTable(const char* name, STabConfigCreator& creator, const std::vector<std::vector<std::string>>& rows)
     {
         const std::string path = m_Dir / (std::string(name) + ".txt");
-        znvtest::WriteFile(path, SocialTableText(creator, rows));
+        znvtest::WriteFile(path, znvtest::TableText(creator, rows, znvtest::TableBlank::Zero, "1"));
         creator.SetFilePath(path.c_str());
         ASSERT_TRUE(m_Mgr->RegisterCfg(name, &creator, 0));
     }

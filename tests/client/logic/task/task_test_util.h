@@ -25,6 +25,8 @@
 #include "script/script_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/table_text.h"
+#include "tests/support/script_list.h"
 
 namespace tasktest {
 
@@ -42,23 +44,9 @@ struct Row {
 // The table text for a creator: column names, update flags, then the rows.
 inline std::string TableText(const STabConfigCreator& creator, const std::vector<Row>& rows)
 {
-    const auto& cols = creator.GetCols();
-    std::string out;
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += (i ? "\t" : "") + cols[i].m_Name;
-    out += "\r\n";
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += i ? "\t0" : "0";
-    out += "\r\n";
-    for (const Row& r : rows) {
-        for (size_t i = 0; i < cols.size(); ++i) {
-            auto it = r.m_Cells.find(static_cast<int32_t>(i));
-            const char* blank = cols[i].m_Type == TABCFG_COL_STR ? "" : "0";
-            out += (i ? "\t" : "") + (it != r.m_Cells.end() ? it->second : std::string(blank));
-        }
-        out += "\r\n";
-    }
-    return out;
+    std::vector<znvtest::TableCells> cells;
+    for (const Row& r : rows) cells.emplace_back(r.m_Cells.begin(), r.m_Cells.end());
+    return znvtest::TableTextByColumn(creator, cells);
 }
 
 // Records events of the script tables as "Table.Name(arg,...)"; "obj" for objects, "nil" for none.
@@ -189,12 +177,7 @@ protected:
     // The recorded script events, joined by blanks; clears the record.
     std::string TakeLog()
     {
-        m_Env->DoString("R = table.concat(LOG, ' ') LOG = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "LOG");
     }
 
     // A category 115 message with the sub-id and the bytes after it.

@@ -58,6 +58,7 @@
 #include "tests/support/recording_connection.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/script_list.h"
 
 namespace {
 
@@ -295,12 +296,7 @@ protected:
     }
     std::string TakeLog()
     {
-        m_Env->DoString("R = table.concat(ELOG, ' ') ELOG = {}");
-        lua_State* L = m_Env->GetLuaState();
-        lua_getglobal(L, "R");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        return znvtest::TakeScriptList(m_Env, "ELOG");
     }
 
     znvtest::TempDir m_Dir;

@@ -27,8 +27,11 @@
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/test_logic_links.h"
 #include "tests/support/world_login.h"
+#include "tests/support/table_text.h"
 
 namespace {
+
+using znvtest::TableTextByColumn;
 
 SMovieSceneMgr* g_MovieSceneUnderTest = nullptr;
 
@@ -89,31 +92,6 @@ public:
     bool m_Unloads;
 };
 
-// Writes a table: the creator's column names, update flags 0, then the rows (cells by column
-// number, the rest "0" or "").
-std::string MovieSceneTable(const STabConfigCreator& creator, const std::vector<std::vector<std::pair<int, std::string>>>& rows)
-{
-    const auto& cols = creator.GetCols();
-    std::string out;
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += (i ? "\t" : "") + cols[i].m_Name;
-    out += "\r\n";
-    for (size_t i = 0; i < cols.size(); ++i)
-        out += i ? "\t0" : "0";
-    out += "\r\n";
-    for (const auto& row : rows) {
-        std::vector<std::string> cells(cols.size());
-        for (size_t i = 0; i < cols.size(); ++i)
-            cells[i] = cols[i].m_Type == TABCFG_COL_STR ? "" : "0";
-        for (const auto& c : row)
-            cells[static_cast<size_t>(c.first)] = c.second;
-        for (size_t i = 0; i < cells.size(); ++i)
-            out += (i ? "\t" : "") + cells[i];
-        out += "\r\n";
-    }
-    return out;
-}
-
 std::string MovieSceneScript(int32_t id, const std::string& body)
 {
     return "MovieEnv = MovieEnv or {}\nfunction MovieEnv:Load" + std::to_string(id) + "() " + body + " end\n";
@@ -133,27 +111,27 @@ protected:
     {
         auto s = [](int col, const std::string& v) { return std::make_pair(col, v); };
         const std::string movie = m_Dir / "movie.txt";
-        znvtest::WriteFile(movie, MovieSceneTable(m_MovieCreator,
-                                                  {{s(0, "1")},
-                                                   {s(0, "2"), s(MOVIE_PROF_CHG + 1, "300")},
-                                                   {s(0, "3"), s(MOVIE_CFG_FLAG, "32")},
-                                                   {s(0, "4")}}));
+        znvtest::WriteFile(movie, TableTextByColumn(m_MovieCreator,
+                                                    {{s(0, "1")},
+                                                     {s(0, "2"), s(MOVIE_PROF_CHG + 1, "300")},
+                                                     {s(0, "3"), s(MOVIE_CFG_FLAG, "32")},
+                                                     {s(0, "4")}}));
         m_MovieCreator.SetFilePath(movie.c_str());
         ASSERT_TRUE(m_Mgr->RegisterCfg("Movie", &m_MovieCreator, 0));
         const int st = MOVIEDLG_STAGE;
         const std::string dlg = m_Dir / "moviedialog.txt";
         znvtest::WriteFile(
-            dlg, MovieSceneTable(m_DialogCreator,
-                                 {{s(0, "1"), s(MOVIEDLG_ENDSCRIPT, "ENDRAN = (ENDRAN or 0) + 1")},
-                                  {s(0, "2"), s(MOVIEDLG_ENDSCRIPT, "A()"), s(st + MOVIEDLG_STAGE_SUBTITLE, "hello"),
-                                   s(st + MOVIEDLG_STAGE_ACTION, "3")},
-                                  {s(0, "3"), s(st + MOVIEDLG_STAGE_SUBTITLE, "x")},
-                                  {s(0, "4")},
-                                  {s(0, "5"), s(MOVIEDLG_PROF_TRANS + 1, "9"), s(st + MOVIEDLG_STAGE_SUBTITLE, "five")},
-                                  {s(0, "6"), s(st + MOVIEDLG_STAGE_MOVIE, "4")},
-                                  {s(0, "7")},
-                                  {s(0, "8")},
-                                  {s(0, "9"), s(st + MOVIEDLG_STAGE_SUBTITLE, "nine")}}));
+            dlg, TableTextByColumn(m_DialogCreator,
+                                   {{s(0, "1"), s(MOVIEDLG_ENDSCRIPT, "ENDRAN = (ENDRAN or 0) + 1")},
+                                    {s(0, "2"), s(MOVIEDLG_ENDSCRIPT, "A()"), s(st + MOVIEDLG_STAGE_SUBTITLE, "hello"),
+                                     s(st + MOVIEDLG_STAGE_ACTION, "3")},
+                                    {s(0, "3"), s(st + MOVIEDLG_STAGE_SUBTITLE, "x")},
+                                    {s(0, "4")},
+                                    {s(0, "5"), s(MOVIEDLG_PROF_TRANS + 1, "9"), s(st + MOVIEDLG_STAGE_SUBTITLE, "five")},
+                                    {s(0, "6"), s(st + MOVIEDLG_STAGE_MOVIE, "4")},
+                                    {s(0, "7")},
+                                    {s(0, "8")},
+                                    {s(0, "9"), s(st + MOVIEDLG_STAGE_SUBTITLE, "nine")}}));
         m_DialogCreator.SetFilePath(dlg.c_str());
         ASSERT_TRUE(m_Mgr->RegisterCfg("MovieDialog", &m_DialogCreator, 0));
         znvtest::WriteFile(m_Dir / "scripts/movie/1.lua", MovieSceneScript(1, "MM.CreateScene(7) MM.ChgTotalFrames(100)"));
@@ -184,7 +162,9 @@ protected:
         g_MovieScenePlayer = SMovieScenePlayer();
         g_MovieScenePlayer.m_Movie.Init(0);
         m_SavedHooks = znvtest::TestLinks().pMovieHooks;
-        SMovieUpperHooks hooks;
+        ASSERT_NE(m_SavedHooks, nullptr);
+        // The program's hooks, with the local player's facts from the test's player.
+        SMovieUpperHooks hooks = *m_SavedHooks;
         hooks.LocalPlayerMovie = []() -> SPlayerMovie* {
             return g_MovieScenePlayer.m_Exists ? &g_MovieScenePlayer.m_Movie : nullptr;
         };

@@ -14,7 +14,7 @@
 #include "engine/graphic/graphic.h"
 #include "system/time.h"
 #include "tests/engine/gles2/gles2_fixture.h"
-#include "tests/support/graphic_parts_kit.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/ui_manager_kit.h"
 #include "ui/gameui/ui_manager.h"
@@ -56,9 +56,6 @@ protected:
         AdapterFixture::SetUp();
         m_pAdapter->Release();
         m_pAdapter = nullptr;
-        m_Parts.pfnCreateAdapter = &SCreateOpenGLES2Adapter;
-        m_Parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
-        m_Parts.pUiRendererHooks = SGetUiRendererEngineHooks();
         SSetTestMilliSecondes(1000);
     }
     void TearDown() override
@@ -146,8 +143,8 @@ protected:
     IUiRenderer* m_pUi = nullptr;
     SStrOutput m_UiLog;
     std::unique_ptr<SUIManager> m_pMgr;
-    // The facade's table: the device the fixture names, stand-ins above the facade.
-    SGraphicParts m_Parts = znvtest::StandInGraphicParts(nullptr);
+    // The facade's table as the program fills it, on Mesa.
+    SGraphicParts m_Parts = znvtest::EngineGraphicParts(&SCreateOpenGLES2Adapter);
 };
 
 }  // namespace uigltest

@@ -9,7 +9,7 @@
 #include "engine/graphic/graphic.h"
 #include "system/time.h"
 #include "tests/engine/gles2/gles2_fixture.h"
-#include "tests/support/graphic_parts_kit.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/zgui_test_kit.h"
 #include "ui/gameui/bridge/select_tracker.h"
@@ -43,9 +43,6 @@ protected:
         // The facade makes its own adapter.
         m_pAdapter->Release();
         m_pAdapter = nullptr;
-        m_Parts.pfnCreateAdapter = &SCreateOpenGLES2Adapter;
-        m_Parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
-        m_Parts.pUiRendererHooks = SGetUiRendererEngineHooks();
         SSetTestMilliSecondes(1000);
     }
     void TearDown() override
@@ -71,8 +68,8 @@ protected:
     }
 
     std::string m_OutputDir;
-    // The facade's table: the device the fixture names, stand-ins above the facade.
-    SGraphicParts m_Parts = znvtest::StandInGraphicParts(nullptr);
+    // The facade's table as the program fills it, on Mesa.
+    SGraphicParts m_Parts = znvtest::EngineGraphicParts(&SCreateOpenGLES2Adapter);
 };
 
 TEST_F(BridgeGlTest, TheTrackerOutlineShowsOverAClearedFrame)
