@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/collision_epoch.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/light.h"
@@ -139,6 +140,8 @@ bool SOctreeSceneManager::AddSceneNode(SSceneNode* node)
         if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SVolume)))
             m_Volumes.push_back(static_cast<SVolume*>(node));
     }
+    if (node->CanPick(WORLD_LINE_PICK))
+        SBumpCollisionEpoch();
     return true;
 }
 
@@ -210,6 +213,8 @@ void SOctreeSceneManager::RemoveSceneNode(SSceneNode* node)
         AddCount(cell, -1);
     }
     node->SetCell(nullptr, nullptr);
+    if (node->CanPick(WORLD_LINE_PICK))
+        SBumpCollisionEpoch();
     if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SVolume))) {
         SVolume* v = static_cast<SVolume*>(node);
         m_Volumes.erase(std::remove(m_Volumes.begin(), m_Volumes.end(), v), m_Volumes.end());
@@ -263,6 +268,8 @@ void SOctreeSceneManager::UpdateSceneNode(SSceneNode* node)
     if (cell == nullptr || !m_pRoot)
         return;
     ++m_nNodeChanges;
+    if (node->CanPick(WORLD_LINE_PICK))
+        SBumpCollisionEpoch();
     SVector3 at = kRootCentre;
     float half = WORLD_HALF;
     SOctreeCell* target = Descend(m_pRoot.get(), node, &at, &half);

@@ -73,6 +73,9 @@ public:
         GRID_CELL_SPHERES = 32,
         LINE_FIRST_HIT = 0x100,
         LINE_NEAREST_ONLY = 0x200,
+        // What the facade's world line check picks besides the navigation: terrains. A node that
+        // can be picked so counts in the collision epoch when it comes, goes or moves.
+        WORLD_LINE_PICK = 0x1,
     };
     static constexpr float WORLD_HALF = 262144.0f;
     static constexpr float UPDATE_DISTANCE_SQ = 100000000.0f;
