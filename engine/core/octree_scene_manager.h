@@ -27,6 +27,12 @@ struct SOctreeCell {
     std::unique_ptr<SOctreeCell[]> children;
     uint32_t count = 0;
     SOctreeCell* parent = nullptr;
+    // Where the descent from the root finds the cell: its centre and half size, and per axis the
+    // nearest ancestor centres a box must lie above (lower) and not above (upper) to come here;
+    // infinite where no ancestor bounds it.
+    SVector3 centre;
+    float half = 0.0f;
+    SVector3 lower, upper;
 };
 
 // One hit of a segment query.
