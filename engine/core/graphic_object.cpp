@@ -3,7 +3,6 @@
 #include "engine/core/graphic_object.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/core/graphic_log.h"
@@ -134,12 +133,14 @@ void SBuildResourcePath(const SObject* object, char* buffer)
     buffer[0] = '\0';
     if (object == nullptr)
         return;
-    const char* folder = SGetObjectFolder(object);
-    const char* className = object->GetClass()->m_pszClassName;
-    if (folder)
-        snprintf(buffer, 256, "%s%s.%s", folder, object->GetName(), className);
-    else
-        snprintf(buffer, 256, "%s.%s", object->GetName(), className);
+    // Pieces joined by hand: every load request builds one, and a formatted print costs more than
+    // the rest of the request. The same 255 characters at most, as snprintf into 256 bytes gives.
+    const char* pieces[] = {SGetObjectFolder(object), object->GetName(), ".", object->GetClass()->m_pszClassName};
+    size_t at = 0;
+    for (const char* piece : pieces)
+        for (const char* c = piece; c && *c && at < 255; ++c)
+            buffer[at++] = *c;
+    buffer[at] = '\0';
 }
 
 bool SSplitResourceName(const char* text, std::string* className, std::string* name)

@@ -9,6 +9,7 @@
 
 #include "base/crc32.h"
 #include "base/fast_math.h"
+#include "engine/core/collision_epoch.h"
 #include "engine/core/graphic_object.h"
 #include "file/archive.h"
 
@@ -170,7 +171,8 @@ int SNavigation::Release()
     return left;
 }
 
-SNavigation::~SNavigation() = default;
+// A navigation made later at the same address must not be taken for this one.
+SNavigation::~SNavigation() { SBumpCollisionEpoch(); }
 
 // ---- setup --------------------------------------------------------------------------------------
 
@@ -180,12 +182,14 @@ void SNavigation::SetFloor(const SVector3& centre, float halfX, float halfZ)
     m_FloorCentre = centre;
     m_fFloorHalfX = halfX;
     m_fFloorHalfZ = halfZ;
+    SBumpCollisionEpoch();
 }
 
 void SNavigation::SetReady(bool ready)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     m_bReady = ready ? 1 : 0;
+    SBumpCollisionEpoch();
 }
 
 void SNavigation::SetWaypoints(const std::vector<SVector3>& points, const std::vector<std::vector<uint32_t>>& distances)
@@ -291,13 +295,16 @@ void SNavigation::RemoveObject(int32_t id)
         }
     }
     m_Objects.erase(it);
+    SBumpCollisionEpoch();
 }
 
 void SNavigation::EnsureCollisionTable()
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (!m_pRoot)
+    if (!m_pRoot) {
         m_pRoot.reset(new SNavOctreeNode());
+        SBumpCollisionEpoch();
+    }
 }
 
 bool SNavigation::AddCollisionObject(int32_t id, const SCollisionData& data, int32_t value)
@@ -332,6 +339,7 @@ bool SNavigation::AddCollisionObject(int32_t id, const SCollisionData& data, int
     if (item->node == nullptr)
         return false;
     m_Objects[id] = std::move(item);
+    SBumpCollisionEpoch();
     return true;
 }
 
@@ -898,6 +906,7 @@ bool SNavigation::Read(SArchive& archive)
     m_Waypoints.swap(points);
     m_Distances.swap(dist);
     m_CameraLists.swap(lists);
+    SBumpCollisionEpoch();
     return true;
 }
 

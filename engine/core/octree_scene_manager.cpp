@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "engine/core/collision_epoch.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/light.h"
@@ -17,6 +19,28 @@
 
 namespace {
 const SVector3 kRootCentre(0.0f, -1000.0f, 0.0f);
+constexpr float kUnbounded = std::numeric_limits<float>::infinity();
+
+SOctreeCell* MakeRoot()
+{
+    SOctreeCell* root = new SOctreeCell();
+    root->centre = kRootCentre;
+    root->half = SOctreeSceneManager::WORLD_HALF;
+    root->lower = SVector3(-kUnbounded, -kUnbounded, -kUnbounded);
+    root->upper = SVector3(kUnbounded, kUnbounded, kUnbounded);
+    return root;
+}
+
+// Whether the descent from the root would pass through `cell` with this box: on every axis the
+// box lies wholly on the cell's side of each ancestor centre, as the descent compares them.
+bool DescentPasses(const SOctreeCell& cell, const SBox& box)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (!(box.min[axis] <= box.max[axis]) || !(box.min[axis] > cell.lower[axis]) ||
+            box.max[axis] > cell.upper[axis])
+            return false;
+    return true;
+}
 
 void AddCount(SOctreeCell* cell, int delta)
 {
@@ -118,7 +142,7 @@ bool SOctreeSceneManager::AddSceneNode(SSceneNode* node)
     if (node == nullptr || node->IsRemoved())
         return false;
     if (!m_pRoot)
-        m_pRoot.reset(new SOctreeCell());
+        m_pRoot.reset(MakeRoot());
     if (node->GetCell() != nullptr)
         RemoveSceneNode(node);
     const SBox& box = node->GetBox();
@@ -139,6 +163,8 @@ bool SOctreeSceneManager::AddSceneNode(SSceneNode* node)
         if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SVolume)))
             m_Volumes.push_back(static_cast<SVolume*>(node));
     }
+    if (node->CanPick(WORLD_LINE_PICK))
+        SBumpCollisionEpoch();
     return true;
 }
 
@@ -180,8 +206,20 @@ void SOctreeSceneManager::Store(SOctreeCell* cell, SSceneNode* node, const SVect
 {
     if (cell->nodes.size() >= 4 && !cell->children && half * 0.5f > 100.0f) {
         cell->children.reset(new SOctreeCell[8]);
-        for (int i = 0; i < 8; ++i)
-            cell->children[i].parent = cell;
+        for (int i = 0; i < 8; ++i) {
+            SOctreeCell& child = cell->children[i];
+            child.parent = cell;
+            child.centre = SOctantCentre(centre, half, i);
+            child.half = half * 0.5f;
+            child.lower = cell->lower;
+            child.upper = cell->upper;
+            for (int axis = 0; axis < 3; ++axis) {
+                if (i & (4 >> axis))
+                    child.lower[axis] = centre[axis];
+                else
+                    child.upper[axis] = centre[axis];
+            }
+        }
         std::vector<SSceneNode*> taken;
         taken.swap(cell->nodes);
         AddCount(cell, -int(taken.size()));
@@ -210,6 +248,8 @@ void SOctreeSceneManager::RemoveSceneNode(SSceneNode* node)
         AddCount(cell, -1);
     }
     node->SetCell(nullptr, nullptr);
+    if (node->CanPick(WORLD_LINE_PICK))
+        SBumpCollisionEpoch();
     if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SVolume))) {
         SVolume* v = static_cast<SVolume*>(node);
         m_Volumes.erase(std::remove(m_Volumes.begin(), m_Volumes.end(), v), m_Volumes.end());
@@ -263,9 +303,14 @@ void SOctreeSceneManager::UpdateSceneNode(SSceneNode* node)
     if (cell == nullptr || !m_pRoot)
         return;
     ++m_nNodeChanges;
-    SVector3 at = kRootCentre;
-    float half = WORLD_HALF;
-    SOctreeCell* target = Descend(m_pRoot.get(), node, &at, &half);
+    if (node->CanPick(WORLD_LINE_PICK))
+        SBumpCollisionEpoch();
+    // A box that still lies where its cell is descends from that cell as it would from the root.
+    const SBox& box = node->GetBox();
+    SOctreeCell* from = box.IsFinite() && DescentPasses(*cell, box) ? cell : m_pRoot.get();
+    SVector3 at = from->centre;
+    float half = from->half;
+    SOctreeCell* target = Descend(from, node, &at, &half);
     auto it = std::find(cell->nodes.begin(), cell->nodes.end(), node);
     if (it != cell->nodes.end() && target == cell) {
         // Most moves and box changes (an effect's box at every frame) stay in their cell: the node

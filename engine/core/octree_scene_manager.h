@@ -27,6 +27,12 @@ struct SOctreeCell {
     std::unique_ptr<SOctreeCell[]> children;
     uint32_t count = 0;
     SOctreeCell* parent = nullptr;
+    // Where the descent from the root finds the cell: its centre and half size, and per axis the
+    // nearest ancestor centres a box must lie above (lower) and not above (upper) to come here;
+    // infinite where no ancestor bounds it.
+    SVector3 centre;
+    float half = 0.0f;
+    SVector3 lower, upper;
 };
 
 // One hit of a segment query.
@@ -73,6 +79,9 @@ public:
         GRID_CELL_SPHERES = 32,
         LINE_FIRST_HIT = 0x100,
         LINE_NEAREST_ONLY = 0x200,
+        // What the facade's world line check picks besides the navigation: terrains. A node that
+        // can be picked so counts in the collision epoch when it comes, goes or moves.
+        WORLD_LINE_PICK = 0x1,
     };
     static constexpr float WORLD_HALF = 262144.0f;
     static constexpr float UPDATE_DISTANCE_SQ = 100000000.0f;

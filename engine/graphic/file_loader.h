@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -104,8 +105,9 @@ private:
     int32_t m_nOwnBudget = 1;
     int32_t* m_pBudget = &m_nOwnBudget;
     // Resource key and path of each queued load, oldest first; read by other threads' questions.
+    // Loads end mostly in the order they were asked for: the oldest goes without moving the rest.
     mutable std::mutex m_PendingMutex;
-    std::vector<std::pair<uint32_t, std::string>> m_Pending;
+    std::deque<std::pair<uint32_t, std::string>> m_Pending;
     std::atomic<uint32_t> m_nActivity{0};
     // 1 from a request's wake until the loader thread next looks at its requests.
     std::atomic<int32_t> m_nWakePending{0};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/collision_epoch.h"
 #include "engine/core/scene_batch.h"
 #include "engine/graphic/file_loader.h"
 #include "engine/graphic/graphic_callbacks.h"
@@ -467,6 +468,9 @@ public:
     // The world's collision along the segment (engine units): the current map's navigation
     // objects. 1 with the nearest hit point, 0 when nothing is hit or no map has collision.
     int LineCheck(const SVector3& from, const SVector3& to, SVector3* hit) const;
+    // Read before a line check: a later check of the same points under an equal stamp answers
+    // the same, so a caller that asks one line at every frame may keep its answer.
+    SLineCheckStamp GetLineCheckStamp() const;
     void SetViewControllerPosition(const SVector3& position);
     void SetViewControllerRotation(const SQuaternion& rotation, int32_t flag);
     SCameraAction* FindMapCameraAction(const char* mapName, const char* trackName);

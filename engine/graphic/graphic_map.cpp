@@ -27,7 +27,7 @@ using namespace SGraphicOps;
 namespace {
 
 // The pick flag a terrain answers to (and nothing else the line check should meet).
-constexpr uint32_t TERRAIN_PICK_FLAG = 1;
+constexpr uint32_t TERRAIN_PICK_FLAG = SOctreeSceneManager::WORLD_LINE_PICK;
 
 using SGraphicUnits::DEG_TO_RAD;
 using SGraphicUnits::Reduce;
@@ -415,6 +415,16 @@ SNodeHandle SGraphic::RegisterSceneNode(SSceneNode* node)
     const SNodeHandle handle = m_NodeHandles.Add(node);
     m_HandleOfNode[node->GetID()] = handle;
     return handle;
+}
+
+SLineCheckStamp SGraphic::GetLineCheckStamp() const
+{
+    SLineCheckStamp stamp;
+    // The epoch first: a change made while the pointers are read moves it past this stamp.
+    stamp.nEpoch = SGetCollisionEpoch();
+    stamp.pScene = m_MapSlots[m_nCurrentSlot].pScene;
+    stamp.pNavigation = GetCurrentNavigation();
+    return stamp;
 }
 
 int SGraphic::LineCheck(const SVector3& from, const SVector3& to, SVector3* hit) const

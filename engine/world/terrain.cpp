@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/collision_epoch.h"
 #include "engine/core/graphic_log.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/iadapter.h"
@@ -295,6 +296,8 @@ void STerrain::PostLoad()
     }
     BuildWeightMaps();
     BuildBatchStreams();
+    // Its tiles' boxes, which a line check tests, are new.
+    SBumpCollisionEpoch();
 }
 
 void STerrain::LinkTiles()

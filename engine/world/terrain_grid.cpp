@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/collision_epoch.h"
 #include "engine/world/terrain.h"
 
 // Where the processor has AVX2 the grid's row loops run eight floats at a time instead of four:
@@ -189,6 +190,8 @@ void STerrain::BuildPositions()
     const uint32_t n = m_GridSize;
     m_Positions.clear();
     m_Positions.resize(size_t(n) * n);
+    // A line check reads these positions.
+    SBumpCollisionEpoch();
     if (n == 0) return;
     std::vector<float> xs(n);
     for (uint32_t j = 0; j < n; ++j) xs[j] = m_OriginX + m_CellSizeX * float(j);

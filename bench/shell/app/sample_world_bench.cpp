@@ -212,6 +212,13 @@ public:
         }
     }
     size_t Missing() const { return m_Missing; }
+    // The first recorded file not opened yet, for the error a stopped load reports.
+    std::string FirstMissing() const
+    {
+        for (size_t i = 0; i < m_Files.size(); ++i)
+            if (!m_Opened[i]) return m_Files[i];
+        return {};
+    }
     // Files opened outside the recorded set over every entry measured.
     size_t Outside() const { return m_Outside.size(); }
 
@@ -393,7 +400,8 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
         g_WaitCpuNs = 0;
         state.ResumeTiming();
         if (!LoadMap(w, &opened)) {
-            state.SkipWithError("the map did not load, or not every file it reads");
+            const std::string why = "the map did not load, or not every file it reads (" + opened.FirstMissing() + ")";
+            state.SkipWithError(why.c_str());
             break;
         }
         if (firstDraw) MakeFirstDrawNormals(w);

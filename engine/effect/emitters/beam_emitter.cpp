@@ -277,9 +277,21 @@ bool SBeamEmitter::ChooseTarget(SParticle& p, bool rebuild, SVector3* T, SVector
         float length = (m_LengthMax + m_LengthMin) * 0.5f;
         const SVector3 from = owner->GetPosition();
         const SVector3 to = from + D * length;
-        SVector3 hit;
         SGraphic* graphic = SGraphic::Instance();
-        if (graphic != nullptr && graphic->LineCheck(from, to, &hit)) {
+        if (graphic != nullptr) {
+            const SLineCheckStamp stamp = graphic->GetLineCheckStamp();
+            SLineMemo& m = m_LineMemo;
+            if (!m.valid || !(m.stamp == stamp) || !(m.from == from) || !(m.to == to)) {
+                m.hit = SVector3(0, 0, 0);
+                m.found = graphic->LineCheck(from, to, &m.hit);
+                m.from = from;
+                m.to = to;
+                m.stamp = stamp;
+                m.valid = true;
+            }
+        }
+        if (graphic != nullptr && m_LineMemo.found) {
+            const SVector3 hit = m_LineMemo.hit;
             length = from.Distance(hit);
             *E = hit;
         } else {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/core/collision_epoch.h"
 #include "engine/effect/emitter_draw.h"
 #include "engine/effect/emitters/strip_emitter.h"
 #include "engine/effect/particle_emitter.h"
@@ -122,6 +123,16 @@ public:
     uint32_t m_nStripsInUse = 1;
 
 private:
+    // Target mode 8's last line check, kept while its line and the world it consults stay as they
+    // were: the beam is re-aimed at every frame, the world seldom changes under it.
+    struct SLineMemo {
+        SVector3 from, to, hit;
+        SLineCheckStamp stamp;
+        int found = 0;
+        bool valid = false;
+    };
+    SLineMemo m_LineMemo;
+
     // The offset T along which a beam runs; true with its exact end point E.
     bool ChooseTarget(SParticle& p, bool rebuild, SVector3* T, SVector3* E);
     // Noise points of a slot from start Q along T; the circle only at spawn.

@@ -2,6 +2,8 @@
 // queries and volumes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "base/output.h"
@@ -192,6 +194,81 @@ TEST_F(SceneTest, ANodePlacedAgainLandsWhereAnInsertionWouldPutIt)
         EXPECT_EQ(NodesBelow(scene.GetRoot()), 6u);
         for (const SOctreeCell* p = moved->GetCell(); p; p = p->parent) EXPECT_EQ(p->count, NodesBelow(p));
         for (const SOctreeCell* p = before; p; p = p->parent) EXPECT_EQ(p->count, NodesBelow(p));
+    }
+}
+
+// The cell a descent from the root gives a box: where an insertion puts it.
+const SOctreeCell* CellOfDescent(const SOctreeSceneManager& scene, const SBox& box)
+{
+    const SOctreeCell* cell = scene.GetRoot();
+    SVector3 at(0, -1000, 0);
+    float half = SOctreeSceneManager::WORLD_HALF;
+    while (box.IsFinite() && cell->children) {
+        int octant = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (box.min[axis] > at[axis])
+                octant |= 4 >> axis;
+            else if (box.max[axis] > at[axis])
+                return cell;
+        }
+        cell = &cell->children[octant];
+        at = SOctantCentre(at, half, octant);
+        half *= 0.5f;
+    }
+    return cell;
+}
+
+// A node moved about a tree split several levels deep lands where the descent from the root puts
+// its box: a step within its cell, its box's edge exactly on a centre it must lie above or may
+// touch from below, across into a neighbour, grown over its cell's middle, shrunk into a child,
+// across the root's middle.
+TEST_F(SceneTest, ANodeMovedAboutADeepTreeLandsWhereTheDescentFromTheRootPutsIt)
+{
+    SOctreeSceneManager scene;
+    std::vector<SSceneNode*> nodes;
+    for (int i = 0; i < 48; ++i) {
+        const SVector3 at(3000.0f + float((i * 37) % 400), 1000.0f + float((i * 53) % 300), 2000.0f + float((i * 71) % 350));
+        SSceneNode* n = MakeNode(at, 4);
+        ASSERT_TRUE(scene.AddSceneNode(n));
+        n->Release();
+        nodes.push_back(n);
+    }
+    SSceneNode* moved = nodes[7];
+    const SOctreeCell* home = moved->GetCell();
+    ASSERT_NE(home->parent, nullptr);
+    ASSERT_NE(home->parent->parent, nullptr) << "the cluster splits at least two levels deep";
+    const float lowX = home->lower.x, highX = home->upper.x;
+    ASSERT_TRUE(std::isfinite(lowX) && std::isfinite(highX));
+    const SVector3 start = moved->GetPosition();
+    struct Move {
+        const char* name;
+        SVector3 to;
+        float half;  // of the node's box
+    };
+    const Move moves[] = {
+        {"a step within its cell", start + SVector3(1, 1, 1), 4},
+        {"its box's low edge on the centre it must lie above", SVector3(lowX + 4, start.y, start.z), 4},
+        {"just above that centre", SVector3(lowX + 4.5f, start.y, start.z), 4},
+        {"its box's high edge on the centre it may touch from below", SVector3(highX - 4, start.y, start.z), 4},
+        {"just past that centre", SVector3(highX - 3.5f, start.y, start.z), 4},
+        {"back home", start, 4},
+        {"grown over its cell's middle", home->centre, 40},
+        {"shrunk where it stands", home->centre + SVector3(30, 30, 30), 2},
+        {"across the root's middle", SVector3(-3000, 1000, 2000), 4},
+        {"into the cluster again", start + SVector3(2, 0, 0), 4},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        SBox local;
+        local.SetExtents(SVector3(-m.half, -m.half, -m.half), SVector3(m.half, m.half, m.half));
+        moved->SetLocalBox(local);
+        moved->SetPosition(m.to);
+        moved->NotifyTransformChanged();
+        ASSERT_NE(moved->GetCell(), nullptr);
+        EXPECT_EQ(moved->GetCell(), CellOfDescent(scene, moved->GetBox()));
+        EXPECT_EQ(moved->GetCell()->nodes.back(), moved);
+        EXPECT_EQ(scene.GetRoot()->count, 48u);
+        EXPECT_EQ(NodesBelow(scene.GetRoot()), 48u);
     }
 }
 

@@ -2,27 +2,32 @@
 // the colour of the scene's lights and volume ambient.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/output.h"
 #include "engine/core/frustum.h"
 #include "engine/core/light.h"
+#include "engine/core/navigation.h"
 #include "engine/core/octree_scene_manager.h"
 #include "engine/core/resource_cache.h"
 #include "engine/core/volume.h"
 #include "engine/effect/effect.h"
+#include "engine/effect/emitters/beam_emitter.h"
 #include "engine/effect/particle_emitter.h"
 #include "engine/graphic/graphic.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/map.h"
 #include "engine/world/static_mesh.h"
 #include "engine/world/static_mesh_instance.h"
+#include "engine/world/terrain.h"
 #include "system/time.h"
 #include "tests/engine/effect/effect_fixture.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/engine/graphic/fake_adapter.h"
 #include "tests/support/recording_render_interface.h"
+#include "tests/support/terrain_fixture.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -340,6 +345,97 @@ TEST_F(WorldEffectTest, AMeshsEffectIsWaitedOnFromItsMakingToItsFirstParticle)
     m_Scene.RemoveSceneNode(inst);
     inst->Release();
     SClearTestMilliSecondes();
+}
+
+// A beam aimed straight ahead (target mode 8) is aimed again at every frame by the world's line
+// check. Whatever came into its way, moved or went since the last frame (a collision object of the
+// map's navigation, a terrain of its scene, another navigation, the effect itself moving) decides
+// where it ends at the next frame, as a fresh line check says.
+TEST_F(WorldEffectTest, ABeamAimedAheadEndsWhereTheWorldStandsAtEachFrame)
+{
+    SBeamEmitter* beam = Add(new SBeamEmitter);
+    beam->m_TargetMode = 8;
+    beam->m_LengthMax = beam->m_LengthMin = 1000.0f;
+    beam->m_NoiseRange = beam->m_JitterRange = SRangeVector(0.0f);
+    beam->m_VelocityRange = SRangeVector(0.0f);
+    beam->m_Life = SValuePair(1000.0f, 1000.0f);
+    beam->Init(1);
+    m_Effect->SetPosition(SVector3(350, 100, -1500));
+    m_Effect->NotifyTransformChanged();
+    beam->SpawnParticle(0, 0.0f, 0, 0, SVector3(0, 0, 0));
+    beam->m_nHighWater = 1;
+    ASSERT_TRUE(beam->m_Particles[0].m_Flags & SParticle::FLAG_ALIVE);
+
+    SNavigation* nav = SNavigation::GetOrCreate("beam world");
+    SNavigation* other = SNavigation::GetOrCreate("beam world two");
+    SMapSlot& slot = m_pGraphic->GetCurrentMapSlot();
+    slot.pNavigation = nav;
+    // A box across the line, its near face at z - 50.
+    auto boxAt = [](float x, float z) {
+        SCollisionData d;
+        d.boxCentreX = x, d.boxBaseY = 0, d.boxCentreZ = z, d.boxWidth = 100, d.boxHeight = 200, d.boxDepth = 100;
+        return d;
+    };
+    // A ramp rising 20 a row from row 15 (z -1500) on: the line at height 100 meets it at z -1000.
+    STerrain* ramp = znvtest::MakeTerrain(17, 9);
+    znvtest::ShapeTerrain(ramp, [](uint32_t, uint32_t i) { return int16_t(i < 15 ? (15 - i) * 20 : 0); });
+    znvtest::FinishTerrain(ramp);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        float endZ;
+    };
+    const std::vector<Step> steps = {
+        {"nothing in the way", [] {}, -500.0f},
+        {"a box of the navigation across the line", [&] { ASSERT_TRUE(nav->AddCollisionObject(7, boxAt(350, -1200), 0)); }, -1250.0f},
+        {"the box moved further on", [&] { ASSERT_TRUE(nav->AddCollisionObject(7, boxAt(350, -700), 0)); }, -750.0f},
+        {"the box moved aside", [&] { ASSERT_TRUE(nav->AddCollisionObject(7, boxAt(2000, -700), 0)); }, -500.0f},
+        {"a ramp of terrain placed in the scene", [&] { ASSERT_TRUE(m_Scene.AddSceneNode(ramp)); }, -1000.0f},
+        {"the terrain taken out of the scene", [&] { m_Scene.RemoveSceneNode(ramp); }, -500.0f},
+        {"the terrain placed again", [&] { ASSERT_TRUE(m_Scene.AddSceneNode(ramp)); }, -1000.0f},
+        {"the terrain's heights made again, half as steep", [&] {
+             znvtest::ShapeTerrain(ramp, [](uint32_t, uint32_t i) { return int16_t(i < 15 ? (15 - i) * 10 : 0); });
+             ramp->BuildPositions();
+         }, -500.0f},
+        {"the terrain lifted by 50", [&] {
+             ramp->SetPosition(SVector3(0, 50, 0));
+             ramp->NotifyTransformChanged();
+             m_Scene.UpdateSceneNode(ramp);
+         }, -1000.0f},
+        {"the terrain taken out again", [&] { m_Scene.RemoveSceneNode(ramp); }, -500.0f},
+        {"another navigation with a box in the way", [&] {
+             ASSERT_TRUE(other->AddCollisionObject(1, boxAt(350, -850), 0));
+             slot.pNavigation = other;
+         }, -900.0f},
+        {"the effect moved beside the box", [&] {
+             m_Effect->SetPosition(SVector3(500, 100, -1500));
+             m_Effect->NotifyTransformChanged();
+         }, -500.0f},
+        {"the first navigation back, its box across the line again", [&] {
+             ASSERT_TRUE(nav->AddCollisionObject(7, boxAt(500, -1100), 0));
+             slot.pNavigation = nav;
+         }, -1150.0f},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        // Two frames: the first after the change, the second with nothing changed since.
+        for (int frame = 0; frame < 2; ++frame) {
+            beam->Update(0.01f);
+            const SVector3 from = m_Effect->GetPosition();
+            const SVector3 end = beam->BeamPoints(0)[beam->m_PointCount - 1].XYZ();
+            EXPECT_NEAR(end.z, step.endZ, 0.5f) << step.what << ", frame " << frame;
+            EXPECT_NEAR(end.x, from.x, 1e-3f) << step.what;
+            SVector3 hit;
+            const bool found = m_pGraphic->LineCheck(from, from + SVector3(0, 0, 1000), &hit) != 0;
+            EXPECT_NEAR(found ? hit.z : from.z + 1000.0f, step.endZ, 0.5f) << step.what;
+        }
+    }
+    slot.pNavigation = nullptr;
+    if (ramp->GetCell()) m_Scene.RemoveSceneNode(ramp);
+    ramp->Release();
+    nav->Release();
+    other->Release();
 }
 
 // A fight's blows on a slow machine: each starts an effect before the last one showed its first

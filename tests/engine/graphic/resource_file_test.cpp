@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "tests/engine/graphic/resource_test_util.h"
 #include "tests/support/engine_fixture.h"
@@ -179,6 +180,18 @@ TEST_F(ResourceFileTest, FoldersAndPaths)
         object->Release();
     }
     EXPECT_EQ(SGetClassFolder(nullptr), nullptr);
+    // The longest name an object holds, and none.
+    for (const std::string& name : {std::string(SObject::NAME_SIZE - 1, 'n'), std::string()}) {
+        STestAnyObject* object = new STestAnyObject(&ZNV_RUNTIME_CLASS(SStaticMesh));
+        object->SetName(name.c_str());
+        char path[256];
+        SBuildResourcePath(object, path);
+        EXPECT_EQ(std::string(path), "Mesh/" + name + ".SStaticMesh");
+        object->Release();
+    }
+    char path[256] = "left over";
+    SBuildResourcePath(nullptr, path);
+    EXPECT_STREQ(path, "");
 }
 
 TEST_F(ResourceFileTest, SaveWritesBelowTheObjectFolderOrAtTheRoot)
