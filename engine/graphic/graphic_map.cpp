@@ -28,6 +28,8 @@ namespace {
 
 // The pick flag a terrain answers to (and nothing else the line check should meet).
 constexpr uint32_t TERRAIN_PICK_FLAG = SOctreeSceneManager::WORLD_LINE_PICK;
+// The pick flag a map's placed meshes answer to.
+constexpr uint32_t MESH_PICK_FLAG = 2;
 
 using SGraphicUnits::DEG_TO_RAD;
 using SGraphicUnits::Reduce;
@@ -329,11 +331,13 @@ void SGraphic::PickScene(SPickResult* hit, const char* mapName, int32_t x, int32
                      ground.distance < far;
     // A character stands on the drawn terrain where it rises over the navigation's floor (near a
     // map's edge the floor under a hill can lie beyond the map): a ray that misses the floor takes
-    // the terrain it meets, so that a press on the ground a person sees is not lost.
+    // the terrain it meets, so that a press on the ground a person sees is not lost. So too a
+    // press on a placed mesh with nothing but sky behind it (a gate stone near the map's edge):
+    // the place pressed is where it stands.
     if (!groundHit && slot->pScene) {
         std::unique_ptr<SLineCheckResult> hits = slot->pScene->LineCheck(
-            ray.origin, ray.origin + ray.direction * far, SOctreeSceneManager::LINE_NEAREST_ONLY | TERRAIN_PICK_FLAG,
-            nullptr);
+            ray.origin, ray.origin + ray.direction * far,
+            SOctreeSceneManager::LINE_NEAREST_ONLY | TERRAIN_PICK_FLAG | MESH_PICK_FLAG, nullptr);
         if (const SLineHit* terrain = hits ? hits->Nearest() : nullptr) {
             ground.distance = (terrain->point - ray.origin).Length();
             groundHit = ground.distance < far;

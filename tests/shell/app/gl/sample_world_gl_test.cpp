@@ -1825,3 +1825,25 @@ TEST_F(SampleWorldGlTest, ACardsAdjustmentsEndWithItsEngine)
     }
     TearDown();
 }
+
+// The glade's gate stands near the map's edge, so a ray through the upper part of its stone meets
+// no floor behind it. A finger held on the stone, as the held walk picks, still gives the place
+// where the stone stands, within its trap's reach, and never the sky.
+TEST_F(SampleWorldGlTest, AFingerOnTheGladesGateStoneFindsThePlaceOfTheGate)
+{
+    EnterTheGlade();
+    const float size = 1600.0f, gateHeight = 80.0f;
+    const SLogicVectorBase hero{SampleWorld::kGladeArriveX, SampleWorld::kGladeArriveY, SampleWorld::kStartHeight};
+    for (float up : {0.1f, 0.5f, 0.75f, 0.95f}) {
+        SCOPED_TRACE(up);
+        const SVector3 at(float(SampleWorld::kGladeGateX), -10.0f + gateHeight * up, size - float(SampleWorld::kGladeGateY));
+        const SVector3 p = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(), at);
+        ASSERT_TRUE(p.x >= 0 && p.x < 1136 && p.y >= 0 && p.y < 640) << p.x << "," << p.y;
+        SPickResult hit{};
+        ASSERT_TRUE(SPickSceneUnits(7, int32_t(p.x), int32_t(p.y), &hit, 0, 1, &hero));
+        EXPECT_NE(hit.nKind, 3);
+        const double dx = hit.Pos.x - SampleWorld::kGladeGateX, dy = hit.Pos.y - SampleWorld::kGladeGateY;
+        // The gate's trap reaches 150 units round it.
+        EXPECT_LT(std::sqrt(dx * dx + dy * dy), 150.0) << hit.Pos.x << "," << hit.Pos.y;
+    }
+}
