@@ -1037,13 +1037,22 @@ bool WriteSessionData(const std::string& root)
     } gates[] = {{1, SampleWorld::kGateX, SampleWorld::kGateY, 2}, {2, SampleWorld::kGladeGateX, SampleWorld::kGladeGateY, 1}};
     // The tables' other user function columns hold 1: the gates' functions are 100 and the map's id.
     std::string userFuncs = "-- The user functions: 101 and 102 take the role to map 1 or 2 (the gates' traps).\r\nUserFunc = {}\r\n";
+    const SMapTrapCfgCreatorImp trapCols;
     for (const auto& g : gates) {
         const std::string func = std::to_string(100 + g.to);
-        ok = WriteText(root, "./settings/map/trap/" + std::to_string(g.map) + ".txt",
-                       ZeroRowText(SMapTrapCfgCreatorImp(),
-                                   {{MTRAP_ID, "1"}, {MTRAP_X, std::to_string(g.x)}, {MTRAP_Y, std::to_string(g.y)},
-                                    {MTRAP_RANGE, "150"}, {MTRAP_NAME, "gate"}, {MTRAP_MAP_ID, std::to_string(g.to)},
-                                    {MTRAP_ENTER_STATUS_ID, func}, {MTRAP_STYLE, "-1"}})) && ok;
+        std::vector<SNamedCells> traps = {{{"map_trap_id", "1"}, {"map_trap_x", std::to_string(g.x)},
+                                           {"map_trap_y", std::to_string(g.y)}, {"map_trap_traprange", "150"},
+                                           {"map_trap_name", "gate"}, {"map_trap_map_id", std::to_string(g.to)},
+                                           {"map_trap_enter_status_id", func}, {"map_trap_style", "-1"}}};
+        // The glade's shrine: a place of style 0, which no walk sets off; a pilgrim who has prayed
+        // goes there as the nearest such place.
+        if (g.map == 2)
+            traps.push_back({{"map_trap_id", std::to_string(kShrineTrap)}, {"map_trap_x", std::to_string(kShrineX)},
+                             {"map_trap_y", std::to_string(kShrineY)}, {"map_trap_traprange", std::to_string(kShrineRange)},
+                             {"map_trap_name", "shrine"}, {"map_trap_style", "0"}});
+        const std::string text = ZeroRowsText(trapCols, traps);
+        if (text.empty()) return false;
+        ok = WriteText(root, "./settings/map/trap/" + std::to_string(g.map) + ".txt", text) && ok;
         userFuncs += "UserFunc[" + func + "] = function(npc) Me:ReqTrans(" + std::to_string(g.to) + ") end\r\n";
     }
     // 201 and 202 choose the session skill's targets.

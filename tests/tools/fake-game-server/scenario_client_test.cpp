@@ -5134,3 +5134,38 @@ TEST_F(ScenarioClient, EveryLineSaidComesBackOnceAndTheChatStepAddsTheGuidesAnsw
     EXPECT_EQ(hello, 1) << "the step's line came back once";
     EXPECT_FALSE(Said("scenario: step 1 the role's line")) << "the server, not the step, sent the role's line";
 }
+
+// A pilgrim who has prayed walks to the glade's shrine, the nearest place of style 0 of its trap
+// table (the gate is of another style), and stands within its radius; looking no farther than the
+// shrine lies, he stays where he prayed.
+TEST_F(ScenarioClientWithInterface, APilgrimWhoPrayedWalksToTheGladesShrineWhenItLiesWithinHisReach)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo("dofile('./scripts/ui/pilgrim_prayer.lua')")) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    ASSERT_TRUE(SSDo("SGetMapSet():GetClientMap():EnableSpawn('pilgrims', 1)"));
+    ASSERT_TRUE(SSDo("local map = SGetMapSet():GetClientMap() map:RestartIterNpc() "
+                     "local npc = map:IterNpc('Pilgrim') Pilgrim = npc:GetID()"))
+        << m_Log.GetString();
+    const char* const prayed = "MainUI.Prayer = { Id = Pilgrim, Bows = 3, LetGo = 3 } MainUI.OnPrayerDone()";
+    const char* const atShrine = "assert(MainUI.PrayedAtShrine())";
+    const char* const standing = "assert(NpcSet:FindNpcByID(Pilgrim):GetDoing() ~= 2)";
+    ASSERT_TRUE(SSDo((std::string("MainUI.ShrineReach = 100 ") + prayed).c_str())) << m_Log.GetString();
+    FrameUntil([] { return false; }, 300);
+    EXPECT_TRUE(SSDo(standing));
+    EXPECT_FALSE(SSDo(atShrine));
+    std::string id;
+    ASSERT_TRUE(znvtest::LuaRun(SGetClientScriptEnv()->GetLuaState(), "return Pilgrim", &id)) << id;
+    const SNpc* pilgrim = SGetNpcSet()->FindNpcByID(static_cast<uint32_t>(std::stoul(id)));
+    ASSERT_NE(pilgrim, nullptr);
+    EXPECT_LE(std::abs(pilgrim->GetPos().x - kPilgrimX), kPilgrimRange);
+    EXPECT_LE(std::abs(pilgrim->GetPos().y - kPilgrimY), kPilgrimRange);
+    ASSERT_TRUE(SSDo((std::string("MainUI.ShrineReach = 600 ") + prayed).c_str())) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return SSDo(atShrine); })) << m_Log.GetString();
+    EXPECT_TRUE(SSDo(standing));
+    const int64_t dx = pilgrim->GetPos().x - kShrineX, dy = pilgrim->GetPos().y - kShrineY;
+    EXPECT_LE(dx * dx + dy * dy, int64_t(kShrineRange) * kShrineRange);
+}
