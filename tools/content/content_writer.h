@@ -322,6 +322,13 @@ struct SampleWorld {
     static constexpr float kPrayBeatFrame = 20.0f;
     static constexpr float kPrayLoopEnd = 28.0f;
     static constexpr float kPrayDoneFrame = 34.0f;
+    // While he prays: from kPrayFaceFrame his face is kPrayFace (a facial track of his
+    // configuration) in place of the one the game keeps on him, and from kPrayLoopStart to
+    // kPrayDoneFrame the glade's light takes him from view (fading over kPrayFadeSeconds), until he
+    // rises; both end with the prayer.
+    static constexpr const char* kPrayFace = "pray_face";
+    static constexpr float kPrayFaceFrame = 6.0f;
+    static constexpr float kPrayFadeSeconds = 0.25f;
 };
 
 // The map's camera tracks ("map/track/<map>.Matinee", listed in "settings/graphic/mapcurve.txt"):

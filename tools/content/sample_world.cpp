@@ -1984,6 +1984,23 @@ SMeshAnimTriggersDesc PrayerTriggers()
                                      "if MainUI and MainUI.OnPrayerBeat then MainUI.OnPrayerBeat() end"));
     prayer.m_Triggers.push_back(tell("prayer_done", SampleWorld::kPrayDoneFrame,
                                      "if MainUI and MainUI.OnPrayerDone then MainUI.OnPrayerDone() end"));
+    // His praying face, with the game's own face off until the prayer ends.
+    SFaceActionTrigger* face = new SFaceActionTrigger;
+    face->m_Name = "pray_face";
+    face->m_AutoWake = 1;
+    face->m_TriggerFrame = SampleWorld::kPrayFaceFrame;
+    face->m_FaceAction = SampleWorld::kPrayFace;
+    face->m_FaceFlag = 0;
+    prayer.m_Triggers.push_back(face);
+    // Out of view from his kneeling into the bow until he rises.
+    SVisibleControlTrigger* light = new SVisibleControlTrigger;
+    light->m_Name = "pray_light";
+    light->m_AutoWake = 1;
+    light->m_RangeStart = SampleWorld::kPrayLoopStart;
+    light->m_RangeEnd = SampleWorld::kPrayDoneFrame;
+    light->m_Fade = 1;
+    light->m_FadeTime = SampleWorld::kPrayFadeSeconds;
+    prayer.m_Triggers.push_back(light);
     return prayer;
 }
 
@@ -2164,9 +2181,9 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     for (const auto& u : kUpper)
         for (uint32_t b = 0; b < kBoneCount; ++b)
             if (std::strcmp(kBones[b], u.bone) == 0) cfg->m_BoneProperties[b] = SBoneProperty{1, u.value, u.yaw};
-    // His calm face, kept on him by the game. The mesh carries no vertex offsets, so the keys
-    // name none.
-    for (const auto& face : {std::make_pair(SampleWorld::kFace, 1.0f)}) {
+    // His calm face, kept on him by the game, and his praying one. The mesh carries no vertex
+    // offsets, so the keys name none.
+    for (const auto& face : {std::make_pair(SampleWorld::kFace, 1.0f), std::make_pair(SampleWorld::kPrayFace, 2.0f)}) {
         SVertexTrack track;
         track.m_Name = face.first;
         track.m_Duration = face.second;
