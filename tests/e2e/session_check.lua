@@ -1178,6 +1178,11 @@ local prayer = MainUI.Prayer or {}
 check_eq("his bows before the looping was let go, and whether he rose after (EnableActLooping)",
   (prayer.LetGo or 0) .. " " .. tostring(prayer.Done ~= nil and prayer.LetGo ~= nil and
   prayer.Done >= prayer.LetGo and prayer.Done <= prayer.LetGo + 2), "3 true")
+-- Risen, he walked to the shrine, the glade's nearest place of style 0 (its trap table's row 2),
+-- and stands within its radius.
+check_eq("the glade's shrine where its trap table sets it, and its style beside the gate's (GetTrapPosX, GetTrapStyle)",
+  SGetMapSet():GetTrapPosX(2, 2) .. " " .. SGetMapSet():GetTrapStyle(2, 2) .. " " .. SGetMapSet():GetTrapStyle(2, 1), "650 0 -1")
+check_eq("the pilgrim stands at the shrine he went to (RunAroundNearestTrap)", prayer.AtShrine, true)
 
 -- The note's places: the help page's list box in multi-selection (set by its layout), one place
 -- taken by the first tap and the range down to the second tap's place by the next.
