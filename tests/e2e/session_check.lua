@@ -1091,6 +1091,12 @@ check_eq("the mall's goods kept (GetSellItemsCnt)", IBMgr and IBMgr:GetSellItems
 -- Its hood tried on (a copy carrying the ware and the price paid: 80 percent of 30) and taken off.
 check_eq("the hood tried on (Try, GetSellId, GetUserPrice)", Market and Market.TriedText, "Meadow hood 9002 24")
 check_eq("and taken off (ClearTryed)", SGetLocalPlayer() and SGetLocalPlayer():GetItemList():GetItemByPlace(11, 0), nil)
+-- The role's figure beside the market's rows wore it meanwhile (its body part's second record) and
+-- gave the part back as it was taken off (the role's own: its tunic alone, the first).
+check_eq("the market's figure wore the hood and gave its part back (Open, OnlyTry, OnlyClearTryed)",
+  Market and (tostring(Market.ModelShown) .. " " .. tostring(Market.ModelWorn) .. " " .. tostring(Market.ModelCleared)),
+  "1 Meadow hood 1:1")
+check_eq("and went with the page (Close)", (Market and Market.ModelNode or 0) .. " " .. tostring(NpcSet:GetIBTryModelNpc()), "0 nil")
 -- The league's page of members, asked for once.
 check_eq("the league's members (OnLeagueEnv.OnRefMemLs)", Market and Market.MembersText, "Members: 3 on")
 check_eq("one page of them", Market and Market.Members and (Market.Members.Page .. "/" .. Market.Members.Pages), "0/1")

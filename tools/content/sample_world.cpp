@@ -2167,6 +2167,19 @@ SSkeletalMeshCFG* SampleCharacterConfig()
                              SampleWorld::kCarriedOffset[2] - half);
     hand.m_Infos[Crc(SampleWorld::kCarried)] = lamp;
     cfg->m_AttachedDescs[Crc(SampleWorld::kCarriedGroup)] = hand;
+    // The mall's hood, for a figure that tries it on: over his head.
+    SMeshAttachedDesc body;
+    body.m_Name = SampleWorld::kHoodGroup;
+    SSkelMeshAttachedInfo hood;
+    hood.m_Name = SampleWorld::kHood;
+    hood.m_ClassName = "SStaticMesh";
+    hood.m_ResourceName = SampleWorld::kHood;
+    hood.m_BoneName = "Bip01 Head";
+    const float hoodHalf = SampleWorld::kHoodSize * 0.5f;
+    hood.m_Offset = SVector3(SampleWorld::kHoodOffset[0] - hoodHalf, SampleWorld::kHoodOffset[1] - hoodHalf,
+                             SampleWorld::kHoodOffset[2] - hoodHalf);
+    body.m_Infos[Crc(SampleWorld::kHood)] = hood;
+    cfg->m_AttachedDescs[Crc(SampleWorld::kHoodGroup)] = body;
     // Spine, head and arms are the upper body: while a whole-body action plays over a partial
     // one they take the whole-body pose (the spine keeps a little of the legs' action), and an
     // upper-body turn turns the spine most and the head and arms with it.
@@ -2200,17 +2213,17 @@ SSkeletalMeshCFG* SampleCharacterConfig()
 
 namespace {
 
-// The lamp the hero carries (see SampleWorld::kCarried).
-bool WriteCarried()
+// A block of one colour (RGB) the hero's figure wears: the lamp he carries (see
+// SampleWorld::kCarried), the mall's hood (SampleWorld::kHood).
+bool WriteWornBlock(const char* name, const char* textureName, uint32_t colour, float size)
 {
-    const uint32_t colour = SampleWorld::kCarriedColour;
-    STexture* glass = MakeSolidTexture("hero_lamp_glass", uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
+    STexture* glass = MakeSolidTexture(textureName, uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
     bool ok = SaveResource(glass);
-    SStaticMesh* lamp = MakeFacedBoxMesh(glass, SampleWorld::kCarriedSize);
-    lamp->SetName(SampleWorld::kCarried);
+    SStaticMesh* block = MakeFacedBoxMesh(glass, size);
+    block->SetName(name);
     glass->Release();
-    ok = SaveResource(lamp) && ok;
-    lamp->Release();
+    ok = SaveResource(block) && ok;
+    block->Release();
     return ok;
 }
 
@@ -2251,7 +2264,8 @@ bool WriteCharacter(std::string* error)
 
     SSkeletalMeshCFG* cfg = SampleCharacterConfig();
     ok = ok && SaveResource(cfg);
-    ok = ok && WriteCarried();
+    ok = ok && WriteWornBlock(SampleWorld::kCarried, "hero_lamp_glass", SampleWorld::kCarriedColour, SampleWorld::kCarriedSize);
+    ok = ok && WriteWornBlock(SampleWorld::kHood, "meadow_hood_cloth", SampleWorld::kHoodColour, SampleWorld::kHoodSize);
 
     cfg->Release();
     mesh->Release();

@@ -816,6 +816,14 @@ bool WriteMallHood(const std::string& root)
                                                                          {ITEMT_PARTICULAR, "1"},
                                                                          {ITEMT_LEVEL, "1"},
                                                                          {ITEMT_FIGURE_PART, "1"},
+                                                                         // Its figure: record 2 of the body part's table
+                                                                         // for every profession and sex.
+                                                                         {ITEMT_RES_PROF, "2"},
+                                                                         {ITEMT_RES_PROF + 1, "2"},
+                                                                         {ITEMT_RES_PROF + 2, "2"},
+                                                                         {ITEMT_RES_PROF + 3, "2"},
+                                                                         {ITEMT_RES_PROF + 4, "2"},
+                                                                         {ITEMT_RES_PROF + 5, "2"},
                                                                          {ITEMT_REQPRO, "1.1.1.1"},
                                                                          {ITEMT_IMAGE, "set:ZnvSession image:Item"}})
         if (!EditTable(helms, "#" + std::to_string(cell.first), cell.second, 1))
@@ -1207,6 +1215,10 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     ok = WriteText(root, parts + "head.txt", partHeader) && ok;
     ok = WriteText(root, parts + znvcontent::SampleWorld::kCarriedGroup + ".txt",
                    partHeader + znvcontent::SampleWorld::kCarried + "\t\tlamp\r\n") && ok;
+    // The body part: record 1, which a player wears from the start, is his tunic alone (nothing
+    // hung on him); record 2 the mall's hood, which a figure tries on.
+    ok = WriteText(root, parts + znvcontent::SampleWorld::kHoodGroup + ".txt",
+                   partHeader + "\t\ttunic\r\n" + znvcontent::SampleWorld::kHood + "\t\thood\r\n") && ok;
     ok = WriteText(root, "./settings/npc/res/bodyef.txt",
                    "body_ef_pos\tbody_ef_type\tbody_ef_resname\tbody_ef_offset_x\tbody_ef_offset_y\tbody_ef_offset_z"
                    "\tbody_ef_script_add\tbody_ef_script_rmv\r\nint\tint\tstring\tint\tint\tint\tstring\tstring\r\n"

@@ -171,6 +171,10 @@ TEST_F(SampleCharacterGlTest, TheHerosLampGoesOutForTheSwing)
     ASSERT_GE(litAgainAt, 0);
     Frames(1);
     EXPECT_GT(NearCount(lamp->m_pNode->GetBox(), 2, colour, 48), 40);
+    // One line for each switch of his lamp's group.
+    const std::string group = std::string("Attached Group ") + SampleWorld::kCarriedGroup + " Of Node " + std::to_string(hero->GetID());
+    EXPECT_EQ(Count(group + " Off\n"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count(group + " On\n"), 1u);
 }
 
 // Running over a standing lower body (a whole-body action played over the partial one), the
@@ -392,4 +396,27 @@ TEST_F(SampleCharacterGlTest, ThePrayerTakesHisFaceAndHimFromViewUntilHeRises)
     EXPECT_TRUE(shown());
     EXPECT_EQ(Count(off), 1u);
     EXPECT_EQ(Count(face), 1u);
+}
+
+// The item mall's hood, as a figure that tries it on wears it (its body part, "SceneNodeAttach"
+// with the part's group and name): drawn over his head, at the top of his figure.
+TEST_F(SampleCharacterGlTest, TheMallsHoodSitsOverHisHead)
+{
+    PlaceTheHero();
+    m_Hero.AttachNode(SampleWorld::kHoodGroup, SampleWorld::kHood);
+    std::string failure;
+    ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
+    FramesUntilSettled();
+    SSkeletalInstance* hero = HeroNode();
+    ASSERT_NE(hero, nullptr);
+    SSkelAttached* hood = hero->FindAttached(SampleWorld::kHoodGroup, SampleWorld::kHood);
+    ASSERT_NE(hood, nullptr) << m_Log.GetString();
+    ASSERT_TRUE(hood->m_pNode && hood->m_pNode->IsKindOf(SStaticMeshInstance::StaticClass()));
+    const SBox box = hood->m_pNode->GetBox();
+    const SBox body = hero->GetBox();
+    // Round his head: its middle near the figure's axis, high up on him.
+    const SVector3 at = (box.min + box.max) * 0.5f, centre = (body.min + body.max) * 0.5f;
+    EXPECT_LT(std::abs(at.x - centre.x) + std::abs(at.z - centre.z), 20.0f);
+    EXPECT_GT(at.y, body.max.y - 40.0f);
+    EXPECT_GT(NearCount(box, 2, SampleWorld::kHoodColour, 48), 40) << m_Log.GetString();
 }
