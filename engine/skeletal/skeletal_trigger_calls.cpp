@@ -2,6 +2,7 @@
 // name, group or pattern, and afterimages.
 #include <cstring>
 
+#include "engine/core/graphic_log.h"
 #include "engine/skeletal/skel_attached.h"
 #include "engine/skeletal/skeletal_instance.h"
 #include "engine/skeletal/skeletal_mesh.h"
@@ -66,6 +67,7 @@ void SSkeletalInstance::SetGroupVisible(const char* group, uint32_t value)
     for (auto& e : it->second)
         if (e.second)
             e.second->m_bVisible = info.m_bHidden ? 0 : static_cast<int32_t>(value);
+    SGraphicLogLine() << "Attached Group " << group << " Of Node " << GetID() << (value ? " On" : " Off");
 }
 
 void SSkeletalInstance::SetAttachedVisible(const char* group, const char* name, uint32_t value)

@@ -179,7 +179,9 @@ void SSkeletalInstance::Update(float dt)
     SetFlag(FLAG_COVER_ON, (m_Flags & FLAG_COVER_PENDING) != 0);
     m_Flags &= ~(FLAG_COVER_PENDING | FLAG_SKIN_MATRICES_VALID | FLAG_ATTACHMENTS_PREPARED);
 
-    if (!(GetFadeFlags() & FADE_ACTIVE)) {
+    // A finished fade-out keeps the node's active bit, so the fade counts as running only while
+    // it still fades in or out: otherwise a fade-out would never end.
+    if (!(GetFadeFlags() & (FADE_IN | FADE_OUT))) {
         if (m_nFadeState == 2) {
             m_nFadeState = 0;
         } else if (m_nFadeState == 1 && GetFadeAlpha() <= 0.0f) {

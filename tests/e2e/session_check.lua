@@ -1091,6 +1091,12 @@ check_eq("the mall's goods kept (GetSellItemsCnt)", IBMgr and IBMgr:GetSellItems
 -- Its hood tried on (a copy carrying the ware and the price paid: 80 percent of 30) and taken off.
 check_eq("the hood tried on (Try, GetSellId, GetUserPrice)", Market and Market.TriedText, "Meadow hood 9002 24")
 check_eq("and taken off (ClearTryed)", SGetLocalPlayer() and SGetLocalPlayer():GetItemList():GetItemByPlace(11, 0), nil)
+-- The role's figure beside the market's rows wore it meanwhile (its body part's second record) and
+-- gave the part back as it was taken off (the role's own: its tunic alone, the first).
+check_eq("the market's figure wore the hood and gave its part back (Open, OnlyTry, OnlyClearTryed)",
+  Market and (tostring(Market.ModelShown) .. " " .. tostring(Market.ModelWorn) .. " " .. tostring(Market.ModelCleared)),
+  "1 Meadow hood 1:1")
+check_eq("and went with the page (Close)", (Market and Market.ModelNode or 0) .. " " .. tostring(NpcSet:GetIBTryModelNpc()), "0 nil")
 -- The league's page of members, asked for once.
 check_eq("the league's members (OnLeagueEnv.OnRefMemLs)", Market and Market.MembersText, "Members: 3 on")
 check_eq("one page of them", Market and Market.Members and (Market.Members.Page .. "/" .. Market.Members.Pages), "0/1")
@@ -1178,6 +1184,11 @@ local prayer = MainUI.Prayer or {}
 check_eq("his bows before the looping was let go, and whether he rose after (EnableActLooping)",
   (prayer.LetGo or 0) .. " " .. tostring(prayer.Done ~= nil and prayer.LetGo ~= nil and
   prayer.Done >= prayer.LetGo and prayer.Done <= prayer.LetGo + 2), "3 true")
+-- Risen, he walked to the shrine, the glade's nearest place of style 0 (its trap table's row 2),
+-- and stands within its radius.
+check_eq("the glade's shrine where its trap table sets it, and its style beside the gate's (GetTrapPosX, GetTrapStyle)",
+  SGetMapSet():GetTrapPosX(2, 2) .. " " .. SGetMapSet():GetTrapStyle(2, 2) .. " " .. SGetMapSet():GetTrapStyle(2, 1), "650 0 -1")
+check_eq("the pilgrim stands at the shrine he went to (RunAroundNearestTrap)", prayer.AtShrine, true)
 
 -- The note's places: the help page's list box in multi-selection (set by its layout), one place
 -- taken by the first tap and the range down to the second tap's place by the next.

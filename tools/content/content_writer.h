@@ -301,6 +301,14 @@ struct SampleWorld {
     static constexpr uint32_t kCarriedColour = 0xFFC000u;
     static constexpr float kCarriedSize = 30.0f;
     static constexpr float kCarriedOffset[3] = {30.0f, 30.0f, -50.0f};
+    // The item mall's hood as a figure to try on (Mesh/<kHood>, a block of kHoodColour, RGB,
+    // kHoodSize units a side): his configuration's attach group kHoodGroup, the figure part kind
+    // "body", holds it under the same name, over his head bone at kHoodOffset from it.
+    static constexpr const char* kHood = "meadow_hood";
+    static constexpr const char* kHoodGroup = "body";
+    static constexpr uint32_t kHoodColour = 0x20C0A0u;
+    static constexpr float kHoodSize = 44.0f;
+    static constexpr float kHoodOffset[3] = {0.0f, 0.0f, 20.0f};
     // The blow puts the lamp's group out at the first of these frames of the attack and lights it
     // again at the second (a trigger of the attack switching the group).
     static constexpr float kLampOutFrames[2] = {4.0f, 20.0f};
@@ -322,6 +330,13 @@ struct SampleWorld {
     static constexpr float kPrayBeatFrame = 20.0f;
     static constexpr float kPrayLoopEnd = 28.0f;
     static constexpr float kPrayDoneFrame = 34.0f;
+    // While he prays: from kPrayFaceFrame his face is kPrayFace (a facial track of his
+    // configuration) in place of the one the game keeps on him, and from kPrayLoopStart to
+    // kPrayDoneFrame the glade's light takes him from view (fading over kPrayFadeSeconds), until he
+    // rises; both end with the prayer.
+    static constexpr const char* kPrayFace = "pray_face";
+    static constexpr float kPrayFaceFrame = 6.0f;
+    static constexpr float kPrayFadeSeconds = 0.25f;
 };
 
 // The map's camera tracks ("map/track/<map>.Matinee", listed in "settings/graphic/mapcurve.txt"):

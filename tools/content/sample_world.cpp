@@ -1984,6 +1984,23 @@ SMeshAnimTriggersDesc PrayerTriggers()
                                      "if MainUI and MainUI.OnPrayerBeat then MainUI.OnPrayerBeat() end"));
     prayer.m_Triggers.push_back(tell("prayer_done", SampleWorld::kPrayDoneFrame,
                                      "if MainUI and MainUI.OnPrayerDone then MainUI.OnPrayerDone() end"));
+    // His praying face, with the game's own face off until the prayer ends.
+    SFaceActionTrigger* face = new SFaceActionTrigger;
+    face->m_Name = "pray_face";
+    face->m_AutoWake = 1;
+    face->m_TriggerFrame = SampleWorld::kPrayFaceFrame;
+    face->m_FaceAction = SampleWorld::kPrayFace;
+    face->m_FaceFlag = 0;
+    prayer.m_Triggers.push_back(face);
+    // Out of view from his kneeling into the bow until he rises.
+    SVisibleControlTrigger* light = new SVisibleControlTrigger;
+    light->m_Name = "pray_light";
+    light->m_AutoWake = 1;
+    light->m_RangeStart = SampleWorld::kPrayLoopStart;
+    light->m_RangeEnd = SampleWorld::kPrayDoneFrame;
+    light->m_Fade = 1;
+    light->m_FadeTime = SampleWorld::kPrayFadeSeconds;
+    prayer.m_Triggers.push_back(light);
     return prayer;
 }
 
@@ -2150,6 +2167,19 @@ SSkeletalMeshCFG* SampleCharacterConfig()
                              SampleWorld::kCarriedOffset[2] - half);
     hand.m_Infos[Crc(SampleWorld::kCarried)] = lamp;
     cfg->m_AttachedDescs[Crc(SampleWorld::kCarriedGroup)] = hand;
+    // The mall's hood, for a figure that tries it on: over his head.
+    SMeshAttachedDesc body;
+    body.m_Name = SampleWorld::kHoodGroup;
+    SSkelMeshAttachedInfo hood;
+    hood.m_Name = SampleWorld::kHood;
+    hood.m_ClassName = "SStaticMesh";
+    hood.m_ResourceName = SampleWorld::kHood;
+    hood.m_BoneName = "Bip01 Head";
+    const float hoodHalf = SampleWorld::kHoodSize * 0.5f;
+    hood.m_Offset = SVector3(SampleWorld::kHoodOffset[0] - hoodHalf, SampleWorld::kHoodOffset[1] - hoodHalf,
+                             SampleWorld::kHoodOffset[2] - hoodHalf);
+    body.m_Infos[Crc(SampleWorld::kHood)] = hood;
+    cfg->m_AttachedDescs[Crc(SampleWorld::kHoodGroup)] = body;
     // Spine, head and arms are the upper body: while a whole-body action plays over a partial
     // one they take the whole-body pose (the spine keeps a little of the legs' action), and an
     // upper-body turn turns the spine most and the head and arms with it.
@@ -2164,9 +2194,9 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     for (const auto& u : kUpper)
         for (uint32_t b = 0; b < kBoneCount; ++b)
             if (std::strcmp(kBones[b], u.bone) == 0) cfg->m_BoneProperties[b] = SBoneProperty{1, u.value, u.yaw};
-    // His calm face, kept on him by the game. The mesh carries no vertex offsets, so the keys
-    // name none.
-    for (const auto& face : {std::make_pair(SampleWorld::kFace, 1.0f)}) {
+    // His calm face, kept on him by the game, and his praying one. The mesh carries no vertex
+    // offsets, so the keys name none.
+    for (const auto& face : {std::make_pair(SampleWorld::kFace, 1.0f), std::make_pair(SampleWorld::kPrayFace, 2.0f)}) {
         SVertexTrack track;
         track.m_Name = face.first;
         track.m_Duration = face.second;
@@ -2183,17 +2213,17 @@ SSkeletalMeshCFG* SampleCharacterConfig()
 
 namespace {
 
-// The lamp the hero carries (see SampleWorld::kCarried).
-bool WriteCarried()
+// A block of one colour (RGB) the hero's figure wears: the lamp he carries (see
+// SampleWorld::kCarried), the mall's hood (SampleWorld::kHood).
+bool WriteWornBlock(const char* name, const char* textureName, uint32_t colour, float size)
 {
-    const uint32_t colour = SampleWorld::kCarriedColour;
-    STexture* glass = MakeSolidTexture("hero_lamp_glass", uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
+    STexture* glass = MakeSolidTexture(textureName, uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
     bool ok = SaveResource(glass);
-    SStaticMesh* lamp = MakeFacedBoxMesh(glass, SampleWorld::kCarriedSize);
-    lamp->SetName(SampleWorld::kCarried);
+    SStaticMesh* block = MakeFacedBoxMesh(glass, size);
+    block->SetName(name);
     glass->Release();
-    ok = SaveResource(lamp) && ok;
-    lamp->Release();
+    ok = SaveResource(block) && ok;
+    block->Release();
     return ok;
 }
 
@@ -2234,7 +2264,8 @@ bool WriteCharacter(std::string* error)
 
     SSkeletalMeshCFG* cfg = SampleCharacterConfig();
     ok = ok && SaveResource(cfg);
-    ok = ok && WriteCarried();
+    ok = ok && WriteWornBlock(SampleWorld::kCarried, "hero_lamp_glass", SampleWorld::kCarriedColour, SampleWorld::kCarriedSize);
+    ok = ok && WriteWornBlock(SampleWorld::kHood, "meadow_hood_cloth", SampleWorld::kHoodColour, SampleWorld::kHoodSize);
 
     cfg->Release();
     mesh->Release();

@@ -520,6 +520,8 @@ SFakeFighter SFakeScenario::RoleFighter() const
     role.m_Level = m_World.GetLevel();
     role.m_Skill = kFakeSkillId;
     role.m_Life = kFakeRoleFightLife;
+    // The role fights with the lamp it walks with: its blow puts the lamp out.
+    role.m_Figure[kFakeHandPart] = kFakeLampPart;
     return role;
 }
 

@@ -468,7 +468,7 @@ SFakeBytes SFakeTaskSync(const std::vector<uint32_t>& tasks)
     return w.Take();
 }
 
-// The player combat data record: base life limit and attack, defence, figure parts 0, the name,
+// The player combat data record: base life limit and attack, defence, the figure parts, the name,
 // formation row 0 and the skills in the first using slots; no creature data.
 SFakeBytes SFakeFighterRecord(const SFakeFighter& f)
 {
@@ -478,6 +478,7 @@ SFakeBytes SFakeFighterRecord(const SFakeFighter& f)
     const int32_t attrs[7] = {f.m_Life, 20, 30, 10, 15, 5, 5};
     for (int i = 0; i < 7; ++i)
         PutLE(r, 8 + 4 * static_cast<size_t>(i), static_cast<uint32_t>(attrs[i]), 4);
+    memcpy(&r[65], f.m_Figure, sizeof f.m_Figure);
     memcpy(&r[71], f.m_Name.data(), std::min<size_t>(f.m_Name.size(), 16));
     PutLE(r, 113, f.m_Skill, 2);
     PutLE(r, 115, f.m_SkillLevel, 2);

@@ -41,6 +41,8 @@ struct SFakeFighter {
     // by itself when no strategy was chosen for it.
     uint16_t m_BasicSkill = 0;
     int32_t m_Life = 500;
+    // Figure parts 0..5 (record numbers of the figure's part tables; 0: none).
+    uint8_t m_Figure[6] = {};
 };
 
 // A role of an account's list.

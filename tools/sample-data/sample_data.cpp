@@ -816,6 +816,14 @@ bool WriteMallHood(const std::string& root)
                                                                          {ITEMT_PARTICULAR, "1"},
                                                                          {ITEMT_LEVEL, "1"},
                                                                          {ITEMT_FIGURE_PART, "1"},
+                                                                         // Its figure: record 2 of the body part's table
+                                                                         // for every profession and sex.
+                                                                         {ITEMT_RES_PROF, "2"},
+                                                                         {ITEMT_RES_PROF + 1, "2"},
+                                                                         {ITEMT_RES_PROF + 2, "2"},
+                                                                         {ITEMT_RES_PROF + 3, "2"},
+                                                                         {ITEMT_RES_PROF + 4, "2"},
+                                                                         {ITEMT_RES_PROF + 5, "2"},
                                                                          {ITEMT_REQPRO, "1.1.1.1"},
                                                                          {ITEMT_IMAGE, "set:ZnvSession image:Item"}})
         if (!EditTable(helms, "#" + std::to_string(cell.first), cell.second, 1))
@@ -1037,13 +1045,22 @@ bool WriteSessionData(const std::string& root)
     } gates[] = {{1, SampleWorld::kGateX, SampleWorld::kGateY, 2}, {2, SampleWorld::kGladeGateX, SampleWorld::kGladeGateY, 1}};
     // The tables' other user function columns hold 1: the gates' functions are 100 and the map's id.
     std::string userFuncs = "-- The user functions: 101 and 102 take the role to map 1 or 2 (the gates' traps).\r\nUserFunc = {}\r\n";
+    const SMapTrapCfgCreatorImp trapCols;
     for (const auto& g : gates) {
         const std::string func = std::to_string(100 + g.to);
-        ok = WriteText(root, "./settings/map/trap/" + std::to_string(g.map) + ".txt",
-                       ZeroRowText(SMapTrapCfgCreatorImp(),
-                                   {{MTRAP_ID, "1"}, {MTRAP_X, std::to_string(g.x)}, {MTRAP_Y, std::to_string(g.y)},
-                                    {MTRAP_RANGE, "150"}, {MTRAP_NAME, "gate"}, {MTRAP_MAP_ID, std::to_string(g.to)},
-                                    {MTRAP_ENTER_STATUS_ID, func}, {MTRAP_STYLE, "-1"}})) && ok;
+        std::vector<SNamedCells> traps = {{{"map_trap_id", "1"}, {"map_trap_x", std::to_string(g.x)},
+                                           {"map_trap_y", std::to_string(g.y)}, {"map_trap_traprange", "150"},
+                                           {"map_trap_name", "gate"}, {"map_trap_map_id", std::to_string(g.to)},
+                                           {"map_trap_enter_status_id", func}, {"map_trap_style", "-1"}}};
+        // The glade's shrine: a place of style 0, which no walk sets off; a pilgrim who has prayed
+        // goes there as the nearest such place.
+        if (g.map == 2)
+            traps.push_back({{"map_trap_id", std::to_string(kShrineTrap)}, {"map_trap_x", std::to_string(kShrineX)},
+                             {"map_trap_y", std::to_string(kShrineY)}, {"map_trap_traprange", std::to_string(kShrineRange)},
+                             {"map_trap_name", "shrine"}, {"map_trap_style", "0"}});
+        const std::string text = ZeroRowsText(trapCols, traps);
+        if (text.empty()) return false;
+        ok = WriteText(root, "./settings/map/trap/" + std::to_string(g.map) + ".txt", text) && ok;
         userFuncs += "UserFunc[" + func + "] = function(npc) Me:ReqTrans(" + std::to_string(g.to) + ") end\r\n";
     }
     // 201 and 202 choose the session skill's targets.
@@ -1198,6 +1215,10 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     ok = WriteText(root, parts + "head.txt", partHeader) && ok;
     ok = WriteText(root, parts + znvcontent::SampleWorld::kCarriedGroup + ".txt",
                    partHeader + znvcontent::SampleWorld::kCarried + "\t\tlamp\r\n") && ok;
+    // The body part: record 1, which a player wears from the start, is his tunic alone (nothing
+    // hung on him); record 2 the mall's hood, which a figure tries on.
+    ok = WriteText(root, parts + znvcontent::SampleWorld::kHoodGroup + ".txt",
+                   partHeader + "\t\ttunic\r\n" + znvcontent::SampleWorld::kHood + "\t\thood\r\n") && ok;
     ok = WriteText(root, "./settings/npc/res/bodyef.txt",
                    "body_ef_pos\tbody_ef_type\tbody_ef_resname\tbody_ef_offset_x\tbody_ef_offset_y\tbody_ef_offset_z"
                    "\tbody_ef_script_add\tbody_ef_script_rmv\r\nint\tint\tstring\tint\tint\tint\tstring\tstring\r\n"

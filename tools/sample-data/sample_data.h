@@ -24,6 +24,10 @@ bool SWriteSampleSessionData(const char* root);
 constexpr int32_t kPilgrimTemplate = 12;
 constexpr const char* kPilgrimGroup = "pilgrims";
 constexpr int32_t kPilgrimX = 450, kPilgrimY = 650, kPilgrimRange = 120;
+// The glade's shrine (trap 2 of the glade, style 0: no walk sets it off), where a pilgrim who has
+// prayed goes (the character AI's nearest trap): its spot (logic x, y) and radius.
+constexpr int32_t kShrineTrap = 2;
+constexpr int32_t kShrineX = 650, kShrineY = 800, kShrineRange = 60;
 // The life skill the herbalist's bench (crafting shop 2, a life-skill shop) asks of its recipe;
 // the role has not learnt it.
 constexpr int32_t kSampleHerbalismSkill = 50;

@@ -619,10 +619,11 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
 // where the player stands, the sky's top middle and the grass at the lower right stay clear.
 // The market, in the assistant's place: a row each for the auction's page, the item mall's ware,
 // a question to the game masters and the league's news, each tapped to act on it; the VIP card's
-// task and the league's free transfer at its foot; beside the rows, what more each offers.
+// task and the league's free transfer at its foot; beside the rows, what more each offers, and the
+// role's figure trying on the mall's ware.
 SWin MarketPanel()
 {
-    SWin market = Panel("mu_market", 0.01, 0.18, 0.56, 0.56);
+    SWin market = Panel("mu_market", 0.01, 0.18, 0.635, 0.56);
     market.props.push_back({"Visible", "False"});
     market.kids.push_back(Label("mu_market_title", 0.02, 0.19, 0.39, 0.25, "Market", 16, "E0B030"));
     const char* const rows[] = {"Market.OnAuction", "Market.OnWare", "Market.OnAsk", "Market.OnLeague"};
@@ -641,6 +642,9 @@ SWin MarketPanel()
     market.kids.push_back(Button("mu_market_try", 0.39, 0.31, 0.55, 0.355, "", "Market.OnTryOn", "ZnvS/Frame"));
     market.kids.push_back(Button("mu_market_gmpage", 0.39, 0.36, 0.55, 0.405, "", "Market.OnGmPage", "ZnvS/Frame"));
     market.kids.push_back(Button("mu_market_members", 0.39, 0.41, 0.55, 0.455, "", "Market.OnMembers", "ZnvS/Frame"));
+    // At its right end the role's figure as the mall dresses it, wearing what is tried on.
+    market.kids.push_back(SWin{"ZnvS/ModelView", "mu_market_model", 0.555, 0.19, 0.63, 0.47,
+                               {{"MousePassThroughEnabled", "True"}, {"AutoRotationDegree", "6"}}, {}, {}, {}});
     return market;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/core/graphic_log.h"
 #include "engine/skeletal/anim_channel.h"
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skel_io.h"
@@ -175,18 +176,27 @@ int SVisibleControlTrigger::FireInRange(STriggerType, SSceneNode* node, unsigned
     const bool inRange = m_RangeStart <= curFrame && curFrame < m_RangeEnd;
     // Shown, or fading toward shown (a fade-out keeps the flag until it ends).
     const bool shown = (character->GetFlags() & SSkeletalInstance::FLAG_FADE_VISIBLE) && character->m_nFadeState != 1;
-    if (shown && inRange)
+    // One line a switch, not a frame.
+    if (shown && inRange) {
         character->StartFade(0, static_cast<int>(m_Fade), m_FadeTime);
-    else if (!shown && !inRange)
+        SGraphicLogLine() << "Visibility Control Of Node " << character->GetID() << " Off";
+    } else if (!shown && !inRange) {
         character->StartFade(1, static_cast<int>(m_Fade), m_FadeTime);
+        SGraphicLogLine() << "Visibility Control Of Node " << character->GetID() << " On";
+    }
     return 0;
 }
 
 void SVisibleControlTrigger::DeactivateFor(SSceneNode* node, SMeshAnimChannel* channel)
 {
     SMeshAnimTrigger::DeactivateFor(node, channel);
-    if (SSkeletalInstance* character = AsCharacter(node))
-        character->StartFade(1, 0, 0.0f);
+    SSkeletalInstance* character = AsCharacter(node);
+    if (character == nullptr)
+        return;
+    const bool shown = (character->GetFlags() & SSkeletalInstance::FLAG_FADE_VISIBLE) && character->m_nFadeState != 1;
+    character->StartFade(1, 0, 0.0f);
+    if (!shown)
+        SGraphicLogLine() << "Visibility Control Of Node " << character->GetID() << " On";
 }
 
 // ---- Face action -----------------------------------------------------------------------------------
@@ -218,8 +228,10 @@ int SFaceActionTrigger::FireInRange(STriggerType, SSceneNode* node, unsigned, fl
     SSkeletalInstance* character = AsCharacter(node);
     if (character == nullptr)
         return 1;
-    if (!m_FaceAction.empty())
+    if (!m_FaceAction.empty()) {
         character->PlayFacialAction(m_FaceAction.c_str(), 0, 1.0f, 0);
+        SGraphicLogLine() << "Face Action " << m_FaceAction.c_str() << " On Node " << character->GetID();
+    }
     character->SetDefaultFaceOn(static_cast<int>(m_FaceFlag));
     return 1;
 }

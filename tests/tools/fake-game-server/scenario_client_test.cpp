@@ -77,6 +77,7 @@
 #include "tools/sample-data/sample_lua.h"
 #include "ui/gameui/richtext/ilayout.h"
 #include "ui/gameui/ui_manager.h"
+#include "ui/gameui/widgets/anim_window.h"
 #include "ui/gameui/widgets/lable.h"
 #include "zgui/window.h"
 #include "zgui/window_factory.h"
@@ -671,6 +672,37 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_EQ(m_Server.GetAcceptCount(), 1);
     EXPECT_EQ(m_Log.GetString().find("refused"), std::string::npos) << m_Log.GetString();
+}
+
+// The role's fighter in the server's fight carries the lamp the role walks with (its record's hand
+// part), hung on it by the figure's part; the Bandit's record gives it none.
+TEST_F(ScenarioClient, TheRolesFighterCarriesTheRolesLamp)
+{
+    SCombatMgr* fight = EnterThePlayingFight();
+    ASSERT_NE(fight, nullptr);
+    const struct {
+        int32_t unit;
+        uint32_t hand;
+        bool carries;
+    } kCases[] = {{1, kFakeLampPart, true}, {kFakeBanditUnit, 0, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.unit);
+        SCombatUnit* unit = fight->FindUnit(c.unit);
+        ASSERT_NE(unit, nullptr);
+        ASSERT_NE(unit->GetNpc(), nullptr);
+        EXPECT_EQ(unit->GetNpc()->GetFigurePart(kFakeHandPart), c.hand);
+        // The last the figure was told of its hand part.
+        const std::string node = std::to_string(unit->GetNpc()->GetRepresent().GetNodeId());
+        const std::string attach = "SceneNodeAttach(" + node + "," + znvcontent::SampleWorld::kCarriedGroup + ",";
+        const std::string detach = "SceneNodeDetach(" + node + "," + znvcontent::SampleWorld::kCarriedGroup;
+        std::string last;
+        for (const std::string& call : m_Calls)
+            if (call.compare(0, attach.size(), attach) == 0 || call.compare(0, detach.size(), detach) == 0)
+                last = call;
+        EXPECT_EQ(last.compare(0, attach.size(), attach) == 0 && last.find(znvcontent::SampleWorld::kCarried) != std::string::npos,
+                  c.carries)
+            << last;
+    }
 }
 
 // The robot switch in a fight the server decides: the role's fighter takes the robot's AI and
@@ -5133,4 +5165,93 @@ TEST_F(ScenarioClient, EveryLineSaidComesBackOnceAndTheChatStepAddsTheGuidesAnsw
         hello += e.rfind("OnChatEvent.ShowMsgInChannel:Hero:0:hello meadow:3:", 0) == 0;
     EXPECT_EQ(hello, 1) << "the step's line came back once";
     EXPECT_FALSE(Said("scenario: step 1 the role's line")) << "the server, not the step, sent the role's line";
+}
+
+// A pilgrim who has prayed walks to the glade's shrine, the nearest place of style 0 of its trap
+// table (the gate is of another style), and stands within its radius; looking no farther than the
+// shrine lies, he stays where he prayed.
+TEST_F(ScenarioClientWithInterface, APilgrimWhoPrayedWalksToTheGladesShrineWhenItLiesWithinHisReach)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo("dofile('./scripts/ui/pilgrim_prayer.lua')")) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    ASSERT_TRUE(SSDo("SGetMapSet():GetClientMap():EnableSpawn('pilgrims', 1)"));
+    ASSERT_TRUE(SSDo("local map = SGetMapSet():GetClientMap() map:RestartIterNpc() "
+                     "local npc = map:IterNpc('Pilgrim') Pilgrim = npc:GetID()"))
+        << m_Log.GetString();
+    const char* const prayed = "MainUI.Prayer = { Id = Pilgrim, Bows = 3, LetGo = 3 } MainUI.OnPrayerDone()";
+    const char* const atShrine = "assert(MainUI.PrayedAtShrine())";
+    const char* const standing = "assert(NpcSet:FindNpcByID(Pilgrim):GetDoing() ~= 2)";
+    ASSERT_TRUE(SSDo((std::string("MainUI.ShrineReach = 100 ") + prayed).c_str())) << m_Log.GetString();
+    FrameUntil([] { return false; }, 300);
+    EXPECT_TRUE(SSDo(standing));
+    EXPECT_FALSE(SSDo(atShrine));
+    std::string id;
+    ASSERT_TRUE(znvtest::LuaRun(SGetClientScriptEnv()->GetLuaState(), "return Pilgrim", &id)) << id;
+    const SNpc* pilgrim = SGetNpcSet()->FindNpcByID(static_cast<uint32_t>(std::stoul(id)));
+    ASSERT_NE(pilgrim, nullptr);
+    EXPECT_LE(std::abs(pilgrim->GetPos().x - kPilgrimX), kPilgrimRange);
+    EXPECT_LE(std::abs(pilgrim->GetPos().y - kPilgrimY), kPilgrimRange);
+    ASSERT_TRUE(SSDo((std::string("MainUI.ShrineReach = 600 ") + prayed).c_str())) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return SSDo(atShrine); })) << m_Log.GetString();
+    EXPECT_TRUE(SSDo(standing));
+    const int64_t dx = pilgrim->GetPos().x - kShrineX, dy = pilgrim->GetPos().y - kShrineY;
+    EXPECT_LE(dx * dx + dy * dy, int64_t(kShrineRange) * kShrineRange);
+}
+
+// The market's page shows the role's figure as the mall dresses it (its try-on model, dressed as
+// the role) for as long as it is open, and the hood tapped on there puts the hood's body part on that figure, as the hood's
+// own figure; tapped off, the figure takes the role's part (none) back. The role itself wears
+// nothing of it.
+TEST_F(ScenarioClientWithInterface, TheMarketsFigureWearsTheHoodTriedOnUntilItIsTakenOff)
+{
+    SFakeMarket market(m_World);
+    AnswerThrough(market);
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/mail_box.lua')\ndofile('./scripts/ui/market.lua')");
+    TapWindow("mu_mail_button");
+    TapWindow("mu_mail_assist");
+    TapWindow("mu_assist_market");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(IBMgr:GetSellItemsCnt() == 2 and IBMgr:IsBusy() == 0)"); }))
+        << m_Log.GetString();
+    SNpc* model = SGetNpcSet()->GetModelNpc(9);
+    ASSERT_NE(model, nullptr) << m_Log.GetString();
+    const int32_t node = model->GetRepresent().GetNodeId();
+    ASSERT_GT(node, 0);
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    auto* view = dynamic_cast<ZGUI::SAnimWindow*>(wm.getWindow("mu_market_model"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetAnimID(), static_cast<uint32_t>(node));
+    EXPECT_EQ(model->GetTemplateId(), SGetLocalPlayer()->GetNpc()->GetTemplateId());
+    // Dressed as the role: its tunic alone (the body part's first record).
+    EXPECT_EQ(model->GetFigurePart(1), 1u);
+    const std::string attach = "SceneNodeAttach(" + std::to_string(node) + ",";
+    const auto attached = [&](const char* what) {
+        return std::count_if(m_Calls.begin(), m_Calls.end(), [&](const std::string& c) {
+            return c.compare(0, attach.size(), attach) == 0 && c.find(what) != std::string::npos;
+        });
+    };
+    const auto hoods = attached(znvcontent::SampleWorld::kHood);
+    EXPECT_EQ(hoods, 0);
+
+    TapWindow("mu_market_try");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Market.ModelWears == 'Meadow hood')"); })) << m_Log.GetString();
+    EXPECT_EQ(model->GetFigurePart(1), 2u);
+    EXPECT_EQ(attached(znvcontent::SampleWorld::kHood), 1) << m_Log.GetString();
+    EXPECT_EQ(SGetLocalPlayer()->GetNpc()->GetFigurePart(1), 1u) << "the role itself wears nothing of it";
+
+    TapWindow("mu_market_try");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Market.ModelWears == nil)"); })) << m_Log.GetString();
+    EXPECT_EQ(model->GetFigurePart(1), 1u);
+    EXPECT_TRUE(SSDo("assert(Market.ModelCleared == '1:1')")) << m_Log.GetString();
+    EXPECT_EQ(view->GetAnimID(), static_cast<uint32_t>(node));
+    // Closed, the page lets its figure go, and the mall its model.
+    TapWindow("mu_market_close");
+    EXPECT_EQ(view->GetAnimID(), 0u);
+    EXPECT_EQ(SGetNpcSet()->GetModelNpc(9), nullptr);
 }

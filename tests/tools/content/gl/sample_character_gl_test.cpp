@@ -171,6 +171,10 @@ TEST_F(SampleCharacterGlTest, TheHerosLampGoesOutForTheSwing)
     ASSERT_GE(litAgainAt, 0);
     Frames(1);
     EXPECT_GT(NearCount(lamp->m_pNode->GetBox(), 2, colour, 48), 40);
+    // One line for each switch of his lamp's group.
+    const std::string group = std::string("Attached Group ") + SampleWorld::kCarriedGroup + " Of Node " + std::to_string(hero->GetID());
+    EXPECT_EQ(Count(group + " Off\n"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count(group + " On\n"), 1u);
 }
 
 // Running over a standing lower body (a whole-body action played over the partial one), the
@@ -334,4 +338,85 @@ TEST_F(SampleCharacterGlTest, ThePrayersBowRepeatsWhileItsActionLoopsAtTheContro
         m_Hero.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
         Frames(2);
     }
+}
+
+// While he prays his face is the praying one, with the game's own face off, and the glade's light
+// takes him (the lamp he carries with him) from view from his kneeling into the bow until he
+// rises; the prayer's end gives both back. One line tells each switch and the face.
+TEST_F(SampleCharacterGlTest, ThePrayerTakesHisFaceAndHimFromViewUntilHeRises)
+{
+    SSkeletalInstance* hero = nullptr;
+    SSkelAttached* lamp = nullptr;
+    ASSERT_NO_FATAL_FAILURE(HangTheLamp(&hero, &lamp));
+    m_Hero.SetDefaultFaceAction(SampleWorld::kFace);
+    m_Hero.EnableAllTriggers(true);
+    auto faces = [&] {
+        std::string names;
+        for (const SPoseTrackBlendChannel& t : hero->GetFaceTracks()) names += (names.empty() ? "" : ",") + t.m_Name;
+        return names;
+    };
+    ASSERT_TRUE(FramesUntil([&] { return faces() == SampleWorld::kFace; })) << faces();
+    const uint32_t colour = SampleWorld::kCarriedColour;
+    ASSERT_GT(NearCount(lamp->m_pNode->GetBox(), 2, colour, 48), 40);
+    const std::string node = std::to_string(hero->GetID());
+    const std::string off = "Visibility Control Of Node " + node + " Off\n";
+    const std::string on = "Visibility Control Of Node " + node + " On\n";
+    const std::string face = std::string("Face Action ") + SampleWorld::kPrayFace + " On Node " + node + "\n";
+    auto shown = [&] { return (hero->GetFlags() & SSkeletalInstance::FLAG_FADE_VISIBLE) != 0; };
+    m_Hero.PlayAction(SampleWorld::kPray, 0, 1, 1.0f, 2, 0, 1, 0, 0);
+    ASSERT_TRUE(FramesUntil([&] { return hero->GetCurFrame() > SampleWorld::kPrayFaceFrame; }));
+    EXPECT_EQ(faces(), SampleWorld::kPrayFace);
+    EXPECT_EQ(hero->GetFlags2() & SSkeletalInstance::FLAG2_DEFAULT_FACE_ON, 0u);
+    EXPECT_EQ(Count(face), 1u) << m_Log.GetString();
+    EXPECT_TRUE(shown());
+    // Out of view once the fade ends, for as long as he kneels.
+    int hidden = 0;
+    float hiddenFrom = -1.0f, hiddenTo = -1.0f;
+    for (int i = 0; i < 120 && hero->GetCurFrame() < SampleWorld::kPrayDoneFrame; ++i) {
+        Frames(1);
+        if (!shown()) {
+            ++hidden;
+            if (hiddenFrom < 0.0f) hiddenFrom = hero->GetCurFrame();
+            hiddenTo = hero->GetCurFrame();
+            EXPECT_EQ(NearCount(lamp->m_pNode->GetBox(), 2, colour, 48), 0) << "frame " << hero->GetCurFrame();
+        }
+    }
+    EXPECT_GT(hidden, 5) << m_Log.GetString();
+    EXPECT_GE(hiddenFrom, SampleWorld::kPrayLoopStart);
+    EXPECT_LT(hiddenTo, SampleWorld::kPrayDoneFrame);
+    EXPECT_EQ(Count(off), 1u);
+    // Risen, he shows again; standing, he has the game's face back.
+    ASSERT_TRUE(FramesUntil([&] { return shown(); })) << m_Log.GetString();
+    Frames(10);
+    EXPECT_GT(NearCount(lamp->m_pNode->GetBox(), 2, colour, 48), 40);
+    EXPECT_EQ(Count(on), 1u) << m_Log.GetString();
+    m_Hero.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+    ASSERT_TRUE(FramesUntil([&] { return faces() == SampleWorld::kFace; })) << faces();
+    EXPECT_NE(hero->GetFlags2() & SSkeletalInstance::FLAG2_DEFAULT_FACE_ON, 0u);
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(Count(off), 1u);
+    EXPECT_EQ(Count(face), 1u);
+}
+
+// The item mall's hood, as a figure that tries it on wears it (its body part, "SceneNodeAttach"
+// with the part's group and name): drawn over his head, at the top of his figure.
+TEST_F(SampleCharacterGlTest, TheMallsHoodSitsOverHisHead)
+{
+    PlaceTheHero();
+    m_Hero.AttachNode(SampleWorld::kHoodGroup, SampleWorld::kHood);
+    std::string failure;
+    ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
+    FramesUntilSettled();
+    SSkeletalInstance* hero = HeroNode();
+    ASSERT_NE(hero, nullptr);
+    SSkelAttached* hood = hero->FindAttached(SampleWorld::kHoodGroup, SampleWorld::kHood);
+    ASSERT_NE(hood, nullptr) << m_Log.GetString();
+    ASSERT_TRUE(hood->m_pNode && hood->m_pNode->IsKindOf(SStaticMeshInstance::StaticClass()));
+    const SBox box = hood->m_pNode->GetBox();
+    const SBox body = hero->GetBox();
+    // Round his head: its middle near the figure's axis, high up on him.
+    const SVector3 at = (box.min + box.max) * 0.5f, centre = (body.min + body.max) * 0.5f;
+    EXPECT_LT(std::abs(at.x - centre.x) + std::abs(at.z - centre.z), 20.0f);
+    EXPECT_GT(at.y, body.max.y - 40.0f);
+    EXPECT_GT(NearCount(box, 2, SampleWorld::kHoodColour, 48), 40) << m_Log.GetString();
 }

@@ -40,7 +40,42 @@ function Market.Open()
   SCallSvr('AucReqSrch', 0)
   IBMgr:Search(0, 0, -1, 0, 0, 0, 0)
   Market.OpenMore()
+  Market.ShowModel()
   Market.Refresh()
+end
+-- The role's figure as the mall dresses it (its try-on model, made anew as the market opens),
+-- turning at the page's right end.
+function Market.ShowModel()
+  local w = UiKit.Win('mu_market_model')
+  local view = w and tolua.cast(w, 'ZGUI::SAnimWindow')
+  if not view or not NpcSet or not SGetLocalPlayer() then return end
+  view:SetAnimID(0)
+  IBMgr:Open(0)
+  local model = NpcSet:GetIBTryModelNpc()
+  local node = model and model:GetRepresent():GetNodeId() or 0
+  Market.ModelNode = node > 0 and node or nil
+  Market.ModelWears = nil
+  if not Market.ModelNode then return end
+  view:SetAnimID(node)
+  view:ShowAnim()
+  view:StartReFrash()
+  Market.ModelShown = (Market.ModelShown or 0) + 1
+end
+-- It goes with the page, and the mall's model with it, once another panel or none shows.
+function Market.HideModel()
+  local w = UiKit.Win('mu_market_model')
+  local view = w and tolua.cast(w, 'ZGUI::SAnimWindow')
+  if view then
+    view:HideAnim()
+    view:SetAnimID(0)
+  end
+  IBMgr:Close()
+  Market.ModelNode = nil
+end
+local showPanels = MainUI.ShowPanels
+function MainUI.ShowPanels()
+  showPanels()
+  if MainUI.Panel ~= 'mu_market' and Market.ModelNode then Market.HideModel() end
 end
 -- The bid: ten above the standing price of the page's first lot.
 Market.BidPrice = 40
@@ -193,9 +228,13 @@ function Market.OnTryOn()
   Market.TryTaps = (Market.TryTaps or 0) + 1
   if Market.TriedOn then
     IBMgr:ClearTryed()
+    if Market.ModelPart then IBMgr:OnlyClearTryed(Market.ModelPart) end
   else
     local goods = Market.Wearable()
-    if goods then IBMgr:Try(goods.SellId) end
+    if goods then
+      IBMgr:Try(goods.SellId)
+      IBMgr:OnlyTry(goods.SellId)
+    end
   end
   local tried = me:GetItemList():GetItemByPlace(11, 0)
   Market.TriedOn = tried and { Name = tried:GetName(), SellId = tried:GetSellId(), Price = tried:GetUserPrice() } or nil
@@ -204,6 +243,20 @@ function Market.OnTryOn()
   end
   Market.Refresh()
 end
+-- What the figure beside the rows wears of the mall's: the ware tried on, nothing once taken off.
+local function modelPart(part)
+  local model = NpcSet and NpcSet:GetIBTryModelNpc()
+  return model and model:GetRepresent():GetFigurePart(part)
+end
+UiKit.On('OnIBEvent', 'OnlyTrySucess', function(item)
+  Market.ModelWears = item and item:GetName() or nil
+  Market.ModelPart = item and item:GetResType() or nil
+  Market.ModelWorn = Market.ModelWears
+end)
+UiKit.On('OnIBEvent', 'OnlyClearTryedSucess', function(part)
+  Market.ModelWears, Market.ModelPart = nil, nil
+  Market.ModelCleared = part .. ':' .. tostring(modelPart(part))
+end)
 -- The league's members, asked for by a tap beside its row: the server's page of them, with how many
 -- are online.
 function Market.OnMembers()

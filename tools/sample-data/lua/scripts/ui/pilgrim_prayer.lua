@@ -55,7 +55,26 @@ function MainUI.OnPrayerDone()
   if not p or p.Done then return end
   p.Done = p.Bows
   local npc = pilgrim(p.Id)
-  if npc then npc:ClientNormalAct('stand', -1, 0, 0, 0) end
+  if npc then
+    npc:ClientNormalAct('stand', -1, 0, 0, 0)
+    -- Then he walks to the nearest shrine of the glade (a place of style 0 on its map).
+    npc:GetAICtrl():RunAroundNearestTrap(MainUI.ShrineReach)
+  end
+end
+-- The shrine's trap row of the glade, and how near a pilgrim looks for it.
+MainUI.ShrineTrap, MainUI.ShrineReach = 2, 600
+-- The one who prayed, no longer running (doing 2), within the shrine's radius.
+function MainUI.PrayedAtShrine()
+  local p = MainUI.Prayer
+  local npc = p and pilgrim(p.Id)
+  local map = SGetMapSet():GetClientMap()
+  if not npc or not map or npc:GetDoing() == 2 then return false end
+  local id, mapSet = map:GetTemplateID(), SGetMapSet()
+  local dx = npc:GetPos().x - mapSet:GetTrapPosX(id, MainUI.ShrineTrap)
+  local dy = npc:GetPos().y - mapSet:GetTrapPosY(id, MainUI.ShrineTrap)
+  local r = 60
+  p.AtShrine = dx * dx + dy * dy <= r * r
+  return p.AtShrine
 end
 -- The welcome calls the pilgrims out at its last frame; the prayer waits for the film to let go.
 local called = MainUI.CallPilgrims
