@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "system/time.h"
 #include "tests/ui/gameui/gl/ui_gl_fixture.h"
 #include "tools/sample-data/sample_data.h"
 #include "tools/sample-data/sample_lua.h"
@@ -1679,4 +1680,73 @@ TEST_F(SessionInterfaceGlTest, TheNotesPlacesTakeOneThenARangeAtTheNextTap)
     // The selection's brush, a tile of the item colour at its own size, behind each taken place.
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_GT(Near(frame, rows[i], "Item"), 60) << "row " << i;
     EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}
+
+// A press held on a button well past the toolkit's long press, then lifted on it, is the tap a
+// person meant (the toolkit itself gives such a press no tap); lifted elsewhere, or pressed
+// elsewhere and lifted on the button, it is none, and it leaves nothing for the next tap. The bag's
+// button holds the finger (its release comes to it wherever it is), the mail's does not.
+TEST_F(SessionInterfaceGlTest, APressHeldOnAButtonAndLiftedOnItTaps)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SSetTestMilliSecondes(100000);
+    SClearInputTaken();
+    struct ClockBack {
+        ~ClockBack() { SClearTestMilliSecondes(); }
+    } clockBack;
+    // No role stands in this interface: the bag shows empty.
+    m_pMgr->ExecuteScriptString("SGetLocalPlayer = SGetLocalPlayer or function() return nil end\n"
+                                "MainUI.Show()\nUiKit.Show('ls_root', false)\n");
+    // Open ground in the middle of the screen, where the player stands.
+    const ZGUI::Rect screen = Win("mu_root")->getUnclippedOuterRect();
+    const int gx = int(screen.d_right / 2), gy = int(screen.d_bottom * 0.55);
+    // Pressed at one point, held for 1.5 s over frames of their own, moved to another (when it
+    // differs) and lifted there.
+    auto hold = [&](int x0, int y0, int x1, int y1) {
+        m_pMgr->TouchDown(6, x0, y0);
+        for (int i = 0; i < 30; ++i) {
+            SAdvanceTestMilliSecondes(50);
+            m_pMgr->Update(0.05f);
+        }
+        if (x1 != x0 || y1 != y0) {
+            m_pMgr->TouchMove(6, x1, y1, x0, y0);
+            m_pMgr->Update(0.05f);
+        }
+        m_pMgr->TouchClick(6, x1, y1);
+        SAdvanceTestMilliSecondes(50);
+        m_pMgr->Update(0.05f);
+    };
+    const struct {
+        const char *button, *panel, *shut;
+    } buttons[] = {{"mu_bag_button", "mu_bag", "UiKit.Show('mu_bag', false)\nMainUI.BagOpen = false\n"},
+                   {"mu_mail_button", "mu_mail", "MainUI.ShowPanel(nil)\n"}};
+    for (const auto& b : buttons) {
+        ZGUI::Window* button = Win(b.button);
+        ZGUI::Window* panel = Win(b.panel);
+        ASSERT_TRUE(button && panel) << Logs();
+        const ZGUI::Rect r = button->getUnclippedOuterRect();
+        const int bx = int((r.d_left + r.d_right) / 2), by = int((r.d_top + r.d_bottom) / 2);
+        const struct {
+            const char* what;
+            int x0, y0, x1, y1;
+            bool opens;
+        } cases[] = {
+            {"held and lifted on it", bx, by, bx, by, true},
+            {"held on it and lifted on the ground", bx, by, gx, gy, false},
+            {"held on the ground and lifted on it", gx, gy, bx, by, false},
+        };
+        for (const auto& c : cases) {
+            m_pMgr->ExecuteScriptString(b.shut);
+            hold(c.x0, c.y0, c.x1, c.y1);
+            EXPECT_EQ(panel->isVisible(), c.opens) << b.button << " " << c.what;
+            // A quick tap afterwards opens or shuts the panel once.
+            const bool open = panel->isVisible();
+            SAdvanceTestMilliSecondes(1000);
+            Tap(button);
+            EXPECT_EQ(panel->isVisible(), !open) << b.button << " " << c.what << ": the tap after it";
+        }
+        m_pMgr->ExecuteScriptString(b.shut);
+    }
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+    EXPECT_EQ(Logs().find("Unable"), std::string::npos) << Logs();
 }
