@@ -480,6 +480,9 @@ SWin Field(const std::string& name, double l, double t, double r, double b, cons
                             {"LayoutWidth", "{0,2048}"},
                             {"EditTextArea", "{{0,8},{0.5,-6},{1,-8},{1,-8}}"},
                             {"TextColors", "FFFFFFFF"},
+                            // A part chosen by a drag shows under its letters, as the lists' rows show theirs.
+                            {"SelectionBrush", "set:ZnvSession image:Select"},
+                            {"SelectionColor", "tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF"},
                             {"MaxTextLength", std::to_string(maxLength)}},
                            {{kKeyboardRequest, onKeyboard}},
                            {},

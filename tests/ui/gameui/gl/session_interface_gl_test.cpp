@@ -1750,3 +1750,29 @@ TEST_F(SessionInterfaceGlTest, APressHeldOnAButtonAndLiftedOnItTaps)
     EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
     EXPECT_EQ(Logs().find("Unable"), std::string::npos) << Logs();
 }
+
+// A finger dragged along a typed name chooses part of it, and the part shows under its letters in
+// the lists' selection colour; a letter typed then takes its place.
+TEST_F(SessionInterfaceGlTest, APartOfATypedTextChosenByADragShows)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("UiKit.Show('mu_root', false)\nLoginScreen.Show(true)\n");
+    ZGUI::Window* field = Win("ls_account");
+    ASSERT_TRUE(field && field->isVisible()) << Logs();
+    TypeInto(field, "wanderer");
+    for (int i = 0; i < 3; ++i) m_pMgr->Update(0.05f);
+    const ZGUI::Rect r = field->getUnclippedOuterRect();
+    EXPECT_EQ(Near(DrawFrame("ui_typed_unchosen.png"), r, "Select"), 0) << "a selection shows before any drag";
+    // From the text's start to about its middle, over frames of their own.
+    const int y = int((r.d_top + r.d_bottom) / 2);
+    Drag(int(r.d_left) + 9, y, int(r.d_left) + 50, y);
+    const int chosen = Near(DrawFrame("ui_typed_chosen.png"), r, "Select");
+    EXPECT_GT(chosen, 100) << "the chosen part does not show";
+    m_pMgr->InjectKeyInput(2, 'W');
+    for (int i = 0; i < 3; ++i) m_pMgr->Update(0.05f);
+    const std::string text = TextOf("UiKit.EditText('ls_account')");
+    EXPECT_EQ(text.back(), 'r') << text;
+    EXPECT_EQ(text[0], 'W') << text;
+    EXPECT_LT(text.size(), std::string("wanderer").size()) << text;
+    EXPECT_EQ(Near(DrawFrame("ui_typed_replaced.png"), r, "Select"), 0) << "the selection stays after the letter";
+}
