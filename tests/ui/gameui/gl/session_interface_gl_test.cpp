@@ -1465,6 +1465,40 @@ TEST_F(SessionInterfaceGlTest, TheMenusTimePlayedShowsWhole)
     EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
 }
 
+// The menu's time played goes on over a lost link taken up again, though the login manager's clock
+// of the world starts anew with the reconnect (and reads 0 while the link is down); it starts
+// from nothing once the role has left the world.
+TEST_F(SessionInterfaceGlTest, TheMenusTimePlayedGoesOnOverAReconnect)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\n"
+                                "LoginMgr = { GetOnlineTime = function() return PlayedMs end }\n");
+    ZGUI::Window* menu = Win("mu_menu_button");
+    ASSERT_TRUE(menu) << Logs();
+    const struct {
+        const char* step;
+        long ms;  // the login manager's clock after the step
+        const char* played;
+    } steps[] = {
+        {"", 125000, "Played 2 minutes"},
+        {"OnLoginEvent.ReqReconnect()\n", 0, "Played 2 minutes"},
+        {"OnLoginEvent.ReqReconnect()\n", 0, "Played 2 minutes"},
+        {"OnCoreEvent.StartGame()\n", 61000, "Played 3 minutes"},
+        {"OnLoginEvent.ExitGame()\nMainUI.Show()\nUiKit.Show('ls_root', false)\n", 5000, "Played 5 seconds"},
+    };
+    long clock = 0;
+    for (const auto& s : steps) {
+        // The step comes while the clock still reads what it read before it.
+        m_pMgr->ExecuteScriptString("PlayedMs = " + std::to_string(clock) + "\n" + s.step + "PlayedMs = " +
+                                    std::to_string(s.ms) + "\n");
+        clock = s.ms;
+        Tap(menu);
+        EXPECT_EQ(TextOf("LeaveGame.Played"), s.played) << s.step;
+        Tap(menu);
+    }
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}
+
 // A plain tap on the bag's Split or Drop tab tells in the chat box how the tab is used, once while
 // it is the newest line; a stack dropped on the tab is split and tells nothing.
 TEST_F(SessionInterfaceGlTest, ATapOnTheBagsSplitOrDropTabTellsHowItIsUsed)
