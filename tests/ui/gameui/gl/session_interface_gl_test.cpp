@@ -1394,6 +1394,40 @@ TEST_F(SessionInterfaceGlTest, TheShopCoversTheMenuButton)
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
 
+// A lost link closes a character's dialogue and the shop, which the server of the new session does
+// not hold (an answer or a purchase went nowhere); a film's question stays for the film that waits
+// on it. Once the role is back, the menu's button takes the next tap.
+TEST_F(SessionInterfaceGlTest, ALostLinkClosesTheDialogueAndTheShop)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "STransToolTxt = STransToolTxt or function() return 'Well met' end\n"
+                                "local shop = { GetCurShopItemNum = function() return 1 end,\n"
+                                "  GetSaleInfoByIdx = function() return nil end }\n"
+                                "SGetLocalPlayer = function() return { GetBuySell = function() return shop end } end\n");
+    const struct {
+        const char* open;
+        const char* panel;
+        bool stays;
+    } cases[] = {
+        {"MainUI.ShowDialog(1, 'Bandits roam the meadow')\n", "mu_dialog", false},
+        {"OnPlayerEvent.OpenSale(1)\n", "mu_shop", false},
+        {"MainUI.ShowDialog(nil, 'Will you follow?')\nMainUI.Dialog.Movie = 4\n", "mu_dialog", true},
+    };
+    for (const auto& c : cases) {
+        m_pMgr->ExecuteScriptString(c.open);
+        ZGUI::Window* panel = Win(c.panel);
+        ASSERT_TRUE(panel && panel->isVisible()) << c.open << Logs();
+        m_pMgr->ExecuteScriptString("OnLoginEvent.ReqReconnect()\n");
+        m_pMgr->Update(0.05f);
+        EXPECT_EQ(panel->isVisible(), c.stays) << c.open;
+        m_pMgr->ExecuteScriptString("OnCoreEvent.StartGame()\nMainUI.Dialog = nil\nUiKit.Show('mu_dialog', false)\n");
+    }
+    Tap(Win("mu_menu_button"));
+    EXPECT_TRUE(Win("mu_menu")->isVisible()) << Logs();
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}
+
 // The panels that open left of the role stand over the game menu's button: each closes by a button
 // of its own (the sign-in calendar had none, so the menu stayed out of reach until its Days button
 // was found again), and the menu's button takes the next tap.

@@ -13,7 +13,7 @@ end
 -- leaves the world.
 LeaveGame.PlayedBefore = LeaveGame.PlayedBefore or 0
 function LeaveGame.KeepPlayed()
-  LeaveGame.PlayedBefore = LeaveGame.PlayedBefore + LoginMgr:GetOnlineTime()
+  LeaveGame.PlayedBefore = LeaveGame.PlayedBefore + (LoginMgr and LoginMgr:GetOnlineTime() or 0)
 end
 function LeaveGame.OnMenu()
   LeaveGame.ShowMenu(not LeaveGame.MenuOpen)
