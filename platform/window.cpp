@@ -104,6 +104,22 @@ void DesktopWindow::Impl::Key(const SDL_KeyboardEvent& key) {
         // The device keyboard's own hide key.
         view->ResignFirstResponder();
         break;
+    // The editing keys by the UI's scan codes; each auto-repeat moves once more.
+    case SDLK_LEFT:
+        view->InjectEditKey(0xCB);
+        break;
+    case SDLK_RIGHT:
+        view->InjectEditKey(0xCD);
+        break;
+    case SDLK_HOME:
+        view->InjectEditKey(0xC7);
+        break;
+    case SDLK_END:
+        view->InjectEditKey(0xCF);
+        break;
+    case SDLK_DELETE:
+        view->InjectEditKey(0xD3);
+        break;
     default:
         break;
     }

@@ -32,6 +32,7 @@ struct Hands : plat::GameViewHandler {
     }
     void OnInsertText(const std::string& text) override { log.push_back("text " + text); }
     void OnDeleteBackward() override { log.push_back("delete"); }
+    void OnEditKey(int scanCode) override { log.push_back("edit key " + std::to_string(scanCode)); }
     void OnKeyboardWillShow(int h) override { log.push_back("keyboard up " + std::to_string(h)); }
     void OnKeyboardWillHide() override { log.push_back("keyboard down"); }
     void OnMouseWheel(const plat::Touch& at, int steps) override {
@@ -172,6 +173,35 @@ TEST_F(DesktopInput, TabIsTypedAsATabCharacterWhileABoxHasTheKeyboard) {
     Push({Text("x")});
     const std::vector<std::string> want = {"keyboard up 0", "text \t", "text x"};
     EXPECT_EQ(hands.log, want);
+}
+
+// The arrows, Home, End and Delete reach a box that has the keyboard as the UI's scan codes, once a
+// press and once more at each auto-repeat; their release and other keys are nothing.
+TEST_F(DesktopInput, EditingKeysReachTheBoxAsTheirScanCodes) {
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    Push({Key(SDLK_LEFT), Key(SDLK_DELETE)});
+    EXPECT_TRUE(hands.log.empty()) << "no box asked for the keyboard";
+    view.BecomeFirstResponder(plat::KeyboardType::Default);
+    loop.RunOnce();
+    hands.log.clear();
+    const struct {
+        SDL_Keycode key;
+        const char* heard;
+    } keys[] = {{SDLK_LEFT, "edit key 203"}, {SDLK_RIGHT, "edit key 205"}, {SDLK_HOME, "edit key 199"},
+                {SDLK_END, "edit key 207"},  {SDLK_DELETE, "edit key 211"}};
+    for (const auto& k : keys) {
+        hands.log.clear();
+        SDL_Event repeat = Key(k.key), up = Key(k.key);
+        repeat.key.repeat = 1;
+        up.type = SDL_KEYUP;
+        Push({Key(k.key)});
+        Push({repeat});
+        Push({up});
+        EXPECT_EQ(hands.log, (std::vector<std::string>{k.heard, k.heard})) << k.heard;
+    }
+    hands.log.clear();
+    Push({Key(SDLK_UP), Key(SDLK_PAGEDOWN)});
+    EXPECT_TRUE(hands.log.empty());
 }
 
 TEST_F(DesktopInput, AnInputScriptKeepsTheDevicesKeyboardHeight) {
