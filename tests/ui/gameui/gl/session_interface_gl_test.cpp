@@ -1768,6 +1768,11 @@ TEST_F(SessionInterfaceGlTest, APressHeldOnAButtonAndLiftedOnItTaps)
     // Open ground in the middle of the screen, where the player stands.
     const ZGUI::Rect screen = Win("mu_root")->getUnclippedOuterRect();
     const int gx = int(screen.d_right / 2), gy = int(screen.d_bottom * 0.55);
+    // A press on the ground is the world's, not the interface's.
+    EXPECT_EQ(m_pMgr->TouchDown(6, gx, gy), 0) << "the interface took a press on the ground";
+    m_pMgr->Update(0.05f);
+    EXPECT_EQ(m_pMgr->TouchClick(6, gx, gy), 0) << "the interface took a release on the ground";
+    m_pMgr->Update(0.05f);
     // Pressed at one point, held for 1.5 s over frames of their own, moved to another (when it
     // differs) and lifted there.
     auto hold = [&](int x0, int y0, int x1, int y1) {

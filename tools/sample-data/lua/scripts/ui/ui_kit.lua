@@ -94,8 +94,9 @@ function UiKit.OnLifted(args)
   if type(fn) == 'function' then fn(args) end
   return false
 end
+-- It takes no press: one no window took still goes on to the world.
 UiKit.PressLink = UiKit.PressLink or
-  ZGUI.GlobalEventSet:getSingleton():subscribeEvent(158, function() UiKit.Held = nil end)
+  ZGUI.GlobalEventSet:getSingleton():subscribeEvent(158, function() UiKit.Held = nil return false end)
 -- A screen's labels get their first texts once the screen stands on the sheet at its size.
 UiKit.Texts = UiKit.Texts or {}
 function UiKit.LoadScreen(layout)
