@@ -204,6 +204,37 @@ TEST_F(DesktopInput, EditingKeysReachTheBoxAsTheirScanCodes) {
     EXPECT_TRUE(hands.log.empty());
 }
 
+// A click gives a box the keyboard (the UI asks for it at the touch's end, as the game does) and
+// the person types at once: the letters queued behind the click reach the box, also after a box
+// had the keyboard and let it go, whose end once turned SDL's text off until a poll later.
+TEST_F(DesktopInput, LettersTypedRightAfterTheClickThatGivesABoxTheKeyboardReachIt) {
+    struct AsksOnRelease : Hands {
+        plat::GameView* view = nullptr;
+        void OnTouches(plat::TouchPhase phase, const std::vector<plat::Touch>& t) override {
+            Hands::OnTouches(phase, t);
+            if (phase == plat::TouchPhase::Ended) view->BecomeFirstResponder(plat::KeyboardType::Default);
+        }
+    } asks;
+    asks.view = &view;
+    view.SetHandler(&asks);
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    view.BecomeFirstResponder(plat::KeyboardType::Default);
+    loop.RunOnce();
+    view.ResignFirstResponder();
+    loop.RunOnce();
+    // SDL reads the keys a person types into text as its text input stands when it reads them.
+    EXPECT_TRUE(SDL_IsTextInputActive()) << "keys typed now would give no text";
+    Push({Button(SDL_MOUSEBUTTONDOWN, 300, 200)});
+    asks.log.clear();
+    // The release and the letters in one poll, as a busy machine takes them.
+    SDL_Event release = Button(SDL_MOUSEBUTTONUP, 300, 200), letters = Text("hi");
+    SDL_PushEvent(&release);
+    SDL_PushEvent(&letters);
+    loop.RunOnce();
+    const std::vector<std::string> want = {"ended 1 300,200", "keyboard up 0", "text hi"};
+    EXPECT_EQ(asks.log, want);
+}
+
 TEST_F(DesktopInput, AnInputScriptKeepsTheDevicesKeyboardHeight) {
     plat::Settings settings;
     settings.Set("ZNV_INPUT_SCRIPT", "session.input");
