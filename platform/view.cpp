@@ -195,6 +195,12 @@ bool GameView::InjectDeleteBackward() {
     return true;
 }
 
+bool GameView::InjectEditKey(int scanCode) {
+    if (!m_FirstResponder || !m_Handler) return false;
+    m_Handler->OnEditKey(scanCode);
+    return true;
+}
+
 bool GameView::InjectMarkedText(const std::string& utf8) {
     if (!m_FirstResponder || !m_Handler) return false;
     m_Handler->OnSetMarkedText(utf8);

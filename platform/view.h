@@ -114,6 +114,9 @@ public:
     // Committed text (UTF-8); the Return key arrives as "\n".
     virtual void OnInsertText(const std::string& text) {}
     virtual void OnDeleteBackward() {}
+    // A desktop keyboard's editing key (an arrow, Home, End, Delete) as the UI's scan code: a
+    // device's keyboard has none of them, a desktop person moves the caret with them.
+    virtual void OnEditKey(int scanCode) {}
     // Text being composed by an input method, and its commit.
     virtual void OnSetMarkedText(const std::string& text) {}
     virtual void OnUnmarkText() {}
@@ -161,6 +164,7 @@ public:
     bool InjectText(const std::string& utf8);
     bool InjectReturnKey() { return InjectText("\n"); }
     bool InjectDeleteBackward();
+    bool InjectEditKey(int scanCode);
     bool InjectMarkedText(const std::string& utf8);
     bool InjectUnmarkText();
 

@@ -28,7 +28,6 @@ struct DesktopWindow::Impl {
     int winW = 0, winH = 0;
     float scale = 1.0f;
     bool mouseDown = false;
-    bool textInput = false;
     bool sized = false;  // the window has its size: the person's, or the first frame's
     bool redraw = false;  // the window changed size: the last frame is shown again
 
@@ -104,6 +103,22 @@ void DesktopWindow::Impl::Key(const SDL_KeyboardEvent& key) {
         // The device keyboard's own hide key.
         view->ResignFirstResponder();
         break;
+    // The editing keys by the UI's scan codes; each auto-repeat moves once more.
+    case SDLK_LEFT:
+        view->InjectEditKey(0xCB);
+        break;
+    case SDLK_RIGHT:
+        view->InjectEditKey(0xCD);
+        break;
+    case SDLK_HOME:
+        view->InjectEditKey(0xC7);
+        break;
+    case SDLK_END:
+        view->InjectEditKey(0xCF);
+        break;
+    case SDLK_DELETE:
+        view->InjectEditKey(0xD3);
+        break;
     default:
         break;
     }
@@ -121,11 +136,6 @@ void DesktopWindow::Impl::Resized(int ww, int wh) {
 void DesktopWindow::Impl::Poll() {
     // Every event queued before this moment is taken in below.
     SNoteInputTaken();
-    if (view->IsFirstResponder() != textInput) {
-        textInput = view->IsFirstResponder();
-        if (textInput) SDL_StartTextInput();
-        else SDL_StopTextInput();
-    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -272,11 +282,6 @@ void DesktopWindow::Touch(TouchPhase phase, uint64_t, float x, float y) {
 
 void DesktopWindow::Text(const std::string& utf8) {
     Impl& w = *m_Impl;
-    // SDL takes typed text only while text input is on; the poll turns it on a pass later.
-    if (w.view->IsFirstResponder() && !w.textInput) {
-        SDL_StartTextInput();
-        w.textInput = true;
-    }
     // An event holds 31 bytes: the text goes in pieces that end on a character's boundary.
     size_t at = 0;
     while (at < utf8.size()) {
@@ -397,6 +402,11 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop
     }
     // After the renderer: making it can give the window a new X window.
     WatchForOutsideDestroy(impl->window);
+    // SDL turns keys into text only while its text input is on, as it stands when the keys are
+    // read: off while no box had the keyboard, the letters typed right after the click that gives
+    // a box the keyboard were lost before the next poll could turn it on (a slow frame makes that
+    // gap long). It stays on; the view drops text while no box has the keyboard.
+    SDL_StartTextInput();
     Impl* raw = impl.get();
     if (settings.GetString("ZNV_INPUT_SCRIPT", "").empty() || settings.GetBool("ZNV_INPUT_THROUGH_WINDOW", false))
         view.SetKeyboardHeight(0);

@@ -128,6 +128,14 @@ void SGameView::OnDeleteBackward()
     if (m_pUi) m_pUi->InjectKeyInput(0, 14);
 }
 
+void SGameView::OnEditKey(int scanCode)
+{
+    if (SIOSApp* app = SIOSApp::Instance()) app->WakeFrames();
+    if (!m_pUi) return;
+    m_pUi->InjectKeyInput(0, scanCode);
+    m_pUi->InjectKeyInput(1, scanCode);
+}
+
 void SGameView::OnSetMarkedText(const std::string& text) { m_MarkedText = SUtf8ToUtf16(text); }
 
 void SGameView::OnUnmarkText()

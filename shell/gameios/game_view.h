@@ -31,6 +31,8 @@ public:
     void OnTouches(plat::TouchPhase phase, const std::vector<plat::Touch>& touches) override;
     void OnInsertText(const std::string& text) override;
     void OnDeleteBackward() override;
+    // Pressed and released at once: the UI hears the key down and up.
+    void OnEditKey(int scanCode) override;
     void OnSetMarkedText(const std::string& text) override;
     void OnUnmarkText() override;
     void OnKeyboardWillShow(int heightPoints) override;

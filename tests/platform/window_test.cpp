@@ -32,6 +32,7 @@ struct Hands : plat::GameViewHandler {
     }
     void OnInsertText(const std::string& text) override { log.push_back("text " + text); }
     void OnDeleteBackward() override { log.push_back("delete"); }
+    void OnEditKey(int scanCode) override { log.push_back("edit key " + std::to_string(scanCode)); }
     void OnKeyboardWillShow(int h) override { log.push_back("keyboard up " + std::to_string(h)); }
     void OnKeyboardWillHide() override { log.push_back("keyboard down"); }
     void OnMouseWheel(const plat::Touch& at, int steps) override {
@@ -172,6 +173,66 @@ TEST_F(DesktopInput, TabIsTypedAsATabCharacterWhileABoxHasTheKeyboard) {
     Push({Text("x")});
     const std::vector<std::string> want = {"keyboard up 0", "text \t", "text x"};
     EXPECT_EQ(hands.log, want);
+}
+
+// The arrows, Home, End and Delete reach a box that has the keyboard as the UI's scan codes, once a
+// press and once more at each auto-repeat; their release and other keys are nothing.
+TEST_F(DesktopInput, EditingKeysReachTheBoxAsTheirScanCodes) {
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    Push({Key(SDLK_LEFT), Key(SDLK_DELETE)});
+    EXPECT_TRUE(hands.log.empty()) << "no box asked for the keyboard";
+    view.BecomeFirstResponder(plat::KeyboardType::Default);
+    loop.RunOnce();
+    hands.log.clear();
+    const struct {
+        SDL_Keycode key;
+        const char* heard;
+    } keys[] = {{SDLK_LEFT, "edit key 203"}, {SDLK_RIGHT, "edit key 205"}, {SDLK_HOME, "edit key 199"},
+                {SDLK_END, "edit key 207"},  {SDLK_DELETE, "edit key 211"}};
+    for (const auto& k : keys) {
+        hands.log.clear();
+        SDL_Event repeat = Key(k.key), up = Key(k.key);
+        repeat.key.repeat = 1;
+        up.type = SDL_KEYUP;
+        Push({Key(k.key)});
+        Push({repeat});
+        Push({up});
+        EXPECT_EQ(hands.log, (std::vector<std::string>{k.heard, k.heard})) << k.heard;
+    }
+    hands.log.clear();
+    Push({Key(SDLK_UP), Key(SDLK_PAGEDOWN)});
+    EXPECT_TRUE(hands.log.empty());
+}
+
+// A click gives a box the keyboard (the UI asks for it at the touch's end, as the game does) and
+// the person types at once: the letters queued behind the click reach the box, also after a box
+// had the keyboard and let it go, whose end once turned SDL's text off until a poll later.
+TEST_F(DesktopInput, LettersTypedRightAfterTheClickThatGivesABoxTheKeyboardReachIt) {
+    struct AsksOnRelease : Hands {
+        plat::GameView* view = nullptr;
+        void OnTouches(plat::TouchPhase phase, const std::vector<plat::Touch>& t) override {
+            Hands::OnTouches(phase, t);
+            if (phase == plat::TouchPhase::Ended) view->BecomeFirstResponder(plat::KeyboardType::Default);
+        }
+    } asks;
+    asks.view = &view;
+    view.SetHandler(&asks);
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    view.BecomeFirstResponder(plat::KeyboardType::Default);
+    loop.RunOnce();
+    view.ResignFirstResponder();
+    loop.RunOnce();
+    // SDL reads the keys a person types into text as its text input stands when it reads them.
+    EXPECT_TRUE(SDL_IsTextInputActive()) << "keys typed now would give no text";
+    Push({Button(SDL_MOUSEBUTTONDOWN, 300, 200)});
+    asks.log.clear();
+    // The release and the letters in one poll, as a busy machine takes them.
+    SDL_Event release = Button(SDL_MOUSEBUTTONUP, 300, 200), letters = Text("hi");
+    SDL_PushEvent(&release);
+    SDL_PushEvent(&letters);
+    loop.RunOnce();
+    const std::vector<std::string> want = {"ended 1 300,200", "keyboard up 0", "text hi"};
+    EXPECT_EQ(asks.log, want);
 }
 
 TEST_F(DesktopInput, AnInputScriptKeepsTheDevicesKeyboardHeight) {

@@ -305,6 +305,28 @@ std::string Mapping(const char* type, const char* target, const char* renderer, 
 
 // ---- layouts ----------------------------------------------------------------------------------
 
+const int kTouchClick = 162;
+const int kMouseWheel = 24;
+const int kKeyboardRequest = 170;
+const int kTextAccepted = 55;
+const int kScrollPositionChanged = 79;
+const int kSelectStateChanged = 112;
+const int kValueChanged = 118;
+const int kDragDropItemDropped = 19;
+const int kCaptureLost = 13;
+const int kTouchUp = 161;
+const int kTouchLongDown = 163;
+const int kDragStarted = 64;
+const int kTreeSelectionChanged = 63;
+const int kBranchOpened = 130;
+const int kBranchClosed = 131;
+const int kDragEnded = 65;
+const int kSwitchTouchDown = 185;
+const int kSwitchTouchUp = 186;
+const int kMoved = 1;
+const int kSelWndChanged = 166;
+const int kRollFinished = 180;
+
 std::string Escape(const std::string& text)
 {
     std::string out;
@@ -381,6 +403,19 @@ void EmitTexts(const SWin& w, std::string* lua)
     for (const SWin& k : w.kids) EmitTexts(k, lua);
 }
 
+// The tap handlers of the windows that take a held press as a tap, as lines of the kit's table.
+void EmitTaps(const SWin& w, std::string* lua)
+{
+    bool held = false;
+    std::string onTap;
+    for (const auto& e : w.events) {
+        held = held || e.first == kTouchLongDown;
+        if (e.first == kTouchClick) onTap = e.second;
+    }
+    if (held && !onTap.empty()) *lua += "UiKit.Taps[" + LuaQuoted(w.name) + "] = " + LuaQuoted(onTap) + "\r\n";
+    for (const SWin& k : w.kids) EmitTaps(k, lua);
+}
+
 // A screen: its layout file and the first texts of its labels (by the layout's root window).
 struct SScreen {
     std::string xml, texts;
@@ -397,29 +432,10 @@ SScreen LayoutXml(const std::string& root, const std::vector<SWin>& wins)
     screen.texts = "UiKit.Texts[" + LuaQuoted(root) + "] = {\r\n";
     for (const SWin& w : wins) EmitTexts(w, &screen.texts);
     screen.texts += "}\r\n";
+    for (const SWin& w : wins) EmitTaps(w, &screen.texts);
     return screen;
 }
 
-const int kTouchClick = 162;
-const int kMouseWheel = 24;
-const int kKeyboardRequest = 170;
-const int kTextAccepted = 55;
-const int kScrollPositionChanged = 79;
-const int kSelectStateChanged = 112;
-const int kValueChanged = 118;
-const int kDragDropItemDropped = 19;
-const int kCaptureLost = 13;
-const int kTouchUp = 161;
-const int kDragStarted = 64;
-const int kTreeSelectionChanged = 63;
-const int kBranchOpened = 130;
-const int kBranchClosed = 131;
-const int kDragEnded = 65;
-const int kSwitchTouchDown = 185;
-const int kSwitchTouchUp = 186;
-const int kMoved = 1;
-const int kSelWndChanged = 166;
-const int kRollFinished = 180;
 
 // A text that taps pass through to what lies below. Its markup is made by the script
 // (UiKit.SetText), which knows the label's width in pixels: the text wraps and aligns inside it.
@@ -464,6 +480,9 @@ SWin Field(const std::string& name, double l, double t, double r, double b, cons
                             {"LayoutWidth", "{0,2048}"},
                             {"EditTextArea", "{{0,8},{0.5,-6},{1,-8},{1,-8}}"},
                             {"TextColors", "FFFFFFFF"},
+                            // A part chosen by a drag shows under its letters, as the lists' rows show theirs.
+                            {"SelectionBrush", "set:ZnvSession image:Select"},
+                            {"SelectionColor", "tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF"},
                             {"MaxTextLength", std::to_string(maxLength)}},
                            {{kKeyboardRequest, onKeyboard}},
                            {},
@@ -472,10 +491,20 @@ SWin Field(const std::string& name, double l, double t, double r, double b, cons
     return bg;
 }
 
+// The toolkit gives a press held past its long press no tap. On a button or a row a person still
+// means the tap when the finger lifts on it: the kit then calls the window's tap handler
+// (UiKit.Taps, by window name, written with the screen's texts).
+void TapsWhenHeld(SWin* w)
+{
+    w->events.push_back({kTouchLongDown, "UiKit.OnHeld"});
+    w->events.push_back({kTouchUp, "UiKit.OnLifted"});
+}
+
 SWin Button(const std::string& name, double l, double t, double r, double b, const std::string& text,
             const std::string& onTap, const char* look = "ZnvS/Button")
 {
     SWin w = Solid(look, name, l, t, r, b, onTap);
+    if (!onTap.empty()) TapsWhenHeld(&w);
     w.props.push_back({"ClickedSound", "Tap"});
     w.kids.push_back(Label(name + "_text", l, t + (b - t) * 0.2, r, b, text, 18, "FFFFFF", "center"));
     return w;
@@ -485,6 +514,7 @@ SWin Button(const std::string& name, double l, double t, double r, double b, con
 SWin Row(const std::string& name, double l, double t, double r, double b, const std::string& onTap)
 {
     SWin w = Solid("ZnvS/Frame", name, l, t, r, b, onTap);
+    TapsWhenHeld(&w);
     w.kids.push_back(Solid("ZnvS/Select", name + "_mark", l, t, l + 0.015, b));
     w.kids.push_back(Label(name + "_text", l + 0.025, t + (b - t) * 0.2, r, b, ""));
     return w;
@@ -1021,6 +1051,7 @@ SScreen MainUiLayout()
         SWin t = Button(tab.name, tab.l, 0.802, tab.l + 0.075, 0.846, tab.text, "", "ZnvS/Frame");
         t.props = {{"ClippedByParent", "False"}, {"ClickedSound", "Tap"}};
         t.events = {{kDragDropItemDropped, tab.onDrop}, {kTouchClick, tab.onTap}};
+        TapsWhenHeld(&t);
         t.kids[0].text[0].size = 11;
         bag.kids.push_back(t);
     }

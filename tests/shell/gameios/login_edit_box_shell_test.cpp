@@ -131,4 +131,27 @@ TEST_F(LoginEditBoxShell, ATypedTabMovesAlongTheTabOrder)
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 
+// A desktop's editing keys move the caret in the box and Delete takes the letter after it; the
+// letters typed then go where the caret stands.
+TEST_F(LoginEditBoxShell, EditingKeysMoveTheCaretAndDeleteTheLetterAfterIt)
+{
+    ZGUI::SEditBox* box = nullptr;
+    ASSERT_NE(ShowTheLoginAndTapItsAccountBox(&box), nullptr) << ClientLog();
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_TRUE(box->hasInputFocus());
+    view->BecomeFirstResponder(plat::KeyboardType::Default);
+    EXPECT_TRUE(view->InjectText("abc"));
+    StepFrames(1);
+    const struct {
+        int key;  // 0: the text instead
+        const char* text;
+    } steps[] = {{0xC7, ""}, {0xD3, ""}, {0, "x"}, {0xCF, ""}, {0, "z"}, {0xCB, ""}, {0, "y"}, {0xCD, ""}, {0, "!"}};
+    for (const auto& s : steps) {
+        EXPECT_TRUE(s.key ? view->InjectEditKey(s.key) : view->InjectText(s.text));
+        StepFrames(1);
+    }
+    EXPECT_EQ(box->GetUtf8Text(), "xbcyz!");
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
 }  // namespace apptest

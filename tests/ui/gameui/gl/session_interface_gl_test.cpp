@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "system/time.h"
 #include "tests/ui/gameui/gl/ui_gl_fixture.h"
 #include "tools/sample-data/sample_data.h"
 #include "tools/sample-data/sample_lua.h"
@@ -1393,6 +1394,40 @@ TEST_F(SessionInterfaceGlTest, TheShopCoversTheMenuButton)
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
 
+// A lost link closes a character's dialogue and the shop, which the server of the new session does
+// not hold (an answer or a purchase went nowhere); a film's question stays for the film that waits
+// on it. Once the role is back, the menu's button takes the next tap.
+TEST_F(SessionInterfaceGlTest, ALostLinkClosesTheDialogueAndTheShop)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "STransToolTxt = STransToolTxt or function() return 'Well met' end\n"
+                                "local shop = { GetCurShopItemNum = function() return 1 end,\n"
+                                "  GetSaleInfoByIdx = function() return nil end }\n"
+                                "SGetLocalPlayer = function() return { GetBuySell = function() return shop end } end\n");
+    const struct {
+        const char* open;
+        const char* panel;
+        bool stays;
+    } cases[] = {
+        {"MainUI.ShowDialog(1, 'Bandits roam the meadow')\n", "mu_dialog", false},
+        {"OnPlayerEvent.OpenSale(1)\n", "mu_shop", false},
+        {"MainUI.ShowDialog(nil, 'Will you follow?')\nMainUI.Dialog.Movie = 4\n", "mu_dialog", true},
+    };
+    for (const auto& c : cases) {
+        m_pMgr->ExecuteScriptString(c.open);
+        ZGUI::Window* panel = Win(c.panel);
+        ASSERT_TRUE(panel && panel->isVisible()) << c.open << Logs();
+        m_pMgr->ExecuteScriptString("OnLoginEvent.ReqReconnect()\n");
+        m_pMgr->Update(0.05f);
+        EXPECT_EQ(panel->isVisible(), c.stays) << c.open;
+        m_pMgr->ExecuteScriptString("OnCoreEvent.StartGame()\nMainUI.Dialog = nil\nUiKit.Show('mu_dialog', false)\n");
+    }
+    Tap(Win("mu_menu_button"));
+    EXPECT_TRUE(Win("mu_menu")->isVisible()) << Logs();
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}
+
 // The panels that open left of the role stand over the game menu's button: each closes by a button
 // of its own (the sign-in calendar had none, so the menu stayed out of reach until its Days button
 // was found again), and the menu's button takes the next tap.
@@ -1459,6 +1494,40 @@ TEST_F(SessionInterfaceGlTest, TheMenusTimePlayedShowsWhole)
         const int height = label->GetLayout()->GetContentRect(true).h;
         EXPECT_GT(height, 0) << TextOf("LeaveGame.Played");
         EXPECT_LE(float(height), label->getPixelSize().d_height) << TextOf("LeaveGame.Played");
+        Tap(menu);
+    }
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}
+
+// The menu's time played goes on over a lost link taken up again, though the login manager's clock
+// of the world starts anew with the reconnect (and reads 0 while the link is down); it starts
+// from nothing once the role has left the world.
+TEST_F(SessionInterfaceGlTest, TheMenusTimePlayedGoesOnOverAReconnect)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\n"
+                                "LoginMgr = { GetOnlineTime = function() return PlayedMs end }\n");
+    ZGUI::Window* menu = Win("mu_menu_button");
+    ASSERT_TRUE(menu) << Logs();
+    const struct {
+        const char* step;
+        long ms;  // the login manager's clock after the step
+        const char* played;
+    } steps[] = {
+        {"", 125000, "Played 2 minutes"},
+        {"OnLoginEvent.ReqReconnect()\n", 0, "Played 2 minutes"},
+        {"OnLoginEvent.ReqReconnect()\n", 0, "Played 2 minutes"},
+        {"OnCoreEvent.StartGame()\n", 61000, "Played 3 minutes"},
+        {"OnLoginEvent.ExitGame()\nMainUI.Show()\nUiKit.Show('ls_root', false)\n", 5000, "Played 5 seconds"},
+    };
+    long clock = 0;
+    for (const auto& s : steps) {
+        // The step comes while the clock still reads what it read before it.
+        m_pMgr->ExecuteScriptString("PlayedMs = " + std::to_string(clock) + "\n" + s.step + "PlayedMs = " +
+                                    std::to_string(s.ms) + "\n");
+        clock = s.ms;
+        Tap(menu);
+        EXPECT_EQ(TextOf("LeaveGame.Played"), s.played) << s.step;
         Tap(menu);
     }
     EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
@@ -1679,4 +1748,104 @@ TEST_F(SessionInterfaceGlTest, TheNotesPlacesTakeOneThenARangeAtTheNextTap)
     // The selection's brush, a tile of the item colour at its own size, behind each taken place.
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_GT(Near(frame, rows[i], "Item"), 60) << "row " << i;
     EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}
+
+// A press held on a button well past the toolkit's long press, then lifted on it, is the tap a
+// person meant (the toolkit itself gives such a press no tap); lifted elsewhere, or pressed
+// elsewhere and lifted on the button, it is none, and it leaves nothing for the next tap. The bag's
+// button holds the finger (its release comes to it wherever it is), the mail's does not.
+TEST_F(SessionInterfaceGlTest, APressHeldOnAButtonAndLiftedOnItTaps)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SSetTestMilliSecondes(100000);
+    SClearInputTaken();
+    struct ClockBack {
+        ~ClockBack() { SClearTestMilliSecondes(); }
+    } clockBack;
+    // No role stands in this interface: the bag shows empty.
+    m_pMgr->ExecuteScriptString("SGetLocalPlayer = SGetLocalPlayer or function() return nil end\n"
+                                "MainUI.Show()\nUiKit.Show('ls_root', false)\n");
+    // Open ground in the middle of the screen, where the player stands.
+    const ZGUI::Rect screen = Win("mu_root")->getUnclippedOuterRect();
+    const int gx = int(screen.d_right / 2), gy = int(screen.d_bottom * 0.55);
+    // A press on the ground is the world's, not the interface's.
+    EXPECT_EQ(m_pMgr->TouchDown(6, gx, gy), 0) << "the interface took a press on the ground";
+    m_pMgr->Update(0.05f);
+    EXPECT_EQ(m_pMgr->TouchClick(6, gx, gy), 0) << "the interface took a release on the ground";
+    m_pMgr->Update(0.05f);
+    // Pressed at one point, held for 1.5 s over frames of their own, moved to another (when it
+    // differs) and lifted there.
+    auto hold = [&](int x0, int y0, int x1, int y1) {
+        m_pMgr->TouchDown(6, x0, y0);
+        for (int i = 0; i < 30; ++i) {
+            SAdvanceTestMilliSecondes(50);
+            m_pMgr->Update(0.05f);
+        }
+        if (x1 != x0 || y1 != y0) {
+            m_pMgr->TouchMove(6, x1, y1, x0, y0);
+            m_pMgr->Update(0.05f);
+        }
+        m_pMgr->TouchClick(6, x1, y1);
+        SAdvanceTestMilliSecondes(50);
+        m_pMgr->Update(0.05f);
+    };
+    const struct {
+        const char *button, *panel, *shut;
+    } buttons[] = {{"mu_bag_button", "mu_bag", "UiKit.Show('mu_bag', false)\nMainUI.BagOpen = false\n"},
+                   {"mu_mail_button", "mu_mail", "MainUI.ShowPanel(nil)\n"}};
+    for (const auto& b : buttons) {
+        ZGUI::Window* button = Win(b.button);
+        ZGUI::Window* panel = Win(b.panel);
+        ASSERT_TRUE(button && panel) << Logs();
+        const ZGUI::Rect r = button->getUnclippedOuterRect();
+        const int bx = int((r.d_left + r.d_right) / 2), by = int((r.d_top + r.d_bottom) / 2);
+        const struct {
+            const char* what;
+            int x0, y0, x1, y1;
+            bool opens;
+        } cases[] = {
+            {"held and lifted on it", bx, by, bx, by, true},
+            {"held on it and lifted on the ground", bx, by, gx, gy, false},
+            {"held on the ground and lifted on it", gx, gy, bx, by, false},
+        };
+        for (const auto& c : cases) {
+            m_pMgr->ExecuteScriptString(b.shut);
+            hold(c.x0, c.y0, c.x1, c.y1);
+            EXPECT_EQ(panel->isVisible(), c.opens) << b.button << " " << c.what;
+            // A quick tap afterwards opens or shuts the panel once.
+            const bool open = panel->isVisible();
+            SAdvanceTestMilliSecondes(1000);
+            Tap(button);
+            EXPECT_EQ(panel->isVisible(), !open) << b.button << " " << c.what << ": the tap after it";
+        }
+        m_pMgr->ExecuteScriptString(b.shut);
+    }
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+    EXPECT_EQ(Logs().find("Unable"), std::string::npos) << Logs();
+}
+
+// A finger dragged along a typed name chooses part of it, and the part shows under its letters in
+// the lists' selection colour; a letter typed then takes its place.
+TEST_F(SessionInterfaceGlTest, APartOfATypedTextChosenByADragShows)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("UiKit.Show('mu_root', false)\nLoginScreen.Show(true)\n");
+    ZGUI::Window* field = Win("ls_account");
+    ASSERT_TRUE(field && field->isVisible()) << Logs();
+    TypeInto(field, "wanderer");
+    for (int i = 0; i < 3; ++i) m_pMgr->Update(0.05f);
+    const ZGUI::Rect r = field->getUnclippedOuterRect();
+    EXPECT_EQ(Near(DrawFrame("ui_typed_unchosen.png"), r, "Select"), 0) << "a selection shows before any drag";
+    // From the text's start to about its middle, over frames of their own.
+    const int y = int((r.d_top + r.d_bottom) / 2);
+    Drag(int(r.d_left) + 9, y, int(r.d_left) + 50, y);
+    const int chosen = Near(DrawFrame("ui_typed_chosen.png"), r, "Select");
+    EXPECT_GT(chosen, 100) << "the chosen part does not show";
+    m_pMgr->InjectKeyInput(2, 'W');
+    for (int i = 0; i < 3; ++i) m_pMgr->Update(0.05f);
+    const std::string text = TextOf("UiKit.EditText('ls_account')");
+    EXPECT_EQ(text.back(), 'r') << text;
+    EXPECT_EQ(text[0], 'W') << text;
+    EXPECT_LT(text.size(), std::string("wanderer").size()) << text;
+    EXPECT_EQ(Near(DrawFrame("ui_typed_replaced.png"), r, "Select"), 0) << "the selection stays after the letter";
 }

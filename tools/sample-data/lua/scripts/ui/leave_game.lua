@@ -7,11 +7,18 @@ function LeaveGame.ShowMenu(on)
   LeaveGame.MenuOpen = on and true or false
   UiKit.Show('mu_menu', LeaveGame.MenuOpen)
 end
--- Opened, the menu tells how long the role has been in the world since it entered.
+-- Opened, the menu tells how long the role has been in the world since it entered. A lost link
+-- taken up again starts the login manager's clock anew though the role never left the world: the
+-- time before the link broke is kept (and stands still while the link is down), until the role
+-- leaves the world.
+LeaveGame.PlayedBefore = LeaveGame.PlayedBefore or 0
+function LeaveGame.KeepPlayed()
+  LeaveGame.PlayedBefore = LeaveGame.PlayedBefore + (LoginMgr and LoginMgr:GetOnlineTime() or 0)
+end
 function LeaveGame.OnMenu()
   LeaveGame.ShowMenu(not LeaveGame.MenuOpen)
   if not LeaveGame.MenuOpen then return end
-  local seconds = math.floor(LoginMgr:GetOnlineTime() / 1000)
+  local seconds = math.floor((LeaveGame.PlayedBefore + LoginMgr:GetOnlineTime()) / 1000)
   local n, unit = seconds, 'second'
   if seconds >= 60 then n, unit = math.floor(seconds / 60), 'minute' end
   LeaveGame.Played = 'Played ' .. n .. ' ' .. unit .. (n == 1 and '' or 's')
@@ -83,6 +90,7 @@ UiKit.On('OnLoginEvent', 'ExitGame', function()
   if LeaveGame.Asked == 'roles' then LeaveGame.RoleLists = LeaveGame.RoleLists + 1 end
   if LeaveGame.Asked == 'logout' then LeaveGame.LogOuts = LeaveGame.LogOuts + 1 end
   LeaveGame.Asked = nil
+  LeaveGame.PlayedBefore = 0
   -- A role enters the world at ease.
   LeaveGame.Fighting = false
   LeaveGame.ShowStance()

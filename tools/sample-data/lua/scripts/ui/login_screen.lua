@@ -71,6 +71,9 @@ end)
 -- is back. Nothing is returned, so the login manager goes on with its login road.
 UiKit.On('OnLoginEvent', 'ReqReconnect', function()
   LoginScreen.Reconnects = (LoginScreen.Reconnects or 0) + 1
+  -- The login manager's clock of the world still runs here; the reconnect starts it anew.
+  if MainUI and MainUI.Shown and LeaveGame and LeaveGame.KeepPlayed then LeaveGame.KeepPlayed() end
+  if MainUI and MainUI.Shown then MainUI.OnLinkLost() end
   if LoginScreen.Reconnecting then return end
   LoginScreen.Reconnecting = true
   local line = 'The link was lost: reconnecting'

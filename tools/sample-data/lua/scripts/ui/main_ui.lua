@@ -134,6 +134,14 @@ function MainUI.ShowHero()
   view:StartReFrash()
   MainUI.HeroShown = (MainUI.HeroShown or 0) + 1
 end
+-- A lost link ends what the server was asked to keep open: the character's dialogue and the shop
+-- (their answers and purchases would go to a session that no longer holds them). A film's
+-- question and the instance choice are the client's own and stay.
+function MainUI.OnLinkLost()
+  local d = MainUI.Dialog
+  if not (d and d.Movie) and not MainUI.Instance.Choosing then UiKit.Show('mu_dialog', false) end
+  UiKit.Show('mu_shop', false)
+end
 -- A dialogue or shop opened stays over the next shows (a load that ends shows the interface again);
 -- leaving the world closes them.
 function MainUI.Hide()

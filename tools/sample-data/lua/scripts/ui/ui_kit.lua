@@ -66,6 +66,37 @@ function UiKit.TabOrder(parentName, names)
     end
   end
 end
+-- The toolkit gives a press held past its long press no tap, yet on a button or a row a person
+-- still means the tap when the finger lifts on it. A held button notes itself, and its release
+-- calls its tap handler (by window name in UiKit.Taps); every new press forgets the note, so a
+-- press held and lifted elsewhere leaves nothing behind.
+UiKit.Taps = UiKit.Taps or {}
+function UiKit.TapWindow(args)
+  local e = args and tolua.cast(args, 'const ZGUI::WindowEventArgs')
+  local w = e and e.window
+  while w and not UiKit.Taps[w:getName()] do w = w:getParent() end
+  return w
+end
+function UiKit.OnHeld(args)
+  local w = UiKit.TapWindow(args)
+  UiKit.Held = w and w:getName()
+  return false
+end
+-- A button that holds the finger hears its release wherever it is: only one on the button taps.
+function UiKit.OnLifted(args)
+  local w, held = UiKit.TapWindow(args), UiKit.Held
+  local e = args and tolua.cast(args, 'const ZGUI::TouchEventArgs')
+  local name = w and e and w:isHit(e.position) and w:getName()
+  UiKit.Held = nil
+  if not name or name ~= held then return false end
+  local fn = _G
+  for part in string.gmatch(UiKit.Taps[name], '[^.]+') do fn = type(fn) == 'table' and fn[part] or nil end
+  if type(fn) == 'function' then fn(args) end
+  return false
+end
+-- It takes no press: one no window took still goes on to the world.
+UiKit.PressLink = UiKit.PressLink or
+  ZGUI.GlobalEventSet:getSingleton():subscribeEvent(158, function() UiKit.Held = nil return false end)
 -- A screen's labels get their first texts once the screen stands on the sheet at its size.
 UiKit.Texts = UiKit.Texts or {}
 function UiKit.LoadScreen(layout)
