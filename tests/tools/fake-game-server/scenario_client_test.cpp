@@ -77,6 +77,7 @@
 #include "tools/sample-data/sample_lua.h"
 #include "ui/gameui/richtext/ilayout.h"
 #include "ui/gameui/ui_manager.h"
+#include "ui/gameui/widgets/bill_board.h"
 #include "ui/gameui/widgets/lable.h"
 #include "zgui/window.h"
 #include "zgui/window_factory.h"
@@ -4315,6 +4316,7 @@ end
 Bubbles.Say(guide, 'wait for me')
 local live = Bubbles.Live[Bubbles.Node(guide)]
 assert(live and live.shown, 'no bubble')
+HeldNode = Bubbles.Node(guide)
 add(live.root, true)
 add(UiKit.Win(live.prefix .. 'sb_text'), true)
 SGetLocalPlayer():GetNpc():SetTargetNpc(guide)
@@ -4392,6 +4394,10 @@ TEST_P(ScenarioClientTakingTheGuide, LeavesNothingThatHeldHimReachingWhatWent)
     const long ticksBefore = static_cast<long>(lua_tointeger(L, -1));
     lua_pop(L, 1);
     EXPECT_GT(ticksBefore, 0);
+    lua_getglobal(L, "HeldNode");
+    const uint32_t node = static_cast<uint32_t>(lua_tointeger(L, -1));
+    lua_pop(L, 1);
+    EXPECT_EQ(ZGUI::SBillBoard::Instance().GetBubbles().count(node), 1u) << "no bubble at his node " << node;
 
     // The UI's frames run beside the client's while it goes.
     const auto until = [&](const std::function<bool()>& pred) {
@@ -4444,6 +4450,10 @@ TEST_P(ScenarioClientTakingTheGuide, LeavesNothingThatHeldHimReachingWhatWent)
     EXPECT_EQ(SGetNpcSet()->FindNpcByID(kFakeNpcId), nullptr) << way;
     for (int i = 0; i < 10; ++i)
         frame();
+    // Nothing shows him any more: no target, no bubble at his node.
+    EXPECT_EQ(ZGUI::SBillBoard::Instance().GetBubbles().count(node), 0u) << node;
+    EXPECT_TRUE(SSDo("assert(SGetLocalPlayer():GetNpc():GetTargetNpc() == nil)")) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(not Bubbles.Live[HeldNode].shown)")) << m_Log.GetString();
     lua_getglobal(L, "HeldTicks");
     EXPECT_GT(static_cast<long>(lua_tointeger(L, -1)), ticksBefore) << "the timer stopped";
     lua_pop(L, 1);
