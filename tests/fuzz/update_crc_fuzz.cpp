@@ -47,7 +47,9 @@ Env& E()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     const std::string crc = std::to_string(SToCrc32(kNew, int(sizeof kNew - 1)));
-    znvfuzz::WriteSeeds({crc, crc + "\r\n", "0", "4294967296", "-1", " 12abc", std::string(300, '9')});
+    // The last one once ended a long run with a 60-byte string reported leaked (not seen again).
+    znvfuzz::WriteSeeds({crc, crc + "\r\n", "0", "4294967296", "-1", " 12abc", std::string(300, '9'),
+                         "12(\xff\xff(\xff\xff\xff\xff\xff\xd3\xff\xff\xff\xff(\xa0\x8a\xffPconnec512007"});
     E();
     return 0;
 }
