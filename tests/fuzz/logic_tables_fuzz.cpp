@@ -242,21 +242,29 @@ ILogicCfg* Load(ILogicCfgCreator* creator, ILogicCfg* earlier)
     return cfg;
 }
 
-// A header of the table's columns and two rows: small numbers, then texts of the kinds the
-// lookups parse.
-std::string TableSeed(size_t kind, const STabConfigCreator& c, int row)
+// A header of the table's columns, its flag row and two rows: the id column counting from `first`,
+// the other numbers by the variant (small and rising, negative, all 0, all 1), texts of the kinds
+// the lookups parse.
+std::string TableSeed(size_t kind, const STabConfigCreator& c, int variant)
 {
     std::string s(1, static_cast<char>(kind));
-    for (size_t i = 0; i < c.GetCols().size(); ++i)
-        s += (i ? "\t" : "") + c.GetCols()[i].m_Name;
+    const std::vector<STabConfigCol>& cols = c.GetCols();
+    for (size_t i = 0; i < cols.size(); ++i)
+        s += (i ? "\t" : "") + cols[i].m_Name;
+    s += "\r\n";
+    for (size_t i = 0; i < cols.size(); ++i)
+        s += i ? "\t0" : "0";
     s += "\r\n";
     for (int r = 1; r <= 2; ++r) {
-        for (size_t i = 0; i < c.GetCols().size(); ++i) {
+        for (size_t i = 0; i < cols.size(); ++i) {
             s += i ? "\t" : "";
-            if (c.GetCols()[i].m_Type == TABCFG_COL_STR)
-                s += row ? "1|2|0|1|5001" : "1,2;3 4|5,6,7|8";
+            const int n = static_cast<int>(i);
+            if (cols[i].m_Type == TABCFG_COL_STR)
+                s += variant == 1 ? "1|2|0|1|5001" : variant == 2 ? "" : "1,2;3 4|5,6,7|8";
+            else if (i == 0)
+                s += std::to_string(variant == 2 ? r - 1 : r);
             else
-                s += std::to_string(i == 0 ? r : (row ? -r * 7 : r + static_cast<int>(i)));
+                s += std::to_string(variant == 0 ? r + n : variant == 1 ? -r * 7 : variant == 2 ? 0 : 1);
         }
         s += "\r\n";
     }
@@ -286,8 +294,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
             continue;
         }
         const auto& c = *static_cast<STabConfigCreator*>(Tables()[k].creator.get());
-        seeds.push_back(TableSeed(k, c, 0));
-        seeds.push_back(TableSeed(k, c, 1));
+        for (int variant = 0; variant < 4; ++variant)
+            seeds.push_back(TableSeed(k, c, variant));
     }
     znvfuzz::WriteSeeds(seeds);
     if (chdir(znvfuzz::ScratchDir().c_str()) != 0)
