@@ -47,7 +47,12 @@ Env& E()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     const std::string crc = std::to_string(SToCrc32(kNew, int(sizeof kNew - 1)));
-    znvfuzz::WriteSeeds({crc, crc + "\r\n", "0", "4294967296", "-1", " 12abc", std::string(300, '9')});
+    // The last two each ended a long run with the server's request buffer reported leaked; run again
+    // alone they pass.
+    const std::string zeros(33, '\0'), ones(14, '\xff');
+    znvfuzz::WriteSeeds({crc, crc + "\r\n", "0", "4294967296", "-1", " 12abc", std::string(300, '9'),
+                         "12(\xff\xff(\xff\xff\xff\xff\xff\xd3\xff\xff\xff\xff(\xa0\x8a\xffPconnec512007",
+                         "-\xff\xff\xff\xff\xff\xff" + zeros + "\xbf" + ones + "8POS1"});
     E();
     return 0;
 }

@@ -78,6 +78,7 @@
 #include "ui/gameui/richtext/ilayout.h"
 #include "ui/gameui/ui_manager.h"
 #include "ui/gameui/widgets/anim_window.h"
+#include "ui/gameui/widgets/bill_board.h"
 #include "ui/gameui/widgets/lable.h"
 #include "zgui/window.h"
 #include "zgui/window_factory.h"
@@ -4301,6 +4302,209 @@ TEST_F(ScenarioClientWithInterface, DestroyedObjectsAndHostileTextsInEveryBindin
     EXPECT_EQ(calls.first, made.first * made.second);
     ExpectTheGameGoesOn(frame);
 }
+
+namespace {
+
+// What the interface and the scripts hold of the Guide while he stands beside the role: his object
+// and what its getters hand out (two deep), his speech bubble's window, the role's target, and a
+// timer of the interface's root whose handler reads all of them at every tick.
+const char* const kHeldSetup = R"lua(
+-- The functions of an object's class and its bases, by name.
+function ClassFunctions(v)
+  local out, c, seen = {}, getmetatable(v), {}
+  while type(c) == 'table' and not seen[c] do
+    seen[c] = true
+    for k, f in pairs(c) do
+      if type(k) == 'string' and type(f) == 'function' and not k:match('^__') and k ~= 'new' and k ~= 'delete'
+          and k ~= 'new_local' and not out[k] then
+        out[k] = f
+      end
+    end
+    c = getmetatable(c)
+  end
+  return out
+end
+local Held, seen, ofClass = {}, {}, {}
+local function add(v, any)
+  local class = getmetatable(v)
+  if type(v) ~= 'userdata' or seen[v] or (not any and (ofClass[class] or 0) >= 4) then return end
+  seen[v], ofClass[class] = true, (ofClass[class] or 0) + 1
+  Held[#Held + 1] = v
+end
+local guide = SGetNpcSet and SGetNpcSet():FindNpcByID(GuideId) or NpcSet:FindNpcByID(GuideId)
+assert(guide, 'no Guide')
+add(guide, true)
+-- What his getters hand out, two deep.
+for depth = 1, 2 do
+  for i = 1, #Held do
+    for name, f in pairs(ClassFunctions(Held[i])) do
+      if name:match('^Get') then
+        local ok, v = pcall(f, Held[i])
+        if ok then add(v) end
+      end
+    end
+  end
+end
+Bubbles.Say(guide, 'wait for me')
+local live = Bubbles.Live[Bubbles.Node(guide)]
+assert(live and live.shown, 'no bubble')
+HeldNode = Bubbles.Node(guide)
+add(live.root, true)
+add(UiKit.Win(live.prefix .. 'sb_text'), true)
+SGetLocalPlayer():GetNpc():SetTargetNpc(guide)
+assert(SGetLocalPlayer():GetNpc():GetTargetNpc() == guide, 'not targeted')
+HeldTicks = 0
+local root = UiKit.Win('mu_root')
+root:subscribeEvent(132, function(args)
+  local t = tolua.cast(args, 'const ZGUI::TimerEventArgs')
+  if not t or t.id ~= 77 then return end
+  HeldTicks = HeldTicks + 1
+  pcall(function() return guide:GetPos().x + guide:GetID() end)
+  pcall(function() return live.root:getName() .. live.root:getText() end)
+  local target = SGetLocalPlayer() and SGetLocalPlayer():GetNpc():GetTargetNpc()
+  if target then pcall(function() return target:GetName() end) end
+end)
+root:setTimer(77, 0.02)
+Held.guide = guide
+return #Held, 0, Held
+)lua";
+
+// Every function of each held object's class called on it, bare and with a number and a text.
+const char* const kHeldCalls = R"lua(
+local Held = ...
+local calls = 0
+for _, v in ipairs(Held) do
+  for _, f in pairs(ClassFunctions(v)) do
+    pcall(f, v)
+    pcall(f, v, 0, '')
+    pcall(f, v, -1, string.rep('x', 300))
+    calls = calls + 1
+  end
+end
+return calls, #Held
+)lua";
+
+}  // namespace
+
+// The ways a character is taken away: a map change, the link lost and its reconnect followed by the
+// server clearing the world, the role list or a log out and back into the world, the server's leave
+// record. Each destroys the Guide under everything that held him (his object and parts in the
+// scripts, his bubble's windows, the role's target, a ticking timer's handler); the timer ticks on,
+// every function of what was held is called on it, and the game goes on.
+class ScenarioClientTakingTheGuide : public ScenarioClientWithInterface,
+                                     public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ScenarioClientTakingTheGuide, LeavesNothingThatHeldHimReachingWhatWent)
+{
+    const std::string way = GetParam();
+    if (way == "map change")
+        AnswerTravelAndInstances();
+    if (way == "role list" || way == "log out")
+        m_Server.SetOnRecord([this](const SFakeRecord& rec) {
+            std::string what;
+            if (!m_World.AnswerLeave(m_Server, rec, what))
+                m_World.Answer(m_Server, rec);
+        });
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    // The plates and bubbles over the characters, as the session's scripts add them.
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/head_info.lua')\ndofile('./scripts/ui/speech_bubble.lua')\n");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    lua_pushinteger(L, kFakeNpcId);
+    lua_setglobal(L, "GuideId");
+    const auto frame = [&] {
+        SAdvanceTestMilliSecondes(10);
+        m_Client->Update();
+        m_Ui->Update(0.01f);
+    };
+    int state = LUA_NOREF;
+    const std::pair<long, long> held = RunBindingChunk(kHeldSetup, &state);
+    ASSERT_GT(held.first, 5) << m_Log.GetString();
+    for (int i = 0; i < 5; ++i)
+        frame();
+    lua_getglobal(L, "HeldTicks");
+    const long ticksBefore = static_cast<long>(lua_tointeger(L, -1));
+    lua_pop(L, 1);
+    EXPECT_GT(ticksBefore, 0);
+    lua_getglobal(L, "HeldNode");
+    const uint32_t node = static_cast<uint32_t>(lua_tointeger(L, -1));
+    lua_pop(L, 1);
+    EXPECT_EQ(ZGUI::SBillBoard::Instance().GetBubbles().count(node), 1u) << "no bubble at his node " << node;
+
+    // The UI's frames run beside the client's while it goes.
+    const auto until = [&](const std::function<bool()>& pred) {
+        return FrameUntil([&] {
+            m_Ui->Update(0.01f);
+            return pred();
+        });
+    };
+    if (way == "map change") {
+        ASSERT_TRUE(SSDo("Me:ReqTrans(2)"));
+        ASSERT_TRUE(until([&] { return SSDo("assert(SGetMapSet():GetClientMap():GetTemplateID() == 2)"); }))
+            << m_Log.GetString();
+    } else if (way == "reconnect and the world cleared") {
+        // The re-entry keeps the characters of the map it comes back to: the server clears them.
+        m_Server.CloseClient();
+        ASSERT_TRUE(until([&] {
+            return SGetClientLoginMgr()->GetLoginState() == kLoginStateInGame && m_Server.GetAcceptCount() == 2;
+        })) << m_Log.GetString();
+        for (int i = 0; i < 5; ++i)
+            frame();
+        const SFakeBytes clear = SFakeClearWorld();
+        ASSERT_TRUE(m_Server.SendRecord(clear.data(), static_cast<uint32_t>(clear.size())));
+        ASSERT_TRUE(until([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) == nullptr; })) << m_Log.GetString();
+    } else if (way == "leave") {
+        const SFakeBytes leave = SFakeNpcLeave(kFakeNpcId, 1);
+        ASSERT_TRUE(m_Server.SendRecord(leave.data(), static_cast<uint32_t>(leave.size())));
+        ASSERT_TRUE(until([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) == nullptr; })) << m_Log.GetString();
+    } else {
+        // The game's menu takes the role to the role list, or logs out and in again.
+        SClientLoginMgr* login = SGetClientLoginMgr();
+        TapWindow("mu_menu_button");
+        TapWindow(way == "role list" ? "mu_menu_roles" : "mu_menu_logout");
+        ASSERT_TRUE(until([&] {
+            return login->GetLoginState() == (way == "role list" ? kLoginStateRoleList : kLoginStateIdle);
+        })) << m_Log.GetString();
+        for (int i = 0; i < 5; ++i)
+            frame();
+        if (way == "log out") {
+            const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
+                                      ", 'Alice', 'pw-Secret')";
+            ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
+            ASSERT_TRUE(until([&] { return login->GetLoginState() == kLoginStateRoleList; })) << m_Log.GetString();
+        }
+        ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+        ASSERT_TRUE(until([&] {
+            return login->GetLoginState() == kLoginStateInGame && SGetLocalPlayerNpc() != nullptr &&
+                   SSDo("assert(MainUI.Shown)");
+        })) << m_Log.GetString();
+    }
+    EXPECT_EQ(SGetNpcSet()->FindNpcByID(kFakeNpcId), nullptr) << way;
+    for (int i = 0; i < 10; ++i)
+        frame();
+    // Nothing shows him any more: no target, no bubble at his node.
+    EXPECT_EQ(ZGUI::SBillBoard::Instance().GetBubbles().count(node), 0u) << node;
+    EXPECT_TRUE(SSDo("assert(SGetLocalPlayer():GetNpc():GetTargetNpc() == nil)")) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(not Bubbles.Live[HeldNode].shown)")) << m_Log.GetString();
+    lua_getglobal(L, "HeldTicks");
+    EXPECT_GT(static_cast<long>(lua_tointeger(L, -1)), ticksBefore) << "the timer stopped";
+    lua_pop(L, 1);
+    const std::pair<long, long> calls = RunBindingChunk(kHeldCalls, &state);
+    luaL_unref(L, LUA_REGISTRYINDEX, state);
+    EXPECT_EQ(calls.second, held.first);
+    EXPECT_GT(calls.first, 10 * held.first);
+    ExpectTheGameGoesOn(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, ScenarioClientTakingTheGuide,
+                         ::testing::Values("map change", "reconnect and the world cleared", "role list", "log out", "leave"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c; ++c)
+                                 if (*c != ' ')
+                                     name += name.empty() || c[-1] == ' ' ? static_cast<char>(toupper(*c)) : *c;
+                             return name;
+                         });
 
 // The link lost mid-fight with the sample interface up: back in the game, the interface has left
 // the fight, and the game goes on.
