@@ -23,10 +23,10 @@ public:
     {
         if (SEffect* e = SAsEffect(node)) e->m_bLoop = uint32_t(loop);
     }
-    bool IsLooping(SSceneNode* node) override
+    bool HasLoopWord(SSceneNode* node) override
     {
         SEffect* e = SAsEffect(node);
-        return e && e->IsLooping();
+        return e && e->m_bLoop != 0;
     }
     void Place(SSceneNode* node, const SEffectPlacement& p) override
     {

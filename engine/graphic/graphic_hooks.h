@@ -69,7 +69,8 @@ public:
     // Links the effect resource of that name (loaded at once).
     virtual void SetEffectRes(SSceneNode* effect, const char* name) = 0;
     virtual void SetLoop(SSceneNode* effect, int32_t loop) = 0;
-    virtual bool IsLooping(SSceneNode* effect) = 0;
+    // Whether the player asked for a loop (the effect's loop word), whatever its resource does.
+    virtual bool HasLoopWord(SSceneNode* effect) = 0;
     // Stores the placement and restarts the effect.
     virtual void Place(SSceneNode* effect, const SEffectPlacement& placement) = 0;
     virtual void PlaceUi(SSceneNode* effect, const SUiEffectPlacement& placement) = 0;

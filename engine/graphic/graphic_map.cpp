@@ -209,8 +209,18 @@ void SGraphic::DetachNodesFromMap()
 {
     for (auto it = m_Nodes.begin(); it != m_Nodes.end();) {
         SSceneNode* node = it->second;
-        if (SOctreeSceneManager* scene = node->GetScene()) scene->RemoveSceneNode(node);
+        const int32_t id = it->first;
         ++it;
+        if (SOctreeSceneManager* scene = node->GetScene()) scene->RemoveSceneNode(node);
+        // A looping effect belongs to the map it was played on; nothing would ever end it on the next one.
+        if (SGraphicUnits::IsEffect(node) && SGetEffectFacade()->HasLoopWord(node)) {
+            if (node == m_pFocusNode) {
+                m_pFocusNode = nullptr;
+                if (m_pViewController) m_pViewController->SetViewFocus(nullptr);
+            }
+            UnregisterSceneNode(id);
+            node->Release();
+        }
     }
 }
 

@@ -14,7 +14,7 @@ class SStandInEffects : public IEffectFacade {
 public:
     void SetEffectRes(SSceneNode*, const char*) override {}
     void SetLoop(SSceneNode*, int32_t) override {}
-    bool IsLooping(SSceneNode*) override { return false; }
+    bool HasLoopWord(SSceneNode*) override { return false; }
     void Place(SSceneNode*, const SEffectPlacement&) override {}
     void PlaceUi(SSceneNode*, const SUiEffectPlacement&) override {}
     void Stop(SSceneNode* effect) override { effect->StartFade(false, 1.0f / FADE_OUT); }

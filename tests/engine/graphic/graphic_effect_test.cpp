@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,11 @@ public:
     void PlaceUi(SSceneNode*, const SUiEffectPlacement& p) override { uiPlacement = p; ++places; }
     void Stop(SSceneNode*) override { ++stops; }
     float GetFadeValue(SSceneNode*) override { return fade; }
+    void SetLoop(SSceneNode* e, int32_t loop) override { loopWords[e] = loop; }
+    bool HasLoopWord(SSceneNode* e) override { return loopWords.count(e) && loopWords[e] != 0; }
 
     std::string res;
+    std::map<SSceneNode*, int32_t> loopWords;
     SEffectPlacement placement;
     SUiEffectPlacement uiPlacement;
     int places = 0, stops = 0;
@@ -309,6 +313,29 @@ TEST(FacadeEffects, FreeEffectIsPlacedAndReported)
     r.Frame();
     EXPECT_EQ(r.g.GetCurrentMapSlot().pScene, pending->GetScene());
     znvtest::SetTestMapLoadsAtOnce(true);
+}
+
+TEST(FacadeEffects, AMapSwitchReleasesTheLoopingEffectsOfTheMapItLeaves)
+{
+    for (int32_t multi : {0, 1}) {
+        SCOPED_TRACE(multi);
+        FxRig r(multi);
+        r.OpenMap("town");
+        SPlayEffectDesc once = FxDesc("fx_spark", 0);
+        SPlayEffectDesc looped = FxDesc("fx_glow", 0);
+        looped.nLoop = 1;
+        const int32_t sparkId = r.g.PlayEffect(once, nullptr, 0);
+        const int32_t glowId = r.g.PlayEffect(looped, nullptr, 0);
+        if (multi) r.g.ExecuteCommands();
+        ASSERT_NE(nullptr, r.g.FindSceneNode(glowId));
+        const int alive = STestEffect::Alive();
+        r.OpenMap("cave");
+        EXPECT_EQ(nullptr, r.g.FindSceneNode(glowId)) << "the looping effect stayed registered";
+        EXPECT_EQ(alive - 1, STestEffect::Alive()) << "the looping effect was not released";
+        SSceneNode* spark = r.g.FindSceneNode(sparkId);
+        ASSERT_NE(nullptr, spark);
+        EXPECT_EQ(r.g.GetCurrentMapSlot().pScene, spark->GetScene());
+    }
 }
 
 TEST(FacadeEffects, AttachedEffectStoppedOrReleasedByItsFade)
