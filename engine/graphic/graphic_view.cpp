@@ -593,6 +593,15 @@ void DoSetCameraControlModel(SGraphic* g, const SModelArgs& a)
 {
     SViewController* vc = g->GetViewController();
     if (!vc) return;
+    // A switch to a loaded map is applied at the next frame's start, and its camera placement
+    // leaves a free camera alone: a camera freed before that frame (a slow frame takes the game's
+    // map change and what it did next at once) would stay where closing the old map left it, level
+    // at the origin. The switch is applied first and the view takes it, as that frame would.
+    if (a.nModel == SViewController::MODEL_FREE && vc->GetCameraControlModel() != SViewController::MODEL_FREE &&
+        g->GetPendingSwitch() >= 0) {
+        g->ApplyPendingMapSwitch();
+        if (g->GetPendingSwitch() < 0) vc->Update(0.0f);
+    }
     if (a.nPlacement && g->IsCurrentMapLoaded()) {
         SVector3 at = g->GetMainCamera()->GetPosition(0);
         if (SSceneNode* focus = g->GetFocusNode()) at = g->LogicToEnginePos(focus->GetLogicPosition());

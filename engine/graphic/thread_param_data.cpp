@@ -55,8 +55,11 @@ void SThreadParamData::LetGroupGo()
 
 int SThreadParamData::Write(const void* record, int size, int blocking, const char* desc)
 {
+    // Counted before the record can be read: a reader that takes it at once, while the writer has
+    // not yet run on (a busy machine), would otherwise count one read more than the writes.
+    m_nWritten.fetch_add(1, std::memory_order_acq_rel);
     const int taken = WriteOrPark(record, size, blocking, desc);
-    if (taken) m_nWritten.fetch_add(1, std::memory_order_acq_rel);
+    if (!taken) m_nWritten.fetch_sub(1, std::memory_order_acq_rel);
     return taken;
 }
 

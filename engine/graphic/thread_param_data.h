@@ -92,8 +92,9 @@ public:
     // Producer thread.
     uint32_t GetParkedCount() const { return static_cast<uint32_t>(m_Overflow.size()); }
     int32_t GetOverflowFlag() const { return m_nOverflow.load(std::memory_order_acquire); }
-    // Any thread: records taken by Write (in the ring or parked) and records read, since Create.
-    // Records an overflow reset drops count as read.
+    // Any thread: records taken by Write (in the ring or parked, and one still being written) and
+    // records read, since Create; never fewer written than read. Records an overflow reset drops
+    // count as read.
     uint64_t GetWrittenCount() const { return m_nWritten.load(std::memory_order_acquire); }
     uint64_t GetReadCount() const { return m_nRead.load(std::memory_order_acquire); }
 

@@ -10,6 +10,7 @@ void SMeshAnimChannel::Init()
     m_fTime = 0.0f;
     m_fPrevTime = 0.0f;
     m_bEndPosted = 0;
+    m_nWraps = 0;
     m_fHoldDuration = 0.2f;
     m_bHolding = 0;
     m_fEndTime = 0.0f;

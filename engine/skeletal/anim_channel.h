@@ -53,6 +53,8 @@ struct SMeshAnimChannel {
     float m_fTime = 0.0f;
     float m_fPrevTime = 0.0f;
     uint32_t m_bEndPosted = 0;
+    // How often the last advance went past the end of a looping sequence and started it again.
+    uint32_t m_nWraps = 0;
     float m_fHoldTime = 0.0f;
     float m_fHoldDuration = 0.2f;
     uint32_t m_bHolding = 0;

@@ -33,6 +33,14 @@ void SetBox(SSkeletalInstance* node, SBox box, const SMatrix4& m)
     node->MarkWorldBoxDirty();
 }
 
+// A looping channel whose advance went round its sequence and on past where it stood, or round it
+// more than once: its frame passed every frame of the sequence, and the windows from where it stood
+// to the end and from the start to where it stands would leave out those it passed on its way.
+bool PassedTheWholeSequence(const SMeshAnimChannel& c)
+{
+    return c.m_nWraps > 1 || (c.m_nWraps == 1 && c.m_fTime >= c.m_fPrevTime);
+}
+
 }  // namespace
 
 // ---- The frame ---------------------------------------------------------------------------------
@@ -82,7 +90,9 @@ void SSkeletalInstance::Update(float dt)
         SMeshAnimChannel& c = m_Channels[i];
         if (!c.m_bActive || c.m_pSequence == nullptr || c.m_nUpdateFlag)
             continue;
-        if (c.m_fTime < c.m_fPrevTime) {
+        if (PassedTheWholeSequence(c)) {
+            FireActionControlTriggers(i, 0.0f, 1.0f, c.m_pSequence);
+        } else if (c.m_fTime < c.m_fPrevTime) {
             FireActionControlTriggers(i, c.m_fPrevTime, 1.0f, c.m_pSequence);
             FireActionControlTriggers(i, 0.0f, c.m_fTime, c.m_pSequence);
         } else {
@@ -142,7 +152,9 @@ void SSkeletalInstance::Update(float dt)
             first = false;
         }
         if (c.m_pSequence && !c.m_nUpdateFlag) {
-            if (!m_bActionLooping && c.m_fTime < c.m_fPrevTime) {
+            if (!m_bActionLooping && PassedTheWholeSequence(c)) {
+                FireSequenceTriggers(i, 0.0f, 1.0f, c.m_pSequence, 1);
+            } else if (!m_bActionLooping && c.m_fTime < c.m_fPrevTime) {
                 FireSequenceTriggers(i, c.m_fPrevTime, 1.0f, c.m_pSequence, 1);
                 FireSequenceTriggers(i, 0.0f, c.m_fTime, c.m_pSequence, 1);
             } else {
@@ -332,6 +344,7 @@ void SSkeletalInstance::UpdateBlendChannel(float dt, int32_t seeking)
         if (!c.m_bActive || c.m_pSequence == nullptr)
             continue;
         c.m_nUpdateFlag = static_cast<uint32_t>(seeking);
+        c.m_nWraps = 0;
         if (c.m_fStep <= 0.0f) {
             c.m_fPrevTime = c.m_fTime;
             if (!c.m_bHolding)
@@ -405,6 +418,7 @@ void SSkeletalInstance::UpdateBlendChannel(float dt, int32_t seeking)
             if (c.m_bLoop) {
                 const float rest = now != old ? step * (now - c.m_fEndTime) / (now - old) : 0.0f;
                 c.m_fTime = 0.0f;
+                ++c.m_nWraps;
                 if (rest > 0.0f) {
                     step = rest;
                     continue;

@@ -212,7 +212,7 @@ public:
         }
     }
     size_t Missing() const { return m_Missing; }
-    // The first recorded file not opened yet, for the error a stopped load reports.
+    // The first of the recorded files not opened yet, for the reason of a failed load.
     std::string FirstMissing() const
     {
         for (size_t i = 0; i < m_Files.size(); ++i)
@@ -400,7 +400,21 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
         g_WaitCpuNs = 0;
         state.ResumeTiming();
         if (!LoadMap(w, &opened)) {
-            const std::string why = "the map did not load, or not every file it reads (" + opened.FirstMissing() + ")";
+            // Which file, how many, in how many frames, what the loader still had, whether the
+            // kernel's notifications were watched at all, and whether the file is still there.
+            const SMap* map = w.Map(SampleWorld::kMap);
+            const std::string first = opened.FirstMissing();
+            std::string oldest;
+            SFileAsynLoader* loader = Loader();
+            const size_t pending = loader ? loader->PendingLoads(&oldest) : 0;
+            std::error_code ec;
+            const std::string why =
+                (map && map->IsLoaded() ? "the load did not read " + first + " (" + std::to_string(opened.Missing()) +
+                                              " of " + std::to_string(files.size()) + " files unread "
+                                        : std::string("the map did not load (")) +
+                "in " + std::to_string(g_EntryFrames) + " frames, " + std::to_string(pending) + " loads pending" +
+                (oldest.empty() ? "" : ", the oldest " + oldest) + (recorder.Ok() ? "" : ", no open notifications") +
+                (first.empty() || std::filesystem::exists(first, ec) ? "" : ", the file is gone") + ")";
             state.SkipWithError(why.c_str());
             break;
         }

@@ -14,6 +14,7 @@
 #include "engine/core/octree_scene_manager.h"
 #include "engine/core/scene_node.h"
 #include "engine/core/view_controller.h"
+#include "engine/core/volume.h"
 #include "engine/graphic/graphic.h"
 #include "system/time.h"
 #include "tests/support/facade_test_kit.h"
@@ -270,6 +271,45 @@ TEST_F(ViewFacadeTest, SetViewFocusBeforeTheMapLoadsRefocusesLater)
     m_Graphic.SetViewFocus(-5);
     EXPECT_EQ(m_Graphic.GetFocusNode(), nullptr);
     EXPECT_EQ(View().GetFocusNode(), nullptr);
+}
+
+// The game changes maps (the new one loaded), closes the old one and frees the camera for a
+// cut-scene: with a frame between the switch and the free, that frame places the camera by the new
+// map's volume; a slow frame that takes all three at once still starts the free camera there, not
+// level where closing the old map left it.
+TEST_F(ViewFacadeTest, ACameraFreedBeforeTheSwitchsFrameStartsFromTheNewMapsCamera)
+{
+    for (const bool frameBetween : {true, false}) {
+        SCOPED_TRACE(frameBetween ? "a frame between the switch and the free" : "all in one frame");
+        OpenAndSwitch("old");
+        ASSERT_TRUE(m_Graphic.OpenMap("new"));
+        SMapSlot* slot = nullptr;
+        for (int32_t i = 0; i < SGraphic::MAP_SLOTS; ++i)
+            if (m_Graphic.GetMapSlot(i).pMap && std::string(m_Graphic.GetMapSlot(i).pMap->GetName()) == "new")
+                slot = &m_Graphic.GetMapSlot(i);
+        ASSERT_NE(slot, nullptr);
+        ASSERT_NE(slot->pScene, nullptr);
+        SVolume* volume = new SVolume();
+        volume->SetLocalBox(SBox(SVector3(-5000, -5000, -5000), SVector3(5000, 5000, 5000)));
+        volume->m_fSettingF2 = 30.0f;
+        volume->m_fSettingF3 = 90.0f;
+        volume->NotifyTransformChanged();
+        ASSERT_TRUE(slot->pScene->AddSceneNode(volume));
+        volume->Release();
+        m_Graphic.SetCameraControlModel(SViewController::MODEL_FOLLOW, 0, 1, 0, 0);
+        Frame();
+
+        m_Graphic.SwitchMap("new");
+        m_Graphic.CloseMap("old");
+        if (frameBetween) Frame();
+        m_Graphic.SetCameraControlModel(SViewController::MODEL_FREE, 0, 0, 0, 0);
+        Frame();
+        EXPECT_EQ(m_Graphic.GetPendingSwitch(), -1);
+        EXPECT_EQ(View().GetCameraControlModel(), SViewController::MODEL_FREE);
+        EXPECT_NEAR(View().m_fPitch, 30.0f * DEG, 1e-3f);
+        EXPECT_NEAR(View().m_fYaw, 90.0f * DEG, 1e-3f);
+        m_Graphic.CloseMap("new");
+    }
 }
 
 // Queued: the records cross the command ring and run at the end of the engine frame.

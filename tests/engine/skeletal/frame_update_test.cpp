@@ -206,6 +206,40 @@ TEST(FrameUpdateTest, TriggerFiresOnceAndNotBeyondTheDistance)
     EXPECT_EQ(f.step->m_nFired, 2);  // not at 5000.1 units, again at 4999.9
 }
 
+// A looping sequence's trigger (frame 10 of 30) fires when a frame passes it, however long the frame:
+// a frame that goes round the sequence and on past where it stood, or round it more than once,
+// still passes it once. Frames shorter than the sequence fire it as they always did.
+TEST(FrameUpdateTest, ALoopingTriggerFiresWhenALongFrameGoesRoundPastIt)
+{
+    struct Case {
+        float from;     // where the channel stands, a share of the sequence
+        float lengths;  // the frame, in lengths of the sequence
+        int fired;
+    } cases[] = {
+        {0.2f, 0.1f, 0},  // short of the trigger
+        {0.2f, 0.2f, 1},  // over it
+        {0.5f, 0.6f, 0},  // round the end, not yet back to it
+        {0.5f, 0.9f, 1},  // round the end and over it
+        {0.5f, 1.2f, 1},  // round the end, over it, and on past where the frame began
+        {0.5f, 2.5f, 1},  // round the sequence twice
+        {0.2f, 3.5f, 1},  // three times and more
+    };
+    FrameFacade facade(0);
+    FrameNode f;
+    SCamera* camera = facade.graphic->GetPassCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->SetPosition(SVector3(0, 0, 100));
+    SMeshAnimChannel* c = f.Play("stand", 1);
+    ASSERT_TRUE(f.step->IsActiveFor(f.node));
+    const float length = 1.0f / c->m_fStep;
+    for (const Case& k : cases) {
+        c->m_fTime = k.from;
+        f.step->m_nFired = 0;
+        f.node->Update(k.lengths * length);
+        EXPECT_EQ(f.step->m_nFired, k.fired) << "from " << k.from << " for " << k.lengths << " lengths";
+    }
+}
+
 TEST(FrameUpdateTest, EndArrivesOnceThroughThePostList)
 {
     FrameFacade facade(0);
