@@ -26,6 +26,18 @@ namespace {
 
 // Shared by every buffer: the engine copies a record before the call returns.
 SUiVertexRecord s_GeometryRecord;
+
+// The shared record with its head set for one buffer's batch of vertices.
+inline SUiVertexRecord& GeometryRecordHead(uint32_t bufferId, uint32_t texture, int renderFlag)
+{
+    SUiVertexRecord& r = s_GeometryRecord;
+    r.nReserved = 0;
+    r.nKind = 0;
+    r.nBufferID = bufferId;
+    r.nTexture = texture;
+    r.nGray = uint32_t(renderFlag);
+    return r;
+}
 SUiVertexRecord s_LineRecord;
 
 SVector3 EngineVector(const Vector3& v) { return SVector3(v.d_x, v.d_y, v.d_z); }
@@ -140,12 +152,7 @@ void SZGUIGeometryBuffer::appendGeometry(const Vertex* vbuff, uint vertex_count,
 {
     if (vertex_count == 0 || !vbuff) return;
     IUiRenderer* e = engine();
-    SUiVertexRecord& r = s_GeometryRecord;
-    r.nReserved = 0;
-    r.nKind = 0;
-    r.nBufferID = m_nBufferId;
-    r.nTexture = m_nActiveHandle;
-    r.nGray = uint32_t(renderFlag);
+    SUiVertexRecord& r = GeometryRecordHead(m_nBufferId, m_nActiveHandle, renderFlag);
     const Vertex* const end = vbuff + vertex_count;
     for (const Vertex* in = vbuff; in != end;) {
         const Vertex* const stop = end - in > SUiVertexRecord::MAX_VERTICES ? in + SUiVertexRecord::MAX_VERTICES : end;
@@ -162,12 +169,7 @@ void SZGUIGeometryBuffer::appendPackedGeometry(const PackedVertex* vbuff, uint c
 {
     if (count == 0 || !vbuff) return;
     IUiRenderer* e = engine();
-    SUiVertexRecord& r = s_GeometryRecord;
-    r.nReserved = 0;
-    r.nKind = 0;
-    r.nBufferID = m_nBufferId;
-    r.nTexture = m_nActiveHandle;
-    r.nGray = uint32_t(renderFlag);
+    SUiVertexRecord& r = GeometryRecordHead(m_nBufferId, m_nActiveHandle, renderFlag);
     const _SUiVertex* in = reinterpret_cast<const _SUiVertex*>(vbuff);
     for (uint left = count; left;) {
         const uint n = left > uint(SUiVertexRecord::MAX_VERTICES) ? uint(SUiVertexRecord::MAX_VERTICES) : left;
