@@ -188,9 +188,11 @@ check("the refused cast told in the chat box", has_line(MainUI.ChatLines, "The w
 local refusals = table.concat(MainUI.CastRefusals or {}, ",")
 check("the refused cast's code heard (OnSkillEvent.CastFailed)", string.find("," .. refusals .. ",", ",9,", 1, true),
   refusals)
--- The first fight's Auto button switched the robot on (the role's fighter on the robot's AI) and
--- off again: the later fights were the player's own.
+-- The first fight's Auto button switched the robot on (the role's fighter on the robot's AI),
+-- which chose the waiting round, and off again: the next round and the later fights were the
+-- player's own.
 local robot = MainUI.Robot or {}
+check_eq("the robot chose the round it was switched on in, and no other", NpcAi and NpcAi.Robot and NpcAi.Robot.Choices, 1)
 check_eq("the robot switched on and off in the fight (ReqRobot)", robot.Switches, 2)
 check_eq("the robot off after the fight's second tap (IsRobotEnabled)", SGetLocalPlayer():GetCombat():IsRobotEnabled(), 0)
 check_eq("the role's fighter back on its own AI", robot.Fighter, 0)

@@ -1014,6 +1014,8 @@ bool WriteSessionData(const std::string& root)
     // The characters' AI (type 1, every template's): one that is talked to turns to the speaker.
     ok = WriteText(root, "./scripts/npc/preload_c.lua", SSampleLua("./scripts/npc/preload_c.lua")) && ok;
     ok = WriteText(root, "./scripts/npc/ai/1.lua", SSampleLua("./scripts/npc/ai/1.lua")) && ok;
+    // The robot's AI (type 19, the player's fighters while the fight's Auto button is on).
+    ok = WriteText(root, "./scripts/npc/ai/19.lua", SSampleLua("./scripts/npc/ai/19.lua")) && ok;
     // The glade (map template 2) beside the meadow: a peaceful map of a kind of its own (type 5,
     // whose characters stay shown, so the auto-path walks to its way in), reached through the
     // gates. Each map's trap 1 is a sphere on its gate that walking sets off: it calls a user

@@ -414,6 +414,15 @@ protected:
                 return true;
         return false;
     }
+    // The skill choices the server got so far, each by its values.
+    std::vector<std::vector<std::string>> SkillChoices()
+    {
+        std::vector<std::vector<std::string>> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc("ReqCbtChgSkill"))
+                out.push_back(r.m_Args);
+        return out;
+    }
     int Count(const std::string& event)
     {
         int n = 0;
@@ -707,8 +716,9 @@ TEST_F(ScenarioClient, TheRolesFighterCarriesTheRolesLamp)
 }
 
 // The robot switch in a fight the server decides: the role's fighter takes the robot's AI and
-// gives it back, the interface hears each switch, nothing goes to the server for it, and the
-// player's choices still reach the server's result.
+// gives it back, the interface hears each switch, and no request of its own goes to the server.
+// Switched on while the round waits, the robot chooses that round as the player's tap would; the
+// next round's choice is the player's again.
 TEST_F(ScenarioClient, TheRobotSwitchTurnsTheRolesFighterToTheRobotsAIAndBack)
 {
     SCombatMgr* fight = EnterThePlayingFight();
@@ -733,9 +743,9 @@ TEST_F(ScenarioClient, TheRobotSwitchTurnsTheRolesFighterToTheRobotsAIAndBack)
         EXPECT_EQ(SCombatMgr::IsRobotAI(role->GetNpc()), s.robot);
         EXPECT_EQ(role->GetNpc()->GetAI().IsActive(), s.robot);
     }
-    ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
     ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 waiting for ReqCbtChgSkill (the next round's choice)"); }))
         << m_Log.GetString();
+    EXPECT_EQ(SkillChoices(), (std::vector<std::vector<std::string>>{{"i:0", "u:" + std::to_string(kFakeSkillId)}}));
     ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
     ASSERT_TRUE(FrameUntil([&] { return Has("OnSkillEvent.OnCombatResult:1"); })) << m_Log.GetString();
     EXPECT_EQ(combat.GetResult(), kFakeFightResult);
@@ -3038,6 +3048,24 @@ protected:
         const std::string on = "assert(SGetMapSet():GetClientMap():GetTemplateID() == " + std::to_string(map) + ")";
         ASSERT_TRUE(FrameUntil([&] { return SSDo(on.c_str()); })) << m_Log.GetString();
         FrameUntil([] { return false; }, 20);
+    }
+
+    // The server's fight begins once the interface is up, and its rounds wait for the player.
+    SCombatMgr* EnterTheFightWithTheInterface()
+    {
+        WriteFightData();
+        StartClient();
+        Play({"await Dialg", "fight"});
+        Enter();
+        StartInterface();
+        if (::testing::Test::HasFatalFailure() || !SSDo("SCallSvrET('Dialg', 0, 1)"))
+            return nullptr;
+        SCombatMgr& combat = SGetMapSet()->GetClientMap()->GetCombatMgr();
+        if (!FrameUntil([&] { return Has("S2C.TriggerPlay") && combat.IsPlaying(); })) {
+            ADD_FAILURE() << m_Log.GetString();
+            return nullptr;
+        }
+        return &combat;
     }
 
     SStrOutput m_UiLog;
@@ -5458,4 +5486,48 @@ TEST_F(ScenarioClientWithInterface, TheMarketsFigureWearsTheHoodTriedOnUntilItIs
     TapWindow("mu_market_close");
     EXPECT_EQ(view->GetAnimID(), 0u);
     EXPECT_EQ(SGetNpcSet()->GetModelNpc(9), nullptr);
+}
+
+// The fight's Auto button fights: tapped on while the round waits for the player's choice, the
+// robot chooses the role's skill for it, as the skill slot's tap would, and the round is played
+// without a tap; tapped off again, the robot leaves the next round's choice to the player.
+TEST_F(ScenarioClientWithInterface, TheFightsAutoButtonChoosesTheWaitingRoundAndTappedOffLeavesTheNextToThePlayer)
+{
+    SCombatMgr* fight = EnterTheFightWithTheInterface();
+    ASSERT_NE(fight, nullptr);
+    SCombatMgr& combat = *fight;
+    EXPECT_FALSE(FrameUntil([&] { return !SkillChoices().empty(); }, 20)) << "nothing chosen for a resting player";
+    TapWindow("mu_robot_button");
+    ASSERT_TRUE(SSDo("assert(SGetLocalPlayer():GetCombat():IsRobotEnabled() == 1)")) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return !SkillChoices().empty(); }, 100)) << m_Log.GetString();
+    ASSERT_EQ(SkillChoices().size(), 1u);
+    EXPECT_EQ(SkillChoices()[0], (std::vector<std::string>{"i:0", "u:" + std::to_string(kFakeSkillId)}));
+    TapWindow("mu_robot_button");
+    ASSERT_TRUE(SSDo("assert(SGetLocalPlayer():GetCombat():IsRobotEnabled() == 0)")) << m_Log.GetString();
+    // The round the robot chose is played: the role's act ends with its skill's cooldown.
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert((MainUI.Cooldowns[1] or 0) > 0)"); })) << m_Log.GetString();
+    EXPECT_FALSE(FrameUntil([&] { return SkillChoices().size() > 1; }, 20)) << "the next round chosen without the player";
+    EXPECT_LT(combat.GetResult(), 0);
+    TapWindow("mu_skill1");
+    ASSERT_TRUE(FrameUntil([&] { return combat.GetResult() == kFakeFightResult; })) << m_Log.GetString();
+    EXPECT_EQ(SkillChoices().size(), 2u);
+    EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
+// Left on, the Auto button fights the whole fight: the robot chooses each round once its fighter's
+// act has ended, and the server's result comes without a single skill tap.
+TEST_F(ScenarioClientWithInterface, TheFightsAutoButtonLeftOnFightsToTheServersResult)
+{
+    SCombatMgr* fight = EnterTheFightWithTheInterface();
+    ASSERT_NE(fight, nullptr);
+    SCombatMgr& combat = *fight;
+    TapWindow("mu_robot_button");
+    ASSERT_TRUE(FrameUntil([&] { return combat.GetResult() == kFakeFightResult; })) << m_Log.GetString();
+    const auto choices = SkillChoices();
+    ASSERT_EQ(choices.size(), 2u);
+    for (const auto& c : choices)
+        EXPECT_EQ(c, (std::vector<std::string>{"i:0", "u:" + std::to_string(kFakeSkillId)}));
+    EXPECT_TRUE(SSDo("assert(SGetLocalPlayer():GetCombat():IsRobotEnabled() == 1 and MainUI.SkillChosen == nil)"))
+        << m_Log.GetString();
+    EXPECT_FALSE(m_Scenario->HasFailed());
 }

@@ -1603,6 +1603,8 @@ UiKit.On('OnCombatEvent', 'RobotEnabled', function(flag)
   local unit = combat and combat:IsNull() == 0 and combat:RestartIter(combat:GetSelfSide())
   local npc = unit and unit:GetNpc()
   MainUI.Robot = { Flag = flag, Fighter = npc and combat:IsRobotAI(npc) or -1, Switches = ((MainUI.Robot or {}).Switches or 0) + 1 }
+  -- The robot's skills strike the foe the target frame shows, as the player's would.
+  if flag ~= 0 and unit then MainUI.FighterPick = { Side = combat:GetSelfSide(), Pos = unit:GetMatrixPos() } end
   MainUI.ShowRobot()
 end)
 -- A cast the game refuses: the client's own message says why in the chat; the codes are kept.
