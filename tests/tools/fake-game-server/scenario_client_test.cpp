@@ -241,6 +241,14 @@ protected:
     }
     // The requests of one module (the social or the market one) answered by it, whose records also
     // come with the entry; the rest as the world answers them.
+    // The module is the fixture's, so it outlives the server thread that answers through it.
+    template <class Module>
+    void AnswerThroughOwned()
+    {
+        auto module = std::make_shared<Module>(m_World);
+        m_Modules.push_back(module);
+        AnswerThrough(*module);
+    }
     template <class Module>
     void AnswerThrough(Module& module)
     {
@@ -494,6 +502,8 @@ protected:
     std::mutex m_AnswersMutex;
     std::vector<std::string> m_Answers;
     SFakeGameServer m_Server;
+    // Modules the server answers through, kept until it has stopped.
+    std::vector<std::shared_ptr<void>> m_Modules;
     SFakeWorld m_World{"Hero"};
     std::unique_ptr<SFakeScenario> m_Scenario;
 };
@@ -1930,8 +1940,7 @@ TEST_F(ScenarioClient, TheVerifyBlockOfTheEntryIsKept)
 // modules; a claim the client refuses goes out no more.
 TEST_F(ScenarioClient, TheSocialRequestsComeBackThroughTheirModules)
 {
-    SFakeSocial social(m_World);
-    AnswerThrough(social);
+    AnswerThroughOwned<SFakeSocial>();
     StartClient();
     ASSERT_TRUE(SSDo("S2C = S2C or {} S2C[3] = function(kind, from) INVITE = {kind, from} end"));
     Enter();
@@ -1995,8 +2004,7 @@ TEST_F(ScenarioClient, TheSocialRequestsComeBackThroughTheirModules)
 // of the server only where the player may.
 TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
 {
-    SFakeMarket market(m_World);
-    AnswerThrough(market);
+    AnswerThroughOwned<SFakeMarket>();
     StartClient();
     ASSERT_TRUE(SSDo("local function add(s) Events[#Events + 1] = s end\n"
                      "OnAucEvent = {OnSearchRet = function(p, n, q, r) add('Auc:' .. p .. ':' .. n .. ':' .. q .. ':' .. r) end,\n"
@@ -2099,8 +2107,7 @@ TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
 // question's answer then stands in front of them.
 TEST_F(ScenarioClient, TheGameMastersAnswerThePageOfQuestionsAskedAndTheClientKeepsWhatItHolds)
 {
-    SFakeMarket market(m_World);
-    AnswerThrough(market);
+    AnswerThroughOwned<SFakeMarket>();
     StartClient();
     ASSERT_TRUE(SSDo("local function add(s) Events[#Events + 1] = s end\n"
                      "OnGMEnv = {OnRefQueList = function(v, n) add('GM:' .. v .. ':' .. n) end}"));
@@ -2167,8 +2174,7 @@ TEST_F(ScenarioClient, TheGameMastersAnswerThePageOfQuestionsAskedAndTheClientKe
 // which goes out once the first settled; the goods of the search stay.
 TEST_F(ScenarioClient, TheMallsPriceListsComeOneAfterTheOtherAndLeaveItsGoods)
 {
-    SFakeMarket market(m_World);
-    AnswerThrough(market);
+    AnswerThroughOwned<SFakeMarket>();
     StartClient();
     ASSERT_TRUE(SSDo("local function add(s) Events[#Events + 1] = s end\n"
                      "OnIBEvent = {OnSearchRet = function(a, n, b, kind) add('IB:' .. n .. ':' .. kind) end,\n"
@@ -2202,8 +2208,7 @@ TEST_F(ScenarioClient, TheMallsPriceListsComeOneAfterTheOtherAndLeaveItsGoods)
 // second try of the same part replaces the first copy, and taking it off empties the box.
 TEST_F(ScenarioClient, AWareTriedOnIsACopyCarryingTheWareAndItsPriceUntilTakenOff)
 {
-    SFakeMarket market(m_World);
-    AnswerThrough(market);
+    AnswerThroughOwned<SFakeMarket>();
     StartClient();
     ASSERT_TRUE(SSDo("local function add(s) Events[#Events + 1] = s end\n"
                      "OnIBEvent = {OnSearchRet = function(a, n, b, kind) add('IB:' .. n .. ':' .. kind) end}"));
@@ -2242,8 +2247,7 @@ TEST_F(ScenarioClient, AWareTriedOnIsACopyCarryingTheWareAndItsPriceUntilTakenOf
 // nothing once the role left), and its page of members with who is online.
 TEST_F(ScenarioClient, TheLeagueTitlesTheRoleAndListsItsMembers)
 {
-    SFakeMarket market(m_World);
-    AnswerThrough(market);
+    AnswerThroughOwned<SFakeMarket>();
     StartClient();
     ASSERT_TRUE(SSDo("local function add(s) Events[#Events + 1] = s end\n"
                      "OnLeagueEnv = {OnPlyLgInfoChg = function() add('League:in') end,\n"
@@ -2285,8 +2289,7 @@ TEST_F(ScenarioClient, TheLeagueTitlesTheRoleAndListsItsMembers)
 // removed, which the server answers with its whole list again.
 TEST_F(ScenarioClient, AFriendListedAtEntryAddedAndRemovedByTheServersAnswers)
 {
-    SFakeSocial social(m_World);
-    AnswerThrough(social);
+    AnswerThroughOwned<SFakeSocial>();
     StartClient();
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return Has("OnFriendEvent.OnFriendAdded:Wren:1:0"); })) << m_Log.GetString();
@@ -2645,10 +2648,9 @@ TEST_F(ScenarioClient, TeamMembersJoinReportAndChangeGroupAsTheRoleTravels)
 // show raises nothing, and one of the role's own shows at once without a request.
 TEST_F(ScenarioClient, AnItemALinkNamesIsShownByTheServerOnceAndThenFromTheClientsCache)
 {
-    SFakeSocial social(m_World);
     SFakeItem herbs = Herbs(3);
     m_World.PutItem(herbs);
-    AnswerThrough(social);
+    AnswerThroughOwned<SFakeSocial>();
     StartClient();
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return BagItem(herbs.m_Id) != nullptr; })) << m_Log.GetString();
@@ -3752,8 +3754,7 @@ TEST_F(ScenarioClientWithInterface, TheHerbalistsBenchAsksALifeSkillTheRoleMustH
 // the tree is picked again when its task comes back.
 TEST_F(ScenarioClientWithInterface, TheTaskTrackerFollowsTasksTheVipCardAndTheServersListBring)
 {
-    SFakeMarket market(m_World);
-    AnswerThrough(market);
+    AnswerThroughOwned<SFakeMarket>();
     m_World.AddTask(1);
     StartClient();
     Enter();
@@ -5440,8 +5441,7 @@ TEST_F(ScenarioClientWithInterface, APilgrimWhoPrayedWalksToTheGladesShrineWhenI
 // nothing of it.
 TEST_F(ScenarioClientWithInterface, TheMarketsFigureWearsTheHoodTriedOnUntilItIsTakenOff)
 {
-    SFakeMarket market(m_World);
-    AnswerThrough(market);
+    AnswerThroughOwned<SFakeMarket>();
     StartClient();
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
