@@ -5400,6 +5400,21 @@ TEST_F(ScenarioClient, EveryLineSaidComesBackOnceAndTheChatStepAddsTheGuidesAnsw
     EXPECT_FALSE(Said("scenario: step 1 the role's line")) << "the server, not the step, sent the role's line";
 }
 
+// The glade's glow is the glade's: the role that took it there and walks back to the meadow
+// shows it no more.
+TEST_F(ScenarioClientWithInterface, TheGladesGlowIsLeftOnTheGlade)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    ASSERT_TRUE(SSDo("MainUI.GladeGlow() assert(MainUI.Glowing)")) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(TravelTo(1));
+    EXPECT_TRUE(SSDo("assert(not MainUI.Glowing and not SGetLocalPlayer():GetNpc():GetRepresent():HasBodyEF(1))"))
+        << m_Log.GetString();
+}
+
 // A pilgrim who has prayed walks to the glade's shrine, the nearest place of style 0 of its trap
 // table (the gate is of another style), and stands within its radius; looking no farther than the
 // shrine lies, he stays where he prayed.

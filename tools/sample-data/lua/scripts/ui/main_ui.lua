@@ -826,6 +826,7 @@ end)
 UiKit.On('OnMapEvent', 'SwitchMap', function()
   MainUI.Instance.Later = nil
   MainUI.ArriveOnMap()
+  MainUI.GladeGlowLeft()
 end)
 -- A role that came to another map, or into an instance, is told where it is in the chat box: the
 -- map's name and description, and in an instance its level. Entering the game (again) tells nothing.
@@ -2145,6 +2146,15 @@ function MainUI.GladeGlow()
   if not map or map:GetTemplateID() ~= 2 or not me then return end
   local rp = me:GetRepresent()
   rp:AddBodyEF(1, 1, 1)
+  MainUI.Glowing = rp:HasBodyEF(1)
+end
+-- The glow stays on the glade: a role that came to any other map has it no more.
+function MainUI.GladeGlowLeft()
+  local map = SGetMapSet():GetClientMap()
+  local me = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()
+  if not MainUI.Glowing or not map or map:GetTemplateID() == 2 or not me then return end
+  local rp = me:GetRepresent()
+  rp:RmvBodyEF(1)
   MainUI.Glowing = rp:HasBodyEF(1)
 end
 -- The role's first arrival on the glade plays its welcome where the role stands: a scene movie
