@@ -11,22 +11,10 @@
 #include "client/core/client_settings.h"
 #include "client/core/ini_config.h"
 #include "client/core/tab_config.h"
+#include "tests/fuzz/fuzz_logic_cfg.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-template <class TCfg>
-TCfg* Load(ILogicCfgCreator& creator, ILogicCfg* earlier)
-{
-    TCfg* cfg = static_cast<TCfg*>(creator.CreateCfg());
-    cfg->Preload();
-    if (!cfg->Load(earlier)) {
-        cfg->Release();
-        return nullptr;
-    }
-    (void)cfg->GetMemUsed();
-    return cfg;
-}
 
 void ReadTable(const STabConfigHelper* t)
 {
@@ -85,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     static STabConfigCreator table(path.c_str(), {STabInt("id"), STabStr("name"), STabFloat("speed"), STabInt("flag"),
                                                    STabStr("absent")});
-    STabConfigHelper* first = Load<STabConfigHelper>(table, nullptr);
+    STabConfigHelper* first = znvfuzz::LoadCfg<STabConfigHelper>(table, nullptr);
     ReadTable(first);
-    STabConfigHelper* second = Load<STabConfigHelper>(table, first);
+    STabConfigHelper* second = znvfuzz::LoadCfg<STabConfigHelper>(table, first);
     ReadTable(second);
     for (STabConfigHelper* t : {first, second})
         if (t != nullptr)
@@ -107,9 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         c->EndDecSection();
         return c;
     }();
-    SIniConfigHelper* a = Load<SIniConfigHelper>(*ini, nullptr);
+    SIniConfigHelper* a = znvfuzz::LoadCfg<SIniConfigHelper>(*ini, nullptr);
     ReadIni(a);
-    SIniConfigHelper* b = Load<SIniConfigHelper>(*ini, a);
+    SIniConfigHelper* b = znvfuzz::LoadCfg<SIniConfigHelper>(*ini, a);
     ReadIni(b);
     for (SIniConfigHelper* c : {a, b})
         if (c != nullptr)

@@ -25,6 +25,7 @@
 #include "client/logic/player/player_cfg.h"
 #include "client/logic/player/skill_tables.h"
 #include "client/logic/player/skill_template.h"
+#include "tests/fuzz/fuzz_logic_cfg.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -228,20 +229,6 @@ std::vector<STable>& Tables()
     return tables;
 }
 
-ILogicCfg* Load(ILogicCfgCreator* creator, ILogicCfg* earlier)
-{
-    ILogicCfg* cfg = creator->CreateCfg();
-    if (cfg == nullptr)
-        abort();
-    cfg->Preload();
-    if (!cfg->Load(earlier)) {
-        cfg->Release();
-        return nullptr;
-    }
-    (void)cfg->GetMemUsed();
-    return cfg;
-}
-
 // A header of the table's columns, its flag row and two rows: the id column counting from `first`,
 // the other numbers by the variant (small and rising, negative, all 0, all 1), texts of the kinds
 // the lookups parse.
@@ -310,8 +297,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t kind = data[0] % Tables().size();
     znvfuzz::WriteScratchFile(kTablePath + 2, data + 1, size - 1);
     ILogicCfgCreator* creator = Tables()[kind].creator.get();
-    ILogicCfg* first = Load(creator, nullptr);
-    ILogicCfg* second = first ? Load(creator, first) : nullptr;
+    ILogicCfg* first = znvfuzz::LoadCfg(*creator, nullptr);
+    ILogicCfg* second = first ? znvfuzz::LoadCfg(*creator, first) : nullptr;
     for (ILogicCfg* cfg : {first, second}) {
         if (cfg == nullptr)
             continue;
