@@ -484,6 +484,8 @@ public:
     SMapSlot* FindMapSlotByKey(uint32_t key);
     SSceneNode* GetFocusNode() const { return m_pFocusNode; }
     void SetFocusNode(SSceneNode* node) { m_pFocusNode = node; }
+    // A node that goes stops being the camera's focus.
+    void DropFocusOf(const SSceneNode* node);
     void SetRefocusPending(bool on) { m_nRefocusPending = on ? 1 : 0; }
     // Set by PauseCamera, cleared by GoOnMoveCamera: camera tracks hold still.
     void SetCameraPaused(bool on) { m_nCameraPaused = on ? 1 : 0; }

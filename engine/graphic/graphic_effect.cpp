@@ -83,10 +83,7 @@ void DoStopPlayEffect(SGraphic* g, const SIdArgs& a)
 {
     SSceneNode* node = g->FindRegisteredNode(a.nID);
     if (!node) return;
-    if (node == g->GetFocusNode()) {
-        g->SetFocusNode(nullptr);
-        if (SViewController* vc = g->GetViewController()) vc->SetViewFocus(nullptr);
-    }
+    g->DropFocusOf(node);
     if (IsEffect(node)) SGetEffectFacade()->Stop(node);
 }
 

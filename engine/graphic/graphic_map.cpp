@@ -214,10 +214,7 @@ void SGraphic::DetachNodesFromMap()
         if (SOctreeSceneManager* scene = node->GetScene()) scene->RemoveSceneNode(node);
         // A looping effect belongs to the map it was played on; nothing would ever end it on the next one.
         if (SGraphicUnits::IsEffect(node) && SGetEffectFacade()->HasLoopWord(node)) {
-            if (node == m_pFocusNode) {
-                m_pFocusNode = nullptr;
-                if (m_pViewController) m_pViewController->SetViewFocus(nullptr);
-            }
+            DropFocusOf(node);
             UnregisterSceneNode(id);
             node->Release();
         }

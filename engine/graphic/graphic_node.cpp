@@ -355,15 +355,19 @@ void SGraphic::DoCreateAnimation(int32_t nodeID, int32_t notify)
     if (notify) PostNodeCreated(nodeID, "_CreateAnimation");
 }
 
+void SGraphic::DropFocusOf(const SSceneNode* node)
+{
+    if (node == nullptr || node != m_pFocusNode) return;
+    m_pFocusNode = nullptr;
+    if (m_pViewController) m_pViewController->SetViewFocus(nullptr);
+}
+
 void SGraphic::DoDestroySceneNode(int32_t nodeID)
 {
     SSceneNode* node = FindRegisteredNode(nodeID);
     if (!node) return;
     UnregisterSceneNode(nodeID);
-    if (node == m_pFocusNode) {
-        m_pFocusNode = nullptr;
-        if (m_pViewController) m_pViewController->SetViewFocus(nullptr);
-    }
+    DropFocusOf(node);
     if (node->GetMoveFlags() & SSceneNode::MOVE_FLAG_NOTIFY) {
         if (m_nMultiThread) {
             SCbDestroyed rec;

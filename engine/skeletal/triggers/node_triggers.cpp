@@ -167,6 +167,16 @@ void SVisibleControlTrigger::Reset()
     m_Fade = m_Disabled = 0;
 }
 
+namespace {
+
+// Shown, or fading toward shown (a fade-out keeps the visible flag until it ends).
+bool ShownOrFadingIn(const SSkeletalInstance& character)
+{
+    return (character.GetFlags() & SSkeletalInstance::FLAG_FADE_VISIBLE) && character.m_nFadeState != 1;
+}
+
+}  // namespace
+
 int SVisibleControlTrigger::FireInRange(STriggerType, SSceneNode* node, unsigned, float, float curFrame,
                                         SMeshAnimChannel*)
 {
@@ -174,8 +184,7 @@ int SVisibleControlTrigger::FireInRange(STriggerType, SSceneNode* node, unsigned
     if (character == nullptr || m_Disabled)
         return 0;
     const bool inRange = m_RangeStart <= curFrame && curFrame < m_RangeEnd;
-    // Shown, or fading toward shown (a fade-out keeps the flag until it ends).
-    const bool shown = (character->GetFlags() & SSkeletalInstance::FLAG_FADE_VISIBLE) && character->m_nFadeState != 1;
+    const bool shown = ShownOrFadingIn(*character);
     // One line a switch, not a frame.
     if (shown && inRange) {
         character->StartFade(0, static_cast<int>(m_Fade), m_FadeTime);
@@ -193,7 +202,7 @@ void SVisibleControlTrigger::DeactivateFor(SSceneNode* node, SMeshAnimChannel* c
     SSkeletalInstance* character = AsCharacter(node);
     if (character == nullptr)
         return;
-    const bool shown = (character->GetFlags() & SSkeletalInstance::FLAG_FADE_VISIBLE) && character->m_nFadeState != 1;
+    const bool shown = ShownOrFadingIn(*character);
     character->StartFade(1, 0, 0.0f);
     if (!shown)
         SGraphicLogLine() << "Visibility Control Of Node " << character->GetID() << " On";
