@@ -1213,8 +1213,7 @@ end
 function MainUI.RunAssist(i)
   local entry = MainUI.Assist and MainUI.Assist[i]
   if not entry then return end
-  local fn = _G
-  for part in string.gmatch(entry.Callback, '[^.]+') do fn = type(fn) == 'table' and fn[part] or nil end
+  local fn = UiKit.Named(entry.Callback)
   MainUI.AssistRan = entry.Callback
   if type(fn) == 'function' then fn() end
 end

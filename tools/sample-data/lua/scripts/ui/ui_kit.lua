@@ -71,6 +71,12 @@ end
 -- calls its tap handler (by window name in UiKit.Taps); every new press forgets the note, so a
 -- press held and lifted elsewhere leaves nothing behind.
 UiKit.Taps = UiKit.Taps or {}
+-- The value a dotted global name ('MainUI.OnBag') stands for, or nil.
+function UiKit.Named(dotted)
+  local v = _G
+  for part in string.gmatch(dotted, '[^.]+') do v = type(v) == 'table' and v[part] or nil end
+  return v
+end
 function UiKit.TapWindow(args)
   local e = args and tolua.cast(args, 'const ZGUI::WindowEventArgs')
   local w = e and e.window
@@ -89,8 +95,7 @@ function UiKit.OnLifted(args)
   local name = w and e and w:isHit(e.position) and w:getName()
   UiKit.Held = nil
   if not name or name ~= held then return false end
-  local fn = _G
-  for part in string.gmatch(UiKit.Taps[name], '[^.]+') do fn = type(fn) == 'table' and fn[part] or nil end
+  local fn = UiKit.Named(UiKit.Taps[name])
   if type(fn) == 'function' then fn(args) end
   return false
 end
