@@ -335,6 +335,7 @@ void SFileAsynLoader::ProcessCompleted()
     EndWakeHold();
     int ran = 0;
     int32_t& budget = *m_pBudget;
+    bool emptied = false;
     for (;;) {
         if (budget <= 0 && ran >= THROTTLED_COMPLETIONS)
             break;
@@ -344,6 +345,7 @@ void SFileAsynLoader::ProcessCompleted()
         if (record == nullptr) {
             if (ran == 0 && reset)
                 SGraphicLogLine() << "TaskQueue Full ReInit! ";
+            emptied = true;
             break;
         }
         bool throttled = budget <= 0;
@@ -353,6 +355,10 @@ void SFileAsynLoader::ProcessCompleted()
         if (throttled && ran < THROTTLED_COMPLETIONS)
             ++budget;
     }
+    // Completions the loader thread parked on a full ring go in only when it next looks, and an
+    // idle one looks only when woken: the ring it filled is empty now.
+    if (emptied && m_Completions.GetWrittenCount() != m_Completions.GetReadCount())
+        WakeForRequests();
     // Requests parked on a full ring go in as it empties, and are read at once, not at the
     // idle loader's next look.
     const uint32_t parked = m_Requests.GetParkedCount();

@@ -91,7 +91,8 @@ private:
     void DrainCompletions();
     // Engine thread: a queued load ended (run, or dropped at the stop).
     void LoadEnded(uint32_t key);
-    // Engine thread: requests went into the ring; the loader thread looks at them now.
+    // Engine thread: requests went into the ring, or the completion ring emptied while the loader
+    // thread holds completions back; it looks at them now.
     void WakeForRequests();
     // Engine thread: ends a completion's hold on wakes, and wakes the loader thread for what it
     // asked.

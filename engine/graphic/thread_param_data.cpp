@@ -180,6 +180,14 @@ const void* SThreadParamData::ReadOrReset(uint32_t* size, bool* reset)
     return rec;
 }
 
+uint64_t SThreadParamData::GetReadableCount() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (!m_pFifo) return 0;
+    const uint64_t end = m_nGroupDepth > 0 && m_nGroupMark < m_nOffered ? m_nGroupMark : m_nOffered;
+    return end > m_nTaken ? end - m_nTaken : 0;
+}
+
 void SThreadParamData::Reset()
 {
     std::lock_guard<std::mutex> lock(m_Lock);

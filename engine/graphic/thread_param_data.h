@@ -97,6 +97,9 @@ public:
     // count as read.
     uint64_t GetWrittenCount() const { return m_nWritten.load(std::memory_order_acquire); }
     uint64_t GetReadCount() const { return m_nRead.load(std::memory_order_acquire); }
+    // Any thread: records the reader could take now. Parked ones, one still being written and
+    // those of a group not yet ended are written but not readable.
+    uint64_t GetReadableCount() const;
 
 private:
     bool Offer(const void* record, uint32_t size);
@@ -110,7 +113,7 @@ private:
     std::atomic<uint64_t> m_nWritten{0};
     std::atomic<uint64_t> m_nRead{0};
     std::list<SRingBufferData> m_Overflow;  // producer thread only
-    std::mutex m_Lock;  // plain: nothing here locks twice, and the recursive kind costs more per record
+    mutable std::mutex m_Lock;  // plain: nothing here locks twice, and the recursive kind costs more per record
     std::atomic<int32_t> m_nOverflow;
     // Under the lock: records that entered the ring and that left it (read or reset away), and
     // how many had entered when the open group began.

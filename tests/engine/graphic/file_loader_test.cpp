@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 
 #include "base/crc32.h"
 #include "engine/core/camera_action.h"
@@ -389,7 +390,8 @@ TEST_F(LoaderThreadTest, EveryLoadACompletionAsksForIsReadWhenItEnds)
     ASSERT_NE(fan, nullptr);
     ASSERT_NE(fan->RequestAsyncLoad(), 0);
     SThreadParamData& done = loader.GetCompletionRing();
-    ASSERT_TRUE(WaitFor([&] { return done.GetWrittenCount() >= 1; }));
+    // Counted as written is not yet in the ring: the loader thread counts a completion first.
+    ASSERT_TRUE(WaitFor([&] { return done.GetReadableCount() >= 1; }));
     loader.ProcessCompleted();
     ASSERT_TRUE(fan->IsLoaded());
     EXPECT_TRUE(WaitFor([] { return g_Reads == 4; })) << "read " << g_Reads << " of the 4 files";
@@ -408,6 +410,54 @@ TEST_F(LoaderThreadTest, EveryLoadACompletionAsksForIsReadWhenItEnds)
     SFileAsynLoader::SetIdleWaitMs(0);
     SSetResourceLoader(nullptr);
     fan->Release();
+}
+
+// More completions than their ring takes while the engine thread runs none: the loader thread
+// parks the rest, tries them once more after its last request and sleeps (its idle look an hour
+// apart). The engine thread then takes what the ring holds, which wakes the loader to send the
+// parked ones in: the last load asked for, parked behind them, ends in the next frames.
+TEST_F(LoaderThreadTest, CompletionsParkedOnAFullRingReachTheEngineOnceItTookTheRest)
+{
+    znvtest::EngineDataRoot root;
+    ScopedCache cache;
+    SFileAsynLoader loader;
+    g_Reads = 0;
+    SFileAsynLoader::SetReadHook([](const char*) { ++g_Reads; });
+    SFileAsynLoader::SetIdleWaitMs(3600000);
+    ASSERT_TRUE(loader.Start());
+    SSetResourceLoader(&loader);
+    znvtest::WriteFile(root / "Mesh/filler.STestMesh", ResourceImage("filler", Le32(1) + Text("") + Le32(0) + Le32(0)));
+    znvtest::WriteFile(root / "Mesh/late.STestMesh", ResourceImage("late", Le32(9) + Text("") + Le32(0) + Le32(0)));
+    STestMesh* filler = static_cast<STestMesh*>(cache->GetOrCreate("STestMesh", "filler", 1));
+    STestMesh* late = static_cast<STestMesh*>(cache->GetOrCreate("STestMesh", "late", 1));
+    SThreadParamData& done = loader.GetCompletionRing();
+    // A completion takes at least 32 bytes of the ring: as many 40-byte ones as it holds overfill
+    // it by less than the most a ring parks. The requests go in batches the request ring takes whole.
+    const int fillers = static_cast<int>(done.GetCapacity() / 40);
+    for (int queued = 0; queued < fillers;) {
+        for (int i = 0; i < 1000 && queued < fillers; ++i, ++queued)
+            ASSERT_NE(loader.Overlapped(filler, "Mesh/filler.STestMesh"), 0);
+        ASSERT_TRUE(WaitFor([&] { return g_Reads == queued; })) << g_Reads << " of " << queued << " read";
+    }
+    ASSERT_NE(late->RequestAsyncLoad(), 0);
+    const uint64_t total = static_cast<uint64_t>(fillers) + 1;
+    ASSERT_TRUE(WaitFor([&] { return done.GetWrittenCount() == total; }));
+    const uint64_t parked = total - done.GetReadableCount();
+    ASSERT_GT(parked, 0u) << "the ring took every completion";
+    ASSERT_LT(parked, static_cast<uint64_t>(SThreadParamData::MAX_PARKED));
+    EXPECT_TRUE(WaitFor([&] {
+        loader.ProcessCompleted();
+        return !late->IsLoadPending();
+    })) << "the parked completion of Mesh/late.STestMesh never reached the engine thread";
+    EXPECT_TRUE(late->IsLoaded());
+    EXPECT_EQ(late->m_nValue, 9u);
+    EXPECT_EQ(loader.PendingLoads(), 0u);
+    loader.Stop();
+    SFileAsynLoader::SetReadHook(nullptr);
+    SFileAsynLoader::SetIdleWaitMs(0);
+    SSetResourceLoader(nullptr);
+    filler->Release();
+    late->Release();
 }
 
 // ---- Map camera tracks ----

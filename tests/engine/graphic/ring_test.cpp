@@ -257,6 +257,48 @@ TEST_F(RingTest, AResetAfterAnOverflowKeepsItsCountsOfParkedRecords)
     EXPECT_EQ(ring.GetReadCount() + 1, ring.GetWrittenCount());
 }
 
+// What the reader can take now: not the parked records, which only the writer's re-send puts in,
+// nor a group's before its end; a reader that waited for the written count instead would look at
+// the ring too soon.
+TEST_F(RingTest, TheReadableCountLeavesOutParkedRecordsAndAnOpenGroup)
+{
+    SThreadParamData ring;
+    EXPECT_EQ(0u, ring.GetReadableCount()) << "no storage";
+    ASSERT_TRUE(ring.Create(8192, 64));
+    const char a = 'a';
+    ring.Write(&a, 1, 0, "A");
+    ring.Write(&a, 1, 0, "A");
+    EXPECT_EQ(2u, ring.GetReadableCount());
+    ASSERT_NE(nullptr, ring.Read());
+    EXPECT_EQ(1u, ring.GetReadableCount());
+    ASSERT_NE(nullptr, ring.Read());
+
+    const int inRing = Fill(ring, "X");
+    ASSERT_EQ(1u, ring.GetParkedCount());
+    EXPECT_EQ(static_cast<uint64_t>(inRing), ring.GetReadableCount());
+    EXPECT_EQ(ring.GetReadCount() + inRing + 1, ring.GetWrittenCount()) << "the parked one is written";
+    bool reset = false;
+    uint32_t len = 0;
+    while (ring.ReadOrReset(&len, &reset)) {
+    }
+    EXPECT_EQ(0u, ring.GetReadableCount());
+    ring.ResendCache();
+    EXPECT_EQ(1u, ring.GetReadableCount());
+    ASSERT_NE(nullptr, ring.Read());
+
+    ring.Write(&a, 1, 0, "A");
+    ring.BeginGroup();
+    ring.Write(&a, 1, 0, "B");
+    ring.Write(&a, 1, 0, "B");
+    EXPECT_EQ(1u, ring.GetReadableCount()) << "the record before the group";
+    ASSERT_NE(nullptr, ring.Read());
+    EXPECT_EQ(0u, ring.GetReadableCount());
+    ring.EndGroup();
+    EXPECT_EQ(2u, ring.GetReadableCount());
+    ring.Reset();
+    EXPECT_EQ(0u, ring.GetReadableCount());
+}
+
 TEST_F(RingTest, BlockingWriteSucceedsOnceTheConsumerMakesRoom)
 {
     SThreadParamData ring;
