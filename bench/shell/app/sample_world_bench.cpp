@@ -93,8 +93,11 @@ void EntryFrame(znvtest::SampleWorldOnMesa& w)
     if (SGLES2GetCallCounts().nDraw != draws) ++g_EntryDrawnFrames;
 }
 
-// Until the loader thread has read every file queued so far, or nothing is queued: as it has
-// between two frames at the client's display pace, where a read takes far less than a frame. A
+// Until the loader thread has read every file queued so far and each completion lies in the ring
+// for the frame to take, or nothing is queued: as it has between two frames at the client's
+// display pace, where a read takes far less than a frame. A completion counted as written is not
+// yet one the frame can take: a loader thread held up between the two (a busy machine) would let
+// the frames run on without it, and the frame bound below, not the time, end the load. A
 // frame run sooner would only update the scene, which the program does at its display pace whether
 // a map loads or not. The wait sleeps: a spinning wait would count as the load's CPU.
 // The CPU time this thread spent in those waits (their sleeps cost the engine thread CPU on
@@ -115,7 +118,7 @@ void AwaitCompletion(SFileAsynLoader* loader)
     uint64_t start = 0;
     for (int i = 0; i < 100000; ++i) {
         const size_t pending = loader->PendingLoads();
-        if (pending == 0 || done.GetWrittenCount() - done.GetReadCount() >= pending) break;
+        if (pending == 0 || done.GetReadableCount() >= pending) break;
         if (start == 0) start = ThreadCpuNs();
         std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
@@ -376,6 +379,15 @@ void MakeFirstDrawNormals(znvtest::SampleWorldOnMesa& w)
         }
 }
 
+// The completion ring as a stop finds it: what the loader wrote and the frames took.
+std::string Completions(SFileAsynLoader* loader)
+{
+    if (!loader) return {};
+    const SThreadParamData& done = loader->GetCompletionRing();
+    return ", completions " + std::to_string(done.GetWrittenCount()) + " written, " +
+           std::to_string(done.GetReadCount()) + " taken, " + std::to_string(done.GetReadableCount()) + " to take";
+}
+
 // Opening the map at the content scale of the argument through the facade until it is loaded,
 // drawing nothing meanwhile; the cache is emptied between runs so every run reads the files. With
 // `firstDraw`, also the terrain work the first frame that draws it does.
@@ -413,7 +425,8 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
                                               " of " + std::to_string(files.size()) + " files unread "
                                         : std::string("the map did not load (")) +
                 "in " + std::to_string(g_EntryFrames) + " frames, " + std::to_string(pending) + " loads pending" +
-                (oldest.empty() ? "" : ", the oldest " + oldest) + (recorder.Ok() ? "" : ", no open notifications") +
+                (oldest.empty() ? "" : ", the oldest " + oldest) + Completions(loader) +
+                (recorder.Ok() ? "" : ", no open notifications") +
                 (first.empty() || std::filesystem::exists(first, ec) ? "" : ", the file is gone") + ")";
             state.SkipWithError(why.c_str());
             break;
