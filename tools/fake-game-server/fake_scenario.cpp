@@ -347,10 +347,15 @@ bool SFakeScenario::StepDrop(int n)
                 "the Dummy set down at " + std::to_string(kFakeDummyDownX) + "," + std::to_string(kFakeDummyDownY));
 }
 
-// The Herald leaps on the spot by the path, facing west (the arc is his motion's).
+// The Herald leaps on the spot by the path, facing west (the arc is his motion's). The push of his
+// salute, which has no limit, ends first: a client still showing the salute when the leap comes (a
+// slow one) would carry it into the leap, and the steadying and the shot from the air would then
+// find him pushed on from where the server has him until he lands.
 bool SFakeScenario::StepLeap(int n)
 {
-    return Send(n, SFakeNpcJump(kFakeHeraldId, kFakeWest, kFakeLeapX, kFakeLeapY, 0, 0, 0, 0, 0),
+    return Send(n, SFakeNpcPush(kFakeHeraldId, kFakePushChannel, 0, 0, 0),
+                "the Herald's push on channel " + std::to_string(kFakePushChannel) + " ends") &&
+           Send(n, SFakeNpcJump(kFakeHeraldId, kFakeWest, kFakeLeapX, kFakeLeapY, 0, 0, 0, 0, 0),
                 "the Herald leaps at " + std::to_string(kFakeLeapX) + "," + std::to_string(kFakeLeapY));
 }
 

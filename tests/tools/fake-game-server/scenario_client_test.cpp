@@ -1009,6 +1009,62 @@ TEST_F(ScenarioClient, TheHeraldLoosesHisShotFromHisLeapWithoutLeapingAgain)
     EXPECT_EQ(jumps(), 1);
 }
 
+// The Herald's leap as his client may meet it: each step shown before the next comes, or all of
+// them, from the salute on, read in one frame as a slow client reads what came during a long one.
+// Either way, once the shot from the air is loosed he stays where the server has him: the push of
+// his salute does not carry him on through the leap.
+class ScenarioClientLeaping : public ScenarioClient, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ScenarioClientLeaping, TheHeraldStaysWhereTheServerHasHimThroughTheShotFromTheAir)
+{
+    const std::string arrival = GetParam();
+    StartClient();
+    SNpc* herald = nullptr;
+    const auto doing = [&](int32_t kind) {
+        return FrameUntil([&] {
+            herald = SGetNpcSet()->FindNpcByID(kFakeHeraldId);
+            return m_Scenario->IsFinished() && herald && herald->GetDoing() == kind;
+        });
+    };
+    if (arrival == "step by step") {
+        Play({"salute", "leap"});
+        Enter();
+        ASSERT_TRUE(doing(NPCDO_JUMP)) << m_Log.GetString();
+        Play({"steady"});
+        ASSERT_TRUE(m_Scenario->WaitFinished(120000));
+        ASSERT_TRUE(FrameUntil([&] { return herald->GetAction().GetCurCmd().m_Param[2] == kFakeLeapRise; }));
+        Play({"loose"});
+        ASSERT_TRUE(m_Scenario->WaitFinished(120000));
+    } else {
+        Play({"salute", "carry", "drop", "leap", "steady", "loose"});
+        Enter();
+    }
+    ASSERT_TRUE(doing(NPCDO_SKILL)) << m_Log.GetString();
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    // A second of his shot from the air.
+    int away = 0;
+    std::string last;
+    FrameUntil([&] {
+        const SLogicVectorBase& at = herald->GetPos();
+        if (at.x != kFakeLeapX || at.y != kFakeLeapY) {
+            ++away;
+            last = std::to_string(at.x) + "," + std::to_string(at.y);
+        }
+        return false;
+    }, 100);
+    EXPECT_EQ(away, 0) << "frames away from the leap's place, the last at " << last;
+    EXPECT_EQ(herald->GetDoing(), NPCDO_SKILL);
+    EXPECT_EQ(herald->GetDir(), kFakeWest);
+    SLogicVectorBase velocity{}, acceleration{};
+    herald->GetAction().GetMover().GetChannel(kFakePushChannel, velocity, acceleration, 0);
+    EXPECT_EQ(velocity.x, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(HoweverItsStepsArrive, ScenarioClientLeaping, ::testing::Values("step by step", "in one frame"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "step by step" ? "StepByStep" : "InOneFrame";
+                         });
+
 // The Guide throws a purse down beside the role: the player's pick-up asks the server for it
 // (the role stands within reach of where it lies, so it does not walk, even where no model of it
 // is drawn), and the server's answer that the role picked it up brings its coins and ends the
