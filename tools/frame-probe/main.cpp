@@ -3,9 +3,10 @@
 //   near:NAME:X:Y:RRGGBB:TOL      the pixel at X%, Y% lies within TOL of the colour in each channel
 //   region:NAME:X0:Y0:X1:Y1:RRGGBB:TOL:MIN
 //                                 at least MIN pixels of the rectangle (percentages) lie within TOL
-//   absent:NAME:X0:Y0:X1:Y1:RRGGBB:TOL:MAX
+//   absent:NAME:X0:Y0:X1:Y1:RRGGBB:TOL:MAX[:BX0:BY0:BX1:BY1]
 //                                 at most MAX pixels of the rectangle lie within TOL (what stood
-//                                 there is gone)
+//                                 there is gone), leaving out the second rectangle where one is
+//                                 given (something there may take on the colour)
 //   unlike:NAME:X0:Y0:X1:Y1:RRGGBB,RRGGBB...:TOL:MIN
 //                                 at least MIN pixels of the rectangle lie farther than TOL from
 //                                 every listed colour (something stands in front of them)
@@ -33,6 +34,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/frame_capture.h"
@@ -56,6 +58,38 @@ bool Near(uint32_t rgba, uint32_t rgb, int tol)
     }
     return true;
 }
+
+// The pixels a probe counted, told on a miss: where they lie and their commonest colours, so a
+// log alone shows what was there.
+struct Tally {
+    int pixels = 0;
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    std::map<uint32_t, int> colours;
+
+    void Add(int x, int y, uint32_t rgba)
+    {
+        if (pixels++ == 0) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+        }
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+        ++colours[rgba >> 8];
+    }
+
+    void Print() const
+    {
+        if (pixels == 0) return;
+        std::vector<std::pair<int, uint32_t>> common;
+        for (const auto& c : colours) common.emplace_back(c.second, c.first);
+        std::sort(common.begin(), common.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::printf("  counted in %d,%d-%d,%d, commonest:", x0, y0, x1, y1);
+        for (size_t i = 0; i < common.size() && i < 6; ++i) std::printf(" %06x x%d", common[i].second, common[i].first);
+        std::printf("\n");
+    }
+};
 
 int Px(const plat::Frame& f, const std::string& pct, bool x)
 {
@@ -99,32 +133,45 @@ int main(int argc, char** argv)
             std::printf("probe %s at %d,%d: %06x, want %06x +-%s: %s\n", p[1].c_str(), x, y, got >> 8, want, p[5].c_str(),
                         hit ? "ok" : "MISSED");
             ok = ok && hit;
-        } else if (p.size() == 9 && (p[0] == "region" || p[0] == "absent")) {
+        } else if ((p.size() == 9 && (p[0] == "region" || p[0] == "absent")) || (p.size() == 13 && p[0] == "absent")) {
             const uint32_t want = uint32_t(std::strtoul(p[6].c_str(), nullptr, 16));
             const int x0 = Px(f, p[2], true), y0 = Px(f, p[3], false), x1 = Px(f, p[4], true), y1 = Px(f, p[5], false);
-            int n = 0;
+            // The rectangle left out; none (an empty one) without its four values.
+            const bool but = p.size() == 13;
+            const int bx0 = but ? Px(f, p[9], true) : 0, by0 = but ? Px(f, p[10], false) : 0;
+            const int bx1 = but ? Px(f, p[11], true) : -1, by1 = but ? Px(f, p[12], false) : -1;
+            Tally counted;
             for (int y = y0; y <= y1; ++y)
-                for (int x = x0; x <= x1; ++x) n += Near(f.PixelRGBA(x, y), want, std::atoi(p[7].c_str())) ? 1 : 0;
+                for (int x = x0; x <= x1; ++x)
+                    if (!(x >= bx0 && x <= bx1 && y >= by0 && y <= by1) &&
+                        Near(f.PixelRGBA(x, y), want, std::atoi(p[7].c_str())))
+                        counted.Add(x, y, f.PixelRGBA(x, y));
+            const int n = counted.pixels;
             const bool absent = p[0] == "absent";
             const bool hit = absent ? n <= std::atoi(p[8].c_str()) : n >= std::atoi(p[8].c_str());
-            std::printf("probe %s in %d,%d-%d,%d: %d pixels near %06x +-%s, want %s %s: %s\n", p[1].c_str(), x0, y0, x1, y1,
-                        n, want, p[7].c_str(), absent ? "at most" : "at least", p[8].c_str(), hit ? "ok" : "MISSED");
+            const std::string leftOut =
+                but ? " but " + std::to_string(bx0) + "," + std::to_string(by0) + "-" + std::to_string(bx1) + "," + std::to_string(by1) : "";
+            std::printf("probe %s in %d,%d-%d,%d%s: %d pixels near %06x +-%s, want %s %s: %s\n", p[1].c_str(), x0, y0, x1, y1,
+                        leftOut.c_str(), n, want, p[7].c_str(), absent ? "at most" : "at least", p[8].c_str(), hit ? "ok" : "MISSED");
+            if (!hit) counted.Print();
             ok = ok && hit;
         } else if (p.size() == 9 && p[0] == "unlike") {
             std::vector<uint32_t> colours;
             for (const std::string& c : Split(p[6], ',')) colours.push_back(uint32_t(std::strtoul(c.c_str(), nullptr, 16)));
             const int tol = std::atoi(p[7].c_str());
             const int x0 = Px(f, p[2], true), y0 = Px(f, p[3], false), x1 = Px(f, p[4], true), y1 = Px(f, p[5], false);
-            int n = 0;
+            Tally counted;
             for (int y = y0; y <= y1; ++y)
                 for (int x = x0; x <= x1; ++x) {
                     bool like = false;
                     for (uint32_t c : colours) like = like || Near(f.PixelRGBA(x, y), c, tol);
-                    n += like ? 0 : 1;
+                    if (!like) counted.Add(x, y, f.PixelRGBA(x, y));
                 }
+            const int n = counted.pixels;
             const bool hit = n >= std::atoi(p[8].c_str());
             std::printf("probe %s in %d,%d-%d,%d: %d pixels unlike %s +-%d, want %s: %s\n", p[1].c_str(), x0, y0, x1, y1, n,
                         p[6].c_str(), tol, p[8].c_str(), hit ? "ok" : "MISSED");
+            if (!hit) counted.Print();
             ok = ok && hit;
         } else if (p.size() == 10 && p[0] == "round") {
             const uint32_t want = uint32_t(std::strtoul(p[6].c_str(), nullptr, 16));
