@@ -24,14 +24,13 @@ protected:
                            "Ctrl = { TouchDown = function(x, y, id) CtrlLog[#CtrlLog + 1] = 'down ' .. x .. ' ' .. y end,\n"
                            "         TouchClick = function(x, y, id, h) CtrlLog[#CtrlLog + 1] = 'click ' .. h end,\n"
                            "         TouchMove = function(dx, dy, id) end }\n");
-        UseGameUiManager();
         ShowGame();
         StepFrames(2);
         ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);
     }
     std::string CtrlLogText()
     {
-        lua_State* L = m_pClient->m_pLua;
+        lua_State* L = Lua();
         lua_getglobal(L, "CtrlLog");
         std::string out;
         for (int i = 1; lua_istable(L, -1); ++i) {
