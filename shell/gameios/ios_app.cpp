@@ -833,10 +833,18 @@ bool SIOSApp::RunStartSequence()
         if (!SLoadClientSettings(&m_Log, &settings, 0, udid.c_str(), jb ? 1 : 0))
             return StartFailed("Client settings load failed", false);
     }
-    if (m_pClient) m_pClient->Release();
-    m_pClient = m_CreateClient ? m_CreateClient() : nullptr;
-    if (!m_pClient) return StartFailed("Client create failed", false);
-    if (!m_pClient->Init(m_pGraphic.Get(), &m_LogicMath)) return StartFailed("Client create failed", false);
+    // A pass after a failed one goes on with the client the pass before started: a second client
+    // cannot start beside the first one's process-wide core and tables.
+    if (!m_pClient) {
+        m_pClient = m_CreateClient ? m_CreateClient() : nullptr;
+        if (!m_pClient) return StartFailed("Client create failed", false);
+        if (!m_pClient->Init(m_pGraphic.Get(), &m_LogicMath)) {
+            m_pClient->Release();
+            m_pClient = nullptr;
+            return StartFailed("Client create failed", false);
+        }
+        m_nLogicPhasesDone = 0;
+    }
     // The client core's report hook (the wiring's SClientReportUpload) zips and sends from here.
     SSetClientReportFacts(m_pDelegate->appDataPath().c_str(), udid.c_str());
     SShellLog(kLogClient, "Zenvor Game Logic done..");
@@ -897,14 +905,21 @@ bool SIOSApp::RunStartSequence()
     // 21..24: the logic
     const std::string device = m_pDelegate->deviceModel() + "|" + udid + "|" + m_pDelegate->systemName() +
                                m_pDelegate->systemVersion();
-    if (!m_pClient->StartLogic(m_pAudio.Get(), nullptr, &LoadingTickTrampoline, this, nullptr, 0, device.c_str()))
-        return StartFailed("", true);
+    // Each phase runs until it has succeeded once.
+    if (m_nLogicPhasesDone < 1) {
+        if (!m_pClient->StartLogic(m_pAudio.Get(), nullptr, &LoadingTickTrampoline, this, nullptr, 0, device.c_str()))
+            return StartFailed("", true);
+        m_nLogicPhasesDone = 1;
+    }
     m_pUiMgr->SwitchLogo();
     m_pUiMgr->Update(1.0f);
     m_pUiMgr->Render();
     if (!m_nMultiThread) m_pGraphic->Update();
-    if (!m_pClient->StartLogic(m_pAudio.Get(), nullptr, &LoadingTickTrampoline, this, nullptr, 1, ""))
-        return StartFailed("", true);
+    if (m_nLogicPhasesDone < 2) {
+        if (!m_pClient->StartLogic(m_pAudio.Get(), nullptr, &LoadingTickTrampoline, this, nullptr, 1, ""))
+            return StartFailed("", true);
+        m_nLogicPhasesDone = 2;
+    }
 
     // 25..26: the UI scripts
     m_nLastUiTick = SGetMilliSecondes();

@@ -274,6 +274,8 @@ public:
     uint32_t m_nLastNetRefresh = 0;
     SPakfileMgr* m_pPakMgr = nullptr;
     IClientInterface* m_pClient = nullptr;
+    // The client's start phases that succeeded (0, 1 or 2), kept across the start's passes.
+    int32_t m_nLogicPhasesDone = 0;
     IUiManager* m_pUiMgr = nullptr;
     // m_pUiMgr's Init succeeded; a manager whose Init failed never gets input.
     bool m_bUiStarted = false;

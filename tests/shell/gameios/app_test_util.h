@@ -1,11 +1,13 @@
-// Shared pieces of the application shell tests: a delegate, a recording UI manager, a fake client,
-// a recording facade and audio system, and a fixture that brings the app up over a sample data root.
+// Shared pieces of the application shell tests: a delegate, the program's client noting its start,
+// a recording game connection, facade and audio system, and a fixture that brings the app up over a
+// sample data root.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "shell/gameios/client_wiring.h"
 #include "shell/gameios/ios_app.h"
+#include "client/core/client_communication.h"
 #include "client/core/client_interface.h"
 #include "shell/gameios/view_controller.h"
 #include "engine/graphic/iaudio_system.h"
@@ -23,6 +26,7 @@
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
 #include "tests/support/recording_audio.h"
+#include "tests/support/recording_connection.h"
 #include "tests/support/recording_graphic.h"
 #include "tests/support/recording_ui_renderer.h"
 #include "tests/support/client_wiring_kit.h"
@@ -32,9 +36,13 @@
 #include "base/output.h"
 #include "ui/gameui/iui_manager.h"
 #include "ui/gameui/services/app_controller.h"
+#include "ui/gameui/services/ui_config_mgr.h"
 #include "ui/gameui/services/sound_player.h"
 #include "ui/gameui/services/ui_effect_center.h"
 #include "ui/gameui/services/ui_logger.h"
+#include "ui/gameui/widgets/edit_box.h"
+#include "zgui/system.h"
+#include "zgui/window_manager.h"
 
 namespace apptest {
 
@@ -68,7 +76,8 @@ public:
     }
     const SClientWiring& wiring() override { return m_Wiring; }
 
-    // Empty: these tests bring up a recording facade, or none.
+    // The program's logic and UI links; no facade parts: these tests bring up a recording facade,
+    // or none.
     SClientWiring m_Wiring;
     std::string m_DataPath;
     SRootViewController* m_pRoot = nullptr;
@@ -76,171 +85,12 @@ public:
     std::atomic<int32_t> m_NetState{1};
 };
 
-// Stands in for the UI manager at the shell's edge: records input and frames, runs script lines on
-// the client's state, and lends the UI services what Init gives them, as the manager does. Init
-// can be made to fail a number of times.
-class RecordingUiManager : public IUiManager {
+// The program's client as the app makes it, over the program's links. On the way in it notes the
+// phases and the text the shell starts it with, which the client keeps to itself; everything else
+// is the client's own.
+class StartNotingClient final : public IClientInterface {
 public:
-    struct Event {
-        std::string kind;
-        int32_t a, b, c, d;
-        bool operator==(const Event& o) const
-        {
-            return kind == o.kind && a == o.a && b == o.b && c == o.c && d == o.d;
-        }
-    };
-    static int& InitFailures()
-    {
-        static int s_Failures = 0;
-        return s_Failures;
-    }
-    static int& Created()
-    {
-        static int s_Created = 0;
-        return s_Created;
-    }
-    static RecordingUiManager*& Last()
-    {
-        static RecordingUiManager* s_Last = nullptr;
-        return s_Last;
-    }
-    RecordingUiManager()
-    {
-        ++Created();
-        Last() = this;
-    }
-    ~RecordingUiManager() override
-    {
-        if (Last() == this) Last() = nullptr;
-        if (!m_bInitialised) return;
-        GetUiLogger()->SetOutput(nullptr);
-        SUIAppController::Instance()->SetAppServices(nullptr);
-        ZGUI::SSoundPlayer::Instance().SetAudioSystem(nullptr);
-        SUIEffectCenter::Instance()->SetGraphic(nullptr);
-    }
-    int AddRef() override { return 0; }
-    int Release() override
-    {
-        delete this;
-        return 0;
-    }
-    int GetRef() const override { return 0; }
-    bool Init(const SUIStartSettings& s) override
-    {
-        m_pLog = s.pLog;
-        m_pLua = s.pScriptState;
-        GetUiLogger()->SetOutput(s.pLog);
-        SUIAppController::Instance()->SetAppServices(s.pApp);
-        ZGUI::SSoundPlayer::Instance().SetAudioSystem(s.pAudio);
-        SUIEffectCenter::Instance()->SetGraphic(s.pGraphic);
-        m_bInitialised = true;
-        m_nWidth = s.nWidth;
-        m_nHeight = s.nHeight;
-        if (InitFailures() > 0) {
-            --InitFailures();
-            return false;
-        }
-        return s.pScriptState != nullptr;
-    }
-    void ExecuteScriptString(const std::string& line) override
-    {
-        if (!m_pLua) return;
-        const int top = lua_gettop(m_pLua);
-        int rc = luaL_loadbuffer(m_pLua, line.data(), line.size(), "=ui");
-        if (rc == 0) rc = lua_pcall(m_pLua, 0, 0, 0);
-        if (rc == 0) {
-            ++m_nLinesRun;
-        } else {
-            ++m_nLinesFailed;
-            const char* err = lua_tostring(m_pLua, -1);
-            if (m_pLog) {
-                *m_pLog << "UI script error: " << (err ? err : "?");
-                m_pLog->EndLine();
-            }
-        }
-        lua_settop(m_pLua, top);
-    }
-    void Update(float seconds) override
-    {
-        ++m_nUpdates;
-        m_fLastUpdate = seconds;
-    }
-    void Render() override { ++m_nRenders; }
-    void SetResLang(const std::string& language) override { m_ResLang = language; }
-    void SetDisplaySize(int32_t width, int32_t height, int32_t) override
-    {
-        m_nWidth = width;
-        m_nHeight = height;
-    }
-    int InjectKeyInput(int32_t kind, int32_t code) override
-    {
-        m_Events.push_back({"key", kind, code, 0, 0});
-        return 0;
-    }
-    int InjectTouchInput(int32_t phase, int32_t id, int32_t x, int32_t y, int32_t, int32_t) override
-    {
-        m_Events.push_back({"touch", phase, id, x, y});
-        return 0;
-    }
-    int32_t GetViewUpPos() override { return m_nUpPos; }
-    // A desktop's wheel.
-    int InjectMouseInput(int32_t row, int32_t x, int32_t y) override
-    {
-        m_Events.push_back({"mouse", row, x, y, 0});
-        return 0;
-    }
-    // What the shell does not call.
-    int InjectString(const uint16_t*) override { return 0; }
-    int InjectJoystickAxisPosition(int32_t, int32_t) override { return 0; }
-    int InjectJoystickAxisRotation(int32_t, int32_t) override { return 0; }
-    int InjectJoystickDirection(int32_t, int32_t) override { return 0; }
-    int InjectJoystickButtonDown(int32_t) override { return 0; }
-    int InjectJoystickButtonUp(int32_t) override { return 0; }
-    int TouchDown(int32_t, int32_t, int32_t) override { return 0; }
-    int TouchClick(int32_t, int32_t, int32_t) override { return 0; }
-    int TouchMove(int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    int InjectAcceleration(float, float, float) override { return 0; }
-    int InjectGyroscope(float, float, float) override { return 0; }
-    void ForceRender(bool) override {}
-    void ExecuteScriptFile(const std::string&) override {}
-    int ReInit(lua_State*) override { return 0; }
-    int ResetRenderer(SOutput*, IUiRenderer*, int32_t, int32_t, int32_t) override { return 0; }
-    int ReloadResources() override { return 0; }
-    IUiData* GetUiData() override { return nullptr; }
-    ISelectTracker* GetSelectTracker() override { return nullptr; }
-    void Deactivate() override {}
-    int IsFadingFinished() override { return 1; }
-    void CreateRootSheet(int32_t) override {}
-    void ShowLogo() override {}
-    void SwitchLogo() override {}
-    int IsSystemCreated() override { return 0; }
-    std::string GetImagesetDir() override { return std::string(); }
-    std::string GetLayoutDir() override { return std::string(); }
-    void SetAlternativeFontPath(const std::string&) override {}
-
-    std::vector<Event> m_Events;
-    int32_t m_nUpPos = 0;
-    bool m_bInitialised = false;
-    lua_State* m_pLua = nullptr;
-    SOutput* m_pLog = nullptr;
-    uint32_t m_nUpdates = 0;
-    uint32_t m_nRenders = 0;
-    uint32_t m_nLinesRun = 0;
-    uint32_t m_nLinesFailed = 0;
-    float m_fLastUpdate = 0.0f;
-    int32_t m_nWidth = 0, m_nHeight = 0;
-    std::string m_ResLang;
-};
-
-// The client as the shell drives it, with a script state of its own.
-class FakeClient final : public IClientInterface {
-public:
-    FakeClient()
-    {
-        m_pLua = luaL_newstate();
-        luaL_openlibs(m_pLua);
-    }
-    ~FakeClient() { lua_close(m_pLua); }
+    explicit StartNotingClient(const SLogicWorldLinks& links) : m_pClient(SCreateClientInterface(links)) {}
     int AddRef() override { return ++m_nRefs; }
     int Release() override
     {
@@ -249,27 +99,43 @@ public:
         return n;
     }
     int GetRef() const override { return m_nRefs; }
-    bool Init(IGraphic* graphic, SLogicMath* math) override { return graphic && math; }
+    bool Init(IGraphic* graphic, SLogicMath* math) override { return m_pClient && m_pClient->Init(graphic, math); }
     bool StartLogic(IAudioSystem* audio, void* host, SClientProgressFun progress, void* arg, SClientSecondFun second,
                     int32_t phase, const char* text) override
     {
         m_Phases.push_back(phase);
         m_Texts.push_back(text ? text : "");
-        if (progress) progress(arg);
-        return true;
+        return m_pClient->StartLogic(audio, host, progress, arg, second, phase, text);
     }
-    lua_State* GetScriptEnv() override { return m_pLua; }
-    void Update() override { ++m_nUpdates; }
-    void KeepAlive() override { ++m_nKeepAlives; }
-    void RefreshTime() override {}
-    int32_t UnInit() override { return 0; }
-    void SetInactive(int32_t) override {}
+    lua_State* GetScriptEnv() override { return m_pClient->GetScriptEnv(); }
+    void Update() override { m_pClient->Update(); }
+    void KeepAlive() override { m_pClient->KeepAlive(); }
+    void RefreshTime() override { m_pClient->RefreshTime(); }
+    int32_t UnInit() override { return m_pClient->UnInit(); }
+    void SetInactive(int32_t flag) override { m_pClient->SetInactive(flag); }
 
-    lua_State* m_pLua;
-    int m_nRefs = 1;
-    int m_nUpdates = 0, m_nKeepAlives = 0;
     std::vector<int32_t> m_Phases;
     std::vector<std::string> m_Texts;
+
+private:
+    ~StartNotingClient()
+    {
+        if (m_pClient) m_pClient->Release();
+    }
+    IClientInterface* m_pClient;
+    int m_nRefs = 1;
+};
+
+// The game connection at the client's edge: it keeps what is sent and counts the client's reads,
+// one each time the client polls it.
+class CountingConnection : public RecordingConnection {
+public:
+    const char* RecvPacket(uint32_t& len) override
+    {
+        ++m_nReads;
+        return RecordingConnection::RecvPacket(len);
+    }
+    int m_nReads = 0;
 };
 
 // The recording facade as the shell sees it: it starts, hands out a UI renderer and an audio
@@ -326,18 +192,29 @@ inline int CountOf(const std::string& text, const std::string& what)
 }
 
 // An app over a sample data root (the working folder while the test runs), a root controller,
-// the fake adapter under the real facade, the test clock and the main loop in virtual time.
+// the recording facade and the test clock, the main loop in virtual time; the client and the UI
+// manager are the program's, made as the app makes them from the delegate's table.
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(SWriteSampleDataRoot(m_Root.path().c_str(), *znvtest::LogicWorldLinks().pCfgCreators));
+        // The UI script the app runs once started: it notes what reaches the game's Ctrl
+        // functions and answers the view's question for the edit field's height.
         znvtest::WriteFile(m_Root / "scripts/ui/znv_main.lua",
                            "g_MainRan = (g_MainRan or 0) + 1\n"
                            "LoginMgr = { ShowStartBackScence = function(self) g_Back = 1 end }\n"
-                           "MainUI = { HideLogo = function() g_Hidden = 1 end }\n"
+                           "MainUI = { HideLogo = function() g_Hidden = 1 end,\n"
+                           "  GetViewUpPos = function(self) GameUI.SUIAppController:Instance():SetViewUpPos(g_UpPos or 0) end }\n"
                            "OnPlayerEvent = { IERet = function(s) g_IERet = s end }\n"
-                           "function SExit() g_Exited = 1 end\n");
+                           "function SExit() g_Exited = 1 end\n"
+                           "CtrlLog = {}\n"
+                           "local function note(...) CtrlLog[#CtrlLog + 1] = table.concat({...}, ' ') end\n"
+                           "Ctrl = { TouchDown = function(x, y, id) note('down', x, y, id) end,\n"
+                           "  TouchMove = function(dx, dy, id) note('move', dx, dy, id) end,\n"
+                           "  TouchClick = function(x, y, id, h) note('click', x, y, id, h) end,\n"
+                           "  CameraForword = function(n) note('forward', n) end,\n"
+                           "  CameraBackworld = function(n) note('back', n) end }\n");
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         m_OldCwd = cwd;
@@ -345,21 +222,34 @@ protected:
         SSetTestMilliSecondes(m_nNow);
         plat::RunLoop::Main().SetClockMode(plat::ClockMode::Virtual);
         TheFakeAdapter().Reset();
-        RecordingUiManager::InitFailures() = 0;
-        RecordingUiManager::Created() = 0;
         SUIGameConfigs::SetUserDir(m_Root / "users");
+        // The UI reads its configuration from this test's data root.
+        SUIConfigMgr::Instance()->ResetForTests();
 
         m_Delegate.m_DataPath = m_Root.path();
         m_Delegate.m_pRoot = &m_RootCtrl;
+        m_Delegate.m_Wiring.logic = znvtest::LogicWorldLinks();
+        m_Delegate.m_Wiring.ui = znvtest::UiScriptLinks();
         m_pApp = SIOSApp::Create(&m_Delegate);
         ASSERT_NE(m_pApp, nullptr);
         m_pApp->m_nMultiThread = 0;
         m_pApp->m_CreateClient = [this]() -> IClientInterface* {
-            m_pClient = new FakeClient();
+            ++m_nClientsCreated;
+            m_pClient = new StartNotingClient(m_Delegate.wiring().logic);
             return m_pClient;
         };
-        m_AppUiManager = m_pApp->m_CreateUiManager;
-        m_pApp->m_CreateUiManager = []() -> IUiManager* { return new RecordingUiManager(); };
+        // The app's own maker, counted. While failures are asked for, the UI's configuration
+        // file is away, as on a broken installation, and the manager's Init fails.
+        m_pApp->m_CreateUiManager = [this, make = m_pApp->m_CreateUiManager]() -> IUiManager* {
+            ++m_nUiCreated;
+            const std::string cfg = m_Root / "ui/configs/uiconfigs.cfg";
+            const std::string away = cfg + ".away";
+            if (m_nUiCreated <= m_nUiInitFailures)
+                (void)std::rename(cfg.c_str(), away.c_str());
+            else
+                (void)std::rename(away.c_str(), cfg.c_str());
+            return make();
+        };
         m_pApp->m_CreateGraphic = [this](SOutput*, const SGraphicParts&) -> IGraphic* {
             m_Graphic.AddRef();
             return &m_Graphic;
@@ -370,13 +260,6 @@ protected:
         SIOSApp::DestroyForTests();
         SClearTestMilliSecondes();
         if (!m_OldCwd.empty()) (void)chdir(m_OldCwd.c_str());
-    }
-    // The game UI manager instead of the recording one, made as the app makes it: from the
-    // delegate's table, which takes the UI manager's links as the program's wiring fills them.
-    void UseGameUiManager()
-    {
-        m_Delegate.m_Wiring.ui = znvtest::UiScriptLinks();
-        m_pApp->m_CreateUiManager = m_AppUiManager;
     }
     // The launcher's hand-over: launcher screen, game controller, then the game.
     void ShowGame()
@@ -395,27 +278,60 @@ protected:
         m_nNow = ms;
         SSetTestMilliSecondes(ms);
     }
-    RecordingUiManager* Ui() const { return static_cast<RecordingUiManager*>(m_pApp->m_pUiMgr); }
+    // The client's script state, which the UI runs on.
+    lua_State* Lua() const { return m_pClient ? m_pClient->GetScriptEnv() : nullptr; }
     // A global number of the client's script state, or -1.
     double LuaNumber(const char* name)
     {
-        lua_State* L = m_pClient->m_pLua;
+        lua_State* L = Lua();
         lua_getglobal(L, name);
         const double v = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : -1;
         lua_pop(L, 1);
         return v;
     }
+    // What reached the game's Ctrl functions since the last call, each call's name and arguments.
+    std::string TakeCtrlLog()
+    {
+        lua_State* L = Lua();
+        if (luaL_dostring(L, "return CtrlLog and table.concat(CtrlLog, '; ') or ''") != 0) return "?";
+        const std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        (void)luaL_dostring(L, "CtrlLog = {}");
+        return text;
+    }
+    // The sample login screen on the root sheet, its account box holding the keyboard's input.
+    ZGUI::SEditBox* FocusedEditBox()
+    {
+        ZGUI::Window* login = ZGUI::WindowManager::getSingleton().loadWindowLayout("login.layout");
+        if (!login) return nullptr;
+        ZGUI::System::getSingleton().getGUISheet()->addChildWindow(login);
+        auto* box = dynamic_cast<ZGUI::SEditBox*>(ZGUI::WindowManager::getSingleton().getWindow("login_account"));
+        if (box) box->activate();
+        return box;
+    }
+    // The game connection at the edge, handed to the client's communication afresh (its silence
+    // limit counts from now).
+    void Connect()
+    {
+        SGetClientCommunication()->SetConnection(nullptr);
+        SGetClientCommunication()->SetConnection(&m_Connection);
+    }
+    bool Connected() const { return SGetClientCommunication()->GetConnection() == &m_Connection; }
 
     znvtest::TempDir m_Root;
     std::string m_OldCwd;
     uint32_t m_nNow = 100000;
     ShellFacade m_Graphic;
+    // Outlives the app, whose client lets go of it at its teardown.
+    CountingConnection m_Connection;
     TestDelegate m_Delegate;
     SRootViewController m_RootCtrl;
     SIOSApp* m_pApp = nullptr;
-    FakeClient* m_pClient = nullptr;
-    // The app's own maker of its UI manager, which SetUp parks for the recording one.
-    std::function<IUiManager*()> m_AppUiManager;
+    StartNotingClient* m_pClient = nullptr;
+    int m_nClientsCreated = 0;
+    // UI managers the app made, and how many of the first ones find no configuration.
+    int m_nUiCreated = 0;
+    int m_nUiInitFailures = 0;
 };
 
 }  // namespace apptest

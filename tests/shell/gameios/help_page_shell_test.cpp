@@ -25,7 +25,6 @@ protected:
                            "dofile('./scripts/ui/ui_kit.lua')\n"
                            "MainUI = { Show = function() end }\n"
                            "dofile('./scripts/ui/help_page.lua')\n");
-        UseGameUiManager();
         ShowGame();
         StepFrames(2);
         ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);
@@ -39,7 +38,7 @@ protected:
     }
     bool Run(const char* lua)
     {
-        lua_State* L = m_pClient->m_pLua;
+        lua_State* L = Lua();
         if (luaL_dostring(L, lua) == 0) return true;
         ADD_FAILURE() << lua_tostring(L, -1);
         lua_pop(L, 1);
@@ -48,7 +47,7 @@ protected:
     // A Lua expression's value as text ("nil" for none).
     std::string Eval(const std::string& expr)
     {
-        lua_State* L = m_pClient->m_pLua;
+        lua_State* L = Lua();
         if (luaL_dostring(L, ("return tostring(" + expr + ")").c_str()) != 0) {
             std::string error = lua_tostring(L, -1);
             lua_pop(L, 1);

@@ -21,6 +21,8 @@
 #include "tests/shell/gameios/app_test_util.h"
 #include "tests/support/client_wiring_kit.h"
 #include "ui/gameui/iui_manager.h"
+#include "zgui/event_ids.h"
+#include "zgui/mouse_cursor.h"
 
 using namespace apptest;
 
@@ -52,27 +54,34 @@ TEST_F(AppStart, HeadlessFramesRunTheStartSequenceToInitDone)
     EXPECT_EQ(m_Graphic.m_Loaded.at(0), "n_znv_logo.STexture");
     // Music and sound at 100 of 100 with nothing stored.
     EXPECT_FLOAT_EQ(m_Graphic.m_Audio.m_fMusic, 1.0f);
-    // Running frames tick the client.
-    const int before = m_pClient->m_nUpdates;
+    // Running frames tick the client, which polls its connection each tick.
+    Connect();
+    const int before = m_Connection.m_nReads;
     StepFrames(3);
-    EXPECT_EQ(m_pClient->m_nUpdates, before + 3);
+    EXPECT_EQ(m_Connection.m_nReads, before + 3);
     // The "SApp" module is on the client's script state.
-    lua_State* L = m_pClient->m_pLua;
+    lua_State* L = Lua();
     ASSERT_EQ(luaL_dostring(L, "return SApp.SGetUDID()"), 0);
     EXPECT_STREQ(lua_tostring(L, -1), "TEST-UDID");
     lua_pop(L, 1);
 }
 
+// A UI whose start fails (its configuration missing) is started again at each next frame until
+// it starts; the client made and started on the way is the one the game goes on with.
 TEST_F(AppStart, FailedUiStartRetriesNextFrameAndLogsOnce)
 {
-    RecordingUiManager::InitFailures() = 3;
+    m_nUiInitFailures = 3;
     ShowGame();
     StepFrames(3);
     EXPECT_EQ(m_pApp->m_nGameReady.load(), 0u);
-    EXPECT_EQ(RecordingUiManager::Created(), 3);
+    EXPECT_EQ(m_nUiCreated, 3);
     StepFrames(1);
-    EXPECT_EQ(m_pApp->m_nGameReady.load(), 1u);
-    EXPECT_EQ(RecordingUiManager::Created(), 4);
+    EXPECT_EQ(m_pApp->m_nGameReady.load(), 1u) << ClientLog();
+    EXPECT_EQ(m_nUiCreated, 4);
+    // The passes went on with the one client the first one made.
+    EXPECT_EQ(m_nClientsCreated, 1);
+    ASSERT_NE(m_pClient, nullptr);
+    EXPECT_EQ(m_pClient->m_Phases, (std::vector<int32_t>{0, 1}));
     const std::string log = ClientLog();
     EXPECT_EQ(CountOf(log, "Initialize ui manager failed."), 1);
     EXPECT_EQ(CountOf(log, "ZenvorGame UI Init failed"), 1);
@@ -83,35 +92,38 @@ TEST_F(AppStart, FailedUiStartRetriesNextFrameAndLogsOnce)
 // the started one gets them.
 TEST_F(AppStart, AManagerWhoseInitFailedGetsNoInput)
 {
-    RecordingUiManager::InitFailures() = 1;
+    m_nUiInitFailures = 1;
     ShowGame();
-    for (int i = 0; i < 10 && RecordingUiManager::Created() == 0; ++i) StepFrames(1);
-    ASSERT_EQ(RecordingUiManager::Created(), 1);
-    ASSERT_NE(Ui(), nullptr);
+    for (int i = 0; i < 10 && m_nUiCreated == 0; ++i) StepFrames(1);
+    ASSERT_EQ(m_nUiCreated, 1);
+    ASSERT_NE(m_pApp->m_pUiMgr, nullptr);
     ASSERT_EQ(m_pApp->m_nGameReady.load(), 0u);
     plat::GameView* view = m_RootCtrl.renderView();
     SGameView* game = m_RootCtrl.gameCtrl()->gameView();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->UiManager(), nullptr);
+    // Input reaching a manager without its toolkit stops the program.
     view->InjectTouch(plat::TouchPhase::Began, 7, 10.0f, 10.0f);
     view->InjectTouch(plat::TouchPhase::Ended, 7, 10.0f, 10.0f);
     m_pApp->InjectKeyChars(u"a");
-    EXPECT_TRUE(Ui()->m_Events.empty());
 
     for (int i = 0; i < 10 && !m_pApp->m_nGameReady.load(); ++i) StepFrames(1);
     ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);
     EXPECT_EQ(game->UiManager(), m_pApp->m_pUiMgr);
+    EXPECT_EQ(TakeCtrlLog(), "");
     view->InjectTouch(plat::TouchPhase::Began, 7, 10.0f, 10.0f);
+    EXPECT_EQ(TakeCtrlLog(), "down 20 20 7");
+    ZGUI::SEditBox* box = FocusedEditBox();
+    ASSERT_NE(box, nullptr);
     m_pApp->InjectKeyChars(u"a");
-    const std::vector<RecordingUiManager::Event> expected = {{"touch", 2, 7, 20, 20}, {"key", 2, 97, 0, 0}};
-    EXPECT_EQ(Ui()->m_Events, expected);
+    EXPECT_EQ(box->GetUtf8Text(), "a");
 }
 
 // Retries of the start sequence each take a UI renderer; the teardown gives back every reference
 // the application took of the facade and its objects.
 TEST_F(AppStart, TeardownGivesBackEveryFacadeReferenceAfterRetries)
 {
-    RecordingUiManager::InitFailures() = 2;
+    m_nUiInitFailures = 2;
     ShowGame();
     StepFrames(4);
     ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);
@@ -242,17 +254,18 @@ TEST_F(AppFrames, UiUpdatesAtLeast33MsApartAlsoAcrossTheClockWrap)
         SCOPED_TRACE(start);
         SetNow(start);
         m_pApp->m_nLastUiTick = start;
-        RecordingUiManager* ui = Ui();
-        const uint32_t updates = ui->m_nUpdates;
-        const int clientTicks = m_pClient->m_nUpdates;
+        Connect();
+        // The UI's time goes on by each pulse the UI is given.
+        const ZGUI::System& ui = ZGUI::System::getSingleton();
+        const float uiTime = ui.getCurTimeElapsed();
+        const int clientTicks = m_Connection.m_nReads;
         SetNow(start + 20);
         m_pApp->Frame();
-        EXPECT_EQ(ui->m_nUpdates, updates);
-        EXPECT_EQ(m_pClient->m_nUpdates, clientTicks + 1);
+        EXPECT_EQ(ui.getCurTimeElapsed(), uiTime);
+        EXPECT_EQ(m_Connection.m_nReads, clientTicks + 1);
         SetNow(start + 33);
         m_pApp->Frame();
-        EXPECT_EQ(ui->m_nUpdates, updates + 1);
-        EXPECT_FLOAT_EQ(ui->m_fLastUpdate, 0.033f);
+        EXPECT_FLOAT_EQ(ui.getCurTimeElapsed() - uiTime, 0.033f);
         EXPECT_EQ(m_pApp->m_nLastUiTick, start + 33);
     }
 }
@@ -318,9 +331,10 @@ TEST_F(AppFrames, BackgroundTwiceSwitchesRenderingOffOnce)
     EXPECT_EQ(CountOf(ClientLog(), "EnableRender False"), 1);
     EXPECT_EQ(m_pApp->m_pGraphic->IsRenderEnabled(), 0);
     // Paused frames do not tick the client.
-    const int ticks = m_pClient->m_nUpdates;
+    Connect();
+    const int ticks = m_Connection.m_nReads;
     m_pApp->Frame();
-    EXPECT_EQ(m_pClient->m_nUpdates, ticks);
+    EXPECT_EQ(m_Connection.m_nReads, ticks);
     game->notifyApplicationWillEnterForeground();
     game->notifyApplicationWillEnterForeground();
     EXPECT_EQ(m_pApp->m_nPaused.load(), 0u);
@@ -329,7 +343,7 @@ TEST_F(AppFrames, BackgroundTwiceSwitchesRenderingOffOnce)
 
 TEST_F(AppFrames, QueuedLinesRunInOrderFromManyWriters)
 {
-    lua_State* L = m_pClient->m_pLua;
+    lua_State* L = Lua();
     ASSERT_EQ(luaL_dostring(L, "g_N = 0"), 0);
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t)
@@ -355,7 +369,7 @@ TEST_F(AppFrames, VoiceResultsAreQueuedWithPlainIdsOnly)
     EXPECT_EQ(SMakePlayFinishLine("a\\"), "");
     EXPECT_EQ(SMakePlayFinishLine(""), "");
     EXPECT_EQ(SMakePlayFinishLine(std::string(300, 'a')), "");
-    lua_State* L = m_pClient->m_pLua;
+    lua_State* L = Lua();
     ASSERT_EQ(luaL_dostring(L, "OnRecordEvent = { RecFinish = function(n, a, b) g_Rec = n .. a .. b end }"), 0);
     m_RootCtrl.gameCtrl()->onRecordFinish("12:3:abc");
     m_RootCtrl.gameCtrl()->onRecordFinish("1:0:a'..os.exit()..'");
@@ -386,7 +400,7 @@ TEST_F(AppFrames, VoiceOperationsDownloadPlayAndReportToTheScripts)
     }
     server.Put("v_1", clip);
     FileHelper::sharedInstance().SetFolders(m_Root / "Documents", m_Root / "tmp");
-    lua_State* L = m_pClient->m_pLua;
+    lua_State* L = Lua();
     ASSERT_EQ(luaL_dostring(L, "g_Lines = '' OnRecordEvent = {"
                                " PlayFinish = function(id) g_Lines = g_Lines .. 'P' .. id .. ';' end,"
                                " RecFinish = function(id, a, b) g_Lines = g_Lines .. 'R' .. id .. a .. b .. ';' end }"),
@@ -423,13 +437,12 @@ TEST_F(AppFrames, TouchReachesTheUiInPixels)
 {
     plat::GameView* view = m_RootCtrl.renderView();
     ASSERT_NE(view, nullptr);
-    Ui()->m_Events.clear();
+    TakeCtrlLog();
     view->InjectTouch(plat::TouchPhase::Began, 7, 100.5f, 50.25f);
     view->InjectTouch(plat::TouchPhase::Moved, 7, 101.0f, 50.25f);
     view->InjectTouch(plat::TouchPhase::Cancelled, 7, 101.0f, 50.25f);
-    const std::vector<RecordingUiManager::Event> expected = {
-        {"touch", 2, 7, 201, 100}, {"touch", 0, 7, 202, 100}, {"touch", 1, 7, 202, 100}};
-    EXPECT_EQ(Ui()->m_Events, expected);
+    // No window there: each reaches the game, the move as the step from the last place.
+    EXPECT_EQ(TakeCtrlLog(), "down 201 100 7; move 1 0 7; click 202 100 7 0");
 }
 
 // The view feeds the manager the application handed it; once that manager is gone the view holds
@@ -450,23 +463,32 @@ TEST_F(AppFrames, TheViewHoldsTheUiManagerTheAppHandedIt)
 TEST_F(AppFrames, TypingInjectsCharactersAndReturn)
 {
     plat::GameView* view = m_RootCtrl.renderView();
+    ZGUI::SEditBox* box = FocusedEditBox();
+    ASSERT_NE(box, nullptr);
+    int accepted = 0;
+    box->subscribeEvent(ZGUI::EventTextAccepted, ZGUI::SubscriberSlot::fromFunctor([&accepted](const ZGUI::EventArgs&) {
+                            ++accepted;
+                            return false;
+                        }));
     m_pApp->OpenInputBox(1, "", 0);
     ASSERT_TRUE(view->IsFirstResponder());
-    Ui()->m_Events.clear();
+    box->Write("x");
     EXPECT_TRUE(view->InjectDeleteBackward());  // empty text store: nothing is sent
+    EXPECT_EQ(box->GetUtf8Text(), "x");
+    box->ClearText();
     EXPECT_TRUE(view->InjectText("ab"));
+    EXPECT_EQ(box->GetUtf8Text(), "ab");
     EXPECT_TRUE(view->InjectReturnKey());
+    EXPECT_EQ(accepted, 1);
     EXPECT_TRUE(view->InjectDeleteBackward());
-    const std::vector<RecordingUiManager::Event> expected = {
-        {"key", 2, 97, 0, 0}, {"key", 2, 98, 0, 0}, {"key", 0, 28, 0, 0}, {"key", 1, 28, 0, 0}, {"key", 0, 14, 0, 0}};
-    EXPECT_EQ(Ui()->m_Events, expected);
+    EXPECT_EQ(box->GetUtf8Text(), "a");
     EXPECT_EQ(m_RootCtrl.gameCtrl()->gameView()->textStore(), u"ab");
     // Composed text reaches the UI when it is committed.
-    Ui()->m_Events.clear();
     EXPECT_TRUE(view->InjectMarkedText("c"));
-    EXPECT_TRUE(Ui()->m_Events.empty());
+    EXPECT_EQ(box->GetUtf8Text(), "a");
     EXPECT_TRUE(view->InjectUnmarkText());
-    EXPECT_EQ(Ui()->m_Events, (std::vector<RecordingUiManager::Event>{{"key", 2, 99, 0, 0}}));
+    EXPECT_EQ(box->GetUtf8Text(), "ac");
+    EXPECT_EQ(accepted, 1);
 }
 
 // A desktop's wheel moves the UI's pointer to where it turns, then turns; a resized desktop window
@@ -474,11 +496,14 @@ TEST_F(AppFrames, TypingInjectsCharactersAndReturn)
 TEST_F(AppFrames, TheDesktopsWheelAndResizeReachTheUiAndTheFacade)
 {
     plat::GameView* view = m_RootCtrl.renderView();
-    Ui()->m_Events.clear();
+    TakeCtrlLog();
     view->InjectWheel(100.5f, 50.25f, -2);
     view->InjectWheel(10.0f, 10.0f, 0);
-    const std::vector<RecordingUiManager::Event> expected = {{"mouse", 0, 201, 100, 0}, {"mouse", 1, -2, 0, 0}};
-    EXPECT_EQ(Ui()->m_Events, expected);
+    const ZGUI::Vector2 pointer = ZGUI::MouseCursor::getSingleton().getPosition();
+    EXPECT_EQ(pointer.d_x, 201.0f);
+    EXPECT_EQ(pointer.d_y, 100.0f);
+    // No window there takes the wheel: the game's camera comes nearer.
+    EXPECT_EQ(TakeCtrlLog(), "forward -240");
 
     view->SetContentScaleFactor(2.0f);
     view->Resize(400.0f, 225.0f);
@@ -508,14 +533,16 @@ TEST_F(AppFrames, KeyboardTypesFollowTheMask)
 TEST_F(AppFrames, KeyboardOffsetKeepsTheEditFieldVisible)
 {
     plat::GameView* view = m_RootCtrl.renderView();
-    Ui()->m_nUpPos = 200;
+    // The UI script answers where the edit field's top stands.
+    auto upPos = [this](int pos) { ASSERT_EQ(luaL_dostring(Lua(), ("g_UpPos = " + std::to_string(pos)).c_str()), 0); };
+    upPos(200);
     m_pApp->OpenInputBox(1, "", 0);  // keyboard of 162 points at scale 2
     EXPECT_EQ(m_RootCtrl.gameCtrl()->viewOffset(), 62);
     EXPECT_EQ(view->KeyboardOffset(), 62);
-    Ui()->m_nUpPos = 400;
+    upPos(400);
     m_pApp->CaratYPositionChanged();
     EXPECT_EQ(view->KeyboardOffset(), 0);
-    Ui()->m_nUpPos = 200;
+    upPos(200);
     m_pApp->CaratYPositionChanged();
     EXPECT_EQ(view->KeyboardOffset(), 62);
     m_pApp->OpenInputBox(0, "", 0);
@@ -612,30 +639,43 @@ TEST_F(AppWeb, PageAnswerIsPassedAsTextNeverAsCode)
         *body = reply;
         return true;
     };
-    const int keepAlives = m_pClient->m_nKeepAlives;
-    m_pApp->OpenIE("http://127.0.0.1/answer", 0);
+    // The blocking fetch keeps the game's link alive: after each page the link's silence counts
+    // from the page, so 50 s later it still stands, 100 s after the link began.
+    Connect();
+    auto pageAndLaterFrame = [this](const char* url) {
+        SetNow(m_nNow + 50000);
+        m_pApp->OpenIE(url, 0);
+        SetNow(m_nNow + 50000);
+        m_pApp->Frame();
+    };
+    pageAndLaterFrame("http://127.0.0.1/answer");
+    EXPECT_TRUE(Connected());
     EXPECT_EQ(LuaNumber("g_Exited"), -1);
-    lua_State* L = m_pClient->m_pLua;
+    lua_State* L = Lua();
     lua_getglobal(L, "g_IERet");
     EXPECT_STREQ(lua_tostring(L, -1), reply.c_str());
     lua_pop(L, 1);
-    EXPECT_EQ(m_pClient->m_nKeepAlives, keepAlives + 1);
     // A long answer is cut to the line, and a failed fetch runs no line but keeps the link alive.
     m_pApp->m_Fetch = [](const std::string&, uint32_t, std::string* body) {
         *body = std::string(1000, 'y');
         return true;
     };
-    m_pApp->OpenIE("http://127.0.0.1/long", 0);
+    pageAndLaterFrame("http://127.0.0.1/long");
+    EXPECT_TRUE(Connected());
     lua_getglobal(L, "g_IERet");
     EXPECT_LT(std::string(lua_tostring(L, -1)).size(), 256u);
     lua_pop(L, 1);
     m_pApp->m_Fetch = [](const std::string&, uint32_t, std::string*) { return false; };
     ASSERT_EQ(luaL_dostring(L, "g_IERet = nil"), 0);
-    m_pApp->OpenIE("http://127.0.0.1/fail", 0);
+    pageAndLaterFrame("http://127.0.0.1/fail");
+    EXPECT_TRUE(Connected());
     lua_getglobal(L, "g_IERet");
     EXPECT_TRUE(lua_isnil(L, -1));
     lua_pop(L, 1);
-    EXPECT_EQ(m_pClient->m_nKeepAlives, keepAlives + 3);
+    // Without a page in between, the link's silence ends it.
+    SetNow(m_nNow + 60001);
+    m_pApp->Frame();
+    EXPECT_FALSE(Connected());
 }
 
 TEST_F(AppWeb, QelCloseLinkReturnsToTheGame)

@@ -17,18 +17,25 @@ protected:
         ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
         // The sample data's own UI script, which records the account box's keyboard requests.
         ASSERT_TRUE(SWriteSampleDataRoot(m_Root.path().c_str(), *znvtest::LogicWorldLinks().pCfgCreators));
-        UseGameUiManager();
         ShowGame();
         StepFrames(2);
         ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);
+    }
+    // The login layout on the root sheet. Over the program's client the sample shows its own
+    // login screen at the start; the layout stands in its place.
+    ZGUI::Window* ShowTheLoginLayout()
+    {
+        if (luaL_dostring(Lua(), "LoginScreen.Show(false)") != 0) return nullptr;
+        ZGUI::Window* login = ZGUI::WindowManager::getSingleton().loadWindowLayout("login.layout");
+        if (login) ZGUI::System::getSingleton().getGUISheet()->addChildWindow(login);
+        return login;
     }
     // The login screen as the scripts show it, its account box tapped in its middle ((0.5, 0.5)
     // of the 1136 x 640 screen, in view points at scale 2), touch-down and touch-up a frame apart.
     ZGUI::Window* ShowTheLoginAndTapItsAccountBox(ZGUI::SEditBox** box)
     {
-        ZGUI::Window* login = ZGUI::WindowManager::getSingleton().loadWindowLayout("login.layout");
+        ZGUI::Window* login = ShowTheLoginLayout();
         if (!login) return nullptr;
-        ZGUI::System::getSingleton().getGUISheet()->addChildWindow(login);
         *box = dynamic_cast<ZGUI::SEditBox*>(ZGUI::WindowManager::getSingleton().getWindow("login_account"));
         plat::GameView* view = m_RootCtrl.renderView();
         if (!*box || !view) return nullptr;
@@ -40,7 +47,7 @@ protected:
     }
     double KeyboardRequests()
     {
-        lua_State* L = m_pClient->m_pLua;
+        lua_State* L = Lua();
         lua_getglobal(L, "LoginUI");
         double n = -1;
         if (lua_istable(L, -1)) {
@@ -56,9 +63,8 @@ protected:
 TEST_F(LoginEditBoxShell, ATapAsksForTheKeyboardAndTypedTextReachesTheBox)
 {
     // The login screen as the scripts show it.
-    ZGUI::Window* login = ZGUI::WindowManager::getSingleton().loadWindowLayout("login.layout");
+    ZGUI::Window* login = ShowTheLoginLayout();
     ASSERT_NE(login, nullptr) << ClientLog();
-    ZGUI::System::getSingleton().getGUISheet()->addChildWindow(login);
     auto* box = dynamic_cast<ZGUI::SEditBox*>(ZGUI::WindowManager::getSingleton().getWindow("login_account"));
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->IsUsingLayout());

@@ -21,7 +21,6 @@ protected:
                            "Ctrl = { TouchDown = function(x, y, id) end, TouchClick = function(x, y, id, h) end,\n"
                            "         TouchMove = function(dx, dy, id) end }\n"
                            "function LoginServers_OnTouchClick(args) g_Clicks = (g_Clicks or 0) + 1 end\n");
-        UseGameUiManager();
         ShowGame();
         StepFrames(2);
         ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);

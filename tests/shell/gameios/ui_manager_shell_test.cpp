@@ -24,27 +24,9 @@ protected:
                            "Ctrl = { TouchDown = function(x, y, id) CtrlLog[#CtrlLog + 1] = 'down ' .. x .. ' ' .. y end,\n"
                            "         TouchClick = function(x, y, id, h) CtrlLog[#CtrlLog + 1] = 'click ' .. h end,\n"
                            "         TouchMove = function(dx, dy, id) end }\n");
-        UseGameUiManager();
         ShowGame();
         StepFrames(2);
         ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);
-    }
-    std::string CtrlLogText()
-    {
-        lua_State* L = m_pClient->m_pLua;
-        lua_getglobal(L, "CtrlLog");
-        std::string out;
-        for (int i = 1; lua_istable(L, -1); ++i) {
-            lua_rawgeti(L, -1, i);
-            if (lua_isnil(L, -1)) {
-                lua_pop(L, 1);
-                break;
-            }
-            out += std::string(lua_tostring(L, -1)) + ";";
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        return out;
     }
 };
 
@@ -65,7 +47,7 @@ TEST_F(ShellUiManager, StartsTheToolkitShowsTheLogoAndHandsFreeTouchesToTheGame)
     ASSERT_NE(view, nullptr);
     view->InjectTouch(plat::TouchPhase::Began, 0x100000007ull, 20.0f, 30.0f);
     view->InjectTouch(plat::TouchPhase::Ended, 0x100000007ull, 20.0f, 30.0f);
-    EXPECT_EQ(CtrlLogText(), "down 40 60;click 0;");
+    EXPECT_EQ(TakeCtrlLog(), "down 40 60; click 0");
 }
 
 TEST_F(ShellUiManager, AFingerOnTheGameViewDragsTheLoginSwitchOn)
@@ -96,7 +78,7 @@ TEST_F(ShellUiManager, AFingerOnTheGameViewDragsTheLoginSwitchOn)
     EXPECT_TRUE(sw->isSelected());
     EXPECT_EQ(sw->getCursorPos().d_x, travel);
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(CtrlLogText(), "click 1;");  // the UI took every touch and reports the release as handled
+    EXPECT_EQ(TakeCtrlLog(), "click 1");  // the UI took every touch and reports the release as handled
 }
 
 }  // namespace apptest

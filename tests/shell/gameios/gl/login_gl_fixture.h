@@ -42,7 +42,6 @@ protected:
         m_Delegate.m_Wiring.graphic =
             znvtest::EngineGraphicParts(&SCreateOpenGLES2Adapter, &znvtest::RecordingAudio::Create);
         m_pApp->m_CreateGraphic = &SCreateGraphic;
-        UseGameUiManager();
         ShowGame();
         for (int i = 0; i < 50 && m_pApp->m_nGameReady.load() != 1u; ++i) Frames(1);
         ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u) << ClientLog();
