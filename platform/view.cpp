@@ -1,6 +1,7 @@
 // Views, the drawable layer and the game view's input delivery.
 #include "platform/view.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plat {
@@ -198,6 +199,20 @@ bool GameView::InjectDeleteBackward() {
 bool GameView::InjectEditKey(int scanCode) {
     if (!m_FirstResponder || !m_Handler) return false;
     m_Handler->OnEditKey(scanCode);
+    return true;
+}
+
+bool GameView::InjectModifierKey(int scanCode, bool down) {
+    if (!m_Handler) return false;
+    const auto held = std::find(m_HeldModifiers.begin(), m_HeldModifiers.end(), scanCode);
+    if (down) {
+        if (!m_FirstResponder || held != m_HeldModifiers.end()) return false;
+        m_HeldModifiers.push_back(scanCode);
+    } else {
+        if (held == m_HeldModifiers.end()) return false;
+        m_HeldModifiers.erase(held);
+    }
+    m_Handler->OnModifierKey(scanCode, down);
     return true;
 }
 

@@ -117,6 +117,9 @@ public:
     // A desktop keyboard's editing key (an arrow, Home, End, Delete) as the UI's scan code: a
     // device's keyboard has none of them, a desktop person moves the caret with them.
     virtual void OnEditKey(int scanCode) {}
+    // A desktop keyboard's Shift going down or up, as the UI's scan code (42 left, 54 right): held
+    // with the arrows, Home or End it chooses text, as a device keyboard's own Shift never tells.
+    virtual void OnModifierKey(int scanCode, bool down) {}
     // Text being composed by an input method, and its commit.
     virtual void OnSetMarkedText(const std::string& text) {}
     virtual void OnUnmarkText() {}
@@ -165,6 +168,9 @@ public:
     bool InjectReturnKey() { return InjectText("\n"); }
     bool InjectDeleteBackward();
     bool InjectEditKey(int scanCode);
+    // Shift's press reaches the handler like the other keys; its release always does once its
+    // press did, also after the keyboard went down: a release held back would leave Shift held.
+    bool InjectModifierKey(int scanCode, bool down);
     bool InjectMarkedText(const std::string& utf8);
     bool InjectUnmarkText();
 
@@ -185,6 +191,7 @@ private:
     int m_KeyboardHeight;
     bool m_MultiTouch = false;
     bool m_FirstResponder = false;
+    std::vector<int> m_HeldModifiers;  // scan codes whose press reached the handler
     KeyboardType m_KeyboardType = KeyboardType::Default;
     int m_KeyboardOffset = 0;
 };

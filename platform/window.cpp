@@ -119,6 +119,12 @@ void DesktopWindow::Impl::Key(const SDL_KeyboardEvent& key) {
     case SDLK_DELETE:
         view->InjectEditKey(0xD3);
         break;
+    case SDLK_LSHIFT:
+        view->InjectModifierKey(42, true);
+        break;
+    case SDLK_RSHIFT:
+        view->InjectModifierKey(54, true);
+        break;
     default:
         break;
     }
@@ -177,6 +183,11 @@ void DesktopWindow::Impl::Poll() {
             break;
         case SDL_KEYDOWN:
             Key(e.key);
+            break;
+        case SDL_KEYUP:
+            // Only Shift's release means anything: the other keys act as they go down.
+            if (e.key.keysym.sym == SDLK_LSHIFT) view->InjectModifierKey(42, false);
+            else if (e.key.keysym.sym == SDLK_RSHIFT) view->InjectModifierKey(54, false);
             break;
         case SDL_SYSWMEVENT:
             NoteWindowSystemEvent(e.syswm.msg);

@@ -136,6 +136,12 @@ void SGameView::OnEditKey(int scanCode)
     m_pUi->InjectKeyInput(1, scanCode);
 }
 
+void SGameView::OnModifierKey(int scanCode, bool down)
+{
+    if (SIOSApp* app = SIOSApp::Instance()) app->WakeFrames();
+    if (m_pUi) m_pUi->InjectKeyInput(down ? 0 : 1, scanCode);
+}
+
 void SGameView::OnSetMarkedText(const std::string& text) { m_MarkedText = SUtf8ToUtf16(text); }
 
 void SGameView::OnUnmarkText()

@@ -33,6 +33,7 @@ public:
     void OnDeleteBackward() override;
     // Pressed and released at once: the UI hears the key down and up.
     void OnEditKey(int scanCode) override;
+    void OnModifierKey(int scanCode, bool down) override;
     void OnSetMarkedText(const std::string& text) override;
     void OnUnmarkText() override;
     void OnKeyboardWillShow(int heightPoints) override;

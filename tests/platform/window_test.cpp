@@ -33,6 +33,9 @@ struct Hands : plat::GameViewHandler {
     void OnInsertText(const std::string& text) override { log.push_back("text " + text); }
     void OnDeleteBackward() override { log.push_back("delete"); }
     void OnEditKey(int scanCode) override { log.push_back("edit key " + std::to_string(scanCode)); }
+    void OnModifierKey(int scanCode, bool down) override {
+        log.push_back("shift " + std::to_string(scanCode) + (down ? " down" : " up"));
+    }
     void OnKeyboardWillShow(int h) override { log.push_back("keyboard up " + std::to_string(h)); }
     void OnKeyboardWillHide() override { log.push_back("keyboard down"); }
     void OnMouseWheel(const plat::Touch& at, int steps) override {
@@ -202,6 +205,51 @@ TEST_F(DesktopInput, EditingKeysReachTheBoxAsTheirScanCodes) {
     hands.log.clear();
     Push({Key(SDLK_UP), Key(SDLK_PAGEDOWN)});
     EXPECT_TRUE(hands.log.empty());
+}
+
+// Shift reaches a box that has the keyboard as the UI's scan code, its press once however long it
+// is held and its release in a poll of its own, so that the arrows between choose text. A release
+// comes through also after the keyboard went down, or the UI would hold Shift for good; one whose
+// press went nowhere is nothing.
+TEST_F(DesktopInput, ShiftGoesDownAndUpAsItsScanCodeAndItsReleaseIsNeverKeptBack) {
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    auto up = [](SDL_Keycode key) {
+        SDL_Event e = Key(key);
+        e.type = SDL_KEYUP;
+        return e;
+    };
+    auto repeat = [](SDL_Keycode key) {
+        SDL_Event e = Key(key);
+        e.key.repeat = 1;
+        return e;
+    };
+    Push({Key(SDLK_LSHIFT)});
+    Push({up(SDLK_LSHIFT)});
+    EXPECT_TRUE(hands.log.empty()) << "no box asked for the keyboard";
+    view.BecomeFirstResponder(plat::KeyboardType::Default);
+    loop.RunOnce();
+    const struct {
+        const char* what;
+        std::vector<std::vector<SDL_Event>> polls;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"left Shift held over the arrows",
+         {{Key(SDLK_LSHIFT)}, {repeat(SDLK_LSHIFT)}, {Key(SDLK_LEFT)}, {Key(SDLK_LEFT)}, {up(SDLK_LSHIFT)}, {Key(SDLK_LEFT)}},
+         {"shift 42 down", "edit key 203", "edit key 203", "shift 42 up", "edit key 203"}},
+        {"right Shift", {{Key(SDLK_RSHIFT)}, {Key(SDLK_END)}, {up(SDLK_RSHIFT)}},
+         {"shift 54 down", "edit key 207", "shift 54 up"}},
+        {"both, let go in the other order",
+         {{Key(SDLK_LSHIFT)}, {Key(SDLK_RSHIFT)}, {up(SDLK_LSHIFT)}, {up(SDLK_RSHIFT)}},
+         {"shift 42 down", "shift 54 down", "shift 42 up", "shift 54 up"}},
+        {"a release whose press went nowhere", {{up(SDLK_RSHIFT)}, {up(SDLK_LSHIFT)}}, {}},
+        {"held while the keyboard goes down", {{Key(SDLK_LSHIFT)}, {Key(SDLK_ESCAPE)}, {up(SDLK_LSHIFT)}},
+         {"shift 42 down", "keyboard down", "shift 42 up"}},
+    };
+    for (const auto& c : cases) {
+        hands.log.clear();
+        for (const std::vector<SDL_Event>& poll : c.polls) Push(poll);
+        EXPECT_EQ(hands.log, c.heard) << c.what;
+    }
 }
 
 // A click gives a box the keyboard (the UI asks for it at the touch's end, as the game does) and

@@ -540,6 +540,7 @@ SScreen LoginScreenLayout()
                               {{kTouchClick, "LoginScreen.OnServerTapped"}},
                               {},
                               {}});
+    TapsWhenHeld(&panel.kids.back());
     return LayoutXml("ls_root", {panel, Button("ls_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "LoginScreen.OnEnter"),
                                  Button("ls_news", 0.6, 0.8, 0.7, 0.9, "News", "LoginScreen.OnNews", "ZnvS/Frame"),
                                  Label("ls_notice", 0.3, 0.92, 0.7, 0.99, "", 14, "E0B030")});

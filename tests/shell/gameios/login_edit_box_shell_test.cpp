@@ -160,4 +160,44 @@ TEST_F(LoginEditBoxShell, EditingKeysMoveTheCaretAndDeleteTheLetterAfterIt)
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 
+// A desktop's Shift held over the arrows, Home or End chooses the letters the caret passes, each key
+// in a frame of its own; the next letter typed takes their place. Let go, the arrows only move the
+// caret again.
+TEST_F(LoginEditBoxShell, ShiftHeldOverTheArrowsChoosesTheLettersATypedOneReplaces)
+{
+    ZGUI::SEditBox* box = nullptr;
+    ASSERT_NE(ShowTheLoginAndTapItsAccountBox(&box), nullptr) << ClientLog();
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_TRUE(box->hasInputFocus());
+    view->BecomeFirstResponder(plat::KeyboardType::Default);
+    const int shift = 42, rightShift = 54, left = 0xCB, right = 0xCD, home = 0xC7, end = 0xCF;
+    const struct {
+        const char* what;
+        std::vector<int> keys;  // a scan code; Shift's own as its press, its negative as its release
+        const char* typed;
+        const char* text;
+    } cases[] = {
+        {"two letters chosen leftward", {shift, left, left, -shift}, "x", "abx"},
+        {"to the start", {end, shift, home, -shift}, "y", "y"},
+        {"the right Shift, rightward", {home, rightShift, right, -rightShift}, "z", "z"},
+        {"let go before the arrow", {shift, -shift, left}, "q", "qz"},
+        {"to the end, from the start", {home, shift, end, -shift}, "w", "w"},
+    };
+    EXPECT_TRUE(view->InjectText("abcd"));
+    StepFrames(1);
+    for (const auto& c : cases) {
+        for (int key : c.keys) {
+            if (key == shift || key == rightShift || key == -shift || key == -rightShift)
+                EXPECT_TRUE(view->InjectModifierKey(key < 0 ? -key : key, key > 0)) << c.what;
+            else
+                EXPECT_TRUE(view->InjectEditKey(key)) << c.what;
+            StepFrames(1);
+        }
+        EXPECT_TRUE(view->InjectText(c.typed));
+        StepFrames(1);
+        EXPECT_EQ(box->GetUtf8Text(), c.text) << c.what;
+    }
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
 }  // namespace apptest

@@ -3270,6 +3270,68 @@ TEST_F(ScenarioClientWithInterface, TheSamplesHeldPressWalksWhereTheFingerMovedT
     m_Graphic.m_HasPickHit = false;
 }
 
+// A finger held into a walk and still down when the role changes map: it pointed at a place of the
+// map left, and on the new map the same spot is ground nobody chose (held a moment too long on the
+// glade's gate stone, it walked the role back through the meadow's gate). The walk ends with the old
+// map; a press made anew on the new map walks again.
+TEST_F(ScenarioClientWithInterface, AFingerStillHeldWhenTheRoleChangesMapWalksHimNoFurther)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{1, {3200, 3700, 0}, -1};
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    // The hold's ground picks (mask 7) since a call of the recording facade.
+    auto holdPicksFrom = [&](size_t from) {
+        int n = 0;
+        for (size_t i = from; i < m_Calls.size(); ++i) {
+            const std::string& call = m_Calls[i];
+            if (call.rfind("PickScene(", 0) != 0)
+                continue;
+            // PickScene(map,x,y,mask,mode,count)
+            size_t comma = 0;
+            for (int field = 0; field < 3 && comma != std::string::npos; ++field)
+                comma = call.find(',', comma + 1);
+            n += comma != std::string::npos && call.compare(comma + 1, 2, "7,") == 0;
+        }
+        return n;
+    };
+    m_Ui->TouchDown(6, 568, 300);
+    ASSERT_TRUE(FrameUntil([] { return SGetClientPlayerCtrMgr()->IsHoldMove(); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return me->GetDoing() == NPCDO_RUN; })) << me->GetDoing();
+    ASSERT_GT(holdPicksFrom(0), 0);
+
+    // The gate takes him across with the finger still down; it rests there over frames of their own.
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    const size_t arrived = m_Calls.size();
+    const SLogicVectorBase at = me->GetPos();
+    FrameUntil([] { return false; }, 60);
+    EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove());
+    EXPECT_EQ(holdPicksFrom(arrived), 0) << "the walk aimed on the new map";
+    EXPECT_NE(me->GetDoing(), NPCDO_RUN);
+    EXPECT_EQ(me->GetPos().x, at.x);
+    EXPECT_EQ(me->GetPos().y, at.y);
+    m_Ui->TouchClick(6, 568, 300);
+    FrameUntil([] { return false; }, 3);
+    EXPECT_NE(me->GetDoing(), NPCDO_RUN) << "the lift after the change sends him nowhere";
+
+    // Pressed again, held past the walk's start: the finger walks him on the glade.
+    m_Graphic.m_PickHit = SPickResult{1, {800, 900, 0}, -1};
+    m_Ui->TouchDown(6, 568, 300);
+    ASSERT_TRUE(FrameUntil([] { return SGetClientPlayerCtrMgr()->IsHoldMove(); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return me->GetDoing() == NPCDO_RUN; })) << me->GetDoing();
+    EXPECT_GT(holdPicksFrom(arrived), 0);
+    m_Ui->TouchClick(6, 568, 300);
+    FrameUntil([] { return false; }, 3);
+    EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove());
+    m_Graphic.m_HasPickHit = false;
+}
+
 // A finger dragged up over the meadow, whose camera follows the role itself (the map has no follow
 // curves): the drag turns that camera's own pitch, and from 15 degrees down 140 pixels of drag took
 // it below level with the point it looks at, under the ground, where its collision pulled it into

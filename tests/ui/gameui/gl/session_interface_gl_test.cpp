@@ -1824,6 +1824,74 @@ TEST_F(SessionInterfaceGlTest, APressHeldOnAButtonAndLiftedOnItTaps)
     EXPECT_EQ(Logs().find("Unable"), std::string::npos) << Logs();
 }
 
+// The server list under a press held past the toolkit's long press: lifted on the line it was held
+// on, that line's server is chosen, as a tap chooses it; lifted on another line or beside the list,
+// or held beside the list and lifted on a line, nothing changes. Held for 1.5 s over frames of
+// their own.
+TEST_F(SessionInterfaceGlTest, APressHeldOnAServersLineAndLiftedOnItChoosesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SSetTestMilliSecondes(100000);
+    SClearInputTaken();
+    struct ClockBack {
+        ~ClockBack() { SClearTestMilliSecondes(); }
+    } clockBack;
+    m_pMgr->ExecuteScriptString("UiKit.Show('mu_root', false)\nLoginScreen.Show(true)\nChosen = {}\n"
+                                "local names = { 'Cedar', 'Amber', 'Birch' }\n"
+                                "LoginMgr = { GetSvrCnt = function() return 3 end,\n"
+                                "  GetSvrInfo = function(self, i)\n"
+                                "    return { ServerName = names[i + 1], ServerIP = '127.0.0.1', ServerPort = 7000 + i } end,\n"
+                                "  SetSvrId = function(self, i) Chosen[#Chosen + 1] = names[i + 1] end }\n"
+                                "LoginScreen.Server = 0\nLoginScreen.Refresh()\n");
+    auto* table = Find<ZGUI::STable>("ls_servers");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetLineCount(), 3u) << Logs();
+    // Sorted by name: Amber, Birch, Cedar, a third of the list each.
+    const ZGUI::Rect box = table->getUnclippedOuterRect();
+    const int x = int((box.d_left + box.d_right) / 2);
+    auto lineY = [&](int i) { return int(box.d_top + box.getHeight() * (i + 0.5f) / 3); };
+    const int besideX = int(box.d_left - 40), besideY = lineY(1);
+    auto hold = [&](int x0, int y0, int x1, int y1) {
+        m_pMgr->TouchDown(6, x0, y0);
+        for (int i = 0; i < 30; ++i) {
+            SAdvanceTestMilliSecondes(50);
+            m_pMgr->Update(0.05f);
+        }
+        if (x1 != x0 || y1 != y0) {
+            m_pMgr->TouchMove(6, x1, y1, x0, y0);
+            m_pMgr->Update(0.05f);
+        }
+        m_pMgr->TouchClick(6, x1, y1);
+        SAdvanceTestMilliSecondes(50);
+        m_pMgr->Update(0.05f);
+    };
+    const struct {
+        const char* what;
+        int x0, y0, x1, y1;
+        const char* chosen;  // the servers chosen since the case began
+        const char* selected;
+    } cases[] = {
+        {"held and lifted on Birch", x, lineY(1), x, lineY(1), "Birch", "Birch"},
+        {"held on Amber and lifted on Cedar", x, lineY(0), x, lineY(2), "", "Birch"},
+        {"held on Cedar and lifted beside the list", x, lineY(2), besideX, besideY, "", "Birch"},
+        {"held beside the list and lifted on Amber", besideX, besideY, x, lineY(0), "", "Birch"},
+        {"held and lifted on Cedar", x, lineY(2), x, lineY(2), "Cedar", "Cedar"},
+    };
+    for (const auto& c : cases) {
+        m_pMgr->ExecuteScriptString("Chosen = {}\n");
+        hold(c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(TextOf("table.concat(Chosen, ',')"), c.chosen) << c.what << Logs();
+        EXPECT_EQ(TextOf("LoginScreen.Table():GetSelectedLine():GetItem(0):GetAnsiText()"), c.selected) << c.what;
+    }
+    // A quick tap afterwards chooses as it did.
+    SAdvanceTestMilliSecondes(1000);
+    m_pMgr->ExecuteScriptString("Chosen = {}\n");
+    TapAt(x, lineY(0));
+    EXPECT_EQ(TextOf("table.concat(Chosen, ',')"), "Amber") << Logs();
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+    EXPECT_EQ(Logs().find("Unable"), std::string::npos) << Logs();
+}
+
 // A finger dragged along a typed name chooses part of it, and the part shows under its letters in
 // the lists' selection colour; a letter typed then takes its place.
 TEST_F(SessionInterfaceGlTest, APartOfATypedTextChosenByADragShows)

@@ -4,6 +4,8 @@ function LoginScreen.Show(on)
   UiKit.Show('ls_root', on)
   -- Tab goes from the account to the server list and back.
   if on then UiKit.TabOrder('ls_panel', { 'ls_account_bg', 'ls_servers' }) end
+  -- A press held on a server's line and lifted on it chooses that server, as a tap does.
+  if on then UiKit.TableTapsWhenHeld('ls_servers') end
 end
 function LoginScreen.Table()
   local w = UiKit.Win('ls_servers')

@@ -83,25 +83,47 @@ function UiKit.TapWindow(args)
   while w and not UiKit.Taps[w:getName()] do w = w:getParent() end
   return w
 end
+-- On a table the held press means the line under it: the table chose a tapped line itself.
+function UiKit.LineUnder(w, args)
+  local e = w and w:testClassName('Table') and args and tolua.cast(args, 'const ZGUI::TouchEventArgs')
+  return e and tolua.cast(w, 'ZGUI::STable'):GetLineAtPos(e.position.x, e.position.y)
+end
 function UiKit.OnHeld(args)
   local w = UiKit.TapWindow(args)
+  local line = UiKit.LineUnder(w, args)
   UiKit.Held = w and w:getName()
+  UiKit.HeldLine = line and line:GetID()
   return false
+end
+-- A long press goes to the window under the finger alone: on a table that is the container of its
+-- lines, which notes the press for the table.
+UiKit.HeldTables = UiKit.HeldTables or {}
+function UiKit.TableTapsWhenHeld(name)
+  local w = UiKit.Win(name)
+  local container = w and tolua.cast(w, 'ZGUI::STable'):GetContainer()
+  if not container or UiKit.HeldTables[name] == container then return end
+  UiKit.HeldTables[name] = container
+  container:subscribeEvent(163, function(args) return UiKit.OnHeld(args) end)
 end
 -- A button that holds the finger hears its release wherever it is: only one on the button taps.
 function UiKit.OnLifted(args)
   local w, held = UiKit.TapWindow(args), UiKit.Held
   local e = args and tolua.cast(args, 'const ZGUI::TouchEventArgs')
   local name = w and e and w:isHit(e.position) and w:getName()
-  UiKit.Held = nil
+  local heldLine, line = UiKit.HeldLine, UiKit.LineUnder(w, args)
+  UiKit.Held, UiKit.HeldLine = nil, nil
   if not name or name ~= held then return false end
+  if heldLine or line then
+    if not line or line:GetID() ~= heldLine then return false end
+    tolua.cast(w, 'ZGUI::STable'):SetSelectedLine(line)
+  end
   local fn = UiKit.Named(UiKit.Taps[name])
   if type(fn) == 'function' then fn(args) end
   return false
 end
 -- It takes no press: one no window took still goes on to the world.
 UiKit.PressLink = UiKit.PressLink or
-  ZGUI.GlobalEventSet:getSingleton():subscribeEvent(158, function() UiKit.Held = nil return false end)
+  ZGUI.GlobalEventSet:getSingleton():subscribeEvent(158, function() UiKit.Held, UiKit.HeldLine = nil, nil return false end)
 -- A screen's labels get their first texts once the screen stands on the sheet at its size.
 UiKit.Texts = UiKit.Texts or {}
 function UiKit.LoadScreen(layout)
