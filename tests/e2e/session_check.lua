@@ -1106,10 +1106,10 @@ check_eq("asked once", Market and Market.MembersAsked, 1)
 -- The friends: the Archer added by the panel's Add (the server took it at once), Wren removed by
 -- Remove; the server's list, sent again at each entry since, holds the Archer alone.
 check_eq("the friend asked for (ReqAddFrd)", FriendList and FriendList.AddAsked, "Archer")
-check_eq("the friend added by the server's answer (OnFriendAdded flag 1)", FriendList and FriendList.Added, 1)
+check_eq("the friends added by the server's answers (OnFriendAdded flag 1: the Archer, Rook)", FriendList and FriendList.Added, 2)
 check_eq("the friend asked off the list (ReqRmvFrd)", FriendList and FriendList.RemoveAsked, "Wren")
-check_eq("the panel's friends", FriendList and table.concat(FriendList.Names, ","), "Archer")
-check_eq("the friend module's friends (GetRealFriendNum)", FrdMgr:GetRealFriendNum(), 1)
+check_eq("the panel's friends", FriendList and table.concat(FriendList.Names, ","), "Archer,Rook")
+check_eq("the friend module's friends (GetRealFriendNum)", FrdMgr:GetRealFriendNum(), 2)
 check_eq("the Archer among the friends (HaveFrdInGroup)", FrdMgr:HaveFrdInGroup('Archer', 1), 1)
 check_eq("Wren no friend any more (HaveFrdInGroup)", FrdMgr:HaveFrdInGroup('Wren', 1), 0)
 check("the friend told in the chat", has_line(MainUI.ChatLines, "Archer is now your friend"),
@@ -1129,6 +1129,15 @@ check("the Archer coming online told in the chat", has_line(MainUI.ChatLines, "A
 check("Wren going offline told in the chat", has_line(MainUI.ChatLines, "Wren went offline"),
   table.concat(MainUI.ChatLines or {}, "|"))
 check_eq("the Archer online in the panel", FriendList and FriendList.Info.Archer and FriendList.Info.Archer.Online, 1)
+-- Rook's request, sent with every entry, taken by the Yes of the panel's last row: the reply sent
+-- (ReplyReqAddFrd), the server's friend taken as the answer (OnReplyAddSuc), no request left.
+check_eq("the request answered (ReplyReqAddFrd)", FriendList and FriendList.Answered and
+  (FriendList.Answered.Name .. " " .. FriendList.Answered.Accept .. " " .. FriendList.Answered.Sent), "Rook 1 1")
+check_eq("the request taken by the server (OnReplyAddSuc)", FriendList and FriendList.Accepted, "Rook")
+check_eq("no request left (GetApplicationNum, HasApplication)",
+  FrdMgr:GetApplicationNum() .. " " .. FrdMgr:HasApplication("Rook") .. " " .. #(FriendList and FriendList.Asking or {}), "0 0 0")
+check_eq("the request's row gone", visible("mu_friend_ask"), false)
+check_eq("Rook a friend (HaveFrdInGroup)", FrdMgr:HaveFrdInGroup('Rook', 1), 1)
 
 -- The glade's pilgrims: the spawn group the welcome called out, both placed by the client at once
 -- around their spot; called once only.

@@ -5664,3 +5664,98 @@ TEST_F(ScenarioClientWithInterface, TheFightsAutoButtonLeftOnFightsToTheServersR
         << m_Log.GetString();
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
+
+// A player asking to be the role's friend waits in the list of requests the server sends at every
+// entry. The friends panel shows him in its last row; Yes makes him a friend by the server's
+// answer, No turns him down; either way the request is gone, also after the next entry.
+class ScenarioClientAnsweringAFriendRequest : public ScenarioClientWithInterface,
+                                               public ::testing::WithParamInterface<int> {};
+
+TEST_P(ScenarioClientAnsweringAFriendRequest, FromTheFriendsPanelsLastRow)
+{
+    const int accept = GetParam();
+    auto social = std::make_shared<SFakeSocial>(m_World);
+    m_Modules.push_back(social);
+    m_Server.SetOnRecord([this, social](const SFakeRecord& rec) {
+        std::string what;
+        if (social->Answer(m_Server, rec, what) || m_World.AnswerLeave(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec, [&] { return social->EntryRecords(); });
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnFriendEvent.OnReqAddFrd:Rook:3:0:0"); })) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(FrdMgr:GetApplicationNum() == 1 and FrdMgr:HasApplication('Rook'))")) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    // The panel's handlers take the place of the recording ones; the lists of requests are still
+    // counted.
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/friend_list.lua')\n"
+                              "local sync = OnFriendEvent.OnStartSyncAppInfo\n"
+                              "OnFriendEvent.OnStartSyncAppInfo = function(...)\n"
+                              "  Events[#Events + 1] = 'OnFriendEvent.OnStartSyncAppInfo'\n"
+                              "  return sync(...)\n"
+                              "end");
+    // The panel's script came after this entry's requests: the next entry brings them again.
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_roles");
+    ASSERT_TRUE(FrameUntil([&] { return SGetClientLoginMgr()->GetLoginState() == kLoginStateRoleList; }))
+        << m_Log.GetString();
+    ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Shown and FriendList.Asking[1] == 'Rook')"); }))
+        << m_Log.GetString();
+    TapWindow("mu_friends_button");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the request in the last row",
+         "return UiKit.Win('mu_friend_ask'):isVisible(), FriendList.AskText", "true,Rook: be friends?",
+         nullptr},
+        {"the friend above it", "return UiKit.Win('mu_friend_row1'):isVisible(), UiKit.Win('mu_friend_row3'):isVisible()",
+         "true,false", nullptr},
+    });
+    auto* label = dynamic_cast<ZGUI::SLable*>(ZGUI::WindowManager::getSingleton().getWindow("mu_friend_ask_text"));
+    ASSERT_TRUE(label && label->GetLayout());
+    const SLORect text = label->GetLayout()->GetContentRect(true);
+    EXPECT_GT(text.w, 0);
+    EXPECT_LE(text.w, label->getUnclippedInnerRect().getWidth()) << "the request is wider than its row";
+    EXPECT_LE(text.h, label->getUnclippedInnerRect().getHeight()) << "the request reaches below its row";
+    const uint32_t reply = SFakeGameServer::NameCrc("FRplAddFrd");
+    const auto replies = [&] {
+        std::vector<std::vector<std::string>> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == reply)
+                out.push_back(r.m_Args);
+        return out;
+    };
+    TapWindow(accept ? "mu_friend_yes" : "mu_friend_no");
+    ASSERT_TRUE(FrameUntil([&] { return !replies().empty(); })) << m_Log.GetString();
+    EXPECT_EQ(replies()[0], (std::vector<std::string>{"u:" + std::to_string(accept), "s:Rook", "u:1"}));
+    if (accept) {
+        ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(FriendList.Has('Rook'))"); })) << m_Log.GetString();
+    } else {
+        // Turned down, the server sends its requests again, now none.
+        ASSERT_TRUE(FrameUntil([&] { return Count("OnFriendEvent.OnStartSyncAppInfo") == 3; })) << m_Log.GetString();
+    }
+    const std::string friends = accept ? "2,Wren,Rook,Rook" : "1,Wren,nil";
+    znvtest::LuaCheckCases(L, {
+        {"the request gone", "return FrdMgr:GetApplicationNum(), FrdMgr:HasApplication('Rook'), #FriendList.Asking, "
+                             "UiKit.Win('mu_friend_ask'):isVisible()",
+         "0,0,0,false", nullptr},
+        {"the friends", "return FrdMgr:GetRealFriendNum(), table.concat(FriendList.Names, ','), FriendList.Accepted",
+         friends.c_str(), nullptr},
+    });
+    // The next entry brings no request back.
+    TapWindow("mu_friends_close");
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_roles");
+    ASSERT_TRUE(FrameUntil([&] { return SGetClientLoginMgr()->GetLoginState() == kLoginStateRoleList; }))
+        << m_Log.GetString();
+    const int syncs = Count("OnFriendEvent.OnStartSyncAppInfo");
+    ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+    ASSERT_TRUE(FrameUntil([&] { return Count("OnFriendEvent.OnStartSyncAppInfo") > syncs; })) << m_Log.GetString();
+    FrameUntil([] { return false; }, 10);
+    EXPECT_TRUE(SSDo("assert(FrdMgr:GetApplicationNum() == 0 and #FriendList.Asking == 0)")) << m_Log.GetString();
+    EXPECT_EQ(replies().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(YesAndNo, ScenarioClientAnsweringAFriendRequest, ::testing::Values(1, 0),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Yes" : "No"; });
