@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/inavigation.h"
 #include "tests/support/call_log.h"
 #include "tests/support/null_graphic.h"
 

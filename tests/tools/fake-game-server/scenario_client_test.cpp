@@ -3879,6 +3879,15 @@ TEST_F(ScenarioClientWithInterface, TheTrackersPickedTaskShowsTheWayToItsPlaceOn
         EXPECT_EQ(arrow(), c.shown) << c.what;
     }
     EXPECT_TRUE(SSDo("assert(MainUI.GuideArrow.Shown == 2 and MainUI.GuideArrow.Refused == 0)")) << m_Log.GetString();
+    // Each tick turned the arrow, its own node, toward the gate over 200 ms.
+    int turns = 0;
+    for (const std::string& call : m_Calls) {
+        int node = 0, pitch = 0, yaw = 0, roll = 0, ms = 0;
+        if (std::sscanf(call.c_str(), "RotateSceneNode(%d,%d,%d,%d,%d)", &node, &pitch, &yaw, &roll, &ms) == 5 &&
+            node != role->GetRepresent().GetNodeId())
+            turns += ms == 200 && yaw != 0 && pitch == 0;
+    }
+    EXPECT_GE(turns, 2) << "the arrow's turns";
 
     ASSERT_NO_FATAL_FAILURE(TravelTo(2));
     role = SGetLocalPlayerNpc();
