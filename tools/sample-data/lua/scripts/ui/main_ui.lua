@@ -1023,10 +1023,12 @@ MainUI.GuideArrow = MainUI.GuideArrow or { Shown = 0, Refused = 0, Stopped = 0 }
 function MainUI.GuideTo(id)
   local place = id and MainUI.TaskPlaces[id]
   if not place then return MainUI.GuideOff() end
+  if not G_PlayerCtrl then return end
   local g = MainUI.GuideArrow
   if G_PlayerCtrl:AutoGuide(place.Map, place.Pos) == 1 then g.Shown = g.Shown + 1 else g.Refused = g.Refused + 1 end
 end
 function MainUI.GuideOff()
+  if not G_PlayerCtrl then return end
   G_PlayerCtrl:StopGuide()
   MainUI.GuideArrow.Stopped = MainUI.GuideArrow.Stopped + 1
 end
@@ -1072,7 +1074,7 @@ function TaskEnv.OnAdd(id, fresh)
   if MainUI.TaskAt(id) then return end
   MainUI.Tasks[#MainUI.Tasks + 1] = id
   -- A task new to the role chimes: the sound configured as audio 1, played at the role.
-  if fresh == 1 then
+  if fresh == 1 and G_PlayerCtrl then
     G_PlayerCtrl:PlayAudio(1, 0, 0, 0, 0)
     MainUI.TaskChimes = (MainUI.TaskChimes or 0) + 1
   end
