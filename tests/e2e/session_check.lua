@@ -609,6 +609,14 @@ check_eq("the task branch folded and opened by taps on its name (getItemAtPoint,
 check_eq("the task picked by a tap on its row (EventSelectionChanged)", fold.Picked, 1)
 local picked = tree and tree:getFirstSelectedItem()
 check_eq("the picked task's row found and selected in the refilled tree (findFirstItemWithID)", picked and picked:getID(), 1)
+-- The picked task's guide arrow: shown toward the meadow's gate, put away by the fold, refused
+-- where the role stood on another map when it picked the task again.
+local arrow = MainUI.GuideArrow or {}
+check("the guide arrow shown for the picked task (AutoGuide)", (arrow.Shown or 0) >= 1, arrow.Shown)
+check("the guide arrow put away by the fold (StopGuide)", (arrow.Stopped or 0) >= 1, arrow.Stopped)
+check("no guide arrow to a place of another map", (arrow.Refused or 0) >= 1, arrow.Refused)
+local arrowRole = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()
+check_eq("no guide arrow left at the role's feet", arrowRole and arrowRole:GetRepresent():HasBodyEF(6), false)
 -- The task tree changed row by row: the camp fire's task put in when the VIP card brought it and
 -- taken out when the player gave it up (the newest, nothing picked) and the server took it away,
 -- with no refill between; the Guide's task picked again.
@@ -620,6 +628,9 @@ check("its row put in and taken out of the task tree with no refill between (add
   rows.In[3] ~= nil and rows.Out[3] ~= nil and rows.Out[3].Refills == rows.In[3],
   tostring(rows.In[3]) .. "/" .. tostring(rows.Out[3] and rows.Out[3].Refills))
 check("no row of the given-up task in the task tree", tree and tree:findFirstItemWithID(3) == nil, tree)
+-- The Guide's task taken chimed with the sound configured for it (audio 1; the run's log shows
+-- its channel).
+check("the chime of a task taken", (MainUI.TaskChimes or 0) >= 1, MainUI.TaskChimes)
 -- The target's face composed in its blend window: the face and its badge.
 local face = UiKit.Win("mu_target_face")
 face = face and tolua.cast(face, "ZGUI::SBlendWindow")
