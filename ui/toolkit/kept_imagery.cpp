@@ -72,9 +72,10 @@ void GeometryBuffer::appendCalls(const DrawCall* calls, size_t count, const Vert
 }
 
 void GeometryBuffer::resetAndAppendCalls(const DrawCall* calls, size_t count, const Vertex* vertices,
-                                         const PackedVertex* packed) {
+                                         const PackedVertex* packed, bool thenUpdateTransform) {
     reset();
     appendCalls(calls, count, vertices, packed);
+    if (thenUpdateTransform) updateTransform();
 }
 
 void KeptImageryRecorder::push(DrawCall::Kind kind, int flag, uint32_t first, uint32_t count,

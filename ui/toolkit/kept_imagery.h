@@ -127,12 +127,14 @@ struct KeptImagery {
     // Whether the kept calls can be sent into `buffer`: packed vertices go back only into the
     // buffer that took them.
     bool keptFor(const GeometryBuffer* buffer) const { return packer == buffer || packed.empty(); }
-    // Empties `buffer` and sends the kept calls into it again.
-    void resetAndReplay(GeometryBuffer& buffer) const {
-        buffer.resetAndAppendCalls(ops.data(), ops.size(), vertices.data(), packed.data());
+    // Empties `buffer` and sends the kept calls into it again, then (with `thenUpdateTransform`)
+    // its transform.
+    void resetAndReplay(GeometryBuffer& buffer, bool thenUpdateTransform) const {
+        buffer.resetAndAppendCalls(ops.data(), ops.size(), vertices.data(), packed.data(), thenUpdateTransform);
     }
     void clear() {
         valid = false;
+        placed = false;
         reached = false;
         cut = false;
         ops.clear();
@@ -157,6 +159,11 @@ struct KeptImagery {
     bool reached = false;
     bool cut = false;
     uint32_t drops = 0;
+    // Set while the window's rect and its buffer's clip stand where they stood (the window inside
+    // the clip) when the kept imagery was last found current for them, at window epoch
+    // `placedEpoch`: the window clears it whenever either may move.
+    bool placed = false;
+    uint32_t placedEpoch = 0;
     std::vector<DrawCall> ops;
     KeptVertices vertices;
     // Geometry as packed vertices, for the buffer that took them so.
