@@ -109,8 +109,16 @@ struct KeptImagery {
     // key's inherited alpha, disabled state and scale still hold.
     bool stillMatches(uint32_t epoch, const WindowRenderer* renderer, uint32_t looks, const Rect& outer,
                       const Rect& clip) const {
-        return valid && inheritedEpoch == epoch && key.renderer == renderer && key.looks == looks &&
-               key.resources == s_resources && sameBits(key.outer, outer) && sameBits(key.clip, clip);
+        if (!(valid && inheritedEpoch == epoch && key.renderer == renderer && key.looks == looks &&
+              key.resources == s_resources && sameBits(key.outer, outer)))
+            return false;
+        // A clip moved alone (a display-size change) still matches where neither it nor the old
+        // one cut anything drawn.
+        return sameBits(key.clip, clip) || (!cut && (!reached || contains(clip, reach)));
+    }
+    // Whether `r` lies within `c`, edges included (false for a NaN).
+    static bool contains(const Rect& c, const Rect& r) {
+        return r.d_left >= c.d_left && r.d_top >= c.d_top && r.d_right <= c.d_right && r.d_bottom <= c.d_bottom;
     }
     // Two rects byte for byte as two words each: inlined into the redraw, it calls no memcmp.
     static bool sameBits(const Rect& a, const Rect& b) {
