@@ -215,10 +215,11 @@ void Window::drawSelf(bool prepareOnly) {
 inline bool Window::replayPlaced(bool prepareOnly) {
     const KeptImagery* kept = d_keptImagery;
     // Placed implies a renderer that keeps imagery and a window found inside its clip; the culled
-    // mark is set only by a draw, which saw the same rect and clip.
-    if (!kept || !kept->placed || !kept->valid || testFlag(WF_Culled) || !d_renderedStringValid) return false;
-    if (kept->placedEpoch != ms_inheritedEpoch || kept->key.looks != WidgetLookManager::getGeneration() ||
-        kept->key.resources != KeptImagery::resourceEpoch() || kept->key.renderer != d_windowRenderer ||
+    // mark is set only by a draw, which saw the same rect and clip. What moves under every window
+    // at once (a resource change) is asked first: there the whole redraw reads its looks.
+    if (!kept || !kept->placed || kept->key.resources != KeptImagery::resourceEpoch()) return false;
+    if (!kept->valid || testFlag(WF_Culled) || !d_renderedStringValid || kept->placedEpoch != ms_inheritedEpoch ||
+        kept->key.looks != WidgetLookManager::getGeneration() || kept->key.renderer != d_windowRenderer ||
         d_windowRenderer->getWindow() != this || !kept->keptFor(d_geometry))
         return false;
     replayKept(prepareOnly);
@@ -245,18 +246,18 @@ inline bool Window::renderLook(const Rect& outer, const Rect& clip, bool inside,
     // A full redraw that changed nothing a window inherits need not walk its ancestors again.
     const uint32_t epoch = ms_inheritedEpoch;
     const uint32_t looks = WidgetLookManager::getGeneration();
-    if (d_keptImagery && d_keptImagery->stillMatches(epoch, d_windowRenderer, looks, outer, clip) &&
-        d_keptImagery->keptFor(d_geometry)) {
+    if ((d_keptImagery && d_keptImagery->stillMatches(epoch, d_windowRenderer, looks, outer, clip) &&
+         d_keptImagery->keptFor(d_geometry)) ||
+        renderLookKeyed(outer, clip, epoch, looks, inside)) {
         d_keptImagery->placed = inside;
         d_keptImagery->placedEpoch = epoch;
         replayKept(prepareOnly);
         return true;
     }
-    return renderLookKeyed(outer, clip, epoch, looks, inside, prepareOnly);
+    return false;
 }
 
-bool Window::renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch, uint32_t looks, bool inside,
-                             bool prepareOnly) {
+bool Window::renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch, uint32_t looks, bool inside) {
     KeptImagery::Key key;
     key.renderer = d_windowRenderer;
     key.looks = looks;
@@ -277,9 +278,6 @@ bool Window::renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch
         // What was kept stays under the key it was drawn with: a clip that grows and shrinks back
         // is checked against the same reach.
         if (d_keptImagery->key.sameBytes(key)) d_keptImagery->inheritedEpoch = epoch;
-        d_keptImagery->placed = inside;
-        d_keptImagery->placedEpoch = epoch;
-        replayKept(prepareOnly);
         return true;
     }
     d_geometry->reset();

@@ -738,9 +738,10 @@ protected:
     [[gnu::always_inline]] inline bool renderLook(const Rect& outer, const Rect& clip, bool inside,
                                                   bool prepareOnly);
     // The part of renderLook past a kept look still current: the whole key built and compared,
-    // the look drawn anew where it does not match. Kept apart so the common replay stays light.
+    // the look drawn anew where it does not match. True when what was kept matches, for the
+    // caller to send again. Kept apart so the common replay stays light.
     [[gnu::noinline]] bool renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch, uint32_t looks,
-                                           bool inside, bool prepareOnly);
+                                           bool inside);
     // A full redraw of a window whose rect and clip stand where they stood when its kept imagery
     // was last found current, with nothing else it depends on changed: what was kept goes out
     // again without the cull test or the key. False when it does not apply.
