@@ -235,6 +235,29 @@ bool WaitFor(F done)
 std::atomic<bool> g_HoldReads{false};
 std::atomic<int> g_Reads{0};
 
+// The resource loader whose thread counts its reads in g_Reads and looks for work on its own only
+// an hour apart: what it reads in time, it reads because it was woken.
+struct CountingIdleLoader {
+    SFileAsynLoader loader;
+    bool Start()
+    {
+        g_Reads = 0;
+        SFileAsynLoader::SetReadHook([](const char*) { ++g_Reads; });
+        SFileAsynLoader::SetIdleWaitMs(3600000);
+        if (!loader.Start()) return false;
+        SSetResourceLoader(&loader);
+        return true;
+    }
+    void Stop()
+    {
+        loader.Stop();
+        SFileAsynLoader::SetReadHook(nullptr);
+        SFileAsynLoader::SetIdleWaitMs(0);
+        SSetResourceLoader(nullptr);
+    }
+    ~CountingIdleLoader() { Stop(); }
+};
+
 }  // namespace
 
 // The loader slowed on purpose (its first read held) while the engine thread queues more than
@@ -376,12 +399,9 @@ TEST_F(LoaderThreadTest, EveryLoadACompletionAsksForIsReadWhenItEnds)
     ZnvBindClass_STestFanMesh();
     znvtest::EngineDataRoot root;
     ScopedCache cache;
-    SFileAsynLoader loader;
-    g_Reads = 0;
-    SFileAsynLoader::SetReadHook([](const char*) { ++g_Reads; });
-    SFileAsynLoader::SetIdleWaitMs(3600000);
-    ASSERT_TRUE(loader.Start());
-    SSetResourceLoader(&loader);
+    CountingIdleLoader counting;
+    ASSERT_TRUE(counting.Start());
+    SFileAsynLoader& loader = counting.loader;
     znvtest::WriteFile(root / "Mesh/fan.STestFanMesh", ResourceImage("fan", Le32(1) + Text("") + Le32(0) + Le32(0)));
     for (const char* name : STestFanMesh::kAsked)
         znvtest::WriteFile(root / (std::string("Mesh/") + name + ".STestMesh"),
@@ -405,10 +425,7 @@ TEST_F(LoaderThreadTest, EveryLoadACompletionAsksForIsReadWhenItEnds)
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(static_cast<STestMesh*>(o)->m_nValue, 7u);
     }
-    loader.Stop();
-    SFileAsynLoader::SetReadHook(nullptr);
-    SFileAsynLoader::SetIdleWaitMs(0);
-    SSetResourceLoader(nullptr);
+    counting.Stop();
     fan->Release();
 }
 
@@ -420,12 +437,9 @@ TEST_F(LoaderThreadTest, CompletionsParkedOnAFullRingReachTheEngineOnceItTookThe
 {
     znvtest::EngineDataRoot root;
     ScopedCache cache;
-    SFileAsynLoader loader;
-    g_Reads = 0;
-    SFileAsynLoader::SetReadHook([](const char*) { ++g_Reads; });
-    SFileAsynLoader::SetIdleWaitMs(3600000);
-    ASSERT_TRUE(loader.Start());
-    SSetResourceLoader(&loader);
+    CountingIdleLoader counting;
+    ASSERT_TRUE(counting.Start());
+    SFileAsynLoader& loader = counting.loader;
     znvtest::WriteFile(root / "Mesh/filler.STestMesh", ResourceImage("filler", Le32(1) + Text("") + Le32(0) + Le32(0)));
     znvtest::WriteFile(root / "Mesh/late.STestMesh", ResourceImage("late", Le32(9) + Text("") + Le32(0) + Le32(0)));
     STestMesh* filler = static_cast<STestMesh*>(cache->GetOrCreate("STestMesh", "filler", 1));
@@ -452,10 +466,7 @@ TEST_F(LoaderThreadTest, CompletionsParkedOnAFullRingReachTheEngineOnceItTookThe
     EXPECT_TRUE(late->IsLoaded());
     EXPECT_EQ(late->m_nValue, 9u);
     EXPECT_EQ(loader.PendingLoads(), 0u);
-    loader.Stop();
-    SFileAsynLoader::SetReadHook(nullptr);
-    SFileAsynLoader::SetIdleWaitMs(0);
-    SSetResourceLoader(nullptr);
+    counting.Stop();
     filler->Release();
     late->Release();
 }

@@ -25,6 +25,23 @@ namespace {
 
 class SessionInterfaceGlTest : public uigltest::UiGlFixture {
 protected:
+    // A finger pressed at one point, held for 1.5 s over frames of their own on the test clock, moved
+    // to another (when it differs) and lifted there.
+    void HoldAndLift(int x0, int y0, int x1, int y1)
+    {
+        m_pMgr->TouchDown(6, x0, y0);
+        for (int i = 0; i < 30; ++i) {
+            SAdvanceTestMilliSecondes(50);
+            m_pMgr->Update(0.05f);
+        }
+        if (x1 != x0 || y1 != y0) {
+            m_pMgr->TouchMove(6, x1, y1, x0, y0);
+            m_pMgr->Update(0.05f);
+        }
+        m_pMgr->TouchClick(6, x1, y1);
+        SAdvanceTestMilliSecondes(50);
+        m_pMgr->Update(0.05f);
+    }
     void StartInterface()
     {
         ASSERT_NO_FATAL_FAILURE(StartUi());
@@ -1773,22 +1790,6 @@ TEST_F(SessionInterfaceGlTest, APressHeldOnAButtonAndLiftedOnItTaps)
     m_pMgr->Update(0.05f);
     EXPECT_EQ(m_pMgr->TouchClick(6, gx, gy), 0) << "the interface took a release on the ground";
     m_pMgr->Update(0.05f);
-    // Pressed at one point, held for 1.5 s over frames of their own, moved to another (when it
-    // differs) and lifted there.
-    auto hold = [&](int x0, int y0, int x1, int y1) {
-        m_pMgr->TouchDown(6, x0, y0);
-        for (int i = 0; i < 30; ++i) {
-            SAdvanceTestMilliSecondes(50);
-            m_pMgr->Update(0.05f);
-        }
-        if (x1 != x0 || y1 != y0) {
-            m_pMgr->TouchMove(6, x1, y1, x0, y0);
-            m_pMgr->Update(0.05f);
-        }
-        m_pMgr->TouchClick(6, x1, y1);
-        SAdvanceTestMilliSecondes(50);
-        m_pMgr->Update(0.05f);
-    };
     const struct {
         const char *button, *panel, *shut;
     } buttons[] = {{"mu_bag_button", "mu_bag", "UiKit.Show('mu_bag', false)\nMainUI.BagOpen = false\n"},
@@ -1810,7 +1811,7 @@ TEST_F(SessionInterfaceGlTest, APressHeldOnAButtonAndLiftedOnItTaps)
         };
         for (const auto& c : cases) {
             m_pMgr->ExecuteScriptString(b.shut);
-            hold(c.x0, c.y0, c.x1, c.y1);
+            HoldAndLift(c.x0, c.y0, c.x1, c.y1);
             EXPECT_EQ(panel->isVisible(), c.opens) << b.button << " " << c.what;
             // A quick tap afterwards opens or shuts the panel once.
             const bool open = panel->isVisible();
@@ -1851,20 +1852,6 @@ TEST_F(SessionInterfaceGlTest, APressHeldOnAServersLineAndLiftedOnItChoosesIt)
     const int x = int((box.d_left + box.d_right) / 2);
     auto lineY = [&](int i) { return int(box.d_top + box.getHeight() * (i + 0.5f) / 3); };
     const int besideX = int(box.d_left - 40), besideY = lineY(1);
-    auto hold = [&](int x0, int y0, int x1, int y1) {
-        m_pMgr->TouchDown(6, x0, y0);
-        for (int i = 0; i < 30; ++i) {
-            SAdvanceTestMilliSecondes(50);
-            m_pMgr->Update(0.05f);
-        }
-        if (x1 != x0 || y1 != y0) {
-            m_pMgr->TouchMove(6, x1, y1, x0, y0);
-            m_pMgr->Update(0.05f);
-        }
-        m_pMgr->TouchClick(6, x1, y1);
-        SAdvanceTestMilliSecondes(50);
-        m_pMgr->Update(0.05f);
-    };
     const struct {
         const char* what;
         int x0, y0, x1, y1;
@@ -1879,7 +1866,7 @@ TEST_F(SessionInterfaceGlTest, APressHeldOnAServersLineAndLiftedOnItChoosesIt)
     };
     for (const auto& c : cases) {
         m_pMgr->ExecuteScriptString("Chosen = {}\n");
-        hold(c.x0, c.y0, c.x1, c.y1);
+        HoldAndLift(c.x0, c.y0, c.x1, c.y1);
         EXPECT_EQ(TextOf("table.concat(Chosen, ',')"), c.chosen) << c.what << Logs();
         EXPECT_EQ(TextOf("LoginScreen.Table():GetSelectedLine():GetItem(0):GetAnsiText()"), c.selected) << c.what;
     }
