@@ -160,6 +160,24 @@ TEST_F(SampleEffectsGlTest, TheTorchsHeatHazePuffsOnPastItsFirstRound)
     }
 }
 
+// The band is two fifths of its circle: from the camera it never stands as a thin strip, whatever
+// the moment of its turn.
+TEST_F(SampleEffectsGlTest, TheTorchFlameBandShowsBroadlyThroughAWholeTurn)
+{
+    const SVector3 at = Ahead(500.0f);
+    ASSERT_NO_FATAL_FAILURE(ShowTorchFire(at, nullptr));
+    // Past the first 0.6 s, when the band has its whole length.
+    Frames(15);
+    std::vector<int> shown;
+    for (int frame = 0; frame < 30; ++frame) {
+        Frames(1);
+        shown.push_back(NearCount(at + SVector3(-24, 0, 0), at + SVector3(24, 56, 0), 4, SampleWorld::kTorchFlameColour, 40));
+    }
+    const int most = *std::max_element(shown.begin(), shown.end());
+    for (size_t frame = 0; frame < shown.size(); ++frame)
+        EXPECT_GT(shown[frame] * 2, most) << "frame " << frame << ": " << shown[frame] << " of " << most;
+}
+
 // The haze bends the frame under it into the grain of its bump texture: over the flame's band it
 // would scatter the flame. Its puffs are born above the band's top and never sink.
 TEST_F(SampleEffectsGlTest, TheTorchsHeatHazeRisesClearOfTheFlameBand)
