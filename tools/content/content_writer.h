@@ -114,6 +114,8 @@ struct SampleWorld {
     static constexpr float kTorchAt[2] = {-520.0f, -60.0f};
     static constexpr float kTorchHeight = 120.0f;
     static constexpr uint32_t kTorchFlameColour = 0xFF8C00u;
+    // The flame's band rises kTorchFlameHeight units from its circle.
+    static constexpr float kTorchFlameHeight = 56.0f;
     // The flame flickers: its texture a flip-book (Texture/torch_flame) of these shades of
     // kTorchFlameColour, kTorchFlameRate frames a second.
     static constexpr uint32_t kTorchFlameShades[3] = {0xFF8C00u, 0xFF9C14u, 0xF07C00u};

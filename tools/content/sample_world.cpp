@@ -463,7 +463,7 @@ bool WriteTorchFire(std::string* error)
     flame->m_RevolutionSpeed = SRangeVector(SValuePair(0, 0), SValuePair(6.2831853f, 6.2831853f), SValuePair(0, 0));
     flame->m_AxisMode = 1;
     flame->m_Pivot = 0.0f;
-    flame->m_Width = 56.0f;
+    flame->m_Width = SampleWorld::kTorchFlameHeight;
     flame->m_MaxAge = 0.6f;
     flame->m_StepTime = 0.03f;
     // It flickers: its texture a flip-book of shades of the flame's colour.
@@ -505,12 +505,15 @@ bool WriteTorchFire(std::string* error)
     sparks->Release();
     // The heat over the flame: slow puffs that draw nothing of their own but bend the frame behind
     // them through their material's bump texture, a grain of normals swirling as time goes on.
+    // They are born clear above the band and only rise: a puff over the band scatters the flame
+    // into the grain of the frame round it, and the band, thin where it stands side on, is lost.
     SSimpleEmitter* haze = new SSimpleEmitter;
     haze->SetName("haze");
     haze->m_MaxParticles = 6;
     haze->m_Rate = 4.0f;
     haze->m_Life = SValuePair(1.5f, 1.5f);
-    haze->m_BoxRange = SRangeVector(SValuePair(-8, 8), SValuePair(30, 40), SValuePair(-8, 8));
+    const float hazeBase = SampleWorld::kTorchFlameHeight + SampleWorld::kTorchHazeSize * 0.5f;
+    haze->m_BoxRange = SRangeVector(SValuePair(-8, 8), SValuePair(hazeBase, hazeBase + 10.0f), SValuePair(-8, 8));
     haze->m_VelocityRange = SRangeVector(SValuePair(-5, 5), SValuePair(40, 60), SValuePair(-5, 5));
     haze->m_SizeRange = SRangeVector(SampleWorld::kTorchHazeSize);
     haze->m_Distortion = 1;

@@ -160,6 +160,44 @@ TEST_F(SampleEffectsGlTest, TheTorchsHeatHazePuffsOnPastItsFirstRound)
     }
 }
 
+// The band is two fifths of its circle: from the camera it never stands as a thin strip, whatever
+// the moment of its turn.
+TEST_F(SampleEffectsGlTest, TheTorchFlameBandShowsBroadlyThroughAWholeTurn)
+{
+    const SVector3 at = Ahead(500.0f);
+    ASSERT_NO_FATAL_FAILURE(ShowTorchFire(at, nullptr));
+    // Past the first 0.6 s, when the band has its whole length.
+    Frames(15);
+    std::vector<int> shown;
+    for (int frame = 0; frame < 30; ++frame) {
+        Frames(1);
+        shown.push_back(NearCount(at + SVector3(-24, 0, 0), at + SVector3(24, 56, 0), 4, SampleWorld::kTorchFlameColour, 40));
+    }
+    const int most = *std::max_element(shown.begin(), shown.end());
+    for (size_t frame = 0; frame < shown.size(); ++frame)
+        EXPECT_GT(shown[frame] * 2, most) << "frame " << frame << ": " << shown[frame] << " of " << most;
+}
+
+// The haze bends the frame under it into the grain of its bump texture: over the flame's band it
+// would scatter the flame. Its puffs are born above the band's top and never sink.
+TEST_F(SampleEffectsGlTest, TheTorchsHeatHazeRisesClearOfTheFlameBand)
+{
+    SEffect* fire = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowTorchFire(Ahead(500.0f), &fire));
+    STraceRibbonEmitter* flame = Emitter<STraceRibbonEmitter>(fire);
+    SSimpleEmitter* haze = nullptr;
+    for (int i = 0; i < fire->GetEmitterCount() && !haze; ++i)
+        if (fire->GetEmitter(i)->IsKindOf(SSimpleEmitter::StaticClass()) && fire->GetEmitter(i)->m_Distortion)
+            haze = static_cast<SSimpleEmitter*>(fire->GetEmitter(i));
+    ASSERT_NE(flame, nullptr);
+    ASSERT_NE(haze, nullptr);
+    const float bandTop = flame->m_Width * (1.0f - flame->m_Pivot);
+    const float halfSize = 0.5f * std::max(haze->m_SizeRange.x.first, haze->m_SizeRange.x.second);
+    EXPECT_GE(std::min(haze->m_BoxRange.y.first, haze->m_BoxRange.y.second) - halfSize, bandTop);
+    EXPECT_GE(std::min(haze->m_VelocityRange.y.first, haze->m_VelocityRange.y.second), 0.0f);
+    EXPECT_GE(haze->m_Acceleration.y, 0.0f);
+}
+
 TEST_F(SampleEffectsGlTest, TheTorchFlameFlickersThroughTheShadesOfItsFlipBook)
 {
     const SVector3 at = Ahead(500.0f);
