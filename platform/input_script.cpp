@@ -339,6 +339,7 @@ void InputScriptPlayer::Tick()
             m_Started = true;
             m_StepStart = now;
             m_StepTick = m_Ticks;
+            m_NotedAt = now;
             if (m_Host.prepare && m_Next + 1 < m_Steps.size() && m_Steps[m_Next + 1].kind == InputStep::Kind::Wait)
                 m_Host.prepare(m_Steps[m_Next + 1].name);
         }
@@ -381,6 +382,13 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
             const std::string why = m_Host.detail ? m_Host.detail(step.name) : std::string();
             Fail(step, step.name + " not reached in " + std::to_string(step.ms) + " ms" + (why.empty() ? "" : ": " + why));
             return true;
+        }
+        // A long wait says it is alive, so a watcher of the log does not take it for a hang. The
+        // name stays out of the line: a wait for a logged text would count it.
+        if (now - m_NotedAt >= kStillWaitingMs) {
+            m_NotedAt = now;
+            Log("still waiting at line " + std::to_string(step.line) + " after " + std::to_string(elapsed) + " ms (" +
+                std::to_string(m_Ticks - m_StepTick) + " passes)");
         }
         return false;
     case InputStep::Kind::Sleep:

@@ -90,6 +90,8 @@ public:
     static constexpr uint32_t kFrameWaitMs = 10000;
     static constexpr uint32_t kKeyboardWaitMs = 3000;
     static constexpr uint32_t kCaptureWaitMs = 10000;
+    // A wait logs that it still waits every this long.
+    static constexpr uint32_t kStillWaitingMs = 10000;
 
     // condition: answers a "wait" step's name (false for a name it does not know or that does not
     // hold yet); known: whether it knows the name at all (checked before playing); detail: why a
@@ -152,6 +154,7 @@ private:
     bool m_Started = false;    // the current step's first part ran
     uint32_t m_StepStart = 0;  // when the current step began
     uint64_t m_StepTick = 0;   // and in the player's passes
+    uint32_t m_NotedAt = 0;    // when a wait last said it still waits
     int m_Phase = 0;           // touch steps: 0 none yet, 1 down, 2 moved to the end
     uint64_t m_Ticks = 0;      // the player's passes
     uint32_t m_HoldFrom = 0;   // the current hold's start on the clock

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -406,6 +407,11 @@ TEST_F(InputScriptTest, ABoundHoldsOnlyOnceItsTimeAndItsPassesHavePassed)
             m_Loop.RunOnce();
         }
         EXPECT_FALSE(player->Failed()) << c.script << ": " << player->Error();
+        if (c.limitMs == 20000) {
+            // Meanwhile it said so: a log that grows is no hang.
+            EXPECT_NE(std::find(m_Lines.begin(), m_Lines.end(), "input: still waiting at line 1 after 10000 ms (50 passes)"),
+                      m_Lines.end());
+        }
         Run(c.limitMs + 100);
         EXPECT_TRUE(player->Failed()) << c.script;
         EXPECT_EQ(player->Error(), c.error) << c.script;
