@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/application.h"
+#include "platform/device.h"
 #include "system/time.h"
 
 namespace plat {
@@ -155,6 +156,16 @@ bool ParseLine(const std::string& line, int number, InputStep* step, std::string
         if (!count(0, 0)) return false;
         step->kind = InputStep::Kind::App;
         step->name = verb;
+        return true;
+    }
+    if (verb == "interruption") {
+        if (!count(1, 1)) return false;
+        if (words[0] != "begin" && words[0] != "end") {
+            *why = "interruption wants begin or end";
+            return false;
+        }
+        step->kind = InputStep::Kind::Interruption;
+        step->name = words[0];
         return true;
     }
     if (verb == "capture") {
@@ -500,6 +511,11 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
             Application::Instance().EnterBackground();
         else
             Application::Instance().EnterForeground();
+        return true;
+    case InputStep::Kind::Interruption:
+        Log("interruption " + step.name);
+        // The system's notice: 1 when the sound is taken, 0 when it is given back.
+        AudioSession::Instance().SimulateInterruption(step.name == "begin" ? 1 : 0);
         return true;
     case InputStep::Kind::Capture:
         if (!m_Host.capture) {

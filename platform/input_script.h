@@ -32,6 +32,7 @@
 //                           player)
 //   background              the app sent to the background (the home button), as the system does
 //   foreground              the app brought back to the front
+//   interruption begin|end  the system takes the sound away (a call rings) or gives it back
 //   capture NAME            once the host says what it shows is settled, the next presented frame
 //                           kept as NAME.png; waits until written (left out when the host has no
 //                           frame capture: a run without drawing)
@@ -51,10 +52,10 @@
 namespace plat {
 
 struct InputStep {
-    enum class Kind { Wait, Sleep, Hold, Tap, Drag, Press, Move, Release, Text, Key, Capture, Resize, Wheel, App };
+    enum class Kind { Wait, Sleep, Hold, Tap, Drag, Press, Move, Release, Text, Key, Capture, Resize, Wheel, App, Interruption };
     Kind kind = Kind::Sleep;
     std::string name;       // wait: condition; text: the text; key: "return", "backspace", "tab" or "escape"; capture: file name;
-                            // app: "background" or "foreground"
+                            // app: "background" or "foreground"; interruption: "begin" or "end"
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // resize: x0 by y0 pixels; wheel: x1 the steps
     uint32_t ms = 0;        // wait: limit; sleep, hold, tap, drag, move: duration
     uint32_t frames = 0;    // hold, tap: frames of the program the hold lasts at least

@@ -268,6 +268,11 @@ bool SArReadText(SArchive& archive, std::string& text, uint32_t maxLength)
         SArFail("Truncated");
         return false;
     }
+    // Held bytes go straight into the text, without a read into a copy first.
+    if (const char* held = archive.TakeHeld(length)) {
+        text.assign(held, length);
+        return true;
+    }
     char buf[SInput::kMaxText];
     archive.Read(buf, length);
     text.assign(buf, length);

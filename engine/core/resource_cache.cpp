@@ -52,9 +52,11 @@ SGraphicObject* SResourceCache::GetOrCreate(const char* className, const char* o
         it->second->SetLastUse(SGetMilliSecondes());
         return it->second;
     }
-    if (!create || SGetClassFolder(SCRuntime::FromName(className)) == nullptr)
+    // The class is looked up by its name once, for its folder and to make the object.
+    const SCRuntime* desc = create ? SCRuntime::FromName(className) : nullptr;
+    if (desc == nullptr || SGetClassFolder(desc) == nullptr)
         return nullptr;
-    SObject* created = SCRuntime::CreateObjectByName(className);
+    SObject* created = SCRuntime::CreateObject(desc);
     if (created == nullptr)
         return nullptr;
     if (!created->IsKindOf(&ZNV_RUNTIME_CLASS(SGraphicObject))) {

@@ -27,8 +27,10 @@
 
 namespace {
 
+// Serialises the facade's creation and its end; Instance reads the pointer without it (the
+// engine's objects ask for the facade many times a frame).
 std::mutex s_SingletonMutex;
-SGraphic* s_pGraphic = nullptr;
+std::atomic<SGraphic*> s_pGraphic{nullptr};
 // The audio system and UI renderer singletons the facade hands out, made by its table's creators.
 IAudioSystem* s_pAudio = nullptr;
 // Made on the main thread, read by the render thread's frame.
@@ -180,7 +182,8 @@ void SGraphic::ClearInteractiveTextures()
 IGraphic* SCreateGraphic(SOutput* log, const SGraphicParts& parts)
 {
     std::lock_guard<std::mutex> lock(s_SingletonMutex);
-    if (!s_pGraphic) {
+    SGraphic* graphic = s_pGraphic.load(std::memory_order_acquire);
+    if (!graphic) {
         SOutput* previous = SGetGraphicLog();
         SSetGraphicLog(log);
         if (const char* missing = SFindMissingGraphicPart(parts)) {
@@ -188,15 +191,16 @@ IGraphic* SCreateGraphic(SOutput* log, const SGraphicParts& parts)
             SSetGraphicLog(previous);
             return nullptr;
         }
-        s_pGraphic = new (std::nothrow) SGraphic(parts);
-        if (!s_pGraphic) {
+        graphic = new (std::nothrow) SGraphic(parts);
+        if (!graphic) {
             SSetGraphicLog(previous);
             return nullptr;
         }
-        s_pGraphic->m_pCreatorLog = log;
+        graphic->m_pCreatorLog = log;
+        s_pGraphic.store(graphic, std::memory_order_release);
     }
-    s_pGraphic->AddRef();
-    return s_pGraphic;
+    graphic->AddRef();
+    return graphic;
 }
 
 void SPreInitGraphicShaders(SOutput* log, int32_t option, SShaderProgressFun progress)
@@ -208,8 +212,7 @@ void SPreInitGraphicShaders(SOutput* log, int32_t option, SShaderProgressFun pro
 
 SGraphic* SGraphic::Instance()
 {
-    std::lock_guard<std::mutex> lock(s_SingletonMutex);
-    return s_pGraphic;
+    return s_pGraphic.load(std::memory_order_acquire);
 }
 
 // ---- Life cycle ----
@@ -232,7 +235,8 @@ SGraphic::~SGraphic()
     // The creator's log may go with the facade: no later line is written into it.
     if (m_pCreatorLog && SGetGraphicLog() == m_pCreatorLog) SSetGraphicLog(nullptr);
     std::lock_guard<std::mutex> lock(s_SingletonMutex);
-    if (s_pGraphic == this) s_pGraphic = nullptr;
+    SGraphic* self = this;
+    s_pGraphic.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
 void SGraphic::Clear()

@@ -7,8 +7,12 @@
 // TR = TL + 1, BL = TL + N, BR = BL + 1. Quad flag bits: 0 flipped diagonal, 1 hole, 2 excluded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/graphic_object.h"
@@ -18,6 +22,30 @@
 #include "engine/graphic/special_material.h"
 #include "engine/world/terrain_rose.h"
 #include "engine/world/terrain_tile.h"
+
+// An allocator whose elements made without a value are left for their owner to make: a vector
+// sized with it and then written whole (every element placed with its value) is not filled with
+// zeroes first.
+template <class T>
+struct SUnfilledAllocator {
+    typedef T value_type;
+    SUnfilledAllocator() = default;
+    template <class U>
+    SUnfilledAllocator(const SUnfilledAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class A, class... More>
+    void construct(U* p, A&& a, More&&... more)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a), std::forward<More>(more)...);
+    }
+    template <class U>
+    bool operator==(const SUnfilledAllocator<U>&) const noexcept { return true; }
+    template <class U>
+    bool operator!=(const SUnfilledAllocator<U>&) const noexcept { return false; }
+};
 
 class IRenderInterface;
 class STexture;
@@ -232,7 +260,8 @@ public:
     uint32_t m_TileSize = 0;
     uint32_t m_GridSize = 0;
     float m_CellSizeX = 0, m_HeightScale = 0, m_CellSizeZ = 0, m_OriginX = 0, m_OriginZ = 0;
-    std::vector<SVector3> m_Positions;
+    // Every element placed by BuildPositions.
+    std::vector<SVector3, SUnfilledAllocator<SVector3>> m_Positions;
     // Made by EnsureNormals or BuildNormals: empty after a read until a vertex is asked for.
     mutable std::vector<SVector3> m_Normals;
     uint32_t m_Reserved0 = 0;

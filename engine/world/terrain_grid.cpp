@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "engine/core/collision_epoch.h"
@@ -188,6 +189,7 @@ uint32_t STerrain::CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row
 void STerrain::BuildPositions()
 {
     const uint32_t n = m_GridSize;
+    // Sized without a fill: the loop below places every vertex.
     m_Positions.clear();
     m_Positions.resize(size_t(n) * n);
     // A line check reads these positions.
@@ -203,11 +205,11 @@ void STerrain::BuildPositions()
         const size_t first = size_t(i) * n;
         if (first + n <= heights) {
             const int16_t* h = &m_Heights[first];
-            for (uint32_t j = 0; j < n; ++j) out[j] = SVector3(xs[j], m_HeightScale * float(h[j]) / 256.0f, z);
+            for (uint32_t j = 0; j < n; ++j) new (out + j) SVector3(xs[j], m_HeightScale * float(h[j]) / 256.0f, z);
         } else {
             for (uint32_t j = 0; j < n; ++j) {
                 const float h = first + j < heights ? float(m_Heights[first + j]) : 0.0f;
-                out[j] = SVector3(xs[j], m_HeightScale * h / 256.0f, z);
+                new (out + j) SVector3(xs[j], m_HeightScale * h / 256.0f, z);
             }
         }
     }

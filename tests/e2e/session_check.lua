@@ -609,6 +609,14 @@ check_eq("the task branch folded and opened by taps on its name (getItemAtPoint,
 check_eq("the task picked by a tap on its row (EventSelectionChanged)", fold.Picked, 1)
 local picked = tree and tree:getFirstSelectedItem()
 check_eq("the picked task's row found and selected in the refilled tree (findFirstItemWithID)", picked and picked:getID(), 1)
+-- The picked task's guide arrow: shown toward the meadow's gate, put away by the fold, refused
+-- where the role stood on another map when it picked the task again.
+local arrow = MainUI.GuideArrow or {}
+check("the guide arrow shown for the picked task (AutoGuide)", (arrow.Shown or 0) >= 1, arrow.Shown)
+check("the guide arrow put away by the fold (StopGuide)", (arrow.Stopped or 0) >= 1, arrow.Stopped)
+check("no guide arrow to a place of another map", (arrow.Refused or 0) >= 1, arrow.Refused)
+local arrowRole = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()
+check_eq("no guide arrow left at the role's feet", arrowRole and arrowRole:GetRepresent():HasBodyEF(6), false)
 -- The task tree changed row by row: the camp fire's task put in when the VIP card brought it and
 -- taken out when the player gave it up (the newest, nothing picked) and the server took it away,
 -- with no refill between; the Guide's task picked again.
@@ -620,6 +628,9 @@ check("its row put in and taken out of the task tree with no refill between (add
   rows.In[3] ~= nil and rows.Out[3] ~= nil and rows.Out[3].Refills == rows.In[3],
   tostring(rows.In[3]) .. "/" .. tostring(rows.Out[3] and rows.Out[3].Refills))
 check("no row of the given-up task in the task tree", tree and tree:findFirstItemWithID(3) == nil, tree)
+-- The Guide's task taken chimed with the sound configured for it (audio 1; the run's log shows
+-- its channel).
+check("the chime of a task taken", (MainUI.TaskChimes or 0) >= 1, MainUI.TaskChimes)
 -- The target's face composed in its blend window: the face and its badge.
 local face = UiKit.Win("mu_target_face")
 face = face and tolua.cast(face, "ZGUI::SBlendWindow")
@@ -1106,10 +1117,10 @@ check_eq("asked once", Market and Market.MembersAsked, 1)
 -- The friends: the Archer added by the panel's Add (the server took it at once), Wren removed by
 -- Remove; the server's list, sent again at each entry since, holds the Archer alone.
 check_eq("the friend asked for (ReqAddFrd)", FriendList and FriendList.AddAsked, "Archer")
-check_eq("the friend added by the server's answer (OnFriendAdded flag 1)", FriendList and FriendList.Added, 1)
+check_eq("the friends added by the server's answers (OnFriendAdded flag 1: the Archer, Rook)", FriendList and FriendList.Added, 2)
 check_eq("the friend asked off the list (ReqRmvFrd)", FriendList and FriendList.RemoveAsked, "Wren")
-check_eq("the panel's friends", FriendList and table.concat(FriendList.Names, ","), "Archer")
-check_eq("the friend module's friends (GetRealFriendNum)", FrdMgr:GetRealFriendNum(), 1)
+check_eq("the panel's friends", FriendList and table.concat(FriendList.Names, ","), "Archer,Rook")
+check_eq("the friend module's friends (GetRealFriendNum)", FrdMgr:GetRealFriendNum(), 2)
 check_eq("the Archer among the friends (HaveFrdInGroup)", FrdMgr:HaveFrdInGroup('Archer', 1), 1)
 check_eq("Wren no friend any more (HaveFrdInGroup)", FrdMgr:HaveFrdInGroup('Wren', 1), 0)
 check("the friend told in the chat", has_line(MainUI.ChatLines, "Archer is now your friend"),
@@ -1129,6 +1140,15 @@ check("the Archer coming online told in the chat", has_line(MainUI.ChatLines, "A
 check("Wren going offline told in the chat", has_line(MainUI.ChatLines, "Wren went offline"),
   table.concat(MainUI.ChatLines or {}, "|"))
 check_eq("the Archer online in the panel", FriendList and FriendList.Info.Archer and FriendList.Info.Archer.Online, 1)
+-- Rook's request, sent with every entry, taken by the Yes of the panel's last row: the reply sent
+-- (ReplyReqAddFrd), the server's friend taken as the answer (OnReplyAddSuc), no request left.
+check_eq("the request answered (ReplyReqAddFrd)", FriendList and FriendList.Answered and
+  (FriendList.Answered.Name .. " " .. FriendList.Answered.Accept .. " " .. FriendList.Answered.Sent), "Rook 1 1")
+check_eq("the request taken by the server (OnReplyAddSuc)", FriendList and FriendList.Accepted, "Rook")
+check_eq("no request left (GetApplicationNum, HasApplication)",
+  FrdMgr:GetApplicationNum() .. " " .. FrdMgr:HasApplication("Rook") .. " " .. #(FriendList and FriendList.Asking or {}), "0 0 0")
+check_eq("the request's row gone", visible("mu_friend_ask"), false)
+check_eq("Rook a friend (HaveFrdInGroup)", FrdMgr:HaveFrdInGroup('Rook', 1), 1)
 
 -- The glade's pilgrims: the spawn group the welcome called out, both placed by the client at once
 -- around their spot; called once only.

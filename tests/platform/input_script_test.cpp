@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/device.h"
 #include "system/time.h"
 
 namespace {
@@ -70,6 +71,8 @@ TEST(InputScriptReader, ReadsStepsAndRefusesBadLines)
         {"key space\n", "line 1: key wants return, backspace, tab or escape"},
         {"resize 960\n", "line 1: resize wants 2 values"},
         {"background now\n", "line 1: background wants 0 values"},
+        {"interruption\n", "line 1: interruption wants 1 values"},
+        {"interruption start\n", "line 1: interruption wants begin or end"},
         {"resize 8 540\n", "line 1: resize wants a width and a height of 16 pixels or more"},
         {"resize 960.5 540\n", "line 1: resize wants a width and a height of 16 pixels or more"},
         {"wheel 1 2\n", "line 1: wheel wants 3 values"},
@@ -226,6 +229,25 @@ TEST_F(InputScriptTest, BackgroundAndForegroundDriveTheApplication)
     EXPECT_EQ(app.State(), plat::AppState::Active);
     EXPECT_EQ(d.log, (std::vector<std::string>{"background", "active"}));
     app.SetDelegate(nullptr);
+}
+
+// A call ringing: the system takes the sound away and gives it back, as its notices come.
+TEST_F(InputScriptTest, InterruptionsReachTheAudioSessionsListeners)
+{
+    plat::AudioSession& session = plat::AudioSession::Instance();
+    session.SetActive(true);
+    std::vector<int> heard;
+    const int id = session.AddInterruptionListener([&](int type) { heard.push_back(type); });
+    auto player = Play("interruption begin\nwait ready 1000\ninterruption end\n");
+    ASSERT_TRUE(m_bStarted);
+    Run(100);
+    EXPECT_EQ(heard, (std::vector<int>{1}));
+    EXPECT_FALSE(session.IsActive()) << "the sound taken away leaves the session inactive";
+    m_bReady = true;
+    Run(100);
+    EXPECT_TRUE(player->Finished());
+    EXPECT_EQ(heard, (std::vector<int>{1, 0}));
+    session.RemoveInterruptionListener(id);
 }
 
 // A target other than the view (a desktop window) takes the finger and the keys instead.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/inavigation.h"
 #include "tests/support/call_log.h"
 #include "tests/support/null_graphic.h"
 
@@ -48,6 +49,15 @@ public:
     std::vector<int32_t> m_PostRenderFlags;
 
     void SetPostRenderFlag(int32_t value) override { m_PostRenderFlags.push_back(value); }
+    // The navigation world every map loads, when a test gives one (none by default); it must
+    // outlive the client that holds it.
+    INavigation* m_Navigation = nullptr;
+    INavigation* LoadNavigation(const char*) override
+    {
+        if (m_Navigation)
+            m_Navigation->AddRef();
+        return m_Navigation;
+    }
     // Every default face given to a node ("node:name"), kept apart from the call log likewise.
     std::vector<std::string> m_DefaultFaces;
     void SetDefaultFaceAction(int32_t node, const char* action) override

@@ -2293,6 +2293,7 @@ bool WriteSounds(std::string* error)
         {"audio/levelup.ogg", {523.3f, 659.3f, 784.0f}, 0.6f, 27},
         {"audio/bagopen.ogg", {392.0f, 587.3f}, 0.15f, 30},
         {"audio/bagclose.ogg", {293.7f}, 0.15f, 31},
+        {"audio/task.ogg", {587.3f, 880.0f}, 0.3f, 32},
     };
     for (const auto& s : kSounds) {
         const std::string bytes = OggTone(s.tones, s.seconds, s.seed);

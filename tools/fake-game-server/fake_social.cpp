@@ -130,6 +130,9 @@ bool SFakeSocial::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
         } else if (IsCall(rec, "FAddFrd") || IsCall(rec, "FRmvFrd")) {
             if (!AnswerFriend(rec, out, what))
                 return false;
+        } else if (IsCall(rec, "FRplAddFrd")) {
+            if (!AnswerFriendRequest(rec, out, what))
+                return false;
         } else if (IsCall(rec, "ViewEquipN")) {
             // A friend's equipment: the charm each wears.
             if (rec.m_Args.empty() || rec.m_Args[0].compare(0, 2, "s:") != 0)
@@ -200,6 +203,7 @@ std::vector<SFakeBytes> SFakeSocial::EntryRecords()
     for (SFakeBytes& r : MailRecords())
         out.push_back(std::move(r));
     out.push_back(SFakeFriendList(m_Friends));
+    out.push_back(SFakeFriendRequests(m_Askers));
     return out;
 }
 
@@ -230,6 +234,35 @@ bool SFakeSocial::AnswerFriend(const SFakeRecord& rec, std::vector<SFakeBytes>& 
         what = "removed " + name + " from the role's friends";
     }
     what += " (" + std::to_string(m_Friends.size()) + " friend(s))";
+    return true;
+}
+
+// A waiting request answered: taken, the player is a friend at once; turned down, the request
+// goes and the requests are sent again without it. A name that asked nothing is no answer.
+bool SFakeSocial::AnswerFriendRequest(const SFakeRecord& rec, std::vector<SFakeBytes>& out, std::string& what)
+{
+    uint32_t accept = 0, group = 0;
+    if (!ArgUnsigned(rec, 0, accept) || rec.m_Args.size() < 2 || rec.m_Args[1].compare(0, 2, "s:") != 0 ||
+        !ArgUnsigned(rec, 2, group))
+        return false;
+    const std::string name = rec.m_Args[1].substr(2);
+    const auto asker =
+        std::find_if(m_Askers.begin(), m_Askers.end(), [&](const SFakeFriend& f) { return f.m_Name == name; });
+    if (asker == m_Askers.end())
+        return false;
+    const SFakeFriend f = *asker;
+    m_Askers.erase(asker);
+    if (accept != 0 && group == 1 &&
+        std::none_of(m_Friends.begin(), m_Friends.end(), [&](const SFakeFriend& x) { return x.m_Name == name; })) {
+        m_Friends.push_back(f);
+        out = {SFakeFriendAdded(f)};
+        what = "took " + name + "'s friend request: " + name + " is a friend of the role";
+    } else {
+        out = {SFakeFriendRequests(m_Askers)};
+        what = "turned down " + name + "'s friend request";
+    }
+    what += " (" + std::to_string(m_Friends.size()) + " friend(s), " + std::to_string(m_Askers.size()) +
+            " request(s) waiting)";
     return true;
 }
 

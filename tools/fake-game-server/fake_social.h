@@ -58,6 +58,11 @@ constexpr uint8_t kFakeFriendLevel = 4;
 // (owner 'u', item 'u') of the Guide's chat link shows the role's item of that id (the herbs he
 // gave).
 constexpr uint32_t kFakeViewedSlot = 3;
+// Rook, another player, asks to be the role's friend: the request waits in the list of requests
+// sent at every entry until the role answers it with "FRplAddFrd" (accept 'u', name 's', group
+// 'u'). Taken, Rook is a friend (online, as he is playing); turned down, the request goes.
+constexpr const char* kFakeAskerName = "Rook";
+constexpr uint8_t kFakeAskerLevel = 3;
 
 // Thread rule: every operation may be called from any thread.
 class SFakeSocial {
@@ -81,6 +86,7 @@ private:
     bool AnswerTake(const SFakeRecord& rec, std::vector<SFakeBytes>& out, std::string& what);
     SFakeBytes MonthRecord(bool success);
     bool AnswerFriend(const SFakeRecord& rec, std::vector<SFakeBytes>& out, std::string& what);
+    bool AnswerFriendRequest(const SFakeRecord& rec, std::vector<SFakeBytes>& out, std::string& what);
 
     SFakeWorld& m_World;
     std::mutex m_Mutex;  // guards everything below
@@ -91,4 +97,5 @@ private:
     bool m_TargetTaken = false;
     uint32_t m_OpenMail = 0;
     std::vector<SFakeFriend> m_Friends = {SFakeFriend{kFakeFriendName, 1, 2, kFakeFriendLevel}};
+    std::vector<SFakeFriend> m_Askers = {SFakeFriend{kFakeAskerName, 1, 1, kFakeAskerLevel}};
 };

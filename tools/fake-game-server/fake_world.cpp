@@ -890,6 +890,15 @@ SFakeBytes SFakeFriendAdded(const SFakeFriend& f)
     return w.U32(0).U16(0).U32(0).U32(0).U32(0).U16(0).Take();
 }
 
+SFakeBytes SFakeFriendRequests(const std::vector<SFakeFriend>& askers)
+{
+    SRecordWriter w(117);
+    w.U8(10).U32(0).U8(static_cast<uint32_t>(askers.size()));
+    for (const SFakeFriend& f : askers)
+        w.Field(f.m_Name, 17).U16(f.m_Level).U16(0).U32(0);
+    return w.Take();
+}
+
 SFakeBytes SFakeFriendState(const SFakeFriend& f)
 {
     SRecordWriter w(117);

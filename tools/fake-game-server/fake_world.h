@@ -309,6 +309,9 @@ struct SFakeFriend {
 SFakeBytes SFakeFriendList(const std::vector<SFakeFriend>& friends);
 SFakeBytes SFakeFriendAdded(const SFakeFriend& f);
 SFakeBytes SFakeFriendState(const SFakeFriend& f);
+// The players asking to be the role's friend (sub-id 10), the whole list: each name with its level
+// and two values left 0.
+SFakeBytes SFakeFriendRequests(const std::vector<SFakeFriend>& askers);
 // Another player's equipment shown (category 106, view kind 0, value 0): the player's name,
 // profession, level, figure and description, no extra data, and one item worn in a slot.
 SFakeBytes SFakeEquipView(const SFakeFriend& who, const std::string& desc, uint32_t slot, const SFakeItem& item);

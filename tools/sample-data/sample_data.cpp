@@ -894,6 +894,8 @@ bool WriteSessionData(const std::string& root)
         ok = EditTable(cameras, prefix + "dir", "0", 1) && ok;
     }
     ok = EditTable(cameras, "", "", 24) && ok;
+    // Configured sound 1 is the chime of a task taken, which the interface plays by its id.
+    ok = EditTable(root + "/settings/other/audiocfg.txt", "audio_name", "audio/task.ogg", 1) && ok;
     // Shop 1 takes the bag's money, 10 a piece of its goods: the material the game server hands
     // over when they are bought (template 2,1,0,1), which the shop names.
     ok = EditTable(root + "/" + std::string(SGetBuySellInfoCreator().GetPath()).substr(2), "#" + std::to_string(BUYSELL_MONEYTYPE), "0", 1) && ok;
@@ -1225,7 +1227,11 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
                    "body_ef_pos\tbody_ef_type\tbody_ef_resname\tbody_ef_offset_x\tbody_ef_offset_y\tbody_ef_offset_z"
                    "\tbody_ef_script_add\tbody_ef_script_rmv\r\nint\tint\tstring\tint\tint\tint\tstring\tstring\r\n"
                    // Body effect 1: the glade's glow, played on the model (type 0) at its feet (position 0).
-                   "0\t0\t" + std::string(znvcontent::SampleWorld::kGladeGlow) + "\t0\t0\t0\t\t\r\n") &&
+                   "0\t0\t" + std::string(znvcontent::SampleWorld::kGladeGlow) + "\t0\t0\t0\t\t\r\n"
+                   // Body effects 2 to 5 play nothing; 6 is the guide arrow, the sparkle at the feet,
+                   // which the game turns toward the place it shows.
+                   "0\t0\t\t0\t0\t0\t\t\r\n0\t0\t\t0\t0\t0\t\t\r\n0\t0\t\t0\t0\t0\t\t\r\n0\t0\t\t0\t0\t0\t\t\r\n"
+                   "0\t0\t" + std::string(znvcontent::SampleWorld::kEffect) + "\t0\t0\t0\t\t\r\n") &&
          ok;
     // Random-name word tables: a new role's name is a beginning of table 1 and an ending of table 2.
     const char* const nameWords[2][12] = {{"Al", "Bran", "Cor", "Dar", "El", "Fen", "Gar", "Is", "Kel", "Lor", "Mar", "Ny"},

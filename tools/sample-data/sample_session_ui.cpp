@@ -942,6 +942,15 @@ SScreen MainUiLayout()
     friends.kids.back().kids[0].text[0].size = 14;
     friends.kids.push_back(Button("mu_friend_remove", 0.3, 0.46, 0.39, 0.54, "Remove", "FriendList.OnRemove", "ZnvS/Frame"));
     friends.kids.back().kids[0].text[0].size = 12;
+    // A player asking to be a friend, in the last row: Yes takes the request, No turns it down.
+    SWin ask = Solid("ZnvS/Frame", "mu_friend_ask", 0.03, 0.39, 0.38, 0.45, "");
+    ask.props.push_back({"Visible", "False"});
+    ask.kids.push_back(Label("mu_friend_ask_text", 0.04, 0.4, 0.27, 0.45, ""));
+    ask.kids.push_back(Button("mu_friend_yes", 0.275, 0.395, 0.325, 0.445, "Yes", "FriendList.OnAskYes"));
+    ask.kids.back().kids[0].text[0].size = 12;
+    ask.kids.push_back(Button("mu_friend_no", 0.33, 0.395, 0.378, 0.445, "No", "FriendList.OnAskNo", "ZnvS/Frame"));
+    ask.kids.back().kids[0].text[0].size = 12;
+    friends.kids.push_back(ask);
     w.push_back(friends);
     // The smithy, in the same place: its name, its recipes, and Craft for the first; Bench turns to
     // the herbalist's bench and back; X closes it. At its right the bag items a player chose for a

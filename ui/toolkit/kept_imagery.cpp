@@ -38,10 +38,7 @@ bool KeptImagery::matchesOtherwise(const Key& now) const {
     }
     if (cut) return false;
     // Nothing was cut by the old clip, and the new one cuts nothing either.
-    const auto inside = [](const Rect& r, const Rect& c) {
-        return r.d_left >= c.d_left && r.d_top >= c.d_top && r.d_right <= c.d_right && r.d_bottom <= c.d_bottom;
-    };
-    return !reached || inside(reach, now.clip);
+    return !reached || contains(now.clip, reach);
 }
 
 void packVertices(const Vertex* in, size_t count, PackedVertex* out) {
@@ -72,9 +69,10 @@ void GeometryBuffer::appendCalls(const DrawCall* calls, size_t count, const Vert
 }
 
 void GeometryBuffer::resetAndAppendCalls(const DrawCall* calls, size_t count, const Vertex* vertices,
-                                         const PackedVertex* packed) {
+                                         const PackedVertex* packed, bool thenUpdateTransform) {
     reset();
     appendCalls(calls, count, vertices, packed);
+    if (thenUpdateTransform) updateTransform();
 }
 
 void KeptImageryRecorder::push(DrawCall::Kind kind, int flag, uint32_t first, uint32_t count,

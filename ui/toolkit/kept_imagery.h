@@ -109,8 +109,16 @@ struct KeptImagery {
     // key's inherited alpha, disabled state and scale still hold.
     bool stillMatches(uint32_t epoch, const WindowRenderer* renderer, uint32_t looks, const Rect& outer,
                       const Rect& clip) const {
-        return valid && inheritedEpoch == epoch && key.renderer == renderer && key.looks == looks &&
-               key.resources == s_resources && sameBits(key.outer, outer) && sameBits(key.clip, clip);
+        if (!(valid && inheritedEpoch == epoch && key.renderer == renderer && key.looks == looks &&
+              key.resources == s_resources && sameBits(key.outer, outer)))
+            return false;
+        // A clip moved alone (a display-size change) still matches where neither it nor the old
+        // one cut anything drawn.
+        return sameBits(key.clip, clip) || (!cut && (!reached || contains(clip, reach)));
+    }
+    // Whether `r` lies within `c`, edges included (false for a NaN).
+    static bool contains(const Rect& c, const Rect& r) {
+        return r.d_left >= c.d_left && r.d_top >= c.d_top && r.d_right <= c.d_right && r.d_bottom <= c.d_bottom;
     }
     // Two rects byte for byte as two words each: inlined into the redraw, it calls no memcmp.
     static bool sameBits(const Rect& a, const Rect& b) {
@@ -127,12 +135,14 @@ struct KeptImagery {
     // Whether the kept calls can be sent into `buffer`: packed vertices go back only into the
     // buffer that took them.
     bool keptFor(const GeometryBuffer* buffer) const { return packer == buffer || packed.empty(); }
-    // Empties `buffer` and sends the kept calls into it again.
-    void resetAndReplay(GeometryBuffer& buffer) const {
-        buffer.resetAndAppendCalls(ops.data(), ops.size(), vertices.data(), packed.data());
+    // Empties `buffer` and sends the kept calls into it again, then (with `thenUpdateTransform`)
+    // its transform.
+    void resetAndReplay(GeometryBuffer& buffer, bool thenUpdateTransform) const {
+        buffer.resetAndAppendCalls(ops.data(), ops.size(), vertices.data(), packed.data(), thenUpdateTransform);
     }
     void clear() {
         valid = false;
+        placed = false;
         reached = false;
         cut = false;
         ops.clear();
@@ -157,6 +167,11 @@ struct KeptImagery {
     bool reached = false;
     bool cut = false;
     uint32_t drops = 0;
+    // Set while the window's rect and its buffer's clip stand where they stood (the window inside
+    // the clip) when the kept imagery was last found current for them, at window epoch
+    // `placedEpoch`: the window clears it whenever either may move.
+    bool placed = false;
+    uint32_t placedEpoch = 0;
     std::vector<DrawCall> ops;
     KeptVertices vertices;
     // Geometry as packed vertices, for the buffer that took them so.

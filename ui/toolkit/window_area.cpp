@@ -49,6 +49,7 @@ void Window::setArea(const UDim& xpos, const UDim& ypos, const UDim& width, cons
 
 void Window::setArea_impl(const UVector2& pos, const UVector2& size, bool topLeftSizing, bool fireEvents) {
     for (bool& valid : d_rectValid) valid = false;
+    unplaceKeptImagery();
     // An area set inside a handler is a change of its own: its handlers do all their work.
     d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
     const Size oldSize = d_pixelSize;
@@ -247,6 +248,7 @@ void Window::notifyScreenAreaChanged(bool recursive) {
     if (System* sys = System::getSingletonPtr())
         if (!sys->isRedrawRequested() && !isNoRedrawInherited() && isVisible()) sys->signalRedraw();
     for (bool& valid : d_rectValid) valid = false;
+    unplaceKeptImagery();
     if (recursive)
         for (Window* child : d_children) child->notifyScreenAreaChanged(true);
 }
@@ -291,6 +293,7 @@ void Window::updateGeometryClipping() {
     // The clip decides culling; the translation set beside it is sent by the next frame.
     markSubtreeDirty();
     const Rect clip = (d_parent && isClippedByParent()) ? d_parent->getClipRect(isNonClientWindow()) : getDisplayRect();
+    unplaceKeptImagery();
     for (GeometryBuffer* g : {d_geometry, d_geometryAfter})
         if (g) g->setClippingRegion(clip);
 }

@@ -183,6 +183,7 @@ bool Window::renderChildren(bool prepareOnly, bool skipClean) {
 void Window::drawSelf(bool prepareOnly) {
     if (!d_geometry) return;
     if (d_actionFlags & (1u << AF_RenderSettingsDirty)) refreshRenderSettings();
+    if (d_needsRedraw && replayPlaced(prepareOnly)) return;
     const Rect outer = getUnclippedOuterRect();
     const Rect clip = d_geometry->getClippingRegion();
     const bool inside = outer.isOverlapped(clip);
@@ -196,7 +197,7 @@ void Window::drawSelf(bool prepareOnly) {
             if (!d_renderedStringValid) getRenderedString();
             // The look empties the buffer itself: a kept one in the same call that sends it again.
             if (d_windowRenderer && d_windowRenderer->getWindow() == this) {
-                renderLook(outer, clip);
+                if (renderLook(outer, clip, inside, prepareOnly)) return;
             } else {
                 d_geometry->reset();
                 if (!d_windowRenderer) populateGeometryBuffer();
@@ -211,24 +212,52 @@ void Window::drawSelf(bool prepareOnly) {
         d_geometry->updateTransform();
 }
 
-inline void Window::renderLook(const Rect& outer, const Rect& clip) {
+inline bool Window::replayPlaced(bool prepareOnly) {
+    const KeptImagery* kept = d_keptImagery;
+    // Placed implies a renderer that keeps imagery and a window found inside its clip; the culled
+    // mark is set only by a draw, which saw the same rect and clip. What moves under every window
+    // at once (a resource change) is asked first: there the whole redraw reads its looks.
+    if (!kept || !kept->placed || kept->key.resources != KeptImagery::resourceEpoch()) return false;
+    if (!kept->valid || testFlag(WF_Culled) || !d_renderedStringValid || kept->placedEpoch != ms_inheritedEpoch ||
+        kept->key.looks != WidgetLookManager::getGeneration() || kept->key.renderer != d_windowRenderer ||
+        d_windowRenderer->getWindow() != this || !kept->keptFor(d_geometry))
+        return false;
+    replayKept(prepareOnly);
+    return true;
+}
+
+inline void Window::replayKept(bool prepareOnly) {
+    const System* sys = System::getSingletonPtr();
+    const bool sendAll = !prepareOnly && sys && sys->d_drawListChanged;
+    d_keptImagery->resetAndReplay(*d_geometry, !prepareOnly && !sendAll);
+    if (sendAll) d_geometry->draw();
+}
+
+void Window::unplaceKeptImagery() {
+    if (d_keptImagery) d_keptImagery->placed = false;
+}
+
+inline bool Window::renderLook(const Rect& outer, const Rect& clip, bool inside, bool prepareOnly) {
     if (!d_windowRenderer->keepsImagery()) {
         d_geometry->reset();
         d_windowRenderer->render();
-        return;
+        return false;
     }
     // A full redraw that changed nothing a window inherits need not walk its ancestors again.
     const uint32_t epoch = ms_inheritedEpoch;
     const uint32_t looks = WidgetLookManager::getGeneration();
-    if (d_keptImagery && d_keptImagery->stillMatches(epoch, d_windowRenderer, looks, outer, clip) &&
-        d_keptImagery->keptFor(d_geometry)) {
-        d_keptImagery->resetAndReplay(*d_geometry);
-        return;
+    if ((d_keptImagery && d_keptImagery->stillMatches(epoch, d_windowRenderer, looks, outer, clip) &&
+         d_keptImagery->keptFor(d_geometry)) ||
+        renderLookKeyed(outer, clip, epoch, looks, inside)) {
+        d_keptImagery->placed = inside;
+        d_keptImagery->placedEpoch = epoch;
+        replayKept(prepareOnly);
+        return true;
     }
-    renderLookKeyed(outer, clip, epoch, looks);
+    return false;
 }
 
-void Window::renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch, uint32_t looks) {
+bool Window::renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch, uint32_t looks, bool inside) {
     KeptImagery::Key key;
     key.renderer = d_windowRenderer;
     key.looks = looks;
@@ -249,8 +278,7 @@ void Window::renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch
         // What was kept stays under the key it was drawn with: a clip that grows and shrinks back
         // is checked against the same reach.
         if (d_keptImagery->key.sameBytes(key)) d_keptImagery->inheritedEpoch = epoch;
-        d_keptImagery->resetAndReplay(*d_geometry);
-        return;
+        return true;
     }
     d_geometry->reset();
     if (!d_keptImagery) d_keptImagery = new KeptImagery;
@@ -268,6 +296,9 @@ void Window::renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch
     kept.key.scale = key.scale;
     kept.key.unused = 0;
     kept.inheritedEpoch = epoch;
+    // Before the look draws: a move it makes of the window's rect or clip takes it back.
+    kept.placed = inside;
+    kept.placedEpoch = epoch;
     const uint32_t drops = kept.drops;
     GeometryBuffer* const own = d_geometry;
     KeptImageryRecorder recorder(*own, kept);
@@ -281,6 +312,7 @@ void Window::renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch
     d_windowRenderer->render();
     // A change told while the look drew is not in what it drew.
     kept.valid = recorder.keepable() && kept.drops == drops;
+    return false;
 }
 
 // ---- rendering surfaces --------------------------------------------------------------------

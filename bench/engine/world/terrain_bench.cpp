@@ -32,7 +32,7 @@ void BM_TerrainPositions(benchmark::State& state)
     STerrain* t = HillTerrain(uint32_t(state.range(0)));
     for (auto _ : state) {
         // Into a terrain just read, as a load builds them: no positions yet.
-        std::vector<SVector3>().swap(t->m_Positions);
+        decltype(t->m_Positions)().swap(t->m_Positions);
         t->BuildPositions();
         benchmark::DoNotOptimize(t->m_Positions.data());
     }

@@ -100,9 +100,11 @@ void EntryFrame(znvtest::SampleWorldOnMesa& w)
 // the frames run on without it, and the frame bound below, not the time, end the load. A
 // frame run sooner would only update the scene, which the program does at its display pace whether
 // a map loads or not. The wait sleeps: a spinning wait would count as the load's CPU.
-// The CPU time this thread spent in those waits (their sleeps cost the engine thread CPU on
-// some machines, as a client's own sleep between two frames does, loading or not).
-uint64_t g_WaitCpuNs = 0;
+//
+// What the harness itself spends on the engine thread (these waits, with their polls and sleeps,
+// and its reads of the open notifications) is no part of what a player pays: a client sleeps once
+// between two frames whether a map loads or not. It is taken out of a measured load's CPU.
+uint64_t g_HarnessCpuNs = 0;
 
 uint64_t ThreadCpuNs()
 {
@@ -111,18 +113,42 @@ uint64_t ThreadCpuNs()
     return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
 }
 
+uint64_t ProcessCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+}
+
+// Counts the engine thread's CPU from here to the end of the scope as the harness's.
+class HarnessWork {
+public:
+    HarnessWork() : m_Start(ThreadCpuNs()) {}
+    ~HarnessWork() { g_HarnessCpuNs += ThreadCpuNs() - m_Start; }
+    HarnessWork(const HarnessWork&) = delete;
+    HarnessWork& operator=(const HarnessWork&) = delete;
+
+private:
+    uint64_t m_Start;
+};
+
+// A measured entry's CPU, in seconds, of `spentNs` over the entry: the time column of the load's
+// benchmarks (their CPU column is the whole process's, the harness included).
+double LoadCpuSeconds(uint64_t spentNs)
+{
+    return double(spentNs - std::min(spentNs, g_HarnessCpuNs)) / 1e9;
+}
+
 void AwaitCompletion(SFileAsynLoader* loader)
 {
     if (!loader) return;
+    HarnessWork harness;
     SThreadParamData& done = loader->GetCompletionRing();
-    uint64_t start = 0;
     for (int i = 0; i < 100000; ++i) {
         const size_t pending = loader->PendingLoads();
         if (pending == 0 || done.GetReadableCount() >= pending) break;
-        if (start == 0) start = ThreadCpuNs();
         std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
-    if (start != 0) g_WaitCpuNs += ThreadCpuNs() - start;
 }
 
 // Runs frames until two pass in a row in which the loader neither started nor ended a load, with
@@ -198,12 +224,14 @@ public:
     // Forgets what was opened before: the entry starts now.
     void Begin()
     {
+        HarnessWork harness;
         m_Recorder.Take();
         m_Opened.assign(m_Files.size(), 0);
         m_Missing = m_Files.size();
     }
     void Note()
     {
+        HarnessWork harness;
         for (const std::string& f : m_Recorder.Take()) {
             const size_t at = size_t(std::find(m_Files.begin(), m_Files.end(), f) - m_Files.begin());
             if (at == m_Files.size()) {
@@ -404,13 +432,14 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
     OpenRecorder recorder;
     EntryFiles opened(files, recorder);
     w.Graphic()->EnableRender(0);
-    uint64_t frames = 0, waitNs = 0;
+    uint64_t frames = 0, harnessNs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         UnloadMap(w);
         g_EntryFrames = 0;
-        g_WaitCpuNs = 0;
         state.ResumeTiming();
+        g_HarnessCpuNs = 0;
+        const uint64_t start = ProcessCpuNs();
         if (!LoadMap(w, &opened)) {
             // Which file, how many, in how many frames, what the loader still had, whether the
             // kernel's notifications were watched at all, and whether the file is still there.
@@ -432,13 +461,14 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
             break;
         }
         if (firstDraw) MakeFirstDrawNormals(w);
+        state.SetIterationTime(LoadCpuSeconds(ProcessCpuNs() - start));
         frames += g_EntryFrames;
-        waitNs += g_WaitCpuNs;
+        harnessNs += g_HarnessCpuNs;
     }
     const double loads = double(std::max<int64_t>(1, int64_t(state.iterations())));
     state.counters["frames"] = double(frames) / loads;
-    // Of the load's CPU, what the engine thread spent waiting between its frames.
-    state.counters["wait_cpu_us"] = double(waitNs) / 1000.0 / loads;
+    // What the harness spent on the engine thread, taken out of the time column.
+    state.counters["harness_cpu_us"] = double(harnessNs) / 1000.0 / loads;
     state.counters["files"] = double(files.size());
     state.counters["bytes"] = double(FileBytes(files));
     // Files a measured load opened that the floor does not read (0 when the floor is whole).
@@ -480,16 +510,18 @@ void BM_SampleMapUndrawnLongFrame(benchmark::State& state)
 BENCHMARK(BM_SampleMapUndrawnLongFrame)->Arg(2000)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_SampleMapLoad(benchmark::State& state) { MeasureMapLoad(state, false); }
-// The map loads on the engine's loader thread: the CPU column counts every thread of the process.
-BENCHMARK(BM_SampleMapLoad)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
+// The map loads on the engine's loader thread: the time column is the CPU of every thread of the
+// process over the load, less what the harness spent on the engine thread (its waits between the
+// frames and its reads of the open notifications); the CPU column has the harness in.
+BENCHMARK(BM_SampleMapLoad)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseManualTime();
 
 void BM_SampleMapLoadAndFirstDraw(benchmark::State& state) { MeasureMapLoad(state, true); }
-BENCHMARK(BM_SampleMapLoadAndFirstDraw)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_SampleMapLoadAndFirstDraw)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseManualTime();
 
 // A player's first entry into the map: the cache and the device emptied of everything the map
 // brings (its meshes, effects, textures and light map), the load, then the frames that draw it
 // until they ask for nothing more. Its floor is BM_SampleMapFirstEntryBytesFloor.
-void MeasureFirstEntry(benchmark::State& state)
+void MeasureFirstEntry(benchmark::State& state, bool wholeProcess)
 {
     znvtest::SampleWorldOnMesa& w = TheWorld();
     const uint32_t scale = uint32_t(state.range(0));
@@ -504,29 +536,32 @@ void MeasureFirstEntry(benchmark::State& state)
     size_t held = 0;
     uint64_t frames = 0;
     uint64_t drawn = 0;
-    uint64_t waitNs = 0;
+    uint64_t harnessNs = 0;
+    const auto cpuNow = wholeProcess ? &ProcessCpuNs : &ThreadCpuNs;
     for (auto _ : state) {
         state.PauseTiming();
         UnloadMap(w);
         held = std::max(held, g_HeldAfterPurge);
         g_EntryFrames = 0;
         g_EntryDrawnFrames = 0;
-        g_WaitCpuNs = 0;
         state.ResumeTiming();
+        g_HarnessCpuNs = 0;
+        const uint64_t start = cpuNow();
         if (!EnterMap(w, Entry::FirstEntry, &opened)) {
             state.SkipWithError("the map did not load, or not every file its entry reads");
             break;
         }
+        state.SetIterationTime(LoadCpuSeconds(cpuNow() - start));
         frames += g_EntryFrames;
         drawn += g_EntryDrawnFrames;
-        waitNs += g_WaitCpuNs;
+        harnessNs += g_HarnessCpuNs;
     }
     // On the software renderer the drawn frames are most of an entry: while the loads that a map
     // switch throttles come in, every frame draws.
     const double iterations = double(std::max<int64_t>(1, int64_t(state.iterations())));
     state.counters["frames"] = double(frames) / iterations;
     state.counters["drawn"] = double(drawn) / iterations;
-    state.counters["wait_cpu_us"] = double(waitNs) / 1000.0 / iterations;
+    state.counters["harness_cpu_us"] = double(harnessNs) / 1000.0 / iterations;
     state.counters["files"] = double(files.size());
     state.counters["bytes"] = double(FileBytes(files));
     state.counters["files_outside"] = double(opened.Outside());
@@ -536,14 +571,14 @@ void MeasureFirstEntry(benchmark::State& state)
     if (!error.empty()) state.SkipWithError(error.c_str());
 }
 
-void BM_SampleMapFirstEntry(benchmark::State& state) { MeasureFirstEntry(state); }
-BENCHMARK(BM_SampleMapFirstEntry)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
+void BM_SampleMapFirstEntry(benchmark::State& state) { MeasureFirstEntry(state, true); }
+BENCHMARK(BM_SampleMapFirstEntry)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseManualTime();
 
-// The same entry, the CPU of the engine thread alone: the program's own work (parsing, decoding,
+// The same entry, the CPU of the engine thread alone (the time column, the harness's part taken out): the program's own work (parsing, decoding,
 // building, its GL calls and the uploads Mesa does in them) without the pixels Mesa's rasterising
 // threads fill for the drawn frames (nor the loader thread's reads).
-void BM_SampleMapFirstEntryEngineThread(benchmark::State& state) { MeasureFirstEntry(state); }
-BENCHMARK(BM_SampleMapFirstEntryEngineThread)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+void BM_SampleMapFirstEntryEngineThread(benchmark::State& state) { MeasureFirstEntry(state, false); }
+BENCHMARK(BM_SampleMapFirstEntryEngineThread)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
 // Reading every file that load (or first entry) opened, whole.
 void MeasureBytesFloor(benchmark::State& state, Entry entry)

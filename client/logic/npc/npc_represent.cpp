@@ -518,8 +518,9 @@ int32_t SNpcRepresent::GetBodyEFHandle(int32_t pos, int32_t slot) const
 void SNpcRepresent::ChgBodyEFDir(int32_t id, int32_t yaw, int32_t pitch)
 {
     const SBodyEFSlot* slot = FindBodyEF(id);
+    // A body effect turns to its new direction over 200 ms, as the guide arrow follows its place.
     if (slot && slot->m_Handle != -1)
-        m_Mesh.RotateOther(slot->m_Handle, 0, pitch, yaw, 0);
+        m_Mesh.RotateOther(slot->m_Handle, 0, pitch, yaw, 200);
 }
 
 void SNpcRepresent::ClientCastEF(int32_t id, int32_t targetNode)

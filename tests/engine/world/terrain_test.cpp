@@ -226,6 +226,48 @@ TEST_F(TerrainTest, PositionsAndNormalsKeepTheirBytes)
     }
 }
 
+// Positions built again over those of an earlier grid, larger or smaller, place every vertex of
+// the new one: none keeps a value of the old grid. Heights missing at the end of the grid stand
+// at zero.
+TEST_F(TerrainTest, PositionsBuiltAgainOverAnEarlierGridPlaceEveryVertex)
+{
+    struct Case {
+        uint32_t firstGrid, grid;
+        size_t heights;  // of grid * grid
+    };
+    const Case cases[] = {
+        {65, 33, 33 * 33},      // smaller: the storage keeps the old grid's bytes
+        {9, 65, 65 * 65},       // larger
+        {33, 65, 65 * 65 - 70}, // the last row and a bit short of heights
+        {33, 17, 0},            // no heights at all
+    };
+    for (const Case& c : cases) {
+        STerrain* t = Own(MakeTerrain(c.firstGrid, 9, 50.0f));
+        ShapeTerrain(t, [](uint32_t j, uint32_t i) { return int16_t(1000 + 7 * j - 3 * i); });
+        t->m_GridSize = c.grid;
+        t->m_CellSizeX = 3.25f;
+        t->m_CellSizeZ = 1.5f;
+        t->m_OriginX = -40.0f;
+        t->m_OriginZ = 12.5f;
+        t->m_HeightScale = 300.0f;
+        t->m_Heights.resize(c.heights);
+        for (size_t k = 0; k < c.heights; ++k) t->m_Heights[k] = int16_t(int32_t(k * 2654435761u % 4001) - 2000);
+        t->BuildPositions();
+        ASSERT_EQ(t->m_Positions.size(), size_t(c.grid) * c.grid) << c.firstGrid << " to " << c.grid;
+        size_t wrong = 0;
+        for (uint32_t i = 0; i < c.grid; ++i)
+            for (uint32_t j = 0; j < c.grid; ++j) {
+                const size_t k = size_t(i) * c.grid + j;
+                const float h = k < c.heights ? float(t->m_Heights[k]) : 0.0f;
+                const SVector3 want(t->m_OriginX + t->m_CellSizeX * float(j), t->m_HeightScale * h / 256.0f,
+                                    t->m_OriginZ - float(i) * t->m_CellSizeZ);
+                const SVector3& got = t->m_Positions[k];
+                if (!(got.x == want.x && got.y == want.y && got.z == want.z)) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0u) << c.firstGrid << " to " << c.grid << " with " << c.heights << " heights";
+    }
+}
+
 // Every weight under every coverage, sixteen texels at a time or one: w * (1 - a / 255) in
 // floating point, cut to a byte; runs of bare texels keep their weights.
 TEST_F(TerrainTest, WeightsUnderCoverageAreCutAsOneAtATime)

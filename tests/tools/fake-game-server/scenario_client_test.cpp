@@ -61,6 +61,7 @@
 #include "client/logic/social/team_mgr.h"
 #include "system/time.h"
 #include "tests/client/core/recording_graphic.h"
+#include "tests/support/fake_navigation.h"
 #include "tests/support/byte_mutations.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/lua_case_kit.h"
@@ -293,12 +294,13 @@ protected:
         EXPECT_EQ(chdir(m_OldCwd), 0);
     }
 
-    void StartClient()
+    // With an audio system (a recording one) where a test hears what the game plays.
+    void StartClient(IAudioSystem* audio = nullptr)
     {
         m_Client = SCreateClientInterface(znvtest::LogicWorldLinks());
         ASSERT_NE(m_Client, nullptr);
         ASSERT_TRUE(m_Client->Init(&m_Graphic, &m_Math)) << m_Log.GetString();
-        ASSERT_TRUE(m_Client->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 0, "device")) << m_Log.GetString();
+        ASSERT_TRUE(m_Client->StartLogic(audio, nullptr, nullptr, nullptr, nullptr, 0, "device")) << m_Log.GetString();
         ASSERT_TRUE(m_Client->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 1, "")) << m_Log.GetString();
     }
     void Play(const std::vector<std::string>& steps)
@@ -494,6 +496,8 @@ protected:
     SStrOutput m_Log;
     SLogicMath m_Math;
     unittest::CallLog m_Calls;
+    // Flat ground under every map, for a test that hands it to the facade before the role enters.
+    znvtest::FakeNavigation m_Ground;
     unittest::RecordingGraphic m_Graphic{m_Calls};
     IClientInterface* m_Client = nullptr;
     znvtest::TempDir m_OutDir;
@@ -3910,6 +3914,107 @@ TEST_F(ScenarioClientWithInterface, TheTaskTrackerFollowsTasksTheVipCardAndTheSe
     }
 }
 
+// A task new to the role chimes with the sound configured as audio 1, played at the role; a task
+// the server's list brings is not new to it and stays silent.
+TEST_F(ScenarioClientWithInterface, ATaskNewToTheRoleChimesWithTheSoundConfiguredForIt)
+{
+    unittest::RecordingAudio audio;
+    m_World.AddTask(1);
+    StartClient(&audio);
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("MainUI.RefreshTasks() assert(MainUI.TaskAt(1))"); })) << m_Log.GetString();
+    const auto chimes = [&] {
+        return std::count_if(audio.m_Log.begin(), audio.m_Log.end(),
+                             [](const std::string& c) { return c.find("audio/task.ogg") != std::string::npos; });
+    };
+    EXPECT_EQ(chimes(), 0) << "the task held at entry";
+    struct Case {
+        const char* what;
+        SFakeBytes record;
+        uint32_t task;
+        long chimes;
+    };
+    const Case cases[] = {
+        {"a task in the server's list", SFakeTaskSync({1, 4}), 4, 0},
+        {"a task added", SFakeTaskAdded(3), 3, 1},
+    };
+    for (const Case& c : cases) {
+        const long before = chimes();
+        ASSERT_TRUE(m_Server.SendRecord(c.record));
+        const std::string held = "assert(MainUI.TaskAt(" + std::to_string(c.task) + "))";
+        ASSERT_TRUE(FrameUntil([&] { return SSDo(held.c_str()); })) << c.what << "; " << m_Log.GetString();
+        EXPECT_EQ(chimes() - before, c.chimes) << c.what;
+    }
+    const int32_t node = SGetLocalPlayerNpc()->GetRepresent().GetNodeId();
+    EXPECT_NE(std::find(audio.m_Log.begin(), audio.m_Log.end(),
+                        unittest::Call("PlayNodeSound", "audio/task.ogg", 1.0f, false, node, 1, 0u)),
+              audio.m_Log.end())
+        << "the chime at the role's node " << node;
+    EXPECT_TRUE(SSDo("assert(MainUI.TaskChimes == 1)")) << m_Log.GetString();
+}
+
+// The task picked in the tracker shows the way to its place, the meadow's gate, by the guide
+// arrow at the role's feet; folding the tracker puts it away, the role come to the gate ends it by
+// itself, and on another map the place of the meadow shows none.
+TEST_F(ScenarioClientWithInterface, TheTrackersPickedTaskShowsTheWayToItsPlaceOnItsMap)
+{
+    AnswerTravelAndInstances();
+    m_World.AddTask(1);
+    // The arrow shows while the role stands on the ground.
+    m_Graphic.m_Navigation = &m_Ground;
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("MainUI.RefreshTasks() assert(MainUI.TaskTree():findFirstItemWithID(1))"); }))
+        << m_Log.GetString();
+    SNpc* role = SGetLocalPlayerNpc();
+    ASSERT_NE(role, nullptr);
+    const auto arrow = [&] { return role->GetRepresent().HasBodyEF(6); };
+    // The row picked as the tree's selection tells it (the session picks it by a finger's tap).
+    const char* const pick = "local t = MainUI.TaskTree() local r = t:findFirstItemWithID(1) t:setItemSelectState(r, false) "
+                             "t:setItemSelectState(r, true) assert(MainUI.TaskFold.Picked == 1)";
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"picked on the meadow", [&] { ASSERT_TRUE(SSDo(pick)) << m_Log.GetString(); }, true},
+        {"the tracker folded", [&] { ASSERT_TRUE(SSDo("MainUI.OnTaskTreeClosed()")) << m_Log.GetString(); }, false},
+        {"picked again", [&] { ASSERT_TRUE(SSDo("MainUI.OnTaskTreeOpened()") && SSDo(pick)) << m_Log.GetString(); }, true},
+        {"the role come to the gate",
+         [&] {
+             role->ChgPos(SLogicVectorBase{znvcontent::SampleWorld::kGateX - 47, znvcontent::SampleWorld::kGateY, 0}, 0, 1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(c.act()) << c.what;
+        EXPECT_TRUE(FrameUntil([&] { return arrow() == c.shown; })) << c.what << "; " << m_Log.GetString();
+        // The guide's tick comes ten times a second: a second more changes nothing.
+        FrameUntil([] { return false; }, 100);
+        EXPECT_EQ(arrow(), c.shown) << c.what;
+    }
+    EXPECT_TRUE(SSDo("assert(MainUI.GuideArrow.Shown == 2 and MainUI.GuideArrow.Refused == 0)")) << m_Log.GetString();
+    // Each tick turned the arrow, its own node, toward the gate over 200 ms.
+    int turns = 0;
+    for (const std::string& call : m_Calls) {
+        int node = 0, pitch = 0, yaw = 0, roll = 0, ms = 0;
+        if (std::sscanf(call.c_str(), "RotateSceneNode(%d,%d,%d,%d,%d)", &node, &pitch, &yaw, &roll, &ms) == 5 &&
+            node != role->GetRepresent().GetNodeId())
+            turns += ms == 200 && yaw != 0 && pitch == 0;
+    }
+    EXPECT_GE(turns, 2) << "the arrow's turns";
+
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    role = SGetLocalPlayerNpc();
+    ASSERT_TRUE(SSDo(pick)) << m_Log.GetString();
+    FrameUntil([] { return false; }, 100);
+    EXPECT_FALSE(role->GetRepresent().HasBodyEF(6)) << "no arrow on the glade";
+    EXPECT_TRUE(SSDo("assert(MainUI.GuideArrow.Refused == 1)")) << m_Log.GetString();
+}
+
 // The application's Exit runs "SExit()" in the interface without a mode: it logs out as the menu's
 // Log out does (the server closes the link, the login screen comes back) instead of failing.
 TEST_F(ScenarioClientWithInterface, TheApplicationsExitWithoutAModeLogsOut)
@@ -5664,3 +5769,98 @@ TEST_F(ScenarioClientWithInterface, TheFightsAutoButtonLeftOnFightsToTheServersR
         << m_Log.GetString();
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
+
+// A player asking to be the role's friend waits in the list of requests the server sends at every
+// entry. The friends panel shows him in its last row; Yes makes him a friend by the server's
+// answer, No turns him down; either way the request is gone, also after the next entry.
+class ScenarioClientAnsweringAFriendRequest : public ScenarioClientWithInterface,
+                                               public ::testing::WithParamInterface<int> {};
+
+TEST_P(ScenarioClientAnsweringAFriendRequest, FromTheFriendsPanelsLastRow)
+{
+    const int accept = GetParam();
+    auto social = std::make_shared<SFakeSocial>(m_World);
+    m_Modules.push_back(social);
+    m_Server.SetOnRecord([this, social](const SFakeRecord& rec) {
+        std::string what;
+        if (social->Answer(m_Server, rec, what) || m_World.AnswerLeave(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec, [&] { return social->EntryRecords(); });
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnFriendEvent.OnReqAddFrd:Rook:3:0:0"); })) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(FrdMgr:GetApplicationNum() == 1 and FrdMgr:HasApplication('Rook'))")) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    // The panel's handlers take the place of the recording ones; the lists of requests are still
+    // counted.
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/friend_list.lua')\n"
+                              "local sync = OnFriendEvent.OnStartSyncAppInfo\n"
+                              "OnFriendEvent.OnStartSyncAppInfo = function(...)\n"
+                              "  Events[#Events + 1] = 'OnFriendEvent.OnStartSyncAppInfo'\n"
+                              "  return sync(...)\n"
+                              "end");
+    // The panel's script came after this entry's requests: the next entry brings them again.
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_roles");
+    ASSERT_TRUE(FrameUntil([&] { return SGetClientLoginMgr()->GetLoginState() == kLoginStateRoleList; }))
+        << m_Log.GetString();
+    ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Shown and FriendList.Asking[1] == 'Rook')"); }))
+        << m_Log.GetString();
+    TapWindow("mu_friends_button");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the request in the last row",
+         "return UiKit.Win('mu_friend_ask'):isVisible(), FriendList.AskText", "true,Rook: be friends?",
+         nullptr},
+        {"the friend above it", "return UiKit.Win('mu_friend_row1'):isVisible(), UiKit.Win('mu_friend_row3'):isVisible()",
+         "true,false", nullptr},
+    });
+    auto* label = dynamic_cast<ZGUI::SLable*>(ZGUI::WindowManager::getSingleton().getWindow("mu_friend_ask_text"));
+    ASSERT_TRUE(label && label->GetLayout());
+    const SLORect text = label->GetLayout()->GetContentRect(true);
+    EXPECT_GT(text.w, 0);
+    EXPECT_LE(text.w, label->getUnclippedInnerRect().getWidth()) << "the request is wider than its row";
+    EXPECT_LE(text.h, label->getUnclippedInnerRect().getHeight()) << "the request reaches below its row";
+    const uint32_t reply = SFakeGameServer::NameCrc("FRplAddFrd");
+    const auto replies = [&] {
+        std::vector<std::vector<std::string>> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == reply)
+                out.push_back(r.m_Args);
+        return out;
+    };
+    TapWindow(accept ? "mu_friend_yes" : "mu_friend_no");
+    ASSERT_TRUE(FrameUntil([&] { return !replies().empty(); })) << m_Log.GetString();
+    EXPECT_EQ(replies()[0], (std::vector<std::string>{"u:" + std::to_string(accept), "s:Rook", "u:1"}));
+    if (accept) {
+        ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(FriendList.Has('Rook'))"); })) << m_Log.GetString();
+    } else {
+        // Turned down, the server sends its requests again, now none.
+        ASSERT_TRUE(FrameUntil([&] { return Count("OnFriendEvent.OnStartSyncAppInfo") == 3; })) << m_Log.GetString();
+    }
+    const std::string friends = accept ? "2,Wren,Rook,Rook" : "1,Wren,nil";
+    znvtest::LuaCheckCases(L, {
+        {"the request gone", "return FrdMgr:GetApplicationNum(), FrdMgr:HasApplication('Rook'), #FriendList.Asking, "
+                             "UiKit.Win('mu_friend_ask'):isVisible()",
+         "0,0,0,false", nullptr},
+        {"the friends", "return FrdMgr:GetRealFriendNum(), table.concat(FriendList.Names, ','), FriendList.Accepted",
+         friends.c_str(), nullptr},
+    });
+    // The next entry brings no request back.
+    TapWindow("mu_friends_close");
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_roles");
+    ASSERT_TRUE(FrameUntil([&] { return SGetClientLoginMgr()->GetLoginState() == kLoginStateRoleList; }))
+        << m_Log.GetString();
+    const int syncs = Count("OnFriendEvent.OnStartSyncAppInfo");
+    ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+    ASSERT_TRUE(FrameUntil([&] { return Count("OnFriendEvent.OnStartSyncAppInfo") > syncs; })) << m_Log.GetString();
+    FrameUntil([] { return false; }, 10);
+    EXPECT_TRUE(SSDo("assert(FrdMgr:GetApplicationNum() == 0 and #FriendList.Asking == 0)")) << m_Log.GetString();
+    EXPECT_EQ(replies().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(YesAndNo, ScenarioClientAnsweringAFriendRequest, ::testing::Values(1, 0),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Yes" : "No"; });

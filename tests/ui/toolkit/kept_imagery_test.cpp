@@ -250,6 +250,11 @@ TEST_F(KeptImageryTest, EveryChangeTheLookDependsOnDrawsItAnew) {
         // The parent moves under the display's right edge, which now cuts the panel: 1024 - 990.
         {"parent's move", [](KeptImageryTest& t) { t.d_parent->setXPosition(UDim(0, 740)); },
          [](KeptImageryTest& t) { return t.dot().rect.getWidth() == 34; }},
+        // The panel stays where it was; only the clip its parent gives it moves: 370 - 350.
+        {"parent's size cuts it", [](KeptImageryTest& t) { t.d_parent->setWidth(UDim(0, 270)); },
+         [](KeptImageryTest& t) { return t.dot().rect.getWidth() == 20; }},
+        {"parent's size leaves it outside", [](KeptImageryTest& t) { t.d_parent->setWidth(UDim(0, 200)); },
+         [](KeptImageryTest& t) { return t.quadCount() == 0; }},
         {"an imageset named by a property appearing",
          [](KeptImageryTest& t) {
              t.d_panel->setProperty("Badge", "set:Late image:full_image");

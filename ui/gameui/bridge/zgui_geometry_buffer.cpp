@@ -40,8 +40,6 @@ inline SUiVertexRecord& GeometryRecordHead(uint32_t bufferId, uint32_t texture, 
 }
 SUiVertexRecord s_LineRecord;
 
-SVector3 EngineVector(const Vector3& v) { return SVector3(v.d_x, v.d_y, v.d_z); }
-
 void PackVertex(const Vertex& in, float x, float y, _SUiVertex& out)
 {
     out.x = x;
@@ -126,6 +124,15 @@ bool SZGUIGeometryBuffer::store(Vector3& field, const Vector3& v)
     return true;
 }
 
+bool SZGUIGeometryBuffer::store(SVector3& field, const Vector3& v)
+{
+    const SVector3 to(v.d_x, v.d_y, v.d_z);
+    if (memcmp(&field, &to, sizeof(SVector3)) == 0) return false;
+    field = to;
+    m_nTransformDirty = 1;
+    return true;
+}
+
 bool SZGUIGeometryBuffer::setTranslation(const Vector3& v) { return store(m_Translation, v); }
 bool SZGUIGeometryBuffer::setRotation(const Vector3& r) { return store(m_Rotation, r); }
 bool SZGUIGeometryBuffer::setPivot(const Vector3& p) { return store(m_Pivot, p); }
@@ -191,10 +198,12 @@ void SZGUIGeometryBuffer::appendCalls(const DrawCall* calls, size_t count, const
 
 // Flattened: a window's redraw is this one call, its appends copies without calls between.
 [[gnu::flatten]] void SZGUIGeometryBuffer::resetAndAppendCalls(const DrawCall* calls, size_t count,
-                                                               const Vertex* vertices, const PackedVertex* packed)
+                                                               const Vertex* vertices, const PackedVertex* packed,
+                                                               bool thenUpdateTransform)
 {
     reset();
     makeDrawCalls(*this, calls, count, vertices, packed);
+    if (thenUpdateTransform) updateTransform();
 }
 
 void SZGUIGeometryBuffer::appendLine(const Vertex& v1, const Vertex& v2)
@@ -271,8 +280,7 @@ void SZGUIGeometryBuffer::updateTransform()
 {
     if (!m_nTransformDirty) return;
     if (IUiRenderer* e = engine())
-        e->UpdateBatchRenderVerticesTransform(m_nBufferId, EngineVector(m_DrawTranslation), EngineVector(m_Rotation),
-                                              EngineVector(m_Pivot));
+        e->UpdateBatchRenderVerticesTransform(m_nBufferId, m_DrawTranslation, m_Rotation, m_Pivot);
     m_nTransformDirty = 0;
 }
 

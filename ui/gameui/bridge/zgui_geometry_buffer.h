@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "zgui/renderer.h"
 #include "zgui/res_hook.h"
 
@@ -46,8 +47,8 @@ public:
     void setScalePivot(const Vector2& p) { m_ScalePivot = p; }
     Vector2 getScalePivot() const override { return m_ScalePivot; }
     void onDetached() override {}
-    void setDrawTranslation(const Vector3& v) override { m_DrawTranslation = v; }
-    Vector3 getDrawTranslation() const override { return m_DrawTranslation; }
+    void setDrawTranslation(const Vector3& v) override { m_DrawTranslation = SVector3(v.d_x, v.d_y, v.d_z); }
+    Vector3 getDrawTranslation() const override { return ToolkitVector(m_DrawTranslation); }
     // While the head render flag is set the effect is collected, else the engine gets it.
     int addUIEffect(int effect, float x, float y) override;
     void addImage(const Image* image) override { m_Images.addImage(image); }
@@ -60,8 +61,8 @@ public:
     void appendPackedGeometry(const PackedVertex* vbuff, uint vertex_count, int renderFlag) override;
     // Every kept call of a redraw, made here without a virtual call each.
     void appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices, const PackedVertex* packed) override;
-    void resetAndAppendCalls(const DrawCall* calls, size_t count, const Vertex* vertices,
-                             const PackedVertex* packed) override;
+    void resetAndAppendCalls(const DrawCall* calls, size_t count, const Vertex* vertices, const PackedVertex* packed,
+                             bool thenUpdateTransform) override;
 
     void collectImages(ResHook& hook) const { hook.addImages(m_Images); }
     void setBufferId(uint32_t id) { m_nBufferId = id; }
@@ -69,8 +70,8 @@ public:
     const std::vector<SUIEffectData>& getUIEffects() const { return m_Effects; }
     bool hasGeometry() const { return m_nHasGeometry != 0; }
     bool isTransformDirty() const { return m_nTransformDirty != 0; }
-    Vector3 getRotation() const { return m_Rotation; }
-    Vector3 getPivot() const { return m_Pivot; }
+    Vector3 getRotation() const { return ToolkitVector(m_Rotation); }
+    Vector3 getPivot() const { return ToolkitVector(m_Pivot); }
 
     // The process-wide head render flag: set while a window tree renders into a scene-node
     // texture, so that the UI effects met meanwhile are collected for it instead of drawn.
@@ -80,6 +81,8 @@ public:
 private:
     IUiRenderer* engine() const;
     bool store(Vector3& field, const Vector3& v);
+    bool store(SVector3& field, const Vector3& v);
+    static Vector3 ToolkitVector(const SVector3& v) { return Vector3(v.x, v.y, v.z); }
 
     static bool s_bHeadRender;
 
@@ -87,11 +90,13 @@ private:
     Texture* m_pActiveTexture = nullptr;
     uint32_t m_nActiveHandle;
     Rect m_Clip;
-    Vector3 m_Translation, m_Rotation, m_Pivot;
+    Vector3 m_Translation;
+    // What the engine's transform call takes, kept in its form: every redraw sends them.
+    SVector3 m_Rotation, m_Pivot;
     SZGUIRenderer* m_pRenderer;
     bool m_bClipped = false;
     Vector2 m_ScalePivot;
-    Vector3 m_DrawTranslation;
+    SVector3 m_DrawTranslation;
     std::vector<SUIEffectData> m_Effects;
     uint32_t m_nBufferId;
     int32_t m_nHasGeometry = 0;

@@ -83,10 +83,17 @@ protected:
         box->NotifyTransformChanged();
         scene->UpdateSceneNode(box);
     }
-    // Frames until two in a row are alike: the loader thread may still be bringing in the
-    // terrain's textures, and frames compared must differ by the shadow alone.
+    // Frames until the facade says nothing of the scene loads and two frames in a row are alike:
+    // frames compared must differ by the shadow alone, and on a busy machine two frames can be
+    // alike while the loader thread has not yet brought in the terrain's textures.
     void Settle()
     {
+        SSceneLoadWait wait(60000);
+        while (wait.Poll(*m_pGraphic) == SSceneLoadWait::LOADING) {
+            Frames(1);
+            SSleepMs(2);
+        }
+        ASSERT_EQ(wait.Poll(*m_pGraphic), SSceneLoadWait::DONE) << wait.Failure();
         plat::Frame last;
         bool settled = false;
         ASSERT_TRUE(FramesUntil([&] {

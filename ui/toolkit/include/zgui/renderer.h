@@ -101,9 +101,10 @@ public:
     // packed. The default makes them one by one; a buffer that can take them in one go overrides it.
     virtual void appendCalls(const DrawCall* calls, size_t count, const Vertex* vertices,
                              const PackedVertex* packed);
-    // reset(), then appendCalls: a window's redraw from what it kept, in one call.
+    // reset(), then appendCalls, then (with `thenUpdateTransform`) updateTransform(): a window's
+    // redraw from what it kept, in one call.
     virtual void resetAndAppendCalls(const DrawCall* calls, size_t count, const Vertex* vertices,
-                                     const PackedVertex* packed);
+                                     const PackedVertex* packed, bool thenUpdateTransform);
 };
 
 // Makes `calls` on `buffer` in order. Through a buffer's own final type the calls are direct.

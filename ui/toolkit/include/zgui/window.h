@@ -731,13 +731,26 @@ protected:
     template <typename Visit>
     static void visitPrefetching(const std::vector<Window*>& windows, bool buffers, Visit&& visit);
     // The window renderer draws the look, or sends again what it drew last time when nothing it
-    // depends on changed since; `outer` and `clip` are the window's rect and its buffer's clip.
+    // depends on changed since; `outer` and `clip` are the window's rect and its buffer's clip,
+    // `inside` whether the one meets the other. True when what was kept went out whole, its
+    // transform (and the buffer, in a pass that sends every buffer) with it: drawSelf is done.
     // Inlined: the replay is what nearly every full redraw of a window does.
-    [[gnu::always_inline]] inline void renderLook(const Rect& outer, const Rect& clip);
+    [[gnu::always_inline]] inline bool renderLook(const Rect& outer, const Rect& clip, bool inside,
+                                                  bool prepareOnly);
     // The part of renderLook past a kept look still current: the whole key built and compared,
-    // the look drawn anew where it does not match. Kept apart so the common replay stays light.
-    [[gnu::noinline]] void renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch,
-                                           uint32_t looks);
+    // the look drawn anew where it does not match. True when what was kept matches, for the
+    // caller to send again. Kept apart so the common replay stays light.
+    [[gnu::noinline]] bool renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch, uint32_t looks,
+                                           bool inside);
+    // A full redraw of a window whose rect and clip stand where they stood when its kept imagery
+    // was last found current, with nothing else it depends on changed: what was kept goes out
+    // again without the cull test or the key. False when it does not apply.
+    [[gnu::always_inline]] inline bool replayPlaced(bool prepareOnly);
+    // Sends the kept imagery again, then its transform, or the buffer in a pass that sends every
+    // buffer (not in a pass that only prepares them).
+    [[gnu::always_inline]] inline void replayKept(bool prepareOnly);
+    // The window's rect or clip may have moved: its kept imagery is tested again at the next draw.
+    void unplaceKeptImagery();
     void dropKeptImagery();
     // Something in this window changed that a frame must look at: this window and its ancestors
     // lose their clean mark. `toRoot` goes on past ancestors already marked, for windows that

@@ -1,8 +1,9 @@
 -- The friends panel, opened by the Friends button at the left edge: the role's friends as the
 -- server lists them (a name, its level and whether it is online), a name typed and Add asks the
 -- server to make that player a friend; a friend's row tapped and Remove asks it to take that
--- friend off the list, and Look shows what that friend wears. The friend module keeps the list; the panel shows what it tells.
-FriendList = FriendList or { Names = {}, Info = {}, Added = 0, Syncs = 0, Seen = 0 }
+-- friend off the list, and Look shows what that friend wears. A player asking to be a friend
+-- waits in the last row with Yes and No. The friend module keeps the list; the panel shows what it tells.
+FriendList = FriendList or { Names = {}, Info = {}, Added = 0, Syncs = 0, Seen = 0, Asking = {} }
 table.insert(MainUI.Panels, 'mu_friends')
 FriendList.Rows = 3
 function FriendList.OnFriends()
@@ -21,8 +22,12 @@ function FriendList.Has(name)
   return false
 end
 function FriendList.Refresh()
+  local asker = FriendList.Asking[1]
+  UiKit.Show('mu_friend_ask', asker ~= nil)
+  FriendList.AskText = asker and (asker .. ': be friends?') or nil
+  if asker then UiKit.SetText('mu_friend_ask_text', FriendList.AskText, 11, 'E0B030') end
   for i = 1, FriendList.Rows do
-    local name = FriendList.Names[i]
+    local name = (not asker or i < FriendList.Rows) and FriendList.Names[i] or nil
     local row = 'mu_friend_row' .. i
     UiKit.Show(row, name ~= nil)
     UiKit.Show(row .. '_mark', name ~= nil and name == FriendList.Chosen)
@@ -82,6 +87,34 @@ UiKit.On('OnItemEvent', 'RcvEquipView', function(model, value)
   end
   FriendList.Viewed = { Name = model and model:GetName() or '?', Worn = table.concat(worn, ', ') }
   MainUI.AddChat(UiKit.Plain(FriendList.Viewed.Name) .. ' wears ' .. (#worn > 0 and FriendList.Viewed.Worn or 'nothing'))
+end)
+-- The players asking to be friends come whole at every entry; the first waits for Yes or No.
+UiKit.On('OnFriendEvent', 'OnStartSyncAppInfo', function()
+  FriendList.Asking = {}
+  FriendList.Refresh()
+end)
+UiKit.On('OnFriendEvent', 'OnReqAddFrd', function(name)
+  for _, n in ipairs(FriendList.Asking) do
+    if n == name then return end
+  end
+  table.insert(FriendList.Asking, name)
+  FriendList.Refresh()
+end)
+local function answerAsker(accept)
+  local name = FriendList.Asking[1]
+  if not name then return end
+  FriendList.Answered = { Name = name, Accept = accept, Sent = FrdMgr:ReplyReqAddFrd(accept, name, 1) }
+  if FriendList.Answered.Sent ~= 1 then return end
+  table.remove(FriendList.Asking, 1)
+  -- Turned down, the module forgets the request itself; taken, the server's friend does.
+  if accept == 0 then FrdMgr:DeleteMemApplication(name) end
+  FriendList.Refresh()
+end
+function FriendList.OnAskYes() answerAsker(1) end
+function FriendList.OnAskNo() answerAsker(0) end
+-- The request taken: the server made the player a friend.
+UiKit.On('OnFriendEvent', 'OnReplyAddSuc', function(name)
+  FriendList.Accepted = name
 end)
 -- The whole list comes again at every entry and after a removal: emptied, then each friend added.
 UiKit.On('OnFriendEvent', 'OnStartSyncFrdInfo', function()

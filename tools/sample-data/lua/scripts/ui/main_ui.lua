@@ -1012,10 +1012,29 @@ function MainUI.OnTaskTreePick(args)
   if item and not item:isSelected() then return end
   fold.Picked = item and item:getID() or nil
   if item then fold.Picks = fold.Picks + 1 end
+  MainUI.GuideTo(fold.Picked)
   MainUI.ShowTaskText()
+end
+-- A task picked in the tracker shows the way to its place (a revive position of its map) by the
+-- guide arrow at the role's feet, while the role stands on that map; the arrow goes by itself
+-- once the role comes there, and folding the tracker or letting the pick go puts it away.
+MainUI.TaskPlaces = { [1] = { Map = 1, Pos = 5 } }
+MainUI.GuideArrow = MainUI.GuideArrow or { Shown = 0, Refused = 0, Stopped = 0 }
+function MainUI.GuideTo(id)
+  local place = id and MainUI.TaskPlaces[id]
+  if not place then return MainUI.GuideOff() end
+  if not G_PlayerCtrl then return end
+  local g = MainUI.GuideArrow
+  if G_PlayerCtrl:AutoGuide(place.Map, place.Pos) == 1 then g.Shown = g.Shown + 1 else g.Refused = g.Refused + 1 end
+end
+function MainUI.GuideOff()
+  if not G_PlayerCtrl then return end
+  G_PlayerCtrl:StopGuide()
+  MainUI.GuideArrow.Stopped = MainUI.GuideArrow.Stopped + 1
 end
 -- The branch's button folds the tasks away, the tracker's text with them, and opens them again.
 function MainUI.OnTaskTreeClosed()
+  MainUI.GuideOff()
   MainUI.TaskFold.Folded = true
   MainUI.TaskFold.Closed = MainUI.TaskFold.Closed + 1
   MainUI.ShowTaskText()
@@ -1054,6 +1073,11 @@ function TaskEnv.OnAdd(id, fresh)
   MainUI.Tasks = MainUI.Tasks or {}
   if MainUI.TaskAt(id) then return end
   MainUI.Tasks[#MainUI.Tasks + 1] = id
+  -- A task new to the role chimes: the sound configured as audio 1, played at the role.
+  if fresh == 1 and G_PlayerCtrl then
+    G_PlayerCtrl:PlayAudio(1, 0, 0, 0, 0)
+    MainUI.TaskChimes = (MainUI.TaskChimes or 0) + 1
+  end
   -- The branch is looked up in the tree as it stands: a tree made anew holds no old branch.
   local tree = MainUI.TaskTree()
   local branch = tree and tree:FindTopItemWithID(1000)
