@@ -279,12 +279,18 @@ bool InputScriptPlayer::IsTouchStep() const
 
 uint64_t InputScriptPlayer::Frames() const { return m_Host.frames ? m_Host.frames() : m_Ticks; }
 
+bool InputScriptPlayer::Overdue(uint32_t now, uint32_t from, uint64_t fromTick, uint32_t ms) const
+{
+    return now - from >= ms && m_Ticks - fromTick >= ms / kTickMs;
+}
+
 void InputScriptPlayer::BeginHold(uint32_t now)
 {
     m_HoldFrom = now;
     m_HoldFrame = Frames();
     m_SeenFrame = m_HoldFrame;
     m_SeenAt = now;
+    m_SeenTick = m_Ticks;
 }
 
 bool InputScriptPlayer::HoldDone(const InputStep& step, uint32_t now, uint32_t ms, uint32_t frames)
@@ -293,9 +299,10 @@ bool InputScriptPlayer::HoldDone(const InputStep& step, uint32_t now, uint32_t m
     if (frame != m_SeenFrame) {
         m_SeenFrame = frame;
         m_SeenAt = now;
+        m_SeenTick = m_Ticks;
     }
     if (now - m_HoldFrom >= ms && frame - m_HoldFrame >= frames) return true;
-    if (now - m_SeenAt >= kFrameWaitMs) {
+    if (Overdue(now, m_SeenAt, m_SeenTick, kFrameWaitMs)) {
         Fail(step, "the program ran no frame in " + std::to_string(kFrameWaitMs) + " ms");
         return true;
     }
@@ -342,6 +349,8 @@ void InputScriptPlayer::Tick()
         if (!m_Started) {
             m_Started = true;
             m_StepStart = now;
+            m_StepTick = m_Ticks;
+            m_NotedAt = now;
             if (m_Host.prepare && m_Next + 1 < m_Steps.size() && m_Steps[m_Next + 1].kind == InputStep::Kind::Wait)
                 m_Host.prepare(m_Steps[m_Next + 1].name);
         }
@@ -380,10 +389,17 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
             Log("reached " + step.name + " after " + std::to_string(elapsed) + " ms");
             return true;
         }
-        if (elapsed >= step.ms) {
+        if (Overdue(now, m_StepStart, m_StepTick, step.ms)) {
             const std::string why = m_Host.detail ? m_Host.detail(step.name) : std::string();
             Fail(step, step.name + " not reached in " + std::to_string(step.ms) + " ms" + (why.empty() ? "" : ": " + why));
             return true;
+        }
+        // A long wait says it is alive, so a watcher of the log does not take it for a hang. The
+        // name stays out of the line: a wait for a logged text would count it.
+        if (now - m_NotedAt >= kStillWaitingMs) {
+            m_NotedAt = now;
+            Log("still waiting at line " + std::to_string(step.line) + " after " + std::to_string(elapsed) + " ms (" +
+                std::to_string(m_Ticks - m_StepTick) + " passes)");
         }
         return false;
     case InputStep::Kind::Sleep:
@@ -469,8 +485,9 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
     case InputStep::Kind::Text:
     case InputStep::Kind::Key:
         if (!m_pView->IsFirstResponder()) {
-            if (elapsed >= kKeyboardWaitMs) Fail(step, "the keyboard did not come up");
-            return elapsed >= kKeyboardWaitMs;
+            const bool overdue = Overdue(now, m_StepStart, m_StepTick, kKeyboardWaitMs);
+            if (overdue) Fail(step, "the keyboard did not come up");
+            return overdue;
         }
         if (step.kind == InputStep::Kind::Key) {
             Log("key " + step.name);
@@ -523,6 +540,7 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
             m_Host.capture->CaptureNext(step.name);
             m_Phase = 1;
             m_StepStart = now;
+            m_StepTick = m_Ticks;
             return false;
         }
         uint64_t serial = 0;
@@ -530,8 +548,9 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
             Log("captured " + step.name);
             return true;
         }
-        if (elapsed >= kCaptureWaitMs) Fail(step, "no frame was presented for " + step.name);
-        return elapsed >= kCaptureWaitMs;
+        const bool overdue = Overdue(now, m_StepStart, m_StepTick, kCaptureWaitMs);
+        if (overdue) Fail(step, "no frame was presented for " + step.name);
+        return overdue;
     }
     return true;
 }

@@ -11,6 +11,10 @@
 // the program (the host's frame counter), and a hold lasts both its time on the program's clock
 // and its frames, so a busy or resting program sees what a person's fingers give.
 //   wait NAME [MS]          until the host's condition NAME holds (at most MS, default 20000)
+// Every bound on the clock (a wait's MS, the keyboard's, a capture's, a program without frames)
+// holds only once the player has also had the passes of its timer those ms give (one every
+// kTickMs): a program starved of the processor waits longer, one that runs and never gets there
+// still fails.
 //   sleep MS                let MS pass
 //   hold MS [FRAMES]        at least MS of the clock and FRAMES frames pass (default 2)
 //   tap X Y [MS]            one finger down, held MS (default 150) and 2 frames, then up
@@ -87,6 +91,8 @@ public:
     static constexpr uint32_t kFrameWaitMs = 10000;
     static constexpr uint32_t kKeyboardWaitMs = 3000;
     static constexpr uint32_t kCaptureWaitMs = 10000;
+    // A wait logs that it still waits every this long.
+    static constexpr uint32_t kStillWaitingMs = 10000;
 
     // condition: answers a "wait" step's name (false for a name it does not know or that does not
     // hold yet); known: whether it knows the name at all (checked before playing); detail: why a
@@ -127,6 +133,10 @@ private:
     void Log(const std::string& line);
     bool IsTouchStep() const;
     uint64_t Frames() const;
+    // A bound on the clock holds once its ms have passed since from and the player has also had
+    // the passes those ms give since fromTick: a starved program keeps waiting, one that runs and
+    // never gets there fails.
+    bool Overdue(uint32_t now, uint32_t from, uint64_t fromTick, uint32_t ms) const;
     // Starts a hold at now; HoldDone answers once both its time and its frames have passed and
     // fails the step when the program stops drawing.
     void BeginHold(uint32_t now);
@@ -144,12 +154,15 @@ private:
     size_t m_Next = 0;
     bool m_Started = false;    // the current step's first part ran
     uint32_t m_StepStart = 0;  // when the current step began
+    uint64_t m_StepTick = 0;   // and in the player's passes
+    uint32_t m_NotedAt = 0;    // when a wait last said it still waits
     int m_Phase = 0;           // touch steps: 0 none yet, 1 down, 2 moved to the end
     uint64_t m_Ticks = 0;      // the player's passes
     uint32_t m_HoldFrom = 0;   // the current hold's start on the clock
     uint64_t m_HoldFrame = 0;  // and in frames
     uint64_t m_SeenFrame = 0;  // the last frame count seen, and when it was seen
     uint32_t m_SeenAt = 0;
+    uint64_t m_SeenTick = 0;
     int m_Moves = 0;           // moves made in the current step
     uint64_t m_MoveFrame = 0;  // the frame of the last move
     float m_FromX = 0, m_FromY = 0;  // where a move step began

@@ -286,7 +286,8 @@ void SAutoRun::Start(plat::RunLoop& loop)
     if (!IsActive() || m_pLoop) return;
     m_pLoop = &loop;
     m_nStart = SGetMilliSecondes();
-    m_Progress.Start(static_cast<uint32_t>(m_nRunSeconds) * 1000u, m_nStart);
+    // A session looks on every pass of its timer: its bound also needs those passes.
+    m_Progress.Start(static_cast<uint32_t>(m_nRunSeconds) * 1000u, m_nStart, IsSession() ? kCheckMs : 0);
     m_nTimer = loop.AddTimer(kCheckMs, true, [this]() { Check(); });
 }
 

@@ -60,11 +60,14 @@
 // marks), so a run that keeps going on a slow machine is never cut short. Main thread only.
 class SProgressBound {
 public:
-    // limitMs 0: no bound.
-    void Start(uint32_t limitMs, uint32_t now)
+    // limitMs 0: no bound. passMs: when the marks are taken every passMs, the limit also needs the
+    // looks its time gives, so a program starved of the processor is not cut short (0: time alone).
+    void Start(uint32_t limitMs, uint32_t now, uint32_t passMs = 0)
     {
         m_nLimitMs = limitMs;
         m_nLast = now;
+        m_nPassMs = passMs;
+        m_nPasses = 0;
         m_Marks.clear();
     }
     // Takes the marks now: true once the limit passed without a change of them.
@@ -73,14 +76,19 @@ public:
         if (marks != m_Marks) {
             m_Marks = marks;
             m_nLast = now;
+            m_nPasses = 0;
+        } else {
+            ++m_nPasses;
         }
-        return m_nLimitMs > 0 && now - m_nLast >= m_nLimitMs;
+        return m_nLimitMs > 0 && now - m_nLast >= m_nLimitMs && (m_nPassMs == 0 || m_nPasses >= m_nLimitMs / m_nPassMs);
     }
     uint32_t SinceProgress(uint32_t now) const { return now - m_nLast; }
 
 private:
     uint32_t m_nLimitMs = 0;
     uint32_t m_nLast = 0;
+    uint32_t m_nPassMs = 0;
+    uint32_t m_nPasses = 0;  // looks since the last change
     std::vector<uint64_t> m_Marks;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -401,6 +402,51 @@ TEST_F(InputScriptTest, AWaitThatTimesOutOrAMissingKeyboardFailsTheScript)
     Run(plat::InputScriptPlayer::kKeyboardWaitMs + 100);
     EXPECT_TRUE(typing->Failed());
     EXPECT_EQ(typing->Error(), "line 1: the keyboard did not come up");
+}
+
+// A machine too busy to run the program's passes stretches the clock's bounds: the time of a bound
+// alone fails nothing; its time with the passes it gives does, and a condition that comes late on
+// the busy machine is still reached.
+TEST_F(InputScriptTest, ABoundHoldsOnlyOnceItsTimeAndItsPassesHavePassed)
+{
+    const struct {
+        const char* script;
+        bool countFrames;  // the program counts frames (and draws none)
+        uint32_t limitMs;
+        const char* error;
+    } cases[] = {
+        {"wait ready 300\ntap 1 1\n", false, 300, "line 1: ready not reached in 300 ms"},
+        {"wait ready\n", false, 20000, "line 1: ready not reached in 20000 ms"},
+        {"text never\n", false, plat::InputScriptPlayer::kKeyboardWaitMs, "line 1: the keyboard did not come up"},
+        {"tap 5 5\n", true, plat::InputScriptPlayer::kFrameWaitMs, "line 1: the program ran no frame in 10000 ms"},
+    };
+    for (const auto& c : cases) {
+        m_bCountFrames = c.countFrames;
+        auto player = Play(c.script);
+        // One pass of the player in every 200 ms: three times the bound's time, a tenth of its passes each.
+        for (uint32_t t = 0; t < 3 * c.limitMs; t += 200) {
+            SAdvanceTestMilliSecondes(200);
+            m_Loop.RunOnce();
+        }
+        EXPECT_FALSE(player->Failed()) << c.script << ": " << player->Error();
+        if (c.limitMs == 20000) {
+            // Meanwhile it said so: a log that grows is no hang.
+            EXPECT_NE(std::find(m_Lines.begin(), m_Lines.end(), "input: still waiting at line 1 after 10000 ms (50 passes)"),
+                      m_Lines.end());
+        }
+        Run(c.limitMs + 100);
+        EXPECT_TRUE(player->Failed()) << c.script;
+        EXPECT_EQ(player->Error(), c.error) << c.script;
+    }
+    m_bCountFrames = false;
+    auto late = Play("wait ready 300\n");
+    for (int i = 0; i < 10; ++i) {
+        SAdvanceTestMilliSecondes(200);
+        m_Loop.RunOnce();
+    }
+    m_bReady = true;
+    Run(40);
+    EXPECT_TRUE(late->Finished()) << late->Error();
 }
 
 TEST_F(InputScriptTest, AnUnknownConditionRefusesToStartAndCapturesWithoutACaptureAreLeftOut)

@@ -133,6 +133,30 @@ TEST(AutoRun, TheLimitCountsFromTheRunsLastStep)
     EXPECT_FALSE(bound.Stalled({}, 0xFFFFFFF0u));
 }
 
+// Looked at on every pass of a 50 ms timer, a limit of 1 s also needs the 20 looks its time gives:
+// a program starved of the processor keeps going, one that runs and stands still ends.
+TEST(AutoRun, ALimitWithItsPassesNeedsTheirLooksToo)
+{
+    const struct {
+        uint32_t everyMs;  // the clock between two looks
+        int looks;         // looks after the first, at one set of marks
+        bool stalled;      // after the last
+    } kCases[] = {
+        {50, 19, false}, {50, 20, true}, {500, 10, false}, {500, 19, false}, {500, 20, true}, {10, 99, false},
+    };
+    for (const auto& c : kCases) {
+        SProgressBound bound;
+        bound.Start(1000, 0, 50);
+        EXPECT_FALSE(bound.Stalled({1}, 0));
+        bool stalled = false;
+        for (int i = 1; i <= c.looks; ++i) stalled = bound.Stalled({1}, static_cast<uint32_t>(i) * c.everyMs);
+        EXPECT_EQ(stalled, c.stalled) << c.everyMs << " ms, " << c.looks << " looks";
+        // A change of the marks starts both counts again.
+        EXPECT_FALSE(bound.Stalled({2}, 100000));
+        EXPECT_FALSE(bound.Stalled({2}, 200000)) << "one look after the change";
+    }
+}
+
 TEST(AutoRun, SettingsChooseWhatRunsAndTextsStayQuoted)
 {
     plat::Settings none;
