@@ -409,3 +409,88 @@ TEST_F(SampleEffectsGlTest, TheLanternPutsItsLightIntoTheSceneWithItsHaze)
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(on, first + 1), std::string::npos);
 }
+
+// A heat-haze puff over a flat bright backdrop, drawn by the post-render chain over the scene with
+// its particles: it bends what lies behind it by a small share of the screen (0.02, a pixel or
+// twenty here), so well inside the backdrop's edges the backdrop's colour stays; only its rim
+// wavers. A coarser bend, or a copy without the particles, leaves dark pixels in the middle.
+TEST_F(SampleEffectsGlTest, AHeatHazePuffBendsAFlatBackdropOnlySlightly)
+{
+    SEngineCapabilityTable& table = SGetEngineCapabilityTable();
+    SEngineCapability& level = table.m_Levels[table.m_CurLevel < SEngineCapabilityTable::LEVEL_COUNT ? table.m_CurLevel : 1];
+    level.m_UsePostRender = 1;
+    level.m_UsePostBloom = 0;
+    level.m_UseDOF = 0;
+    level.m_UsePostMotionBlur = 0;
+    level.m_UsePostNoiseEffect = 1;
+    m_pGraphic->UpdateClientViewport(960, 640);
+    const uint32_t bright = 0xE0C040;
+    bool saved = true;
+    SEffect* effect = new SEffect;
+    effect->SetName("haze_over_backdrop");
+    effect->m_bLoop = 1;
+    // One still particle at the node; the puff is twice the backdrop's size and covers it.
+    auto still = [](SSimpleEmitter* e, const char* name, float size) {
+        e->SetName(name);
+        e->m_MaxParticles = 1;
+        e->m_Rate = 100.0f;
+        e->m_Life = SValuePair(1000.0f, 1000.0f);
+        e->m_BoxRange = SRangeVector(SValuePair(0, 0), SValuePair(0, 0), SValuePair(0, 0));
+        e->m_VelocityRange = SRangeVector(SValuePair(0, 0), SValuePair(0, 0), SValuePair(0, 0));
+        e->m_SizeRange = SRangeVector(size);
+        e->m_Respawn = 1;
+    };
+    SSimpleEmitter* backdrop = new SSimpleEmitter;
+    still(backdrop, "backdrop", 60.0f);
+    STexture* solid = znvcontent::MakeSolidTexture("haze_backdrop", 0xE0, 0xC0, 0x40);
+    saved = znvcontent::SaveResource(solid) && saved;
+    SParticleMaterial* material = new SParticleMaterial;
+    material->SetName("haze_backdrop_mat");
+    material->SetTexture(solid);
+    material->m_nBlendMode = 2;
+    solid->Release();
+    backdrop->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(backdrop);
+    backdrop->Release();
+    SSimpleEmitter* haze = new SSimpleEmitter;
+    still(haze, "haze", 120.0f);
+    haze->m_Distortion = 1;
+    uint32_t seed = 7;
+    STexture* grain = znvcontent::MakePaintedTexture("haze_grain", 64, [&](uint32_t, uint32_t) {
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t d = 0x80 + (seed >> 24) % 181 - 90;
+        return d << 24 | d << 16 | 0xFFu << 8 | 0xFFu;
+    });
+    saved = znvcontent::SaveResource(grain) && saved;
+    material = new SParticleMaterial;
+    material->SetName("haze_grain_mat");
+    material->SetBumpTexture(grain);
+    material->m_Bump.m_nAnimated = 1;
+    material->m_Bump.m_fAmount = 0.02f;
+    grain->Release();
+    haze->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(haze);
+    haze->Release();
+    saved = znvcontent::SaveResource(effect) && saved;
+    effect->Release();
+    ASSERT_TRUE(saved);
+    const SVector3 at = Ahead(500.0f);
+    SEffect* shown = ShowEffect("haze_over_backdrop", at);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(FramesUntil([&] {
+        SSimpleEmitter* puff = nullptr;
+        for (int i = 0; i < shown->GetEmitterCount(); ++i)
+            if (shown->GetEmitter(i)->m_Distortion) puff = static_cast<SSimpleEmitter*>(shown->GetEmitter(i));
+        return puff && Live(puff) == 1 && m_Log.GetString().find("PostRender Distortion Drawn") != std::string::npos;
+    })) << m_Log.GetString();
+    for (int frame = 0; frame < 5; ++frame) {
+        Frames(1);
+        // The backdrop's middle, 80 units a side, some 30 pixels inside its edges: all of it backdrop.
+        const SVector3 a = at + SVector3(-40, -40, 0), b = at + SVector3(40, 40, 0);
+        const int unlike = NearCount(a, b, 0, bright, 24, true);
+        EXPECT_GT(NearCount(a, b, 0, bright, 24), 1000) << "frame " << frame;
+        EXPECT_EQ(unlike, 0) << "frame " << frame;
+    }
+}
