@@ -16,10 +16,6 @@
 // A private line to "Guide" is echoed and answered by him alone; a line said nearby (chat room 3)
 // is echoed to the room and answered by his speech.
 constexpr uint32_t kFakeNearbyChannel = 3;
-// A line cried by the loudspeaker (the named call "ReqChatBS", text 's') comes back to all in the
-// loudspeaker's channel as a big-speaker line.
-constexpr uint32_t kFakeSpeakerChannel = 8;
-constexpr uint32_t kFakeBigSpeakerKind = 2;
 // The named calls, with their values: "RespInvite" (kind 'u', inviter id 'u', accepted 'u'),
 // "ReqLoginRwd" (none), "ReqTgtRwd" (target 'i') and "ReqRkLs" (list 'u', score key 'u', cached version
 // 'i', cached 'u', label 'i').
