@@ -924,6 +924,14 @@ check_eq("the mail's sender the latest chat partner", SocietyUtility and Society
 -- A line said nearby: the chat shows it in the nearby room and it floats over the role's head in a
 -- speech bubble (the chat's local room, OnChatEvent.ShowLocalMsg); the Guide's spoken answer over
 -- his (OnChatEvent.ShowNpcMsg); both bubbles made through the billboards and gone again.
+-- A line cried by the loudspeaker: sent by the loudspeaker's call, back from the server in its
+-- channel as a big-speaker line (OnChatEvent.BigSpeakerMsg), shown once, under the loudspeaker.
+check_eq("the line cried", MainUI.Cried, "fair at noon")
+check_eq("the big speaker's line", MainUI.BigSpeaker and (MainUI.BigSpeaker.Name .. ": " .. MainUI.BigSpeaker.Text ..
+  " x" .. MainUI.BigSpeaker.Count), "Hero: fair at noon x1")
+local cried = {}
+for _, m in ipairs(MainUI.Chat or {}) do if m.Text == "fair at noon" then cried[#cried + 1] = m.Channel end end
+check_eq("the cried line in the chat once, under the loudspeaker", table.concat(cried, ","), "Loudspeaker")
 check_eq("the line said nearby", MainUI.SaidNearby, "lovely day")
 check("the nearby line in the chat box", has_line(MainUI.ChatLines, "lovely day"), table.concat(MainUI.ChatLines or {}, "|"))
 local said = Bubbles and Bubbles.Shown or {}

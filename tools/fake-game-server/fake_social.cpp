@@ -54,6 +54,12 @@ bool SFakeSocial::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
             out = {SFakeChatLine(m_World.GetRole(), kFakeNearbyChannel, rec.m_ChatText),
                    SFakeNpcSpeech(kFakeNpcId, "Aye, " + m_World.GetRole() + ", a fine day for it!")};
             what = "the role said nearby: " + rec.m_ChatText + "; Guide answered aloud";
+        } else if (IsCall(rec, "ReqChatBS")) {
+            if (rec.m_Args.size() != 1 || rec.m_Args[0].compare(0, 2, "s:") != 0)
+                return false;
+            const std::string text = rec.m_Args[0].substr(2);
+            out = {SFakeChatLine(m_World.GetRole(), kFakeSpeakerChannel, text, kFakeBigSpeakerKind)};
+            what = "the role cried by the loudspeaker: " + text;
         } else if (IsCall(rec, kFakeRespInviteCall)) {
             // The role accepts the Guide's invitation: a team with the role as captain.
             uint32_t kind = 0, from = 0, accepted = 0;

@@ -410,12 +410,12 @@ SFakeBytes SFakePlayerAttr(uint8_t kind, int32_t value) { return SRecordWriter(1
 
 SFakeBytes SFakeDialogTarget(uint32_t npcId) { return SRecordWriter(20).U32(npcId).Take(); }
 
-// Channel line with inline text (sub-id 5): X 0, Y 0, P 0, R 0, big-speaker kind 0, U 0.
-SFakeBytes SFakeChatLine(const std::string& name, uint32_t channel, const std::string& text)
+// Channel line with inline text (sub-id 5): X 0, Y 0, P 0, R 0, U 0.
+SFakeBytes SFakeChatLine(const std::string& name, uint32_t channel, const std::string& text, uint32_t bigSpeakerKind)
 {
     const std::string t = text.substr(0, 255);
     SRecordWriter w(114);
-    w.U8(5).Field(name, 17).U8(0).U8(0).U8(0).U32(channel).U32(0).U8(0).U8(static_cast<uint32_t>(t.size()));
+    w.U8(5).Field(name, 17).U8(0).U8(0).U8(0).U32(channel).U32(bigSpeakerKind).U8(0).U8(static_cast<uint32_t>(t.size()));
     w.Text(t);
     return w.Take();
 }

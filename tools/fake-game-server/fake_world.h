@@ -110,7 +110,12 @@ SFakeBytes SFakeClearWorld();
 // A player attribute (category 18): kind 1 holds the state flags.
 SFakeBytes SFakePlayerAttr(uint8_t kind, int32_t value);
 SFakeBytes SFakeDialogTarget(uint32_t npcId);
-SFakeBytes SFakeChatLine(const std::string& name, uint32_t channel, const std::string& text);
+// A line cried by the loudspeaker (the named call "ReqChatBS", text 's') comes back to all in the
+// loudspeaker's channel as a big-speaker line.
+constexpr uint32_t kFakeSpeakerChannel = 8;
+constexpr uint32_t kFakeBigSpeakerKind = 2;
+SFakeBytes SFakeChatLine(const std::string& name, uint32_t channel, const std::string& text,
+                         uint32_t bigSpeakerKind = 0);
 // A character's own speech, its text inline (category 114, sub-id 3).
 SFakeBytes SFakeNpcSpeech(uint32_t npcId, const std::string& text);
 // A private line (category 114, sub-id 6) with the partner's name: incoming, said by the partner to

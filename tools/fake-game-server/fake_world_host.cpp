@@ -195,6 +195,8 @@ void SFakeWorldHost::Handle(int c, const SFakeRecord& rec)
         LogOut(c);
     else if (rec.m_IsNamedCall && rec.m_NameCrc == SFakeGameServer::NameCrc("ReqLgRoLs"))
         BackToRoles(c);
+    else if (rec.m_IsNamedCall && rec.m_NameCrc == SFakeGameServer::NameCrc("ReqChatBS"))
+        Cry(c, rec);
     else if (rec.m_ChatSubId >= 0)
         Say(c, rec);
 }
@@ -421,6 +423,21 @@ void SFakeWorldHost::Say(int c, const SFakeRecord& rec)
     }
     const SFakeBytes line = SFakeChatLine(name, rec.m_ChatChannel, rec.m_ChatText);
     Log("world: " + name + " said in channel " + std::to_string(rec.m_ChatChannel) + ": " + rec.m_ChatText);
+    for (const SRole& other : m_Roles)
+        if (other.m_Client >= 0)
+            SendToRole(other, line);
+}
+
+void SFakeWorldHost::Cry(int c, const SFakeRecord& rec)
+{
+    const int index = m_Clients[static_cast<size_t>(c)].m_Role;
+    if (index < 0 || m_Roles[static_cast<size_t>(index)].m_Client != c || !rec.m_ArgsOk || rec.m_Args.size() != 1 ||
+        rec.m_Args[0].compare(0, 2, "s:") != 0)
+        return;
+    const std::string& name = m_Roles[static_cast<size_t>(index)].m_World->GetRole();
+    const std::string text = rec.m_Args[0].substr(2);
+    const SFakeBytes line = SFakeChatLine(name, kFakeSpeakerChannel, text, kFakeBigSpeakerKind);
+    Log("world: " + name + " cried by the loudspeaker: " + text);
     for (const SRole& other : m_Roles)
         if (other.m_Client >= 0)
             SendToRole(other, line);

@@ -95,6 +95,8 @@ private:
     void Enter(int c);
     void Move(int c, const SFakeRecord& rec);
     void Say(int c, const SFakeRecord& rec);
+    // A line cried by the loudspeaker ("ReqChatBS", text 's') reaches every role in the world.
+    void Cry(int c, const SFakeRecord& rec);
     // A role crossing to the sample world's other map through a gate ("ReqTrans").
     void Travel(int c, const SFakeRecord& rec);
     // Sends the others the role's run: to where it stands, or that far on along its walk.

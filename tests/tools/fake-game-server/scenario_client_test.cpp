@@ -81,6 +81,7 @@
 #include "ui/gameui/widgets/anim_window.h"
 #include "ui/gameui/widgets/bill_board.h"
 #include "ui/gameui/widgets/lable.h"
+#include "zgui/input_event.h"
 #include "zgui/window.h"
 #include "zgui/window_factory.h"
 #include "zgui/window_manager.h"
@@ -3513,6 +3514,59 @@ TEST_F(ScenarioClientWithInterface, EveryLabelsFirstTextFitsItsLabel)
         ++checked;
     }
     EXPECT_GT(checked, 50u);
+}
+
+// A line cried by the loudspeaker: "/s ..." typed into the chat line and sent with Return goes out
+// as the loudspeaker's call, not as a room's line; the server's big-speaker line comes back in the
+// loudspeaker's channel and shows once in the chat, under the loudspeaker. A later plain line in
+// that channel still shows under the channel.
+TEST_F(ScenarioClientWithInterface, ALineCriedByTheLoudspeakerShowsOnceUnderTheLoudspeaker)
+{
+    AnswerThroughOwned<SFakeSocial>();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    const size_t mark = m_Server.GetRecordCount();
+    TapWindow("mu_chat_line");
+    for (const char c : std::string("/s fair at noon")) {
+        m_Ui->InjectKeyInput(2, c);
+        m_Ui->Update(0.05f);
+    }
+    m_Ui->InjectKeyInput(0, ZGUI::Key::Return);
+    m_Ui->Update(0.05f);
+    m_Ui->InjectKeyInput(1, ZGUI::Key::Return);
+    m_Ui->Update(0.05f);
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.BigSpeaker)"); })) << m_Log.GetString();
+    FrameUntil([] { return false; }, 20);
+
+    const uint32_t crc = SFakeGameServer::NameCrc("ReqChatBS");
+    std::vector<std::vector<std::string>> cried;
+    int roomLines = 0;
+    const std::vector<SFakeRecord> records = m_Server.GetRecords();
+    for (size_t i = mark; i < records.size(); ++i) {
+        if (records[i].m_IsNamedCall && records[i].m_NameCrc == crc)
+            cried.push_back(records[i].m_Args);
+        roomLines += records[i].m_ChatSubId == 0;
+    }
+    EXPECT_EQ(cried, (std::vector<std::vector<std::string>>{{"s:fair at noon"}}));
+    EXPECT_EQ(roomLines, 0) << "the cried line went to no room";
+
+    const SFakeBytes plain = SFakeChatLine("Guide", kFakeSpeakerChannel, "plain in eight");
+    ASSERT_TRUE(SGetClientCommunication()->Dispatch(plain.data(), static_cast<uint32_t>(plain.size())));
+    FrameUntil([] { return false; }, 20);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the big speaker told", "return MainUI.BigSpeaker.Name, MainUI.BigSpeaker.Text, MainUI.BigSpeaker.Count",
+         "Hero,fair at noon,1", nullptr},
+        {"the cried line shown once, under the loudspeaker",
+         "local n, under = 0, nil for _, m in ipairs(MainUI.Chat) do "
+         "if m.Text == 'fair at noon' then n = n + 1 under = m.Channel end end return n, under",
+         "1,Loudspeaker", nullptr},
+        {"the plain line under its channel",
+         "for _, m in ipairs(MainUI.Chat) do if m.Text == 'plain in eight' then return m.Channel end end",
+         "Channel 8", nullptr},
+        {"the chat line emptied", "return #UiKit.EditText('mu_chat_line')", "0", nullptr},
+    });
 }
 
 // The interface tells what the logic holds, as the sample's tables give it: the bag's item by its

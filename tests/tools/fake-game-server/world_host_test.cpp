@@ -40,6 +40,15 @@ Bytes PrivateLine(const std::string& to, const std::string& text)
     return r;
 }
 
+// A line cried by the loudspeaker: its call with the text as a string value.
+Bytes Cry(const std::string& text)
+{
+    Bytes v = {'s', static_cast<uint8_t>(text.size()), static_cast<uint8_t>(text.size() >> 8)};
+    v.insert(v.end(), text.begin(), text.end());
+    v.push_back(0);
+    return NamedCall("ReqChatBS", v);
+}
+
 // A character record of that category about that id.
 std::function<bool(const Bytes&)> About(uint8_t category, uint32_t id)
 {
@@ -310,6 +319,25 @@ TEST_F(WorldHost, ARecordClaimingAnotherRoleReachesNobody)
     EXPECT_EQ(x, kFakeStartX + kFakeRoleSpacing);
     EXPECT_TRUE(Logged("world: refused a move of Alice (role 1) that claims role 2"));
     EXPECT_TRUE(Logged("world: refused a move of Alice that is no (role, x, y, direction)"));
+}
+
+// A line cried by the loudspeaker reaches every role, the crier too, under the crier's name in
+// the loudspeaker's channel as a big-speaker line; a call without its text reaches no one.
+TEST_F(WorldHost, ALineCriedByTheLoudspeakerReachesEveryRole)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterBoth());
+    ASSERT_TRUE(m_A.Send(NamedCall("ReqChatBS")));
+    ASSERT_TRUE(m_B.Send(Cry("fair at noon")));
+    Bytes rec;
+    for (RawGameClient* c : {&m_A, &m_B}) {
+        ASSERT_TRUE(c->Until(Category(114, 5), &rec));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 2)), "Bob");
+        EXPECT_EQ(SLoadLe32(rec.data() + 22), kFakeSpeakerChannel);
+        EXPECT_EQ(SLoadLe32(rec.data() + 26), kFakeBigSpeakerKind);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 32)), "fair at noon");
+        EXPECT_TRUE(Quiet(*c, Category(114, 5)));
+    }
+    EXPECT_TRUE(Logged("world: Bob cried by the loudspeaker: fair at noon"));
 }
 
 TEST_F(WorldHost, AClientGoneMidMoveLeavesTheOtherPlaying)

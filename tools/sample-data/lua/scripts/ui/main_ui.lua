@@ -409,10 +409,11 @@ function MainUI.OnChatSend()
     return
   end
   -- "/w Name text" says the text to that player alone; "/n text" to those nearby (room 3), over
-  -- the speaker's head too.
+  -- the speaker's head too; "/s text" cries it by the loudspeaker, to every player.
   local to, said = text:match('^/w (%S+) (.+)$')
   local near = not to and text:match('^/n (.+)$')
-  said = said or near
+  local loud = not to and not near and text:match('^/s (.+)$')
+  said = said or near or loud
   local line = MainUI.FilterChat(said or text)
   -- The history keeps only lines that went out as written.
   local box = MainUI.ChatBox()
@@ -428,6 +429,11 @@ function MainUI.OnChatSend()
   if near then
     MainUI.SaidNearby = line
     ChatMgr:ReqChatInRoom(3, line)
+    return
+  end
+  if loud then
+    MainUI.Cried = line
+    ChatMgr:ReqChatBySpeaker(line)
     return
   end
   if line == text then MainUI.Said = text else MainUI.Masked = line end
@@ -1552,7 +1558,18 @@ end)
 UiKit.On('OnPlayerEvent', 'LifeChged', function() MainUI.RefreshSelf() end)
 UiKit.On('OnPlayerEvent', 'SelfAttrChged', function() MainUI.RefreshSelf() end)
 UiKit.On('OnChatEvent', 'ShowSysMsg', function(text) MainUI.AddChat(text) end)
+-- A loudspeaker's line shows once, under the loudspeaker: its channel's own event that follows
+-- it adds nothing more.
+UiKit.On('OnChatEvent', 'BigSpeakerMsg', function(name, x, text)
+  MainUI.BigSpeaker = { Name = name, Text = text, Count = (MainUI.BigSpeaker and MainUI.BigSpeaker.Count or 0) + 1 }
+  MainUI.BigSpeakerShown = true
+  MainUI.AddChatMessage('Loudspeaker', name, text)
+end)
 UiKit.On('OnChatEvent', 'ShowMsgInChannel', function(name, x, text, channel)
+  if channel == 8 and MainUI.BigSpeakerShown then
+    MainUI.BigSpeakerShown = nil
+    return
+  end
   MainUI.AddChatMessage(MainUI.Channels[channel] or ('Channel ' .. tostring(channel)), name, text)
 end)
 -- A private line, the role's own or said to it: under the partner's name in place of a channel.
