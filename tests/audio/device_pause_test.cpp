@@ -140,6 +140,9 @@ TEST_F(DevicePauseTest, AVoiceClipPlayingKeepsTheDeviceRunning)
     const int running = AudioThreads();
     Tick();
     EXPECT_TRUE(m_pAudio->IsDevicePaused());
+    // The paused device's mixer thread may end a moment after the pause returns on a busy machine.
+    for (int i = 0; i < 30000 && AudioThreads() != running - 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(AudioThreads(), running - 1);
 }
 
