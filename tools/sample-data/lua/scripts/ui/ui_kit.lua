@@ -103,7 +103,7 @@ function UiKit.TableTapsWhenHeld(name)
   local container = w and tolua.cast(w, 'ZGUI::STable'):GetContainer()
   if not container or UiKit.HeldTables[name] == container then return end
   UiKit.HeldTables[name] = container
-  container:subscribeEvent(163, function(args) return UiKit.OnHeld(args) end)
+  container:subscribeEvent(ZGUI.EventTouchLongDown, function(args) return UiKit.OnHeld(args) end)
 end
 -- A button that holds the finger hears its release wherever it is: only one on the button taps.
 function UiKit.OnLifted(args)
