@@ -208,12 +208,17 @@ check_eq("the partner gone after the fight", SGetLocalPlayer():GetCombat():GetPa
 
 -- The shop's goods bought through its button, in the bag with the money paid.
 check_eq("the shop opened", MainUI.Shop, 1)
-check_eq("the goods bought", MainUI.Bought, 2)
+check_eq("the goods bought", MainUI.Bought, 3)
 -- (They came into the bag's second cell; the player moved them later, see below.)
 -- What the shop and the bag tell a player: the goods' name and price, the count in their cell.
 check("the shop's goods named", MainUI.ShopGoods and (MainUI.ShopGoods.Name or '') ~= '', MainUI.ShopGoods and MainUI.ShopGoods.Name)
 check("the shop's goods priced", MainUI.ShopGoods and (MainUI.ShopGoods.Price or 0) > 0, MainUI.ShopGoods and MainUI.ShopGoods.Price)
 check_eq("the bag cell's count", bag_before(4).Count, 2)
+-- One of the three sold back by the shop's Sell (ReqSell): the server took it from the stack and
+-- paid the ore's price.
+check_eq("the goods sold back (ReqSell)", MainUI.Sold and (MainUI.Sold.Id .. " " .. MainUI.Sold.Left .. " " .. MainUI.Sold.Gained),
+  "5002 2 3")
+check_eq("the sale told in the shop", MainUI.Sold and MainUI.Sold.Told, "Sold for 3 money")
 
 -- The level gained, the cut-scene played, and the game entered again after each broken record
 -- with the bag and the task back from the server.
@@ -575,7 +580,7 @@ end
 -- The shop's wheel turned to two, the number bought.
 local wheel = UiKit.Win('mu_shop_count')
 wheel = wheel and tolua.cast(wheel, "ZGUI::SLoopScrollWindow")
-check_eq("the shop's wheel at the number bought", wheel and wheel:GetCurNum(), 2)
+check_eq("the shop's wheel at the number bought", wheel and wheel:GetCurNum(), 3)
 -- The settings, a panel moved by its title: its top 20 view points (40 pixels) below where the
 -- layout puts it on the screen as it is now.
 local settings = UiKit.Win("mu_settings")

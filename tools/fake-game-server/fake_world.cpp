@@ -1356,6 +1356,41 @@ bool SFakeWorld::AnswerItemThrow(SFakeGameServer& server, const SFakeRecord& rec
     return true;
 }
 
+bool SFakeWorld::AnswerSell(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("Sell"))
+        return false;
+    const bool shaped = rec.m_ArgsOk && rec.m_Args.size() == 2 && rec.m_Args[0].compare(0, 2, "u:") == 0 &&
+                        rec.m_Args[1].compare(0, 2, "i:") == 0;
+    const uint32_t id = shaped ? static_cast<uint32_t>(std::strtoul(rec.m_Args[0].c_str() + 2, nullptr, 10)) : 0;
+    const long count = shaped ? std::strtol(rec.m_Args[1].c_str() + 2, nullptr, 10) : 0;
+    SFakeItem left;
+    int32_t paid = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const auto held = std::find_if(m_Items.begin(), m_Items.end(),
+                                       [id](const SFakeItem& i) { return i.m_Id == id && i.m_Place == 1; });
+        // What a shop gives for one, as the sample's item tables say: a herb 5, an ore 3.
+        const int32_t price = held == m_Items.end() ? 0 : held->m_Genre == 1 ? 5 : held->m_Genre == 2 ? 3 : 0;
+        if (held == m_Items.end() || price == 0 || count <= 0 || count > held->m_Count) {
+            what = "refused to buy back " + std::to_string(count) + " of item " + std::to_string(id);
+            return false;
+        }
+        held->m_Count = static_cast<uint16_t>(held->m_Count - count);
+        left = *held;
+        if (held->m_Count == 0)
+            m_Items.erase(held);
+        paid = price * static_cast<int32_t>(count);
+        m_Money += paid;
+        what = "bought back " + std::to_string(count) + " of item " + std::to_string(id) + " for " +
+               std::to_string(paid) + " money (" + std::to_string(left.m_Count) + " left, bag " +
+               std::to_string(m_Money) + ")";
+    }
+    server.SendRecord(left.m_Count == 0 ? SFakeItemRemoved(id, 0) : SFakeBagItem(left, 0));
+    server.SendRecord(MoneyRecord());
+    return true;
+}
+
 // A name taken (by a role, whatever its letters' case) or a fourth role is refused as the client
 // refuses them itself: code 8, a name that cannot be used, and 9, no role may be made.
 void SFakeWorld::Create(SFakeGameServer& server, const SFakeRecord& rec)

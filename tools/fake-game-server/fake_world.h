@@ -492,6 +492,11 @@ public:
     // Answers the client's throw record (category 13) of a bag item: the item goes (removed,
     // reason 4: thrown away); false (with why in what) for an item the bag does not hold.
     bool AnswerItemThrow(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    // Answers "Sell" (item id 'u', count 'i') of a bag item: the count leaves its stack (the stack's
+    // count sent again, or the item removed with reason 0 when all of it went) and the sample
+    // tables' sell price for each comes into the bag (the money record). False (with why in what)
+    // for an item the bag does not hold or a count it does not have.
+    bool AnswerSell(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Answers "ReqEnterInst" of the sample's group (sub 0, the normal level): the role enters the
     // glade's instance where travellers arrive and its level record counts the entry; true (with
     // what it did in what) when it did.

@@ -1123,7 +1123,8 @@ SScreen MainUiLayout()
     dialog.kids.push_back(Button("mu_dialog_yes", 0.03, 0.42, 0.18, 0.53, "Accept", "MainUI.OnDialogYes"));
     dialog.kids.push_back(Button("mu_dialog_no", 0.22, 0.42, 0.37, 0.53, "Later", "MainUI.OnDialogNo", "ZnvS/Frame"));
     w.push_back(dialog);
-    // A shop the server opens, in the dialogue's place: its goods and the buy button.
+    // A shop the server opens, in the dialogue's place: its goods, the buy button and the sell
+    // button, which gives one of the goods bought back.
     SWin shop = Panel("mu_shop", 0.01, 0.18, 0.4, 0.56);
     shop.props.push_back({"Visible", "False"});
     shop.kids.push_back(Label("mu_shop_title", 0.02, 0.19, 0.39, 0.25, "Shop", 16, "E0B030"));
@@ -1132,8 +1133,9 @@ SScreen MainUiLayout()
     // middle (the script makes a number's width whole pixels).
     shop.kids.push_back(SWin{"ZnvS/Wheel", "mu_shop_count", 0.03, 0.335, 0.37, 0.405,
                              {{"OnePageCnt", "5"}, {"SingleWidthScale", "0.2"}}, {}, {}, {}});
-    shop.kids.push_back(Button("mu_shop_buy", 0.03, 0.42, 0.18, 0.53, "Buy", "MainUI.OnShopBuy"));
-    shop.kids.push_back(Button("mu_shop_close", 0.22, 0.42, 0.37, 0.53, "Close", "MainUI.OnShopClose", "ZnvS/Frame"));
+    shop.kids.push_back(Button("mu_shop_buy", 0.03, 0.42, 0.13, 0.53, "Buy", "MainUI.OnShopBuy"));
+    shop.kids.push_back(Button("mu_shop_sell", 0.145, 0.42, 0.245, 0.53, "Sell", "MainUI.OnShopSell", "ZnvS/Frame"));
+    shop.kids.push_back(Button("mu_shop_close", 0.26, 0.42, 0.37, 0.53, "Close", "MainUI.OnShopClose", "ZnvS/Frame"));
     w.push_back(shop);
     // A cut-scene's subtitle above the skill bar, between the chat and the bag.
     SWin subtitle = Label("mu_subtitle", 0.37, 0.72, 0.63, 0.84, "", 14, "FFFFFF", "center");

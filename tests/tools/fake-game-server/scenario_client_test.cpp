@@ -3881,6 +3881,61 @@ TEST_F(ScenarioClientWithInterface, AShopOpenWhenALoadEndsStaysOpen)
     EXPECT_TRUE(SSDo("assert(MainUI.Shown and UiKit.Win('mu_root'):isVisible(false))"));
 }
 
+// The shop's Sell gives one of the goods just bought back: the server takes it from the stack and
+// pays its price, and the shop tells the sale; goods the bag no longer holds are refused by the
+// client, a count the bag lacks by the server, and the shop stays open for both until Close.
+TEST_F(ScenarioClientWithInterface, TheShopsSellGivesOneOfTheGoodsBoughtBack)
+{
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) { return m_World.AnswerSell(m_Server, rec, what); });
+    StartClient();
+    Play({"await Dialg", "shop"});
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo("SCallSvr('Dialg', 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(UiKit.Win('mu_shop'):isVisible(false))"); })) << m_Log.GetString();
+    const uint32_t sell = SFakeGameServer::NameCrc("Sell");
+    const auto sales = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == sell;
+        return n;
+    };
+    FrameUntil([] { return false; }, 5);
+    ASSERT_NO_FATAL_FAILURE(TapWindow("mu_shop_buy"));
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(5002) != nullptr && SGetLocalPlayer()->GetMoneyInBox() == 990; }))
+        << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(MainUI.BoughtId == 5002 and UiKit.Win('mu_shop'):isVisible(false))")) << m_Log.GetString();
+
+    // More than the bag holds: the server keeps the goods.
+    ASSERT_TRUE(SSDo("SGetLocalPlayer():GetBuySell():ReqSell(5002, 2)"));
+    EXPECT_EQ(AnswersOnceThereAre(1), (std::vector<std::string>{"refused to buy back 2 of item 5002"}));
+    ASSERT_NE(BagItem(5002), nullptr);
+
+    FrameUntil([] { return false; }, 5);
+    ASSERT_NO_FATAL_FAILURE(TapWindow("mu_shop_sell"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Sold)"); })) << m_Log.GetString();
+    EXPECT_EQ(BagItem(5002), nullptr);
+    EXPECT_EQ(SGetLocalPlayer()->GetMoneyInBox(), 993);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the sale", "return MainUI.Sold.Id, MainUI.Sold.Left, MainUI.Sold.Gained, MainUI.Sold.Told",
+         "5002,0,3,Sold for 3 money", nullptr},
+        {"the shop still open", "return UiKit.Win('mu_shop'):isVisible(false)", "true", nullptr},
+    });
+    EXPECT_EQ(AnswersOnceThereAre(2).back(), "bought back 1 of item 5002 for 3 money (0 left, bag 993)");
+    EXPECT_EQ(sales(), 2);
+
+    // The goods gone, a second Sell sends nothing.
+    FrameUntil([] { return false; }, 5);
+    ASSERT_NO_FATAL_FAILURE(TapWindow("mu_shop_sell"));
+    FrameUntil([] { return false; }, 10);
+    EXPECT_EQ(sales(), 2);
+    EXPECT_TRUE(SSDo("assert(MainUI.Selling == nil)")) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(TapWindow("mu_shop_close"));
+    EXPECT_TRUE(FrameUntil([&] { return SSDo("assert(not UiKit.Win('mu_shop'):isVisible(false))"); }))
+        << m_Log.GetString();
+}
+
 // The smithy's panel turns by Bench to the herbalist's bench, a life-skill shop: opened as one, its
 // recipe tells the life skill it asks and the role's standing in it, and its Craft is refused by the
 // client while the role lacks the skill, nothing sent; the smithy's recipe stays as it showed it.

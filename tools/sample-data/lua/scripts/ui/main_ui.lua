@@ -1933,10 +1933,33 @@ function MainUI.OnShopBuy()
   MainUI.Bought = wheel and wheel:GetCurNum() or 1
   if MainUI.Bought < 1 then return end
   SGetLocalPlayer():GetBuySell():ReqBuy(MainUI.Shop, 1, MainUI.Bought)
-  UiKit.Show('mu_shop', false)
 end
 function MainUI.OnShopClose() UiKit.Show('mu_shop', false) end
-UiKit.On('OnItemEvent', 'ItemBought', function() MainUI.RefreshBag() end)
+UiKit.On('OnItemEvent', 'ItemBought', function(item)
+  if item then MainUI.BoughtId = item:GetID() end
+  MainUI.RefreshBag()
+end)
+-- Sell gives one of the goods bought back to the shop; the sale ends when the server's money
+-- record comes, with the goods' stack as the server left it. Goods no longer held are the item
+-- module's to refuse (it tells why).
+function MainUI.OnShopSell()
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local list = me and me:GetItemList()
+  if not (list and MainUI.BoughtId) or MainUI.Selling then return end
+  local held = list:SearchID(MainUI.BoughtId)
+  me:GetBuySell():ReqSell(MainUI.BoughtId)
+  if held then MainUI.Selling = { Id = MainUI.BoughtId, Money = list:GetMoney(0) } end
+end
+UiKit.On('OnItemEvent', 'MoneyChged', function(place)
+  local sale = MainUI.Selling
+  if place ~= 1 or not sale then return end
+  MainUI.Selling = nil
+  local list = SGetLocalPlayer():GetItemList()
+  local item = list:SearchID(sale.Id)
+  MainUI.Sold = { Id = sale.Id, Left = item and item:GetItemCount() or 0, Gained = list:GetMoney(0) - sale.Money }
+  MainUI.Sold.Told = 'Sold for ' .. MainUI.Sold.Gained .. ' money'
+  UiKit.SetText('mu_shop_text', MainUI.Sold.Told, 12)
+end)
 -- A cut-scene the server orders: the player's movie part plays it to its end and tells the
 -- server. Its film (the video window) is only asked for and put away again.
 function SessionMovie(movie)
