@@ -151,8 +151,21 @@ check_eq("an empty using slot's skill slot holds the normal skill", MainUI.Skill
 local tipSkill = MainUI.SkillTip or {}
 check("the skill's level of its most", tipSkill.Lv == 1 and tipSkill.Max >= 1, tipSkill.Max)
 check_eq("the skill usable", tipSkill.Usable, 1)
-check_eq("the skill point the level brought", tipSkill.Points, 1)
-check_eq("the skill cannot rise now, the point notwithstanding", tipSkill.Up, 0)
+-- (As the tooltip stood before the skills panel spent the point, below.)
+local pointTip = MainUI.SkillTipWithPoints or {}
+check_eq("the skill point the level brought", pointTip.Points, 1)
+check_eq("the skill cannot rise now, the point notwithstanding", pointTip.Up, 0)
+-- The skills panel's Rise: the role's second skill rose to its top with that point, as the
+-- server's answer had the skill list raise it (LevelUpSkill, "SkillLvUp", ProcessSkillLevelUp).
+local before = SkillWindow and SkillWindow.Before or {}
+check_eq("the second skill as Rise found it (level, top, can rise, points)",
+  before.Lv and (before.Lv .. " " .. before.Max .. " " .. before.Up .. " " .. before.Points), "1 2 1 1")
+check_eq("the rise asked once and raised once", SkillWindow and (SkillWindow.Asked .. " " .. table.concat(SkillWindow.Raised, ",")),
+  "1 4")
+check_eq("the second skill's level now", skills:FindSkill(4) and skills:FindSkill(4):GetLevel(), 2)
+check_eq("the point spent", skills:GetSkillPoint(), 0)
+check_eq("the tooltip's points after the rise", tipSkill.Points, 0)
+check_eq("the second skill at its top rises no more", skills:CanLevelUpSkill(4, 0), 0)
 -- The skill aimed outside the fight was told in the chat box: its description, cost and cooldown.
 local told = MainUI.SkillTold or {}
 check_eq("the aimed skill's cooldown (GetCoolDown)", told.Cools, 30)

@@ -330,13 +330,16 @@ SFakeBytes SFakeSkillPoints(int32_t points) { return SRecordWriter(88).I32(point
 
 // The skill points, the shortcut grid with the skill in group 0 slot 0, and the one skill, usable,
 // without cooldown.
-SFakeBytes SFakeSkillList(uint16_t skill, uint8_t level, int32_t points)
+SFakeBytes SFakeSkillList(uint16_t skill, uint8_t level, int32_t points,
+                          const std::vector<std::pair<uint16_t, uint8_t>>& more)
 {
     SRecordWriter w(74);
     w.I32(points).U16(0).U16(0);
     for (int cell = 0; cell < 30; ++cell)
         w.U16(cell == 0 ? skill : 0);
     w.U16(skill).U8(level).U8(2).U8(0).I32(0);
+    for (const auto& held : more)
+        w.U16(held.first).U8(held.second).U8(2).U8(0).I32(0);
     return w.Take();
 }
 
@@ -1391,6 +1394,35 @@ bool SFakeWorld::AnswerSell(SFakeGameServer& server, const SFakeRecord& rec, std
     return true;
 }
 
+bool SFakeWorld::AnswerSkillLevelUp(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("SkillLvUp"))
+        return false;
+    const bool shaped = rec.m_ArgsOk && rec.m_Args.size() == 2 && rec.m_Args[0].compare(0, 2, "u:") == 0 &&
+                        rec.m_Args[1].compare(0, 2, "i:") == 0;
+    const unsigned long id = shaped ? std::strtoul(rec.m_Args[0].c_str() + 2, nullptr, 10) : 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (id != kFakeRisingSkill || m_RisingSkillLevel >= kFakeRisingSkillTop || m_SkillPoints < 1) {
+            what = "refused to raise skill " + std::to_string(id) + " (" + std::to_string(m_SkillPoints) +
+                   " skill point(s))";
+            return false;
+        }
+        --m_SkillPoints;
+        ++m_RisingSkillLevel;
+        what = "raised skill " + std::to_string(id) + " to level " + std::to_string(m_RisingSkillLevel) +
+               " for a skill point (" + std::to_string(m_SkillPoints) + " left)";
+    }
+    server.SendRecord(SFakeScriptCall(kFakeS2CSkillLevelUp, {static_cast<int32_t>(id)}));
+    return true;
+}
+
+uint8_t SFakeWorld::GetRisingSkillLevel()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_RisingSkillLevel;
+}
+
 // A name taken (by a role, whatever its letters' case) or a fourth role is refused as the client
 // refuses them itself: code 8, a name that cannot be used, and 9, no role may be made.
 void SFakeWorld::Create(SFakeGameServer& server, const SFakeRecord& rec)
@@ -1895,7 +1927,7 @@ std::vector<SFakeBytes> SFakeWorld::StateRecords()
     skill.m_Type = 1;
     skill.m_Values[0] = 1;
     out.push_back(SFakeShortcuts({skill}));
-    out.push_back(SFakeSkillList(1, 1, m_SkillPoints));
+    out.push_back(SFakeSkillList(1, 1, m_SkillPoints, {{kFakeRisingSkill, m_RisingSkillLevel}}));
     out.push_back(SFakeFormation(m_Id));
     for (const SFakeItem& item : m_Items)
         out.push_back(SFakeBagItem(item, 0));

@@ -86,7 +86,10 @@ struct SFakeShortcut {
 SFakeBytes SFakeShortcuts(const std::vector<SFakeShortcut>& slots);
 // The score rank (category 16): the rank and the percent.
 SFakeBytes SFakeScoreRank(uint8_t rank, uint8_t percent);
-SFakeBytes SFakeSkillList(uint16_t skill, uint8_t level, int32_t points = 0);
+// The skill list (category 74): the skill in the first using slot, then the other skills held
+// (id and level), each usable.
+SFakeBytes SFakeSkillList(uint16_t skill, uint8_t level, int32_t points = 0,
+                          const std::vector<std::pair<uint16_t, uint8_t>>& more = {});
 // A skill's server values (category 76): entries of a value index 0..16 and its value.
 SFakeBytes SFakeSkillValues(uint16_t skill, const std::vector<std::pair<uint8_t, int32_t>>& values);
 // The skill points (category 88).
@@ -437,6 +440,11 @@ constexpr uint32_t kFakeCraftedId = 5010;
 constexpr int32_t kFakeCharmCost = 15;
 constexpr uint32_t kFakeCraftedCharmId = 5011;
 constexpr uint32_t kFakeS2CInlaid = 5;
+// The role's second skill, outside the using slots: it rises from level 1 to its top, level 2, for
+// one skill point. "SkillLvUp" of it is answered by the script call kFakeS2CSkillLevelUp (id).
+constexpr uint16_t kFakeRisingSkill = 4;
+constexpr uint8_t kFakeRisingSkillTop = 2;
+constexpr uint32_t kFakeS2CSkillLevelUp = 6;
 // The bag's cells (the sample's box size) and the stack the sample's items pile up to.
 constexpr uint8_t kFakeBagCells = 24;
 // The role's VIP level (its character's numeric value 5) and what its level's gift gives, which
@@ -497,6 +505,11 @@ public:
     // tables' sell price for each comes into the bag (the money record). False (with why in what)
     // for an item the bag does not hold or a count it does not have.
     bool AnswerSell(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    // Answers "SkillLvUp" (id 'u', value 'i') of kFakeRisingSkill below its top with a skill point
+    // to pay: the point goes, the skill's level rises (both kept for the next entry) and the script
+    // call kFakeS2CSkillLevelUp (id) has the client raise it. False (with why in what) otherwise.
+    bool AnswerSkillLevelUp(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    uint8_t GetRisingSkillLevel();
     // Answers "ReqEnterInst" of the sample's group (sub 0, the normal level): the role enters the
     // glade's instance where travellers arrive and its level record counts the entry; true (with
     // what it did in what) when it did.
@@ -586,6 +599,7 @@ private:
     uint8_t m_Level = 10;
     uint64_t m_Exp = 0;
     int32_t m_SkillPoints = 0;
+    uint8_t m_RisingSkillLevel = 1;
     const uint32_t m_Created = 1765000000;  // the role's creation time (Unix seconds)
     std::vector<SFakeItem> m_Items;
     int32_t m_Money = 1000;

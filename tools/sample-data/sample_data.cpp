@@ -775,6 +775,23 @@ bool WriteJudgeFight(const std::string& root)
            EditTableCell(path, 1, column("inst_off_rp_enter"), "204");
 }
 
+// Skill 4, "Rally": the role's second skill, outside its using slots and not its normal skill,
+// which rises to level 2 for one skill point (its level-up share 1000 of the cost table's one
+// point).
+bool WriteRisingSkill(const std::string& root)
+{
+    const std::string skills = root + "/settings/skill/skilltemplate.txt";
+    bool ok = EditTable(skills, "", "", 4);
+    for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{{SKILLT_ID, "4"},
+                                                                        {SKILLT_NAME, "Rally"},
+                                                                        {SKILLT_DEF_USE_TYPE, "0"},
+                                                                        {SKILLT_MAX_LV, "2"},
+                                                                        {SKILLT_LVUP_PERCENT, "1000"},
+                                                                        {SKILLT_TIPS_DESC, "Cheers the role's side on"}})
+        ok = ok && EditTableCell(skills, 3, static_cast<size_t>(cell.first), cell.second);
+    return ok;
+}
+
 // The glade's pilgrims (template 12), things of its scene (type 4) the client places and keeps
 // itself: its spawn point 1 (style 2), the group "pilgrims", two of them around a spot left of the
 // way in, off until a script calls them out (the glade's welcome, once played), and not placed
@@ -930,6 +947,7 @@ bool WriteSessionData(const std::string& root)
             ok = EditTable(root + "/settings/map/maptemplate.txt", "#" + std::to_string(first + i), "0", 1) && ok;
     ok = WriteStrikeData(root) && ok;
     ok = ok && WriteJudgeFight(root);
+    ok = ok && WriteRisingSkill(root);
     ok = EditTable(root + "/settings/item/material.txt", "item_attr_statck", "20", 1) && ok;
     // The scenario's items by the names their chat links and tooltips show.
     ok = EditTable(root + "/settings/item/medicine.txt", "#" + std::to_string(ITEMT_NAME), "Healing herb", 1) && ok;

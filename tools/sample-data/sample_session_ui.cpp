@@ -715,6 +715,9 @@ SScreen MainUiLayout()
     w.push_back(Button("mu_robot_button", 0.008, 0.46, 0.068, 0.515, "Auto", "MainUI.OnRobot", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 11;
     w.back().props.push_back({"Visible", "False"});
+    // The skills panel's button under the Auto button's place.
+    w.push_back(Button("mu_skills_button", 0.008, 0.525, 0.068, 0.58, "Skills", "SkillWindow.OnButton", "ZnvS/Frame"));
+    w.back().kids[0].text[0].size = 10;
     SWin self = Solid("ZnvS/Panel", "mu_self", 0.01, 0.02, 0.31, 0.175);
     self.kids.push_back(Label("mu_self_name", 0.02, 0.03, 0.24, 0.09, "", 16));
     self.kids.push_back(LifeBar("mu_self_life", 0.02, 0.1, 0.24, 0.13));
@@ -968,6 +971,16 @@ SScreen MainUiLayout()
     craft.kids.push_back(Label("mu_craft_chosen", 0.41, 0.405, 0.55, 0.505, "", 11));
     craft.kids.push_back(Button("mu_craft_chosen_make", 0.42, 0.51, 0.54, 0.59, "Make", "Crafting.OnMakeChosen"));
     w.push_back(craft);
+    // The skills panel, in the same place: the skill that can rise, its level and the role's
+    // points; Rise and X.
+    SWin skills = Panel("mu_skills", 0.01, 0.18, 0.4, 0.45);
+    skills.props.push_back({"Visible", "False"});
+    skills.kids.push_back(Label("mu_skills_title", 0.02, 0.19, 0.3, 0.25, "Skills", 16, "E0B030"));
+    skills.kids.push_back(Button("mu_skills_close", 0.35, 0.19, 0.39, 0.25, "X", "MainUI.OnPanelClose", "ZnvS/Frame"));
+    skills.kids.back().kids[0].text[0].size = 14;
+    skills.kids.push_back(Label("mu_skills_text", 0.02, 0.26, 0.39, 0.35, "", 12));
+    skills.kids.push_back(Button("mu_skills_rise", 0.03, 0.36, 0.18, 0.44, "Rise", "SkillWindow.OnRise"));
+    w.push_back(skills);
     // The sign-in calendar, in the same place: the month of today, the days signed marked.
     SWin sign = Panel("mu_signin", 0.01, 0.18, 0.4, 0.595);
     // Sign claims the day's login reward; Goal the reward of the first target. The panel covers the
@@ -1278,6 +1291,8 @@ bool SWriteSampleSessionUi(const std::string& root,
     ok = write(root, "./scripts/ui/friend_list.lua", SSampleLua("./scripts/ui/friend_list.lua")) && ok;
     // The smithy's crafting.
     ok = write(root, "./scripts/ui/crafting.lua", SSampleLua("./scripts/ui/crafting.lua")) && ok;
+    // The skills panel, where a skill rises.
+    ok = write(root, "./scripts/ui/skill_window.lua", SSampleLua("./scripts/ui/skill_window.lua")) && ok;
     // A pilgrim's prayer in the glade.
     ok = write(root, "./scripts/ui/pilgrim_prayer.lua", SSampleLua("./scripts/ui/pilgrim_prayer.lua")) && ok;
     // The UI main script: the helpers, the screens, then the login screen shown.

@@ -3936,6 +3936,68 @@ TEST_F(ScenarioClientWithInterface, TheShopsSellGivesOneOfTheGoodsBoughtBack)
         << m_Log.GetString();
 }
 
+// The skills panel's Rise spends the point the level gain brought on the role's second skill: the
+// server's answer has the skill list raise it and take the point. The first skill cannot rise for
+// the point; at its top the second is not asked for again, and a request sent without the client's
+// check is refused by the server.
+TEST_F(ScenarioClientWithInterface, TheSkillsPanelsRiseRaisesTheSecondSkillWithTheLevelsPoint)
+{
+    AnswerWith(
+        [this](const SFakeRecord& rec, std::string& what) { return m_World.AnswerSkillLevelUp(m_Server, rec, what); });
+    StartClient();
+    Play({"level"});
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/skill_window.lua')");
+    // The server's script calls as the sample maps them.
+    ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayerNpc()->GetSkillList().GetSkillPoint() == kFakeSkillPoints; }))
+        << m_Log.GetString();
+    const SNpcSkillList& skills = SGetLocalPlayerNpc()->GetSkillList();
+    EXPECT_FALSE(skills.CanLevelUpSkill(kFakeSkillId)) << "the first skill is at its top";
+    const uint32_t rise = SFakeGameServer::NameCrc("SkillLvUp");
+    const auto asked = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == rise;
+        return n;
+    };
+    FrameUntil([] { return false; }, 5);
+    ASSERT_NO_FATAL_FAILURE(TapWindow("mu_skills_button"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Panel == 'mu_skills' and SkillWindow.Shown)"); }))
+        << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the panel before the rise", "local t = SkillWindow.Shown return t.Name, t.Lv, t.Max, t.Up, t.Points",
+         "Rally,1,2,1,1", nullptr},
+    });
+    FrameUntil([] { return false; }, 5);
+    ASSERT_NO_FATAL_FAILURE(TapWindow("mu_skills_rise"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(#SkillWindow.Raised == 1)"); })) << m_Log.GetString();
+    ASSERT_NE(skills.FindSkill(kFakeRisingSkill), nullptr);
+    EXPECT_EQ(skills.FindSkill(kFakeRisingSkill)->GetLevel(), 2);
+    EXPECT_EQ(skills.GetSkillPoint(), 0);
+    EXPECT_EQ(m_World.GetRisingSkillLevel(), kFakeRisingSkillTop);
+    znvtest::LuaCheckCases(L, {
+        {"the panel after the rise", "local t = SkillWindow.Shown return t.Lv, t.Up, t.Points, SkillWindow.Raised[1]",
+         "2,0,0,4", nullptr},
+        {"the tooltips' points", "return MainUI.SkillTip.Points", "0", nullptr},
+    });
+    EXPECT_EQ(AnswersOnceThereAre(1), (std::vector<std::string>{"raised skill 4 to level 2 for a skill point (0 left)"}));
+
+    // At its top: the client asks no more.
+    FrameUntil([] { return false; }, 5);
+    ASSERT_NO_FATAL_FAILURE(TapWindow("mu_skills_rise"));
+    FrameUntil([] { return false; }, 10);
+    EXPECT_EQ(asked(), 1);
+    EXPECT_TRUE(SSDo("assert(SkillWindow.Rises == 2 and SkillWindow.Asked == 1)")) << m_Log.GetString();
+    // Sent without the check, the server refuses it and the skill stays.
+    ASSERT_TRUE(SSDo("SGetLocalPlayer():GetNpc():GetSkillList():SendReqSkillLevelUp(4, 0)"));
+    EXPECT_EQ(AnswersOnceThereAre(2).back(), "refused to raise skill 4 (0 skill point(s))");
+    FrameUntil([] { return false; }, 10);
+    EXPECT_EQ(skills.FindSkill(kFakeRisingSkill)->GetLevel(), 2);
+}
+
 // The smithy's panel turns by Bench to the herbalist's bench, a life-skill shop: opened as one, its
 // recipe tells the life skill it asks and the role's standing in it, and its Craft is refused by the
 // client while the role lacks the skill, nothing sent; the smithy's recipe stays as it showed it.

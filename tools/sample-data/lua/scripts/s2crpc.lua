@@ -1,11 +1,16 @@
 -- The server's script calls: 1 plays a cut-scene, 2 starts a fight's rounds, 3 invites
 -- the role into a team, 4 takes the role out of the world back to the role list, 5 sets a gem into
--- a slot of a worn piece.
+-- a slot of a worn piece, 6 raises a skill of the role's by a level.
 S2C = {}
 S2C[1] = function(movie) if SessionMovie then SessionMovie(movie) end end
 S2C[2] = function() SGetMapSet():GetClientMap():GetCombatMgr():TriggerPlay() end
 S2C[3] = function(kind, from) if SessionInvite then SessionInvite(kind, from) end end
 S2C[4] = function() SExc2Rolelist() end
 S2C[5] = function(...) if Gems then Gems.Inlaid(...) end end
+S2C[6] = function(id)
+  local me = SGetLocalPlayer()
+  local npc = me and me:GetNpc()
+  if npc then npc:GetSkillList():ProcessSkillLevelUp(id) end
+end
 -- 21 answers a purchase of the item mall.
 S2C[21] = function(result) IBMgr:OnIBOpRet(result) end

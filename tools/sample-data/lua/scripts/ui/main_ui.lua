@@ -505,6 +505,8 @@ function MainUI.SkillStanding(id)
   local t = { Id = id, Lv = skill:GetLevel(), Max = list:GetAveMaxLv(id), Up = list:CanLevelUpSkill(id, 0),
               Points = list:GetSkillPoint(), Usable = list:IsCurCanLearn(id) }
   MainUI.SkillTip = t
+  -- As it stood while the role had points to spend.
+  if t.Points > 0 then MainUI.SkillTipWithPoints = t end
   return ' Lv ' .. t.Lv .. '/' .. t.Max .. (t.Up == 1 and '+' or '') .. (t.Usable == 1 and '' or ' locked') .. ' ' ..
     t.Points .. ' pts'
 end
@@ -1950,7 +1952,9 @@ function MainUI.OnShopSell()
   me:GetBuySell():ReqSell(MainUI.BoughtId)
   if held then MainUI.Selling = { Id = MainUI.BoughtId, Money = list:GetMoney(0) } end
 end
-UiKit.On('OnItemEvent', 'MoneyChged', function(place)
+local moneyChged = OnItemEvent and OnItemEvent.MoneyChged
+UiKit.On('OnItemEvent', 'MoneyChged', function(place, money)
+  if moneyChged then moneyChged(place, money) end
   local sale = MainUI.Selling
   if place ~= 1 or not sale then return end
   MainUI.Selling = nil

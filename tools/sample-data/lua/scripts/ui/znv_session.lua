@@ -17,6 +17,7 @@ if ZGUI and ZGUI.WindowManager then
   dofile('./scripts/ui/market.lua')
   dofile('./scripts/ui/friend_list.lua')
   dofile('./scripts/ui/crafting.lua')
+  dofile('./scripts/ui/skill_window.lua')
   dofile('./scripts/ui/head_info.lua')
   dofile('./scripts/ui/speech_bubble.lua')
   dofile('./scripts/ui/help_page.lua')
