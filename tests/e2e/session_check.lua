@@ -1244,6 +1244,15 @@ check_eq("the places list takes more than one (ListBoxMultiSelect)", HelpPage an
 check_eq("the places the two taps took (getFirstSelectedItem, getNextSelected)", HelpPage and
   ((HelpPage.Places or '') .. " " .. (HelpPage.PlacesChosen or 0)), "Meadow,Glade,Hollow 3")
 
+-- The server's death of the role outside a fight, back in the world after the broken records: the
+-- Revive button asked once (G_PlayerCtrl:Revive), and the server's revive brought the role back
+-- with its whole life, the button gone.
+local death = MainUI.Death or {}
+check_eq("the role's death and revival (asked, revived, life)",
+  death.Asked and (death.Asked .. " " .. death.Revived .. " " .. tostring(death.Life)), "1 1 100")
+check_eq("the role alive at the end", SGetLocalPlayer():GetNpc():IsDead(), 0)
+check_eq("the Revive button gone", UiKit.Win('mu_revive'):isVisible(), false)
+
 if failed == 0 then
   print("session check: all passed")
 end

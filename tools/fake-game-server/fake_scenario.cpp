@@ -69,7 +69,7 @@ const std::vector<std::string>& SFakeScenario::MoreStepKinds()
     static const std::vector<std::string> kKinds = {"refuse", "judge", "slay", "rise",  "lamp",   "post",  "back",
                                                     "volley", "salute", "carry", "drop", "leap", "steady", "loose", "loot",
                                                     "gate",   "release", "errand", "halt", "stroll", "hurry",
-                                                    "amble",  "dash",    "look",   "aim"};
+                                                    "amble",  "dash",    "look",   "aim",    "fall"};
     return kKinds;
 }
 
@@ -199,6 +199,8 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
         return StepItem(n);
     if (kind == "shop")
         return StepShop(n);
+    if (kind == "fall")
+        return StepFall(n);
     if (kind == "chat")
         return StepChat(n);
     if (kind == "task")
@@ -723,6 +725,21 @@ bool SFakeScenario::StepShop(int n)
     m_World.SetMoney(money);
     return Send(n, SFakeBagItem(item, 5), "bought item 2,1,0,1 x" + std::to_string(count) + " (id 5002) into the bag") &&
            Send(n, m_World.MoneyRecord(), "money " + std::to_string(money));
+}
+
+// The role falls dead where it stands (the dead bit among its broadcast flags); its "Revive" brings
+// it back there: its whole life, then the bit cleared.
+bool SFakeScenario::StepFall(int n)
+{
+    const size_t mark = m_Server.GetRecordCount();
+    const uint32_t role = m_World.GetId();
+    if (!Send(n, SFakeNpcNumerics(role, {{kFakeNumericBroadcast, kFakeRoleBroadcast | kFakeDeadBit}}),
+              "the role falls dead"))
+        return false;
+    if (!Await(n, "Revive", mark, NamedCall("Revive"), nullptr))
+        return false;
+    return Send(n, SFakeNpcLifeMana(role, kFakeRoleLife, 0), "the role's life " + std::to_string(kFakeRoleLife)) &&
+           Send(n, SFakeNpcNumerics(role, {{kFakeNumericBroadcast, kFakeRoleBroadcast}}), "the role revived");
 }
 
 // The role's chat line comes back in its channel, and the Guide answers with the meadow's name in

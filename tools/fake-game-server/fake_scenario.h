@@ -43,6 +43,10 @@ constexpr int kFakeWaitLimitMs = 120000;
 constexpr int32_t kFakeStatusLifeLeft = 5 * kFakeWaitLimitMs;
 constexpr int32_t kFakeStatusPiles = 3;
 constexpr uint16_t kFakeShopId = 1;
+// The server's death of the role outside a fight: its character's dead bit among its broadcast
+// flags; revived, the role has its whole life again.
+constexpr int32_t kFakeDeadBit = 0x400;
+constexpr int32_t kFakeRoleLife = 100;
 constexpr uint32_t kFakeTaskId = 1;
 constexpr uint32_t kFakeMovieId = 3;  // the sample's cut-scene
 constexpr uint8_t kFakeLevelGained = 11;
@@ -207,6 +211,7 @@ private:
     bool StepStrike(int n);
     bool StepItem(int n);
     bool StepShop(int n);
+    bool StepFall(int n);
     bool StepChat(int n);
     bool StepTask(int n);
     bool StepMovie(int n);

@@ -850,6 +850,10 @@ SScreen MainUiLayout()
     w.push_back(voiceBar);
     // Pick up: above the skill slots, beside the bag, while something lies on the ground; its tap
     // sends the role to pick it up.
+    // The role fallen dead outside a fight: the way back, in the middle of the screen.
+    SWin revive = Button("mu_revive", 0.4, 0.52, 0.6, 0.62, "Revive", "MainUI.OnRevive");
+    revive.props.push_back({"Visible", "False"});
+    w.push_back(revive);
     SWin pick = Button("mu_pick", 0.38, 0.68, 0.62, 0.76, "Pick up", "GroundLoot.OnPick", "ZnvS/Frame");
     pick.props.push_back({"Visible", "False"});
     pick.kids[0].text[0].size = 13;

@@ -3998,6 +3998,50 @@ TEST_F(ScenarioClientWithInterface, TheSkillsPanelsRiseRaisesTheSecondSkillWithT
     EXPECT_EQ(skills.FindSkill(kFakeRisingSkill)->GetLevel(), 2);
 }
 
+// The server's death of the role outside a fight: the Revive button shows, its tap asks the server,
+// whose revive brings the role back where it fell with its whole life and takes the button away;
+// a living role asks for no revive.
+TEST_F(ScenarioClientWithInterface, TheRoleFallenOutsideAFightComesBackByTheReviveButton)
+{
+    StartClient();
+    Play({"await Dialg", "fall"});
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    // The role falls once the interface stands (the role talks to the Guide).
+    ASSERT_TRUE(SSDo("SCallSvr('Dialg', 1)"));
+    const char* fallen = "assert(MainUI.Death and UiKit.Win('mu_revive'):isVisible(false))";
+    ASSERT_TRUE(FrameUntil([&] { return SSDo(fallen); })) << m_Log.GetString();
+    SNpc* role = SGetLocalPlayerNpc();
+    ASSERT_NE(role, nullptr);
+    EXPECT_TRUE(role->IsDead());
+    const SLogicVectorBase where = role->GetPos();
+    const uint32_t revive = SFakeGameServer::NameCrc("Revive");
+    const auto asked = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == revive;
+        return n;
+    };
+    FrameUntil([] { return false; }, 5);
+    EXPECT_EQ(asked(), 0);
+    ASSERT_NO_FATAL_FAILURE(TapWindow("mu_revive"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Death.Revived == 1)"); })) << m_Log.GetString();
+    EXPECT_FALSE(role->IsDead());
+    EXPECT_EQ(role->GetLife(), kFakeRoleLife);
+    EXPECT_EQ(role->GetPos().x, where.x);
+    EXPECT_EQ(role->GetPos().y, where.y);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the revive as the interface heard it", "return MainUI.Death.Asked, MainUI.Death.Life", "1,100", nullptr},
+        {"the button gone", "return UiKit.Win('mu_revive'):isVisible(false)", "false", nullptr},
+    });
+    EXPECT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); })) << m_Log.GetString();
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:Revive()"));
+    FrameUntil([] { return false; }, 10);
+    EXPECT_EQ(asked(), 1);
+}
+
 // The smithy's panel turns by Bench to the herbalist's bench, a life-skill shop: opened as one, its
 // recipe tells the life skill it asks and the role's standing in it, and its Craft is refused by the
 // client while the role lacks the skill, nothing sent; the smithy's recipe stays as it showed it.

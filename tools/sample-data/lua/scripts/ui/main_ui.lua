@@ -1964,6 +1964,25 @@ UiKit.On('OnItemEvent', 'MoneyChged', function(place, money)
   MainUI.Sold.Told = 'Sold for ' .. MainUI.Sold.Gained .. ' money'
   UiKit.SetText('mu_shop_text', MainUI.Sold.Told, 12)
 end)
+-- The role fallen dead outside a fight: the Revive button asks the server to bring it back, and
+-- goes once the role lives again.
+UiKit.On('OnPlayerEvent', 'Death', function()
+  MainUI.Death = { Asked = 0, Revived = 0 }
+  UiKit.Show('mu_revive', true)
+  local button = UiKit.Win('mu_revive')
+  if button then button:moveToFront() end
+end)
+UiKit.On('OnPlayerEvent', 'Revive', function(npc)
+  UiKit.Show('mu_revive', false)
+  if not MainUI.Death then return end
+  MainUI.Death.Revived = MainUI.Death.Revived + 1
+  MainUI.Death.Life = npc and npc:GetLife()
+end)
+function MainUI.OnRevive()
+  if not MainUI.Death then return end
+  MainUI.Death.Asked = MainUI.Death.Asked + 1
+  G_PlayerCtrl:Revive()
+end
 -- A cut-scene the server orders: the player's movie part plays it to its end and tells the
 -- server. Its film (the video window) is only asked for and put away again.
 function SessionMovie(movie)
