@@ -948,6 +948,8 @@ bool WriteSessionData(const std::string& root)
     ok = WriteStrikeData(root) && ok;
     ok = ok && WriteJudgeFight(root);
     ok = ok && WriteRisingSkill(root);
+    // The role's own template lays no status on its character when it falls.
+    ok = ok && EditTableCell(root + "/settings/npc/npctemplate.txt", 0, NPCTA_BUFFID_ONDEATH, "0");
     ok = EditTable(root + "/settings/item/material.txt", "item_attr_statck", "20", 1) && ok;
     // The scenario's items by the names their chat links and tooltips show.
     ok = EditTable(root + "/settings/item/medicine.txt", "#" + std::to_string(ITEMT_NAME), "Healing herb", 1) && ok;

@@ -4014,6 +4014,7 @@ TEST_F(ScenarioClientWithInterface, TheRoleFallenOutsideAFightComesBackByTheRevi
     SNpc* role = SGetLocalPlayerNpc();
     ASSERT_NE(role, nullptr);
     EXPECT_TRUE(role->IsDead());
+    EXPECT_EQ(role->GetStatusList().GetCount(), 0) << "the role's fall laid a status on it";
     const SLogicVectorBase where = role->GetPos();
     const uint32_t revive = SFakeGameServer::NameCrc("Revive");
     const auto asked = [&] {
