@@ -715,8 +715,8 @@ SScreen MainUiLayout()
     w.push_back(Button("mu_robot_button", 0.008, 0.46, 0.068, 0.515, "Auto", "MainUI.OnRobot", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 11;
     w.back().props.push_back({"Visible", "False"});
-    // The skills panel's button under the Auto button's place.
-    w.push_back(Button("mu_skills_button", 0.008, 0.525, 0.068, 0.58, "Skills", "SkillWindow.OnButton", "ZnvS/Frame"));
+    // Outside a fight, in the Auto button's place: the skills panel's button.
+    w.push_back(Button("mu_skills_button", 0.008, 0.46, 0.068, 0.515, "Skills", "SkillWindow.OnButton", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 10;
     SWin self = Solid("ZnvS/Panel", "mu_self", 0.01, 0.02, 0.31, 0.175);
     self.kids.push_back(Label("mu_self_name", 0.02, 0.03, 0.24, 0.09, "", 16));

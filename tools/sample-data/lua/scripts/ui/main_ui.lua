@@ -1624,15 +1624,17 @@ end)
 UiKit.On('OnSkillEvent', 'LeaveCombat', function()
   MainUI.InFight = false
   UiKit.Show('mu_robot_button', false)
+  UiKit.Show('mu_skills_button', true)
   MainUI.FoePick, MainUI.FighterPick = nil, nil
 end)
 -- The fight's Auto button: the role's side fights by itself while it is on, gold then; a second
 -- tap gives the choices back to the player. The robot flag outlasts the fight, so the button
--- tells it in every fight.
+-- tells it in every fight. It takes the skills panel's button's place.
 function MainUI.ShowRobot()
   local on = SGetLocalPlayer():GetCombat():IsRobotEnabled() ~= 0
   UiKit.SetText('mu_robot_button_text', 'Auto', 11, on and 'E0B030' or 'FFFFFF', 'center')
   UiKit.Show('mu_robot_button', MainUI.InFight == true)
+  UiKit.Show('mu_skills_button', MainUI.InFight ~= true)
 end
 function MainUI.OnRobot()
   if not MainUI.InFight then return end
