@@ -22,6 +22,7 @@
 #include "system/time.h"
 #include "tests/support/recording_graphic.h"
 #include "tests/support/started_client.h"
+#include "tests/support/table_text.h"
 #include "tests/support/temp_dir.h"
 #include "tools/fake-game-server/fake_game_server.h"
 
@@ -86,20 +87,6 @@ std::string Text(const std::vector<uint8_t>& b, size_t at)
     return s;
 }
 
-// Gives an NPC template another figure (row r of the table is template r + 1, column 11 its figure).
-void SetTemplateFigure(const std::string& table, int32_t templateId, const std::string& figure)
-{
-    std::string text = znvtest::ReadFile(table);
-    size_t at = 0;
-    for (int32_t line = 0; line < 2 + templateId - 1 && at != std::string::npos; ++line)
-        at = text.find("\r\n", at) + 2;
-    for (int32_t col = 0; col < NPCTA_RES && at != std::string::npos; ++col)
-        at = text.find('\t', at) + 1;
-    ASSERT_NE(at, std::string::npos) << table;
-    text.replace(at, text.find('\t', at) - at, figure);
-    znvtest::WriteFile(table, text);
-}
-
 // The login manager of a started client: its world's login module, reaching the core, the movie
 // and NPC modules and the scene through the program's login host.
 class LoginFixture : public ::testing::Test {
@@ -108,7 +95,9 @@ protected:
     {
         ASSERT_TRUE(m_Math.Init(1024, 65536, 1024));
         // The second calling's template wears a figure of its own, so the role screen tells it.
-        ASSERT_NO_FATAL_FAILURE(SetTemplateFigure(m_Client.Dir() / "settings/npc/npctemplate.txt", 5, "3"));
+        // (Row r of the table is template r + 1.)
+        ASSERT_NO_FATAL_FAILURE(
+            znvtest::SetTableFileCell(m_Client.Dir() / "settings/npc/npctemplate.txt", 4, NPCTA_RES, "3"));
         ASSERT_TRUE(m_Server.Start());
         ASSERT_TRUE(m_Server2.Start());
         ASSERT_TRUE(m_Client.Start(m_Graphic, m_Math)) << m_Client.Log().GetString();

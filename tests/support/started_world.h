@@ -1,0 +1,91 @@
+// A started client whose role has entered the sample world: the session's data, the fake game
+// server on loopback answering as its world does (the role "Hero" on the meadow), a recording
+// facade at the edge and the test clock. What the world's modules do is the program's own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/logic_math.h"
+#include "client/core/client_core.h"
+#include "tests/support/recording_graphic.h"
+#include "tests/support/started_client.h"
+#include "tools/fake-game-server/fake_game_server.h"
+#include "tools/fake-game-server/fake_world.h"
+
+namespace znvtest {
+
+// Every event table records its calls as "Table.Event" in Events; the game's scripts' entry points
+// do nothing.
+inline const char* kWorldRecorderScript =
+    "Events = {}\n"
+    "local function recorder(name)\n"
+    "  return setmetatable({}, {__index = function(t, key)\n"
+    "    return function() Events[#Events + 1] = name .. '.' .. tostring(key) end\n"
+    "  end})\n"
+    "end\n"
+    "for _, name in ipairs({'OnCoreEvent', 'OnLoginEvent', 'OnPlayerEvent', 'OnMapEvent', 'OnItemEvent',\n"
+    "    'OnChatEvent', 'OnSkillEvent', 'OnCombatEvent', 'OnStatusEvent', 'OnDialogEvent', 'DiagEnv',\n"
+    "    'MainUI', 'OnTeamEvent', 'OnMailEvent', 'OnFriendEvent'}) do\n"
+    "  _G[name] = recorder(name)\n"
+    "end\n"
+    "G_LogicEnv = {}\n"
+    "function G_LogicEnv:Init() end\n"
+    "function G_LogicEnv:Exit() end\n";
+
+// Main thread only. The test may change the folder's files (Dir()) before Enter.
+class StartedWorld {
+public:
+    StartedWorld()
+    {
+        m_FakeWorld.SetSendState(true);
+        m_Server.SetOnRecord([this](const SFakeRecord& rec) { m_FakeWorld.Answer(m_Server, rec); });
+    }
+    ~StartedWorld()
+    {
+        // The server's thread answers through the fake world: it stops before the client ends.
+        m_Server.Stop();
+        m_Client.Stop();
+    }
+    StartedWorld(const StartedWorld&) = delete;
+    StartedWorld& operator=(const StartedWorld&) = delete;
+
+    // Starts the client, logs in and selects the role, up to the game's main screen; false with
+    // the reason in Log().
+    bool Enter()
+    {
+        // 1.0 is 65536, as the application builds the math tables.
+        if (!m_Math.Init(65535, 65536, 65536) || !m_Server.Start() || !m_Client.Start(m_Graphic, m_Math))
+            return false;
+        const std::string start =
+            "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) + ", 'Alice', 'pw-Secret')";
+        return SSDo(start.c_str()) && FrameUntil([&] { return Has("OnLoginEvent.OnSelectRoleShow"); }) &&
+               SSDo("LoginMgr:SelectRole('Hero')") &&
+               FrameUntil([&] { return Has("MainUI.Show") && Has("OnCoreEvent.StartGame"); });
+    }
+
+    // Frames 10 ms of test clock apart until pred holds.
+    bool FrameUntil(const std::function<bool()>& pred) { return m_Client.FrameUntil(pred, 10); }
+    bool Has(const std::string& event) const
+    {
+        for (const std::string& e : StartedClient::GlobalList("Events"))
+            if (e == event)
+                return true;
+        return false;
+    }
+
+    const TempDir& Dir() const { return m_Client.Dir(); }
+    SStrOutput& Log() { return m_Client.Log(); }
+    SLogicMath& Math() { return m_Math; }
+
+private:
+    SLogicMath m_Math;
+    CallLog m_Calls;
+    RecordingGraphic m_Graphic{m_Calls};
+    SFakeGameServer m_Server;
+    SFakeWorld m_FakeWorld{"Hero"};
+    StartedClient m_Client{kWorldRecorderScript, true};
+};
+
+}  // namespace znvtest
