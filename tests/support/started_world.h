@@ -75,6 +75,15 @@ public:
         return false;
     }
 
+    // The named calls of that name the server got so far.
+    int NamedCalls(const char* name)
+    {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name);
+        return n;
+    }
+
     const TempDir& Dir() const { return m_Client.Dir(); }
     SStrOutput& Log() { return m_Client.Log(); }
     SLogicMath& Math() { return m_Math; }

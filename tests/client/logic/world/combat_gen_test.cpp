@@ -6,101 +6,84 @@
 #include <string>
 #include <vector>
 
-#include "base/crc32.h"
-#include "client/core/client_communication.h"
-#include "client/core/client_core.h"
 #include "base/output.h"
+#include "client/core/c2s_rpc.h"
 #include "client/core/client_log.h"
 #include "client/core/record_schema.h"
 #include "client/core/startup_progress.h"
 #include "client/logic/combat/combat_mgr.h"
 #include "client/logic/combat/combat_world.h"
-#include "client/logic/player/player_ctr_mgr.h"
+#include "client/logic/map/instance_cfg.h"
+#include "client/logic/map/logic_map.h"
+#include "client/logic/map/map_set.h"
 #include "client/logic/player/skill_mgr.h"
 #include "system/time.h"
-#include "tests/support/combat_link_base.h"
-#include "tests/support/recording_connection.h"
-#include "tests/support/test_logic_links.h"
+#include "tests/support/started_world.h"
+#include "tests/support/table_text.h"
 
 namespace {
 
-// Maps 0..7 exist; new combat maps come from a counter; the fight table has rows of given
-// arrange types.
-class GenFakeWorld : public znvtest::CombatWorldBase {
-public:
-    SLMap* GetMap(int32_t mapIndex) override
-    {
-        return mapIndex >= 0 && mapIndex < 8 ? reinterpret_cast<SLMap*>(&m_Maps[mapIndex]) : nullptr;
-    }
-    int32_t NewCombatMap(int32_t templateId, int32_t level) override
-    {
-        m_Made.push_back(templateId);
-        m_Level = level;
-        return m_Refuse ? -1 : m_Next++;
-    }
-    int32_t GetInstanceLv(int32_t) override { return 6; }
-    int32_t GetInstFightCount() override { return static_cast<int32_t>(m_ArrangeTypes.size()); }
-    int32_t GetInstFightInt(uint32_t fightId, int32_t column) override
-    {
-        if (fightId == 0 || fightId > m_ArrangeTypes.size())
-            return -1;
-        return column == SCombatMgr::IFC_ARRANGE_TYPE ? m_ArrangeTypes[fightId - 1] : 0;
-    }
+// The glade's map template beside the meadow's.
+constexpr int32_t kGladeTemplate = 2;
 
-    char m_Maps[8] = {};
-    std::vector<int32_t> m_Made;
-    std::vector<int32_t> m_ArrangeTypes;
-    int32_t m_Next = 2;
-    int32_t m_Level = -1;
-    bool m_Refuse = false;
-};
-
+// A fight's set-up over the program's combat world in a started world: its parent a map of the
+// meadow's template at instance level 6, the fight table four fights of given arrange types.
 class CombatGenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SSetClientCore(&m_Core);
-        SGetClientCommunication()->SetConnection(&m_Conn);
-        znvtest::TestLinks().pCombatWorld = &m_World;
+        std::vector<znvtest::TableCells> fights;
+        for (const char* type : {"0", "1", "3", "2"})
+            fights.push_back({{SCombatMgr::IFC_ARRANGE_TYPE, type}});
+        znvtest::WriteFile(m_World.Dir() / SGetInstFightSetCreator().GetPath(),
+                           znvtest::TableTextByColumn(SGetInstFightSetCreator(), fights));
+        ASSERT_TRUE(m_World.Enter()) << m_World.Log().GetString();
         // Frame pumps of the set-up run on the test clock, 100 ms a frame.
-        SSetTestMilliSecondes(1000);
         SSetStartupProgress(
             [](uint32_t) {
                 SAdvanceTestMilliSecondes(100);
                 return 1;
             },
             0);
-        m_Mgr.Init(1);
+        ICombatWorld& world = SGetCombatWorld();
+        m_Template = world.GetMapTemplateId(world.GetClientMapIndex());
+        m_Parent = world.NewCombatMap(m_Template, 6);
+        ASSERT_GE(m_Parent, 0);
+        m_Mgr.Init(m_Parent);
     }
-    void TearDown() override
+    void TearDown() override { SSetStartupProgress(nullptr, 0); }
+    // The named calls of that name sent so far: the test's own mark sent behind them is awaited,
+    // so every call sent before it has arrived.
+    int CountCalls(const char* name)
     {
-        SSetStartupProgress(nullptr, 0);
-        SClearTestMilliSecondes();
-        znvtest::TestLinks().pCombatWorld = nullptr;
-        SGetClientCommunication()->SetConnection(nullptr);
-        SSetClientCore(nullptr);
+        SC2SRPCCallerDef mark("ZnvTestMark");
+        mark.DoCall(false, 10000, true);
+        const int marks = m_Marks + 1;
+        if (!m_World.FrameUntil([&] { return m_World.NamedCalls("ZnvTestMark") == marks; }))
+            ADD_FAILURE() << "the mark never arrived";
+        m_Marks = marks;
+        return m_World.NamedCalls(name);
     }
-    int CountCalls(const char* name) const
-    {
-        const uint32_t crc = SToCrc32(name, static_cast<int>(std::strlen(name)));
-        int n = 0;
-        for (const auto& r : m_Conn.m_Sent)
-            n += r.size() >= 5 && r[0] == 0 && std::memcmp(&r[1], &crc, 4) == 0;
-        return n;
-    }
+    static int LiveMaps() { return SGetLMapPool()->GetUsedCount(); }
 
-    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
-    RecordingConnection m_Conn;
-    GenFakeWorld m_World;
+    znvtest::StartedWorld m_World;
     SCombatMgr m_Mgr;
+    int32_t m_Template = -1;
+    int32_t m_Parent = -1;
+    int m_Marks = 0;
 };
 
 TEST_F(CombatGenTest, BeginGenMakesTheSceneAndAReEntryStartsInModeOne)
 {
-    ASSERT_TRUE(m_Mgr.BeginGen(30));
-    EXPECT_EQ(std::vector<int32_t>{30}, m_World.m_Made);
-    EXPECT_EQ(6, m_World.m_Level) << "the parent map's instance level";
-    EXPECT_EQ(2, m_Mgr.GetCombatMapIndex());
+    ICombatWorld& world = SGetCombatWorld();
+    const int before = LiveMaps();
+    ASSERT_TRUE(m_Mgr.BeginGen(m_Template));
+    EXPECT_EQ(before + 1, LiveMaps());
+    const int32_t first = m_Mgr.GetCombatMapIndex();
+    ASSERT_NE(-1, first);
+    EXPECT_NE(m_Parent, first);
+    EXPECT_EQ(m_Template, world.GetMapTemplateId(first));
+    EXPECT_EQ(6, world.GetInstanceLv(first)) << "the parent map's instance level";
     EXPECT_EQ(SCombatMgr::STATE_GENERATED, m_Mgr.GetState());
     EXPECT_EQ(-1, m_Mgr.GetResult());
     EXPECT_EQ(1, m_Mgr.GetSelfSide());
@@ -112,19 +95,32 @@ TEST_F(CombatGenTest, BeginGenMakesTheSceneAndAReEntryStartsInModeOne)
     EXPECT_EQ(100, m_Mgr.GetSideR(2));
     EXPECT_TRUE(m_Mgr.IsJurger());
 
-    ASSERT_TRUE(m_Mgr.BeginGen(31));
+    ASSERT_TRUE(m_Mgr.BeginGen(kGladeTemplate));
     EXPECT_TRUE(m_Mgr.IsReEntered());
     EXPECT_EQ(1, m_Mgr.GetPreSceneMode());
-    EXPECT_EQ(3, m_Mgr.GetCombatMapIndex());
+    // The first fight's map went; the new one is the glade's.
+    EXPECT_EQ(before + 1, LiveMaps());
+    ASSERT_NE(-1, m_Mgr.GetCombatMapIndex());
+    EXPECT_EQ(kGladeTemplate, world.GetMapTemplateId(m_Mgr.GetCombatMapIndex()));
 }
 
 TEST_F(CombatGenTest, BeginGenFailsWithoutAFreeMap)
 {
-    m_World.m_Refuse = true;
-    EXPECT_FALSE(m_Mgr.BeginGen(30));
+    const int32_t count = SGetCombatWorld().GetInstFightCount();
+    ASSERT_EQ(4, count);
+    EXPECT_FALSE(m_Mgr.BeginGenByInstFight(0));
+    EXPECT_FALSE(m_Mgr.BeginGenByInstFight(static_cast<uint32_t>(count + 1))) << "beyond the table";
+    EXPECT_EQ(-1, m_Mgr.GetCombatMapIndex());
+    // Every map of the pool taken: no fight's map can be made.
+    std::vector<int> taken;
+    for (int index = SGetLMapPool()->Require(); index >= 0; index = SGetLMapPool()->Require())
+        taken.push_back(index);
+    EXPECT_FALSE(m_Mgr.BeginGen(m_Template));
     EXPECT_EQ(-1, m_Mgr.GetCombatMapIndex());
     EXPECT_FALSE(m_Mgr.BeginGenByInstFight(0));
-    EXPECT_FALSE(m_Mgr.BeginGenByInstFight(1)) << "beyond the table";
+    EXPECT_FALSE(m_Mgr.BeginGenByInstFight(static_cast<uint32_t>(count + 1))) << "beyond the table";
+    for (int index : taken)
+        SGetLMapPool()->Release(index);
 }
 
 TEST_F(CombatGenTest, OnlyTheJudgeAsksForTheRounds)
@@ -133,13 +129,13 @@ TEST_F(CombatGenTest, OnlyTheJudgeAsksForTheRounds)
         int32_t mode, sync, want;
     } cases[] = {{2, 0, 1}, {2, 1, 0}, {0, 0, 1}, {1, 3, 0}};
     for (const Case& c : cases) {
-        m_Conn.m_Sent.clear();
+        const int before = CountCalls("ReqTriggerPlay");
         SCombatMgr mgr;
-        mgr.Init(1);
+        mgr.Init(m_Parent);
         mgr.SetPreSceneMode(c.mode);
         mgr.ResetSyncType(c.sync);
         mgr.PreSceneStep();
-        EXPECT_EQ(c.want, CountCalls("ReqTriggerPlay")) << c.mode << " " << c.sync;
+        EXPECT_EQ(c.want, CountCalls("ReqTriggerPlay") - before) << c.mode << " " << c.sync;
         EXPECT_EQ(c.want == 1, mgr.IsTriggerPlayRequested());
         EXPECT_EQ(c.want == 0, mgr.CanUseSkill());
     }
@@ -168,9 +164,8 @@ TEST_F(CombatGenTest, ScriptsHaveThreeArrangers)
 
 TEST_F(CombatGenTest, ArrangeTypesNameSinglePlayerAndCooperativeFights)
 {
-    m_World.m_ArrangeTypes = {0, 1, 3, 2};
     EXPECT_FALSE(m_Mgr.IsSinglePVE()) << "no combat map";
-    ASSERT_TRUE(m_Mgr.BeginGen(30));
+    ASSERT_TRUE(m_Mgr.BeginGen(m_Template));
     const bool single[] = {true, false, true, false};
     for (uint32_t id = 1; id <= 4; ++id) {
         m_Mgr.SetFightId(id);
@@ -181,6 +176,7 @@ TEST_F(CombatGenTest, ArrangeTypesNameSinglePlayerAndCooperativeFights)
 
 TEST_F(CombatGenTest, AShortStartOfAFightIsRefused)
 {
+    const int before = LiveMaps();
     SStrOutput log;
     SSetClientLog(&log);
     // Header complete, but the one side-1 record says 300 bytes and holds 4.
@@ -191,10 +187,10 @@ TEST_F(CombatGenTest, AShortStartOfAFightIsRefused)
         if (SDecodeRecordOrRefuse(SGetCombatRecordSchema(), msg.data(), length, v))
             m_Mgr.ApplySvrBeginFight(v);
     }
-    SSetClientLog(nullptr);
+    SSetClientLog(&m_World.Log());
     EXPECT_EQ(SCombatMgr::STATE_IDLE, m_Mgr.GetState());
     EXPECT_EQ(0u, m_Mgr.GetFightId());
-    EXPECT_TRUE(m_World.m_Made.empty());
+    EXPECT_EQ(before, LiveMaps()) << "no fight's map was made";
     EXPECT_NE(std::string::npos, log.GetString().find("refused"));
 }
 
