@@ -6,15 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/logic_math.h"
 #include "client/core/client_core.h"
+#include "client/logic/npc/npc_template.h"
 #include "tests/support/recording_graphic.h"
 #include "tests/support/started_client.h"
+#include "tests/support/table_text.h"
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tools/fake-game-server/fake_world.h"
 
 namespace znvtest {
+
+// The glade's map template (the meadow's is 1).
+constexpr int32_t kGladeMapTemplate = 2;
 
 // Every event table records its calls as "Table.Event" in Events; the game's scripts' entry points
 // do nothing.
@@ -35,6 +42,8 @@ inline const char* kWorldRecorderScript =
     "function G_LogicEnv:Exit() end\n";
 
 // Main thread only. The test may change the folder's files (Dir()) before Enter.
+// (The sample's scripts refuse new globals; a test whose scripts make their own allows them with
+// the environment's own switch, Zenvor.GlobalModiMode(1).)
 class StartedWorld {
 public:
     StartedWorld()
@@ -82,6 +91,24 @@ public:
         for (const SFakeRecord& r : m_Server.GetRecords())
             n += r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name);
         return n;
+    }
+
+    // Cells of an NPC template before Enter (row r of the table is template r + 1).
+    void SetTemplateCells(int32_t templateId, const std::vector<std::pair<int, std::string>>& cells)
+    {
+        for (const auto& cell : cells)
+            ASSERT_NO_FATAL_FAILURE(SetTableFileCell(Dir() / "settings/npc/npctemplate.txt", templateId - 1,
+                                                     cell.first, cell.second));
+    }
+    // Template 3 made the character tests' "Wolf": a monster without a figure (so without a body
+    // size) whose life grows with its level.
+    void MakeTemplateThreeTheWolf()
+    {
+        SetTemplateCells(3, {{NPCTA_NAME, "Wolf"},        {NPCTA_RES, "0"},          {NPCTA_TYPE, "1"},
+                             {NPCTA_REVIVEFRAME, "49"},   {NPCTA_FUNCTION, "64"},    {NPCTA_LIFE + 0, "100"},
+                             {NPCTA_LIFE + 2, "10"},      {NPCTA_LIFE + 3, "100"},   {NPCTA_LIFE + 4, "200"},
+                             {NPCTA_LIFE + 7, "1"},       {NPCTA_DEC_DMG + 0, "100"}, {NPCTA_DEC_DMG + 3, "5"},
+                             {NPCTA_KILLEXP + 0, "100"},  {NPCTA_KILLEXP + 1, "1"}});
     }
 
     const TempDir& Dir() const { return m_Client.Dir(); }

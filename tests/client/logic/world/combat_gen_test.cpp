@@ -23,8 +23,6 @@
 
 namespace {
 
-// The glade's map template beside the meadow's.
-constexpr int32_t kGladeTemplate = 2;
 
 // A fight's set-up over the program's combat world in a started world: its parent a map of the
 // meadow's template at instance level 6, the fight table four fights of given arrange types.
@@ -95,13 +93,13 @@ TEST_F(CombatGenTest, BeginGenMakesTheSceneAndAReEntryStartsInModeOne)
     EXPECT_EQ(100, m_Mgr.GetSideR(2));
     EXPECT_TRUE(m_Mgr.IsJurger());
 
-    ASSERT_TRUE(m_Mgr.BeginGen(kGladeTemplate));
+    ASSERT_TRUE(m_Mgr.BeginGen(znvtest::kGladeMapTemplate));
     EXPECT_TRUE(m_Mgr.IsReEntered());
     EXPECT_EQ(1, m_Mgr.GetPreSceneMode());
     // The first fight's map went; the new one is the glade's.
     EXPECT_EQ(before + 1, LiveMaps());
     ASSERT_NE(-1, m_Mgr.GetCombatMapIndex());
-    EXPECT_EQ(kGladeTemplate, world.GetMapTemplateId(m_Mgr.GetCombatMapIndex()));
+    EXPECT_EQ(znvtest::kGladeMapTemplate, world.GetMapTemplateId(m_Mgr.GetCombatMapIndex()));
 }
 
 TEST_F(CombatGenTest, BeginGenFailsWithoutAFreeMap)

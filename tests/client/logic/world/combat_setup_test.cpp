@@ -1,7 +1,6 @@
 // Fighters of a turn fight: unit ids, placing a formation and settling it.
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <vector>
 
 #include "client/core/startup_progress.h"
@@ -17,7 +16,6 @@
 #include "client/logic/world/logic_modules.h"
 #include "system/time.h"
 #include "tests/support/started_world.h"
-#include "tests/support/table_text.h"
 #include "tools/content/content_writer.h"
 
 namespace {
@@ -28,15 +26,8 @@ class CombatSetupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The fighters' template (3, row 2): a monster with a life curve that wears no figure, so
-        // it has no body size.
-        const std::pair<int, const char*> cells[] = {{NPCTA_RES, "0"},         {NPCTA_TYPE, "1"},
-                                                     {NPCTA_LIFE + 0, "100"},  {NPCTA_LIFE + 2, "10"},
-                                                     {NPCTA_LIFE + 3, "100"},  {NPCTA_LIFE + 4, "200"},
-                                                     {NPCTA_LIFE + 7, "1"}};
-        for (const auto& cell : cells)
-            ASSERT_NO_FATAL_FAILURE(znvtest::SetTableFileCell(m_World.Dir() / "settings/npc/npctemplate.txt", 2,
-                                                              cell.first, cell.second));
+        // The fighters' template has no figure, so they have no body size.
+        ASSERT_NO_FATAL_FAILURE(m_World.MakeTemplateThreeTheWolf());
         ASSERT_TRUE(m_World.Enter()) << m_World.Log().GetString();
         SSetStartupProgress(
             [](uint32_t) {
