@@ -11,10 +11,18 @@
 
 #include "base/logic_math.h"
 #include "client/core/client_core.h"
+#include "client/core/startup_progress.h"
+#include "client/logic/combat/combat_mgr.h"
+#include "client/logic/map/logic_map.h"
+#include "client/logic/map/map_set.h"
+#include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_set.h"
+#include "client/logic/world/logic_modules.h"
 #include "client/logic/npc/npc_template.h"
 #include "tests/support/recording_graphic.h"
 #include "tests/support/started_client.h"
 #include "tests/support/table_text.h"
+#include "system/time.h"
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tools/fake-game-server/fake_world.h"
 
@@ -23,13 +31,22 @@ namespace znvtest {
 // The glade's map template (the meadow's is 1).
 constexpr int32_t kGladeMapTemplate = 2;
 
-// Every event table records its calls as "Table.Event" in Events; the game's scripts' entry points
-// do nothing.
+// Every event table records its calls as "Table.Event:arg:arg" (numbers, texts and booleans) in
+// Events; the game's scripts' entry points do nothing.
 inline const char* kWorldRecorderScript =
     "Events = {}\n"
     "local function recorder(name)\n"
     "  return setmetatable({}, {__index = function(t, key)\n"
-    "    return function() Events[#Events + 1] = name .. '.' .. tostring(key) end\n"
+    "    return function(...)\n"
+    "      local line = name .. '.' .. tostring(key)\n"
+    "      for i = 1, select('#', ...) do\n"
+    "        local v = select(i, ...)\n"
+    "        if type(v) == 'number' or type(v) == 'string' or type(v) == 'boolean' then\n"
+    "          line = line .. ':' .. tostring(v)\n"
+    "        end\n"
+    "      end\n"
+    "      Events[#Events + 1] = line\n"
+    "    end\n"
     "  end})\n"
     "end\n"
     "for _, name in ipairs({'OnCoreEvent', 'OnLoginEvent', 'OnPlayerEvent', 'OnMapEvent', 'OnItemEvent',\n"
@@ -122,6 +139,42 @@ private:
     SFakeGameServer m_Server;
     SFakeWorld m_FakeWorld{"Hero"};
     StartedClient m_Client{kWorldRecorderScript, true};
+};
+
+// A fight set up in a started world whose template 3 is the wolf; the set-up's frame pumps run on
+// the test clock, 100 ms a frame.
+class StartedFightTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(m_World.MakeTemplateThreeTheWolf());
+        ASSERT_NO_FATAL_FAILURE(WriteData());
+        ASSERT_TRUE(m_World.Enter()) << m_World.Log().GetString();
+        SSetStartupProgress(
+            [](uint32_t) {
+                SAdvanceTestMilliSecondes(100);
+                return 1;
+            },
+            0);
+    }
+    void TearDown() override { SSetStartupProgress(nullptr, 0); }
+    // What the test writes into the folder before the world starts.
+    virtual void WriteData() {}
+    // The combat manager of the role's map, its fight begun on a new map of that template; null
+    // (with the failure told) when it cannot begin.
+    SCombatMgr* BeginFightOnTheRolesMap(int32_t mapTemplate)
+    {
+        SLMap* map = SGetMapSet()->GetClientMap();
+        if (!map || !map->GetCombatMgr().BeginGen(mapTemplate)) {
+            ADD_FAILURE() << "no fight on the role's map\n" << m_World.Log().GetString();
+            return nullptr;
+        }
+        return &map->GetCombatMgr();
+    }
+    // A new character of template 3 (level 5), on no map yet.
+    static SNpc* Wolf() { return SGetLiveNpc(SGetNpcSet()->Create(3, 5, 0, false, 0, 0)); }
+
+    StartedWorld m_World;
 };
 
 }  // namespace znvtest

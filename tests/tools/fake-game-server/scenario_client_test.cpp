@@ -67,6 +67,7 @@
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/record_samples.h"
 #include "tests/support/recording_ui_renderer.h"
+#include "tests/support/started_world.h"
 #include "tests/support/ui_manager_kit.h"
 #include "tests/support/temp_dir.h"
 #include "tools/fake-game-server/fake_market.h"
@@ -88,32 +89,9 @@
 
 namespace {
 
-// Every event table records its calls as "Table.Event:arg:arg" (numbers, texts and booleans);
-// S2C 1 and 2 record the movie order and the start of the rounds.
-const char* kRecorderScript =
-    "Events = {}\n"
-    "local function recorder(name)\n"
-    "  return setmetatable({}, {__index = function(t, key)\n"
-    "    return function(...)\n"
-    "      local line = name .. '.' .. tostring(key)\n"
-    "      for i = 1, select('#', ...) do\n"
-    "        local v = select(i, ...)\n"
-    "        if type(v) == 'number' or type(v) == 'string' or type(v) == 'boolean' then\n"
-    "          line = line .. ':' .. tostring(v)\n"
-    "        end\n"
-    "      end\n"
-    "      Events[#Events + 1] = line\n"
-    "    end\n"
-    "  end})\n"
-    "end\n"
-    "for _, name in ipairs({'OnCoreEvent', 'OnLoginEvent', 'OnPlayerEvent', 'OnMapEvent', 'OnItemEvent',\n"
-    "    'OnChatEvent', 'OnSkillEvent', 'OnCombatEvent', 'OnStatusEvent', 'OnDialogEvent', 'DiagEnv',\n"
-    "    'MainUI', 'OnTeamEvent', 'OnMailEvent', 'OnFriendEvent'}) do\n"
-    "  _G[name] = recorder(name)\n"
-    "end\n"
-    "G_LogicEnv = {}\n"
-    "function G_LogicEnv:Init() end\n"
-    "function G_LogicEnv:Exit() end\n";
+// Every event table records its calls (znvtest::kWorldRecorderScript); S2C 1 and 2 record the
+// movie order and the start of the rounds.
+const char* kRecorderScript = znvtest::kWorldRecorderScript;
 // The rounds start as a game's scripts start them: on the client map's combat manager; 4 takes the
 // role back to the role list as the sample's script does.
 const char* kS2CScript =

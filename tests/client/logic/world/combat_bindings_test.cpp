@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "client/core/client_graphic.h"
-#include "client/core/startup_progress.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
@@ -42,25 +41,22 @@ std::vector<uint8_t> PartnerRecord(const char* name)
 // The combat package on the "Client" state of a started world: a manager whose parent is the
 // role's map, each fight's map made by the program's combat world from the glade's template (the
 // meadow's template is one of those that make every fighter on its maps a player's).
-class CombatBindingsTest : public ::testing::Test {
+class CombatBindingsTest : public znvtest::StartedFightTest {
 protected:
-    void SetUp() override
+    // The partner templates keep an AI type of their own.
+    void WriteData() override
     {
-        ASSERT_NO_FATAL_FAILURE(m_World.MakeTemplateThreeTheWolf());
-        // The partner templates keep an AI type of their own.
         for (int32_t t = kPartnerTemplate; t <= kPartnerTemplate + 2; ++t)
             ASSERT_NO_FATAL_FAILURE(m_World.SetTemplateCells(t, {{NPCTA_TYPE, "1"}, {NPCTA_AITYPE, "7"}}));
-        ASSERT_TRUE(m_World.Enter()) << m_World.Log().GetString();
+    }
+    void SetUp() override
+    {
+        znvtest::StartedFightTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         m_Env = SGetClientScriptEnv();
         m_L = m_Env->GetLuaState();
         // The cases keep their values in globals of their own.
         ASSERT_TRUE(m_Env->DoString("Zenvor.GlobalModiMode(1)"));
-        SSetStartupProgress(
-            [](uint32_t) {
-                SAdvanceTestMilliSecondes(100);
-                return 1;
-            },
-            0);
         ICombatWorld& world = SGetCombatWorld();
         m_Template = znvtest::kGladeMapTemplate;
         m_Mgr.Init(world.GetClientMapIndex());
@@ -70,7 +66,7 @@ protected:
     void TearDown() override
     {
         m_Mgr.Reset();
-        SSetStartupProgress(nullptr, 0);
+        znvtest::StartedFightTest::TearDown();
     }
     void SetGlobal(const char* name, void* object, const char* type)
     {
@@ -78,9 +74,8 @@ protected:
         lua_setglobal(m_L, name);
     }
     // A monster of template 3 ready to become a unit.
-    SNpc* Make() { return SGetLiveNpc(SGetNpcSet()->Create(3, 5, 0, false, 0, 0)); }
+    static SNpc* Make() { return Wolf(); }
 
-    znvtest::StartedWorld m_World;
     IScriptEnv* m_Env = nullptr;
     lua_State* m_L = nullptr;
     int32_t m_Template = -1;

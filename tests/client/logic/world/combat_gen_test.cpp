@@ -10,14 +10,12 @@
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_log.h"
 #include "client/core/record_schema.h"
-#include "client/core/startup_progress.h"
 #include "client/logic/combat/combat_mgr.h"
 #include "client/logic/combat/combat_world.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_set.h"
 #include "client/logic/player/skill_mgr.h"
-#include "system/time.h"
 #include "tests/support/started_world.h"
 #include "tests/support/table_text.h"
 
@@ -26,30 +24,26 @@ namespace {
 
 // A fight's set-up over the program's combat world in a started world: its parent a map of the
 // meadow's template at instance level 6, the fight table four fights of given arrange types.
-class CombatGenTest : public ::testing::Test {
+class CombatGenTest : public znvtest::StartedFightTest {
 protected:
-    void SetUp() override
+    void WriteData() override
     {
         std::vector<znvtest::TableCells> fights;
         for (const char* type : {"0", "1", "3", "2"})
             fights.push_back({{SCombatMgr::IFC_ARRANGE_TYPE, type}});
         znvtest::WriteFile(m_World.Dir() / SGetInstFightSetCreator().GetPath(),
                            znvtest::TableTextByColumn(SGetInstFightSetCreator(), fights));
-        ASSERT_TRUE(m_World.Enter()) << m_World.Log().GetString();
-        // Frame pumps of the set-up run on the test clock, 100 ms a frame.
-        SSetStartupProgress(
-            [](uint32_t) {
-                SAdvanceTestMilliSecondes(100);
-                return 1;
-            },
-            0);
+    }
+    void SetUp() override
+    {
+        znvtest::StartedFightTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ICombatWorld& world = SGetCombatWorld();
         m_Template = world.GetMapTemplateId(world.GetClientMapIndex());
         m_Parent = world.NewCombatMap(m_Template, 6);
         ASSERT_GE(m_Parent, 0);
         m_Mgr.Init(m_Parent);
     }
-    void TearDown() override { SSetStartupProgress(nullptr, 0); }
     // The named calls of that name sent so far: the test's own mark sent behind them is awaited,
     // so every call sent before it has arrived.
     int CountCalls(const char* name)
@@ -64,7 +58,6 @@ protected:
     }
     static int LiveMaps() { return SGetLMapPool()->GetUsedCount(); }
 
-    znvtest::StartedWorld m_World;
     SCombatMgr m_Mgr;
     int32_t m_Template = -1;
     int32_t m_Parent = -1;

@@ -3,48 +3,31 @@
 
 #include <vector>
 
-#include "client/core/startup_progress.h"
 #include "client/logic/combat/combat_arranger.h"
 #include "client/logic/combat/combat_mgr.h"
 #include "client/logic/combat/combat_unit.h"
 #include "client/logic/combat/combat_world.h"
-#include "client/logic/map/logic_map.h"
-#include "client/logic/map/map_set.h"
 #include "client/logic/npc/npc.h"
-#include "client/logic/npc/npc_set.h"
-#include "client/logic/npc/npc_template.h"
-#include "client/logic/world/logic_modules.h"
-#include "system/time.h"
 #include "tests/support/started_world.h"
 #include "tools/content/content_writer.h"
 
 namespace {
 
 // The fight is set up on the combat manager of the map the role stands on, over the program's
-// combat world: the fight's own map is made from the role's map's template.
-class CombatSetupTest : public ::testing::Test {
+// combat world: the fight's own map is made from the role's map's template. The fighters' template
+// has no figure, so they have no body size.
+class CombatSetupTest : public znvtest::StartedFightTest {
 protected:
     void SetUp() override
     {
-        // The fighters' template has no figure, so they have no body size.
-        ASSERT_NO_FATAL_FAILURE(m_World.MakeTemplateThreeTheWolf());
-        ASSERT_TRUE(m_World.Enter()) << m_World.Log().GetString();
-        SSetStartupProgress(
-            [](uint32_t) {
-                SAdvanceTestMilliSecondes(100);
-                return 1;
-            },
-            0);
-        SLMap* map = SGetMapSet()->GetClientMap();
-        ASSERT_NE(map, nullptr);
-        m_pMgr = &map->GetCombatMgr();
+        znvtest::StartedFightTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ICombatWorld& world = SGetCombatWorld();
-        ASSERT_TRUE(m_pMgr->BeginGen(world.GetMapTemplateId(world.GetClientMapIndex()))) << m_World.Log().GetString();
+        m_pMgr = BeginFightOnTheRolesMap(world.GetMapTemplateId(world.GetClientMapIndex()));
+        ASSERT_NE(m_pMgr, nullptr);
     }
-    void TearDown() override { SSetStartupProgress(nullptr, 0); }
-    SNpc* Make() { return SGetLiveNpc(SGetNpcSet()->Create(3, 5, 0, false, 0, 0)); }
+    static SNpc* Make() { return Wolf(); }
 
-    znvtest::StartedWorld m_World;
     SCombatMgr* m_pMgr = nullptr;
 };
 

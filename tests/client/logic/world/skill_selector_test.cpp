@@ -8,42 +8,29 @@
 #include <vector>
 
 #include "base/logic_math.h"
-#include "client/core/startup_progress.h"
 #include "client/logic/combat/combat_mgr.h"
 #include "client/logic/combat/combat_unit.h"
 #include "client/logic/combat/combat_world.h"
-#include "client/logic/map/logic_map.h"
-#include "client/logic/map/map_set.h"
 #include "client/logic/npc/damage_pre_data.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/skill_selector.h"
 #include "client/logic/world/logic_modules.h"
-#include "system/time.h"
 #include "tests/support/started_world.h"
 
 namespace {
 
 // Fighters of a fight set up on the role's map's combat manager in a started world: their
 // initial places and sides are their fighters', read through the program's skill combat link.
-class SkillSelectorTest : public ::testing::Test {
+class SkillSelectorTest : public znvtest::StartedFightTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(m_World.MakeTemplateThreeTheWolf());
-        ASSERT_TRUE(m_World.Enter()) << m_World.Log().GetString();
-        SSetStartupProgress(
-            [](uint32_t) {
-                SAdvanceTestMilliSecondes(100);
-                return 1;
-            },
-            0);
-        SLMap* map = SGetMapSet()->GetClientMap();
-        ASSERT_NE(map, nullptr);
-        m_pMgr = &map->GetCombatMgr();
-        ASSERT_TRUE(m_pMgr->BeginGen(znvtest::kGladeMapTemplate));
+        znvtest::StartedFightTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        m_pMgr = BeginFightOnTheRolesMap(znvtest::kGladeMapTemplate);
+        ASSERT_NE(m_pMgr, nullptr);
     }
-    void TearDown() override { SSetStartupProgress(nullptr, 0); }
     // A character of template 3 on a map, standing where the character tests spawn theirs.
     static SNpc* Spawn(int32_t map)
     {
@@ -52,7 +39,7 @@ protected:
     // A fighter of that side on the fight's map whose initial position is at.
     SNpc* Fighter(const SLogicVectorBase& at, int32_t side = 1)
     {
-        SNpc* npc = SGetLiveNpc(SGetNpcSet()->Create(3, 5, 0, false, 0, 0));
+        SNpc* npc = Wolf();
         return npc && m_pMgr->RefUnit(side, npc, at, 0, -1) ? npc : nullptr;
     }
     SDamagePreData Record(SNpc* launcher, SNpc* target)
@@ -63,7 +50,6 @@ protected:
         return d;
     }
 
-    znvtest::StartedWorld m_World;
     SCombatMgr* m_pMgr = nullptr;
 };
 
