@@ -44,6 +44,14 @@ protected:
         ASSERT_GE(m_Parent, 0);
         m_Mgr.Init(m_Parent);
     }
+    // The fight's map and the parent go back to the world's pool.
+    void TearDown() override
+    {
+        m_Mgr.Reset();
+        if (m_Parent >= 0)
+            SGetCombatWorld().FreeCombatMap(m_Parent);
+        znvtest::StartedFightTest::TearDown();
+    }
     // The named calls of that name sent so far: the test's own mark sent behind them is awaited,
     // so every call sent before it has arrived.
     int CountCalls(const char* name)
