@@ -27,6 +27,7 @@
 #include "client/logic/world/logic_modules.h"
 #include "script/script_env.h"
 #include "system/time.h"
+#include "tests/client/logic/player/skill_test_util.h"
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/started_world.h"
 
@@ -42,36 +43,24 @@ constexpr int32_t kSelectSkill = 4;  // target selection UserFunc[8], damage app
 // fighters'.
 class SkillBindingsTest : public znvtest::StartedFightTest {
 protected:
-    // Skills 1..10 (target style, level 1 of 10, no cost) with the cells the cases read.
+    // Skills 1..10 with the cells the cases read, in place of the session's skill table.
     void WriteData() override
     {
-        std::vector<std::vector<std::string>> rows;
-        for (int id = 1; id <= 10; ++id) {
-            std::vector<std::string> r(SKILLT_COLUMN_COUNT, "0");
-            r[SKILLT_ID] = std::to_string(id);
-            r[SKILLT_NAME] = "skill" + std::to_string(id);
-            r[SKILLT_LV] = "1";
-            r[SKILLT_MAX_LV] = "10";
-            r[SKILLT_COST_TYPE] = "-1";
-            r[SKILLT_STYLE] = "2";
-            r[SKILLT_NOTIFY_TRIGGER_FLAG] = "-1";
-            r[SKILLT_CASTACION] = "0";
-            rows.push_back(r);
-        }
-        auto& damage = rows[kDamageSkill - 1];
-        damage[SKILLT_DAMAGE_VAL_0] = "100";
-        damage[SKILLT_DAMAGE_LVP_0] = "5000";
-        damage[SKILLT_DAMAGE_LVP2_0] = "0";
-        damage[SKILLT_COMBAT_CD] = "3";
-        rows[kUsableSkill - 1][SKILLT_INITUSABLE] = "1";
-        auto& filter = rows[kFilterSkill - 1];
-        filter[SKILLT_DAMAGE_VAL_0] = "100";
-        filter[SKILLT_NPCDAMAGE_PERCENT] = "1000";
-        filter[SKILLT_DAMAGE_USE_FILTER] = "9";
-        rows[kSelectSkill - 1][SKILLT_COMBAT_APPLYSEL_FUNC] = "7";
-        rows[kSelectSkill - 1][SKILLT_COMBAT_TARGETSEL_FUNC] = "8";
-        SSkillTemplateSetCreator creator;
-        znvtest::WriteFile(m_World.Dir() / creator.GetPath(), znvtest::TableText(creator, rows));
+        std::vector<skilltest::SkillRow> rows;
+        for (int id = 1; id <= 10; ++id)
+            rows.emplace_back(id);
+        for (auto& r : rows)
+            r.Set(SKILLT_STYLE, 2).Set(SKILLT_NOTIFY_TRIGGER_FLAG, -1).Set(SKILLT_CASTACION, 0);
+        rows[kDamageSkill - 1]
+            .Set(SKILLT_DAMAGE_VAL_0, 100)
+            .Set(SKILLT_DAMAGE_LVP_0, 5000)
+            .Set(SKILLT_DAMAGE_LVP2_0, 0)
+            .Set(SKILLT_COMBAT_CD, 3);
+        rows[kUsableSkill - 1].Set(SKILLT_INITUSABLE, 1);
+        rows[kFilterSkill - 1].Set(SKILLT_DAMAGE_VAL_0, 100).Set(SKILLT_NPCDAMAGE_PERCENT, 1000);
+        rows[kFilterSkill - 1].Set(SKILLT_DAMAGE_USE_FILTER, 9);
+        rows[kSelectSkill - 1].Set(SKILLT_COMBAT_APPLYSEL_FUNC, 7).Set(SKILLT_COMBAT_TARGETSEL_FUNC, 8);
+        znvtest::WriteFile(m_World.Dir() / SSkillTemplateSetCreator().GetPath(), skilltest::TemplateText(rows));
     }
     void SetUp() override
     {
