@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/core/tab_config.h"
+#include "tests/support/temp_dir.h"
 
 namespace znvtest {
 
@@ -67,6 +68,25 @@ inline std::string TableTextByColumn(const STabConfigCreator& creator, const std
         full.push_back(std::move(cells));
     }
     return TableText(creator, full);
+}
+
+// Puts a value into one cell of a table file as written (data row r is the file's line r + 2);
+// fails the test when the file has no such cell.
+inline void SetTableFileCell(const std::string& path, int dataRow, int column, const std::string& value)
+{
+    std::string text = ReadFile(path);
+    size_t at = 0;
+    for (int line = 0; line < dataRow + 2 && at != std::string::npos; ++line) {
+        at = text.find("\r\n", at);
+        at = at == std::string::npos ? at : at + 2;
+    }
+    for (int col = 0; col < column && at != std::string::npos; ++col) {
+        const size_t tab = text.find_first_of("\t\r", at);
+        at = tab == std::string::npos || text[tab] != '\t' ? std::string::npos : tab + 1;
+    }
+    ASSERT_NE(at, std::string::npos) << path << " row " << dataRow << " column " << column;
+    text.replace(at, text.find_first_of("\t\r", at) - at, value);
+    WriteFile(path, text);
 }
 
 }  // namespace znvtest

@@ -1,22 +1,36 @@
-// Login manager and login scene against the fake game server on loopback, with the test clock.
+// The login manager and login scene of a started client, through the program's login host, against
+// the fake game server on loopback, with the test clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
-
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
+#include "client/core/client_communication.h"
 #include "client/core/client_login_mgr.h"
-#include "tests/client/core/comm_test_util.h"
+#include "client/logic/npc/npc_template.h"
+#include "client/logic/world/logic_modules.h"
+#include "client/logic/world/login_host_impl.h"
+#include "system/time.h"
+#include "tests/support/recording_graphic.h"
+#include "tests/support/started_client.h"
+#include "tests/support/table_text.h"
+#include "tests/support/temp_dir.h"
+#include "tools/fake-game-server/fake_game_server.h"
 
 namespace {
 
 const char* kScript =
+    "G_LogicEnv = {}\n"
+    "function G_LogicEnv:Init() end\n"
     "Events = {}\n"
     "local function rec(name) return function(a) if a == nil then Events[#Events + 1] = name "
     "else Events[#Events + 1] = name .. ':' .. tostring(a) end end end\n"
@@ -30,95 +44,7 @@ const char* kScript =
     "  'OnShowAccount', 'ReqReconnect', 'SvrListRefresh'}) do OnLoginEvent[n] = rec(n) end\n"
     "OnLoginEvent.OnRoleNodeCret = function() Events[#Events + 1] = 'OnRoleNodeCret' end\n"
     "OnLoginEvent.OnRoleNodeDestroy = function() Events[#Events + 1] = 'OnRoleNodeDestroy' end\n"
-    "MainUI = { Show = function() Events[#Events + 1] = 'MainUI.Show' end }\n"
-    "S2C = {}\n";
-
-// A slot model that only remembers what was done to it.
-class SFakeModel : public ILoginRoleModel {
-public:
-    explicit SFakeModel(int32_t node) : m_Node(node) {}
-    bool Create(int32_t modelId, int32_t slot) override
-    {
-        m_Model = modelId;
-        m_Created = true;
-        return true;
-    }
-    void Remove() override { m_Created = false; }
-    bool IsCreated() const override { return m_Created; }
-    void MoveTo(const SLogicVectorBase&) override {}
-    void TurnTo(int32_t) override {}
-    void SetFigurePart(int32_t, int32_t) override {}
-    void AddBodyEF(int32_t e) override { m_Effects.push_back(e); }
-    void RmvBodyEF(int32_t e) override { m_Effects.push_back(-e); }
-    void SetVisible(int32_t, int32_t, int32_t) override {}
-    void PlayAni(int32_t) override {}
-    void PlayAfterAction(int32_t) override {}
-    void ResetPickFlag(int32_t) override {}
-    int32_t GetNodeId() const override { return m_Node; }
-
-    int32_t m_Node;
-    int32_t m_Model = -1;
-    bool m_Created = false;
-    std::vector<int32_t> m_Effects;
-};
-
-// The transport the connect worker uses, noting every connect it asks for.
-class SCountingClient final : public IClient {
-public:
-    int32_t AddRef() override { return m_pInner->AddRef(); }
-    int32_t Release() override { return m_pInner->Release(); }
-    int32_t GetRef() override { return m_pInner->GetRef(); }
-    bool Init(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override { return m_pInner->Init(a, b, c, d); }
-    int32_t UnInit() override { return m_pInner->UnInit(); }
-    IConnection* Connect(const char* host, uint16_t port, bool async) override
-    {
-        m_Connects.fetch_add(1);
-        return m_pInner->Connect(host, port, async);
-    }
-
-    IClient* m_pInner = nullptr;
-    std::atomic<int> m_Connects{0};
-};
-
-class STestHost : public SNoLoginHost {
-public:
-    IClient* GetTransport() override { return m_pClient; }
-    IScriptEnv* GetScriptEnv() override { return m_pEnv; }
-    void ExcExit(int32_t) override
-    {
-        // As the core's immediate exit: every module leaves the world, the link is dropped.
-        if (m_pWorld)
-            m_pWorld->OnExit();
-        if (SGetClientCommunication())
-            SGetClientCommunication()->SetConnection(nullptr);
-    }
-    ILoginRoleModel* CreateRoleModel() override { return new SFakeModel(100 + m_Models++); }
-    int32_t GetNpcTemplateModel(int32_t templateId) override
-    {
-        m_Templates.push_back(templateId);
-        return templateId * 10;
-    }
-    bool FindMovieNpcRole(const char*, SLogicVector* pos, int32_t* dir) override
-    {
-        *pos = SLogicVector(1, 2, 3);
-        *dir = 7;
-        return true;
-    }
-
-    IClient* m_pClient = nullptr;
-    IScriptEnv* m_pEnv = nullptr;
-    SClientLogicWorld* m_pWorld = nullptr;
-    int m_Models = 0;
-    std::vector<int32_t> m_Templates;
-};
-
-// Hands categories 11, 12 and 22 to the login manager, as the player module does.
-class SPlayerForward : public IClientLogicModule {
-public:
-    explicit SPlayerForward(SClientLoginMgr& mgr) : m_Mgr(mgr) {}
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override { m_Mgr.HandlePlayerRecord(data, length); }
-    SClientLoginMgr& m_Mgr;
-};
+    "MainUI = { Show = function() Events[#Events + 1] = 'MainUI.Show' end }\n";
 
 struct SRole {
     const char* m_Name;
@@ -161,56 +87,33 @@ std::string Text(const std::vector<uint8_t>& b, size_t at)
     return s;
 }
 
-class LoginFixture : public comm_test::CommHarness {
+// The login manager of a started client: its world's login module, reaching the core, the movie
+// and NPC modules and the scene through the program's login host.
+class LoginFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        StartComm(kScript);
-        if (HasFatalFailure())
-            return;
-        // The world's login module, as its creator makes it: the game connection asks its state.
-        m_World.m_pClientLoginMgr = &m_Mgr;
-        m_World.Register(&m_Mgr, 3, 3);
-        m_World.Register(&m_Forward, 11, 12);
-        m_World.Register(&m_Forward22, 22, 22);
+        ASSERT_TRUE(m_Math.Init(1024, 65536, 1024));
+        // The second calling's template wears a figure of its own, so the role screen tells it.
+        // (Row r of the table is template r + 1.)
+        ASSERT_NO_FATAL_FAILURE(
+            znvtest::SetTableFileCell(m_Client.Dir() / "settings/npc/npctemplate.txt", 4, NPCTA_RES, "3"));
+        ASSERT_TRUE(m_Server.Start());
         ASSERT_TRUE(m_Server2.Start());
-        m_Counting.m_pInner = m_pClient;
-        m_Host.m_pClient = &m_Counting;
-        m_Host.m_pEnv = m_pEnv;
-        m_Host.m_pWorld = &m_World;
-        m_HostBefore = std::exchange(znvtest::TestLinks().pLoginHost, &m_Host);
-        ASSERT_TRUE(m_Mgr.Init());
+        ASSERT_TRUE(m_Client.Start(m_Graphic, m_Math)) << m_Client.Log().GetString();
+        m_pMgr = SGetClientLoginMgr();
+        ASSERT_NE(m_pMgr, nullptr);
+        // The login screen's backdrop, as the sample's login screen shows it: its movie holds the
+        // marks the role screen stands the roles on.
+        ASSERT_TRUE(SSDo("LoginMgr:ShowStartBackScence()")) << m_Client.Log().GetString();
+        ClearEvents();
     }
 
-    void TearDown() override
-    {
-        m_Mgr.Unit();
-        m_Server2.Stop();
-        znvtest::TestLinks().pLoginHost = m_HostBefore;
-        StopComm();
-    }
-
-    // One frame: the login manager's routine and the game connection, with the core's drop rule.
-    void Frame()
-    {
-        m_Mgr.RoutineInvoker();
-        if (m_Comm.Poll() && m_Mgr.ShouldReconnect())
-            m_Mgr.OrderReconnect();
-    }
-    bool FrameUntil(const std::function<bool()>& pred, int ms = 30000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            Frame();
-            if (pred())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return pred();
-    }
-    // Waits, bounded, until the test clock was read `n` more times. While the test waits, only
-    // the connect worker reads it (once per pass when it does not connect), so a pass that saw
-    // the clock's current value has ended.
+    // Frames until pred holds; the clock moves 50 ms a frame, so the core's time triggers run.
+    bool FrameUntil(const std::function<bool()>& pred) { return m_Client.FrameUntil(pred, 50, 3000); }
+    // Waits, bounded, until the test clock was read `n` more times. While the test runs no frame,
+    // only the connect worker reads it (once per pass when it does not connect, and never again
+    // once it handed a link over), so a pass that saw the clock's current value has ended.
     static bool WaitClockReads(uint64_t n)
     {
         const uint64_t from = STestMilliSecondesReads();
@@ -221,6 +124,23 @@ protected:
             std::this_thread::yield();
         }
         return true;
+    }
+    // No connect has been tried: no socket on the machine reaches for the server's port (the
+    // kernel lists one from the moment the connect is asked for), none counted, none accepted.
+    bool NoConnectYet() { return SocketsTo(m_Server.GetPort()) == 0 && SGetConnectionCounter() == 0 && m_Server.GetAcceptCount() == 0; }
+    static int SocketsTo(int port)
+    {
+        std::ifstream in("/proc/net/tcp");
+        char remote[8];
+        std::snprintf(remote, sizeof remote, ":%04X", static_cast<unsigned>(port));
+        int n = 0;
+        std::string line;
+        std::getline(in, line);
+        for (std::string local, rem, sl; in >> sl >> local >> rem;) {
+            n += rem.size() > 5 && rem.compare(rem.size() - 5, 5, remote) == 0;
+            std::getline(in, line);
+        }
+        return n;
     }
     // The worker takes its start time when it begins to run: move the clock on until it tried.
     bool AdvanceUntilSub(SFakeGameServer& s, int sub, SFakeRecord* out)
@@ -249,61 +169,87 @@ protected:
         return ok;
     }
 
+    // The recorded events joined with ';'.
+    std::string Events()
+    {
+        std::string out;
+        for (const std::string& e : znvtest::StartedClient::GlobalList("Events"))
+            out += (out.empty() ? "" : ";") + e;
+        return out;
+    }
+    void ClearEvents() { EXPECT_TRUE(SSDo("Events = {}")); }
     bool Has(const char* ev) { return (";" + Events() + ";").find(std::string(";") + ev + ";") != std::string::npos; }
+
+    // The figures the role screen's slots wear, and the one an NPC template gives.
+    static std::vector<int32_t> SlotFigures(const SClientLoginScence& scene)
+    {
+        std::vector<int32_t> out;
+        for (int32_t slot = 0; slot < 3; ++slot)
+            if (auto* m = dynamic_cast<SLoginRoleModel*>(scene.GetSlotModel(slot)))
+                out.push_back(m->GetRepresent().GetFigureId());
+        return out;
+    }
+    static int32_t TemplateFigure(int32_t templateId) { return SNpcTemplateQueryer(templateId).GetModel(); }
 
     // Login road up to the login result: state 9.
     void LoginTo9()
     {
-        m_Mgr.StartLogin("127.0.0.1", m_Server.GetPort(), "Alice", "pw-Secret", -1, 3);
-        ASSERT_EQ(kLoginStateConnecting, m_Mgr.GetLoginState());
+        m_pMgr->StartLogin("127.0.0.1", m_Server.GetPort(), "Alice", "pw-Secret", -1, 3);
+        ASSERT_EQ(kLoginStateConnecting, m_pMgr->GetLoginState());
         ASSERT_TRUE(AdvanceUntilSub(m_Server, 0, nullptr));
-        ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitLogin; }));
+        ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateWaitLogin; }));
         ASSERT_TRUE(m_Server.WaitForClient(5000));
         ASSERT_TRUE(m_Server.SendRecord(Result(1)));
-        ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitRoleList; }));
+        ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateWaitRoleList; }));
     }
     // Role list, create, result, automatic select and enter-game record: state 10.
     void CreateAndEnter()
     {
         ASSERT_TRUE(m_Server.SendRecord(RoleList(4, 0, {{"R0", 10}, {"R1", 50}, {"R2", 20}, {"R3", 30}})));
-        ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
-        m_Mgr.PrepareCreateRole();
-        m_Mgr.ShowNewRole(1);
-        m_Mgr.CreateRole("Bob");
-        ASSERT_EQ(kLoginStateCreateSent, m_Mgr.GetLoginState());
+        ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateRoleList; }));
+        m_pMgr->PrepareCreateRole();
+        m_pMgr->ShowNewRole(1);
+        m_pMgr->CreateRole("Bob");
+        ASSERT_EQ(kLoginStateCreateSent, m_pMgr->GetLoginState());
         ASSERT_TRUE(Sub(m_Server, 1, &m_Got));
         ASSERT_TRUE(m_Server.SendRecord(Result(1)));
-        ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitRoleList; }));
+        ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateWaitRoleList; }));
         ASSERT_TRUE(m_Server.SendRecord(RoleList(5, 0, {{"R0", 10}, {"Bob", 60}})));
-        ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateSelectSent; }));
+        ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateSelectSent; }));
         std::vector<uint8_t> enter(278, 0);
         enter[0] = 12;
         ASSERT_TRUE(m_Server.SendRecord(enter));
         ASSERT_TRUE(FrameUntil([&] { return Has("MainUI.Show"); }));
-        ASSERT_EQ(kLoginStateInGame, m_Mgr.GetLoginState());
+        ASSERT_EQ(kLoginStateInGame, m_pMgr->GetLoginState());
     }
 
-    SClientLoginMgr m_Mgr;
-    SPlayerForward m_Forward{m_Mgr};
-    SPlayerForward m_Forward22{m_Mgr};
+    SLogicMath m_Math;
+    SFakeGameServer m_Server;
     SFakeGameServer m_Server2;
-    SCountingClient m_Counting;
-    STestHost m_Host;
-    SLoginHost* m_HostBefore = nullptr;
+    znvtest::CallLog m_Calls;
+    znvtest::RecordingGraphic m_Graphic{m_Calls};
+    // The session's data holds the login movie and the callings' templates of the role screen.
+    // Last, so the client ends before the servers stop.
+    znvtest::StartedClient m_Client{kScript, true};
+    SClientLoginMgr* m_pMgr = nullptr;
     SFakeRecord m_Got;
 };
 
 TEST_F(LoginFixture, StartLoginWaitsOneSecondThenSendsTheLoginRecord)
 {
-    m_Mgr.StartLogin("127.0.0.1", m_Server.GetPort(), "Alice", "pw-Secret", -1, 3);
-    EXPECT_EQ(kLoginStateConnecting, m_Mgr.GetLoginState());
+    // Whether the server had its first record before the clock passed the second.
+    std::atomic<bool> passed{false}, early{false};
+    m_Server.SetOnRecord([&](const SFakeRecord&) { early = early || !passed; });
+    m_pMgr->StartLogin("127.0.0.1", m_Server.GetPort(), "Alice", "pw-Secret", -1, 3);
+    EXPECT_EQ(kLoginStateConnecting, m_pMgr->GetLoginState());
     // Two reads: the worker took its start time and then looked at the unmoved clock.
     ASSERT_TRUE(WaitClockReads(2));
-    EXPECT_EQ(0, m_Counting.m_Connects.load());  // the clock has not moved: no try yet
+    EXPECT_TRUE(NoConnectYet());  // the clock has not moved: no try yet
     SAdvanceTestMilliSecondes(1000);
     // A connect would come between two reads: two passes saw exactly one second.
     ASSERT_TRUE(WaitClockReads(2));
-    EXPECT_EQ(0, m_Counting.m_Connects.load());  // exactly one second is not yet "more than"
+    EXPECT_TRUE(NoConnectYet());  // exactly one second is not yet "more than"
+    passed = true;
     SAdvanceTestMilliSecondes(1);
 
     SFakeRecord rec;
@@ -314,49 +260,51 @@ TEST_F(LoginFixture, StartLoginWaitsOneSecondThenSendsTheLoginRecord)
     EXPECT_EQ(2, rec.m_Bytes[439]);  // platform: not jailbroken
     EXPECT_EQ(3, rec.m_Bytes[440]);  // login kind
 
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitLogin; }));
+    EXPECT_FALSE(early);
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateWaitLogin; }));
     EXPECT_EQ(1, SGetConnectionCounter());
+    EXPECT_EQ(1, m_Server.GetAcceptCount());
     ASSERT_TRUE(m_Server.SendRecord(Result(1)));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitRoleList; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateWaitRoleList; }));
     EXPECT_TRUE(Has("LoginAccountRet:1"));
-    EXPECT_EQ(m_Log.GetString().find("pw-Secret"), std::string::npos);
+    EXPECT_EQ(m_Client.Log().GetString().find("pw-Secret"), std::string::npos);
 }
 
 TEST_F(LoginFixture, TimeLimitZeroEndsAtOnceAndCancelStops)
 {
-    m_Mgr.StartLogin("127.0.0.1", m_Server.GetPort(), "a", "b", 0);
+    m_pMgr->StartLogin("127.0.0.1", m_Server.GetPort(), "a", "b", 0);
     ASSERT_TRUE(FrameUntil([&] { return Has("ConnectTimeout"); }));
-    EXPECT_EQ(kLoginStateConnecting, m_Mgr.GetLoginState());  // stays until the scripts act
-    m_Mgr.StartLogin("127.0.0.1", m_Server.GetPort(), "a", "b", -1);
-    m_Mgr.CancelLogin();
-    EXPECT_EQ(kLoginStateIdle, m_Mgr.GetLoginState());
-    EXPECT_FALSE(m_Mgr.HasWorker());
+    EXPECT_EQ(kLoginStateConnecting, m_pMgr->GetLoginState());  // stays until the scripts act
+    m_pMgr->StartLogin("127.0.0.1", m_Server.GetPort(), "a", "b", -1);
+    m_pMgr->CancelLogin();
+    EXPECT_EQ(kLoginStateIdle, m_pMgr->GetLoginState());
+    EXPECT_FALSE(m_pMgr->HasWorker());
 }
 
 TEST_F(LoginFixture, RoleListCreateSelectAndEnterGame)
 {
     LoginTo9();
     ASSERT_TRUE(m_Server.SendRecord(RoleList(4, 0, {{"R0", 10}, {"R1", 50}, {"R2", 20}, {"R3", 30}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateRoleList; }));
     const char* order[4] = {"R1", "R2", "R3", "R0"};
     for (int i = 0; i < 4; ++i) {
-        ASSERT_NE(nullptr, m_Mgr.GetRoleInfo(i));
-        EXPECT_STREQ(order[i], m_Mgr.GetRoleInfo(i)->RoleName) << i;
-        EXPECT_EQ(i, m_Mgr.GetRoleInfo(i)->nIdx);
+        ASSERT_NE(nullptr, m_pMgr->GetRoleInfo(i));
+        EXPECT_STREQ(order[i], m_pMgr->GetRoleInfo(i)->RoleName) << i;
+        EXPECT_EQ(i, m_pMgr->GetRoleInfo(i)->nIdx);
     }
-    EXPECT_EQ(6, m_Mgr.GetRoleCapacity());
-    EXPECT_EQ(2, m_Mgr.GetSvrId());
+    EXPECT_EQ(6, m_pMgr->GetRoleCapacity());
+    EXPECT_EQ(2, m_pMgr->GetSvrId());
     EXPECT_TRUE(Has("OnSelectRoleShow"));
     EXPECT_TRUE(Has("LoginRoleChange:3"));
-    EXPECT_EQ(0, m_Mgr.GetScene().GetSelectedSlot());
-    EXPECT_EQ(2, m_Mgr.GetTotalPage());
+    EXPECT_EQ(0, m_pMgr->GetScene().GetSelectedSlot());
+    EXPECT_EQ(2, m_pMgr->GetTotalPage());
 
-    m_Mgr.PrepareCreateRole();
+    m_pMgr->PrepareCreateRole();
     EXPECT_TRUE(Has("OnCreateRoleShow"));
-    m_Mgr.ShowNewRole(1);
+    m_pMgr->ShowNewRole(1);
     EXPECT_TRUE(Has("OnNewRoleSel:1"));
-    m_Mgr.CreateRole("Bob");
-    EXPECT_EQ(kLoginStateCreateSent, m_Mgr.GetLoginState());
+    m_pMgr->CreateRole("Bob");
+    EXPECT_EQ(kLoginStateCreateSent, m_pMgr->GetLoginState());
     SFakeRecord rec;
     ASSERT_TRUE(Sub(m_Server, 1, &rec));
     ASSERT_EQ(24u, rec.m_Inner.size());
@@ -364,11 +312,11 @@ TEST_F(LoginFixture, RoleListCreateSelectAndEnterGame)
     EXPECT_EQ("Bob", Text(rec.m_Inner, 7));
 
     ASSERT_TRUE(m_Server.SendRecord(Result(1)));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitRoleList; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateWaitRoleList; }));
     EXPECT_TRUE(Has("CreateRoleRet:1"));
     ASSERT_TRUE(m_Server.SendRecord(RoleList(5, 0, {{"R0", 10}, {"Bob", 60}})));
     // The new role is selected at once; it is in the game once its entry came.
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateSelectSent; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateSelectSent; }));
     ASSERT_TRUE(Sub(m_Server, 3, &rec));
     EXPECT_EQ("Bob", Text(rec.m_Inner, 2));
     EXPECT_FALSE(Has("MainUI.Show"));
@@ -377,9 +325,9 @@ TEST_F(LoginFixture, RoleListCreateSelectAndEnterGame)
     enter[0] = 12;
     ASSERT_TRUE(m_Server.SendRecord(enter));
     ASSERT_TRUE(FrameUntil([&] { return Has("MainUI.Show"); }));
-    EXPECT_EQ(kLoginStateInGame, m_Mgr.GetLoginState());
-    EXPECT_EQ(1, m_Mgr.IsPlaying());
-    EXPECT_FALSE(m_Mgr.GetScene().IsActive());
+    EXPECT_EQ(kLoginStateInGame, m_pMgr->GetLoginState());
+    EXPECT_EQ(1, m_pMgr->IsPlaying());
+    EXPECT_FALSE(m_pMgr->GetScene().IsActive());
 }
 
 TEST_F(LoginFixture, ServerCloseInGameReconnectsStraightBackIntoTheGame)
@@ -389,15 +337,15 @@ TEST_F(LoginFixture, ServerCloseInGameReconnectsStraightBackIntoTheGame)
     m_Server.ClearRecords();
     ClearEvents();
     m_Server.CloseClient();
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateConnecting; }));
-    EXPECT_EQ(1, m_Mgr.IsGameReconnecting());
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateConnecting; }));
+    EXPECT_EQ(1, m_pMgr->IsGameReconnecting());
     EXPECT_TRUE(Has("ReqReconnect"));
     ASSERT_TRUE(AdvanceUntilSub(m_Server, 0, nullptr));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitLogin; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateWaitLogin; }));
     ASSERT_TRUE(m_Server.SendRecord(Result(1)));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitRoleList; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateWaitRoleList; }));
     ASSERT_TRUE(m_Server.SendRecord(RoleList(5, 0, {{"R0", 10}, {"Bob", 60}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateInGame; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateInGame; }));
     SFakeRecord rec;
     ASSERT_TRUE(Sub(m_Server, 3, &rec));
     EXPECT_EQ("Bob", Text(rec.m_Inner, 2));
@@ -417,18 +365,18 @@ TEST_F(LoginFixture, ExchangeOrderMovesTheLoginToTheSecondServer)
     std::strcpy(reinterpret_cast<char*>(&order[19]), "TICKET-42");
     order[73] = 1;
     ASSERT_TRUE(m_Server.SendRecord(order));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateConnecting; }));
-    EXPECT_EQ(1, m_Mgr.IsExchgingConnecting());
-    EXPECT_FALSE(m_Mgr.ShouldReconnect());
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateConnecting; }));
+    EXPECT_EQ(1, m_pMgr->IsExchgingConnecting());
+    EXPECT_FALSE(m_pMgr->ShouldReconnect());
     SFakeRecord rec;
     ASSERT_TRUE(AdvanceUntilSub(m_Server2, 0, &rec));
     ASSERT_EQ(539u, rec.m_Bytes.size());
     EXPECT_EQ("TICKET-42", Text(rec.m_Bytes, 441));
     EXPECT_EQ("alice", Text(rec.m_Bytes, 2));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitLogin; }));
-    EXPECT_EQ(0, m_Mgr.IsExchgingConnecting());
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateWaitLogin; }));
+    EXPECT_EQ(0, m_pMgr->IsExchgingConnecting());
     ASSERT_TRUE(m_Server2.SendRecord(Result(1)));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitRoleList; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateWaitRoleList; }));
 }
 
 // Records cut short or claiming more than they hold, in every login state: refused, the state
@@ -445,50 +393,50 @@ TEST_F(LoginFixture, MalformedRecordsAreRefusedInEveryState)
     };
     for (int32_t state = 0; state <= 10; ++state) {
         for (size_t i = 0; i < bad.size(); ++i) {
-            m_Mgr.SetLoginState(static_cast<SLoginState>(state));
-            m_Mgr.ProcessSvrMsg(bad[i].data(), static_cast<uint32_t>(bad[i].size()));
-            EXPECT_EQ(state, m_Mgr.GetLoginState()) << "state " << state << " record " << i;
+            m_pMgr->SetLoginState(static_cast<SLoginState>(state));
+            m_pMgr->ProcessSvrMsg(bad[i].data(), static_cast<uint32_t>(bad[i].size()));
+            EXPECT_EQ(state, m_pMgr->GetLoginState()) << "state " << state << " record " << i;
         }
     }
-    EXPECT_EQ(0, m_Mgr.GetTotalRoleCnt());
+    EXPECT_EQ(0, m_pMgr->GetTotalRoleCnt());
 
     LoginTo9();
     ASSERT_TRUE(m_Server.SendRecord(longCount));
     ASSERT_TRUE(m_Server.SendRecord(std::vector<uint8_t>{3, 2}));
     ASSERT_TRUE(m_Server.SendRecord(RoleList(1, 0, {{"Solo", 1}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
-    EXPECT_STREQ("Solo", m_Mgr.GetRoleInfo(0)->RoleName);
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateRoleList; }));
+    EXPECT_STREQ("Solo", m_pMgr->GetRoleInfo(0)->RoleName);
 }
 
 TEST_F(LoginFixture, ResultClassesOnTheRoleScreens)
 {
     LoginTo9();
     ASSERT_TRUE(m_Server.SendRecord(RoleList(2, 0, {{"R0", 1}, {"R1", 2}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateRoleList; }));
     // A deletion with an overlong password is refused locally and kicks.
     std::string pwd(128, 'p');
-    m_Mgr.DelRole("R0", pwd.c_str());
+    m_pMgr->DelRole("R0", pwd.c_str());
     EXPECT_TRUE(Has("DelRoleRet:6"));
     EXPECT_TRUE(Has("Disconnect:6"));
-    EXPECT_EQ(kLoginStateIdle, m_Mgr.GetLoginState());
+    EXPECT_EQ(kLoginStateIdle, m_pMgr->GetLoginState());
 }
 
 TEST_F(LoginFixture, LoginResult18IsSuccessButKicksOnTheRoleScreen)
 {
     LoginTo9();  // code 1; now 18 on the role screen
     ASSERT_TRUE(m_Server.SendRecord(RoleList(1, 0, {{"R0", 1}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
-    m_Mgr.SetLoginState(kLoginStateSelectSent);
-    m_Mgr.ProcessSvrMsg(Result(7).data(), 8);
-    EXPECT_EQ(kLoginStateRoleList, m_Mgr.GetLoginState());  // refused: back to the role screen
-    m_Mgr.SetLoginState(kLoginStateSelectSent);
-    m_Mgr.ProcessSvrMsg(Result(18).data(), 8);
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateRoleList; }));
+    m_pMgr->SetLoginState(kLoginStateSelectSent);
+    m_pMgr->ProcessSvrMsg(Result(7).data(), 8);
+    EXPECT_EQ(kLoginStateRoleList, m_pMgr->GetLoginState());  // refused: back to the role screen
+    m_pMgr->SetLoginState(kLoginStateSelectSent);
+    m_pMgr->ProcessSvrMsg(Result(18).data(), 8);
     EXPECT_TRUE(Has("Disconnect:18"));
-    EXPECT_EQ(kLoginStateIdle, m_Mgr.GetLoginState());
+    EXPECT_EQ(kLoginStateIdle, m_pMgr->GetLoginState());
 
-    m_Mgr.SetLoginState(kLoginStateWaitLogin);
-    m_Mgr.ProcessSvrMsg(Result(18).data(), 8);
-    EXPECT_EQ(kLoginStateWaitRoleList, m_Mgr.GetLoginState());
+    m_pMgr->SetLoginState(kLoginStateWaitLogin);
+    m_pMgr->ProcessSvrMsg(Result(18).data(), 8);
+    EXPECT_EQ(kLoginStateWaitRoleList, m_pMgr->GetLoginState());
 }
 
 TEST_F(LoginFixture, PagingThroughTheRoleList)
@@ -496,27 +444,27 @@ TEST_F(LoginFixture, PagingThroughTheRoleList)
     LoginTo9();
     ASSERT_TRUE(m_Server.SendRecord(
         RoleList(5, 0, {{"R0", 5}, {"R1", 4}, {"R2", 3}, {"R3", 2}, {"R4", 1, 2}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
-    SClientLoginScence& scene = m_Mgr.GetScene();
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateRoleList; }));
+    SClientLoginScence& scene = m_pMgr->GetScene();
     EXPECT_EQ(0, scene.GetPage());
-    m_Mgr.ChangeRoleList(1);
+    m_pMgr->ChangeRoleList(1);
     EXPECT_EQ(1, scene.GetPage());
-    EXPECT_EQ(2, m_Mgr.GetCurPage());
+    EXPECT_EQ(2, m_pMgr->GetCurPage());
     SAdvanceTestMilliSecondes(300);
-    m_Mgr.ChangeRoleList(1);  // within 500 ms: ignored
+    m_pMgr->ChangeRoleList(1);  // within 500 ms: ignored
     EXPECT_EQ(1, scene.GetPage());
     SAdvanceTestMilliSecondes(300);
-    m_Mgr.TouchMove(-5, 0);
+    m_pMgr->TouchMove(-5, 0);
     EXPECT_EQ(0, scene.GetPage());  // wraps from the last page
     SAdvanceTestMilliSecondes(600);
-    m_Mgr.TouchMove(5, 0);
+    m_pMgr->TouchMove(5, 0);
     EXPECT_EQ(1, scene.GetPage());  // backward from page 0 to the last page
     EXPECT_EQ(0, scene.GetSelectedSlot());
-    // Role 4 (profession 2) asked for template 2 * 2 + 1 + 0.
-    bool saw5 = false;
-    for (int32_t t : m_Host.m_Templates)
-        saw5 = saw5 || t == 5;
-    EXPECT_TRUE(saw5);
+    // Role 4 (profession 2) wears the figure of template 2 * 2 + 1 + 0; role 3 that of template 1.
+    ASSERT_NE(TemplateFigure(5), TemplateFigure(1));
+    const std::vector<int32_t> figures = SlotFigures(scene);
+    EXPECT_NE(std::find(figures.begin(), figures.end(), TemplateFigure(5)), figures.end());
+    EXPECT_NE(std::find(figures.begin(), figures.end(), TemplateFigure(1)), figures.end());
 }
 
 TEST_F(LoginFixture, PageNotReceivedYetIsRequested)
@@ -524,32 +472,34 @@ TEST_F(LoginFixture, PageNotReceivedYetIsRequested)
     LoginTo9();
     ASSERT_TRUE(m_Server.SendRecord(RoleList(
         8, 0, {{"R0", 6}, {"R1", 5}, {"R2", 4}, {"R3", 3}, {"R4", 2}, {"R5", 1}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
-    m_Mgr.ChangeRoleList(2);  // backward from page 0: the last page, roles 6 and 7
-    EXPECT_TRUE(m_Mgr.IsPageSwitchPending());
-    EXPECT_EQ(kLoginStateWaitRoleList, m_Mgr.GetLoginState());
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateRoleList; }));
+    m_pMgr->ChangeRoleList(2);  // backward from page 0: the last page, roles 6 and 7
+    EXPECT_TRUE(m_pMgr->IsPageSwitchPending());
+    EXPECT_EQ(kLoginStateWaitRoleList, m_pMgr->GetLoginState());
     SFakeRecord rec;
     ASSERT_TRUE(Sub(m_Server, 4, &rec));
     EXPECT_EQ(1, rec.m_Inner[2]);
-    EXPECT_EQ(348, m_Host.m_Templates.back());
+    // The roles not received yet stand as the placeholder's figure meanwhile.
+    const std::vector<int32_t> figures = SlotFigures(m_pMgr->GetScene());
+    EXPECT_NE(std::find(figures.begin(), figures.end(), TemplateFigure(348)), figures.end());
     ASSERT_TRUE(m_Server.SendRecord(RoleList(8, 1, {{"R6", 1}, {"R7", 2}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
-    EXPECT_FALSE(m_Mgr.IsPageSwitchPending());
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateRoleList; }));
+    EXPECT_FALSE(m_pMgr->IsPageSwitchPending());
 }
 
 TEST_F(LoginFixture, SelectSlotBeyondTheRolesChangesNothingVisible)
 {
     LoginTo9();
     ASSERT_TRUE(m_Server.SendRecord(RoleList(2, 0, {{"R0", 1}, {"R1", 2}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
-    SClientLoginScence& scene = m_Mgr.GetScene();
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateRoleList; }));
+    SClientLoginScence& scene = m_pMgr->GetScene();
     ClearEvents();
     scene.SelectSlot(2);
     EXPECT_EQ(2, scene.GetSelectedSlot());
     EXPECT_FALSE(scene.IsSlotSelected(2));
     EXPECT_TRUE(scene.IsSlotSelected(0));
     EXPECT_EQ("", Events());
-    m_Mgr.ChangeRoleList(1);  // 3 roles or fewer: no paging
+    m_pMgr->ChangeRoleList(1);  // 3 roles or fewer: no paging
     EXPECT_EQ(0, scene.GetPage());
 }
 

@@ -67,6 +67,8 @@
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/record_samples.h"
 #include "tests/support/recording_ui_renderer.h"
+#include "tests/support/started_client.h"
+#include "tests/support/started_world.h"
 #include "tests/support/ui_manager_kit.h"
 #include "tests/support/temp_dir.h"
 #include "tools/fake-game-server/fake_market.h"
@@ -88,32 +90,9 @@
 
 namespace {
 
-// Every event table records its calls as "Table.Event:arg:arg" (numbers, texts and booleans);
-// S2C 1 and 2 record the movie order and the start of the rounds.
-const char* kRecorderScript =
-    "Events = {}\n"
-    "local function recorder(name)\n"
-    "  return setmetatable({}, {__index = function(t, key)\n"
-    "    return function(...)\n"
-    "      local line = name .. '.' .. tostring(key)\n"
-    "      for i = 1, select('#', ...) do\n"
-    "        local v = select(i, ...)\n"
-    "        if type(v) == 'number' or type(v) == 'string' or type(v) == 'boolean' then\n"
-    "          line = line .. ':' .. tostring(v)\n"
-    "        end\n"
-    "      end\n"
-    "      Events[#Events + 1] = line\n"
-    "    end\n"
-    "  end})\n"
-    "end\n"
-    "for _, name in ipairs({'OnCoreEvent', 'OnLoginEvent', 'OnPlayerEvent', 'OnMapEvent', 'OnItemEvent',\n"
-    "    'OnChatEvent', 'OnSkillEvent', 'OnCombatEvent', 'OnStatusEvent', 'OnDialogEvent', 'DiagEnv',\n"
-    "    'MainUI', 'OnTeamEvent', 'OnMailEvent', 'OnFriendEvent'}) do\n"
-    "  _G[name] = recorder(name)\n"
-    "end\n"
-    "G_LogicEnv = {}\n"
-    "function G_LogicEnv:Init() end\n"
-    "function G_LogicEnv:Exit() end\n";
+// Every event table records its calls (znvtest::kWorldRecorderScript); S2C 1 and 2 record the
+// movie order and the start of the rounds.
+const char* kRecorderScript = znvtest::kWorldRecorderScript;
 // The rounds start as a game's scripts start them: on the client map's combat manager; 4 takes the
 // role back to the role list as the sample's script does.
 const char* kS2CScript =
@@ -206,21 +185,10 @@ class ScenarioClient : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(getcwd(m_OldCwd, sizeof(m_OldCwd)), nullptr);
-        ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str(), *znvtest::LogicWorldLinks().pCfgCreators));
-        znvtest::WriteFile(m_Dir / "scripts/base/znv_logic_frame.lua", kRecorderScript);
-        // The session's data (its Guide a dialogue character), with the test's own script calls.
-        ASSERT_TRUE(SWriteSampleSessionData(m_Dir.path().c_str()));
-        znvtest::WriteFile(m_Dir / "scripts/s2crpc.lua", kS2CScript);
-        znvtest::WriteFile(m_Dir / "scripts/userfunc/preload_c.lua", "UserFunc = {}\n");
-        znvtest::WriteFile(m_Dir / "settings/nativefunc.txt", "Id\tName\r\n0\t0\r\n");
         // A bag of 24 cells and stacks of 20, as the scenario's goods need.
         SetIniKey(m_Dir / "settings/player/playercfg.ini", "player_box_initsize", "24");
         SetTableCell(m_Dir / "settings/item/medicine.txt", "item_attr_statck", "20");
         SetTableCell(m_Dir / "settings/item/material.txt", "item_attr_statck", "20");
-        ASSERT_EQ(chdir(m_Dir.path().c_str()), 0);
-        SSetClientLog(&m_Log);
-        SSetTestMilliSecondes(5000000);
         // The math tables as the application builds them: 1.0 is 65536, so that a slow walk's
         // velocity does not round to nothing.
         ASSERT_TRUE(m_Math.Init(65535, 65536, 65536));
@@ -284,25 +252,17 @@ protected:
                 printf("%s\n", l.c_str());
         }
         m_Server.Stop();
-        if (m_Client) {
-            m_Client->UnInit();
-            m_Client->Release();
-        }
+        m_Started.Stop();
+        m_Client = nullptr;
         if (m_Out)
             fclose(m_Out);
-        SClearTestMilliSecondes();
-        SSetClientLog(nullptr);
-        EXPECT_EQ(chdir(m_OldCwd), 0);
     }
 
     // With an audio system (a recording one) where a test hears what the game plays.
     void StartClient(IAudioSystem* audio = nullptr)
     {
-        m_Client = SCreateClientInterface(znvtest::LogicWorldLinks());
-        ASSERT_NE(m_Client, nullptr);
-        ASSERT_TRUE(m_Client->Init(&m_Graphic, &m_Math)) << m_Log.GetString();
-        ASSERT_TRUE(m_Client->StartLogic(audio, nullptr, nullptr, nullptr, nullptr, 0, "device")) << m_Log.GetString();
-        ASSERT_TRUE(m_Client->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 1, "")) << m_Log.GetString();
+        ASSERT_TRUE(m_Started.Start(m_Graphic, m_Math, audio)) << m_Log.GetString();
+        m_Client = m_Started.Client();
     }
     void Play(const std::vector<std::string>& steps)
     {
@@ -492,9 +452,10 @@ protected:
         return Answers();
     }
 
-    char m_OldCwd[4096] = {};
-    znvtest::TempDir m_Dir;
-    SStrOutput m_Log;
+    // The sample's data and the session's, with the test's scripts; the working folder.
+    znvtest::StartedClient m_Started{kRecorderScript, true, kS2CScript};
+    const znvtest::TempDir& m_Dir = m_Started.Dir();
+    SStrOutput& m_Log = m_Started.Log();
     SLogicMath m_Math;
     unittest::CallLog m_Calls;
     // Flat ground under every map, for a test that hands it to the facade before the role enters.

@@ -31,6 +31,7 @@
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tools/sample-data/sample_data.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/started_client.h"
 #include "tests/support/test_logic_links.h"
 
 namespace {
@@ -76,39 +77,17 @@ class LoginRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(getcwd(m_OldCwd, sizeof(m_OldCwd)), nullptr);
-        ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str(), *znvtest::LogicWorldLinks().pCfgCreators));
-        znvtest::WriteFile(m_Dir / "scripts/base/znv_logic_frame.lua", kFrameScript);
-        znvtest::WriteFile(m_Dir / "scripts/s2crpc.lua", "S2C = {}\n");
-        znvtest::WriteFile(m_Dir / "scripts/userfunc/preload_c.lua", "UserFunc = {}\n");
-        znvtest::WriteFile(m_Dir / "settings/nativefunc.txt", "Id\tName\r\n0\t0\r\n");
-        ASSERT_EQ(chdir(m_Dir.path().c_str()), 0);
-        SSetClientLog(&m_Log);
-        SSetTestMilliSecondes(5000000);
         ASSERT_TRUE(m_Math.Init(1024, 65536, 1024));
         ASSERT_TRUE(m_Server.Start());
     }
-    void TearDown() override
+    // The client started over the folder as it stands.
+    IClientInterface* Start()
     {
-        m_Server.Stop();
-        SClearTestMilliSecondes();
-        SSetClientLog(nullptr);
-        EXPECT_EQ(chdir(m_OldCwd), 0);
+        EXPECT_TRUE(m_Client.Start(m_Graphic, m_Math)) << m_Log.GetString();
+        return m_Client.Client();
     }
-
     // One client frame 50 ms of test clock later, so the core's time triggers run.
-    bool FrameUntil(IClientInterface* ci, const std::function<bool()>& pred, int ms = 30000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            SAdvanceTestMilliSecondes(50);
-            ci->Update();
-            if (pred())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return pred();
-    }
+    bool FrameUntil(const std::function<bool()>& pred) { return m_Client.FrameUntil(pred, 50, 3000); }
     bool ServerGot(int sub)
     {
         for (const auto& r : m_Server.GetRecords())
@@ -118,13 +97,10 @@ protected:
     }
     std::string Events()
     {
-        IScriptEnv* env = SGetClientScriptEnv();
-        EXPECT_TRUE(env->DoString("EventsText = table.concat(Events, ';')"));
-        lua_State* L = env->GetLuaState();
-        lua_getglobal(L, "EventsText");
-        std::string s = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
+        std::string out;
+        for (const std::string& e : znvtest::StartedClient::GlobalList("Events"))
+            out += (out.empty() ? "" : ";") + e;
+        return out;
     }
     bool Logged(const std::string& call) const
     {
@@ -135,26 +111,22 @@ protected:
     }
     bool Has(const char* ev) { return (";" + Events() + ";").find(std::string(";") + ev + ";") != std::string::npos; }
 
-    char m_OldCwd[4096] = {};
-    znvtest::TempDir m_Dir;
-    SStrOutput m_Log;
     SLogicMath m_Math;
     SFakeGameServer m_Server;
     unittest::CallLog m_Calls;
     NodeCallbackGraphic m_Graphic{m_Calls};
+    // Last, so the client ends before the server stops.
+    znvtest::StartedClient m_Client{kFrameScript};
+    SStrOutput& m_Log = m_Client.Log();
+    const znvtest::TempDir& m_Dir = m_Client.Dir();
 };
 
 }  // namespace
 
 TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
 {
-    // The client's world is the only one, as in the program.
-    znvtest::DropTableWorld();
-    IClientInterface* ci = SCreateClientInterface(znvtest::LogicWorldLinks());
+    IClientInterface* ci = Start();
     ASSERT_NE(ci, nullptr);
-    ASSERT_TRUE(ci->Init(&m_Graphic, &m_Math)) << m_Log.GetString();
-    ASSERT_TRUE(ci->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 0, "device")) << m_Log.GetString();
-    ASSERT_TRUE(ci->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 1, "")) << m_Log.GetString();
     ASSERT_EQ(m_Graphic.m_Callbacks.size(), 1u);
     EXPECT_EQ(m_Graphic.m_Callbacks[0], &SRepresentUnitNotify);
 
@@ -169,27 +141,27 @@ TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
                               ", 'Alice', 'pw-Secret')";
     ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
     EXPECT_EQ(kLoginStateConnecting, login->GetLoginState());
-    ASSERT_TRUE(FrameUntil(ci, [&] { return ServerGot(0); })) << m_Log.GetString();
-    ASSERT_TRUE(FrameUntil(ci, [&] { return login->GetLoginState() == kLoginStateWaitLogin; })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return ServerGot(0); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateWaitLogin; })) << m_Log.GetString();
     ASSERT_TRUE(m_Server.WaitForClient(5000));
     ASSERT_TRUE(m_Server.SendRecord(Result(1)));
-    ASSERT_TRUE(FrameUntil(ci, [&] { return login->GetLoginState() == kLoginStateWaitRoleList; })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateWaitRoleList; })) << m_Log.GetString();
     EXPECT_TRUE(Has("LoginAccountRet:1"));
 
     ASSERT_TRUE(m_Server.SendRecord(RoleList("Hero")));
-    ASSERT_TRUE(FrameUntil(ci, [&] { return login->GetLoginState() == kLoginStateRoleList; })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateRoleList; })) << m_Log.GetString();
     EXPECT_TRUE(Has("OnSelectRoleShow"));
     // The role screen switches the camera to its free model through the real host.
     EXPECT_TRUE(Logged(unittest::Call("SetCameraControlModel", 2, 0, 1, 0, 1)));
     ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
     EXPECT_EQ(kLoginStateSelectSent, login->GetLoginState());
     EXPECT_TRUE(Has("StartLoad"));  // no local player yet: the loading state starts
-    ASSERT_TRUE(FrameUntil(ci, [&] { return ServerGot(3); }));
+    ASSERT_TRUE(FrameUntil([&] { return ServerGot(3); }));
 
     std::vector<uint8_t> enter(278, 0);
     enter[0] = 12;
     ASSERT_TRUE(m_Server.SendRecord(enter));
-    ASSERT_TRUE(FrameUntil(ci, [&] { return Has("MainUI.Show"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("MainUI.Show"); })) << m_Log.GetString();
     EXPECT_EQ(kLoginStateInGame, login->GetLoginState());
     EXPECT_TRUE(Has("SetVisible:0")) << Events();
     EXPECT_TRUE(Logged(unittest::Call("SetCurrentViewDistance", 1.0f, 1)));
@@ -198,7 +170,7 @@ TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
     // Small values reach the login record through the host.
     const uint8_t values[] = {5, 2, 0x34, 0x12};
     ASSERT_TRUE(m_Server.SendRecord(values, sizeof values));
-    ASSERT_TRUE(FrameUntil(ci, [&] { return SGetLoginHost().GetPlayerValue(2) == 0x1234; }));
+    ASSERT_TRUE(FrameUntil([&] { return SGetLoginHost().GetPlayerValue(2) == 0x1234; }));
 
     // The server's time comes from the player module, which has none yet: the local clock.
     ASSERT_TRUE(SSDo("SvrTime = SSvrUnixTimeStamp()"));
@@ -208,24 +180,20 @@ TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
     lua_pop(L, 1);
     EXPECT_EQ(SSvrUnixTimeStamp(), SGetPlayerSet()->GetSvrUnixTimeStamp());
 
-    ci->UnInit();
+    m_Client.Stop();
     ASSERT_EQ(m_Graphic.m_Callbacks.size(), 2u);
     EXPECT_EQ(m_Graphic.m_Callbacks[1], nullptr);
     // The modules are gone and so is their host.
     EXPECT_EQ(SGetLogicWorld(), nullptr);
     EXPECT_EQ(dynamic_cast<SClientLoginHost*>(&SGetLoginHost()), nullptr);
-    ci->Release();
 }
 
 // Every script operation of "LoginMgr", the bound string-resource accessors and the text filter
 // are reachable from the "Client" environment, and the ones with a sample-data answer give it.
 TEST_F(LoginRoad, ScriptsReachTheLoginStringAndFilterOperations)
 {
-    IClientInterface* ci = SCreateClientInterface(znvtest::LogicWorldLinks());
+    IClientInterface* ci = Start();
     ASSERT_NE(ci, nullptr);
-    ASSERT_TRUE(ci->Init(&m_Graphic, &m_Math)) << m_Log.GetString();
-    ASSERT_TRUE(ci->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 0, "device")) << m_Log.GetString();
-    ASSERT_TRUE(ci->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 1, "")) << m_Log.GetString();
     IScriptEnv* env = SGetClientScriptEnv();
     lua_State* L = env->GetLuaState();
 
@@ -277,8 +245,6 @@ TEST_F(LoginRoad, ScriptsReachTheLoginStringAndFilterOperations)
         EXPECT_STREQ(lua_isstring(L, -1) ? lua_tostring(L, -1) : "(no text)", c.expected) << c.line;
         lua_pop(L, 1);
     }
-    ci->UnInit();
-    ci->Release();
 }
 
 TEST(LoginHostAlone, AnswersNotThereWithoutACore)
@@ -436,11 +402,8 @@ TEST_F(LoginRoad, ScriptsReachConfigHelpersFilesHeapAndMath)
                        "i:BeginDecSection('S') i:DecKeyInt('n') i:DecKeyStr('f', 8) i:EndDecSection()\n"
                        "local ini = i:DoCreate()\n"
                        "STraceLog('hook ini ' .. ini:GetInt(0, 0) .. ' ' .. ini:GetStr(0, 1))\n");
-    IClientInterface* ci = SCreateClientInterface(znvtest::LogicWorldLinks());
+    IClientInterface* ci = Start();
     ASSERT_NE(ci, nullptr);
-    ASSERT_TRUE(ci->Init(&m_Graphic, &m_Math)) << m_Log.GetString();
-    ASSERT_TRUE(ci->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 0, "device")) << m_Log.GetString();
-    ASSERT_TRUE(ci->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 1, "")) << m_Log.GetString();
     EXPECT_NE(m_Log.GetString().find("hook tab 1 7 seven"), std::string::npos) << m_Log.GetString();
     EXPECT_NE(m_Log.GetString().find("hook ini 9 2.5"), std::string::npos) << m_Log.GetString();
 
@@ -483,6 +446,4 @@ TEST_F(LoginRoad, ScriptsReachConfigHelpersFilesHeapAndMath)
         lua_pop(L, 1);
     }
     EXPECT_EQ(g_pMathUtility, &m_Math);
-    ci->UnInit();
-    ci->Release();
 }

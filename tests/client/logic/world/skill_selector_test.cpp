@@ -8,65 +8,39 @@
 #include <vector>
 
 #include "base/logic_math.h"
+#include "client/logic/combat/combat_mgr.h"
+#include "client/logic/combat/combat_unit.h"
+#include "client/logic/combat/combat_world.h"
 #include "client/logic/npc/damage_pre_data.h"
-#include "client/logic/npc/skill_combat_link.h"
+#include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/skill_selector.h"
-#include "tests/client/logic/npc/npc_test_util.h"
-#include "tests/support/test_logic_links.h"
+#include "client/logic/world/logic_modules.h"
+#include "tests/support/started_world.h"
 
 namespace {
 
-// Fighters' initial positions and two sides by pool index.
-class SideCombat : public znvtest::SkillCombatLinkBase {
-public:
-    bool GetInitPos(int32_t npc, SLogicVectorBase& out) override
-    {
-        const auto it = m_Init.find(npc);
-        if (it == m_Init.end())
-            return false;
-        out = it->second;
-        return true;
-    }
-    void GetSideNpcs(int32_t npc, bool otherSide, std::vector<int32_t>& out) override
-    {
-        const bool first = std::find(m_Side1.begin(), m_Side1.end(), npc) != m_Side1.end();
-        out = first != otherSide ? m_Side1 : m_Side2;
-    }
-    std::map<int32_t, SLogicVectorBase> m_Init;
-    std::vector<int32_t> m_Side1;
-    std::vector<int32_t> m_Side2;
-};
-
-class SkillSelectorTest : public npctest::NpcFixture {
+// Fighters of a fight set up on the role's map's combat manager in a started world: their
+// initial places and sides are their fighters', read through the program's skill combat link.
+class SkillSelectorTest : public znvtest::StartedFightTest {
 protected:
-    void RegisterMoreCfgs() override
-    {
-        static SLogicMath math;
-        if (!math.IsReady()) {
-            ASSERT_TRUE(math.Init(65535, 65536, 65536));
-        }
-        g_pMathUtility = &math;
-    }
     void SetUp() override
     {
-        npctest::NpcFixture::SetUp();
-        znvtest::TestLinks().pSkillCombat = &m_Combat;
+        znvtest::StartedFightTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        m_pMgr = BeginFightOnTheRolesMap(znvtest::kGladeMapTemplate);
+        ASSERT_NE(m_pMgr, nullptr);
     }
-    void TearDown() override
+    // A character of template 3 on a map, standing where the character tests spawn theirs.
+    static SNpc* Spawn(int32_t map)
     {
-        znvtest::TestLinks().pSkillCombat = nullptr;
-        npctest::NpcFixture::TearDown();
-        g_pMathUtility = nullptr;
+        return SGetLiveNpc(SGetNpcSet()->CreateOnMap(3, 5, map, 100, 200, 0, false, 0, false, nullptr, 0, 0, 0, 0));
     }
-    // A fighter on map 0 whose initial position is at.
-    SNpc* Fighter(const SLogicVectorBase& at)
+    // A fighter of that side on the fight's map whose initial position is at.
+    SNpc* Fighter(const SLogicVectorBase& at, int32_t side = 1)
     {
-        SNpc* npc = SGetLiveNpc(Spawn());
-        if (!npc)
-            return nullptr;
-        npc->SetInCombatUnit(true, npc->GetIndex());
-        m_Combat.m_Init[npc->GetIndex()] = at;
-        return npc;
+        SNpc* npc = Wolf();
+        return npc && m_pMgr->RefUnit(side, npc, at, 0, -1) ? npc : nullptr;
     }
     SDamagePreData Record(SNpc* launcher, SNpc* target)
     {
@@ -76,19 +50,19 @@ protected:
         return d;
     }
 
-    SideCombat m_Combat;
+    SCombatMgr* m_pMgr = nullptr;
 };
 
 TEST_F(SkillSelectorTest, UserSelectorAddsTargetsAndSides)
 {
     SNpc* me = Fighter({0, 0, 0});
     SNpc* friendA = Fighter({0, 0, 0});
-    SNpc* foeA = Fighter({0, 0, 0});
-    SNpc* foeB = Fighter({0, 0, 0});
-    SNpc* away = SGetLiveNpc(Spawn(0, 1));
+    // The other side's order is its fighters' ids.
+    SNpc* foeB = Fighter({0, 0, 0}, 2);
+    SNpc* foeA = Fighter({0, 0, 0}, 2);
+    SNpc* away = Spawn(SGetCombatWorld().GetClientMapIndex());
     ASSERT_TRUE(me && friendA && foeA && foeB && away);
-    m_Combat.m_Side1 = {me->GetIndex(), friendA->GetIndex()};
-    m_Combat.m_Side2 = {foeB->GetIndex(), foeA->GetIndex()};
+    ASSERT_LT(foeB->GetId(), foeA->GetId());
     foeA->SetCombatDead(1);
 
     auto list = std::make_unique<SDamagePreDataList>();
@@ -116,16 +90,18 @@ TEST_F(SkillSelectorTest, UserSelectorAddsTargetsAndSides)
 
 TEST_F(SkillSelectorTest, SortOrdersByAngleFromTheFacing)
 {
-    SNpc* me = Fighter({0, 0, 0});
+    // Around a place inside the map, where fighters can stand.
+    const int32_t x = 1000, y = 1000;
+    SNpc* me = Fighter({x, y, 0});
     ASSERT_NE(me, nullptr);
-    me->SetPos({0, 0, 0});
+    me->SetPos({x, y, 0});
     me->SetDir(0);
     // Initial positions ahead, to the left, to the right and behind; one target not fighting.
-    SNpc* ahead = Fighter({500, 0, 0});
-    SNpc* left = Fighter({0, 500, 0});
-    SNpc* right = Fighter({0, -500, 0});
-    SNpc* behind = Fighter({-500, 0, 0});
-    SNpc* plain = SGetLiveNpc(Spawn());
+    SNpc* ahead = Fighter({x + 500, y, 0});
+    SNpc* left = Fighter({x, y + 500, 0});
+    SNpc* right = Fighter({x, y - 500, 0});
+    SNpc* behind = Fighter({x - 500, y, 0});
+    SNpc* plain = Spawn(m_pMgr->GetCombatMapIndex());
     ASSERT_TRUE(ahead && left && right && behind && plain);
     auto list = std::make_unique<SDamagePreDataList>();
     list->Reset();

@@ -1,5 +1,5 @@
-// The combat package on the "Client" state of a character world: a manager with the combat map
-// of a fake map pool, its random numbers, queries, set-up defaults and refusals, its units, and a
+// The combat package on the "Client" state of a started world: a manager whose fights' maps the
+// program's combat world makes, its random numbers, queries, set-up defaults and refusals, its units, and a
 // fight built, run and finished from a script.
 #include <gtest/gtest.h>
 
@@ -11,34 +11,21 @@
 #include <utility>
 #include <vector>
 
-#include "base/logic_math.h"
-#include "client/core/startup_progress.h"
+#include "client/core/client_graphic.h"
 #include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_set.h"
+#include "client/logic/npc/npc_template.h"
 #include "client/logic/combat/combat_arranger.h"
 #include "client/logic/combat/combat_mgr.h"
 #include "client/logic/combat/combat_unit.h"
 #include "client/logic/combat/combat_world.h"
-#include "client/logic/player/player_ctr_mgr.h"
+#include "client/logic/world/logic_modules.h"
+#include "script/script_env.h"
 #include "system/time.h"
-#include "tests/client/logic/npc/npc_test_util.h"
-#include "tests/support/combat_link_base.h"
 #include "tests/support/lua_case_kit.h"
-#include "tests/support/test_logic_links.h"
-
-int tolua_client_all_open(lua_State* L);
+#include "tests/support/started_world.h"
 
 namespace {
-
-// Maps 0..3 exist; every combat takes map 2.
-class CombatBindingsWorld : public znvtest::CombatWorldBase {
-public:
-    SLMap* GetMap(int32_t mapIndex) override
-    {
-        return mapIndex >= 0 && mapIndex < 4 ? reinterpret_cast<SLMap*>(&m_Maps[mapIndex]) : nullptr;
-    }
-    int32_t NewCombatMap(int32_t, int32_t) override { return 2; }
-    char m_Maps[4] = {};
-};
 
 constexpr int32_t kPartnerTemplate = 471;
 
@@ -51,53 +38,35 @@ std::vector<uint8_t> PartnerRecord(const char* name)
     return record;
 }
 
-class CombatBindingsTest : public npctest::NpcFixture {
+// The combat package on the "Client" state of a started world: a manager whose parent is the
+// role's map, each fight's map made by the program's combat world from the glade's template (the
+// meadow's template is one of those that make every fighter on its maps a player's).
+class CombatBindingsTest : public znvtest::StartedFightTest {
 protected:
-    // Templates up to the partner templates 471..473, which keep an AI type of their own.
-    std::vector<npctest::TemplateRow> Templates() override
+    // The partner templates keep an AI type of their own.
+    void WriteData() override
     {
-        std::vector<npctest::TemplateRow> rows = npctest::DefaultTemplates();
-        rows.resize(kPartnerTemplate + 2);
-        for (size_t i = 5; i < rows.size(); ++i)
-            rows[i].Set(NPCTA_NAME, "T" + std::to_string(i + 1)).Set(NPCTA_TYPE, 1);
         for (int32_t t = kPartnerTemplate; t <= kPartnerTemplate + 2; ++t)
-            rows[static_cast<size_t>(t - 1)].Set(NPCTA_AITYPE, 7);
-        return rows;
-    }
-    void RegisterMoreCfgs() override
-    {
-        static SLogicMath math;
-        if (!math.IsReady()) {
-            ASSERT_TRUE(math.Init(65535, 65536, 65536));
-        }
-        g_pMathUtility = &math;
+            ASSERT_NO_FATAL_FAILURE(m_World.SetTemplateCells(t, {{NPCTA_TYPE, "1"}, {NPCTA_AITYPE, "7"}}));
     }
     void SetUp() override
     {
-        npctest::NpcFixture::SetUp();
+        znvtest::StartedFightTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
+        m_Env = SGetClientScriptEnv();
         m_L = m_Env->GetLuaState();
-        ASSERT_EQ(1, tolua_client_all_open(m_L));
-        m_WorldBefore = std::exchange(znvtest::TestLinks().pCombatWorld, &m_World);
-        m_Maps.m_Regions = true;
-        SSetTestMilliSecondes(1000);
-        SSetStartupProgress(
-            [](uint32_t) {
-                SAdvanceTestMilliSecondes(100);
-                return 1;
-            },
-            0);
-        m_Mgr.Init(1);
+        // The cases keep their values in globals of their own.
+        ASSERT_TRUE(m_Env->DoString("Zenvor.GlobalModiMode(1)"));
+        ICombatWorld& world = SGetCombatWorld();
+        m_Template = znvtest::kGladeMapTemplate;
+        m_Mgr.Init(world.GetClientMapIndex());
         SetGlobal("MGR", &m_Mgr, "SCombatMgr");
+        ASSERT_TRUE(m_Env->DoString(("FIGHTMAP = " + std::to_string(m_Template)).c_str()));
     }
     void TearDown() override
     {
         m_Mgr.Reset();
-        SSetStartupProgress(nullptr, 0);
-        SClearTestMilliSecondes();
-        znvtest::TestLinks().pCombatWorld = m_WorldBefore;
-        npctest::NpcFixture::TearDown();
-        g_pMathUtility = nullptr;
+        znvtest::StartedFightTest::TearDown();
     }
     void SetGlobal(const char* name, void* object, const char* type)
     {
@@ -105,17 +74,17 @@ protected:
         lua_setglobal(m_L, name);
     }
     // A monster of template 3 ready to become a unit.
-    SNpc* Make() { return SGetLiveNpc(m_Set.Create(3, 5, 0, false, 0, 0)); }
+    static SNpc* Make() { return Wolf(); }
 
+    IScriptEnv* m_Env = nullptr;
     lua_State* m_L = nullptr;
-    CombatBindingsWorld m_World;
-    ICombatWorld* m_WorldBefore = nullptr;
+    int32_t m_Template = -1;
     SCombatMgr m_Mgr;
 };
 
 TEST_F(CombatBindingsTest, RandomNumbersOfTheManagerAndTheUnit)
 {
-    ASSERT_EQ(1, m_Mgr.BeginGen(9));
+    ASSERT_EQ(1, m_Mgr.BeginGen(m_Template));
     SNpc* npc = Make();
     ASSERT_NE(npc, nullptr);
     SetGlobal("NPC", npc, "SNpc");
@@ -182,7 +151,7 @@ TEST_F(CombatBindingsTest, ManagerWithoutACombat)
          "0,nil", nullptr},
     });
     // A finished combat counts as finished while it holds its map.
-    ASSERT_EQ(1, m_Mgr.BeginGen(9));
+    ASSERT_EQ(1, m_Mgr.BeginGen(m_Template));
     znvtest::LuaCheckCases(m_L, {{"generated", "return MGR:IsNull(), MGR:IsFinished()", "0,0", nullptr}});
     m_Mgr.SetState(SCombatMgr::STATE_FINISHED);
     znvtest::LuaCheckCases(m_L, {{"finished", "return MGR:IsNull(), MGR:IsFinished()", "0,1", nullptr}});
@@ -190,7 +159,7 @@ TEST_F(CombatBindingsTest, ManagerWithoutACombat)
 
 TEST_F(CombatBindingsTest, SetUpDefaults)
 {
-    ASSERT_EQ(1, m_Mgr.BeginGen(9));
+    ASSERT_EQ(1, m_Mgr.BeginGen(m_Template));
     SCombatArranger* a = m_Mgr.GetUtilArranger(0);
     ASSERT_NE(a, nullptr);
     znvtest::LuaCheckCases(m_L, {
@@ -284,7 +253,7 @@ TEST_F(CombatBindingsTest, CombatDataReadsNoMoreThanTheBlock)
 
 TEST_F(CombatBindingsTest, BadInputRaisesOrRefuses)
 {
-    ASSERT_EQ(1, m_Mgr.BeginGen(9));
+    ASSERT_EQ(1, m_Mgr.BeginGen(m_Template));
     SNpc* npc = Make();
     ASSERT_NE(npc, nullptr);
     SetGlobal("NPC", npc, "SNpc");
@@ -330,7 +299,7 @@ TEST_F(CombatBindingsTest, BadInputRaisesOrRefuses)
 
 TEST_F(CombatBindingsTest, UnitsAndTheirCharacters)
 {
-    ASSERT_EQ(1, m_Mgr.BeginGen(9));
+    ASSERT_EQ(1, m_Mgr.BeginGen(m_Template));
     SNpc* a = Make();
     SNpc* b = Make();
     ASSERT_TRUE(a && b);
@@ -370,7 +339,7 @@ TEST_F(CombatBindingsTest, ScriptBuiltFightRunsToItsResult)
         "function SeenMgr(m) EVENTS[#EVENTS + 1] = tolua.type(m) end\n"));
     znvtest::LuaCheckCases(m_L, {
         {"build",
-         "assert(MGR:BeginGen(9) == 1)\n"
+         "assert(MGR:BeginGen(FIGHTMAP) == 1)\n"
          "local a, b = MGR:GetUtilArranger(0), MGR:GetUtilArranger(1)\n"
          "a:Clear() b:Clear()\n"
          "MGR:RefNpc(a, 3) MGR:RefNpc(b, 3)\n"

@@ -1,5 +1,5 @@
-// The skill package on the "Client" state of a character world: the skill module with its ring
-// and pool, skills on written template rows, damage records and selectors inside the user
+// The skill package on the "Client" state of a started world: the world's skill module with its
+// ring and pool, skills on written template rows, damage records and selectors inside the user
 // functions the skill hits call, cap-skill lists and combat-unit byte blocks.
 #include <gtest/gtest.h>
 
@@ -12,42 +12,39 @@
 #include <vector>
 
 #include "base/logic_math.h"
+#include "base/mempool.h"
+#include "client/core/client_graphic.h"
 #include "client/logic/npc/damage_pre_data.h"
-#include "client/logic/npc/skill_combat_link.h"
+#include "client/logic/npc/npc.h"
 #include "client/logic/combat/combat_arranger.h"
+#include "client/logic/combat/combat_mgr.h"
 #include "client/logic/player_local/player_combat.h"
+#include "client/logic/player/skill.h"
+#include "client/logic/player/skill_list.h"
 #include "client/logic/player/skill_mgr.h"
+#include "client/logic/player/skill_pool.h"
+#include "client/logic/player/skill_template.h"
+#include "client/logic/world/logic_modules.h"
+#include "script/script_env.h"
 #include "system/time.h"
-#include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/client/logic/player/skill_test_util.h"
 #include "tests/support/lua_case_kit.h"
-#include "tests/support/test_logic_links.h"
-
-int tolua_client_all_open(lua_State* L);
+#include "tests/support/started_world.h"
 
 namespace {
-
-// Fighters' initial positions, as the turn combat gives them.
-class InitPosCombat : public znvtest::SkillCombatLinkBase {
-public:
-    bool GetInitPos(int32_t npc, SLogicVectorBase& out) override
-    {
-        const auto it = m_Init.find(npc);
-        if (it == m_Init.end())
-            return false;
-        out = it->second;
-        return true;
-    }
-    std::map<int32_t, SLogicVectorBase> m_Init;
-};
 
 constexpr int32_t kDamageSkill = 1;  // damage columns 100, 5000, 0; cooldown 3 s
 constexpr int32_t kUsableSkill = 2;  // initially usable
 constexpr int32_t kFilterSkill = 3;  // damage filter UserFunc[9]
 constexpr int32_t kSelectSkill = 4;  // target selection UserFunc[8], damage application UserFunc[7]
 
-class SkillBindingsTest : public npctest::NpcFixture {
+// The skill package on the "Client" state of a started world: the world's skill module over ten
+// written skill rows, fighters of a fight on the role's map whose initial places are their
+// fighters'.
+class SkillBindingsTest : public znvtest::StartedFightTest {
 protected:
-    std::vector<skilltest::SkillRow> SkillRows() override
+    // Skills 1..10 with the cells the cases read, in place of the session's skill table.
+    void WriteData() override
     {
         std::vector<skilltest::SkillRow> rows;
         for (int id = 1; id <= 10; ++id)
@@ -63,43 +60,30 @@ protected:
         rows[kFilterSkill - 1].Set(SKILLT_DAMAGE_VAL_0, 100).Set(SKILLT_NPCDAMAGE_PERCENT, 1000);
         rows[kFilterSkill - 1].Set(SKILLT_DAMAGE_USE_FILTER, 9);
         rows[kSelectSkill - 1].Set(SKILLT_COMBAT_APPLYSEL_FUNC, 7).Set(SKILLT_COMBAT_TARGETSEL_FUNC, 8);
-        return rows;
-    }
-    void RegisterMoreCfgs() override
-    {
-        static SLogicMath math;
-        if (!math.IsReady()) {
-            ASSERT_TRUE(math.Init(65535, 65536, 65536));
-        }
-        g_pMathUtility = &math;
+        znvtest::WriteFile(m_World.Dir() / SSkillTemplateSetCreator().GetPath(), skilltest::TemplateText(rows));
     }
     void SetUp() override
     {
-        npctest::NpcFixture::SetUp();
+        znvtest::StartedFightTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
+        m_Env = SGetClientScriptEnv();
         m_L = m_Env->GetLuaState();
-        ASSERT_EQ(1, tolua_client_all_open(m_L));
-        m_SkillMgr = std::make_unique<SSkillMgr>();
-        ASSERT_TRUE(m_SkillMgr->Init());
+        // The cases keep their values in globals of their own.
+        ASSERT_TRUE(m_Env->DoString("Zenvor.GlobalModiMode(1)"));
+        m_SkillMgr = SGetSkillMgr();
+        ASSERT_NE(m_SkillMgr, nullptr);
         SSkillMgr::ResetCombatScopes();
-        m_CombatBefore = std::exchange(znvtest::TestLinks().pSkillCombat, &m_Combat);
+        m_pFight = BeginFightOnTheRolesMap(znvtest::kGladeMapTemplate);
+        ASSERT_NE(m_pFight, nullptr);
     }
-    void TearDown() override
-    {
-        znvtest::TestLinks().pSkillCombat = m_CombatBefore;
-        m_SkillMgr.reset();
-        npctest::NpcFixture::TearDown();
-        g_pMathUtility = nullptr;
-    }
-    // A fighter on map 0 at its initial position.
+    // A fighter at its initial position, around a place inside the fight's map.
     SNpc* Fighter(const SLogicVectorBase& at = {0, 0, 0})
     {
-        SNpc* npc = SGetLiveNpc(Spawn());
-        if (!npc)
+        const SLogicVectorBase place{kX + at.x, kY + at.y, at.z};
+        SNpc* npc = Wolf();
+        if (!npc || !m_pFight->RefUnit(1, npc, place, 0, -1))
             return nullptr;
-        npc->SetInCombatUnit(true, npc->GetIndex());
-        npc->SetPos(at);
-        m_Combat.m_Init[npc->GetIndex()] = at;
+        npc->SetPos(place);
         return npc;
     }
     SDamagePreData Record(SNpc* launcher, SNpc* target)
@@ -123,11 +107,13 @@ protected:
         return p;
     }
 
+    static constexpr int32_t kX = 1000, kY = 1000;
+    IScriptEnv* m_Env = nullptr;
     lua_State* m_L = nullptr;
-    std::unique_ptr<SSkillMgr> m_SkillMgr;
-    InitPosCombat m_Combat;
-    ISkillCombatLink* m_CombatBefore = nullptr;
+    SSkillMgr* m_SkillMgr = nullptr;
+    SCombatMgr* m_pFight = nullptr;
 };
+
 
 TEST_F(SkillBindingsTest, SkillModuleRingPoolAndRewardCache)
 {
