@@ -47,8 +47,8 @@ Env& E()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     const std::string crc = std::to_string(SToCrc32(kNew, int(sizeof kNew - 1)));
-    // The last two each ended a long run with the server's request buffer reported leaked; run again
-    // alone they pass.
+    // After the last two a long run once reported the server's request buffer leaked, while the
+    // server's connection was still ending beside the leak check.
     const std::string zeros(33, '\0'), ones(14, '\xff');
     znvfuzz::WriteSeeds({crc, crc + "\r\n", "0", "4294967296", "-1", " 12abc", std::string(300, '9'),
                          "12(\xff\xff(\xff\xff\xff\xff\xff\xd3\xff\xff\xff\xff(\xa0\x8a\xffPconnec512007",
@@ -68,6 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint32_t len = 0;
     while (e.launcher.m_Fifo.Read(len) != nullptr) {
     }
+    // The leak check after an input must not meet a connection thread of the server still
+    // holding its request: one starting or ending beside the check was reported leaked.
+    if (!e.server.WaitIdle(5000))
+        abort();
     e.server.ClearRequests();
     return 0;
 }

@@ -425,23 +425,43 @@ bool LocalHttpServer::SleepUnlessStopped(int ms)
     return !m_Stop.load(std::memory_order_acquire);
 }
 
+void LocalHttpServer::JoinEndedLocked()
+{
+    for (size_t i = 0; i < m_Conns.size();) {
+        if (m_Conns[i]->done.load(std::memory_order_acquire)) {
+            m_Conns[i]->thread.join();
+            close(m_Conns[i]->fd);
+            m_Conns.erase(m_Conns.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+bool LocalHttpServer::WaitIdle(int timeoutMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            JoinEndedLocked();
+            if (m_Conns.empty())
+                return true;
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void LocalHttpServer::AcceptLoop()
 {
     while (!m_Stop.load(std::memory_order_acquire)) {
         pollfd p{m_ListenFd, POLLIN, 0};
         int r = poll(&p, 1, 50);
         {
-            // Join connections that have ended.
             std::lock_guard<std::mutex> lock(m_Mutex);
-            for (size_t i = 0; i < m_Conns.size();) {
-                if (m_Conns[i]->done.load(std::memory_order_acquire)) {
-                    m_Conns[i]->thread.join();
-                    close(m_Conns[i]->fd);
-                    m_Conns.erase(m_Conns.begin() + static_cast<long>(i));
-                } else {
-                    ++i;
-                }
-            }
+            JoinEndedLocked();
         }
         if (r <= 0)
             continue;

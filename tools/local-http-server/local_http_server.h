@@ -77,6 +77,11 @@ public:
     // One line per request ("METHOD PATH STATUS BYTES") appended to the file; empty = no log.
     bool SetLogFile(const std::string& file);
 
+    // Waits until every connection has ended and its thread is joined: a caller that checks its
+    // own memory or threads after a request then meets none of the server's mid-connection.
+    // False when one is still open after timeoutMs.
+    bool WaitIdle(int timeoutMs);
+
     std::vector<HttpRequestRecord> Requests() const;
     // Requests of one path, in arrival order.
     std::vector<HttpRequestRecord> RequestsFor(const std::string& path) const;
@@ -89,6 +94,8 @@ public:
 private:
     struct Conn;
     void AcceptLoop();
+    // Joins and closes the connections whose thread has ended; m_Mutex held.
+    void JoinEndedLocked();
     void ServeConnection(Conn* conn);
     void ServeRequests(int fd);
     void Record(const HttpRequestRecord& rec, int64_t bytes);

@@ -149,6 +149,29 @@ TEST_F(LocalHttpServerTest, ScriptedStatusCapturedUploadAndConfig)
     EXPECT_NE(error.find(":1:"), std::string::npos);
 }
 
+// Idle means every connection ended and joined: not while a client holds one open, at once after.
+TEST_F(LocalHttpServerTest, IsIdleOnlyOnceEveryConnectionEnded)
+{
+    EXPECT_EQ(StatusLine(Get("/f.txt")), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(m_Server.WaitIdle(10000));
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(m_Server.Port());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    const std::string keep = "GET /f.txt HTTP/1.1\r\nHost: x\r\n\r\n";
+    send(fd, keep.data(), keep.size(), MSG_NOSIGNAL);
+    char reply[512];
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10000), 1);
+    ASSERT_GT(recv(fd, reply, sizeof(reply), 0), 0);
+    // Kept alive for the next request.
+    EXPECT_FALSE(m_Server.WaitIdle(0));
+    close(fd);
+    EXPECT_TRUE(m_Server.WaitIdle(10000));
+}
+
 TEST_F(LocalHttpServerTest, StopsWithAnIdleConnectionOpen)
 {
     int fd = socket(AF_INET, SOCK_STREAM, 0);

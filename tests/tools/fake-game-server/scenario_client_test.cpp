@@ -4659,6 +4659,113 @@ TEST_F(ScenarioClient, EveryRecordKindWithHostileNumbersIsTakenOrRefusedAndTheGa
         << m_Log.GetString();
 }
 
+namespace {
+
+// Where each field of a layout written by znvtest::WriteLayout (whole, `number` in its fields)
+// starts, from `at`; a field past a list of entries of no fixed size is not placed.
+std::vector<size_t> FieldOffsets(const SRecordLayout& layout, size_t at, uint32_t number)
+{
+    std::vector<size_t> offsets;
+    for (uint8_t i = 0; i < layout.count; ++i) {
+        offsets.push_back(at);
+        const SRecordField& f = layout.fields[i];
+        if (f.kind == SRecordFieldKind::List || f.kind == SRecordFieldKind::LenText ||
+            f.kind == SRecordFieldKind::Block) {
+            // The field alone would lose its count: written with the whole layout up to it instead.
+            znvtest::SSample upTo, before;
+            znvtest::WriteLayout(SRecordLayout{layout.key, layout.fields, static_cast<uint8_t>(i + 1)}, true, upTo,
+                                 number);
+            znvtest::WriteLayout(SRecordLayout{layout.key, layout.fields, i}, true, before, number);
+            at += upTo.bytes.size() - before.bytes.size();
+            continue;
+        }
+        znvtest::SSample one;
+        znvtest::WriteLayout(SRecordLayout{layout.key, layout.fields + i, 1}, true, one, number);
+        at += one.bytes.size();
+    }
+    return offsets;
+}
+
+// Every record kind a module of the world declares, written whole, then cut after each of its
+// bytes, and with each count and length it holds forged large, negative and at its width's
+// largest. The client takes or refuses each, never a crash, and the game goes on with the next
+// sound record.
+// Every record kind a module of the world declares, written whole, then cut after each of its
+// bytes, and with each count and length it holds forged large, negative and at its width's
+// largest (over the record as written and over one holding every byte it could name), a frame
+// after every 64. Answers the records sent and the counts forged.
+std::pair<size_t, size_t> DispatchEveryRecordKindCutAndForged(const std::function<void()>& frame)
+{
+    SClientLogicWorld* world = SGetLogicWorld();
+    SClientCommunication* comm = SGetClientCommunication();
+    if (world == nullptr || comm == nullptr)
+        return {0, 0};
+    const uint32_t forged[] = {2, 0x7F, 0xFF, 0x7FFF, 0xFFFF, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu};
+    size_t sent = 0, forgedCounts = 0;
+    auto send = [&](const std::vector<uint8_t>& bytes) {
+        // A copy of exactly these bytes, so a read past the record's end shows.
+        const std::vector<uint8_t> copy(bytes);
+        comm->Dispatch(copy.data(), static_cast<uint32_t>(copy.size()));
+        if (++sent % 64 == 0)
+            frame();
+    };
+    for (int category = 0; category < SClientLogicWorld::CATEGORY_COUNT; ++category) {
+        IClientLogicModule* m = world->GetCategoryModule(category);
+        const SRecordSchema* schema = m ? m->GetRecordSchema() : nullptr;
+        if (!schema)
+            continue;
+        for (uint16_t i = 0; i < schema->count; ++i) {
+            const SRecordLayout& layout = schema->layouts[i];
+            if (!schema->bySubId && layout.key != category)
+                continue;
+            SCOPED_TRACE(std::string(schema->module) + " " + std::to_string(category) + "/" +
+                         std::to_string(layout.key));
+            const size_t at = schema->bySubId ? 2 : 1;
+            const znvtest::SSample whole =
+                znvtest::Sample(static_cast<uint8_t>(category), schema->bySubId, layout, true, 1);
+            for (size_t cut = at; cut < whole.bytes.size(); ++cut)
+                send(std::vector<uint8_t>(whole.bytes.begin(), whole.bytes.begin() + static_cast<long>(cut)));
+            const std::vector<size_t> offsets = FieldOffsets(layout, at, 1);
+            for (uint8_t f = 0; f < layout.count; ++f) {
+                const int ref = layout.fields[f].ref;
+                if (ref < 0 || static_cast<size_t>(ref) >= offsets.size())
+                    continue;
+                const SRecordField& count = layout.fields[ref];
+                const size_t where = offsets[static_cast<size_t>(ref)];
+                for (const uint32_t value : forged) {
+                    std::vector<uint8_t> bytes = whole.bytes;
+                    for (uint16_t b = 0; b < count.width && where + b < bytes.size(); ++b)
+                        bytes[where + b] = static_cast<uint8_t>(value >> (8 * b));
+                    send(bytes);
+                    bytes.resize(std::min<size_t>(bytes.size() + 4096, kSvrRecordMax), 0x7F);
+                    send(bytes);
+                    ++forgedCounts;
+                }
+            }
+        }
+    }
+    return {sent, forgedCounts};
+}
+
+}  // namespace
+
+// The client in the world takes or refuses every record kind cut short or with its counts
+// forged, never a crash, and the game goes on with the next sound record.
+TEST_F(ScenarioClient, EveryRecordKindCutAtEachByteOrWithCountsForgedIsTakenOrRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
+    const std::pair<size_t, size_t> sent = DispatchEveryRecordKindCutAndForged([&] {
+        SAdvanceTestMilliSecondes(10);
+        m_Client->Update();
+    });
+    EXPECT_GT(sent.first, 1000u);
+    EXPECT_GT(sent.second, 50u);
+    const SFakeBytes line = SFakeChatLine("Guide", 0, "still here");
+    ASSERT_TRUE(SGetClientCommunication()->Dispatch(line.data(), static_cast<uint32_t>(line.size())));
+    EXPECT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:still here"); }))
+        << m_Log.GetString();
+}
+
 TEST_F(ScenarioClient, ScriptCallsWithWrongArgumentsNeverCrashTheClient)
 {
     ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
@@ -4693,6 +4800,21 @@ TEST_F(ScenarioClientWithInterface, DamagedRecordsAndWrongScriptCallsLeaveTheInt
     const std::pair<long, long> counts = CallEveryBindingWrongly();
     EXPECT_GT(counts.first, 3000);
     EXPECT_GT(counts.second, 80);
+    ExpectTheGameGoesOn(frame);
+}
+
+// The same with the sample interface up: its scripts take what the handlers tell them of the
+// records cut short or with forged counts.
+TEST_F(ScenarioClientWithInterface, EveryRecordKindCutOrWithCountsForgedLeavesTheInterfaceWorking)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    const auto frame = [&] {
+        SAdvanceTestMilliSecondes(10);
+        m_Client->Update();
+        m_Ui->Update(0.01f);
+    };
+    EXPECT_GT(DispatchEveryRecordKindCutAndForged(frame).first, 1000u);
     ExpectTheGameGoesOn(frame);
 }
 
