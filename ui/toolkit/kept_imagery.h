@@ -142,6 +142,8 @@ struct KeptImagery {
     }
     void clear() {
         valid = false;
+        program = nullptr;
+        programStamp = 0;
         placed = false;
         reached = false;
         cut = false;
@@ -172,6 +174,11 @@ struct KeptImagery {
     // `placedEpoch`: the window clears it whenever either may move.
     bool placed = false;
     uint32_t placedEpoch = 0;
+    // Set when everything kept came from one state's resolved program of images alone, with its
+    // stamp then: while the state resolves to a program of that stamp, a change of resources
+    // leaves what was kept as it would be drawn.
+    const StateImagery* program = nullptr;
+    uint32_t programStamp = 0;
     std::vector<DrawCall> ops;
     KeptVertices vertices;
     // Geometry as packed vertices, for the buffer that took them so.
@@ -220,6 +227,7 @@ public:
     void updateTransform() override { d_target.updateTransform(); }
     void clipped() override;
     void clipTested(const Rect& area) override;
+    void drawnFromProgram(const StateImagery* state, uint32_t stamp) override;
 
     // False once the look did something a replay could not repeat.
     bool keepable() const { return d_keepable; }

@@ -171,6 +171,9 @@ public:
     // (false when some piece is read in full at each draw: a property-dependent area, a missing
     // section).
     bool isDrawnFlat(const Window& wnd) const;
+    // While the state draws nothing but the images its resolved program holds, the program's
+    // stamp: the same stamp later means a window draws from it what it drew (0 otherwise).
+    uint32_t getImagesOnlyStamp(const Window& wnd) const;
 
 private:
     String d_stateName;
