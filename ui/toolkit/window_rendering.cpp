@@ -237,10 +237,14 @@ inline void Window::replayKept(bool prepareOnly) {
 
 bool Window::keptSurvivesResourceChange() {
     KeptImagery* const kept = d_keptImagery;
-    // The state is followed only while the looks it belongs to stand.
-    if (!kept->valid || !kept->program || kept->key.looks != WidgetLookManager::getGeneration() ||
-        kept->key.renderer != d_windowRenderer || kept->program->getImagesOnlyStamp(*this) != kept->programStamp)
+    if (!kept->program) return false;
+    // The state is followed only while the looks it belongs to stand. What fails is not asked
+    // again: the look draws anew.
+    if (!kept->valid || kept->key.looks != WidgetLookManager::getGeneration() ||
+        kept->key.renderer != d_windowRenderer || kept->program->getImagesOnlyStamp(*this) != kept->programStamp) {
+        kept->program = nullptr;
         return false;
+    }
     kept->key.resources = KeptImagery::resourceEpoch();
     return true;
 }
