@@ -446,6 +446,30 @@ TEST_F(KeptImageryTest, ALookOfImagesAloneIsDrawnAnewOnlyWhenWhatItDrawsChanged)
     }
 }
 
+// A look that sizes its image by another image's measure is drawn anew when that image is
+// rescaled, though what it draws is not.
+TEST_F(KeptImageryTest, ALookMeasuringAnImageItDoesNotDrawFollowsThatImage) {
+    ImagesetManager::getSingleton().createFromMemory("Measure", nullptr, 8, 8, 0).defineImage("Bar", Rect(0, 0, 4, 1),
+                                                                                             Point(0, 0));
+    zgui_test::loadLooks(d_dir, "<WidgetLook name='Measured'><ImagerySection name='s'><ImageryComponent><Area>"
+                                "<Dim type='LeftEdge'><AbsoluteDim value='0'/></Dim>"
+                                "<Dim type='TopEdge'><AbsoluteDim value='0'/></Dim>"
+                                "<Dim type='Width'><ImageDim imageset='Measure' image='Bar' dimension='Width'/></Dim>"
+                                "<Dim type='Height'><AbsoluteDim value='1'/></Dim></Area>"
+                                "<Image imageset='Look' image='Dot'/><HorzFormat type='Stretched'/>"
+                                "<VertFormat type='Stretched'/></ImageryComponent></ImagerySection>"
+                                "<StateImagery name='Enabled'><Layer><Section section='s'/></Layer></StateImagery>"
+                                "</WidgetLook>");
+    d_panel->setLookNFeel("Measured");
+    d_system->renderGUI();
+    ASSERT_EQ(dot().rect, Rect(0, 0, 4, 1));
+    Imageset& measure = ImagesetManager::getSingleton().get("Measure");
+    measure.setAutoScalingEnabled(true);
+    measure.setImageScale(2.0f);
+    fullRedraw();
+    EXPECT_EQ(dot().rect, Rect(0, 0, 8, 1));
+}
+
 // Windows of one size draw one look's quad alike: each is still cut by its own clip, and an image
 // whose area changes is drawn where it now lies.
 TEST_F(KeptImageryTest, WindowsOfOneSizeEachDrawTheirOwnCutOfALooksQuad) {

@@ -95,6 +95,7 @@ inline Rect FlatImagery::Area::rect(const Size& size) const {
 
 bool FlatImagery::resolveDim(const BaseDim* dim, Dim& out) {
     out.count = 0;
+    out.measuresImage = false;
     for (const BaseDim* cur = dim; cur;) {
         if (out.count == kMaxTerms) return false;
         Term& t = out.terms[out.count++];
@@ -133,6 +134,7 @@ bool FlatImagery::resolveDim(const BaseDim* dim, Dim& out) {
             if (!set.isImageDefined(d.d_image)) return false;  // logged at every draw
             const Image* img = set.getImage(d.d_image);
             t.kind = Term::Constant;
+            out.measuresImage = true;
             switch (d.d_what) {
             case DT_LEFT_EDGE:
             case DT_X_POSITION:
@@ -237,6 +239,7 @@ void FlatImagery::addComponent(const ThemeComponentBase& c, const ImageryCompone
         return;
     }
     p.kind = Piece::ComponentAt;
+    for (const Dim& d : p.area.dims) d_measuresImages = d_measuresImages || d.measuresImage;
     // An image with nothing taken from a property is drawn here.
     if (image && !c.d_colourProperty && !c.d_vertFormatProperty && !c.d_horzFormatProperty &&
         !image->d_imageProperty && image->d_renderModeProperty.empty()) {
@@ -388,6 +391,18 @@ bool FlatImagery::drawsAs(const FlatImagery& o) const {
     return true;
 }
 
+bool FlatImagery::holdsCurrentImages() const {
+    if (d_measuresImages) return false;
+    for (const Piece& p : d_pieces) {
+        if (!p.image) continue;
+        const Size size(p.image->getWidth(), p.image->getHeight());
+        if (p.texture != p.image->getImageset()->getTexture() || !sameBytes(p.textureRect, p.image->getTextureRect()) ||
+            !sameBytes(p.imageSize, size) || !sameBytes(p.imageOffset, p.image->getScaledOffsets()))
+            return false;
+    }
+    return true;
+}
+
 void FlatImagery::takeStamp(const FlatImagery* earlier) {
     d_stamp = earlier && drawsAs(*earlier) ? earlier->d_stamp : ++s_lastStamp;
 }
@@ -410,7 +425,12 @@ const FlatImagery& FlatImageryCache::current(const StateImagery& state, const Wi
     const uint32_t looks = WidgetLookManager::getGeneration();
     const uint32_t resources = KeptImagery::resourceEpoch();
     const uint32_t images = Imageset::getChangeEpoch();
-    if (!d_program || d_looks != looks || d_resources != resources || d_images != images) {
+    if (d_program && d_resources != resources && d_looks == looks && d_images == images &&
+        d_program->holdsCurrentImages()) {
+        // Only resources moved, and nothing the program took from them: its images (not one
+        // went or was named anew) measure and lie as they did.
+        d_resources = resources;
+    } else if (!d_program || d_looks != looks || d_resources != resources || d_images != images) {
         // A program resolved to what the last one drew keeps its stamp: what windows kept of
         // it is still what it draws.
         std::unique_ptr<FlatImagery> fresh(new FlatImagery(state, wnd));

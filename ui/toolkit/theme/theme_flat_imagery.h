@@ -47,6 +47,10 @@ public:
     // images, whose measures and texture stand as they stood.
     bool drawsAs(const FlatImagery& other) const;
     void takeStamp(const FlatImagery* earlier);
+    // Whether resolving again, with the looks and the imagesets' images as they were (only their
+    // measures or textures may have moved), would give this program: its images measure and lie
+    // as they did, and no dimension holds an image's measure.
+    bool holdsCurrentImages() const;
 
     // One link of a dimension chain: a constant, or a unified pair over the window's width or
     // height, combined with the value of the links after it.
@@ -63,6 +67,8 @@ public:
         uint8_t count = 0;
         // The usual dimension is one link: its kind, or Chain.
         uint8_t single = Chain;
+        // Some link is an image's measure.
+        bool measuresImage = false;
         static constexpr uint8_t Chain = 255;
         float value(float width, float height) const;
         float chainValue(float width, float height) const;
@@ -130,6 +136,7 @@ private:
     std::vector<Piece> d_pieces;
     bool d_flat = true;
     bool d_imagesOnly = true;
+    bool d_measuresImages = false;
     uint32_t d_stamp = 0;
 };
 
