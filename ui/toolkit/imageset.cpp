@@ -49,7 +49,6 @@ bool heldByGlyphPages(const Imageset& set) {
 struct LiveImagesets {
     std::unordered_map<uint32_t, const Imageset*> bySerial;
     uint32_t nextSerial = 1;
-    uint32_t epoch = 1;
 };
 LiveImagesets& live() {
     static LiveImagesets sets;
@@ -57,9 +56,9 @@ LiveImagesets& live() {
 }
 }  // namespace
 
-uint32_t Imageset::getChangeEpoch() { return live().epoch; }
+uint32_t Imageset::s_changeEpoch = 1;
 
-void Imageset::notifyChanged() { ++live().epoch; }
+void Imageset::notifyChanged() { ++s_changeEpoch; }
 
 const Imageset* Imageset::findLive(uint32_t serial) {
     const auto it = live().bySerial.find(serial);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zgui/font.h"
+#include "zgui/imageset.h"
 #include "zgui/rendered_string_parser.h"
 #include "zgui/renderer.h"
 #include "zgui/rendering_surface.h"
@@ -240,12 +241,21 @@ bool Window::keptSurvivesResourceChange() {
     if (!kept->program) return false;
     // The state is followed only while the looks it belongs to stand. What fails is not asked
     // again: the look draws anew.
-    if (!kept->valid || kept->key.looks != WidgetLookManager::getGeneration() ||
-        kept->key.renderer != d_windowRenderer || kept->program->getImagesOnlyStamp(*this) != kept->programStamp) {
+    const uint32_t looks = WidgetLookManager::getGeneration();
+    if (!kept->valid || kept->key.looks != looks || kept->key.renderer != d_windowRenderer) {
         kept->program = nullptr;
         return false;
     }
-    kept->key.resources = KeptImagery::resourceEpoch();
+    // Resolved once for every window that draws the state.
+    const uint32_t resources = KeptImagery::resourceEpoch();
+    uint32_t stamp;
+    if (!kept->program->knownImagesOnlyStamp(looks, resources, Imageset::getChangeEpoch(), stamp))
+        stamp = kept->program->getImagesOnlyStamp(*this);
+    if (stamp != kept->programStamp) {
+        kept->program = nullptr;
+        return false;
+    }
+    kept->key.resources = resources;
     return true;
 }
 

@@ -432,7 +432,9 @@ TEST_F(KeptImageryTest, ALookOfImagesAloneIsDrawnAnewOnlyWhenWhatItDrawsChanged)
         EXPECT_EQ(CountingDefault::s_renders, renders + (c.drawsAnew ? 1 : 0));
         ASSERT_EQ(quadCount(), 1u);
         EXPECT_TRUE(c.shows(dot(), vertices()));
-        if (!c.drawsAnew) EXPECT_TRUE(sameVertices(vertices(), before));
+        if (!c.drawsAnew) {
+            EXPECT_TRUE(sameVertices(vertices(), before));
+        }
         // What a full read of the look draws for the panel now.
         const std::vector<Vertex> now = vertices();
         d_panel->invalidate();

@@ -440,6 +440,7 @@ const FlatImagery& FlatImageryCache::current(const StateImagery& state, const Wi
         d_resources = resources;
         d_images = images;
     }
+    d_stamp = d_program->isImagesOnly() ? d_program->getStamp() : 0;
     return *d_program;
 }
 

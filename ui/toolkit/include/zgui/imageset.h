@@ -102,7 +102,7 @@ public:
 
     // Held images and animations look themselves up again when this moves on: an imageset or an
     // image went, or an imageset took a name.
-    static uint32_t getChangeEpoch();
+    static uint32_t getChangeEpoch() { return s_changeEpoch; }
     static void notifyChanged();
     // Never reused; 0 is no imageset.
     uint32_t getSerial() const { return d_serial; }
@@ -132,6 +132,7 @@ private:
     float d_textureHeight;
 
     static String d_defaultResourceGroup;
+    static uint32_t s_changeEpoch;
 };
 
 }  // namespace ZGUI
