@@ -174,16 +174,16 @@ struct KeptImagery {
     // `placedEpoch`: the window clears it whenever either may move.
     bool placed = false;
     uint32_t placedEpoch = 0;
-    // Set when everything kept came from one state's resolved program of images alone, with its
-    // stamp then: while the state resolves to a program of that stamp, a change of resources
-    // leaves what was kept as it would be drawn.
-    const StateImagery* program = nullptr;
-    uint32_t programStamp = 0;
     std::vector<DrawCall> ops;
     KeptVertices vertices;
     // Geometry as packed vertices, for the buffer that took them so.
     KeptArray<PackedVertex> packed;
     const GeometryBuffer* packer = nullptr;
+    // Set when everything kept came from one state's resolved program of images alone, with its
+    // stamp then: while the state resolves to a program of that stamp, a change of resources
+    // leaves what was kept as it would be drawn. Last: a replay does not read it.
+    const StateImagery* program = nullptr;
+    uint32_t programStamp = 0;
 
     // Moves on whenever textures, images or fonts change under every window: all kept imagery
     // goes stale at once.
