@@ -61,29 +61,32 @@ void Image::updateScaled() {
 }
 
 void Image::setArea(const Rect& area) {
+    ++d_revision;
     d_area = area;
     updateScaled();
     updateTextureRect(d_owner->getTextureWidth(), d_owner->getTextureHeight());
 }
 
 void Image::setOffset(const Point& offset) {
+    ++d_revision;
     d_offset = offset;
     updateScaled();
 }
 
 void Image::setScale(float scale) {
+    ++d_revision;
     d_scale = scale;
     updateScaled();
 }
 
 void Image::draw(GeometryBuffer& buffer, const Rect& dest_rect, const Rect* clip_rect, float positionScale,
-                 const ColourRect& colours, QuadSplitMode quad_split_mode, int renderFlag) const {
+                 const ColourRect& colours, QuadSplitMode quad_split_mode, int renderFlag, KeptQuad* keep) const {
     Rect dest(dest_rect);
     dest.d_left += d_scaledOffset.d_x;
     dest.d_right += d_scaledOffset.d_x;
     dest.d_top += d_scaledOffset.d_y;
     dest.d_bottom += d_scaledOffset.d_y;
-    d_owner->draw(buffer, d_textureRect, dest, clip_rect, positionScale, colours, quad_split_mode, renderFlag);
+    d_owner->draw(buffer, d_textureRect, dest, clip_rect, positionScale, colours, quad_split_mode, renderFlag, keep);
 }
 
 void Image::draw(GeometryBuffer& buffer, const Point& position, const Rect* clip_rect, float positionScale,

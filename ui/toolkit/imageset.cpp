@@ -11,6 +11,7 @@
 #include "kept_imagery.h"
 #include "toolkit_shared.h"
 
+#include <cstring>
 #include <unordered_map>
 
 namespace ZGUI {
@@ -48,7 +49,6 @@ bool heldByGlyphPages(const Imageset& set) {
 struct LiveImagesets {
     std::unordered_map<uint32_t, const Imageset*> bySerial;
     uint32_t nextSerial = 1;
-    uint32_t epoch = 1;
 };
 LiveImagesets& live() {
     static LiveImagesets sets;
@@ -56,9 +56,9 @@ LiveImagesets& live() {
 }
 }  // namespace
 
-uint32_t Imageset::getChangeEpoch() { return live().epoch; }
+uint32_t Imageset::s_changeEpoch = 1;
 
-void Imageset::notifyChanged() { ++live().epoch; }
+void Imageset::notifyChanged() { ++s_changeEpoch; }
 
 const Imageset* Imageset::findLive(uint32_t serial) {
     const auto it = live().bySerial.find(serial);
@@ -240,9 +240,39 @@ bool Imageset::testTransparent(float x, float y) const {
     return d_texture->testTransparent(uint(cx), uint(cy));
 }
 
+namespace {
+bool sameBits(const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof(Rect)) == 0; }
+void keepQuad(KeptQuad& keep, const Rect& dest, float positionScale, int renderFlag, bool packs) {
+    keep.dest = dest;
+    keep.positionScale = positionScale;
+    keep.renderFlag = renderFlag;
+    keep.packs = packs;
+    keep.valid = true;
+}
+}  // namespace
+
+bool Imageset::drawKept(GeometryBuffer& buffer, const KeptQuad& quad) const {
+    // The same reads in the same order as draw(): where the clip leaves the destination as it
+    // stands, bit for bit, the vertices are those it wrote.
+    const Vector3 t = buffer.getTranslation();
+    Rect region = buffer.getClippingRegion();
+    Rect tested = quad.dest;
+    tested.offset(Point(t.d_x, t.d_y));
+    region.offset(Point(-t.d_x, -t.d_y));
+    if (!sameBits(quad.dest.getIntersection(region), quad.dest)) return false;
+    buffer.clipTested(tested);
+    buffer.setActiveTexture(d_texture, 0);
+    if (quad.packs)
+        buffer.appendPackedGeometry(quad.packed, 6, quad.renderFlag);
+    else
+        buffer.appendGeometry(quad.plain, 6, quad.renderFlag);
+    return true;
+}
+
 void Imageset::draw(GeometryBuffer& buffer, const Rect& src, const Rect& dest, const Rect* clip_rect,
-                    float positionScale, const ColourRect& colours, QuadSplitMode quad_split_mode,
-                    int renderFlag) const {
+                    float positionScale, const ColourRect& colours, QuadSplitMode quad_split_mode, int renderFlag,
+                    KeptQuad* keep) const {
+    if (keep) keep->valid = false;
     if (dest.getWidth() == 0 || dest.getHeight() == 0) return;
     Rect final_rect = clip_rect ? dest.getIntersection(*clip_rect) : dest;
     const Vector3 t = buffer.getTranslation();
@@ -258,6 +288,8 @@ void Imageset::draw(GeometryBuffer& buffer, const Rect& src, const Rect& dest, c
         logMessage("Null point of imageset, name is: " + d_name);
         return;
     }
+    // Kept only as drawKept() can send it again: whole, with no clip rect of the caller's.
+    if (keep && (clip_rect || !sameBits(final_rect, dest))) keep = nullptr;
     const float px = src.getWidth() / dest.getWidth();
     const float py = src.getHeight() / dest.getHeight();
     const Rect tex(src.d_left + (final_rect.d_left - dest.d_left) * px,
@@ -299,6 +331,10 @@ void Imageset::draw(GeometryBuffer& buffer, const Rect& src, const Rect& dest, c
         put(packed[5], r.d_right, r.d_bottom, tex.d_right, tex.d_bottom, br);
         buffer.setActiveTexture(d_texture, 0);
         buffer.appendPackedGeometry(packed, 6, renderFlag);
+        if (keep) {
+            std::memcpy(keep->packed, packed, sizeof(packed));
+            keepQuad(*keep, dest, positionScale, renderFlag, true);
+        }
         return;
     }
     // Written in place: corners copied into the array would be read back before their stores land.
@@ -322,6 +358,10 @@ void Imageset::draw(GeometryBuffer& buffer, const Rect& src, const Rect& dest, c
     corner(vbuffer[5], final_rect.d_right, final_rect.d_bottom, tex.d_right, tex.d_bottom, colours.d_bottom_right);
     buffer.setActiveTexture(d_texture, 0);
     buffer.appendGeometry(vbuffer, 6, renderFlag);
+    if (keep) {
+        std::memcpy(static_cast<void*>(keep->plain), vbuffer, sizeof(vbuffer));
+        keepQuad(*keep, dest, positionScale, renderFlag, false);
+    }
 }
 
 void Imageset::defineAnimateImage(const String& name, const Rect& image_rect, const Point& render_offset,

@@ -170,6 +170,14 @@ void KeptImageryRecorder::clipTested(const Rect& area) {
     r.d_bottom = std::max(r.d_bottom, area.d_bottom);
 }
 
+void KeptImageryRecorder::drawnFromProgram(const StateImagery* state, uint32_t stamp) {
+    d_target.drawnFromProgram(state, stamp);
+    // Told once for a look that drew nothing else; a second program, or none, leaves it unsure.
+    const bool first = !d_kept.program && d_kept.programStamp == 0;
+    d_kept.program = first && stamp ? state : nullptr;
+    d_kept.programStamp = first && stamp ? stamp : ~0u;
+}
+
 void KeptImageryRecorder::clipped() {
     d_kept.cut = true;
     d_target.clipped();

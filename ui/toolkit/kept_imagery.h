@@ -142,6 +142,8 @@ struct KeptImagery {
     }
     void clear() {
         valid = false;
+        program = nullptr;
+        programStamp = 0;
         placed = false;
         reached = false;
         cut = false;
@@ -177,6 +179,11 @@ struct KeptImagery {
     // Geometry as packed vertices, for the buffer that took them so.
     KeptArray<PackedVertex> packed;
     const GeometryBuffer* packer = nullptr;
+    // Set when everything kept came from one state's resolved program of images alone, with its
+    // stamp then: while the state resolves to a program of that stamp, a change of resources
+    // leaves what was kept as it would be drawn. Last: a replay does not read it.
+    const StateImagery* program = nullptr;
+    uint32_t programStamp = 0;
 
     // Moves on whenever textures, images or fonts change under every window: all kept imagery
     // goes stale at once.
@@ -220,6 +227,7 @@ public:
     void updateTransform() override { d_target.updateTransform(); }
     void clipped() override;
     void clipTested(const Rect& area) override;
+    void drawnFromProgram(const StateImagery* state, uint32_t stamp) override;
 
     // False once the look did something a replay could not repeat.
     bool keepable() const { return d_keepable; }

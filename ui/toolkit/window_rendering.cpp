@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zgui/font.h"
+#include "zgui/imageset.h"
 #include "zgui/rendered_string_parser.h"
 #include "zgui/renderer.h"
 #include "zgui/rendering_surface.h"
@@ -217,7 +218,9 @@ inline bool Window::replayPlaced(bool prepareOnly) {
     // Placed implies a renderer that keeps imagery and a window found inside its clip; the culled
     // mark is set only by a draw, which saw the same rect and clip. What moves under every window
     // at once (a resource change) is asked first: there the whole redraw reads its looks.
-    if (!kept || !kept->placed || kept->key.resources != KeptImagery::resourceEpoch()) return false;
+    if (!kept || !kept->placed ||
+        (kept->key.resources != KeptImagery::resourceEpoch() && !keptSurvivesResourceChange()))
+        return false;
     if (!kept->valid || testFlag(WF_Culled) || !d_renderedStringValid || kept->placedEpoch != ms_inheritedEpoch ||
         kept->key.looks != WidgetLookManager::getGeneration() || kept->key.renderer != d_windowRenderer ||
         d_windowRenderer->getWindow() != this || !kept->keptFor(d_geometry))
@@ -233,6 +236,29 @@ inline void Window::replayKept(bool prepareOnly) {
     if (sendAll) d_geometry->draw();
 }
 
+bool Window::keptSurvivesResourceChange() {
+    KeptImagery* const kept = d_keptImagery;
+    if (!kept->program) return false;
+    // The state is followed only while the looks it belongs to stand. What fails is not asked
+    // again: the look draws anew.
+    const uint32_t looks = WidgetLookManager::getGeneration();
+    if (!kept->valid || kept->key.looks != looks || kept->key.renderer != d_windowRenderer) {
+        kept->program = nullptr;
+        return false;
+    }
+    // Resolved once for every window that draws the state.
+    const uint32_t resources = KeptImagery::resourceEpoch();
+    uint32_t stamp;
+    if (!kept->program->knownImagesOnlyStamp(looks, resources, Imageset::getChangeEpoch(), stamp))
+        stamp = kept->program->getImagesOnlyStamp(*this);
+    if (stamp != kept->programStamp) {
+        kept->program = nullptr;
+        return false;
+    }
+    kept->key.resources = resources;
+    return true;
+}
+
 void Window::unplaceKeptImagery() {
     if (d_keptImagery) d_keptImagery->placed = false;
 }
@@ -246,6 +272,7 @@ inline bool Window::renderLook(const Rect& outer, const Rect& clip, bool inside,
     // A full redraw that changed nothing a window inherits need not walk its ancestors again.
     const uint32_t epoch = ms_inheritedEpoch;
     const uint32_t looks = WidgetLookManager::getGeneration();
+    if (d_keptImagery && d_keptImagery->key.resources != KeptImagery::resourceEpoch()) keptSurvivesResourceChange();
     if ((d_keptImagery && d_keptImagery->stillMatches(epoch, d_windowRenderer, looks, outer, clip) &&
          d_keptImagery->keptFor(d_geometry)) ||
         renderLookKeyed(outer, clip, epoch, looks, inside)) {

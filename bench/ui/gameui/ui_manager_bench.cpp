@@ -1,7 +1,8 @@
 // The UI manager's frame over 200 static windows of the sample look, with an engine that takes
 // everything and keeps nothing: a frame where nothing changed (target < 0.2 ms), and a full redraw
-// (also after a display-size change, after a new window opens and after an imageset change) against
-// its floor, packing the same vertices into a preallocated array (target <= 5x).
+// (also after a display-size change, after a new window opens and after a change of an imageset
+// the windows do not or do draw from) against its floor, packing the same vertices into a
+// preallocated array (target <= 5x).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -160,9 +161,9 @@ void BM_FullRedrawAfterNewWindow(benchmark::State& state)
 BENCHMARK(BM_FullRedrawAfterNewWindow)->Unit(benchmark::kMicrosecond);
 
 // What a player pays when an imageset changes (one loaded, replaced or rescaled): whatever any
-// look drew may have come from it, so each look state is resolved anew and every window draws its
-// look again from that. A scratch set no window draws from changes its scale back and forth; the
-// floor is the same packing.
+// look drew may have come from it, so each look state is resolved anew; a window whose look
+// resolves to what it drew before sends what it kept. A scratch set no window draws from changes
+// its scale back and forth; the floor is the same packing.
 void BM_FullRedrawAfterImagesetChange(benchmark::State& state)
 {
     StaticUi& ui = Ui();
@@ -181,6 +182,31 @@ void BM_FullRedrawAfterImagesetChange(benchmark::State& state)
     state.counters["vertices"] = double(FullRedrawVertices());
 }
 BENCHMARK(BM_FullRedrawAfterImagesetChange)->Unit(benchmark::kMicrosecond);
+
+// The same when the imageset every window draws from is rescaled: every look state resolves to
+// new image measures and every window draws its look again. The look stretches its image over the
+// window, so each scale draws the same vertices.
+void BM_FullRedrawAfterDrawnImagesetChange(benchmark::State& state)
+{
+    StaticUi& ui = Ui();
+    ZGUI::Window* sheet = ZGUI::System::getSingleton().getGUISheet();
+    ZGUI::Imageset& logo = ZGUI::ImagesetManager::getSingleton().get("ZnvLogo");
+    const bool autoScaled = logo.isAutoScaled();
+    const float scale = logo.getImageScale();
+    logo.setAutoScalingEnabled(true);
+    int turn = 0;
+    ui.engine.m_nVertices = 0;
+    for (auto _ : state) {
+        logo.setImageScale((turn++ & 1) ? 1.0f : 2.0f);
+        sheet->invalidate(true);
+        ui.mgr->Render();
+    }
+    state.counters["frame_vertices"] = double(ui.engine.m_nVertices) / double(state.iterations());
+    logo.setImageScale(scale);
+    logo.setAutoScalingEnabled(autoScaled);
+    state.counters["vertices"] = double(FullRedrawVertices());
+}
+BENCHMARK(BM_FullRedrawAfterDrawnImagesetChange)->Unit(benchmark::kMicrosecond);
 
 void BM_PackFullRedrawVertices(benchmark::State& state)
 {

@@ -356,6 +356,165 @@ TEST_F(KeptImageryTest, EveryChangeTheLookDependsOnDrawsItAnew) {
     }
 }
 
+// A look drawn from images alone keeps what it drew through a change of textures or images it
+// does not draw from; a change of what it draws draws it anew, and that is kept in turn.
+TEST_F(KeptImageryTest, ALookOfImagesAloneIsDrawnAnewOnlyWhenWhatItDrawsChanged) {
+    struct Case {
+        const char* what;
+        std::function<void(KeptImageryTest&)> change;
+        bool drawsAnew;
+        std::function<bool(const zgui_test::LookQuad&, const std::vector<Vertex>&)> shows;
+    };
+    const auto unchanged = [](const zgui_test::LookQuad& q, const std::vector<Vertex>&) {
+        return q.rect == Rect(0, 0, 1, 1);
+    };
+    const Case cases[] = {
+        {"another imageset loaded",
+         [](KeptImageryTest&) { ImagesetManager::getSingleton().createFromMemory("Other", nullptr, 8, 8, 0); }, false,
+         unchanged},
+        {"another imageset rescaled",
+         [](KeptImageryTest&) {
+             Imageset& other = ImagesetManager::getSingleton().createFromMemory("Other", nullptr, 8, 8, 0);
+             other.defineImage("Spot", Rect(0, 0, 2, 2), Point(0, 0));
+             other.setAutoScalingEnabled(true);
+             other.setImageScale(3.0f);
+         },
+         false, unchanged},
+        {"the font's glyph remapped",
+         [](KeptImageryTest& t) { static_cast<PixmapFont&>(t.font()).defineMapping('a', "Cell", 25); }, false,
+         unchanged},
+        {"its imageset rescaled",
+         [](KeptImageryTest&) {
+             Imageset& set = ImagesetManager::getSingleton().get("Look");
+             set.setAutoScalingEnabled(true);
+             set.setImageScale(3.0f);
+         },
+         true, [](const zgui_test::LookQuad& q, const std::vector<Vertex>&) { return q.rect == Rect(0, 0, 3, 3); }},
+        {"its image redefined",
+         [](KeptImageryTest&) {
+             Imageset& set = ImagesetManager::getSingleton().get("Look");
+             set.undefineImage("Dot");
+             set.defineImage("Dot", Rect(128, 0, 130, 1), Point(0, 0));
+         },
+         true,
+         [](const zgui_test::LookQuad& q, const std::vector<Vertex>& v) {
+             return q.rect == Rect(0, 0, 2, 1) && v[0].tex_coords.d_x == 128;
+         }},
+        {"its imageset replaced",
+         [](KeptImageryTest&) {
+             ImagesetManager& sets = ImagesetManager::getSingleton();
+             sets.destroy("Look");
+             sets.createFromMemory("Look", nullptr, 256, 256, 0).defineImage("Dot", Rect(64, 0, 65, 1), Point(0, 0));
+         },
+         true,
+         [](const zgui_test::LookQuad& q, const std::vector<Vertex>& v) {
+             return q.rect == Rect(0, 0, 1, 1) && v[0].tex_coords.d_x == 64;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        // "Dot" at its own size in the window's corner.
+        zgui_test::loadLooks(d_dir, "<WidgetLook name='Sized'><ImagerySection name='s'><ImageryComponent>" +
+                                        area(0, 0, 10, 10) +
+                                        "<Image imageset='Look' image='Dot'/></ImageryComponent></ImagerySection>"
+                                        "<StateImagery name='Enabled'><Layer><Section section='s'/></Layer>"
+                                        "</StateImagery></WidgetLook>");
+        d_panel->setLookNFeel("Sized");
+        d_system->renderGUI();
+        const std::vector<Vertex> before = vertices();
+        ASSERT_EQ(quadCount(), 1u);
+        ASSERT_TRUE(unchanged(dot(), before));
+        const int renders = CountingDefault::s_renders;
+        c.change(*this);
+        fullRedraw();
+        EXPECT_EQ(CountingDefault::s_renders, renders + (c.drawsAnew ? 1 : 0));
+        ASSERT_EQ(quadCount(), 1u);
+        EXPECT_TRUE(c.shows(dot(), vertices()));
+        if (!c.drawsAnew) {
+            EXPECT_TRUE(sameVertices(vertices(), before));
+        }
+        // What a full read of the look draws for the panel now.
+        const std::vector<Vertex> now = vertices();
+        d_panel->invalidate();
+        d_system->renderGUI();
+        EXPECT_TRUE(sameVertices(vertices(), now));
+        // Kept in turn.
+        const int after = CountingDefault::s_renders;
+        fullRedraw();
+        EXPECT_EQ(CountingDefault::s_renders, after);
+        EXPECT_TRUE(sameVertices(vertices(), now));
+    }
+}
+
+// A look that sizes its image by another image's measure is drawn anew when that image is
+// rescaled, though what it draws is not.
+TEST_F(KeptImageryTest, ALookMeasuringAnImageItDoesNotDrawFollowsThatImage) {
+    ImagesetManager::getSingleton().createFromMemory("Measure", nullptr, 8, 8, 0).defineImage("Bar", Rect(0, 0, 4, 1),
+                                                                                             Point(0, 0));
+    zgui_test::loadLooks(d_dir, "<WidgetLook name='Measured'><ImagerySection name='s'><ImageryComponent><Area>"
+                                "<Dim type='LeftEdge'><AbsoluteDim value='0'/></Dim>"
+                                "<Dim type='TopEdge'><AbsoluteDim value='0'/></Dim>"
+                                "<Dim type='Width'><ImageDim imageset='Measure' image='Bar' dimension='Width'/></Dim>"
+                                "<Dim type='Height'><AbsoluteDim value='1'/></Dim></Area>"
+                                "<Image imageset='Look' image='Dot'/><HorzFormat type='Stretched'/>"
+                                "<VertFormat type='Stretched'/></ImageryComponent></ImagerySection>"
+                                "<StateImagery name='Enabled'><Layer><Section section='s'/></Layer></StateImagery>"
+                                "</WidgetLook>");
+    d_panel->setLookNFeel("Measured");
+    d_system->renderGUI();
+    ASSERT_EQ(dot().rect, Rect(0, 0, 4, 1));
+    Imageset& measure = ImagesetManager::getSingleton().get("Measure");
+    measure.setAutoScalingEnabled(true);
+    measure.setImageScale(2.0f);
+    fullRedraw();
+    EXPECT_EQ(dot().rect, Rect(0, 0, 8, 1));
+}
+
+// Windows of one size draw one look's quad alike: each is still cut by its own clip, and an image
+// whose area changes is drawn where it now lies.
+TEST_F(KeptImageryTest, WindowsOfOneSizeEachDrawTheirOwnCutOfALooksQuad) {
+    zgui_test::loadLooks(d_dir, "<WidgetLook name='Wide'><ImagerySection name='s'><ImageryComponent>" +
+                                    area(0, 0, 40, 30) +
+                                    "<Image imageset='Look' image='Dot'/><HorzFormat type='Stretched'/>"
+                                    "<VertFormat type='Stretched'/></ImageryComponent></ImagerySection>"
+                                    "<StateImagery name='Enabled'><Layer><Section section='s'/></Layer>"
+                                    "</StateImagery></WidgetLook>");
+    WindowManager& wm = WindowManager::getSingleton();
+    // Four of one size, whole inside the parent and cut by its right edge (300 - 280, 300 - 270)
+    // in turn, so that a cut one comes after a whole one whichever way they are drawn.
+    std::vector<Window*> windows;
+    for (const float x : {10.0f, 280.0f, 60.0f, 270.0f}) {
+        Window* w = wm.createWindow("DefaultWindow", "");
+        w->setWindowRenderer("Theme/Default");
+        w->setLookNFeel("Wide");
+        w->setArea(UDim(0, x), UDim(0, 10), UDim(0, 40), UDim(0, 30));
+        d_parent->addChildWindow(w);
+        windows.push_back(w);
+    }
+    d_system->renderGUI();
+    const auto widths = [&windows] {
+        std::vector<float> out;
+        for (Window* w : windows) {
+            const auto quads = zgui_test::lookQuads(*w);
+            out.push_back(quads.size() == 1 ? quads[0].rect.getWidth() : -1);
+        }
+        return out;
+    };
+    EXPECT_EQ(widths(), (std::vector<float>{40, 20, 40, 30}));
+    // The image's texture area changes in place (as a glyph page reuses its cells).
+    ImagesetManager::getSingleton().get("Look").getImageForUpdate("Dot")->setArea(Rect(8, 0, 9, 1));
+    for (Window* w : windows) w->invalidate();
+    d_system->renderGUI();
+    EXPECT_EQ(widths(), (std::vector<float>{40, 20, 40, 30}));
+    for (Window* w : windows) {
+        const auto& batches = static_cast<zgui_test::RecordingGeometryBuffer*>(w->getGeometryBuffer())->d_batches;
+        ASSERT_EQ(batches.size(), 1u);
+        EXPECT_EQ(batches[0].vertices[0].tex_coords.d_x, 8);
+    }
+}
+
 // A display-size change that moves, cuts or rescales nothing a window draws sends its kept
 // imagery again.
 TEST_F(KeptImageryTest, ADisplaySizeChangeTheWindowDoesNotFeelKeepsItsLook) {

@@ -1,6 +1,7 @@
 // State imageries resolved for drawing.
 #include "theme_flat_imagery.h"
 
+#include <cstring>
 #include <typeinfo>
 
 #include "../kept_imagery.h"
@@ -94,6 +95,7 @@ inline Rect FlatImagery::Area::rect(const Size& size) const {
 
 bool FlatImagery::resolveDim(const BaseDim* dim, Dim& out) {
     out.count = 0;
+    out.measuresImage = false;
     for (const BaseDim* cur = dim; cur;) {
         if (out.count == kMaxTerms) return false;
         Term& t = out.terms[out.count++];
@@ -132,6 +134,7 @@ bool FlatImagery::resolveDim(const BaseDim* dim, Dim& out) {
             if (!set.isImageDefined(d.d_image)) return false;  // logged at every draw
             const Image* img = set.getImage(d.d_image);
             t.kind = Term::Constant;
+            out.measuresImage = true;
             switch (d.d_what) {
             case DT_LEFT_EDGE:
             case DT_X_POSITION:
@@ -203,6 +206,7 @@ void FlatImagery::addSection(const SectionSpecification& spec, const Window& wnd
     s.first = uint32_t(d_pieces.size());
     if (!s.section) {
         d_flat = false;
+        d_imagesOnly = false;
         d_sections.push_back(s);
         return;
     }
@@ -226,6 +230,8 @@ void FlatImagery::addComponent(const ThemeComponentBase& c, const ImageryCompone
                                const ColourRect* opaqueSectionColours, bool constant, const Window& wnd) {
     Piece p;
     p.component = &c;
+    // Cleared whole: programs are compared byte for byte.
+    std::memset(static_cast<void*>(&p.area), 0, sizeof(p.area));
     if (!resolveArea(c.d_area, p.area)) {
         p.kind = Piece::Component;
         d_flat = false;
@@ -233,6 +239,7 @@ void FlatImagery::addComponent(const ThemeComponentBase& c, const ImageryCompone
         return;
     }
     p.kind = Piece::ComponentAt;
+    for (const Dim& d : p.area.dims) d_measuresImages = d_measuresImages || d.measuresImage;
     // An image with nothing taken from a property is drawn here.
     if (image && !c.d_colourProperty && !c.d_vertFormatProperty && !c.d_horzFormatProperty &&
         !image->d_imageProperty && image->d_renderModeProperty.empty()) {
@@ -243,11 +250,50 @@ void FlatImagery::addComponent(const ThemeComponentBase& c, const ImageryCompone
         p.kind = isUntiled(p.horz, p.vert) ? Piece::UntiledImage : Piece::Image;
         p.gray = ThemeComponentBase::resolveRenderMode(wnd, image->d_renderModeProperty, image->d_grayMode);
         if (constant) p.opaqueColours = c.initColoursRect(wnd, opaqueSectionColours);
+        p.texture = p.image->getImageset() ? p.image->getImageset()->getTexture() : nullptr;
+        p.textureRect = p.image->getTextureRect();
+        p.imageSize = Size(p.image->getWidth(), p.image->getHeight());
+        p.imageOffset = p.image->getScaledOffsets();
+    } else {
+        d_imagesOnly = false;
     }
     d_pieces.push_back(p);
 }
 
 // ---- drawing -------------------------------------------------------------------------------
+
+namespace {
+uint64_t bitsOf(const Size& s) {
+    uint64_t u;
+    static_assert(sizeof(Size) == sizeof(u), "a size is two floats");
+    std::memcpy(&u, &s, sizeof(u));
+    return u;
+}
+uint32_t bitsOf(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof(u));
+    return u;
+}
+}  // namespace
+
+inline void FlatImagery::drawUntiled(const Piece& p, GeometryBuffer& buffer, const Size& size, float scale,
+                                     const Rect* clipper) {
+    // Everything the quad is worked out from but the buffer's clip: the piece's image, area,
+    // formatting and colours stand for the program's life.
+    const KeptQuad& kept = p.quad;
+    const bool current = kept.valid && !clipper && bitsOf(p.quadSize) == bitsOf(size) &&
+                         bitsOf(kept.positionScale) == bitsOf(scale) && p.quadRevision == p.image->getRevision() &&
+                         kept.packs == buffer.takesPackedVertices();
+    if (current && p.image->getImageset()->drawKept(buffer, kept)) return;
+    // A current quad this window's clip cuts stays for the next window.
+    const bool keep = !current && !clipper;
+    if (keep) {
+        p.quadSize = size;
+        p.quadRevision = p.image->getRevision();
+    }
+    p.image->draw(buffer, untiledTile(*p.image, p.area.rect(size), p.horz, p.vert), clipper, scale, p.opaqueColours,
+                  TopLeftToBottomRight, p.gray, keep ? &p.quad : nullptr);
+}
 
 inline void FlatImagery::drawPieces(const Piece* p, const Piece* end, const Window& wnd, const Size& size, float scale,
                                     const ColourRect* cols, bool constant, const Rect* clipper,
@@ -264,8 +310,7 @@ inline void FlatImagery::drawPieces(const Piece* p, const Piece* end, const Wind
                 themeDrawFormattedImage(*p->image, wnd, p->area.rect(size), p->horz, p->vert, clipper,
                                         p->opaqueColours, scale, p->gray, "ImageryComponent::render");
             } else if (GeometryBuffer* buffer = wnd.getGeometryBuffer()) {
-                p->image->draw(*buffer, untiledTile(*p->image, p->area.rect(size), p->horz, p->vert), clipper, scale,
-                               p->opaqueColours, TopLeftToBottomRight, p->gray);
+                drawUntiled(*p, *buffer, size, scale, clipper);
             }
             break;
         }
@@ -306,6 +351,62 @@ void FlatImagery::draw(const Window& wnd, float scale, const ColourRect* modColo
     }
 }
 
+// ---- what a program draws ------------------------------------------------------------------
+
+namespace {
+bool sameColours(const ColourRect& a, const ColourRect& b) {
+    return a.d_top_left.getARGB() == b.d_top_left.getARGB() && a.d_top_right.getARGB() == b.d_top_right.getARGB() &&
+           a.d_bottom_left.getARGB() == b.d_bottom_left.getARGB() &&
+           a.d_bottom_right.getARGB() == b.d_bottom_right.getARGB();
+}
+template <class T>
+bool sameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+uint32_t s_lastStamp = 0;
+}  // namespace
+
+bool FlatImagery::drawsAs(const FlatImagery& o) const {
+    if (d_flat != o.d_flat || d_imagesOnly != o.d_imagesOnly || d_sections.size() != o.d_sections.size() ||
+        d_pieces.size() != o.d_pieces.size())
+        return false;
+    for (size_t i = 0; i < d_sections.size(); ++i) {
+        const Section& a = d_sections[i];
+        const Section& b = o.d_sections[i];
+        if (a.spec != b.spec || a.section != b.section || a.controlled != b.controlled ||
+            a.constantWhenOpaque != b.constantWhenOpaque || a.opaqueWhite != b.opaqueWhite || a.first != b.first ||
+            a.count != b.count || !sameColours(a.opaqueColours, b.opaqueColours))
+            return false;
+    }
+    // Pointers are compared, never followed: the earlier program's may be gone.
+    for (size_t i = 0; i < d_pieces.size(); ++i) {
+        const Piece& a = d_pieces[i];
+        const Piece& b = o.d_pieces[i];
+        if (a.kind != b.kind || a.component != b.component || a.image != b.image || a.horz != b.horz ||
+            a.vert != b.vert || a.gray != b.gray || a.texture != b.texture || !sameBytes(a.area, b.area) ||
+            !sameBytes(a.textureRect, b.textureRect) || !sameBytes(a.imageSize, b.imageSize) ||
+            !sameBytes(a.imageOffset, b.imageOffset) || !sameColours(a.opaqueColours, b.opaqueColours))
+            return false;
+    }
+    return true;
+}
+
+bool FlatImagery::holdsCurrentImages() const {
+    if (d_measuresImages) return false;
+    for (const Piece& p : d_pieces) {
+        if (!p.image) continue;
+        const Size size(p.image->getWidth(), p.image->getHeight());
+        if (p.texture != p.image->getImageset()->getTexture() || !sameBytes(p.textureRect, p.image->getTextureRect()) ||
+            !sameBytes(p.imageSize, size) || !sameBytes(p.imageOffset, p.image->getScaledOffsets()))
+            return false;
+    }
+    return true;
+}
+
+void FlatImagery::takeStamp(const FlatImagery* earlier) {
+    d_stamp = earlier && drawsAs(*earlier) ? earlier->d_stamp : ++s_lastStamp;
+}
+
 // ---- the state imagery's copy --------------------------------------------------------------
 
 FlatImageryCache::FlatImageryCache() = default;
@@ -324,13 +425,22 @@ const FlatImagery& FlatImageryCache::current(const StateImagery& state, const Wi
     const uint32_t looks = WidgetLookManager::getGeneration();
     const uint32_t resources = KeptImagery::resourceEpoch();
     const uint32_t images = Imageset::getChangeEpoch();
-    if (!d_program || d_looks != looks || d_resources != resources || d_images != images) {
-        d_program.reset();
-        d_program.reset(new FlatImagery(state, wnd));
+    if (d_program && d_resources != resources && d_looks == looks && d_images == images &&
+        d_program->holdsCurrentImages()) {
+        // Only resources moved, and nothing the program took from them: its images (not one
+        // went or was named anew) measure and lie as they did.
+        d_resources = resources;
+    } else if (!d_program || d_looks != looks || d_resources != resources || d_images != images) {
+        // A program resolved to what the last one drew keeps its stamp: what windows kept of
+        // it is still what it draws.
+        std::unique_ptr<FlatImagery> fresh(new FlatImagery(state, wnd));
+        fresh->takeStamp(d_program.get());
+        d_program = std::move(fresh);
         d_looks = looks;
         d_resources = resources;
         d_images = images;
     }
+    d_stamp = d_program->isImagesOnly() ? d_program->getStamp() : 0;
     return *d_program;
 }
 
@@ -342,5 +452,10 @@ void StateImagery::render(const Window& srcWindow, float scale, const ColourRect
 }
 
 bool StateImagery::isDrawnFlat(const Window& wnd) const { return d_flat.current(*this, wnd).isFlat(); }
+
+uint32_t StateImagery::getImagesOnlyStamp(const Window& wnd) const {
+    const FlatImagery& program = d_flat.current(*this, wnd);
+    return program.isImagesOnly() ? program.getStamp() : 0;
+}
 
 }  // namespace ZGUI

@@ -9,16 +9,19 @@
 #include <vector>
 
 #include "zgui/colour.h"
+#include "zgui/imageset.h"
 #include "zgui/rect.h"
 #include "zgui/size.h"
 
 namespace ZGUI {
 
+class GeometryBuffer;
 class Image;
 class ImageryComponent;
 class ImagerySection;
 class SectionSpecification;
 class StateImagery;
+class Texture;
 class ThemeComponentBase;
 class Window;
 class BaseDim;
@@ -34,6 +37,20 @@ public:
               bool clipToDisplay) const;
     // No piece is read in full at a draw.
     bool isFlat() const { return d_flat; }
+    // Every piece is an image the program resolved: what a window draws from it hangs on the
+    // imagesets only through what the program holds.
+    bool isImagesOnly() const { return d_flat && d_imagesOnly; }
+    // The same for every program that draws what this one draws for every window; a program that
+    // draws otherwise has another.
+    uint32_t getStamp() const { return d_stamp; }
+    // Whether `other` draws for every window what this draws: the same pieces over the same
+    // images, whose measures and texture stand as they stood.
+    bool drawsAs(const FlatImagery& other) const;
+    void takeStamp(const FlatImagery* earlier);
+    // Whether resolving again, with the looks and the imagesets' images as they were (only their
+    // measures or textures may have moved), would give this program: its images measure and lie
+    // as they did, and no dimension holds an image's measure.
+    bool holdsCurrentImages() const;
 
     // One link of a dimension chain: a constant, or a unified pair over the window's width or
     // height, combined with the value of the links after it.
@@ -50,6 +67,8 @@ public:
         uint8_t count = 0;
         // The usual dimension is one link: its kind, or Chain.
         uint8_t single = Chain;
+        // Some link is an image's measure.
+        bool measuresImage = false;
         static constexpr uint8_t Chain = 255;
         float value(float width, float height) const;
         float chainValue(float width, float height) const;
@@ -78,6 +97,17 @@ private:
         // An image's colours when the section's colours are those of an opaque window.
         ColourRect opaqueColours;
         Area area;
+        // The single quad of an untiled image in those colours as last written whole, for the
+        // window size, image revision and scale it was written at: windows of that size send it
+        // again.
+        mutable KeptQuad quad;
+        mutable Size quadSize;
+        mutable uint32_t quadRevision = 0;
+        // What the image's drawing reads of it and its imageset, as they stood when resolved.
+        const Texture* texture = nullptr;
+        Rect textureRect;
+        Size imageSize;
+        Point imageOffset;
     };
     struct Section {
         const SectionSpecification* spec = nullptr;
@@ -97,12 +127,17 @@ private:
                       bool constant, const Window& wnd);
     void drawPieces(const Piece* p, const Piece* end, const Window& wnd, const Size& size, float scale,
                     const ColourRect* cols, bool constant, const Rect* clipper, bool clipToDisplay) const;
+    static void drawUntiled(const Piece& p, GeometryBuffer& buffer, const Size& size, float scale,
+                            const Rect* clipper);
     static bool resolveArea(const ComponentArea& area, Area& out);
     static bool resolveDim(const BaseDim* dim, Dim& out);
 
     std::vector<Section> d_sections;
     std::vector<Piece> d_pieces;
     bool d_flat = true;
+    bool d_imagesOnly = true;
+    bool d_measuresImages = false;
+    uint32_t d_stamp = 0;
 };
 
 }  // namespace ZGUI

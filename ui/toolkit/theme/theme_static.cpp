@@ -1,6 +1,8 @@
 // The default, static and static image renderers.
 #include "zgui/theme/theme_static.h"
 
+#include "zgui/renderer.h"
+
 #include "theme_log.h"
 #include "theme_renderer_property.h"
 #include "zgui/widget_look_feel.h"
@@ -94,6 +96,10 @@ void ThemeDefault::render() {
     const StateImagery* state = d_states[disabled ? 1 : 0];
     (state ? *state : wlf->getStateImagery(disabled ? "Disabled" : "Enabled"))
         .render(*d_window, d_window->getEffectiveScale());
+    // The state was all this drew.
+    if (state)
+        if (GeometryBuffer* buffer = d_window->getGeometryBuffer())
+            buffer->drawnFromProgram(state, state->getImagesOnlyStamp(*d_window));
 }
 
 // ---- ThemeStatic ---------------------------------------------------------------------------

@@ -6,12 +6,15 @@
 #include "zgui/string.h"
 #include "zgui/colour.h"
 
+#include <cstdint>
+
 #include <map>
 
 namespace ZGUI {
 
 class GeometryBuffer;
 class Imageset;
+struct KeptQuad;
 
 // Which diagonal splits a quad into its two triangles.
 enum QuadSplitMode {
@@ -38,14 +41,19 @@ public:
     float getHeight() const { return d_scaledHeight; }
     const Point& getScaledOffsets() const { return d_scaledOffset; }
     float getScale() const { return d_scale; }
+    // Moves on whenever the area, offset or scale changes: what was worked out from them is
+    // current while it stands.
+    uint32_t getRevision() const { return d_revision; }
 
     // New source area; the texture rect follows the owner's current texture width and height.
     void setArea(const Rect& area);
     void setOffset(const Point& offset);
     void setScale(float scale);
 
+    // With `keep`, the quad written whole is kept there (Imageset::draw).
     void draw(GeometryBuffer& buffer, const Rect& dest_rect, const Rect* clip_rect, float positionScale,
-              const ColourRect& colours, QuadSplitMode quad_split_mode, int renderFlag) const;
+              const ColourRect& colours, QuadSplitMode quad_split_mode, int renderFlag,
+              KeptQuad* keep = nullptr) const;
     // position to position + the scaled size.
     void draw(GeometryBuffer& buffer, const Point& position, const Rect* clip_rect, float positionScale,
               const ColourRect& colours, QuadSplitMode quad_split_mode = TopLeftToBottomRight) const;
@@ -92,6 +100,7 @@ private:
     float d_scaledHeight;
     float d_scale;
     Point d_scaledOffset;
+    uint32_t d_revision = 0;
     String d_name;
 };
 

@@ -3,6 +3,7 @@
 
 #include "zgui/image.h"
 #include "zgui/rect.h"
+#include "zgui/renderer.h"
 #include "zgui/string.h"
 
 #include <map>
@@ -11,6 +12,20 @@ namespace ZGUI {
 
 class GeometryBuffer;
 class Texture;
+
+// A quad as an imageset last wrote it whole (no clip cut it), for a caller that draws the same
+// quad, from the same source with the same colours and split, into many buffers: the vertices
+// depend only on what it was written for, so they are sent again where a buffer's clip leaves
+// the same destination whole.
+struct KeptQuad {
+    Rect dest;
+    float positionScale = 0;
+    int renderFlag = 0;
+    bool valid = false;
+    bool packs = false;  // which of the two forms was written
+    PackedVertex packed[6];
+    Vertex plain[6];
+};
 
 class Imageset {
 public:
@@ -64,7 +79,18 @@ public:
     bool testTransparent(float x, float y) const;
 
     void draw(GeometryBuffer& buffer, const Rect& source_rect, const Rect& dest_rect, const Rect* clip_rect,
-              float positionScale, const ColourRect& colours, QuadSplitMode quad_split_mode, int renderFlag) const;
+              float positionScale, const ColourRect& colours, QuadSplitMode quad_split_mode, int renderFlag) const {
+        draw(buffer, source_rect, dest_rect, clip_rect, positionScale, colours, quad_split_mode, renderFlag, nullptr);
+    }
+    // The same, keeping in `keep` (when not null) the quad written when no clip cut it; `keep`
+    // is left invalid otherwise.
+    void draw(GeometryBuffer& buffer, const Rect& source_rect, const Rect& dest_rect, const Rect* clip_rect,
+              float positionScale, const ColourRect& colours, QuadSplitMode quad_split_mode, int renderFlag,
+              KeptQuad* keep) const;
+    // Sends `quad`, written by this imageset, again into `buffer` as draw() would write it for
+    // the same destination with no clip rect; false (nothing done) when the buffer's clip would
+    // cut it.
+    bool drawKept(GeometryBuffer& buffer, const KeptQuad& quad) const;
 
     // Frames of the animation named by the group, by order; a second frame of one order replaces
     // the first. Frames are no images of the set: getImage does not find them.
@@ -76,7 +102,7 @@ public:
 
     // Held images and animations look themselves up again when this moves on: an imageset or an
     // image went, or an imageset took a name.
-    static uint32_t getChangeEpoch();
+    static uint32_t getChangeEpoch() { return s_changeEpoch; }
     static void notifyChanged();
     // Never reused; 0 is no imageset.
     uint32_t getSerial() const { return d_serial; }
@@ -106,6 +132,7 @@ private:
     float d_textureHeight;
 
     static String d_defaultResourceGroup;
+    static uint32_t s_changeEpoch;
 };
 
 }  // namespace ZGUI

@@ -16,6 +16,7 @@ class GeometryBuffer;
 class Image;
 class RenderingRoot;
 class RenderQueue;
+class StateImagery;
 class Texture;
 class TextureTarget;
 
@@ -92,6 +93,12 @@ public:
     virtual void clipped() = 0;
     // Drawing tested `area` (in the clipping region's coordinates) against the clipping region.
     virtual void clipTested(const Rect& area) { (void)area; }
+    // Everything the look drew since the buffer was emptied came from the resolved program of
+    // `state` with images-only stamp `stamp` (StateImagery::getImagesOnlyStamp).
+    virtual void drawnFromProgram(const StateImagery* state, uint32_t stamp) {
+        (void)state;
+        (void)stamp;
+    }
     // Whether the buffer sends its vertices on as packed vertices: a look then writes them so
     // where it can, and what a window keeps of its look is kept so, for a redraw to copy.
     virtual bool takesPackedVertices() const { return false; }

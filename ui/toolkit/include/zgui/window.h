@@ -749,6 +749,10 @@ protected:
     // Sends the kept imagery again, then its transform, or the buffer in a pass that sends every
     // buffer (not in a pass that only prepares them).
     [[gnu::always_inline]] inline void replayKept(bool prepareOnly);
+    // After textures, images or fonts changed under every window: whether the kept imagery is
+    // still what the look draws (it came wholly from a state's program of images that resolves
+    // as it did), taking it under the new resources when it is.
+    [[gnu::noinline]] bool keptSurvivesResourceChange();
     // The window's rect or clip may have moved: its kept imagery is tested again at the next draw.
     void unplaceKeptImagery();
     void dropKeptImagery();

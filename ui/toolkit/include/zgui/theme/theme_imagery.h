@@ -140,12 +140,20 @@ public:
     // The program for the generations now in force, resolved anew when one moved.
     const FlatImagery& current(const StateImagery& state, const Window& wnd) const;
     void reset();
+    // The images-only stamp of the program (0 for none), when it was resolved or kept for these
+    // generations; false when current() has to be asked.
+    bool knownStamp(uint32_t looks, uint32_t resources, uint32_t images, uint32_t& stamp) const {
+        if (!d_program || d_looks != looks || d_resources != resources || d_images != images) return false;
+        stamp = d_stamp;
+        return true;
+    }
 
 private:
     mutable std::unique_ptr<FlatImagery> d_program;
     mutable uint32_t d_looks = 0;
     mutable uint32_t d_resources = 0;
     mutable uint32_t d_images = 0;
+    mutable uint32_t d_stamp = 0;
 };
 
 class StateImagery {
@@ -171,6 +179,13 @@ public:
     // (false when some piece is read in full at each draw: a property-dependent area, a missing
     // section).
     bool isDrawnFlat(const Window& wnd) const;
+    // While the state draws nothing but the images its resolved program holds, the program's
+    // stamp: the same stamp later means a window draws from it what it drew (0 otherwise).
+    uint32_t getImagesOnlyStamp(const Window& wnd) const;
+    // The same without resolving, while the program stands for these generations.
+    bool knownImagesOnlyStamp(uint32_t looks, uint32_t resources, uint32_t images, uint32_t& stamp) const {
+        return d_flat.knownStamp(looks, resources, images, stamp);
+    }
 
 private:
     String d_stateName;
