@@ -637,10 +637,9 @@ check("no row of the given-up task in the task tree", tree and tree:findFirstIte
 -- (ReqResTaskRwd), the server took it from the list handed in, done once.
 local walks = {}
 for _, w in ipairs(MainUI.TaskWalks or {}) do
-  walks[#walks + 1] = w.Task .. ":" .. w.To .. (w.Reward and "+" or "") .. "=" .. w.Started
+  walks[#walks + 1] = w.Task .. ":" .. w.To .. (w.Reward and "+" or "")
 end
-check_eq("the walks for tasks (task:to whom, + with the reward asked, = started)", table.concat(walks, " "),
-  "1:5=1 5:10=1 5:5+=1")
+check_eq("the walks for tasks (task:to whom, + with the reward asked)", table.concat(walks, " "), "1:5 5:10 5:5+")
 local talked = MainUI.TaskTalkShown or {}
 check_eq("the errand's talk in the tracker, done", (talked.With or "") .. " " .. (talked.Text or ""),
   "10 Tell the Herbalist 1/1\nDone: back to the Guide")

@@ -813,8 +813,9 @@ bool SFakeScenario::StepOffer(int n)
     if (!ok)
         return false;
     m_World.AddTask(kFakeErrandTask);
+    // The dialogue's Accept put the dialogue away: no close follows, which would take the role's
+    // target (the fight's foe) from the target frame.
     return Send(n, SFakeTaskAdded(kFakeErrandTask), "task " + std::to_string(kFakeErrandTask) + " added") &&
-           Send(n, SFakeCloseDialog(), "dialogue closed") &&
            Send(n,
                 SFakeNpcAppear(kFakeHerbalistId, kFakeHerbalistTemplate, 5, kFakeHerbalistX, kFakeHerbalistY, kFakeWest,
                                "Herbalist"),

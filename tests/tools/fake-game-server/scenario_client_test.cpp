@@ -4064,9 +4064,8 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
         {"the tracker tells it done", "return MainUI.TaskTalkShown.Text", "Tell the Herbalist 1/1\nDone: back to the Guide",
          nullptr},
         {"the walks: to the Guide, to the Herbalist, back to the Guide with the reward asked",
-         "local w = MainUI.TaskWalks return #w, w[1].To, w[2].To, w[3].To, w[3].Reward == true, "
-         "w[1].Started + w[2].Started + w[3].Started",
-         "3,5,10,5,true,3", nullptr},
+         "local w = MainUI.TaskWalks return #w, w[1].To, w[2].To, w[3].To, w[3].Reward == true", "3,5,10,5,true",
+         nullptr},
     });
     EXPECT_TRUE(calls("RspRwordT").empty()) << "the reward is the player's to take";
 

@@ -278,7 +278,6 @@ TEST_F(ScenarioSteps, TheErrandIsOfferedCountedAndHandedInAsTheRoleDoesEach)
     ASSERT_TRUE(m_Client.Send(NamedCall("ReqRcvT", Concat({Value('u', kFakeErrandTask), Value('u', 0), Value('u', 0)}))));
     ASSERT_TRUE(m_Client.Until(Category(115, 7), &rec));
     EXPECT_EQ(SLoadLe32(rec.data() + 2), kFakeErrandTask);
-    ASSERT_TRUE(m_Client.Until(Category(115, 4)));
     ASSERT_TRUE(m_Client.Until(Category(24), &rec));
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeHerbalistId);
 

@@ -975,10 +975,12 @@ end
 -- Who gives each task (a character template), where its hand-in goes.
 MainUI.TaskGivers = { [1] = 5, [5] = 5 }
 MainUI.TaskWalks = MainUI.TaskWalks or {}
+-- A walk's start may answer 0 with the walk still under way (a route is tried again each step):
+-- its end tells, not its answer.
 local function WalkForTask(id, to, reward)
   if not G_PlayerCtrl or not to then return end
-  local started = reward and G_PlayerCtrl:AutoRwdTask(to, id) or G_PlayerCtrl:AutoFindNpc(to)
-  MainUI.TaskWalks[#MainUI.TaskWalks + 1] = { Task = id, To = to, Reward = reward, Started = started }
+  if reward then G_PlayerCtrl:AutoRwdTask(to, id) else G_PlayerCtrl:AutoFindNpc(to) end
+  MainUI.TaskWalks[#MainUI.TaskWalks + 1] = { Task = id, To = to, Reward = reward }
 end
 -- A tap on the tracker's text walks the role on the task it tells of: to the one its talk is with
 -- while the talk is to come, back to its giver with the reward asked once it is done, else to the
