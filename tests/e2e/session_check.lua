@@ -77,8 +77,7 @@ check_eq("the Guide's private answer's speaker the latest chat partner (SocietyU
 check("items in the bag", (MainUI.BagItems or 0) >= 1, MainUI.BagItems)
 local list = SGetLocalPlayer() and SGetLocalPlayer():GetItemList()
 check("the bag's first cell holds an item", list and list:GetItemByPlace(1, 0) ~= nil, list)
-check_eq("the tasks accepted in the dialogue: the Guide's, then his errand",
-  table.concat(MainUI.TasksAsked or {}, ","), "1,5")
+check_eq("the task accepted in the dialogue", MainUI.TaskAsked, 1)
 check_eq("the dialogue's greeting from the dialogue texts the update put in the store", MainUI.Dialog and MainUI.Dialog.Greeting,
   "Well met, traveller")
 check("the dialogue's words rolled in to their end (RollText)", (MainUI.DialogRolled or 0) >= 1 and
@@ -630,16 +629,19 @@ check("its row put in and taken out of the task tree with no refill between (add
   tostring(rows.In[3]) .. "/" .. tostring(rows.Out[3] and rows.Out[3].Refills))
 check("no row of the given-up task in the task tree", tree and tree:findFirstItemWithID(3) == nil, tree)
 -- The Guide's errand: a tap on the tracker's text walked the role to the Guide (AutoFindNpc), who
--- offered it; taken, it was picked and told its talk (SObjDescToDlgNpc); the next tap walked the
+-- offered it; put off by Later, it was taken by the next tap, a walk that receives it at his side
+-- (AutoRecvTask, TaskEnv:ReqRecvTask); it was picked and told its talk (SObjDescToDlgNpc); the next tap walked the
 -- role to the Herbalist, whose talk the server counted (the task's progress record), which
 -- finished it (SetTaskFinished) and walked the role back to the Guide by itself (NeedRwdAutorun,
 -- GetRwdGuideAutoRun, AutoRwdTask); its reward offered there (OnTaskEvent.OnRwdDlg) and taken
 -- (ReqResTaskRwd), the server took it from the list handed in, done once.
 local walks = {}
 for _, w in ipairs(MainUI.TaskWalks or {}) do
-  walks[#walks + 1] = w.Task .. ":" .. w.To .. (w.Reward and "+" or "")
+  walks[#walks + 1] = w.Task .. ":" .. w.To .. (w.Reward and "+" or "") .. (w.Receive and "<" or "")
 end
-check_eq("the walks for tasks (task:to whom, + with the reward asked)", table.concat(walks, " "), "1:5 5:10 5:5+")
+check_eq("the walks for tasks (task:to whom, + with the reward asked, < receiving it)", table.concat(walks, " "),
+  "1:5 5:5< 5:10 5:5+")
+check_eq("the errand received by the walk's arrival (TaskEnv:ReqRecvTask)", MainUI.TaskReceived, 5)
 local talked = MainUI.TaskTalkShown or {}
 check_eq("the errand's talk in the tracker, done", (talked.With or "") .. " " .. (talked.Text or ""),
   "10 Tell the Herbalist 1/1\nDone: back to the Guide")

@@ -162,9 +162,12 @@ void SFakeScenario::Run()
     m_StepEnd = m_Server.GetRecordCount();
     for (size_t i = 0; ok && i < m_Steps.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
+        m_AwaitedEnd = 0;
         ok = RunStep(n, m_Steps[i]);
-        // What the client sends from here on, during the pace too, is the next step's.
-        m_StepEnd = m_Server.GetRecordCount();
+        // What the client sends from here on, during the pace too, is the next step's, and so is
+        // what it sent after the step's last awaited request: on a busy machine the next request
+        // can come before the step had its answer out.
+        m_StepEnd = m_AwaitedEnd != 0 ? m_AwaitedEnd : m_Server.GetRecordCount();
         // A step that waited for the client's call is answered by the next at once, not after a
         // pace the client's own speed has nothing to do with.
         const bool answered = m_Steps[i].compare(0, 6, "await ") == 0;
@@ -970,6 +973,7 @@ bool SFakeScenario::Await(int n, const std::string& what, size_t mark,
             50);
     }
     Say(n, "got " + SFakeDescribe(rec));
+    m_AwaitedEnd = from + 1;
     if (got)
         *got = rec;
     if (at)

@@ -272,6 +272,9 @@ private:
     std::atomic<bool> m_Failed{false};
     // The server's record count when the last step ended (scenario thread only).
     size_t m_StepEnd = 0;
+    // The index after the record the step's last wait got; 0 while it got none (scenario thread
+    // only).
+    size_t m_AwaitedEnd = 0;
     bool m_Patient = false;  // scenario thread only
     std::thread m_Thread;
 };

@@ -4009,7 +4009,8 @@ TEST_F(ScenarioClientWithInterface, ATaskNewToTheRoleChimesWithTheSoundConfigure
 }
 
 // The Guide's errand by finger taps on the tracker's text: the first walks the role to the giver of
-// the task it tells of, the Guide, who offers the errand when talked to; taken, it is picked and
+// the task it tells of, the Guide, who offers the errand when talked to; put off by Later, it is
+// taken by the next tap, a walk that receives it at his side with no talk; taken, it is picked and
 // its text tells its talk; the next tap walks the role to the Herbalist, whose talk the server
 // counts; the counted talk finishes the errand and walks the role back to the Guide by itself,
 // whose reward is offered and taken by the dialogue's Accept: the errand leaves the list done once.
@@ -4042,11 +4043,18 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
         << m_Log.GetString();
     EXPECT_EQ(calls("Dialg"), (std::vector<std::vector<std::string>>{{"u:1001"}})) << "the walk ended in a talk";
     rested();
-    TapWindow("mu_dialog_yes");
+    TapWindow("mu_dialog_no");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskPutOff == 5 and not UiKit.Win('mu_dialog'):isVisible())"); }))
+        << m_Log.GetString();
+    EXPECT_TRUE(calls("ReqRcvT").empty()) << "put off";
+    rested();
+    TapWindow("mu_task_text2");
     ASSERT_TRUE(FrameUntil([&] {
         return SGetNpcSet()->FindNpcByID(kFakeHerbalistId) != nullptr && SSDo("assert(MainUI.TaskFold.Picked == 5)");
     })) << m_Log.GetString();
     EXPECT_TRUE(SSDo("assert(MainUI.TaskTalkShown.Text == 'Tell the Herbalist 0/1')")) << m_Log.GetString();
+    EXPECT_EQ(calls("ReqRcvT"), (std::vector<std::vector<std::string>>{{"u:5", "u:0", "u:0"}}));
+    EXPECT_EQ(calls("Dialg").size(), 1u) << "received on the walk's arrival, not by a talk";
 
     rested();
     TapWindow("mu_task_text2");
@@ -4063,9 +4071,10 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
          "1,1", nullptr},
         {"the tracker tells it done", "return MainUI.TaskTalkShown.Text", "Tell the Herbalist 1/1\nDone: back to the Guide",
          nullptr},
-        {"the walks: to the Guide, to the Herbalist, back to the Guide with the reward asked",
-         "local w = MainUI.TaskWalks return #w, w[1].To, w[2].To, w[3].To, w[3].Reward == true", "3,5,10,5,true",
-         nullptr},
+        {"the walks: to the Guide, to him receiving the errand, to the Herbalist, back with the reward asked",
+         "local w = MainUI.TaskWalks return #w, w[1].To, w[2].To, w[2].Receive == true, w[3].To, w[4].To, "
+         "w[4].Reward == true",
+         "4,5,5,true,10,5,true", nullptr},
     });
     EXPECT_TRUE(calls("RspRwordT").empty()) << "the reward is the player's to take";
 

@@ -334,6 +334,23 @@ TEST_F(ScenarioSteps, AwaitWaitsForTheNamedCallAfterTheStepBefore)
     EXPECT_GE(LineOf("scenario: step 2 waiting for Dialg"), 0);
 }
 
+// The client's next request can be in before a step had its answer out (a busy machine): the
+// request right behind the one a step waited for is the next step's all the same. Here both come
+// during the pace after the first step, before the await looks.
+TEST_F(ScenarioSteps, ARequestRightBehindTheAwaitedOneIsTheNextSteps)
+{
+    Play({"level", "await ReqStopMovie", "await NtyStopMvDlg", "level"}, 500);
+    Enter();
+    Bytes rec;
+    ASSERT_TRUE(m_Client.Until(Category(73), &rec));
+    ASSERT_TRUE(m_Client.Send(NamedCall("ReqStopMovie")));
+    ASSERT_TRUE(m_Client.Send(NamedCall("NtyStopMvDlg")));
+    ASSERT_TRUE(m_Client.Until(Category(73), &rec));
+    EXPECT_EQ(rec[5], kFakeLevelGained);
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
 // The step after an await answers the client's call at once: the pace between steps (an hour
 // here) does not hold it back, however long the client took to make the call.
 TEST_F(ScenarioSteps, TheStepAfterAnAwaitAnswersTheCallWithoutThePace)

@@ -898,8 +898,6 @@ function MainUI.OnDialogYes()
   if not d then return end
   if d.Reward then return MainUI.TakeTaskReward(d.Id) end
   MainUI.TaskAsked = d.Id
-  MainUI.TasksAsked = MainUI.TasksAsked or {}
-  MainUI.TasksAsked[#MainUI.TasksAsked + 1] = d.Id
   MainUI.TaskTexts = MainUI.TaskTexts or {}
   MainUI.TaskTexts[d.Id] = d.Text
   SGetLocalPlayer():GetTask():ReqRcvTask(d.Id)
@@ -911,6 +909,9 @@ function MainUI.OnDialogNo()
   if MainUI.Instance.Choosing then
     MainUI.Instance.Later = MainUI.Instance.Choosing
     SGetLocalPlayer():GetInstanceChoicer():Close()
+  elseif d and not d.Reward and MainUI.TaskGivers[d.Id] then
+    -- A task offer put off: the tracker's next tap takes it at its giver's.
+    MainUI.TaskPutOff = d.Id
   end
   UiKit.Show('mu_dialog', false)
 end
@@ -976,19 +977,29 @@ end
 MainUI.TaskGivers = { [1] = 5, [5] = 5 }
 MainUI.TaskWalks = MainUI.TaskWalks or {}
 -- A walk's start may answer 0 with the walk still under way (a route is tried again each step):
--- its end tells, not its answer.
-local function WalkForTask(id, to, reward)
+-- its end tells, not its answer. One that receives or rewards the task does so on its arrival.
+local function WalkForTask(id, to, reward, receive)
   if not G_PlayerCtrl or not to then return end
-  if reward then G_PlayerCtrl:AutoRwdTask(to, id) else G_PlayerCtrl:AutoFindNpc(to) end
-  MainUI.TaskWalks[#MainUI.TaskWalks + 1] = { Task = id, To = to, Reward = reward }
+  if reward then
+    G_PlayerCtrl:AutoRwdTask(to, id)
+  elseif receive then
+    G_PlayerCtrl:AutoRecvTask(to, id)
+  else
+    G_PlayerCtrl:AutoFindNpc(to)
+  end
+  MainUI.TaskWalks[#MainUI.TaskWalks + 1] = { Task = id, To = to, Reward = reward, Receive = receive }
 end
 -- A tap on the tracker's text walks the role on the task it tells of: to the one its talk is with
 -- while the talk is to come, back to its giver with the reward asked once it is done, else to the
--- one who gave it.
+-- one who gave it, where an offer of his put off is taken.
 function MainUI.OnTaskTextTap()
   local ids, fold = MainUI.Tasks or {}, MainUI.TaskFold
   local id = MainUI.TaskHeld(fold.Picked) and fold.Picked or ids[1]
   if not id or fold.Folded then return end
+  local offer = MainUI.TaskPutOff
+  if offer and not MainUI.TaskHeld(offer) and MainUI.TaskGivers[offer] == MainUI.TaskGivers[id] then
+    return WalkForTask(offer, MainUI.TaskGivers[offer], false, true)
+  end
   local talk = MainUI.TaskDescs[id] and MainUI.TaskDescs[id].Talk and MainUI.TaskTalk(id)
   if talk and not talk.Finished then return WalkForTask(id, talk.With) end
   WalkForTask(id, MainUI.TaskGivers[id], talk ~= nil)
@@ -1009,6 +1020,13 @@ function TaskEnv.OnUpdate(id, index)
     end
   end
   MainUI.ShowTaskText()
+end
+-- A task received at its giver's plays no film first: the request goes at once.
+function TaskEnv.GetRecvTaskDlgID(id) return 0 end
+function TaskEnv:ReqRecvTask(id)
+  MainUI.TaskReceived = id
+  MainUI.TaskPutOff = nil
+  SGetLocalPlayer():GetTask():ReqRcvTask(id)
 end
 -- The hand-in opens no film first: its reward is offered in the dialogue, whose Accept asks the
 -- server for it.
