@@ -646,6 +646,30 @@ check("its row put in and taken out of the task tree with no refill between (add
   rows.In[3] ~= nil and rows.Out[3] ~= nil and rows.Out[3].Refills == rows.In[3],
   tostring(rows.In[3]) .. "/" .. tostring(rows.Out[3] and rows.Out[3].Refills))
 check("no row of the given-up task in the task tree", tree and tree:findFirstItemWithID(3) == nil, tree)
+-- The Guide's errand: a tap on the tracker's text walked the role to the Guide (AutoFindNpc), who
+-- offered it; put off by Later, it was taken by the next tap, a walk that receives it at his side
+-- (AutoRecvTask, TaskEnv:ReqRecvTask); it was picked and told its talk (SObjDescToDlgNpc); the next tap walked the
+-- role to the Herbalist, whose talk the server counted (the task's progress record), which
+-- finished it (SetTaskFinished) and walked the role back to the Guide by itself (NeedRwdAutorun,
+-- GetRwdGuideAutoRun, AutoRwdTask); its reward offered there (OnTaskEvent.OnRwdDlg) and taken
+-- (ReqResTaskRwd), the server took it from the list handed in, done once.
+local walks = {}
+for _, w in ipairs(MainUI.TaskWalks or {}) do
+  walks[#walks + 1] = w.Task .. ":" .. w.To .. (w.Reward and "+" or "") .. (w.Receive and "<" or "")
+end
+check_eq("the walks for tasks (task:to whom, + with the reward asked, < receiving it)", table.concat(walks, " "),
+  "1:5 5:5< 5:10 5:5+")
+check_eq("the errand received by the walk's arrival (TaskEnv:ReqRecvTask)", MainUI.TaskReceived, 5)
+local talked = MainUI.TaskTalkShown or {}
+check_eq("the errand's talk in the tracker, done", (talked.With or "") .. " " .. (talked.Text or ""),
+  "10 Tell the Herbalist 1/1\nDone: back to the Guide")
+check_eq("the errand finished by its counted talk (GetTaskFinished)", MainUI.TaskFinished, 5)
+check_eq("the errand's reward offered and taken (OnTaskEvent.OnRwdDlg, ReqResTaskRwd)",
+  tostring(MainUI.RewardOffered) .. " " .. tostring(MainUI.RewardTaken), "5 5")
+check_eq("the errand handed in (TaskEnv.OnRmv reason)", rows.Out[5] and rows.Out[5].Reason, 1)
+check_eq("the errand no longer held, done once (GetTaskDoneCnt)", SGetLocalPlayer() and
+  (SGetLocalPlayer():GetTask():IsTaskProc(5) .. " " .. SGetLocalPlayer():GetTask():GetTaskDoneCnt(5)), "0 1")
+check("no row of the errand in the task tree", tree and tree:findFirstItemWithID(5) == nil, tree)
 -- The Guide's task taken chimed with the sound configured for it (audio 1; the run's log shows
 -- its channel).
 check("the chime of a task taken", (MainUI.TaskChimes or 0) >= 1, MainUI.TaskChimes)

@@ -111,7 +111,7 @@ const char* KnownCallName(uint32_t crc)
                                          "ReqOpenMail", "ReqArange", "ReqVipGift", "ReqSwFight",
                                          "ViewCrt", "ViewCrtN", "ViewCrtU", "StoreG", "ReqInlay", "Pick",
                                          "FAddFrd", "FRmvFrd", "FRplAddFrd", "ReqComp", "ViewEquipN", "ViewItem", "ReqAssess",
-                                         "SkillLvUp", "Revive"};
+                                         "SkillLvUp", "Revive", "RspRwordT"};
     for (const char* n : kNames)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;

@@ -69,7 +69,8 @@ const std::vector<std::string>& SFakeScenario::MoreStepKinds()
     static const std::vector<std::string> kKinds = {"refuse", "judge", "slay", "rise",  "lamp",   "post",  "back",
                                                     "volley", "salute", "carry", "drop", "leap", "steady", "loose", "loot",
                                                     "gate",   "release", "errand", "halt", "stroll", "hurry",
-                                                    "amble",  "dash",    "look",   "aim",    "fall"};
+                                                    "amble",  "dash",    "look",   "aim",    "fall",  "offer",
+                                                    "tell",   "handin"};
     return kKinds;
 }
 
@@ -161,9 +162,12 @@ void SFakeScenario::Run()
     m_StepEnd = m_Server.GetRecordCount();
     for (size_t i = 0; ok && i < m_Steps.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
+        m_AwaitedEnd = 0;
         ok = RunStep(n, m_Steps[i]);
-        // What the client sends from here on, during the pace too, is the next step's.
-        m_StepEnd = m_Server.GetRecordCount();
+        // What the client sends from here on, during the pace too, is the next step's, and so is
+        // what it sent after the step's last awaited request: on a busy machine the next request
+        // can come before the step had its answer out.
+        m_StepEnd = m_AwaitedEnd != 0 ? m_AwaitedEnd : m_Server.GetRecordCount();
         // A step that waited for the client's call is answered by the next at once, not after a
         // pace the client's own speed has nothing to do with.
         const bool answered = m_Steps[i].compare(0, 6, "await ") == 0;
@@ -261,6 +265,12 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
         return StepLook(n);
     if (kind == "aim")
         return StepAim(n);
+    if (kind == "offer")
+        return StepOffer(n);
+    if (kind == "tell")
+        return StepTell(n);
+    if (kind == "handin")
+        return StepHandIn(n);
     return false;
 }
 
@@ -793,6 +803,75 @@ bool SFakeScenario::StepTask(int n)
            Send(n, SFakeCloseDialog(), "dialogue closed");
 }
 
+// The Guide's errand, after the rest of the session: the role talks to him again, he offers it and
+// accepting it adds it, and the Herbalist it sends the role to comes to the meadow. The player
+// comes to it in his own time: the waits last while the client plays on.
+bool SFakeScenario::StepOffer(int n)
+{
+    m_Patient = true;
+    const auto talk = [](const SFakeRecord& r) {
+        return NamedCall("Dialg")(r) && ArgNumber(r, 0, 0) == static_cast<int64_t>(kFakeNpcId);
+    };
+    const auto accepted = [](const SFakeRecord& r) {
+        return NamedCall("ReqRcvT")(r) && ArgNumber(r, 0, 0) == static_cast<int64_t>(kFakeErrandTask);
+    };
+    size_t talked = 0;
+    bool ok = Await(n, "Dialg (the role talks to the Guide)", m_StepEnd, talk, nullptr, &talked);
+    SFakeRecord got;
+    while (ok) {
+        ok = Send(n, SFakeDialogTarget(kFakeNpcId), "Guide turns to the role") &&
+             Send(n,
+                  SFakeTaskDialog(kFakeErrandTask, kFakeNpcId, "The Herbalist waits for word of the bandits. Will you tell him?",
+                                  {"Accept", "Later"}),
+                  "task " + std::to_string(kFakeErrandTask) + " offered by Guide") &&
+             Await(n, "ReqRcvT (the errand accepted)", talked + 1, [&](const SFakeRecord& r) { return accepted(r) || talk(r); },
+                   &got, &talked);
+        if (ok && accepted(got))
+            break;
+    }
+    m_Patient = false;
+    if (!ok)
+        return false;
+    m_World.AddTask(kFakeErrandTask);
+    // The dialogue's Accept put the dialogue away: no close follows, which would take the role's
+    // target (the fight's foe) from the target frame.
+    return Send(n, SFakeTaskAdded(kFakeErrandTask), "task " + std::to_string(kFakeErrandTask) + " added") &&
+           Send(n,
+                SFakeNpcAppear(kFakeHerbalistId, kFakeHerbalistTemplate, 5, kFakeHerbalistX, kFakeHerbalistY, kFakeWest,
+                               "Herbalist"),
+                "npc Herbalist appears at " + std::to_string(kFakeHerbalistX) + "," + std::to_string(kFakeHerbalistY));
+}
+
+// The errand's step: the role's talk to the Herbalist counts it done (parameter 0 becomes 1).
+bool SFakeScenario::StepTell(int n)
+{
+    m_Patient = true;
+    const bool ok = Await(n, "Dialg (the role talks to the Herbalist)", m_StepEnd, [](const SFakeRecord& r) {
+        return NamedCall("Dialg")(r) && ArgNumber(r, 0, 0) == static_cast<int64_t>(kFakeHerbalistId);
+    }, nullptr);
+    m_Patient = false;
+    return ok && Send(n, SFakeTaskProgress(kFakeErrandTask, 0, 1),
+                      "task " + std::to_string(kFakeErrandTask) + " progress: parameter 0 is 1");
+}
+
+// The errand handed in ("RspRwordT" of its task): its reward paid, the task taken from the list as
+// handed in, done once.
+bool SFakeScenario::StepHandIn(int n)
+{
+    m_Patient = true;
+    const bool ok = Await(n, "RspRwordT (the errand handed in)", m_StepEnd, [](const SFakeRecord& r) {
+        return NamedCall("RspRwordT")(r) && ArgNumber(r, 0, 0) == static_cast<int64_t>(kFakeErrandTask);
+    }, nullptr);
+    m_Patient = false;
+    if (!ok || !m_World.RemoveTask(kFakeErrandTask))
+        return false;
+    const int32_t money = m_World.GetMoney() + kFakeErrandReward;
+    m_World.SetMoney(money);
+    return Send(n, m_World.MoneyRecord(), "money " + std::to_string(money) + ", the errand's reward") &&
+           Send(n, SFakeTaskRemoved(kFakeErrandTask, kFakeTaskHandedIn, 1),
+                "task " + std::to_string(kFakeErrandTask) + " handed in, done once");
+}
+
 bool SFakeScenario::StepMovie(int n)
 {
     const size_t mark = m_Server.GetRecordCount();
@@ -882,13 +961,18 @@ bool SFakeScenario::Await(int n, const std::string& what, size_t mark,
                           const std::function<bool(const SFakeRecord&)>& match, SFakeRecord* got, size_t* at)
 {
     Say(n, "waiting for " + what);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_WaitLimitMs);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_WaitLimitMs);
+    size_t seen = m_Server.GetRecordCount();
     size_t from = mark;
     bool found = false;
     SFakeRecord rec;
     while (!found) {
         if (m_Stop)
             return false;
+        if (m_Patient && m_Server.GetRecordCount() != seen) {
+            seen = m_Server.GetRecordCount();
+            end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_WaitLimitMs);
+        }
         if (m_WaitLimitMs > 0 && std::chrono::steady_clock::now() >= end) {
             Say(n, "gave up waiting for " + what);
             return false;
@@ -906,6 +990,7 @@ bool SFakeScenario::Await(int n, const std::string& what, size_t mark,
             50);
     }
     Say(n, "got " + SFakeDescribe(rec));
+    m_AwaitedEnd = from + 1;
     if (got)
         *got = rec;
     if (at)

@@ -162,6 +162,15 @@ constexpr uint32_t kFakePurseId = 7001;
 constexpr uint16_t kFakePurseTemplate = 1;
 constexpr int32_t kFakePurseX = 3300, kFakePurseY = 3250;
 constexpr int32_t kFakePurseCoins = 15;
+
+// The Guide's errand, offered when the role talks to him once the rest is over: word to a Herbalist
+// the server brings to the meadow as the errand is taken. The talk to him is the errand's one step
+// (parameter 0 to 1); handed in ("RspRwordT"), it pays money and leaves the list done.
+constexpr uint32_t kFakeErrandTask = 5;
+constexpr uint32_t kFakeHerbalistId = 1008;
+constexpr uint16_t kFakeHerbalistTemplate = 10;
+constexpr int32_t kFakeHerbalistX = 3250, kFakeHerbalistY = 3350;
+constexpr int32_t kFakeErrandReward = 40;
 // Thread rule: Start, Stop and the getters may be called from any thread; the steps run on the
 // scenario's own thread.
 class SFakeScenario {
@@ -241,12 +250,16 @@ private:
     bool StepDash(int n);
     bool StepLook(int n);
     bool StepAim(int n);
+    bool StepOffer(int n);
+    bool StepTell(int n);
+    bool StepHandIn(int n);
     bool AwaitEntry(int n, int entries);
 
     void Say(int n, const std::string& text);
     bool Send(int n, const SFakeBytes& rec, const std::string& what);
     // Waits for a record after mark that matches; writes the waiting and the got line. With at,
-    // the index of the record got.
+    // the index of the record got. While m_Patient is set the wait limit counts from the client's
+    // last record: a step that waits for the player's later doings waits while the client plays on.
     bool Await(int n, const std::string& what, size_t mark, const std::function<bool(const SFakeRecord&)>& match,
                SFakeRecord* got, size_t* at = nullptr);
     bool Pause(int ms);
@@ -264,5 +277,9 @@ private:
     std::atomic<bool> m_Failed{false};
     // The server's record count when the last step ended (scenario thread only).
     size_t m_StepEnd = 0;
+    // The index after the record the step's last wait got; 0 while it got none (scenario thread
+    // only).
+    size_t m_AwaitedEnd = 0;
+    bool m_Patient = false;  // scenario thread only
     std::thread m_Thread;
 };

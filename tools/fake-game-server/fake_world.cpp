@@ -458,6 +458,11 @@ SFakeBytes SFakeTaskRemoved(uint32_t taskId, uint8_t reason, uint8_t doneCount)
     return SRecordWriter(115).U8(9).U32(taskId).U8(reason).U8(doneCount).Take();
 }
 
+SFakeBytes SFakeTaskProgress(uint32_t taskId, uint8_t index, int32_t value)
+{
+    return SRecordWriter(115).U8(8).U32(taskId).U8(index).I32(value).Take();
+}
+
 SFakeBytes SFakeCloseDialog() { return {115, 4}; }
 
 // The whole task state: main line 0, done counts 0, one entry per task in progress with its
@@ -1889,6 +1894,16 @@ void SFakeWorld::AddTask(uint32_t task)
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (std::find(m_Tasks.begin(), m_Tasks.end(), task) == m_Tasks.end())
         m_Tasks.push_back(task);
+}
+
+bool SFakeWorld::RemoveTask(uint32_t task)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const auto it = std::find(m_Tasks.begin(), m_Tasks.end(), task);
+    if (it == m_Tasks.end())
+        return false;
+    m_Tasks.erase(it);
+    return true;
 }
 
 bool SFakeWorld::AnswerAbandon(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)

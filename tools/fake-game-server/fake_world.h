@@ -130,6 +130,8 @@ SFakeBytes SFakeTaskDialog(uint32_t dialogId, uint32_t npcRef, const std::string
 SFakeBytes SFakeTaskAdded(uint32_t taskId);
 // A task taken away (sub 9): its id, the reason and its done count.
 SFakeBytes SFakeTaskRemoved(uint32_t taskId, uint8_t reason, uint8_t doneCount);
+// A task's progress (sub 8): its id, the parameter's index (0..4) and its new value.
+SFakeBytes SFakeTaskProgress(uint32_t taskId, uint8_t index, int32_t value);
 SFakeBytes SFakeCloseDialog();
 SFakeBytes SFakeTaskSync(const std::vector<uint32_t>& tasks);
 SFakeBytes SFakeFightBegin(uint32_t fightId, int32_t seed, uint8_t syncType, const std::vector<SFakeFighter>& side1,
@@ -431,6 +433,8 @@ constexpr uint8_t kFakeRubyGenre = 5;
 constexpr const char* kFakeInlayCall = "ReqInlay";
 // The reason the removal record gives for a task the player gave up.
 constexpr uint8_t kFakeTaskGivenUp = 2;
+// The reason it gives for a task handed in and rewarded.
+constexpr uint8_t kFakeTaskHandedIn = 1;
 // The crafting request and what the smithy's two recipes take and give: the ruby's from ore, the
 // charm's from a ruby and a herb the player chose.
 constexpr const char* kFakeCraftCall = "ReqComp";
@@ -574,6 +578,8 @@ public:
     bool AnswerChat(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     bool GetCharmGemSet();
     void AddTask(uint32_t task);
+    // The task leaves the tasks held (handed in); false when the role held no such task.
+    bool RemoveTask(uint32_t task);
     // Answers "ReqAbandonT" (task 'u') of a task the role holds: the task leaves the held state and
     // the removal record (reason kFakeTaskGivenUp, done count 0) takes it from the client. True (with
     // what it did in what) when it took the task away; false with why in what when the role holds

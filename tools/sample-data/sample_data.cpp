@@ -612,6 +612,33 @@ bool WriteActivityData(const std::string& root)
     return ok;
 }
 
+// The Guide's errand (task 5, of his series): word to the Herbalist (template 10, a dialogue
+// character the server brings), whose talk is its step; done, it takes the role back to the Guide
+// to hand it in (task flag bit 2 of its auto-run mask). The Guide's and the Herbalist's templates
+// name where a walk to them goes (a spot beside each, z 1 as every walk's target).
+bool WriteErrandData(const std::string& root)
+{
+    const std::string tasks = root + "/settings/task/task.txt";
+    bool ok = EditTable(tasks, "", "", 5);
+    const std::pair<size_t, const char*> errand[] = {{TASKCOL_ID, "5"},          {TASKCOL_NAME, "Word to the herbalist"},
+                                                     {TASKCOL_FLAGS, "0"},       {TASKCOL_GROUP, "1"},
+                                                     {TASKCOL_DIREACTIVE, "0"},  {TASKCOL_CATEGORY, "2"},
+                                                     {TASKCOL_AUTORUNMASK, "4"}};
+    for (const auto& c : errand)
+        ok = EditTableCell(tasks, 4, c.first, c.second) && ok;
+    const std::string npcs = root + "/settings/npc/npctemplate.txt";
+    for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{{NPCTA_NAME, "Herbalist"},
+                                                                        {NPCTA_TYPE, "2"},
+                                                                        {NPCTA_AITYPE, "0"},
+                                                                        {NPCTA_RADIUS, "400"},
+                                                                        {NPCTA_FORCE_USE_FIGUREFLAG, "1"},
+                                                                        {NPCTA_FIGURE_FLAG, "7"},
+                                                                        {NPCTA_NPC_AUTOPATH_FIX, "1,3250,3300,1"}})
+        ok = EditTableCell(npcs, 9, static_cast<size_t>(cell.first), cell.second) && ok;
+    ok = EditTableCell(npcs, 4, NPCTA_NPC_AUTOPATH_FIX, "1,3350,3200,1") && ok;
+    return ok;
+}
+
 // The assistant page's shortcuts, each run by its callback: the mail, the sign-in calendar and the
 // rankings. The rankings: list 1, the meadow's heroes, under two labels whose columns come from
 // row 1 of the column descriptions, with its reward; one score kind of the point ranks.
@@ -1095,6 +1122,7 @@ bool WriteSessionData(const std::string& root)
     ok = WriteText(root, "./scripts/s2crpc.lua", SSampleLua("./scripts/s2crpc.lua")) && ok;
     ok = WriteMovieData(root) && ok;
     ok = WriteActivityData(root) && ok;
+    ok = WriteErrandData(root) && ok;
     ok = WriteAssistantAndRankData(root) && ok;
     ok = WriteFriendLimits(root) && ok;
     ok = WriteCraftingData(root) && ok;

@@ -4131,6 +4131,92 @@ TEST_F(ScenarioClientWithInterface, ATaskNewToTheRoleChimesWithTheSoundConfigure
     EXPECT_TRUE(SSDo("assert(MainUI.TaskChimes == 1)")) << m_Log.GetString();
 }
 
+// The Guide's errand by finger taps on the tracker's text: the first walks the role to the giver of
+// the task it tells of, the Guide, who offers the errand when talked to; put off by Later, it is
+// taken by the next tap, a walk that receives it at his side with no talk; taken, it is picked and
+// its text tells its talk; the next tap walks the role to the Herbalist, whose talk the server
+// counts; the counted talk finishes the errand and walks the role back to the Guide by itself,
+// whose reward is offered and taken by the dialogue's Accept: the errand leaves the list done once.
+TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsOnTheTrackersText)
+{
+    m_World.AddTask(1);
+    m_Graphic.m_Navigation = &m_Ground;
+    StartClient();
+    Play({"npc", "offer", "tell", "handin"});
+    Enter();
+    // The dialogues shown by the interface's own table, not the recorder's.
+    ASSERT_TRUE(SSDo("DiagEnv = nil")) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')")) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 2 waiting for Dialg"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("MainUI.RefreshTasks() assert(MainUI.TaskAt(1))"); })) << m_Log.GetString();
+    const int32_t money = m_World.GetMoney();
+    const auto calls = [&](const char* name) {
+        std::vector<std::vector<std::string>> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name))
+                out.push_back(r.m_Args);
+        return out;
+    };
+    const auto rested = [&] { FrameUntil([] { return false; }, 20); };
+
+    rested();
+    TapWindow("mu_task_text2");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(UiKit.Win('mu_dialog'):isVisible() and MainUI.Dialog.Id == 5)"); }))
+        << m_Log.GetString();
+    EXPECT_EQ(calls("Dialg"), (std::vector<std::vector<std::string>>{{"u:1001"}})) << "the walk ended in a talk";
+    rested();
+    TapWindow("mu_dialog_no");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskPutOff == 5 and not UiKit.Win('mu_dialog'):isVisible())"); }))
+        << m_Log.GetString();
+    EXPECT_TRUE(calls("ReqRcvT").empty()) << "put off";
+    rested();
+    TapWindow("mu_task_text2");
+    ASSERT_TRUE(FrameUntil([&] {
+        return SGetNpcSet()->FindNpcByID(kFakeHerbalistId) != nullptr && SSDo("assert(MainUI.TaskFold.Picked == 5)");
+    })) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(MainUI.TaskTalkShown.Text == 'Tell the Herbalist 0/1')")) << m_Log.GetString();
+    EXPECT_EQ(calls("ReqRcvT"), (std::vector<std::vector<std::string>>{{"u:5", "u:0", "u:0"}}));
+    EXPECT_EQ(calls("Dialg").size(), 1u) << "received on the walk's arrival, not by a talk";
+
+    rested();
+    TapWindow("mu_task_text2");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.RewardOffered == 5 and UiKit.Win('mu_dialog'):isVisible())"); }))
+        << m_Log.GetString();
+    EXPECT_EQ(calls("Dialg").back(), std::vector<std::string>{"u:1008"});
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    const int64_t dx = int64_t(me->GetPos().x) - 3350, dy = int64_t(me->GetPos().y) - 3200;
+    EXPECT_LT(dx * dx + dy * dy, 48 * 48) << "back at the Guide's spot: " << me->GetPos().x << "," << me->GetPos().y;
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the talk counted", "return Me:GetTask():GetProcTaskParam(5, 0), Me:GetTask():GetProcTaskQuery(5):GetTaskFinished()",
+         "1,1", nullptr},
+        {"the tracker tells it done", "return MainUI.TaskTalkShown.Text", "Tell the Herbalist 1/1\nDone: back to the Guide",
+         nullptr},
+        {"the walks: to the Guide, to him receiving the errand, to the Herbalist, back with the reward asked",
+         "local w = MainUI.TaskWalks return #w, w[1].To, w[2].To, w[2].Receive == true, w[3].To, w[4].To, "
+         "w[4].Reward == true",
+         "4,5,5,true,10,5,true", nullptr},
+    });
+    EXPECT_TRUE(calls("RspRwordT").empty()) << "the reward is the player's to take";
+
+    rested();
+    TapWindow("mu_dialog_yes");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskRows.Out[5] ~= nil)"); })) << m_Log.GetString();
+    EXPECT_EQ(calls("RspRwordT"), (std::vector<std::vector<std::string>>{{"u:5", "i:0", "t{}"}}));
+    znvtest::LuaCheckCases(L, {
+        {"handed in: no longer held, done once", "return Me:GetTask():IsTaskProc(5), Me:GetTask():GetTaskDoneCnt(5)", "0,1",
+         nullptr},
+        {"the reason of its leaving", "return MainUI.TaskRows.Out[5].Reason, MainUI.TaskFold.Picked", "1,nil", nullptr},
+        {"the Guide's task told again", "return #MainUI.Tasks, MainUI.Tasks[1]", "1,1", nullptr},
+    });
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetItemList().GetMoney(0) == money + kFakeErrandReward; }))
+        << m_Log.GetString();
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
 // The task picked in the tracker shows the way to its place, the meadow's gate, by the guide
 // arrow at the role's feet; folding the tracker puts it away, the role come to the gate ends it by
 // itself, and on another map the place of the meadow shows none.

@@ -256,6 +256,58 @@ TEST_F(ScenarioSteps, TheTaskPutOffIsOfferedAgainWhenTheRoleTalksToTheGuideAgain
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
+// The Guide's errand: offered on the role's talk to him (again on a second talk in place of an
+// answer), taken by its accept with the Herbalist brought to the meadow; only the talk to the
+// Herbalist counts its step; the hand-in of another task is no hand-in, the errand's pays the
+// reward and takes it from the list as handed in, done once.
+TEST_F(ScenarioSteps, TheErrandIsOfferedCountedAndHandedInAsTheRoleDoesEach)
+{
+    Play({"offer", "tell", "handin"});
+    Enter();
+    const int32_t money = m_World.GetMoney();
+    Bytes rec;
+    EXPECT_TRUE(Quiet(Category(115, 3))) << "nothing offered before the talk";
+    for (int talk = 0; talk < 2; ++talk) {
+        ASSERT_TRUE(m_Client.Send(NamedCall("Dialg", Value('u', kFakeNpcId))));
+        ASSERT_TRUE(m_Client.Until(Category(115, 3), &rec)) << talk;
+        EXPECT_EQ(SLoadLe32(rec.data() + 2), kFakeErrandTask) << "the dialogue names the errand";
+    }
+    // Task 1's acceptance is not the errand's.
+    ASSERT_TRUE(m_Client.Send(NamedCall("ReqRcvT", Concat({Value('u', 1), Value('u', 0), Value('u', 0)}))));
+    EXPECT_TRUE(Quiet(Category(115, 7)));
+    ASSERT_TRUE(m_Client.Send(NamedCall("ReqRcvT", Concat({Value('u', kFakeErrandTask), Value('u', 0), Value('u', 0)}))));
+    ASSERT_TRUE(m_Client.Until(Category(115, 7), &rec));
+    EXPECT_EQ(SLoadLe32(rec.data() + 2), kFakeErrandTask);
+    ASSERT_TRUE(m_Client.Until(Category(24), &rec));
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeHerbalistId);
+
+    // A talk to the Guide is not the errand's step; the Herbalist's is.
+    ASSERT_TRUE(m_Client.Send(NamedCall("Dialg", Value('u', kFakeNpcId))));
+    EXPECT_TRUE(Quiet(Category(115, 8)));
+    ASSERT_TRUE(m_Client.Send(NamedCall("Dialg", Value('u', kFakeHerbalistId))));
+    ASSERT_TRUE(m_Client.Until(Category(115, 8), &rec));
+    ASSERT_EQ(rec.size(), 11u);
+    EXPECT_EQ(SLoadLe32(rec.data() + 2), kFakeErrandTask);
+    EXPECT_EQ(rec[6], 0) << "parameter 0";
+    EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 7)), 1);
+
+    const Bytes noChoices = {'t', 'n'};
+    ASSERT_TRUE(m_Client.Send(NamedCall("RspRwordT", Concat({Value('u', 1), Value('i', 0), noChoices}))));
+    EXPECT_TRUE(Quiet(Category(115, 9))) << "task 1 is not handed in here";
+    ASSERT_TRUE(m_Client.Send(NamedCall("RspRwordT", Concat({Value('u', kFakeErrandTask), Value('i', 0), noChoices}))));
+    ASSERT_TRUE(m_Client.Until(Category(103), &rec));
+    EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 1)), money + kFakeErrandReward);
+    ASSERT_TRUE(m_Client.Until(Category(115, 9), &rec));
+    ASSERT_EQ(rec.size(), 8u);
+    EXPECT_EQ(SLoadLe32(rec.data() + 2), kFakeErrandTask);
+    EXPECT_EQ(rec[6], kFakeTaskHandedIn);
+    EXPECT_EQ(rec[7], 1) << "done once";
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_EQ(m_World.GetMoney(), money + kFakeErrandReward);
+    EXPECT_FALSE(m_World.RemoveTask(kFakeErrandTask)) << "no longer held";
+}
+
 // An await step: the next step comes once the client made the named call, and only a call made
 // after the step before ended counts.
 TEST_F(ScenarioSteps, AwaitWaitsForTheNamedCallAfterTheStepBefore)
@@ -280,6 +332,23 @@ TEST_F(ScenarioSteps, AwaitWaitsForTheNamedCallAfterTheStepBefore)
     EXPECT_LT(LineOf("scenario: step 2 waiting for Dialg (the client's call)"),
               LineOf("scenario: step 2 got call Dialg(u:1001)"));
     EXPECT_GE(LineOf("scenario: step 2 waiting for Dialg"), 0);
+}
+
+// The client's next request can be in before a step had its answer out (a busy machine): the
+// request right behind the one a step waited for is the next step's all the same. Here both come
+// during the pace after the first step, before the await looks.
+TEST_F(ScenarioSteps, ARequestRightBehindTheAwaitedOneIsTheNextSteps)
+{
+    Play({"level", "await ReqStopMovie", "await NtyStopMvDlg", "level"}, 500);
+    Enter();
+    Bytes rec;
+    ASSERT_TRUE(m_Client.Until(Category(73), &rec));
+    ASSERT_TRUE(m_Client.Send(NamedCall("ReqStopMovie")));
+    ASSERT_TRUE(m_Client.Send(NamedCall("NtyStopMvDlg")));
+    ASSERT_TRUE(m_Client.Until(Category(73), &rec));
+    EXPECT_EQ(rec[5], kFakeLevelGained);
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
 // The step after an await answers the client's call at once: the pace between steps (an hour

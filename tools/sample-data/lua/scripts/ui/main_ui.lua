@@ -898,6 +898,7 @@ function MainUI.OnDialogYes()
   if d and d.Movie then return MainUI.OnMovieAnswer() end
   UiKit.Show('mu_dialog', false)
   if not d then return end
+  if d.Reward then return MainUI.TakeTaskReward(d.Id) end
   MainUI.TaskAsked = d.Id
   MainUI.TaskTexts = MainUI.TaskTexts or {}
   MainUI.TaskTexts[d.Id] = d.Text
@@ -910,6 +911,9 @@ function MainUI.OnDialogNo()
   if MainUI.Instance.Choosing then
     MainUI.Instance.Later = MainUI.Instance.Choosing
     SGetLocalPlayer():GetInstanceChoicer():Close()
+  elseif d and not d.Reward and MainUI.TaskGivers[d.Id] then
+    -- A task offer put off: the tracker's next tap takes it at its giver's.
+    MainUI.TaskPutOff = d.Id
   end
   UiKit.Show('mu_dialog', false)
 end
@@ -947,6 +951,7 @@ MainUI.TaskDescs = { [1] = { Obj = '2,1,0,1/3/Bring/1', Rwd = '1,1,0,1,2' } }
 function MainUI.TaskGoal(id)
   local d, tasks = MainUI.TaskDescs[id], SGetTaskMgr()
   if not d or not tasks then return nil end
+  if d.Talk then return MainUI.TaskTalk(id) end
   local obj = tasks:ObjDescToItemCount(d.Obj)
   local goal = { Desc = obj.Desc, Count = obj.Count, Item = obj.Item and obj.Item:GetName() or '' }
   local rwd = tasks:RwdDescToItem(d.Rwd)
@@ -955,6 +960,89 @@ function MainUI.TaskGoal(id)
   goal.Text = goal.Desc .. ' ' .. goal.Item .. ' x' .. goal.Count .. '\nGain ' .. goal.Reward .. ' x' .. goal.RewardCount
   MainUI.TaskGoalShown = goal
   return goal
+end
+-- The Guide's errand asks for a talk (the task module's talk description: with whom, what to do);
+-- the server counts the talk in the task's first parameter, and the tracker marks it finished.
+MainUI.TaskDescs[5] = { Talk = '10/Tell the Herbalist' }
+function MainUI.TaskTalk(id)
+  local d, tasks, p = MainUI.TaskDescs[id], SGetTaskMgr(), SGetLocalPlayer()
+  local talk = tasks:SObjDescToDlgNpc(d.Talk)
+  local task = p and p:GetTask()
+  local q = task and task:GetProcTaskQuery(id)
+  local goal = { With = talk.TmplateId, Desc = talk.Desc, Count = task and task:GetProcTaskParam(id, 0) or 0,
+                 Finished = q ~= nil and q:GetTaskFinished() == 1 }
+  goal.Text = goal.Desc .. ' ' .. goal.Count .. '/1' .. (goal.Finished and '\nDone: back to the Guide' or '')
+  MainUI.TaskTalkShown = goal
+  return goal
+end
+-- Who gives each task (a character template), where its hand-in goes.
+MainUI.TaskGivers = { [1] = 5, [5] = 5 }
+MainUI.TaskWalks = MainUI.TaskWalks or {}
+-- A walk's start may answer 0 with the walk still under way (a route is tried again each step):
+-- its end tells, not its answer. One that receives or rewards the task does so on its arrival.
+local function WalkForTask(id, to, reward, receive)
+  if not G_PlayerCtrl or not to then return end
+  if reward then
+    G_PlayerCtrl:AutoRwdTask(to, id)
+  elseif receive then
+    G_PlayerCtrl:AutoRecvTask(to, id)
+  else
+    G_PlayerCtrl:AutoFindNpc(to)
+  end
+  MainUI.TaskWalks[#MainUI.TaskWalks + 1] = { Task = id, To = to, Reward = reward, Receive = receive }
+end
+-- A tap on the tracker's text walks the role on the task it tells of: to the one its talk is with
+-- while the talk is to come, back to its giver with the reward asked once it is done, else to the
+-- one who gave it, where an offer of his put off is taken.
+function MainUI.OnTaskTextTap()
+  local ids, fold = MainUI.Tasks or {}, MainUI.TaskFold
+  local id = MainUI.TaskHeld(fold.Picked) and fold.Picked or ids[1]
+  if not id or fold.Folded then return end
+  local offer = MainUI.TaskPutOff
+  if offer and not MainUI.TaskHeld(offer) and MainUI.TaskGivers[offer] == MainUI.TaskGivers[id] then
+    return WalkForTask(offer, MainUI.TaskGivers[offer], false, true)
+  end
+  local talk = MainUI.TaskDescs[id] and MainUI.TaskDescs[id].Talk and MainUI.TaskTalk(id)
+  if talk and not talk.Finished then return WalkForTask(id, talk.With) end
+  WalkForTask(id, MainUI.TaskGivers[id], talk ~= nil)
+end
+TaskEnv = TaskEnv or {}
+-- The server counted a task's step: a talk counted finishes the task, and one whose hand-in walks
+-- by itself (its auto-run mask and flags) takes the role back to its giver.
+function TaskEnv.OnUpdate(id, index)
+  local d, p = MainUI.TaskDescs[id], SGetLocalPlayer()
+  local task = p and p:GetTask()
+  local q = task and task:GetProcTaskQuery(id)
+  if d and d.Talk and q and q:GetTaskFinished() == 0 and task:GetProcTaskParam(id, 0) >= 1 then
+    q:SetTaskFinished()
+    MainUI.TaskFinished = id
+    local tasks = SGetTaskMgr()
+    if tasks:NeedRwdAutorun(id) == 1 and tasks:GetRwdGuideAutoRun(id) == 1 then
+      WalkForTask(id, MainUI.TaskGivers[id], true)
+    end
+  end
+  MainUI.ShowTaskText()
+end
+-- A task received at its giver's plays no film first: the request goes at once.
+function TaskEnv.GetRecvTaskDlgID(id) return 0 end
+function TaskEnv:ReqRecvTask(id)
+  MainUI.TaskReceived = id
+  MainUI.TaskPutOff = nil
+  SGetLocalPlayer():GetTask():ReqRcvTask(id)
+end
+-- The hand-in opens no film first: its reward is offered in the dialogue, whose Accept asks the
+-- server for it.
+function TaskEnv.GetRwdTaskDlgID(id) return 0 end
+UiKit.On('OnTaskEvent', 'OnRwdDlg', function(id)
+  local names = SGetCfgAsTab('task')
+  local name = names and names:GetStr(id - 1, 1) or ''
+  MainUI.RewardOffered = id
+  MainUI.ShowDialog(id, name .. ': well done. Take your reward.')
+  MainUI.Dialog.Reward = true
+end)
+function MainUI.TakeTaskReward(id)
+  MainUI.RewardTaken = id
+  SGetLocalPlayer():GetTask():ReqResTaskRwd(id, 0)
 end
 -- The task tree: the map's branch, open, with a row for each task held.
 function MainUI.TaskTree()
@@ -1081,6 +1169,11 @@ function TaskEnv.OnAdd(id, fresh)
   MainUI.Tasks = MainUI.Tasks or {}
   if MainUI.TaskAt(id) then return end
   MainUI.Tasks[#MainUI.Tasks + 1] = id
+  -- An errand just taken is picked: the tracker tells its step.
+  if fresh == 1 and MainUI.TaskDescs[id] and MainUI.TaskDescs[id].Talk then
+    fold.Picked = id
+    MainUI.GuideTo(id)
+  end
   -- A task new to the role chimes: the sound configured as audio 1, played at the role.
   if fresh == 1 and G_PlayerCtrl then
     G_PlayerCtrl:PlayAudio(1, 0, 0, 0, 0)
