@@ -3167,6 +3167,58 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheHollowsOfferLetsTheMapWalkBackUnti
     znvtest::LuaCheckCases(L, {{"back on the glade the tap offers the hollow again", offers, "2,1,false", nullptr}});
 }
 
+// A press on the map held well past the toolkit's long press and lifted on it walks the role to the
+// other map, as a tap does (the toolkit gives such a press no tap); lifted beside the map, or pressed
+// beside it and lifted on it, it walks nobody, and a quick tap afterwards walks as before. Held for
+// 1.5 s over frames of their own on the test clock.
+TEST_F(ScenarioClientWithInterface, APressHeldOnTheMapAndLiftedOnItWalksAsATapDoes)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    ASSERT_TRUE(wm.isWindowPresent("mu_map_path"));
+    const ZGUI::Rect r = wm.getWindow("mu_map_path")->getUnclippedOuterRect();
+    const int mx = int((r.d_left + r.d_right) / 2), my = int((r.d_top + r.d_bottom) / 2);
+    // Open ground left of the map, below the sky.
+    const int gx = int(r.d_left) - 200, gy = int(r.d_bottom) + 150;
+    auto frame = [&] {
+        SAdvanceTestMilliSecondes(50);
+        m_Client->Update();
+        m_Ui->Update(0.05f);
+    };
+    const char* const walking = "return MainUI.AutoPath ~= nil, G_PlayerCtrl:IsAutoPathing()";
+    const char* const reset = "G_PlayerCtrl:StopAutoPath() MainUI.AutoPath = nil";
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const struct {
+        const char* what;
+        int x0, y0, x1, y1;
+        const char* walks;
+    } cases[] = {
+        {"held and lifted on the map", mx, my, mx, my, "true,1"},
+        {"held on the map and lifted on the ground", mx, my, gx, gy, "false,0"},
+        {"held on the ground and lifted on the map", gx, gy, mx, my, "false,0"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SSDo(reset)) << m_Log.GetString();
+        m_Ui->TouchDown(6, c.x0, c.y0);
+        for (int i = 0; i < 30; ++i)
+            frame();
+        if (c.x1 != c.x0 || c.y1 != c.y0) {
+            m_Ui->TouchMove(6, c.x1, c.y1, c.x0, c.y0);
+            frame();
+        }
+        m_Ui->TouchClick(6, c.x1, c.y1);
+        frame();
+        znvtest::LuaCheckCases(L, {{c.what, walking, c.walks, nullptr}});
+    }
+    ASSERT_TRUE(SSDo(reset)) << m_Log.GetString();
+    TapWindow("mu_map_path");
+    znvtest::LuaCheckCases(L, {{"a quick tap afterwards", walking, "true,1", nullptr}});
+    EXPECT_EQ(m_UiLog.GetString().find("rror"), std::string::npos) << m_UiLog.GetString();
+}
+
 // Later on the cut-scene's question: the film cannot be put off, so it plays on as the answer lets
 // it; the role no longer stands held in a film whose question is gone.
 TEST_F(ScenarioClientWithInterface, LaterOnTheCutScenesQuestionLetsTheFilmPlayOn)
