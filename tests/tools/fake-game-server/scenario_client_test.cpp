@@ -3237,6 +3237,30 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheCutScenesQuestionLetsTheFilmPlayOn
     EXPECT_TRUE(SSDo(("assert(MainUI.MovieEnded == " + std::to_string(kFakeMovieId) + ")").c_str())) << m_Log.GetString();
 }
 
+// A film's lines show their speaker's figure beside them; the hollow's offer that the map's tap
+// opens on the glade afterwards is no one's line and shows none.
+TEST_F(ScenarioClientWithInterface, TheHollowsOfferAfterAFilmShowsNoSpeakersFigure)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo(("SGetLocalPlayer():PlayMovie(" + std::to_string(kFakeMovieId) + ")").c_str())) << m_Log.GetString();
+    SMovieSceneMgr* movies = SGetMovieSceneMgr();
+    ASSERT_NE(movies, nullptr);
+    ASSERT_TRUE(FrameUntil([&] { return movies->IsInputWaiting() != 0; })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const shown = "return UiKit.Win('mu_dialog'):isVisible(false), UiKit.Win('mu_dialog_figure'):isVisible(false)";
+    znvtest::LuaCheckCases(L, {{"the film's question beside its speaker", shown, "true,true", nullptr}});
+    TapWindow("mu_dialog_no");
+    ASSERT_TRUE(FrameUntil([&] { return movies->IsProcess() == 0; })) << "the film still held";
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    ASSERT_TRUE(SSDo("assert(MainUI.Instance.Groups[2] == 1)")) << "the server opened the hollow's group";
+    TapWindow("mu_map_path");
+    znvtest::LuaCheckCases(L, {{"the hollow's offer", "return MainUI.Instance.Opened", "1", nullptr},
+                               {"in the dialogue, no figure beside it", shown, "true,false", nullptr}});
+}
+
 // A finger presses on the Guide, who is talked to, and the server sets a Bandit on the role before
 // the finger lifts. From the fight's first moment the frame names no one until the fight's first
 // foe stands, and then the Bandit: the release picked the Guide into the frame, in the fight.
