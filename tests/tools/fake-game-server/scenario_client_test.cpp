@@ -3167,55 +3167,70 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheHollowsOfferLetsTheMapWalkBackUnti
     znvtest::LuaCheckCases(L, {{"back on the glade the tap offers the hollow again", offers, "2,1,false", nullptr}});
 }
 
-// A press on the map held well past the toolkit's long press and lifted on it walks the role to the
-// other map, as a tap does (the toolkit gives such a press no tap); lifted beside the map, or pressed
-// beside it and lifted on it, it walks nobody, and a quick tap afterwards walks as before. Held for
-// 1.5 s over frames of their own on the test clock.
-TEST_F(ScenarioClientWithInterface, APressHeldOnTheMapAndLiftedOnItWalksAsATapDoes)
+// A press held well past the toolkit's long press and lifted on the map walks the role to the
+// other map, and on the target's face watches the target, as a tap does (the toolkit gives such a
+// press no tap); lifted beside the window, or pressed beside it and lifted on it, it does nothing,
+// and a quick tap afterwards acts as before. Held for 1.5 s over frames of their own on the test
+// clock.
+TEST_F(ScenarioClientWithInterface, APressHeldOnTheMapOrTheTargetsFaceAndLiftedThereActsAsATapDoes)
 {
     AnswerTravelAndInstances();
-    StartClient();
-    Enter();
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
     ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    // The Guide tapped: the game's touch road names him to the interface.
+    ASSERT_TRUE(SSDo("Ctrl.OnTarget(NpcSet:FindNpcByID(1001))")) << m_Log.GetString();
     ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
     ASSERT_TRUE(wm.isWindowPresent("mu_map_path"));
-    const ZGUI::Rect r = wm.getWindow("mu_map_path")->getUnclippedOuterRect();
-    const int mx = int((r.d_left + r.d_right) / 2), my = int((r.d_top + r.d_bottom) / 2);
-    // Open ground left of the map, below the sky.
-    const int gx = int(r.d_left) - 200, gy = int(r.d_bottom) + 150;
+    const ZGUI::Rect map = wm.getWindow("mu_map_path")->getUnclippedOuterRect();
+    // Open ground left of the map, below the target frame and the sky.
+    const int gx = int(map.d_left) - 200, gy = int(map.d_bottom) + 150;
     auto frame = [&] {
         SAdvanceTestMilliSecondes(50);
         m_Client->Update();
         m_Ui->Update(0.05f);
     };
-    const char* const walking = "return MainUI.AutoPath ~= nil, G_PlayerCtrl:IsAutoPathing()";
-    const char* const reset = "G_PlayerCtrl:StopAutoPath() MainUI.AutoPath = nil";
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     const struct {
-        const char* what;
-        int x0, y0, x1, y1;
-        const char* walks;
-    } cases[] = {
-        {"held and lifted on the map", mx, my, mx, my, "true,1"},
-        {"held on the map and lifted on the ground", mx, my, gx, gy, "false,0"},
-        {"held on the ground and lifted on the map", gx, gy, mx, my, "false,0"},
+        const char *window, *reset, *acted, *yes, *no;
+    } windows[] = {
+        {"mu_map_path", "G_PlayerCtrl:StopAutoPath() MainUI.AutoPath = nil",
+         "return MainUI.AutoPath ~= nil, G_PlayerCtrl:IsAutoPathing()", "true,1", "false,0"},
+        {"mu_target_face", "if MainUI.Watching then MainUI.OnWatch() end", "return MainUI.Watching ~= nil", "true",
+         "false"},
     };
-    for (const auto& c : cases) {
-        ASSERT_TRUE(SSDo(reset)) << m_Log.GetString();
-        m_Ui->TouchDown(6, c.x0, c.y0);
-        for (int i = 0; i < 30; ++i)
+    for (const auto& w : windows) {
+        ASSERT_TRUE(wm.isWindowPresent(w.window)) << w.window;
+        const ZGUI::Rect r = wm.getWindow(w.window)->getUnclippedOuterRect();
+        const int x = int((r.d_left + r.d_right) / 2), y = int((r.d_top + r.d_bottom) / 2);
+        const struct {
+            const char* what;
+            int x0, y0, x1, y1;
+            bool acts;
+        } cases[] = {
+            {"held and lifted on it", x, y, x, y, true},
+            {"held on it and lifted on the ground", x, y, gx, gy, false},
+            {"held on the ground and lifted on it", gx, gy, x, y, false},
+        };
+        for (const auto& c : cases) {
+            ASSERT_TRUE(SSDo(w.reset)) << m_Log.GetString();
+            m_Ui->TouchDown(6, c.x0, c.y0);
+            for (int i = 0; i < 30; ++i)
+                frame();
+            if (c.x1 != c.x0 || c.y1 != c.y0) {
+                m_Ui->TouchMove(6, c.x1, c.y1, c.x0, c.y0);
+                frame();
+            }
+            m_Ui->TouchClick(6, c.x1, c.y1);
             frame();
-        if (c.x1 != c.x0 || c.y1 != c.y0) {
-            m_Ui->TouchMove(6, c.x1, c.y1, c.x0, c.y0);
-            frame();
+            const std::string what = std::string(w.window) + ": " + c.what;
+            znvtest::LuaCheckCases(L, {{what.c_str(), w.acted, c.acts ? w.yes : w.no, nullptr}});
         }
-        m_Ui->TouchClick(6, c.x1, c.y1);
-        frame();
-        znvtest::LuaCheckCases(L, {{c.what, walking, c.walks, nullptr}});
+        ASSERT_TRUE(SSDo(w.reset)) << m_Log.GetString();
+        TapWindow(w.window);
+        const std::string what = std::string(w.window) + ": a quick tap afterwards";
+        znvtest::LuaCheckCases(L, {{what.c_str(), w.acted, w.yes, nullptr}});
+        ASSERT_TRUE(SSDo(w.reset)) << m_Log.GetString();
     }
-    ASSERT_TRUE(SSDo(reset)) << m_Log.GetString();
-    TapWindow("mu_map_path");
-    znvtest::LuaCheckCases(L, {{"a quick tap afterwards", walking, "true,1", nullptr}});
     EXPECT_EQ(m_UiLog.GetString().find("rror"), std::string::npos) << m_UiLog.GetString();
 }
 
