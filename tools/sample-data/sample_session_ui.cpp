@@ -769,20 +769,23 @@ SScreen MainUiLayout()
     target.kids.push_back(Label("mu_target_round", 0.61, 0.145, 0.79, 0.2, "", 13));
     target.kids.push_back(LifeBar("mu_target_life", 0.61, 0.1, 0.74, 0.13));
     // The target's face at the frame's right end: its colour over a black ground, a gold badge in
-    // its lower corner, composed in a blend window. A tap on it watches the target.
+    // its lower corner, composed in a blend window. A tap on it watches the target, and so does a
+    // press held on it and lifted there.
     target.kids.push_back(SWin{"ZnvS/Face", "mu_target_face", 0.75, 0.03, 0.79, 0.14,
                                {{"BlendBackground", "set:ZnvSession image:Black"},
                                 {"BlendBackgroundArea", "{{0,0},{0,0},{1,0},{1,0}}"}},
                                {{kTouchClick, "MainUI.OnWatch"}},
                                {},
                                {}});
+    TapsWhenHeld(&target.kids.back());
     w.push_back(target);
     // The map at the top right: the way the role went around where it entered, a mark at each place
     // it stood when a finger touched the screen or a leg of an auto-path began or ended. A tap on it
-    // walks the role to the other map.
+    // walks the role to the other map, and so does a press held on it and lifted there.
     SWin map = Solid("ZnvS/Field", "mu_map", 0.82, 0.02, 0.99, 0.18);
     map.kids.push_back(SWin{"ZnvS/Path", "mu_map_path", 0.82, 0.02, 0.99, 0.18,
                             {{"PointImg", "set:ZnvSession image:GoldMark"}}, {{kTouchClick, "MainUI.OnMapTap"}}, {}, {}});
+    TapsWhenHeld(&map.kids.back());
     w.push_back(map);
     SWin task = Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.465);
     task.kids.push_back(Label("mu_task_title", 0.81, 0.21, 0.98, 0.27, "Tasks", 16, "E0B030"));

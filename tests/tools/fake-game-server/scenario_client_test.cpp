@@ -3128,6 +3128,73 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheHollowsOfferLetsTheMapWalkBackUnti
     znvtest::LuaCheckCases(L, {{"back on the glade the tap offers the hollow again", offers, "2,1,false", nullptr}});
 }
 
+// A press held well past the toolkit's long press and lifted on the map walks the role to the
+// other map, and on the target's face watches the target, as a tap does (the toolkit gives such a
+// press no tap); lifted beside the window, or pressed beside it and lifted on it, it does nothing,
+// and a quick tap afterwards acts as before. Held for 1.5 s over frames of their own on the test
+// clock.
+TEST_F(ScenarioClientWithInterface, APressHeldOnTheMapOrTheTargetsFaceAndLiftedThereActsAsATapDoes)
+{
+    AnswerTravelAndInstances();
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    // The Guide tapped: the game's touch road names him to the interface.
+    ASSERT_TRUE(SSDo("Ctrl.OnTarget(NpcSet:FindNpcByID(1001))")) << m_Log.GetString();
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    ASSERT_TRUE(wm.isWindowPresent("mu_map_path"));
+    const ZGUI::Rect map = wm.getWindow("mu_map_path")->getUnclippedOuterRect();
+    // Open ground left of the map, below the target frame and the sky.
+    const int gx = int(map.d_left) - 200, gy = int(map.d_bottom) + 150;
+    auto frame = [&] {
+        SAdvanceTestMilliSecondes(50);
+        m_Client->Update();
+        m_Ui->Update(0.05f);
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const struct {
+        const char *window, *reset, *acted, *yes, *no;
+    } windows[] = {
+        {"mu_map_path", "G_PlayerCtrl:StopAutoPath() MainUI.AutoPath = nil",
+         "return MainUI.AutoPath ~= nil, G_PlayerCtrl:IsAutoPathing()", "true,1", "false,0"},
+        {"mu_target_face", "if MainUI.Watching then MainUI.OnWatch() end", "return MainUI.Watching ~= nil", "true",
+         "false"},
+    };
+    for (const auto& w : windows) {
+        ASSERT_TRUE(wm.isWindowPresent(w.window)) << w.window;
+        const ZGUI::Rect r = wm.getWindow(w.window)->getUnclippedOuterRect();
+        const int x = int((r.d_left + r.d_right) / 2), y = int((r.d_top + r.d_bottom) / 2);
+        const struct {
+            const char* what;
+            int x0, y0, x1, y1;
+            bool acts;
+        } cases[] = {
+            {"held and lifted on it", x, y, x, y, true},
+            {"held on it and lifted on the ground", x, y, gx, gy, false},
+            {"held on the ground and lifted on it", gx, gy, x, y, false},
+        };
+        for (const auto& c : cases) {
+            ASSERT_TRUE(SSDo(w.reset)) << m_Log.GetString();
+            m_Ui->TouchDown(6, c.x0, c.y0);
+            for (int i = 0; i < 30; ++i)
+                frame();
+            if (c.x1 != c.x0 || c.y1 != c.y0) {
+                m_Ui->TouchMove(6, c.x1, c.y1, c.x0, c.y0);
+                frame();
+            }
+            m_Ui->TouchClick(6, c.x1, c.y1);
+            frame();
+            const std::string what = std::string(w.window) + ": " + c.what;
+            znvtest::LuaCheckCases(L, {{what.c_str(), w.acted, c.acts ? w.yes : w.no, nullptr}});
+        }
+        ASSERT_TRUE(SSDo(w.reset)) << m_Log.GetString();
+        TapWindow(w.window);
+        const std::string what = std::string(w.window) + ": a quick tap afterwards";
+        znvtest::LuaCheckCases(L, {{what.c_str(), w.acted, w.yes, nullptr}});
+        ASSERT_TRUE(SSDo(w.reset)) << m_Log.GetString();
+    }
+    EXPECT_EQ(m_UiLog.GetString().find("rror"), std::string::npos) << m_UiLog.GetString();
+}
+
 // Later on the cut-scene's question: the film cannot be put off, so it plays on as the answer lets
 // it; the role no longer stands held in a film whose question is gone.
 TEST_F(ScenarioClientWithInterface, LaterOnTheCutScenesQuestionLetsTheFilmPlayOn)
@@ -3144,6 +3211,30 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheCutScenesQuestionLetsTheFilmPlayOn
     TapWindow("mu_dialog_no");
     ASSERT_TRUE(FrameUntil([&] { return movies->IsProcess() == 0; })) << "the film still held";
     EXPECT_TRUE(SSDo(("assert(MainUI.MovieEnded == " + std::to_string(kFakeMovieId) + ")").c_str())) << m_Log.GetString();
+}
+
+// A film's lines show their speaker's figure beside them; the hollow's offer that the map's tap
+// opens on the glade afterwards is no one's line and shows none.
+TEST_F(ScenarioClientWithInterface, TheHollowsOfferAfterAFilmShowsNoSpeakersFigure)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo(("SGetLocalPlayer():PlayMovie(" + std::to_string(kFakeMovieId) + ")").c_str())) << m_Log.GetString();
+    SMovieSceneMgr* movies = SGetMovieSceneMgr();
+    ASSERT_NE(movies, nullptr);
+    ASSERT_TRUE(FrameUntil([&] { return movies->IsInputWaiting() != 0; })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const shown = "return UiKit.Win('mu_dialog'):isVisible(false), UiKit.Win('mu_dialog_figure'):isVisible(false)";
+    znvtest::LuaCheckCases(L, {{"the film's question beside its speaker", shown, "true,true", nullptr}});
+    TapWindow("mu_dialog_no");
+    ASSERT_TRUE(FrameUntil([&] { return movies->IsProcess() == 0; })) << "the film still held";
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    ASSERT_TRUE(SSDo("assert(MainUI.Instance.Groups[2] == 1)")) << "the server opened the hollow's group";
+    TapWindow("mu_map_path");
+    znvtest::LuaCheckCases(L, {{"the hollow's offer", "return MainUI.Instance.Opened", "1", nullptr},
+                               {"in the dialogue, no figure beside it", shown, "true,false", nullptr}});
 }
 
 // A finger presses on the Guide, who is talked to, and the server sets a Bandit on the role before

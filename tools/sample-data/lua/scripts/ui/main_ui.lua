@@ -829,6 +829,8 @@ UiKit.On('OnInstanceEvent', 'InstanceChoiceOpen', function(group)
   UiKit.SetText('mu_dialog_text', maps:GetInstanceGroupName(group) .. ': ' ..
     maps:GetInstanceGroupMapSubDesc(group, 0, 0), 12)
   MainUI.OpenDialogPanel()
+  -- No one speaks the offer: a film's speaker shown last goes.
+  MainUI.DialogFigure(nil)
 end)
 -- An offer put aside comes again once the role arrives on a map anew.
 UiKit.On('OnMapEvent', 'SwitchMap', function()
