@@ -539,7 +539,8 @@ TEST_F(SessionInterfaceGlTest, TheFullReadingBarIsFilledToItsEnd)
 }
 
 // The chat's newest message fills the box by itself: a tap on the bar above its thumb steps back to
-// the message before it, and the page stays there; a tap below the thumb follows the newest again.
+// the message before it, and the page stays there, the newest below it cut by the box's edge where
+// blank space stood; a tap below the thumb follows the newest again.
 TEST_F(SessionInterfaceGlTest, TheChatStepsBackWhenItsNewestMessageFillsTheBox)
 {
     ASSERT_NO_FATAL_FAILURE(StartInterface());
@@ -560,6 +561,16 @@ TEST_F(SessionInterfaceGlTest, TheChatStepsBackWhenItsNewestMessageFillsTheBox)
     EXPECT_EQ(Value("MainUI.ChatFirst"), 3) << Logs();
     EXPECT_EQ(Value("MainUI.ChatFollow and 1 or 0"), 0);
     EXPECT_EQ(Value("math.floor(MainUI.ChatBar():getScrollPosition() + 0.5)"), 2);
+    const ZGUI::Rect box = Win("mu_chat")->getUnclippedOuterRect();
+    const ZGUI::Rect text = Win("mu_chat_text")->getUnclippedOuterRect();
+    EXPECT_GE(text.d_bottom, box.d_bottom) << "the page's text reaches the box's edge";
+    const plat::Frame frame = DrawFrame("ui_chat_stepped_back.png");
+    const ZGUI::Rect lower(text.d_left, (box.d_top + box.d_bottom) / 2, b.d_left, box.d_bottom);
+    int words = 0;
+    for (int y = int(lower.d_top); y < int(lower.d_bottom); ++y)
+        for (int px = int(lower.d_left); px < int(lower.d_right); ++px)
+            if (uigltest::NearColour(frame.PixelRGBA(px, y), 0xE8E8E8)) ++words;
+    EXPECT_GT(words, 40) << "words in the box's lower half";
     const ZGUI::Rect moved = thumb->getUnclippedOuterRect();
     ASSERT_GT(b.d_bottom - moved.d_bottom, 12.0f) << "room below the thumb";
     TapAt(x, int(moved.d_bottom) + 4);

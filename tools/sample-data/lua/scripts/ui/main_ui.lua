@@ -236,13 +236,16 @@ function MainUI.QueueChat()
     table.concat(marks, '<E t=text cn=E8E8E8>\n</E>') .. '</Seg></Layout>'
   GameUI.SUIChatMsgCenter:Instance():AddChatMsg(label, markup, 'chat')
   w:setUserString('ChatShown', tostring(MainUI.ChatLast))
+  MainUI.ChatCut = nil
 end
 -- The last message handed to the label (a label made anew holds none).
 function MainUI.ChatShown(w)
   return w and w:isUserStringDefined('ChatShown') and tonumber(w:getUserString('ChatShown'))
 end
--- A new message below the page it follows: only its own markup goes to the label.
-function MainUI.AppendChat(i)
+-- A new message below the page it follows: only its own markup goes to the label. A cut one
+-- stands below a page scrolled back, in the room its last whole message left, the box's edge
+-- cutting it; the page does not count it.
+function MainUI.AppendChat(i, cut)
   local w = UiKit.Win('mu_chat_text')
   local label = w and tolua.cast(w, 'ZGUI::SLable')
   if not label then return end
@@ -250,7 +253,7 @@ function MainUI.AppendChat(i)
   GameUI.SUIChatMsgCenter:Instance():AppendChatMsg(label, '<Layout><Seg tha=left fs=13><E t=text cn=E8E8E8>\n</E>' ..
     MainUI.ChatMarkup(m.Channel, m.Name, m.Text) .. '</Seg></Layout>', 'chat')
   w:setUserString('ChatShown', tostring(i))
-  MainUI.ChatAppends = (MainUI.ChatAppends or 0) + 1
+  if cut then MainUI.ChatCut = i else MainUI.ChatAppends = (MainUI.ChatAppends or 0) + 1 end
 end
 function MainUI.AddChatMessage(channel, name, text)
   text = tostring(text or '')
@@ -291,12 +294,17 @@ function MainUI.DropChat(message)
   MainUI.QueueChat()
 end
 -- A laid out page taller than the box, or longer than a page, loses a message: the oldest line
--- leaves the label while it follows the newest, else the page is laid out without its last.
+-- leaves the label while it follows the newest, else the page is laid out without its last, and
+-- the message it lost fills the room below, cut.
 UiKit.On('OnChatEvent', 'ParseFinished', function(key)
   if key ~= 'chat' then return end
   MainUI.ChatLayouts = (MainUI.ChatLayouts or 0) + 1
   local box, text = UiKit.Win('mu_chat'), UiKit.Win('mu_chat_text')
   if not box or not text then return end
+  if MainUI.ChatCut then
+    MainUI.SyncChatScroll()
+    return
+  end
   local room = box:getUnclippedOuterRect().bottom - text:getUnclippedOuterRect().top
   local label = tolua.cast(text, 'ZGUI::SLable')
   local function over()
@@ -309,6 +317,10 @@ UiKit.On('OnChatEvent', 'ParseFinished', function(key)
     if MainUI.ChatFollow then MainUI.ChatFirst = MainUI.ChatFirst + 1 else MainUI.ChatLast = MainUI.ChatLast - 1 end
     MainUI.QueueChat()
     return
+  end
+  if not MainUI.ChatFollow and MainUI.ChatLast < #MainUI.Chat and
+     MainUI.ChatLast - MainUI.ChatFirst + 1 < MainUI.ChatPage and text:getPixelSize().height < room then
+    MainUI.AppendChat(MainUI.ChatLast + 1, true)
   end
   MainUI.SyncChatScroll()
 end)
