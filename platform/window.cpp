@@ -110,6 +110,19 @@ void DesktopWindow::Impl::Key(const SDL_KeyboardEvent& key) {
     case SDLK_RIGHT:
         view->InjectEditKey(0xCD);
         break;
+    // A box of many lines moves its caret a line or a page.
+    case SDLK_UP:
+        view->InjectEditKey(0xC8);
+        break;
+    case SDLK_DOWN:
+        view->InjectEditKey(0xD0);
+        break;
+    case SDLK_PAGEUP:
+        view->InjectEditKey(0xC9);
+        break;
+    case SDLK_PAGEDOWN:
+        view->InjectEditKey(0xD1);
+        break;
     case SDLK_HOME:
         view->InjectEditKey(0xC7);
         break;

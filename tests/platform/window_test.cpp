@@ -178,8 +178,8 @@ TEST_F(DesktopInput, TabIsTypedAsATabCharacterWhileABoxHasTheKeyboard) {
     EXPECT_EQ(hands.log, want);
 }
 
-// The arrows, Home, End and Delete reach a box that has the keyboard as the UI's scan codes, once a
-// press and once more at each auto-repeat; their release and other keys are nothing.
+// The arrows, the page keys, Home, End and Delete reach a box that has the keyboard as the UI's scan
+// codes, once a press and once more at each auto-repeat; their release and other keys are nothing.
 TEST_F(DesktopInput, EditingKeysReachTheBoxAsTheirScanCodes) {
     ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
     Push({Key(SDLK_LEFT), Key(SDLK_DELETE)});
@@ -191,7 +191,8 @@ TEST_F(DesktopInput, EditingKeysReachTheBoxAsTheirScanCodes) {
         SDL_Keycode key;
         const char* heard;
     } keys[] = {{SDLK_LEFT, "edit key 203"}, {SDLK_RIGHT, "edit key 205"}, {SDLK_HOME, "edit key 199"},
-                {SDLK_END, "edit key 207"},  {SDLK_DELETE, "edit key 211"}};
+                {SDLK_END, "edit key 207"},  {SDLK_DELETE, "edit key 211"}, {SDLK_UP, "edit key 200"},
+                {SDLK_DOWN, "edit key 208"}, {SDLK_PAGEUP, "edit key 201"}, {SDLK_PAGEDOWN, "edit key 209"}};
     for (const auto& k : keys) {
         hands.log.clear();
         SDL_Event repeat = Key(k.key), up = Key(k.key);
@@ -203,7 +204,7 @@ TEST_F(DesktopInput, EditingKeysReachTheBoxAsTheirScanCodes) {
         EXPECT_EQ(hands.log, (std::vector<std::string>{k.heard, k.heard})) << k.heard;
     }
     hands.log.clear();
-    Push({Key(SDLK_UP), Key(SDLK_PAGEDOWN)});
+    Push({Key(SDLK_INSERT), Key(SDLK_F1)});
     EXPECT_TRUE(hands.log.empty());
 }
 

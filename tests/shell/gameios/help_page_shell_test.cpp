@@ -223,6 +223,39 @@ TEST_F(HelpPageShell, ClosingThePageWithANewNoteReportsItOnce)
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 
+// A box tapped again takes the keyboard with the text it shows, so Backspace deletes from it at
+// once: the spinner's number and a note typed before. The keyboard came up holding nothing, and
+// Backspace did nothing until something new was typed.
+TEST_F(HelpPageShell, BackspaceDeletesFromWhatABoxShowsWhenItIsTappedAgain)
+{
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_NE(view, nullptr);
+    Tap(30, 69);
+    ASSERT_EQ(Eval("HelpPage.Opened"), "1") << ClientLog();
+    Tap(190, 153);
+    ASSERT_TRUE(view->IsFirstResponder()) << "the spinner's box asked for the keyboard";
+    // 14 less its last digit, held at the spinner's least.
+    EXPECT_TRUE(view->InjectDeleteBackward());
+    StepFrames(2);
+    EXPECT_EQ(Eval("UiKit.Win('hp_size__auto_editbox__'):getProperty('Text')"), "10") << ClientLog();
+    EXPECT_EQ(Eval("HelpPage.Size"), "10");
+
+    Tap(163, 57);
+    Tap(163, 68);
+    ASSERT_EQ(Eval("HelpPage.Tab"), "hp_tab_notes") << ClientLog();
+    Tap(284, 157);
+    ASSERT_TRUE(view->InjectText("Bring herbs"));
+    StepFrames(2);
+    Tap(284, 157);
+    ASSERT_TRUE(view->IsFirstResponder());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(view->InjectDeleteBackward());
+        StepFrames(1);
+    }
+    EXPECT_EQ(Eval("(HelpPage.Notes:gsub('%s+$', ''))"), "Bring her") << ClientLog();
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
 // What the note is, chosen in the notes page's combo box (the toolkit's own, its kinds sorted by
 // name): a tap on its box opens the list, a tap on a row takes that row into the box and closes
 // the list. An idea stays on the page when it closes; chosen a problem again, the same note goes

@@ -539,7 +539,8 @@ TEST_F(SessionInterfaceGlTest, TheFullReadingBarIsFilledToItsEnd)
 }
 
 // The chat's newest message fills the box by itself: a tap on the bar above its thumb steps back to
-// the message before it, and the page stays there; a tap below the thumb follows the newest again.
+// the message before it, and the page stays there, the newest below it cut by the box's edge where
+// blank space stood; a tap below the thumb follows the newest again.
 TEST_F(SessionInterfaceGlTest, TheChatStepsBackWhenItsNewestMessageFillsTheBox)
 {
     ASSERT_NO_FATAL_FAILURE(StartInterface());
@@ -560,12 +561,64 @@ TEST_F(SessionInterfaceGlTest, TheChatStepsBackWhenItsNewestMessageFillsTheBox)
     EXPECT_EQ(Value("MainUI.ChatFirst"), 3) << Logs();
     EXPECT_EQ(Value("MainUI.ChatFollow and 1 or 0"), 0);
     EXPECT_EQ(Value("math.floor(MainUI.ChatBar():getScrollPosition() + 0.5)"), 2);
+    const ZGUI::Rect box = Win("mu_chat")->getUnclippedOuterRect();
+    const ZGUI::Rect text = Win("mu_chat_text")->getUnclippedOuterRect();
+    EXPECT_GE(text.d_bottom, box.d_bottom) << "the page's text reaches the box's edge";
+    const plat::Frame frame = DrawFrame("ui_chat_stepped_back.png");
+    const ZGUI::Rect lower(text.d_left, (box.d_top + box.d_bottom) / 2, b.d_left, box.d_bottom);
+    int words = 0;
+    for (int y = int(lower.d_top); y < int(lower.d_bottom); ++y)
+        for (int px = int(lower.d_left); px < int(lower.d_right); ++px)
+            if (uigltest::NearColour(frame.PixelRGBA(px, y), 0xE8E8E8)) ++words;
+    EXPECT_GT(words, 40) << "words in the box's lower half";
     const ZGUI::Rect moved = thumb->getUnclippedOuterRect();
     ASSERT_GT(b.d_bottom - moved.d_bottom, 12.0f) << "room below the thumb";
     TapAt(x, int(moved.d_bottom) + 4);
     for (int i = 0; i < 9; ++i) m_pMgr->Update(0.05f);
     EXPECT_EQ(Value("MainUI.ChatFirst"), 4);
     EXPECT_EQ(Value("MainUI.ChatFollow and 1 or 0"), 1);
+}
+
+// Following the newest messages, the chat ends at its box's foot: when the message before them
+// does not fit whole, it stands above them, cut by the box's top edge, where blank space stood below
+// the newest, also once a step back and a step to the bar's end brought the page back.
+TEST_F(SessionInterfaceGlTest, TheFollowingChatEndsAtTheBoxsFootWithTheMessageBeforeCutAboveIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n");
+    for (const char* line : {"MainUI.AddChat('short line 1')", "MainUI.AddChat(string.rep('a long message that wraps ', 20))",
+                             "MainUI.AddChat('short line 3')"}) {
+        m_pMgr->ExecuteScriptString(line);
+        for (int i = 0; i < 4; ++i) m_pMgr->Update(0.05f);
+    }
+    ASSERT_EQ(Value("MainUI.ChatFirst * 10 + MainUI.ChatLast"), 33) << "the newest alone on the page" << Logs();
+    ZGUI::Window* bar = Win("mu_chat_scroll");
+    ZGUI::Window* thumb = Win("mu_chat_scroll__auto_thumb__");
+    ASSERT_TRUE(bar && thumb) << Logs();
+    const ZGUI::Rect b = bar->getUnclippedOuterRect();
+    const ZGUI::Rect box = Win("mu_chat")->getUnclippedOuterRect();
+    const int x = int((b.d_left + b.d_right) / 2);
+    const char* steps[] = {"the newest message came", "back at the bar's end"};
+    for (const char* step : steps) {
+        if (step == steps[1]) {
+            TapAt(x, int(thumb->getUnclippedOuterRect().d_top) - 4);
+            for (int i = 0; i < 6; ++i) m_pMgr->Update(0.05f);
+            ASSERT_EQ(Value("MainUI.ChatFollow and 1 or 0"), 0) << Logs();
+            TapAt(x, int(thumb->getUnclippedOuterRect().d_bottom) + 4);
+            for (int i = 0; i < 6; ++i) m_pMgr->Update(0.05f);
+            ASSERT_EQ(Value("MainUI.ChatFollow and 1 or 0"), 1) << Logs();
+        }
+        EXPECT_EQ(Value("MainUI.ChatFirst * 10 + MainUI.ChatLast"), 33) << step;
+        const ZGUI::Rect text = Win("mu_chat_text")->getUnclippedOuterRect();
+        EXPECT_NEAR(text.d_bottom, box.d_bottom, 2.0f) << step << ": the page ends at the box's foot";
+        EXPECT_LT(text.d_top, box.d_top) << step << ": the message before it cut by the box's top";
+        const plat::Frame frame = DrawFrame("ui_chat_following.png");
+        int words = 0;
+        for (int y = int((box.d_top + box.d_bottom) / 2); y < int(box.d_bottom); ++y)
+            for (int px = int(text.d_left); px < int(b.d_left); ++px)
+                if (uigltest::NearColour(frame.PixelRGBA(px, y), 0xE8E8E8)) ++words;
+        EXPECT_GT(words, 40) << step << ": words in the box's lower half";
+    }
 }
 
 // A tap on an item link in the chat asks the item viewer for the item the link names, by its

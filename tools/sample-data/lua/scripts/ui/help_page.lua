@@ -265,11 +265,18 @@ function HelpPage.Attach()
   onSubscribe('hp_size', EventValueChanged, function(args)
     HelpPage.Size = tonumber(sender(args):getProperty('SpinnerCurrentValue'))
   end)
-  -- A tap gives the box the keys (a touch alone does not activate a window) and the keyboard.
-  onSubscribe('hp_notes', EventTouchClick, function(args)
-    sender(args):activate()
-    GameUI.SUIAppController:Instance():OpenInputBox(1, '', 0)
-  end)
+  -- A tap gives the box the keys (a touch alone does not activate a window) and the keyboard, which
+  -- holds the box's text so that Backspace deletes what the box shows, not only what was typed
+  -- since. The spinner's box takes its number so too.
+  local function keysOnTap(name, mask)
+    onSubscribe(name, EventTouchClick, function(args)
+      local box = sender(args)
+      box:activate()
+      GameUI.SUIAppController:Instance():OpenInputBox(1, box:getProperty('Text'), mask)
+    end)
+  end
+  keysOnTap('hp_notes', 0)
+  keysOnTap('hp_size__auto_editbox__', 2)
   onSubscribe('hp_notes', EventTextChanged, function(args)
     HelpPage.Notes = sender(args):getProperty('Text')
   end)

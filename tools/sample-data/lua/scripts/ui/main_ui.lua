@@ -221,14 +221,16 @@ function MainUI.ChatMarkup(channel, name, text)
   return table.concat(parts)
 end
 -- The page's messages handed to the chat store, one line each (long ones wrap), as wide as the
--- space left of the scrollbar.
-function MainUI.QueueChat()
+-- space left of the scrollbar. Above, the message before the page comes first: it stands above
+-- the page, cut by the box's top edge, in the room the page leaves (the page does not count it).
+function MainUI.QueueChat(above)
   local w, bar = UiKit.Win('mu_chat_text'), UiKit.Win('mu_chat_scroll')
   local label = w and tolua.cast(w, 'ZGUI::SLable')
   if not label or not bar then return end
   local width = math.floor(bar:getUnclippedOuterRect().left - w:getUnclippedOuterRect().left) - 4
+  local first = above and math.max(1, MainUI.ChatFirst - 1) or MainUI.ChatFirst
   local marks = {}
-  for i = MainUI.ChatFirst, MainUI.ChatLast do
+  for i = first, MainUI.ChatLast do
     local m = MainUI.Chat[i]
     marks[#marks + 1] = MainUI.ChatMarkup(m.Channel, m.Name, m.Text)
   end
@@ -236,13 +238,17 @@ function MainUI.QueueChat()
     table.concat(marks, '<E t=text cn=E8E8E8>\n</E>') .. '</Seg></Layout>'
   GameUI.SUIChatMsgCenter:Instance():AddChatMsg(label, markup, 'chat')
   w:setUserString('ChatShown', tostring(MainUI.ChatLast))
+  MainUI.ChatCut = nil
+  MainUI.ChatAbove = first < MainUI.ChatFirst and first or nil
 end
 -- The last message handed to the label (a label made anew holds none).
 function MainUI.ChatShown(w)
   return w and w:isUserStringDefined('ChatShown') and tonumber(w:getUserString('ChatShown'))
 end
--- A new message below the page it follows: only its own markup goes to the label.
-function MainUI.AppendChat(i)
+-- A new message below the page it follows: only its own markup goes to the label. A cut one
+-- stands below a page scrolled back, in the room its last whole message left, the box's edge
+-- cutting it; the page does not count it.
+function MainUI.AppendChat(i, cut)
   local w = UiKit.Win('mu_chat_text')
   local label = w and tolua.cast(w, 'ZGUI::SLable')
   if not label then return end
@@ -250,7 +256,7 @@ function MainUI.AppendChat(i)
   GameUI.SUIChatMsgCenter:Instance():AppendChatMsg(label, '<Layout><Seg tha=left fs=13><E t=text cn=E8E8E8>\n</E>' ..
     MainUI.ChatMarkup(m.Channel, m.Name, m.Text) .. '</Seg></Layout>', 'chat')
   w:setUserString('ChatShown', tostring(i))
-  MainUI.ChatAppends = (MainUI.ChatAppends or 0) + 1
+  if cut then MainUI.ChatCut = i else MainUI.ChatAppends = (MainUI.ChatAppends or 0) + 1 end
 end
 function MainUI.AddChatMessage(channel, name, text)
   text = tostring(text or '')
@@ -261,7 +267,8 @@ function MainUI.AddChatMessage(channel, name, text)
     MainUI.ChatLast = #MainUI.Chat
     if MainUI.ChatHeld then
       MainUI.ChatWaiting = true
-    elseif MainUI.ChatShown(UiKit.Win('mu_chat_text')) == MainUI.ChatLast - 1 and MainUI.ChatLast > MainUI.ChatFirst then
+    elseif MainUI.ChatShown(UiKit.Win('mu_chat_text')) == MainUI.ChatLast - 1 and MainUI.ChatLast > MainUI.ChatFirst and
+           not MainUI.ChatAbove then
       MainUI.AppendChat(MainUI.ChatLast)
     else
       MainUI.ChatFirst = math.max(1, MainUI.ChatLast - MainUI.ChatPage + 1)
@@ -291,13 +298,27 @@ function MainUI.DropChat(message)
   MainUI.QueueChat()
 end
 -- A laid out page taller than the box, or longer than a page, loses a message: the oldest line
--- leaves the label while it follows the newest, else the page is laid out without its last.
+-- leaves the label while it follows the newest, else the page is laid out without its last. The
+-- room a page leaves in the box shows a message cut: the one before the newest messages above
+-- them (the label lifted so that the page ends at the box's foot), or below a page scrolled back
+-- the one it lost.
 UiKit.On('OnChatEvent', 'ParseFinished', function(key)
   if key ~= 'chat' then return end
   MainUI.ChatLayouts = (MainUI.ChatLayouts or 0) + 1
   local box, text = UiKit.Win('mu_chat'), UiKit.Win('mu_chat_text')
   if not box or not text then return end
-  local room = box:getUnclippedOuterRect().bottom - text:getUnclippedOuterRect().top
+  local y = text:getYPosition()
+  local room = box:getUnclippedOuterRect().bottom - (text:getUnclippedOuterRect().top - y.offset)
+  if MainUI.ChatAbove then
+    text:setYPosition(y.scale, math.min(0, room - text:getPixelSize().height))
+    MainUI.SyncChatScroll()
+    return
+  end
+  if y.offset ~= 0 then text:setYPosition(y.scale, 0) end
+  if MainUI.ChatCut then
+    MainUI.SyncChatScroll()
+    return
+  end
   local label = tolua.cast(text, 'ZGUI::SLable')
   local function over()
     return text:getPixelSize().height > room or MainUI.ChatLast - MainUI.ChatFirst + 1 > MainUI.ChatPage
@@ -309,6 +330,12 @@ UiKit.On('OnChatEvent', 'ParseFinished', function(key)
     if MainUI.ChatFollow then MainUI.ChatFirst = MainUI.ChatFirst + 1 else MainUI.ChatLast = MainUI.ChatLast - 1 end
     MainUI.QueueChat()
     return
+  end
+  local short = MainUI.ChatLast - MainUI.ChatFirst + 1 < MainUI.ChatPage and text:getPixelSize().height < room
+  if short and MainUI.ChatFollow and MainUI.ChatFirst > 1 then
+    MainUI.QueueChat(true)
+  elseif short and not MainUI.ChatFollow and MainUI.ChatLast < #MainUI.Chat then
+    MainUI.AppendChat(MainUI.ChatLast + 1, true)
   end
   MainUI.SyncChatScroll()
 end)
@@ -350,6 +377,11 @@ function MainUI.OnChatScroll()
   -- Only the bar's end follows: when the newest messages fill the box, a page that merely reaches
   -- them would drop its first lines again and the step back would come to nothing.
   MainUI.ChatFollow = at >= math.floor(bar:getDocumentSize() - bar:getPageSize() + 0.5)
+  -- Following, the page is the newest messages that fit, however few the page held before.
+  if MainUI.ChatFollow then
+    MainUI.ChatLast = #MainUI.Chat
+    MainUI.ChatFirst = math.max(1, MainUI.ChatLast - MainUI.ChatPage + 1)
+  end
   MainUI.QueueChat()
 end
 -- A finger on the chat box holds its page: messages that come meanwhile show once it lifts.
