@@ -172,13 +172,20 @@ void SFileAsynLoader::DrainCompletions()
         if (req.pSelfLoading) req.pSelfLoading->Release();
         LoadEnded(req.nKey);
     }
-    // Buffers of completions nobody will run any more.
+    // Buffers of completions nobody will run any more, parked ones too: the loader thread that
+    // parked them has ended, so this one may send them in.
     uint32_t size = 0;
-    while (const void* record = m_Completions.Read(&size)) {
-        if (size < sizeof(SLoadFileRecord)) continue;
-        const SLoadFileRecord rec = SLoadRecord<SLoadFileRecord>(record);
-        FreeCompletion(rec);
-        LoadEnded(rec.nKey);
+    for (;;) {
+        while (const void* record = m_Completions.Read(&size)) {
+            if (size < sizeof(SLoadFileRecord)) continue;
+            const SLoadFileRecord rec = SLoadRecord<SLoadFileRecord>(record);
+            FreeCompletion(rec);
+            LoadEnded(rec.nKey);
+        }
+        const uint32_t parked = m_Completions.GetParkedCount();
+        if (parked == 0) break;
+        m_Completions.ResendCache();
+        if (m_Completions.GetParkedCount() == parked) break;
     }
     std::lock_guard<std::mutex> lock(m_PendingMutex);
     m_Pending.clear();
@@ -235,15 +242,29 @@ void SFileAsynLoader::ProcessRequests()
 {
     uint32_t size = 0;
     bool reset = false;
-    const void* record = m_Requests.ReadOrReset(&size, &reset);
-    if (record == nullptr && reset)
-        SGraphicLogLine() << "TaskQueue Full ReInit! ";
+    const void* record = nullptr;
+    if (CompletionRoom()) {
+        record = m_Requests.ReadOrReset(&size, &reset);
+        if (record == nullptr && reset)
+            SGraphicLogLine() << "TaskQueue Full ReInit! ";
+    }
     while (record) {
         if (size >= sizeof(SOverlappedRecord))
             SExecuteRecord(this, record);
-        record = m_Requests.Read(&size);
+        record = CompletionRoom() ? m_Requests.Read(&size) : nullptr;
     }
     m_Completions.ResendCache();
+}
+
+bool SFileAsynLoader::CompletionRoom()
+{
+    // Every request ends in one completion, and one that finds the parking full would be dropped
+    // with its object's load pending for good: the rest of the requests wait in their ring. The
+    // engine thread wakes this one when it emptied the completion ring with these still parked.
+    if (m_Completions.GetParkedCount() < SThreadParamData::MAX_PARKED)
+        return true;
+    m_Completions.ResendCache();
+    return m_Completions.GetParkedCount() < SThreadParamData::MAX_PARKED;
 }
 
 void SFileAsynLoader::ExecFileLoad(void* consumer, const void* data)

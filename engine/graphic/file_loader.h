@@ -61,7 +61,8 @@ public:
     void ProcessCompleted() override;
 
     // Loader thread (tests may call these on their own thread instead of starting it): one pass
-    // over the queued requests, then the re-send of parked completions.
+    // over the queued requests, as many as their completions can be parked for, then the re-send
+    // of parked completions.
     void ProcessRequests();
     // Reads the track list into curves.
     void LoadMapCurves(SMapCurveTable& curves);
@@ -89,6 +90,8 @@ private:
     static void ExecFileLoad(void* consumer, const void* record);
     static void ExecLoadFileDone(void* consumer, const void* record);
     void DrainCompletions();
+    // Loader thread: true while a further completion can be parked, after sending parked ones in.
+    bool CompletionRoom();
     // Engine thread: a queued load ended (run, or dropped at the stop).
     void LoadEnded(uint32_t key);
     // Engine thread: requests went into the ring, or the completion ring emptied while the loader

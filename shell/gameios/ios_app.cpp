@@ -818,9 +818,17 @@ bool SIOSApp::StartFailed(const char* message, bool ui)
     return false;
 }
 
+bool SIOSApp::LogicStartFailed()
+{
+    StartFailed("", true);
+    SShellLog(kLogClient, "Zenvor Game start failed: the game must be restarted");
+    m_bLogicStartFailed = true;
+    return false;
+}
+
 bool SIOSApp::RunStartSequence()
 {
-    if (!m_pGraphic) return false;
+    if (!m_pGraphic || m_bLogicStartFailed) return false;
     // 1..3
     m_pGraphic->ForceLoadResource("n_znv_logo.STexture");
     if (!m_pDelegate) return false;
@@ -905,10 +913,11 @@ bool SIOSApp::RunStartSequence()
     // 21..24: the logic
     const std::string device = m_pDelegate->deviceModel() + "|" + udid + "|" + m_pDelegate->systemName() +
                                m_pDelegate->systemVersion();
-    // Each phase runs until it has succeeded once.
+    // Each phase runs once: a phase that failed leaves the client's process-wide objects behind
+    // (its configuration registry, transport, pools), and run again it fails on them.
     if (m_nLogicPhasesDone < 1) {
         if (!m_pClient->StartLogic(m_pAudio.Get(), nullptr, &LoadingTickTrampoline, this, nullptr, 0, device.c_str()))
-            return StartFailed("", true);
+            return LogicStartFailed();
         m_nLogicPhasesDone = 1;
     }
     m_pUiMgr->SwitchLogo();
@@ -917,7 +926,7 @@ bool SIOSApp::RunStartSequence()
     if (!m_nMultiThread) m_pGraphic->Update();
     if (m_nLogicPhasesDone < 2) {
         if (!m_pClient->StartLogic(m_pAudio.Get(), nullptr, &LoadingTickTrampoline, this, nullptr, 1, ""))
-            return StartFailed("", true);
+            return LogicStartFailed();
         m_nLogicPhasesDone = 2;
     }
 

@@ -276,6 +276,8 @@ public:
     IClientInterface* m_pClient = nullptr;
     // The client's start phases that succeeded (0, 1 or 2), kept across the start's passes.
     int32_t m_nLogicPhasesDone = 0;
+    // A phase failed: the start is not run again (only a new process starts the client).
+    bool m_bLogicStartFailed = false;
     IUiManager* m_pUiMgr = nullptr;
     // m_pUiMgr's Init succeeded; a manager whose Init failed never gets input.
     bool m_bUiStarted = false;
@@ -322,6 +324,8 @@ private:
     void ReleaseEngine();
     // One failed start step: its lines are written once until the step's outcome changes.
     bool StartFailed(const char* message, bool ui);
+    // A client start phase failed: logged once, and the start sequence stops for good.
+    bool LogicStartFailed();
 
     // Writers of the script line queue take turns; the frame loop is the only reader.
     std::mutex m_FifoWrite;

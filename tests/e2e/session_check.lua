@@ -1249,13 +1249,14 @@ check("the unlearnt skill told in the chat",
 
 -- A pilgrim's prayer: started once the glade's welcome let go, its bow repeated by the action's
 -- looping at its control point (one bow a prayer without it) until the script let go after the
--- third; the rising told once. A frame that runs past the bow and the control point together
--- loops once more before the let-go reaches the character, so a slow machine may see a bow more.
+-- third; the rising told once, after the let-go. The engine's thread loops on until the let-go
+-- reaches it, and the bow that asks for it reaches the game thread only at its next frame: a
+-- starved game thread sees as many bows more as the engine ran meanwhile, so none are counted.
 check_eq("the pilgrim who prayed", MainUI.Prayer and MainUI.Prayer.Name, "Pilgrim")
 local prayer = MainUI.Prayer or {}
 check_eq("his bows before the looping was let go, and whether he rose after (EnableActLooping)",
   (prayer.LetGo or 0) .. " " .. tostring(prayer.Done ~= nil and prayer.LetGo ~= nil and
-  prayer.Done >= prayer.LetGo and prayer.Done <= prayer.LetGo + 2), "3 true")
+  prayer.Done >= prayer.LetGo), "3 true")
 -- Risen, he walked to the shrine, the glade's nearest place of style 0 (its trap table's row 2),
 -- and stands within its radius.
 check_eq("the glade's shrine where its trap table sets it, and its style beside the gate's (GetTrapPosX, GetTrapStyle)",

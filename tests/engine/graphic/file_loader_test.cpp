@@ -153,6 +153,35 @@ TEST_F(LoaderFixture, LongPathIsCutTo255Characters)
     object->Release();
 }
 
+// The engine thread runs no completions while the loader is asked for more files than the
+// completion ring and its parking take: the loader leaves the requests it could not hand on
+// queued, so every load asked for ends once the engine thread runs completions again, the last
+// one asked for too. Here the test thread is the loader thread, which makes the order certain.
+TEST_F(LoaderFixture, RequestsBeyondWhatTheCompletionsCanParkStayQueued)
+{
+    LogCapture log;
+    STestMesh* filler = CachedMeshWithFile("filler", 1);
+    STestMesh* late = CachedMeshWithFile("late", 9);
+    // A completion takes more than 40 bytes of its ring: this many overfill it and its parking.
+    const int fillers = static_cast<int>(loader.GetCompletionRing().GetCapacity() / 40) + SThreadParamData::MAX_PARKED;
+    for (int queued = 0; queued < fillers; loader.ProcessRequests())
+        for (int i = 0; i < 1000 && queued < fillers; ++i, ++queued)
+            ASSERT_NE(loader.Overlapped(filler, "Mesh/filler.STestMesh"), 0) << queued;
+    ASSERT_NE(late->RequestAsyncLoad(), 0);
+    loader.ProcessRequests();
+    EXPECT_GT(loader.GetRequestRing().GetReadableCount(), 0u) << "the loader read what it could not hand on";
+    for (int pass = 0; pass < 100 && late->IsLoadPending(); ++pass) {
+        loader.ProcessCompleted();
+        loader.ProcessRequests();
+    }
+    EXPECT_FALSE(late->IsLoadPending()) << "the completion of Mesh/late.STestMesh was lost";
+    EXPECT_TRUE(late->IsLoaded());
+    EXPECT_EQ(loader.PendingLoads(), 0u);
+    EXPECT_FALSE(log.Has("Send LoadFile Failed!")) << "a completion was dropped";
+    filler->Release();
+    late->Release();
+}
+
 namespace {
 
 // Completes nothing; each wait poll moves the test clock on by a second.
@@ -466,6 +495,49 @@ TEST_F(LoaderThreadTest, CompletionsParkedOnAFullRingReachTheEngineOnceItTookThe
     EXPECT_TRUE(late->IsLoaded());
     EXPECT_EQ(late->m_nValue, 9u);
     EXPECT_EQ(loader.PendingLoads(), 0u);
+    counting.Stop();
+    filler->Release();
+    late->Release();
+}
+
+// As above with the loader's own thread (a long stall of the engine thread): the loader stops
+// reading with its parking full, and once the engine thread took the completions it goes on with
+// the requests left. The idle loader's look is an hour apart: it goes on because it was woken.
+TEST_F(LoaderThreadTest, RequestsBeyondWhatTheCompletionsCanParkAreReadOnceTheEngineTookTheRest)
+{
+    znvtest::EngineDataRoot root;
+    ScopedCache cache;
+    LogCapture log;
+    CountingIdleLoader counting;
+    ASSERT_TRUE(counting.Start());
+    SFileAsynLoader& loader = counting.loader;
+    znvtest::WriteFile(root / "Mesh/filler.STestMesh", ResourceImage("filler", Le32(1) + Text("") + Le32(0) + Le32(0)));
+    znvtest::WriteFile(root / "Mesh/late.STestMesh", ResourceImage("late", Le32(9) + Text("") + Le32(0) + Le32(0)));
+    STestMesh* filler = static_cast<STestMesh*>(cache->GetOrCreate("STestMesh", "filler", 1));
+    STestMesh* late = static_cast<STestMesh*>(cache->GetOrCreate("STestMesh", "late", 1));
+    SThreadParamData& done = loader.GetCompletionRing();
+    const auto parkingFull = [&] {
+        // Readable first: the loader thread may write more between the two looks.
+        const uint64_t readable = done.GetReadableCount();
+        return done.GetWrittenCount() - readable >= static_cast<uint64_t>(SThreadParamData::MAX_PARKED);
+    };
+    // A completion takes more than 40 bytes of its ring: this many overfill the ring and its parking.
+    const int fillers = static_cast<int>(done.GetCapacity() / 40) + SThreadParamData::MAX_PARKED;
+    for (int queued = 0; queued < fillers;) {
+        for (int i = 0; i < 1000 && queued < fillers; ++i, ++queued)
+            ASSERT_NE(loader.Overlapped(filler, "Mesh/filler.STestMesh"), 0) << queued;
+        ASSERT_TRUE(WaitFor([&] { return g_Reads == queued || parkingFull(); })) << g_Reads << " of " << queued;
+    }
+    ASSERT_NE(late->RequestAsyncLoad(), 0);
+    ASSERT_TRUE(WaitFor(parkingFull));
+    EXPECT_TRUE(WaitFor([&] {
+        loader.ProcessCompleted();
+        return !late->IsLoadPending();
+    })) << "the completion of Mesh/late.STestMesh never reached the engine thread";
+    EXPECT_TRUE(late->IsLoaded());
+    EXPECT_EQ(late->m_nValue, 9u);
+    EXPECT_EQ(loader.PendingLoads(), 0u);
+    EXPECT_FALSE(log.Has("Send LoadFile Failed!")) << "a completion was dropped";
     counting.Stop();
     filler->Release();
     late->Release();

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "client/core/client_communication.h"
+#include "client/core/client_core.h"
+#include "client/core/logic_cfg.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
 #include "shell/gameios/client_report.h"
@@ -86,6 +88,34 @@ TEST_F(AppStart, FailedUiStartRetriesNextFrameAndLogsOnce)
     EXPECT_EQ(CountOf(log, "Initialize ui manager failed."), 1);
     EXPECT_EQ(CountOf(log, "ZenvorGame UI Init failed"), 1);
     EXPECT_EQ(CountOf(log, "Zenvor Game init done"), 1);
+}
+
+// A client start phase that failed part-way (here a configuration table missing from the
+// installation) leaves the client's process-wide objects behind, and run again it fails on them:
+// the start says so once and is not run again, nor is the UI made anew at each frame.
+TEST_F(AppStart, AClientStartPhaseThatFailedIsNotRunAgain)
+{
+    ASSERT_EQ(std::remove((m_Root / "settings/stringres.txt").c_str()), 0);
+    ShowGame();
+    StepFrames(5);
+    EXPECT_EQ(m_pApp->m_nGameReady.load(), 0u);
+    ASSERT_NE(m_pClient, nullptr);
+    EXPECT_EQ(m_pClient->m_Phases, (std::vector<int32_t>{0}));
+    EXPECT_EQ(m_nClientsCreated, 1);
+    EXPECT_EQ(m_nUiCreated, 1);
+    const std::string log = ClientLog();
+    EXPECT_EQ(CountOf(log, "GlobalCfg Init Failed"), 1) << log;
+    EXPECT_EQ(CountOf(log, "ZenvorGame UI Init failed"), 1);
+    EXPECT_EQ(CountOf(log, "Zenvor Game start failed: the game must be restarted"), 1);
+    // What the failed start left process-wide goes, so a later test in this process starts afresh.
+    SIOSApp::DestroyForTests();
+    m_pApp = nullptr;
+    delete SGetClientCore();
+    SSetClientCore(nullptr);
+    if (ILogicCfgMgr* mgr = SGetLogicCfgMgr()) {
+        SSetLogicCfgMgr(nullptr);
+        mgr->Release();
+    }
 }
 
 // A manager whose Init failed waits for the next frame's retry: touches and typing do not reach it,

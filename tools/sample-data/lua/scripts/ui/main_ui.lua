@@ -720,6 +720,15 @@ function MainUI.BagPages()
   local w = UiKit.Win('mu_bag_pages')
   return w and tolua.cast(w, 'ZGUI::SContainerWindowEx')
 end
+-- The bag's chosen page stands in view: its slide ended with its first cell inside the pages.
+function MainUI.BagPageStands()
+  local pages = MainUI.BagPages()
+  local strip = pages and UiKit.Win('mu_bag_pages__auto_container_page__')
+  local cell = pages and UiKit.Win('mu_bag_slot' .. (pages:GetSelPageIdx() * 8 + 1) .. '_frame')
+  if not strip or not cell or strip:isAutoMoving() then return false end
+  local r, c = pages:getUnclippedOuterRect(), cell:getUnclippedOuterRect()
+  return c.left >= r.left - 0.5 and c.right <= r.right + 0.5
+end
 function MainUI.SetUpBag()
   local pages = MainUI.BagPages()
   if not pages or MainUI.BagPaged then return end
