@@ -537,8 +537,9 @@ TEST_F(LoaderThreadTest, RequestsBeyondWhatTheCompletionsCanParkAreReadOnceTheEn
     EXPECT_TRUE(late->IsLoaded());
     EXPECT_EQ(late->m_nValue, 9u);
     EXPECT_EQ(loader.PendingLoads(), 0u);
-    EXPECT_FALSE(log.Has("Send LoadFile Failed!")) << "a completion was dropped";
+    // The loader thread writes the log: read it once the thread has ended.
     counting.Stop();
+    EXPECT_FALSE(log.Has("Send LoadFile Failed!")) << "a completion was dropped";
     filler->Release();
     late->Release();
 }
