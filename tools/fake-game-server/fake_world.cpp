@@ -1498,6 +1498,7 @@ void SFakeWorld::Select(const std::string& name)
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Fighting = false;
     m_FirstLogin = false;
+    m_EntryWasFirst = false;
     if (name == m_Role)
         return;
     for (SFakeListedRole& r : m_Listed)
@@ -1509,6 +1510,7 @@ void SFakeWorld::Select(const std::string& name)
             m_Level = r.m_Level;
             // A role made in this run enters for the first time once.
             m_FirstLogin = r.m_NeverEntered;
+            m_EntryWasFirst = r.m_NeverEntered;
             r.m_NeverEntered = false;
             return;
         }
@@ -1518,6 +1520,12 @@ std::string SFakeWorld::GetRole()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Role;
+}
+
+bool SFakeWorld::GetEntryWasFirst()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_EntryWasFirst;
 }
 
 std::vector<SFakeListedRole> SFakeWorld::GetListedRoles()

@@ -523,6 +523,8 @@ public:
     int GetEntryCount() const { return m_Entries.load(); }
     // The role the world is played as: the last one selected.
     std::string GetRole();
+    // Whether the last entry was the first of a role made in this run (its state marks it).
+    bool GetEntryWasFirst();
     std::vector<SFakeListedRole> GetListedRoles();
     uint32_t GetId() const { return m_Id; }
 
@@ -604,7 +606,8 @@ private:
     std::string m_Role;
     std::vector<SFakeListedRole> m_Listed;  // the played role's level is m_Level's
     uint8_t m_Level = 10;
-    bool m_FirstLogin = false;  // the played role's entry is its first
+    bool m_FirstLogin = false;  // the played role's entry is its first, until its state is sent
+    bool m_EntryWasFirst = false;
     uint64_t m_Exp = 0;
     int32_t m_SkillPoints = 0;
     uint8_t m_RisingSkillLevel = 1;
