@@ -1496,9 +1496,10 @@ TEST_P(ScenarioClientIntro, TheIntroductionFilmWelcomesOnlyARoleAtItsFirstEntry)
     const std::vector<std::string> events = EventList();
     const auto welcome = std::find(events.begin(), events.end(), "OnPlayerEvent.NewMovieEnd");
     EXPECT_EQ(Count("OnPlayerEvent.NewMovieEnd"), made ? 1 : 0);
-    if (made)
+    if (made) {
         EXPECT_LT(welcome - events.begin(), std::find(events.begin(), events.end(), ended) - events.begin())
             << "the welcome before the film's end";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(MadeOrListed, ScenarioClientIntro, ::testing::Values(true, false),
