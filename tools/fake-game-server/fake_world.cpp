@@ -291,11 +291,11 @@ SFakeBytes SFakeExperience(uint64_t exp)
 
 SFakeBytes SFakeCharacterLevel(uint32_t id, uint8_t level) { return SRecordWriter(73).U32(id).U8(level).Take(); }
 
-SFakeBytes SFakeInfoSync(uint64_t exp, int32_t fatigue, int32_t money, uint32_t created)
+SFakeBytes SFakeInfoSync(uint64_t exp, int32_t fatigue, int32_t money, uint32_t created, int32_t firstLogin)
 {
     SRecordWriter w(6);
     w.U32(static_cast<uint32_t>(exp)).U32(static_cast<uint32_t>(exp >> 32)).I32(fatigue);
-    w.U8(0).U8(0).U16(0).I32(0).U32(0x0100007Fu).I32(0);  // GM, attributes 0..2, last address, first login
+    w.U8(0).U8(0).U16(0).I32(0).U32(0x0100007Fu).I32(firstLogin);  // GM, attributes 0..2, last address
     w.I32(money).I32(0).I32(0).I32(0).I32(0).I32(0).U8(0).I32(0).U32(created);
     return w.Take();
 }
@@ -1440,8 +1440,10 @@ void SFakeWorld::Create(SFakeGameServer& server, const SFakeRecord& rec)
             code = 9;
         if (rec.m_RoleName.empty() || NameTaken(m_Listed, rec.m_RoleName))
             code = 8;
-        if (code == 1)
+        if (code == 1) {
             m_Listed.push_back(SFakeListedRole{rec.m_RoleName, prof, 1});
+            m_Listed.back().m_NeverEntered = true;
+        }
     }
     server.SendRecord(SFakeLoginResult(code));
     if (code == 1)
@@ -1495,6 +1497,8 @@ void SFakeWorld::Select(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Fighting = false;
+    m_FirstLogin = false;
+    m_EntryWasFirst = false;
     if (name == m_Role)
         return;
     for (SFakeListedRole& r : m_Listed)
@@ -1504,6 +1508,10 @@ void SFakeWorld::Select(const std::string& name)
                     was.m_Level = m_Level;
             m_Role = name;
             m_Level = r.m_Level;
+            // A role made in this run enters for the first time once.
+            m_FirstLogin = r.m_NeverEntered;
+            m_EntryWasFirst = r.m_NeverEntered;
+            r.m_NeverEntered = false;
             return;
         }
 }
@@ -1512,6 +1520,12 @@ std::string SFakeWorld::GetRole()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Role;
+}
+
+bool SFakeWorld::GetEntryWasFirst()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_EntryWasFirst;
 }
 
 std::vector<SFakeListedRole> SFakeWorld::GetListedRoles()
@@ -1936,7 +1950,9 @@ std::vector<SFakeBytes> SFakeWorld::StateRecords()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     std::vector<SFakeBytes> out;
-    out.push_back(SFakeInfoSync(m_Exp, kFakeFatigue, m_Money, m_Created));
+    // Only the entry's own state carries the first login; a later state (a map switch) does not.
+    out.push_back(SFakeInfoSync(m_Exp, kFakeFatigue, m_Money, m_Created, m_FirstLogin ? 1 : 0));
+    m_FirstLogin = false;
     out.push_back(SFakeFatigue(kFakeFatigue, 0, 0));
     SFakeShortcut skill;
     skill.m_Type = 1;

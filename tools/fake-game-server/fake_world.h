@@ -51,6 +51,7 @@ struct SFakeListedRole {
     uint8_t m_Prof = 0;
     uint8_t m_Level = 10;
     uint32_t m_DestroySeconds = 0xFFFFFFFF;  // until a deleted role goes; all ones: none pending
+    bool m_NeverEntered = false;             // made in this run and not yet played
 };
 // How long a deleted role stays listed before it goes: a week.
 constexpr uint32_t kFakeDeleteDelay = 7 * 86400;
@@ -73,8 +74,8 @@ SFakeBytes SFakeStartGame();
 SFakeBytes SFakeExperience(uint64_t exp);
 SFakeBytes SFakeCharacterLevel(uint32_t id, uint8_t level);
 // The player's info sync (category 6): experience, fatigue and the bag's money, all else 0 but
-// the last play address (loopback) and the role's creation time.
-SFakeBytes SFakeInfoSync(uint64_t exp, int32_t fatigue, int32_t money, uint32_t created);
+// the last play address (loopback), the first-login flag and the role's creation time.
+SFakeBytes SFakeInfoSync(uint64_t exp, int32_t fatigue, int32_t money, uint32_t created, int32_t firstLogin = 0);
 // The fatigue (category 8): the fatigue, the purchases made today and the recovery wait.
 SFakeBytes SFakeFatigue(int32_t fatigue, int32_t bought, int32_t wait);
 // One slot of the player's shortcut bar: a type and four values.
@@ -522,6 +523,8 @@ public:
     int GetEntryCount() const { return m_Entries.load(); }
     // The role the world is played as: the last one selected.
     std::string GetRole();
+    // Whether the last entry was the first of a role made in this run (its state marks it).
+    bool GetEntryWasFirst();
     std::vector<SFakeListedRole> GetListedRoles();
     uint32_t GetId() const { return m_Id; }
 
@@ -603,6 +606,8 @@ private:
     std::string m_Role;
     std::vector<SFakeListedRole> m_Listed;  // the played role's level is m_Level's
     uint8_t m_Level = 10;
+    bool m_FirstLogin = false;  // the played role's entry is its first, until its state is sent
+    bool m_EntryWasFirst = false;
     uint64_t m_Exp = 0;
     int32_t m_SkillPoints = 0;
     uint8_t m_RisingSkillLevel = 1;

@@ -195,6 +195,8 @@ int main(int argc, char** argv)
                unsigned(kFakeMapTemplate), unsigned(kFakeStartX), unsigned(kFakeStartY), unsigned(kFakeStartHeight),
                SFakeSocialAndItemRecords().size());
         printf("sent the verify block of %zu bytes with the enter-game record\n", SFakeVerifyBlock().size() - 2);
+        if (world.GetSendState() && world.GetEntryWasFirst())
+            printf("sent the role's state (first login): %s enters for the first time\n", world.GetRole().c_str());
         fflush(stdout);
     });
     if (!server.Start(port)) {

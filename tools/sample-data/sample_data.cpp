@@ -448,6 +448,25 @@ bool WriteCameraSpeeds(const std::string& root)
     return WriteText(root, "./settings/ui/cameraspeed.ini", text);
 }
 
+// Grows a table to `rows` data rows with copies of its last row, each with its own id (row + 1) in
+// its first cell.
+bool AppendFillerRows(const std::string& path, size_t rows)
+{
+    std::string text;
+    if (!ReadWhole(path, &text) || text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) return false;
+    const size_t start = text.rfind("\r\n", text.size() - 3);
+    if (start == std::string::npos) return false;
+    const std::string last = text.substr(start + 2, text.size() - start - 4);
+    const size_t tab = last.find('\t');
+    if (tab == std::string::npos) return false;
+    size_t have = 0;
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++have;
+    if (have < 3) return false;
+    for (size_t row = have - 2; row < rows; ++row) text += std::to_string(row + 1) + last.substr(tab) + "\r\n";
+    const size_t slash = path.rfind('/');
+    return WriteText(path.substr(0, slash), path.substr(slash + 1), text);
+}
+
 // The login and session movies, their table rows (movie 1 stays the data root's movie without a
 // scene, which the sample skill's casts play), the marks' name and movie dialogue 1: the Guide's
 // question and the role's answer, whose end calls the UI.
@@ -476,6 +495,12 @@ bool WriteMovieData(const std::string& root)
     }
     // The cut-scene keeps the world's sounds (the map's music and its brook go on after it).
     ok = EditTableCell(movies, 2, MOVIE_CFG_FLAG, std::to_string(MOVIE_FLAG_KEEP_AUDIO)) && ok;
+    // A new role's introduction films: 135 for the first two callings, 137 for the third, played at
+    // the role's first entry. The table is read by row, so the rows up to them are fillers, each
+    // with its own id.
+    ok = WriteText(root, "./scripts/movie/135.lua", SSampleLua("./scripts/movie/135.lua")) && ok;
+    ok = WriteText(root, "./scripts/movie/137.lua", SSampleLua("./scripts/movie/137.lua")) && ok;
+    ok = AppendFillerRows(movies, 137) && ok;
 
     const std::string dialogs = root + "/settings/other/moviedialog.txt";
     const struct {
@@ -940,6 +965,8 @@ bool WriteSessionData(const std::string& root)
     ok = EditTable(cameras, "", "", 24) && ok;
     // Configured sound 1 is the chime of a task taken, which the interface plays by its id.
     ok = EditTable(root + "/settings/other/audiocfg.txt", "audio_name", "audio/task.ogg", 1) && ok;
+    // Sound 8 greets a new role as its introduction film ends: the chime again (sounds 2 to 7 too).
+    ok = EditTable(root + "/settings/other/audiocfg.txt", "", "", 8) && ok;
     // Shop 1 takes the bag's money, 10 a piece of its goods: the material the game server hands
     // over when they are bought (template 2,1,0,1), which the shop names.
     ok = EditTable(root + "/" + std::string(SGetBuySellInfoCreator().GetPath()).substr(2), "#" + std::to_string(BUYSELL_MONEYTYPE), "0", 1) && ok;

@@ -1464,6 +1464,49 @@ TEST_F(ScenarioClient, ANewRoleGoesStraightIntoTheGameAsItself)
     EXPECT_EQ(roles[0].m_Level, 10);
 }
 
+// A role's entry with the server's first-login flag (a role just made on the role screen) or
+// without it (the listed Hero): the end of its calling's introduction film (135, 135, 137), run
+// on the test clock, welcomes only the new role, once, before the film's end is told.
+class ScenarioClientIntro : public ScenarioClient, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ScenarioClientIntro, TheIntroductionFilmWelcomesOnlyARoleAtItsFirstEntry)
+{
+    const bool made = GetParam();
+    StartClient();
+    Play({});
+    if (made) {
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        ASSERT_TRUE(SSDo("LoginMgr:PrepareCreateRole()"));
+        ASSERT_TRUE(SSDo("LoginMgr:ShowNewRole(2)"));
+        ASSERT_TRUE(SSDo("LoginMgr:CreateRole('Cara')"));
+        ASSERT_TRUE(FrameUntil([&] { return Has("OnCoreEvent.StartGame"); })) << m_Log.GetString();
+    } else {
+        ASSERT_NO_FATAL_FAILURE(Enter());
+    }
+    SPlayer* me = SGetLocalPlayer();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->IsFirstLogin(), made);
+    const int32_t intro = me->GetProf() == 2 ? 137 : 135;
+    const std::string play = "assert(SGetLocalPlayer():PlayMovie(" + std::to_string(intro) + ") == 1)";
+    ASSERT_TRUE(SSDo(play.c_str())) << m_Log.GetString();
+    ASSERT_EQ(SGetMovieSceneMgr()->GetCurProcessMovieId(), intro) << m_Log.GetString();
+    // The film runs its frames and ends by itself.
+    const std::string ended = "OnPlayerEvent.EndMovie:0:" + std::to_string(intro);
+    ASSERT_TRUE(FrameUntil([&] { return Has(ended); })) << m_Log.GetString();
+    const std::vector<std::string> events = EventList();
+    const auto welcome = std::find(events.begin(), events.end(), "OnPlayerEvent.NewMovieEnd");
+    EXPECT_EQ(Count("OnPlayerEvent.NewMovieEnd"), made ? 1 : 0);
+    if (made) {
+        EXPECT_LT(welcome - events.begin(), std::find(events.begin(), events.end(), ended) - events.begin())
+            << "the welcome before the film's end";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MadeOrListed, ScenarioClientIntro, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ARoleJustMade" : "TheListedHero";
+                         });
+
 // A role deleted on the role screen, with the account's password: the server takes it once and
 // lists it again with its deletion pending, which the role's text tells; asked again, the client
 // itself refuses, and a role the account does not hold is never asked for. The link stays and the

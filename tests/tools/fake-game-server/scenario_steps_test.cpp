@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/core/login_records.h"
 #include "system/byte_order.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/fake-game-server/raw_game_client.h"
@@ -643,6 +644,30 @@ TEST_F(ScenarioSteps, TheBrokenRecordComesBehindTheWholeEntry)
     std::lock_guard<std::mutex> hold(lock);
     EXPECT_EQ(countedWhileSending, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(m_World.GetEntryCount(), 3);
+}
+
+// A role made in the server's run enters for the first time once: only that entry's info sync
+// (category 6) carries the first-login flag at offset 25; the listed role's never does.
+TEST_F(ScenarioSteps, OnlyTheFirstEntryOfARoleMadeInTheRunCarriesTheFirstLoginFlag)
+{
+    ASSERT_TRUE(m_Client.Connect(m_Server.GetPort()));
+    ASSERT_TRUE(m_Client.Login());
+    ASSERT_TRUE(m_Client.Until(Category(3)));
+    ASSERT_TRUE(m_Client.Send(SBuildCreateRoleRecord(2, "Cara")));
+    const struct {
+        const char* role;
+        int32_t flag;
+    } cases[] = {{"Cara", 1}, {"Cara", 0}, {"Hero", 0}, {"Cara", 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(m_Client.SelectRole(c.role));
+        Bytes rec;
+        ASSERT_TRUE(m_Client.Until(Category(6), &rec)) << c.role;
+        ASSERT_GE(rec.size(), 29u) << c.role;
+        const int32_t flag = static_cast<int32_t>(rec[25] | rec[26] << 8 | rec[27] << 16 | static_cast<uint32_t>(rec[28]) << 24);
+        EXPECT_EQ(flag, c.flag) << c.role;
+        ASSERT_TRUE(m_Client.Until(Category(22))) << c.role;
+    }
+    EXPECT_TRUE(m_Client.m_Faults.empty());
 }
 
 }  // namespace fakeserver_test

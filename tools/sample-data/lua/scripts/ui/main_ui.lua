@@ -2033,6 +2033,21 @@ end)
 UiKit.On('OnCoreEvent', 'StartGame', function()
   MainUI.Entries = (MainUI.Entries or 0) + 1
   LoginScreen.Reconnected()
+  MainUI.PlayIntro()
+end)
+-- A new role's first entry (the server's first-login flag) plays its calling's introduction film;
+-- the film's end welcomes the role (NewMovieEnd).
+MainUI.IntroMovies = { [0] = 135, 135, 137 }
+function MainUI.PlayIntro()
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  if MainUI.Intro or not me or me:IsFirstLogin() == 0 or MovieMgr:IsProcess() ~= 0 then return end
+  local movie = MainUI.IntroMovies[me:GetProf()]
+  if not movie then return end
+  MainUI.Intro = { Movie = movie }
+  MainUI.Intro.Played = me:PlayMovie(movie)
+end
+UiKit.On('OnPlayerEvent', 'NewMovieEnd', function()
+  if MainUI.Intro then MainUI.Intro.Welcomed = (MainUI.Intro.Welcomed or 0) + 1 end
 end)
 -- The shop's first goods by name and price, and how many goods it has.
 function MainUI.ShopGoodsText(shop, goods)
@@ -2171,7 +2186,11 @@ UiKit.On('OnPlayerEvent', 'SceneSetText', function(text)
   UiKit.Show('mu_subtitle', true)
 end)
 UiKit.On('OnPlayerEvent', 'SceneClear', function() UiKit.Show('mu_subtitle', false) end)
-UiKit.On('OnPlayerEvent', 'EndMovie', function(flag, movie) MainUI.MovieEnded = movie end)
+UiKit.On('OnPlayerEvent', 'EndMovie', function(flag, movie)
+  MainUI.MovieEnded = movie
+  -- The welcome comes before the film's end.
+  if MainUI.Intro and movie == MainUI.Intro.Movie then MainUI.Intro.Ended = MainUI.Intro.Welcomed or 0 end
+end)
 -- A movie dialogue's lines in the dialogue panel; its first answer goes on with the dialogue.
 -- The speaker is the line's character template, or the role itself where the line names none; a
 -- mark at the end tells that the dialogue goes on (its next step, already current, has a line or a
