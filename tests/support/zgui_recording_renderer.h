@@ -95,6 +95,7 @@ public:
         d_transformDirty = false;
     }
     void clipped() override { d_clipped = true; }
+    bool isClipped() const override { return d_clipped; }
 
     struct Effect {
         int id;

@@ -226,6 +226,7 @@ public:
     uint getMemoryUsage() const override { return d_target.getMemoryUsage(); }
     void updateTransform() override { d_target.updateTransform(); }
     void clipped() override;
+    bool isClipped() const override { return d_target.isClipped(); }
     void clipTested(const Rect& area) override;
     void drawnFromProgram(const StateImagery* state, uint32_t stamp) override;
 

@@ -712,6 +712,7 @@ void Window::onMoved(WindowEventArgs& e) {
     // The children of a window that stayed where it was stay where they were.
     if (!(d_actionFlags & (1u << AF_AreaKept))) {
         notifyScreenAreaChanged(true);
+        redrawIfMovedAcrossClip();
         const std::vector<Window*> children(d_children);
         for (Window* child : children) {
             WindowEventArgs args(this);
@@ -871,6 +872,7 @@ void Window::onParentMoved(WindowEventArgs& e) {
         WindowEventArgs args(this);
         child->onParentMoved(args);
     }
+    redrawIfMovedAcrossClip();
 }
 
 void Window::onChildAdded(WindowEventArgs& e) { requestRedraw(); }

@@ -289,10 +289,31 @@ void Window::refreshRenderSettings() {
     updateGeometryClipping();
 }
 
+Rect Window::getGeometryClip() const {
+    return (d_parent && isClippedByParent()) ? d_parent->getClipRect(isNonClientWindow()) : getDisplayRect();
+}
+
+void Window::redrawIfMovedAcrossClip() {
+    // The buffer's own region is set only by the next drawing: the test reads the one it will get.
+    const Rect clip = getGeometryClip();
+    const Rect outer = getUnclippedOuterRect();
+    const bool inside = d_geometry && !d_geometry->isClipped() && clip.d_left <= outer.d_left &&
+                        outer.d_right <= clip.d_right && clip.d_top <= outer.d_top && outer.d_bottom <= clip.d_bottom;
+    if (inside && testFlag(WF_MovedInsideClip)) {
+        setFlag(WF_UIEffectsDirty, true);
+        System* sys = System::getSingletonPtr();
+        if (sys && !sys->isRedrawRequested() && !isNoRedrawInherited() && isVisible()) sys->signalRedraw();
+    } else {
+        // What was drawn cut at the old place, or culled there, is not what the new place shows.
+        invalidate();
+    }
+    setFlag(WF_MovedInsideClip, inside);
+}
+
 void Window::updateGeometryClipping() {
     // The clip decides culling; the translation set beside it is sent by the next frame.
     markSubtreeDirty();
-    const Rect clip = (d_parent && isClippedByParent()) ? d_parent->getClipRect(isNonClientWindow()) : getDisplayRect();
+    const Rect clip = getGeometryClip();
     unplaceKeptImagery();
     for (GeometryBuffer* g : {d_geometry, d_geometryAfter})
         if (g) g->setClippingRegion(clip);

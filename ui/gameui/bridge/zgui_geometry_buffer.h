@@ -55,7 +55,7 @@ public:
     uint getMemoryUsage() const override;
     void updateTransform() override;
     void clipped() override { m_bClipped = true; }
-    bool isClipped() const { return m_bClipped; }
+    bool isClipped() const override { return m_bClipped; }
     // A packed vertex is the engine's own: it is copied into the records as it stands.
     bool takesPackedVertices() const override { return true; }
     void appendPackedGeometry(const PackedVertex* vbuff, uint vertex_count, int renderFlag) override;

@@ -855,6 +855,73 @@ TEST_F(SessionInterfaceGlTest, TheSettingsDraggedPastAnEdgeStayOnTheScreen)
     }
 }
 
+// The help page dragged by its title off the screen until only an edge of the title shows, and
+// back: it comes back whole, its tabs, text and close button drawn where they were. Drawn while
+// part of it was off the screen, the page kept the cut pieces and came back as a strip of what had
+// shown.
+TEST_F(SessionInterfaceGlTest, TheHelpPageDraggedOffTheScreenAndBackIsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHelpPage());
+    Tap(Win("hp_open"));
+    for (int i = 0; i < 40 && Value("HelpPage.BlownUp") < 1; ++i) m_pMgr->Update(0.05f);
+    ASSERT_EQ(Value("HelpPage.BlownUp"), 1) << Logs();
+    ZGUI::Window* frame = Win("hp_frame");
+    ZGUI::Window* title = Win("hp_frame__auto_titlebar__");
+    ASSERT_TRUE(frame && title) << Logs();
+    // A finger on the title, moved over frames that are drawn, then lifted.
+    const auto drag = [this](int x0, int y0, int x1, int y1) {
+        m_pMgr->TouchDown(5, x0, y0);
+        m_pMgr->Update(0.05f);
+        m_pMgr->Render();
+        int x = x0, y = y0;
+        const int steps = 8;
+        for (int i = 1; i <= steps; ++i) {
+            const int nx = x0 + (x1 - x0) * i / steps, ny = y0 + (y1 - y0) * i / steps;
+            m_pMgr->TouchMove(5, nx, ny, x, y);
+            x = nx;
+            y = ny;
+            m_pMgr->Update(0.05f);
+            m_pMgr->Render();
+        }
+        m_pMgr->TouchClick(5, x, y);
+        m_pMgr->Update(0.05f);
+        m_pMgr->Render();
+    };
+    struct Case {
+        const char* edge;
+        int dx, dy;  // toward which edge, -1, 0 or 1 on each axis
+    };
+    const Case cases[] = {{"bottom-right", 1, 1}, {"left", -1, 0}, {"top", 0, -1}};
+    for (const Case& c : cases) {
+        const plat::Frame before = DrawFrame("ui_help_before_drag.png");
+        const ZGUI::Rect home = frame->getUnclippedOuterRect();
+        const ZGUI::Rect t = title->getUnclippedOuterRect();
+        // Taken near the title's edge that leads, and moved until a strip of it stays on the screen.
+        const float keep = 4.0f;
+        const float gx = c.dx > 0 ? t.d_left + 2 : c.dx < 0 ? t.d_right - 2 : (t.d_left + t.d_right) / 2;
+        const float gy = c.dy > 0 ? t.d_top + 2 : c.dy < 0 ? t.d_bottom - 2 : (t.d_top + t.d_bottom) / 2;
+        const float sx = c.dx > 0 ? float(uigltest::kWidth) - keep - t.d_left : c.dx < 0 ? keep - t.d_right : 0.0f;
+        const float sy = c.dy > 0 ? float(uigltest::kHeight) - keep - t.d_top : c.dy < 0 ? keep - t.d_bottom : 0.0f;
+        const int x0 = int(gx), y0 = int(gy), outX = int(gx + sx), outY = int(gy + sy);
+        drag(x0, y0, outX, outY);
+        const ZGUI::Rect out = title->getUnclippedOuterRect().getIntersection(
+            ZGUI::Rect(0, 0, float(uigltest::kWidth), float(uigltest::kHeight)));
+        ASSERT_GT(out.getWidth() * out.getHeight(), 0.0f) << c.edge << ": some of the title stays on the screen";
+        ASSERT_LE(std::min(out.getWidth(), out.getHeight()), keep + 1) << c.edge << ": the page went off";
+        drag(outX, outY, x0, y0);
+        const ZGUI::Rect back = frame->getUnclippedOuterRect();
+        ASSERT_NEAR(back.d_left, home.d_left, 0.01f) << c.edge << ": the page is back where it was";
+        ASSERT_NEAR(back.d_top, home.d_top, 0.01f) << c.edge << ": the page is back where it was";
+        const plat::Frame after = DrawFrame("ui_help_after_drag.png");
+        int same = 0, all = 0;
+        for (int y = int(home.d_top); y < int(home.d_bottom); ++y)
+            for (int x = int(home.d_left); x < int(home.d_right); ++x, ++all)
+                if (before.PixelRGBA(x, y) == after.PixelRGBA(x, y)) ++same;
+        EXPECT_GE(same, all * 99 / 100) << c.edge << ": " << same << " of " << all << " pixels of the page as before";
+        EXPECT_TRUE(Win("hp_frame__auto_closebutton__")->isVisible()) << c.edge;
+    }
+}
+
 // Text typed into a field: a name keeps to its length, a chat line keeps a whole sentence.
 TEST_F(SessionInterfaceGlTest, AChatLineKeepsASentenceWhereANameStops)
 {

@@ -95,6 +95,44 @@ TEST_F(FrameTest, TitlebarDragMovesByPixelsAndRestoresTheConstraint) {
     EXPECT_EQ(after.d_bottom, before.d_bottom);
 }
 
+// A frame dragged by its title across its parent's edge and back draws anew, with its title, while
+// the edge cuts it and where it comes back whole; a move that stays wholly inside sends only the
+// transforms.
+TEST_F(FrameTest, ADragAcrossTheParentsEdgeRedrawsAndADragInsideItOnlyMoves) {
+    auto* frame = dynamic_cast<zgui_test::RecordingGeometryBuffer*>(d_frame->getGeometryBuffer());
+    auto* bar = dynamic_cast<zgui_test::RecordingGeometryBuffer*>(d_bar->getGeometryBuffer());
+    ASSERT_TRUE(frame && bar);
+    const Vector2 o = origin();
+    const float y = o.d_y + 10;
+    d_system->injectMousePosition(o.d_x + 50, y);
+    d_system->renderGUI();
+    d_system->injectMouseButtonDown(LeftButton);
+    d_system->renderGUI();
+    ASSERT_TRUE(d_bar->isDragging());
+    d_system->injectMousePosition(o.d_x + 60, y);
+    d_system->renderGUI();
+    struct Step {
+        float x;
+        bool redrawn;
+        const char* where;
+    };
+    // The holder is 600 wide; the frame, 200 wide, is taken 50 from its left edge.
+    const Step steps[] = {
+        {o.d_x + 70, false, "moved inside"},    {599, true, "cut by the holder's edge"}, {590, true, "still cut"},
+        {o.d_x + 70, true, "back inside whole"}, {o.d_x + 60, false, "moved inside again"},
+    };
+    for (const Step& s : steps) {
+        const int frameResets = frame->d_resetCount, barResets = bar->d_resetCount;
+        d_system->injectMousePosition(s.x, y);
+        d_system->renderGUI();
+        ASSERT_NEAR(d_frame->getUnclippedOuterRect().d_left, s.x - 50, 0.01f) << s.where;
+        EXPECT_EQ(frame->d_resetCount > frameResets, s.redrawn) << s.where;
+        EXPECT_EQ(bar->d_resetCount > barResets, s.redrawn) << s.where << ": the title";
+    }
+    d_system->injectMouseButtonUp(LeftButton);
+    EXPECT_FALSE(d_bar->isDragging());
+}
+
 TEST_F(FrameTest, DisablingDragsDuringADragEndsIt) {
     const Rect before(0, 0, 600, 400);
     cursor().setConstraintArea(&before);

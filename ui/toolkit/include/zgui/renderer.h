@@ -91,6 +91,8 @@ public:
     // Sends a changed transform without resubmitting the vertices.
     virtual void updateTransform() = 0;
     virtual void clipped() = 0;
+    // Whether anything drawn since the buffer was emptied was cut by the clipping region.
+    virtual bool isClipped() const = 0;
     // Drawing tested `area` (in the clipping region's coordinates) against the clipping region.
     virtual void clipTested(const Rect& area) { (void)area; }
     // Everything the look drew since the buffer was emptied came from the resolved program of

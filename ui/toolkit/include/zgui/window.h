@@ -657,6 +657,11 @@ protected:
     virtual Rect getInnerRectClipper_impl() const;
     virtual Rect getHitTestRect_impl() const;
     virtual void updateGeometryClipping();
+    // The clipping region the window's buffers are given: the parent's clip, or the display.
+    Rect getGeometryClip() const;
+    // After a move: a window that stays wholly inside its clip keeps its geometry and only sends
+    // its transform again; one that is cut, or comes back from being cut, draws anew.
+    void redrawIfMovedAcrossClip();
     virtual int writePropertiesXML(XMLSerializer& xml_stream) const;
     virtual int writeChildWindowsXML(XMLSerializer& xml_stream) const;
     virtual bool writeAutoChildWindowXML(XMLSerializer& xml_stream) const;
