@@ -1541,7 +1541,8 @@ TEST_F(SessionInterfaceGlTest, ALostLinkClosesTheDialogueAndTheShop)
                                 "STransToolTxt = STransToolTxt or function() return 'Well met' end\n"
                                 "local shop = { GetCurShopItemNum = function() return 1 end,\n"
                                 "  GetSaleInfoByIdx = function() return nil end }\n"
-                                "SGetLocalPlayer = function() return { GetBuySell = function() return shop end } end\n");
+                                "SGetLocalPlayer = function() return { GetBuySell = function() return shop end,\n"
+                                "  IsFirstLogin = function() return 0 end } end\n");
     const struct {
         const char* open;
         const char* panel;
