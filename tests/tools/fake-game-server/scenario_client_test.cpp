@@ -3128,6 +3128,44 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheHollowsOfferLetsTheMapWalkBackUnti
     znvtest::LuaCheckCases(L, {{"back on the glade the tap offers the hollow again", offers, "2,1,false", nullptr}});
 }
 
+// The map's tap walks the role through the meadow's gate; on the glade it stands where the
+// server placed it, as a second role is placed apart from the first, and walks on no further.
+TEST_F(ScenarioClientWithInterface, TheMapsWalkEndsWhereTheServerPlacedTheRoleAcross)
+{
+    const uint32_t placedX = kFakeGladeX - 300, placedY = kFakeGladeY;
+    AnswerWith([&](const SFakeRecord& rec, std::string& what) {
+        if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqTrans"))
+            return false;
+        m_Server.SendRecord(SFakeClearWorld());
+        m_Server.SendRecord(SFakeEnterMap(kFakeGladeTemplate, placedX, placedY, 0));
+        what = "across";
+        return true;
+    });
+    m_Graphic.m_Navigation = &m_Ground;
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')")) << m_Log.GetString();
+    FrameUntil([] { return false; }, 20);
+    TapWindow("mu_map_path");
+    ASSERT_EQ(SGetClientPlayerCtrMgr()->IsAutoPathing(), 1) << m_Log.GetString();
+    FrameUntil([] { return false; }, 5);
+    // The gate's trap asks the server to take the role across.
+    ASSERT_TRUE(SSDo("Me:ReqTrans(2)")) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([] { return SGetMapSet()->GetClientMap()->GetTemplateID() == kFakeGladeTemplate; }))
+        << m_Log.GetString();
+    // Time enough to have walked the 300 units to the first role's place.
+    FrameUntil([] { return false; }, 200);
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->GetPos().x, int32_t(placedX));
+    EXPECT_EQ(me->GetPos().y, int32_t(placedY));
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {{"the walk ended on arrival", "return G_PlayerCtrl:IsAutoPathing(), MainUI.AutoPath.Done",
+                                "0,true", nullptr},
+                               {"the arrival's glow on the role", "return MainUI.Glowing", "true", nullptr}});
+}
+
 // A press held well past the toolkit's long press and lifted on the map walks the role to the
 // other map, and on the target's face watches the target, as a tap does (the toolkit gives such a
 // press no tap); lifted beside the window, or pressed beside it and lifted on it, it does nothing,
