@@ -1869,6 +1869,48 @@ TEST_F(ScenarioClient, TheAutoPathToTheGladeLeadsToTheMeadowsGateFromBeyondTheRo
     }
 }
 
+// A talk asked of the Guide reaches the server while the role stands within his radius, its edge
+// included (the talk step stops its walk there), and not a unit beyond.
+TEST_F(ScenarioClient, ATalkReachesTheServerFromTheEdgeOfTheCharactersRadius)
+{
+    StartClient();
+    Play({"npc"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    const SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    const SLogicVectorBase at = guide->GetPos();
+    const int32_t r = guide->GetRadius();
+    ASSERT_GT(r, 1);
+    const auto talks = [&] {
+        size_t n = 0;
+        for (const SFakeRecord& rec : m_Server.GetRecords())
+            n += rec.m_IsNamedCall && rec.m_NameCrc == SFakeGameServer::NameCrc("Dialg");
+        return n;
+    };
+    const struct {
+        const char* where;
+        int32_t dx, dy;
+        bool talks;
+    } cases[] = {
+        {"inside", r - 1, 0, true},
+        {"on the edge along x", r, 0, true},
+        {"on the edge along y", 0, -r, true},
+        {"a unit beyond", r + 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        me->ChgPos({at.x - c.dx, at.y - c.dy, at.z}, 0, 1);
+        const size_t before = talks();
+        const std::string ask = "G_PlayerCtrl:DialogNpcByTmplteId(" + std::to_string(kFakeGuideTemplate) + ")";
+        ASSERT_TRUE(SSDo(ask.c_str())) << m_Log.GetString();
+        if (c.talks)
+            EXPECT_TRUE(FrameUntil([&] { return talks() == before + 1; }, 200)) << c.where;
+        else
+            EXPECT_FALSE(FrameUntil([&] { return talks() != before; }, 20)) << c.where;
+    }
+}
+
 // The role's death greys the view through the post-render chain's state flag, after the death
 // event; his living again clears it. Another character's death leaves the view alone.
 TEST_F(ScenarioClient, TheRolesDeathGreysTheViewUntilHeLivesAgain)
