@@ -1356,6 +1356,13 @@ bool SNpc::IsInRange(const SNpc* other, int32_t range) const
     return other && DistanceSquareTo(other) < static_cast<int64_t>(range) * range;
 }
 
+bool SNpc::IsPlayerInRadius(int32_t playerIndex) const
+{
+    const SNpc* player = SGetLiveNpc(playerIndex);
+    const int64_t r = GetRadius();
+    return player && DistanceSquareTo(player) <= r * r;
+}
+
 bool SNpc::IsFarFromSpawn(int32_t range) const
 {
     const int64_t dx = static_cast<int64_t>(m_SpawnPos.x) - m_Pos.x, dy = static_cast<int64_t>(m_SpawnPos.y) - m_Pos.y;

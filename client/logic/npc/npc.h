@@ -450,6 +450,8 @@ public:
     // 0 for a slot that holds no live character.
     int64_t DistanceSquareToIdx(int32_t poolIndex) const;
     bool IsInRange(const SNpc* other, int32_t range) const;
+    // The player's character (its pool index) stands within this one's radius, its edge included.
+    bool IsPlayerInRadius(int32_t playerIndex) const;
     bool IsFarFromSpawn(int32_t range) const;
     // Moves the character on its map (between regions as needed): 0 without a map, -1 without
     // a region or for a position outside the grid, else 1. Riders follow; traps are entered and

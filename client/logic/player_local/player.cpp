@@ -689,7 +689,8 @@ void SPlayer::Dialog(int32_t npcIndex)
 {
     const SNpc* npc = SGetLiveNpc(npcIndex);
     const SNpc* self = GetNpc();
-    if (!npc || !self || !npc->IsInRange(self, npc->GetRadius()))
+    // Its edge included, as the talk step counts it: a role right on it gave up its walk there.
+    if (!npc || !self || !npc->IsPlayerInRadius(self->GetIndex()))
         return;
     SPlayerRequest(false, "Dialg", static_cast<uint32_t>(npc->GetId()));
 }

@@ -579,12 +579,7 @@ public:
     {
         SNpc* npc = NpcById(id);
         SNpc* me = Me();
-        if (!npc || !me)
-            return false;
-        const int64_t dx = static_cast<int64_t>(npc->GetPos().x) - me->GetPos().x;
-        const int64_t dy = static_cast<int64_t>(npc->GetPos().y) - me->GetPos().y;
-        const int64_t r = npc->GetRadius();
-        return dx * dx + dy * dy <= r * r;
+        return npc && me && npc->IsPlayerInRadius(me->GetIndex());
     }
 
     bool BuildRoute(const SLogicVectorBase& to, std::vector<SLogicVectorBase>& out) override

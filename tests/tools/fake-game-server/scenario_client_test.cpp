@@ -1912,6 +1912,48 @@ TEST_F(ScenarioClient, TheAutoPathToTheGladeLeadsToTheMeadowsGateFromBeyondTheRo
     }
 }
 
+// A talk asked of the Guide reaches the server while the role stands within his radius, its edge
+// included (the talk step stops its walk there), and not a unit beyond.
+TEST_F(ScenarioClient, ATalkReachesTheServerFromTheEdgeOfTheCharactersRadius)
+{
+    StartClient();
+    Play({"npc"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    const SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    const SLogicVectorBase at = guide->GetPos();
+    const int32_t r = guide->GetRadius();
+    ASSERT_GT(r, 1);
+    const auto talks = [&] {
+        size_t n = 0;
+        for (const SFakeRecord& rec : m_Server.GetRecords())
+            n += rec.m_IsNamedCall && rec.m_NameCrc == SFakeGameServer::NameCrc("Dialg");
+        return n;
+    };
+    const struct {
+        const char* where;
+        int32_t dx, dy;
+        bool talks;
+    } cases[] = {
+        {"inside", r - 1, 0, true},
+        {"on the edge along x", r, 0, true},
+        {"on the edge along y", 0, -r, true},
+        {"a unit beyond", r + 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        me->ChgPos({at.x - c.dx, at.y - c.dy, at.z}, 0, 1);
+        const size_t before = talks();
+        const std::string ask = "G_PlayerCtrl:DialogNpcByTmplteId(" + std::to_string(kFakeGuideTemplate) + ")";
+        ASSERT_TRUE(SSDo(ask.c_str())) << m_Log.GetString();
+        if (c.talks)
+            EXPECT_TRUE(FrameUntil([&] { return talks() == before + 1; }, 200)) << c.where;
+        else
+            EXPECT_FALSE(FrameUntil([&] { return talks() != before; }, 20)) << c.where;
+    }
+}
+
 // The role's death greys the view through the post-render chain's state flag, after the death
 // event; his living again clears it. Another character's death leaves the view alone.
 TEST_F(ScenarioClient, TheRolesDeathGreysTheViewUntilHeLivesAgain)
@@ -3169,6 +3211,44 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheHollowsOfferLetsTheMapWalkBackUnti
     ASSERT_NO_FATAL_FAILURE(TravelTo(2));
     TapWindow("mu_map_path");
     znvtest::LuaCheckCases(L, {{"back on the glade the tap offers the hollow again", offers, "2,1,false", nullptr}});
+}
+
+// The map's tap walks the role through the meadow's gate; on the glade it stands where the
+// server placed it, as a second role is placed apart from the first, and walks on no further.
+TEST_F(ScenarioClientWithInterface, TheMapsWalkEndsWhereTheServerPlacedTheRoleAcross)
+{
+    const uint32_t placedX = kFakeGladeX - 300, placedY = kFakeGladeY;
+    AnswerWith([&](const SFakeRecord& rec, std::string& what) {
+        if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqTrans"))
+            return false;
+        m_Server.SendRecord(SFakeClearWorld());
+        m_Server.SendRecord(SFakeEnterMap(kFakeGladeTemplate, placedX, placedY, 0));
+        what = "across";
+        return true;
+    });
+    m_Graphic.m_Navigation = &m_Ground;
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')")) << m_Log.GetString();
+    FrameUntil([] { return false; }, 20);
+    TapWindow("mu_map_path");
+    ASSERT_EQ(SGetClientPlayerCtrMgr()->IsAutoPathing(), 1) << m_Log.GetString();
+    FrameUntil([] { return false; }, 5);
+    // The gate's trap asks the server to take the role across.
+    ASSERT_TRUE(SSDo("Me:ReqTrans(2)")) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([] { return SGetMapSet()->GetClientMap()->GetTemplateID() == kFakeGladeTemplate; }))
+        << m_Log.GetString();
+    // Time enough to have walked the 300 units to the first role's place.
+    FrameUntil([] { return false; }, 200);
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->GetPos().x, int32_t(placedX));
+    EXPECT_EQ(me->GetPos().y, int32_t(placedY));
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {{"the walk ended on arrival", "return G_PlayerCtrl:IsAutoPathing(), MainUI.AutoPath.Done",
+                                "0,true", nullptr},
+                               {"the arrival's glow on the role", "return MainUI.Glowing", "true", nullptr}});
 }
 
 // A press held well past the toolkit's long press and lifted on the map walks the role to the

@@ -758,8 +758,9 @@ function MainUI.OnBagTab()
   end
 end
 -- A tap on the map walks the role to the other map by the logic's auto-path: it leads the role to
--- the gate, whose trap asks the server to take it across, and on to where travellers arrive
--- there; where it stands as each leg begins and where it arrives go on the map.
+-- the gate, whose trap asks the server to take it across; the walk ends where the server places
+-- it there (see SwitchMap), so roles the server set apart stay apart. Where it stands as each leg
+-- begins and where it arrives go on the map.
 MainUI.Travel = { [1] = { map = 2, x = %GLADE_X%, y = %GLADE_Y% }, [2] = { map = 1, x = %MEADOW_X%, y = %MEADOW_Y% } }
 function MainUI.OnMapTap()
   local map = SGetMapSet():GetClientMap()
@@ -772,7 +773,7 @@ function MainUI.OnMapTap()
   end
   local way = map and MainUI.Travel[map:GetTemplateID()]
   if not way or not G_PlayerCtrl then return end
-  MainUI.AutoPath = { Legs = 0, Done = false }
+  MainUI.AutoPath = { Legs = 0, Done = false, Map = way.map }
   MainUI.Travelled = G_PlayerCtrl:AutoGoto(way.map, way.x, way.y, 1, 0)
   MainUI.AutoPath.Started = MainUI.Travelled
 end
@@ -878,7 +879,16 @@ UiKit.On('OnMapEvent', 'SwitchMap', function()
   MainUI.Instance.Later = nil
   MainUI.ArriveOnMap()
   MainUI.GladeGlowLeft()
+  MainUI.TravelArrived()
 end)
+-- The map's walk arrived once the server took the role across: the auto-path would otherwise go
+-- on to its fixed spot there and undo the place the server gave.
+function MainUI.TravelArrived()
+  local map = SGetMapSet():GetClientMap()
+  local auto = MainUI.AutoPath
+  if not auto or auto.Done or not map or map:GetTemplateID() ~= auto.Map or not G_PlayerCtrl then return end
+  if G_PlayerCtrl:IsAutoPathing() == 1 then G_PlayerCtrl:StopAutoPath() end
+end
 -- A role that came to another map, or into an instance, is told where it is in the chat box: the
 -- map's name and description, and in an instance its level. Entering the game (again) tells nothing.
 function MainUI.ArriveOnMap()
