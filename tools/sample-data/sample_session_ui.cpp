@@ -802,11 +802,13 @@ SScreen MainUiLayout()
                               {kBranchClosed, "MainUI.OnTaskTreeClosed"},
                               {kTouchClick, "MainUI.OnTaskTreeTap"}},
                              {}, {}});
+    TapsWhenHeld(&task.kids.back());
     // Three lines: a task's goal and its reward, which wraps; a tap on them walks the role on the
     // task they tell of.
     SWin taskText = Label("mu_task_text2", 0.81, 0.35, 0.98, 0.458, "", 11);
     taskText.props = {{"LableUseLayout", "True"}};
     taskText.events.push_back({kTouchClick, "MainUI.OnTaskTextTap"});
+    TapsWhenHeld(&taskText);
     task.kids.push_back(taskText);
     w.push_back(task);
     // The chat messages of a page in one label that grows with its text (its width stays the

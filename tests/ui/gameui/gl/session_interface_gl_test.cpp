@@ -1355,6 +1355,66 @@ TEST_F(SessionInterfaceGlTest, TheTaskTreeFoldsByItsButtonAndPicksATaskByItsRow)
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
 
+// The tracker under a press held past the toolkit's long press, as under a tap: held and lifted on
+// the branch's name, the branch folds, and again, it opens; held and lifted on the tracker's text,
+// the role walks on the task it tells of; held on either and lifted on the ground, nothing
+// happens. Held for 1.5 s over frames of their own.
+TEST_F(SessionInterfaceGlTest, APressHeldOnTheTrackersNameOrTextFoldsOrWalksAsATapDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SSetTestMilliSecondes(100000);
+    SClearInputTaken();
+    struct ClockBack {
+        ~ClockBack() { SClearTestMilliSecondes(); }
+    } clockBack;
+    KeepTexts();
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n");
+    m_pMgr->ExecuteScriptString("Walks = {}\nlocal function none() end\n"
+                                "G_PlayerCtrl = { StopGuide = none, AutoGuide = function() return 1 end,\n"
+                                "  AutoFindNpc = function(self, to) Walks[#Walks + 1] = to end }\n"
+                                "MainUI.Tasks = {2}\nMainUI.TaskTexts = {[2] = 'Find the pond'}\nMainUI.TaskGivers[2] = 7\n"
+                                "MainUI.FillTaskTree(MainUI.Tasks, 'Errands')\nMainUI.ShowTaskText()\n");
+    auto* tree = dynamic_cast<ZGUI::STree*>(Win("mu_task_tree"));
+    ZGUI::Window* text = Win("mu_task_text2");
+    ASSERT_TRUE(tree && text) << Logs();
+    DrawFrame("ui_task_tree_held.png");
+    ZGUI::TreeItem* branch = tree->FindTopItemWithID(1000);
+    ASSERT_TRUE(branch && branch->getIsOpen()) << Logs();
+    const ZGUI::Rect at = tree->getUnclippedOuterRect();
+    const ZGUI::Rect button = branch->getButtonLocation();
+    ASSERT_GT(button.getWidth(), 4.0f);
+    const int nx = int(at.d_left + button.d_right + 20), ny = int(at.d_top + (button.d_top + button.d_bottom) / 2);
+    const ZGUI::Rect t = text->getUnclippedOuterRect();
+    const int tx = int((t.d_left + t.d_right) / 2), ty = int((t.d_top + t.d_bottom) / 2);
+    const ZGUI::Rect screen = Win("mu_root")->getUnclippedOuterRect();
+    const int gx = int(screen.d_right / 2), gy = int(screen.d_bottom * 0.55);
+    const struct {
+        const char* what;
+        int x0, y0, x1, y1;
+        bool open;
+        const char* walks;  // the characters walked to since the start
+    } cases[] = {
+        {"the text held and lifted on the ground", tx, ty, gx, gy, true, ""},
+        {"the text held and lifted on it", tx, ty, tx, ty, true, "7"},
+        {"the name held and lifted on the ground", nx, ny, gx, gy, true, "7"},
+        {"the name held and lifted on it", nx, ny, nx, ny, false, "7"},
+        {"the text held while folded", tx, ty, tx, ty, false, "7"},
+        {"the name held and lifted on it again", nx, ny, nx, ny, true, "7"},
+    };
+    for (const auto& c : cases) {
+        HoldAndLift(c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(branch->getIsOpen(), c.open) << c.what << Logs();
+        EXPECT_EQ(TextOf("Texts.mu_task_text2"), c.open ? "Find the pond" : "") << c.what;
+        EXPECT_EQ(TextOf("table.concat(Walks, ',')"), c.walks) << c.what;
+        EXPECT_EQ(Value("MainUI.TaskFold.Picked"), 0) << c.what << ": nothing is picked";
+    }
+    // A quick tap on the name afterwards folds it once.
+    SAdvanceTestMilliSecondes(1000);
+    TapAt(nx, ny);
+    EXPECT_FALSE(branch->getIsOpen());
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}
+
 // A new mail while the mail panel is shut makes its button hop up and back; the panel opened by
 // the button stops the hop with the button in its place. A mail that comes with the panel open
 // leaves the button still.
