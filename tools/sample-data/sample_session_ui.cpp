@@ -403,17 +403,19 @@ void EmitTexts(const SWin& w, std::string* lua)
     for (const SWin& k : w.kids) EmitTexts(k, lua);
 }
 
-// The tap handlers of the windows that take a held press as a tap, as lines of the kit's table.
-void EmitTaps(const SWin& w, std::string* lua)
+// The tap handlers of the windows that take a held press as a tap, as lines of the kit's table. A
+// window the parent's look makes is named by the parent's name and its suffix.
+void EmitTaps(const SWin& w, const std::string& parent, std::string* lua)
 {
+    const std::string name = w.type == "AutoWindow" ? parent + w.name : w.name;
     bool held = false;
     std::string onTap;
     for (const auto& e : w.events) {
         held = held || e.first == kTouchLongDown;
         if (e.first == kTouchClick) onTap = e.second;
     }
-    if (held && !onTap.empty()) *lua += "UiKit.Taps[" + LuaQuoted(w.name) + "] = " + LuaQuoted(onTap) + "\r\n";
-    for (const SWin& k : w.kids) EmitTaps(k, lua);
+    if (held && !onTap.empty()) *lua += "UiKit.Taps[" + LuaQuoted(name) + "] = " + LuaQuoted(onTap) + "\r\n";
+    for (const SWin& k : w.kids) EmitTaps(k, name, lua);
 }
 
 // A screen: its layout file and the first texts of its labels (by the layout's root window).
@@ -432,7 +434,7 @@ SScreen LayoutXml(const std::string& root, const std::vector<SWin>& wins)
     screen.texts = "UiKit.Texts[" + LuaQuoted(root) + "] = {\r\n";
     for (const SWin& w : wins) EmitTexts(w, &screen.texts);
     screen.texts += "}\r\n";
-    for (const SWin& w : wins) EmitTaps(w, &screen.texts);
+    for (const SWin& w : wins) EmitTaps(w, root, &screen.texts);
     return screen;
 }
 
@@ -800,11 +802,13 @@ SScreen MainUiLayout()
                               {kBranchClosed, "MainUI.OnTaskTreeClosed"},
                               {kTouchClick, "MainUI.OnTaskTreeTap"}},
                              {}, {}});
+    TapsWhenHeld(&task.kids.back());
     // Three lines: a task's goal and its reward, which wraps; a tap on them walks the role on the
     // task they tell of.
     SWin taskText = Label("mu_task_text2", 0.81, 0.35, 0.98, 0.458, "", 11);
     taskText.props = {{"LableUseLayout", "True"}};
     taskText.events.push_back({kTouchClick, "MainUI.OnTaskTextTap"});
+    TapsWhenHeld(&taskText);
     task.kids.push_back(taskText);
     w.push_back(task);
     // The chat messages of a page in one label that grows with its text (its width stays the
@@ -838,6 +842,7 @@ SScreen MainUiLayout()
                              {{kTouchClick, "ChatRoom.OnOpen"}},
                              {},
                              {}});
+    TapsWhenHeld(&room.kids.back());
     room.kids.push_back(SWin{"AutoWindow", "__auto_droplist__", 0.01, 0.597, 0.11, 0.8, {}, {{kTouchUp, "ChatRoom.OnChosen"}}, {}, {}});
     room.kids.push_back(SWin{"AutoWindow", "__auto_button__", 0.11, 0.555, 0.11, 0.555, {}, {}, {}, {}});
     roomBg.kids.push_back(room);
@@ -1056,6 +1061,7 @@ SScreen MainUiLayout()
                               {{kTouchClick, "MainUI.OnCameraOpen"}},
                               {},
                               {}});
+    TapsWhenHeld(&combo.kids.back());
     // The list hangs below the panel's foot, so the panel must not clip it.
     combo.kids.push_back(SWin{"AutoWindow", "__auto_droplist__", 0.52, 0.54, 0.61, 0.75, {{"ClippedByParent", "False"}},
                               {{kTouchUp, "MainUI.OnCameraChosen"}}, {}, {}});

@@ -122,6 +122,53 @@ TEST_F(HelpPageShell, TapsOpenThePageAndWorkItsWidgets)
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 
+// A press held past the toolkit's long press and lifted where it was held does on the page what a
+// tap does: it opens the page, chooses the radio button, steps the spinner, turns the tab, takes a
+// topic, opens the kind's list and takes a kind, and closes the page; held and lifted on the ground
+// it does nothing. Held for 1.5 s over frames of their own, in view points as the taps above.
+TEST_F(HelpPageShell, APressHeldAndLiftedOnAWidgetDoesWhatATapDoes)
+{
+    const struct {
+        const char* what;
+        float x0, y0, x1, y1;
+        const char* expr;
+        const char* value;
+    } holds[] = {
+        {"the page's button", 30, 69, 30, 69, "HelpPage.Opened", "1"},
+        {"the fast walk", 308, 128, 308, 128, "HelpPage.Speed", "hp_fast"},
+        {"the spinner's arrow lifted on the ground", 243, 149, 500, 300, "HelpPage.Size", "nil"},
+        {"the spinner's arrow", 243, 149, 243, 149, "HelpPage.Size", "15"},
+        {"the topics' tab", 247, 78, 247, 78, "HelpPage.Tab", "hp_tab_topics"},
+        {"a topic", 209, 120, 209, 120, "HelpPage.Topic", "Fighting"},
+        {"the notes' tab", 219, 78, 219, 78, "HelpPage.Tab", "hp_tab_notes"},
+        {"the kind's box lifted on the ground", 280, 234, 500, 300,
+         "UiKit.Win('hp_kind__auto_droplist__'):isVisible()", "false"},
+        {"the kind's box", 280, 234, 280, 234, "UiKit.Win('hp_kind__auto_droplist__'):isVisible()", "true"},
+        {"the kind's first row", 280, 245, 280, 245, "HelpPage.NoteKind", "Idea"},
+        {"the close button", 412, 36, 412, 36, "HelpPage.Closed", "1"},
+    };
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_NE(view, nullptr);
+    for (const auto& h : holds) {
+        view->InjectTouch(plat::TouchPhase::Began, 0x10000000Aull, h.x0, h.y0);
+        StepFrames(2);
+        for (int i = 0; i < 30; ++i) {
+            SetNow(m_nNow + 50);
+            StepFrames(1);
+        }
+        if (h.x1 != h.x0 || h.y1 != h.y0) {
+            view->InjectTouch(plat::TouchPhase::Moved, 0x10000000Aull, h.x1, h.y1);
+            StepFrames(1);
+        }
+        view->InjectTouch(plat::TouchPhase::Ended, 0x10000000Aull, h.x1, h.y1);
+        StepFrames(2);
+        SetNow(m_nNow + 1000);
+        EXPECT_EQ(Eval(h.expr), h.value) << h.what << ClientLog();
+    }
+    EXPECT_EQ(Eval("UiKit.Win('hp_frame'):isVisible()"), "false");
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
 // Opened, the frame swells a little and settles back, its outlined hint shows for a while and goes
 // again, and every button's click is heard while the page is open but not after it closes.
 TEST_F(HelpPageShell, OpeningSwellsTheFrameShowsTheHintAWhileAndHearsClicksUntilClosed)

@@ -1422,6 +1422,66 @@ TEST_F(SessionInterfaceGlTest, TheTaskTreeFoldsByItsButtonAndPicksATaskByItsRow)
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
 
+// The tracker under a press held past the toolkit's long press, as under a tap: held and lifted on
+// the branch's name, the branch folds, and again, it opens; held and lifted on the tracker's text,
+// the role walks on the task it tells of; held on either and lifted on the ground, nothing
+// happens. Held for 1.5 s over frames of their own.
+TEST_F(SessionInterfaceGlTest, APressHeldOnTheTrackersNameOrTextFoldsOrWalksAsATapDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SSetTestMilliSecondes(100000);
+    SClearInputTaken();
+    struct ClockBack {
+        ~ClockBack() { SClearTestMilliSecondes(); }
+    } clockBack;
+    KeepTexts();
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n");
+    m_pMgr->ExecuteScriptString("Walks = {}\nlocal function none() end\n"
+                                "G_PlayerCtrl = { StopGuide = none, AutoGuide = function() return 1 end,\n"
+                                "  AutoFindNpc = function(self, to) Walks[#Walks + 1] = to end }\n"
+                                "MainUI.Tasks = {2}\nMainUI.TaskTexts = {[2] = 'Find the pond'}\nMainUI.TaskGivers[2] = 7\n"
+                                "MainUI.FillTaskTree(MainUI.Tasks, 'Errands')\nMainUI.ShowTaskText()\n");
+    auto* tree = dynamic_cast<ZGUI::STree*>(Win("mu_task_tree"));
+    ZGUI::Window* text = Win("mu_task_text2");
+    ASSERT_TRUE(tree && text) << Logs();
+    DrawFrame("ui_task_tree_held.png");
+    ZGUI::TreeItem* branch = tree->FindTopItemWithID(1000);
+    ASSERT_TRUE(branch && branch->getIsOpen()) << Logs();
+    const ZGUI::Rect at = tree->getUnclippedOuterRect();
+    const ZGUI::Rect button = branch->getButtonLocation();
+    ASSERT_GT(button.getWidth(), 4.0f);
+    const int nx = int(at.d_left + button.d_right + 20), ny = int(at.d_top + (button.d_top + button.d_bottom) / 2);
+    const ZGUI::Rect t = text->getUnclippedOuterRect();
+    const int tx = int((t.d_left + t.d_right) / 2), ty = int((t.d_top + t.d_bottom) / 2);
+    const ZGUI::Rect screen = Win("mu_root")->getUnclippedOuterRect();
+    const int gx = int(screen.d_right / 2), gy = int(screen.d_bottom * 0.55);
+    const struct {
+        const char* what;
+        int x0, y0, x1, y1;
+        bool open;
+        const char* walks;  // the characters walked to since the start
+    } cases[] = {
+        {"the text held and lifted on the ground", tx, ty, gx, gy, true, ""},
+        {"the text held and lifted on it", tx, ty, tx, ty, true, "7"},
+        {"the name held and lifted on the ground", nx, ny, gx, gy, true, "7"},
+        {"the name held and lifted on it", nx, ny, nx, ny, false, "7"},
+        {"the text held while folded", tx, ty, tx, ty, false, "7"},
+        {"the name held and lifted on it again", nx, ny, nx, ny, true, "7"},
+    };
+    for (const auto& c : cases) {
+        HoldAndLift(c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(branch->getIsOpen(), c.open) << c.what << Logs();
+        EXPECT_EQ(TextOf("Texts.mu_task_text2"), c.open ? "Find the pond" : "") << c.what;
+        EXPECT_EQ(TextOf("table.concat(Walks, ',')"), c.walks) << c.what;
+        EXPECT_EQ(Value("MainUI.TaskFold.Picked"), 0) << c.what << ": nothing is picked";
+    }
+    // A quick tap on the name afterwards folds it once.
+    SAdvanceTestMilliSecondes(1000);
+    TapAt(nx, ny);
+    EXPECT_FALSE(branch->getIsOpen());
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}
+
 // A new mail while the mail panel is shut makes its button hop up and back; the panel opened by
 // the button stops the hop with the button in its place. A mail that comes with the panel open
 // leaves the button still.
@@ -1998,6 +2058,69 @@ TEST_F(SessionInterfaceGlTest, APressHeldOnAServersLineAndLiftedOnItChoosesIt)
     EXPECT_EQ(TextOf("table.concat(Chosen, ',')"), "Amber") << Logs();
     EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
     EXPECT_EQ(Logs().find("Unable"), std::string::npos) << Logs();
+}
+
+// The chat room's and the camera's drop-down boxes under a press held past the toolkit's long
+// press, as on the buttons: held and lifted on the box, the list opens; lifted on the ground, it
+// stays shut; held and lifted on a row of the open list, that row is chosen and the list closes.
+// A quick tap on the box opens the list again afterwards. Held for 1.5 s over frames of their own.
+TEST_F(SessionInterfaceGlTest, APressHeldOnADropDownBoxOrItsRowOpensOrChoosesAsATapDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SSetTestMilliSecondes(100000);
+    SClearInputTaken();
+    struct ClockBack {
+        ~ClockBack() { SClearTestMilliSecondes(); }
+    } clockBack;
+    m_pMgr->ExecuteScriptString("dofile('./scripts/ui/chat_room.lua')\n"
+                                "OnChatEvent.AddChannel(2, '')\nOnChatEvent.AddChannel(3, '')\n"
+                                "MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "local combo = MainUI.CameraCombo()\n"
+                                "for _, s in ipairs({ { 'Slow', 30 }, { 'Normal', 50 }, { 'Fast', 80 } }) do\n"
+                                "  combo:addItem(ZGUI.CreateComboBoxItem(s[1], s[2], nil))\n"
+                                "end\n"
+                                "MainUI.Sensitivity = 50\ncombo:SetItemSelectStateByID(50, true)\n"
+                                "MainUI.SettingsOpen = true\nUiKit.Show('mu_settings', true)\n");
+    const ZGUI::Rect screen = Win("mu_root")->getUnclippedOuterRect();
+    const int gx = int(screen.d_right / 2), gy = int(screen.d_bottom * 0.55);
+    const struct {
+        const char* combo;
+        const char* choice;  // the chosen row's number
+        long third;          // the third row's number
+    } combos[] = {{"mu_chat_room", "ChatRoom.Id()", 3}, {"mu_camera", "MainUI.Sensitivity", 80}};
+    for (const auto& c : combos) {
+        const std::string name = c.combo;
+        ZGUI::Window* box = Win((name + "__auto_editbox__").c_str());
+        auto* list = dynamic_cast<ZGUI::Listbox*>(Win((name + "__auto_droplist__").c_str()));
+        ASSERT_TRUE(box && list) << c.combo << Logs();
+        ASSERT_EQ(list->getItemCount(), 3u) << c.combo << Logs();
+        const long first = Value(c.choice);
+        const ZGUI::Rect r = box->getUnclippedOuterRect();
+        const int bx = int((r.d_left + r.d_right) / 2), by = int((r.d_top + r.d_bottom) / 2);
+        HoldAndLift(bx, by, gx, gy);
+        EXPECT_FALSE(list->isVisible(false)) << c.combo << ": held on the box and lifted on the ground";
+        HoldAndLift(bx, by, bx, by);
+        ASSERT_TRUE(list->isVisible(false)) << c.combo << ": held and lifted on the box" << Logs();
+        EXPECT_EQ(Value(c.choice), first) << c.combo;
+        // The third row's middle, from the list's own area down.
+        const ZGUI::Rect at = list->getUnclippedOuterRect();
+        const ZGUI::Rect area = list->getListRenderArea();
+        float top = at.d_top + area.d_top;
+        for (ZGUI::uint i = 0; i < 2; ++i) top += list->getListboxItemFromIndex(i)->getPixelSize().d_height;
+        const float h = list->getListboxItemFromIndex(2)->getPixelSize().d_height;
+        const int rx = int(at.d_left + area.d_left + 10), ry = int(top + h / 2);
+        ASSERT_LT(ry, int(at.d_bottom)) << c.combo << ": the third row shows";
+        HoldAndLift(rx, ry, rx, ry);
+        EXPECT_FALSE(list->isVisible(false)) << c.combo << ": held and lifted on a row";
+        EXPECT_EQ(Value(c.choice), c.third) << c.combo << Logs();
+        SAdvanceTestMilliSecondes(1000);
+        Tap(box);
+        EXPECT_TRUE(list->isVisible(false)) << c.combo << ": the tap after it";
+        TapAt(gx, gy);
+        EXPECT_FALSE(list->isVisible(false)) << c.combo << ": a tap beside the open list";
+        EXPECT_EQ(Value(c.choice), c.third) << c.combo;
+    }
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
 }
 
 // A finger dragged along a typed name chooses part of it, and the part shows under its letters in

@@ -10,6 +10,7 @@ local EventTimer, EventTouchClick, EventMouseButtonDown = 132, 162, 25
 local EventAlphaFadingFinished, EventBlowUpFinished = 133, 142
 local EventListSelectionAccepted, EventScrollPositionChanged, EventScrollConfigChanged = 44, 79, 82
 local EventProgressChanged, EventProgressDone, EventTouchUp, EventAutoAreaFinished = 110, 111, 161, 140
+local EventTouchLongDown = 163
 
 -- A window of the page, or nil: an optional window a layout may lack is asked for all the same,
 -- and the window manager's refusal (logged) is the answer.
@@ -24,11 +25,24 @@ local function sender(args)
   return e and e.window
 end
 
+-- A tap on the window calls fn. The toolkit gives a press held past its long press no tap, yet
+-- lifted on the window it was held on it is the tap a person meant: the kit's held-press taps
+-- call fn then too (by the window's name in UiKit.Taps).
+HelpPage.HeldTaps = HelpPage.HeldTaps or {}
+local function onTap(w, fn)
+  local name = w:getName()
+  w:subscribeEvent(EventTouchClick, fn)
+  w:subscribeEvent(EventTouchLongDown, function(args) return UiKit.OnHeld(args) end)
+  w:subscribeEvent(EventTouchUp, function(args) return UiKit.OnLifted(args) end)
+  HelpPage.HeldTaps[name] = fn
+  UiKit.Taps[name] = 'HelpPage.HeldTaps.' .. name
+end
+
 -- A tap on the window fires `event` on `target` (the window itself when not given).
 local function tapAs(name, event, targetName)
   local w = HelpPage.Win(name)
   if not w then return end
-  w:subscribeEvent(EventTouchClick, function(args)
+  onTap(w, function(args)
     local t = HelpPage.Win(targetName or name)
     if not t then return end
     if event == EventMouseButtonDown then
@@ -233,7 +247,8 @@ function HelpPage.Attach()
   -- The pane scrolls what its content pane holds.
   local container, text = HelpPage.Win('hp_pane__auto_container__'), HelpPage.Win('hp_pane_text')
   if container and text then container:addChildWindow(text) end
-  onSubscribe('hp_open', EventTouchClick, HelpPage.Open)
+  local open = HelpPage.Win('hp_open')
+  if open then onTap(open, HelpPage.Open) end
   tapAs('hp_frame__auto_closebutton__', EventClicked)
   -- The close button's event goes to the page's function by its name.
   local frame = HelpPage.Win('hp_frame')
@@ -253,7 +268,7 @@ function HelpPage.Attach()
   for _, name in ipairs({ 'hp_slow', 'hp_fast' }) do
     local w = HelpPage.Win(name)
     if w then
-      w:subscribeEvent(EventTouchClick, function() w:setProperty('Selected', 'True') end)
+      onTap(w, function() w:setProperty('Selected', 'True') end)
       w:subscribeEvent(EventSelectStateChanged, function(args)
         local r = sender(args)
         if r:getProperty('Selected') == 'True' then HelpPage.Speed = r:getName() end
@@ -269,7 +284,9 @@ function HelpPage.Attach()
   -- holds the box's text so that Backspace deletes what the box shows, not only what was typed
   -- since. The spinner's box takes its number so too.
   local function keysOnTap(name, mask)
-    onSubscribe(name, EventTouchClick, function(args)
+    local w = HelpPage.Win(name)
+    if not w then return end
+    onTap(w, function(args)
       local box = sender(args)
       box:activate()
       GameUI.SUIAppController:Instance():OpenInputBox(1, box:getProperty('Text'), mask)
@@ -283,7 +300,7 @@ function HelpPage.Attach()
   for i = 1, 3 do
     local entry = HelpPage.Win('hp_topic' .. i)
     if entry then
-      entry:subscribeEvent(EventTouchClick, function() entry:setProperty('ItemEntrySelected', 'True') end)
+      onTap(entry, function() entry:setProperty('ItemEntrySelected', 'True') end)
     end
   end
   onSubscribe('hp_topics', EventSelectionChanged, function()
