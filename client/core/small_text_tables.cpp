@@ -6,6 +6,7 @@
 #include <new>
 
 #include "client/core/client_cfg_data.h"
+#include "file/file_probe.h"
 #include "file/sfile.h"
 #include "file/tab_file.h"
 #include "script/script_env.h"
@@ -64,12 +65,14 @@ int SToolTxt::GetRef() const { return m_Ref.load(std::memory_order_acquire); }
 
 void SToolTxt::Preload() {
     std::vector<char> copy;
+    // Few of the numbers have a file: the folder is listed once, not probed per name.
+    SFileProbe probe;
     for (int c = 1; c <= CATEGORY_COUNT; ++c) {
         for (int n = 1; n < FILE_COUNT; ++n) {
             char path[512];
             std::snprintf(path, sizeof path, "%s/%s_%d_res.txt", m_Folder.c_str(), kToolTxtWords[c - 1], n);
             STabRFile file;
-            if (!file.Load(path)) continue;
+            if (!probe.MayExist(path) || !file.Load(path)) continue;
             for (int row = 3, line = 0; row <= file.GetHeight() && line < LINE_COUNT; ++row, ++line) {
                 const char* text = "";
                 file.GetCell(row, 2, text);

@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,13 +41,11 @@ public:
     // scripts stand in for the sample's.
     explicit StartedClient(const char* frameScript, bool sessionData = false, const char* s2cScript = "S2C = {}\n")
     {
-        m_Ready = getcwd(m_OldCwd, sizeof(m_OldCwd)) != nullptr &&
-                  SWriteSampleDataRoot(m_Dir.path().c_str(), *LogicWorldLinks().pCfgCreators) &&
-                  (!sessionData || SWriteSampleSessionData(m_Dir.path().c_str()));
-        WriteFile(m_Dir / "scripts/base/znv_logic_frame.lua", frameScript);
-        WriteFile(m_Dir / "scripts/s2crpc.lua", s2cScript);
-        WriteFile(m_Dir / "scripts/userfunc/preload_c.lua", "UserFunc = {}\n");
-        WriteFile(m_Dir / "settings/nativefunc.txt", "Id\tName\r\n0\t0\r\n");
+        m_Ready = getcwd(m_OldCwd, sizeof(m_OldCwd)) != nullptr && CopySampleData(m_Dir.path(), sessionData);
+        Replace("scripts/base/znv_logic_frame.lua", frameScript);
+        Replace("scripts/s2crpc.lua", s2cScript);
+        Replace("scripts/userfunc/preload_c.lua", "UserFunc = {}\n");
+        Replace("settings/nativefunc.txt", "Id\tName\r\n0\t0\r\n");
         m_Ready = m_Ready && chdir(m_Dir.path().c_str()) == 0;
         SSetClientLog(&m_Log);
         SSetTestMilliSecondes(5000000);
@@ -121,6 +122,35 @@ public:
     SStrOutput& Log() { return m_Log; }
 
 private:
+    // The sample data (with the session's, or without) is written once a process into a folder of
+    // its own, and each client gets a copy: writing it runs the table writers and rewrites files.
+    static bool CopySampleData(const std::string& to, bool sessionData)
+    {
+        struct Sample {
+            TempDir dir;
+            bool ok;
+            explicit Sample(bool session)
+                : ok(SWriteSampleDataRoot(dir.path().c_str(), *LogicWorldLinks().pCfgCreators) &&
+                     (!session || SWriteSampleSessionData(dir.path().c_str())))
+            {}
+        };
+        static std::unique_ptr<Sample> s_Made[2];
+        std::unique_ptr<Sample>& made = s_Made[sessionData ? 1 : 0];
+        if (!made)
+            made = std::make_unique<Sample>(sessionData);
+        std::error_code error;
+        std::filesystem::copy(made->dir.path(), to,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks,
+                              error);
+        return made->ok && !error;
+    }
+    // A fresh file: one truncated in place is flushed by the file system when it is closed.
+    void Replace(const char* name, const char* text)
+    {
+        std::remove((m_Dir / name).c_str());
+        WriteFile(m_Dir / name, text);
+    }
+
     char m_OldCwd[4096] = {};
     bool m_Ready = false;
     TempDir m_Dir;

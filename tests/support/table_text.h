@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,8 @@ inline void SetTableFileCell(const std::string& path, int dataRow, int column, c
     }
     ASSERT_NE(at, std::string::npos) << path << " row " << dataRow << " column " << column;
     text.replace(at, text.find_first_of("\t\r", at) - at, value);
+    // A fresh file: one truncated in place is flushed by the file system when it is closed.
+    std::remove(path.c_str());
     WriteFile(path, text);
 }
 

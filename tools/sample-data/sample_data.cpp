@@ -55,6 +55,8 @@
 namespace {
 
 bool MakeDirs(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
     for (size_t i = 1; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '/') {
             std::string part = path.substr(0, i);
@@ -69,6 +71,9 @@ bool WriteText(const std::string& root, const std::string& relPath, const std::s
     std::string full = root + "/" + rel;
     size_t slash = full.rfind('/');
     if (slash != std::string::npos && !MakeDirs(full.substr(0, slash))) return false;
+    // A rewrite goes to a fresh file: one truncated in place is flushed by the file system when it
+    // is closed, and the tables are edited many times over.
+    std::remove(full.c_str());
     FILE* f = std::fopen(full.c_str(), "wb");
     if (!f) return false;
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();

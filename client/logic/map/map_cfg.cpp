@@ -8,6 +8,7 @@
 #include "client/core/client_cfg_data.h"
 #include "client/core/logic_cfg.h"
 #include "client/logic/map/map_trap.h"
+#include "file/file_probe.h"
 #include "file/pak_manager.h"
 
 namespace {
@@ -227,9 +228,11 @@ bool SRegisterMapCfgFamily(ILogicCfgMgr* mgr, const char* fileFormat, const char
         return false;
     static const TImp s_Imp;
     char path[128], name[32];
+    // A map or two of the thousand ids have a file: the folder is listed once, not probed per id.
+    SFileProbe probe;
     for (int32_t id = 1; id <= MAP_CFG_COUNT; ++id) {
         std::snprintf(path, sizeof path, fileFormat, id);
-        if (!SPakfileMgr::IsFileExist(path))
+        if (!probe.MayExist(path) || !SPakfileMgr::IsFileExist(path))
             continue;
         auto* creator = new (std::nothrow) TImp(s_Imp);
         if (!creator)

@@ -7,6 +7,7 @@
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
+#include "file/file_probe.h"
 #include "script/script_env.h"
 
 const char* SNpcSet::GetNpcName(int32_t templateId)
@@ -119,9 +120,10 @@ bool SNpcSet::ReloadScripts()
     if (!env || !env->DoFile("./scripts/npc/preload_c.lua"))
         return false;
     char path[64];
+    SFileProbe probe;
     for (int n = 1; n <= 1999; ++n) {
         std::snprintf(path, sizeof path, "./scripts/npc/ai/%d.lua", n);
-        if (!env->IsLoaded(path))
+        if (probe.MayExist(path) && !env->IsLoaded(path))
             env->DoFile(path);
     }
     return true;

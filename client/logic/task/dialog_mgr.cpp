@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "client/core/client_graphic.h"
+#include "file/file_probe.h"
 #include "script/script_env.h"
 
 bool SClientDialogMgr::Init()
@@ -15,9 +16,12 @@ bool SClientDialogMgr::Init()
     if (!env->DoFile("./scripts/dialogue/preload_c.lua"))
         return false;
     char path[64];
+    // A handful of the numbers have a script: the folder is listed once, not probed per number.
+    SFileProbe probe;
     for (int n = 1; n <= LAST_SCRIPT; ++n) {
         std::snprintf(path, sizeof path, "./scripts/dialogue/%d_c.lua", n);
-        env->DoFile(path);
+        if (probe.MayExist(path))
+            env->DoFile(path);
     }
     return true;
 }

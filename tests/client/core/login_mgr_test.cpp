@@ -136,8 +136,10 @@ protected:
         int n = 0;
         std::string line;
         std::getline(in, line);
-        for (std::string local, rem, sl; in >> sl >> local >> rem;) {
-            n += rem.size() > 5 && rem.compare(rem.size() - 5, 5, remote) == 0;
+        // A closed link of another process to an earlier server on this port number lingers in
+        // TIME_WAIT ("06"); a try of this client's would also show in the counters.
+        for (std::string local, rem, sl, st; in >> sl >> local >> rem >> st;) {
+            n += st != "06" && rem.size() > 5 && rem.compare(rem.size() - 5, 5, remote) == 0;
             std::getline(in, line);
         }
         return n;
