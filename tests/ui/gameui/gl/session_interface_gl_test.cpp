@@ -57,6 +57,15 @@ protected:
                                     "HelpUp = HelpPage.Root and 1 or 0\n");
         ASSERT_EQ(Global("HelpUp"), 1) << Logs();
     }
+    // The help page opened by its button, settled after the frame's swell (its places are its own
+    // again then).
+    void OpenHelpPage()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartHelpPage());
+        Tap(Win("hp_open"));
+        for (int i = 0; i < 40 && Value("HelpPage.BlownUp") < 1; ++i) m_pMgr->Update(0.05f);
+        ASSERT_EQ(Value("HelpPage.BlownUp"), 1) << Logs();
+    }
     // A Lua expression's number (0 for nil or false).
     long Value(const std::string& expr)
     {
@@ -495,11 +504,7 @@ TEST_F(SessionInterfaceGlTest, ATapOnALoginOrRolePanelsBarePartStaysWithThePanel
 // edge, its track where the pane's own colour would be.
 TEST_F(SessionInterfaceGlTest, TheHelpPagesHintsPaneDrawsItsScrollbar)
 {
-    ASSERT_NO_FATAL_FAILURE(StartHelpPage());
-    Tap(Win("hp_open"));
-    // The frame swells as it opens: its places are its own again once it settles.
-    for (int i = 0; i < 40 && Value("HelpPage.BlownUp") < 1; ++i) m_pMgr->Update(0.05f);
-    ASSERT_EQ(Value("HelpPage.BlownUp"), 1) << Logs();
+    ASSERT_NO_FATAL_FAILURE(OpenHelpPage());
     ZGUI::Window* topics = Win("hp_tabs__auto_TabPane__Buttons__auto_btnhp_tab_topics");
     ASSERT_NE(topics, nullptr) << Logs();
     Tap(topics);
@@ -517,9 +522,7 @@ TEST_F(SessionInterfaceGlTest, TheHelpPagesHintsPaneDrawsItsScrollbar)
 // the fill took more quads than a buffer holds and its far end went undrawn.
 TEST_F(SessionInterfaceGlTest, TheFullReadingBarIsFilledToItsEnd)
 {
-    ASSERT_NO_FATAL_FAILURE(StartHelpPage());
-    Tap(Win("hp_open"));
-    for (int i = 0; i < 40 && Value("HelpPage.BlownUp") < 1; ++i) m_pMgr->Update(0.05f);
+    ASSERT_NO_FATAL_FAILURE(OpenHelpPage());
     ZGUI::Window* topics = Win("hp_tabs__auto_TabPane__Buttons__auto_btnhp_tab_topics");
     ASSERT_NE(topics, nullptr) << Logs();
     Tap(topics);
@@ -861,10 +864,7 @@ TEST_F(SessionInterfaceGlTest, TheSettingsDraggedPastAnEdgeStayOnTheScreen)
 // shown.
 TEST_F(SessionInterfaceGlTest, TheHelpPageDraggedOffTheScreenAndBackIsWhole)
 {
-    ASSERT_NO_FATAL_FAILURE(StartHelpPage());
-    Tap(Win("hp_open"));
-    for (int i = 0; i < 40 && Value("HelpPage.BlownUp") < 1; ++i) m_pMgr->Update(0.05f);
-    ASSERT_EQ(Value("HelpPage.BlownUp"), 1) << Logs();
+    ASSERT_NO_FATAL_FAILURE(OpenHelpPage());
     ZGUI::Window* frame = Win("hp_frame");
     ZGUI::Window* title = Win("hp_frame__auto_titlebar__");
     ASSERT_TRUE(frame && title) << Logs();
@@ -1905,10 +1905,7 @@ TEST_F(SessionInterfaceGlTest, TheChatRoomsStandInOrderOnceEachAndARoomTakenAway
 // selection's colour; a tap inside the range keeps what was taken.
 TEST_F(SessionInterfaceGlTest, TheNotesPlacesTakeOneThenARangeAtTheNextTap)
 {
-    ASSERT_NO_FATAL_FAILURE(StartHelpPage());
-    Tap(Win("hp_open"));
-    for (int i = 0; i < 40 && Value("HelpPage.BlownUp") < 1; ++i) m_pMgr->Update(0.05f);
-    ASSERT_EQ(Value("HelpPage.BlownUp"), 1) << Logs();
+    ASSERT_NO_FATAL_FAILURE(OpenHelpPage());
     ZGUI::Window* notes = Win("hp_tabs__auto_TabPane__Buttons__auto_btnhp_tab_notes");
     ASSERT_NE(notes, nullptr) << Logs();
     Tap(notes);
