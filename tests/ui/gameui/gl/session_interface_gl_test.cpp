@@ -18,6 +18,7 @@
 #include "ui/gameui/widgets/table.h"
 #include "ui/gameui/widgets/tree.h"
 #include "zgui/elements/listbox.h"
+#include "zgui/elements/scrollbar.h"
 #include "zgui/input_event.h"
 #include "ui/gameui/widgets/tooltip.h"
 
@@ -516,6 +517,42 @@ TEST_F(SessionInterfaceGlTest, TheHelpPagesHintsPaneDrawsItsScrollbar)
     const ZGUI::Rect inside(r.d_left + 1, r.d_top + 1, r.d_right - 1, r.d_bottom - 1);
     EXPECT_GT(Near(frame, inside, "Slot"), int(inside.getWidth() * inside.getHeight() / 3)) << "the bar's track";
     EXPECT_EQ(Near(frame, inside, "Task"), 0) << "the pane's colour where its bar lies";
+}
+
+// The help page's hints, paged by a tap on their bar's track below the thumb, each frame of the
+// tap drawn: the hints move up inside their pane, and nothing of them shows above it, over the
+// tabs and the menu bar.
+TEST_F(SessionInterfaceGlTest, TheHelpPagesPagedHintsStayInsideTheirPane)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHelpPage());
+    ZGUI::Window* topics = Win("hp_tabs__auto_TabPane__Buttons__auto_btnhp_tab_topics");
+    ASSERT_NE(topics, nullptr) << Logs();
+    Tap(topics);
+    auto* bar = dynamic_cast<ZGUI::Scrollbar*>(Win("hp_pane__auto_vscrollbar__"));
+    ZGUI::Window* thumb = Win("hp_pane__auto_vscrollbar____auto_thumb__");
+    ZGUI::Window* pane = Win("hp_pane");
+    ASSERT_TRUE(bar && thumb && pane && bar->isVisible()) << Logs();
+    ASSERT_NE(pane->getRenderingSurface(), nullptr) << "the hints drawn into a texture of their own";
+    const plat::Frame before = DrawFrame("ui_help_hints_top.png");
+    const ZGUI::Rect b = bar->getUnclippedOuterRect(), t = thumb->getUnclippedOuterRect();
+    ASSERT_GT(b.d_bottom - t.d_bottom, 8.0f) << "room below the thumb";
+    const int x = int((b.d_left + b.d_right) / 2), y = int((t.d_bottom + b.d_bottom) / 2);
+    m_pMgr->TouchDown(4, x, y);
+    for (int i = 0; i < 3; ++i) DrawFrame("ui_help_hints_pressed.png", 0.05f);
+    m_pMgr->TouchClick(4, x, y);
+    ASSERT_GT(bar->getScrollPosition(), 0.0f) << "the tap pages the hints";
+    const plat::Frame after = DrawFrame("ui_help_hints_paged.png", 0.05f);
+    // What the paging changed is the hints' text: above the pane, nothing may change.
+    const auto changed = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int py = y0; py < y1; ++py)
+            for (int px = x0; px < x1; ++px)
+                if ((before.PixelRGBA(px, py) | 0xFFu) != (after.PixelRGBA(px, py) | 0xFFu)) ++n;
+        return n;
+    };
+    const ZGUI::Rect p = pane->getUnclippedOuterRect();
+    EXPECT_EQ(changed(int(p.d_left), 0, int(p.d_right), int(p.d_top)), 0) << "hint pixels above the pane";
+    EXPECT_GT(changed(int(p.d_left), int(p.d_top), int(b.d_left), int(p.d_bottom)), 0) << "the paged hints in the pane";
 }
 
 // The help page's reading bar, full: its tiled fill reaches the bar's end. Tiled from a tiny cell,
