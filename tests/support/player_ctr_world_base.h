@@ -65,6 +65,7 @@ public:
     bool IsGamingInstance() override { return false; }
     bool IsMapSceneLoaded() override { return false; }
     bool MoviePlaying() override { return false; }
+    bool MovieRuns() override { return false; }
     bool MovieHasEditor() override { return false; }
     bool MovieKeepsLocalEffects() override { return false; }
     bool MovieHasCurrentId() override { return false; }

@@ -2297,6 +2297,9 @@ bool WriteSounds(std::string* error)
         {"audio/bagopen.ogg", {392.0f, 587.3f}, 0.15f, 30},
         {"audio/bagclose.ogg", {293.7f}, 0.15f, 31},
         {"audio/task.ogg", {587.3f, 880.0f}, 0.3f, 32},
+        {"audio/welcome.ogg", {440.0f, 554.4f, 659.3f}, 0.8f, 33},
+        {"music/glade_hymn.ogg", {196.0f, 246.9f, 293.7f}, 6.0f, 34},
+        {"audio/chant.ogg", {130.8f, 196.0f}, 1.2f, 35},
     };
     for (const auto& s : kSounds) {
         const std::string bytes = OggTone(s.tones, s.seconds, s.seed);

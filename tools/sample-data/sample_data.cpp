@@ -970,8 +970,14 @@ bool WriteSessionData(const std::string& root)
     ok = EditTable(cameras, "", "", 24) && ok;
     // Configured sound 1 is the chime of a task taken, which the interface plays by its id.
     ok = EditTable(root + "/settings/other/audiocfg.txt", "audio_name", "audio/task.ogg", 1) && ok;
-    // Sound 8 greets a new role as its introduction film ends: the chime again (sounds 2 to 7 too).
+    // Sound 8 greets a new role as its introduction film ends (sounds 2 to 7 are the chime again).
     ok = EditTable(root + "/settings/other/audiocfg.txt", "", "", 8) && ok;
+    ok = EditTableCell(root + "/settings/other/audiocfg.txt", 7, 0, "audio/welcome.ogg") && ok;
+    // Sounds 9 and 10 are a glade pilgrim's prayer: the hymn that takes the glade's music while he
+    // prays and the chant heard at the role until he is let go.
+    ok = EditTable(root + "/settings/other/audiocfg.txt", "", "", 10) && ok;
+    ok = EditTableCell(root + "/settings/other/audiocfg.txt", 8, 0, "music/glade_hymn.ogg") && ok;
+    ok = EditTableCell(root + "/settings/other/audiocfg.txt", 9, 0, "audio/chant.ogg") && ok;
     // Shop 1 takes the bag's money, 10 a piece of its goods: the material the game server hands
     // over when they are bought (template 2,1,0,1), which the shop names.
     ok = EditTable(root + "/" + std::string(SGetBuySellInfoCreator().GetPath()).substr(2), "#" + std::to_string(BUYSELL_MONEYTYPE), "0", 1) && ok;

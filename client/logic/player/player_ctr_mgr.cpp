@@ -457,7 +457,9 @@ void SClientPlayerCtrMgr::PlayAudio(int32_t id, int32_t loop, int32_t force, int
     if (!name[0])
         return;
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();
-    if (w.MoviePlaying() && !force && !(w.MovieKeepsLocalEffects() && !w.MovieHasEditor()))
+    // What a film's end asks to play (its welcome) comes after its timeline stopped, while it is
+    // still loaded: only a running timeline holds a sound back.
+    if (w.MovieRuns() && !force && !(w.MovieKeepsLocalEffects() && !w.MovieHasEditor()))
         return;
     const int32_t node = w.HasLocal() ? w.GetLocalNode() : -1;
     SClientScene::PlayTrack(name, loop, fade != 0, node, static_cast<uint32_t>(extra));

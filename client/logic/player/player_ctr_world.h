@@ -101,6 +101,8 @@ public:
     // The map template's resource name equals the scene loaded now.
     virtual bool IsMapSceneLoaded() = 0;
     virtual bool MoviePlaying() = 0;
+    // The loaded cut-scene's timeline runs: a film ending is still loaded but runs no more.
+    virtual bool MovieRuns() = 0;
     virtual bool MovieHasEditor() = 0;
     // Keep-local-effects flag of the cut-scene that plays.
     virtual bool MovieKeepsLocalEffects() = 0;

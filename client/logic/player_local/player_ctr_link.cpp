@@ -399,6 +399,11 @@ public:
         SMovieSceneMgr* movies = Movies();
         return movies && movies->IsProcess() != 0;
     }
+    bool MovieRuns() override
+    {
+        SMovieSceneMgr* movies = Movies();
+        return movies && movies->IsPlaying() != 0;
+    }
     bool MovieHasEditor() override
     {
         SMovieSceneMgr* movies = Movies();

@@ -1466,13 +1466,15 @@ TEST_F(ScenarioClient, ANewRoleGoesStraightIntoTheGameAsItself)
 
 // A role's entry with the server's first-login flag (a role just made on the role screen) or
 // without it (the listed Hero): the end of its calling's introduction film (135, 135, 137), run
-// on the test clock, welcomes only the new role, once, before the film's end is told.
+// on the test clock, welcomes only the new role, once, before the film's end is told, with the
+// sound configured as audio 8 played at the role.
 class ScenarioClientIntro : public ScenarioClient, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ScenarioClientIntro, TheIntroductionFilmWelcomesOnlyARoleAtItsFirstEntry)
 {
     const bool made = GetParam();
-    StartClient();
+    unittest::RecordingAudio audio;
+    StartClient(&audio);
     Play({});
     if (made) {
         ASSERT_NO_FATAL_FAILURE(LogIn());
@@ -1490,6 +1492,15 @@ TEST_P(ScenarioClientIntro, TheIntroductionFilmWelcomesOnlyARoleAtItsFirstEntry)
     const std::string play = "assert(SGetLocalPlayer():PlayMovie(" + std::to_string(intro) + ") == 1)";
     ASSERT_TRUE(SSDo(play.c_str())) << m_Log.GetString();
     ASSERT_EQ(SGetMovieSceneMgr()->GetCurProcessMovieId(), intro) << m_Log.GetString();
+    // While it runs, a configured sound plays only when forced.
+    const auto chimes = [&] {
+        return std::count_if(audio.m_Log.begin(), audio.m_Log.end(),
+                             [](const std::string& c) { return c.find("audio/task.ogg") != std::string::npos; });
+    };
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:PlayAudio(1)"));
+    EXPECT_EQ(chimes(), 0) << "unforced, during the film";
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:PlayAudio(1, 0, 1)"));
+    EXPECT_EQ(chimes(), 1) << "forced, during the film";
     // The film runs its frames and ends by itself.
     const std::string ended = "OnPlayerEvent.EndMovie:0:" + std::to_string(intro);
     ASSERT_TRUE(FrameUntil([&] { return Has(ended); })) << m_Log.GetString();
@@ -1499,6 +1510,16 @@ TEST_P(ScenarioClientIntro, TheIntroductionFilmWelcomesOnlyARoleAtItsFirstEntry)
     if (made) {
         EXPECT_LT(welcome - events.begin(), std::find(events.begin(), events.end(), ended) - events.begin())
             << "the welcome before the film's end";
+    }
+    const auto sounds = std::count_if(audio.m_Log.begin(), audio.m_Log.end(),
+                                      [](const std::string& c) { return c.find("audio/welcome.ogg") != std::string::npos; });
+    EXPECT_EQ(sounds, made ? 1 : 0) << "the welcome sound";
+    if (made) {
+        const int32_t node = SGetLocalPlayerNpc()->GetRepresent().GetNodeId();
+        EXPECT_NE(std::find(audio.m_Log.begin(), audio.m_Log.end(),
+                            unittest::Call("PlayNodeSound", "audio/welcome.ogg", 1.0f, false, node, 1, 2u)),
+                  audio.m_Log.end())
+            << "the welcome at the role's node " << node;
     }
 }
 
