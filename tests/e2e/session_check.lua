@@ -1262,6 +1262,10 @@ check_eq("his bows before the looping was let go, and whether he rose after (Ena
 check_eq("the glade's shrine where its trap table sets it, and its style beside the gate's (GetTrapPosX, GetTrapStyle)",
   SGetMapSet():GetTrapPosX(2, 2) .. " " .. SGetMapSet():GetTrapStyle(2, 2) .. " " .. SGetMapSet():GetTrapStyle(2, 1), "650 0 -1")
 check_eq("the pilgrim stands at the shrine he went to (RunAroundNearestTrap)", prayer.AtShrine, true)
+-- His prayer's sounds: the hymn switched in for the glade's music and the chant the map started,
+-- the chant stopped at the let-go, the hymn as he rose and the glade's air asked back after a delay.
+check_eq("the prayer's sounds (SwitchMapAudio, the map's PlayAudio and StopAudio, StopAudio, DlySwitchMapAudio)",
+  prayer.Sounds, "hymn chant chant-off hymn-off air")
 
 -- The note's places: the help page's list box in multi-selection (set by its layout), one place
 -- taken by the first tap and the range down to the second tap's place by the next.

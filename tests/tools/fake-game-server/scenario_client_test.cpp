@@ -6293,6 +6293,54 @@ TEST_F(ScenarioClientWithInterface, APilgrimWhoPrayedWalksToTheGladesShrineWhenI
     EXPECT_LE(dx * dx + dy * dy, int64_t(kShrineRange) * kShrineRange);
 }
 
+// A pilgrim's prayer sounds as the audio table configures it (rows 9 and 10): as he kneels the
+// hymn takes the glade's music, its air stopped, and the map starts the chant at the role; the
+// let-go fades the chant; as he rises the hymn fades, and the glade's own air comes back only once
+// the prayer's delay (1.5 s) has passed.
+TEST_F(ScenarioClientWithInterface, APilgrimsPrayerTakesTheGladesMusicUntilAMomentAfterHeRises)
+{
+    unittest::RecordingAudio audio(m_Calls);
+    AnswerTravelAndInstances();
+    StartClient(&audio);
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo("dofile('./scripts/ui/pilgrim_prayer.lua')")) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    ASSERT_TRUE(SSDo("SGetMapSet():GetClientMap():EnableSpawn('pilgrims', 1) MainUI.Pilgrims = 2"));
+    const int32_t node = SGetLocalPlayerNpc()->GetRepresent().GetNodeId();
+    const std::string airBack = unittest::Call("DisableAmbientSound", 0);
+    struct Step {
+        const char* what;
+        const char* lua;
+        int frames;
+        std::vector<std::string> calls;
+    };
+    const Step steps[] = {
+        {"he kneels", "assert(MainUI.StartPrayer())", 0,
+         {unittest::Call("StopMapMusic", 2000, 3), unittest::Call("DisableAmbientSound", 1),
+          unittest::Call("PlaySound", "music/glade_hymn.ogg", 0.1f, 1.0f, true, 0, -1, 0),
+          unittest::Call("PlayNodeSound", "audio/chant.ogg", 1.0f, true, node, 1, 0u)}},
+        {"he is let go", "for _ = 1, 3 do MainUI.OnPrayerBeat() end", 0,
+         {unittest::Call("IncreaseSound", "audio/chant.ogg", 0.0f, 1500, true, -1)}},
+        {"he rises", "MainUI.OnPrayerDone()", 0,
+         {unittest::Call("IncreaseSound", "music/glade_hymn.ogg", 0.0f, 1500, true, -1)}},
+        {"a moment later", "", 140, {}},
+        {"the delay passed", "", 20, {unittest::Call("PlayMapMusic", 3000, 3), airBack}},
+    };
+    for (const Step& step : steps) {
+        const size_t from = m_Calls.size();
+        if (step.lua[0])
+            ASSERT_TRUE(SSDo(step.lua)) << step.what << "; " << m_Log.GetString();
+        FrameUntil([] { return false; }, step.frames);
+        const std::vector<std::string> made(m_Calls.begin() + static_cast<std::ptrdiff_t>(from), m_Calls.end());
+        for (const std::string& want : step.calls)
+            EXPECT_NE(std::find(made.begin(), made.end(), want), made.end()) << step.what << ": " << want;
+        if (step.calls.empty())
+            EXPECT_EQ(std::find(made.begin(), made.end(), airBack), made.end()) << step.what;
+    }
+    EXPECT_TRUE(SSDo("assert(MainUI.Prayer.Sounds == 'hymn chant chant-off hymn-off air')")) << m_Log.GetString();
+}
+
 // The market's page shows the role's figure as the mall dresses it (its try-on model, dressed as
 // the role) for as long as it is open, and the hood tapped on there puts the hood's body part on that figure, as the hood's
 // own figure; tapped off, the figure takes the role's part (none) back. The role itself wears

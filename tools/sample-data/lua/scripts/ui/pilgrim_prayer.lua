@@ -13,6 +13,11 @@ local function pilgrim(id)
     if not npc or not id or npc:GetID() == id then return npc end
   end
 end
+-- The prayer's sounds (rows of the audio table): while he prays a hymn takes the glade's music
+-- and the map sounds a chant at the role until he is let go; as he rises the hymn fades and the
+-- glade's own air comes back a moment later. Each step is noted in the prayer's Sounds.
+MainUI.HymnAudio, MainUI.ChantAudio, MainUI.AirBackMs = 9, 10, 1500
+local function sound(p, what) p.Sounds = (p.Sounds and p.Sounds .. ' ' or '') .. what end
 -- Tried every half second once the pilgrims are out, until the film has let go of the scene.
 function MainUI.StartPrayer()
   if MainUI.Prayer then return true end
@@ -22,6 +27,13 @@ function MainUI.StartPrayer()
   MainUI.Prayer = { Id = npc:GetID(), Name = npc:GetName(), Bows = 0 }
   npc:ClientNormalAct('pray', 1, 0, 0, 0)
   npc:EnableActLooping(1)
+  G_PlayerCtrl:SwitchMapAudio(MainUI.HymnAudio)
+  sound(MainUI.Prayer, 'hymn')
+  local map = SGetMapSet():GetClientMap()
+  if map then
+    map:PlayAudio(MainUI.ChantAudio, 1)
+    sound(MainUI.Prayer, 'chant')
+  end
   return true
 end
 function MainUI.PrayerClock(on)
@@ -48,12 +60,20 @@ function MainUI.OnPrayerBeat()
     local npc = pilgrim(p.Id)
     if npc then npc:EnableActLooping(0) end
     p.LetGo = p.Bows
+    local map = SGetMapSet():GetClientMap()
+    if map then
+      map:StopAudio(MainUI.ChantAudio)
+      sound(p, 'chant-off')
+    end
   end
 end
 function MainUI.OnPrayerDone()
   local p = MainUI.Prayer
   if not p or p.Done then return end
   p.Done = p.Bows
+  G_PlayerCtrl:StopAudio(MainUI.HymnAudio)
+  G_PlayerCtrl:DlySwitchMapAudio('', 1, MainUI.AirBackMs)
+  sound(p, 'hymn-off air')
   local npc = pilgrim(p.Id)
   if npc then
     npc:ClientNormalAct('stand', -1, 0, 0, 0)
