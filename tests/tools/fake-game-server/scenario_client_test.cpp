@@ -6329,14 +6329,16 @@ TEST_F(ScenarioClientWithInterface, APilgrimsPrayerTakesTheGladesMusicUntilAMome
     };
     for (const Step& step : steps) {
         const size_t from = m_Calls.size();
-        if (step.lua[0])
+        if (step.lua[0]) {
             ASSERT_TRUE(SSDo(step.lua)) << step.what << "; " << m_Log.GetString();
+        }
         FrameUntil([] { return false; }, step.frames);
         const std::vector<std::string> made(m_Calls.begin() + static_cast<std::ptrdiff_t>(from), m_Calls.end());
         for (const std::string& want : step.calls)
             EXPECT_NE(std::find(made.begin(), made.end(), want), made.end()) << step.what << ": " << want;
-        if (step.calls.empty())
+        if (step.calls.empty()) {
             EXPECT_EQ(std::find(made.begin(), made.end(), airBack), made.end()) << step.what;
+        }
     }
     EXPECT_TRUE(SSDo("assert(MainUI.Prayer.Sounds == 'hymn chant chant-off hymn-off air')")) << m_Log.GetString();
 }
