@@ -432,7 +432,7 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
     OpenRecorder recorder;
     EntryFiles opened(files, recorder);
     w.Graphic()->EnableRender(0);
-    uint64_t frames = 0, harnessNs = 0;
+    uint64_t frames = 0, harnessNs = 0, engineNs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         UnloadMap(w);
@@ -440,6 +440,7 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
         state.ResumeTiming();
         g_HarnessCpuNs = 0;
         const uint64_t start = ProcessCpuNs();
+        const uint64_t engineStart = ThreadCpuNs();
         if (!LoadMap(w, &opened)) {
             // Which file, how many, in how many frames, what the loader still had, whether the
             // kernel's notifications were watched at all, and whether the file is still there.
@@ -461,7 +462,9 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
             break;
         }
         if (firstDraw) MakeFirstDrawNormals(w);
+        const uint64_t engineSpent = ThreadCpuNs() - engineStart;
         state.SetIterationTime(LoadCpuSeconds(ProcessCpuNs() - start));
+        engineNs += engineSpent - std::min(engineSpent, g_HarnessCpuNs);
         frames += g_EntryFrames;
         harnessNs += g_HarnessCpuNs;
     }
@@ -469,6 +472,8 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
     state.counters["frames"] = double(frames) / loads;
     // What the harness spent on the engine thread, taken out of the time column.
     state.counters["harness_cpu_us"] = double(harnessNs) / 1000.0 / loads;
+    // The engine thread's part of the time column (the rest is the loader thread's reads).
+    state.counters["engine_cpu_us"] = double(engineNs) / 1000.0 / loads;
     state.counters["files"] = double(files.size());
     state.counters["bytes"] = double(FileBytes(files));
     // Files a measured load opened that the floor does not read (0 when the floor is whole).
@@ -591,8 +596,19 @@ void MeasureBytesFloor(benchmark::State& state, Entry entry)
         state.SkipWithError(error.c_str());
         return;
     }
+    // The measured loads run under the harness's open notifications, which the kernel charges to
+    // every open and read of the thread that reads: the floor reads under the same watches, so
+    // neither side pays for them alone. Taking the notifications is the harness's, as it is there.
+    OpenRecorder recorder;
+    if (!recorder.Ok()) {
+        state.SkipWithError("no open notifications");
+        return;
+    }
     std::string bytes;
     for (auto _ : state) {
+        state.PauseTiming();
+        recorder.Take();
+        state.ResumeTiming();
         for (const std::string& path : files) {
             FILE* f = std::fopen(path.c_str(), "rb");
             if (!f) continue;
