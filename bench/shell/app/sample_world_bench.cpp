@@ -107,7 +107,7 @@ void EntryFrame(znvtest::SampleWorldOnMesa& w)
 // a map loads or not. The wait sleeps: a spinning wait would count as the load's CPU.
 //
 // What the harness itself spends on the engine thread (these waits, with their polls and sleeps,
-// and its reads of the open notifications) is no part of what a player pays: a client sleeps once
+// and its reads of what the loader read) is no part of what a player pays: a client sleeps once
 // between two frames whether a map loads or not. It is taken out of a measured load's CPU.
 uint64_t g_HarnessCpuNs = 0;
 
@@ -354,7 +354,7 @@ bool LoadMap(znvtest::SampleWorldOnMesa& w, EntryFiles* files = nullptr)
     const auto in = [&] {
         if (!map->IsLoaded()) return false;
         if (!files) return true;
-        // The open notifications are read only once nothing is pending, which a load's last
+        // What the loader read is looked at only once nothing is pending, which a load's last
         // frame finds: a read of them at every frame would count as the load's work.
         SFileAsynLoader* loader = Loader();
         if (loader && loader->PendingLoads() != 0) return false;
@@ -583,7 +583,7 @@ BENCHMARK(BM_SampleMapUndrawnLongFrame)->Arg(2000)->Unit(benchmark::kMicrosecond
 void BM_SampleMapLoad(benchmark::State& state) { MeasureMapLoad(state, false); }
 // The map loads on the engine's loader thread: the time column is the CPU of every thread of the
 // process over the load, less what the harness spent on the engine thread (its waits between the
-// frames and its reads of the open notifications); the CPU column has the harness in.
+// frames and its reads of what the loader read); the CPU column has the harness in.
 BENCHMARK(BM_SampleMapLoad)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseManualTime();
 
 void BM_SampleMapLoadAndFirstDraw(benchmark::State& state) { MeasureMapLoad(state, true); }
