@@ -372,6 +372,8 @@ void SNavigation::InsertItem(SNavOctreeNode* node, SCollisionNode* item, const S
         InsertItem(node, item, c, h);
         return;
     }
+    // A node splits past three: room for four at once, not by doubling from one.
+    if (node->items.capacity() == 0) node->items.reserve(4);
     node->items.push_back(item);
     AddCount(node, 1);
     item->node = node;

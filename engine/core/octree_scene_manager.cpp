@@ -230,6 +230,8 @@ void SOctreeSceneManager::Store(SOctreeCell* cell, SSceneNode* node, const SVect
         Insert(cell, node, centre, half);
         return;
     }
+    // A cell splits at four: room for them at once, not by doubling from one.
+    if (cell->nodes.capacity() == 0) cell->nodes.reserve(4);
     cell->nodes.push_back(node);
     AddCount(cell, 1);
     node->SetCell(cell, this);

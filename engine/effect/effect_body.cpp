@@ -205,6 +205,7 @@ int SEffect::Clone(SGraphicObject* target)
         to->m_nTargetSearchMask = m_nTargetSearchMask;
     }
     to->m_bMapHeight = m_bMapHeight;
+    to->m_Emitters.reserve(to->m_Emitters.size() + m_Emitters.size());
     for (SParticleEmitter* source : m_Emitters) {
         if (source == nullptr)
             continue;

@@ -1,5 +1,6 @@
 // Particle spawning: pool sizing (Restart, Init), the three ways particles are asked for (rate,
 // EmitParticles, Retrigger) and SpawnParticle, which fills one slot from the parameters.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -36,9 +37,11 @@ void SParticleEmitter::Restart()
     m_fLoopWait = m_LoopDelay.Pick();
     const int32_t n = DensityScaledCount();
     m_nCapacity = m_nSlotCount = n;
+    // Slots the pool gains are value-initialised: only those it kept carry an earlier use.
+    const size_t kept = std::min(m_Particles.size(), static_cast<size_t>(n));
     m_Particles.resize(static_cast<size_t>(n));
-    for (SParticle& p : m_Particles)
-        p.m_UsedBefore = 0;
+    for (size_t i = 0; i < kept; ++i)
+        m_Particles[i].m_UsedBefore = 0;
     if (m_StartHidden)
         m_bHidden = m_StartHidden;
 }

@@ -12,12 +12,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,8 +74,10 @@ uint32_t g_MapScale = 1;
 // and sent to the device).
 enum class Entry { Load, FirstEntry };
 
-// Per content scale and entry, the files one entry opened, as the kernel saw them opened.
+// Per content scale and entry, the files one entry opened, as the kernel saw them opened, and
+// those of them the loader thread read (the rest the engine thread reads as it goes).
 std::map<std::pair<uint32_t, Entry>, std::vector<std::string>> g_LoadFiles;
+std::map<std::pair<uint32_t, Entry>, std::vector<std::string>> g_LoaderFiles;
 
 // Objects still in the cache after the last unload's purge: nothing of the map may stay.
 size_t g_HeldAfterPurge = 0;
@@ -102,7 +107,7 @@ void EntryFrame(znvtest::SampleWorldOnMesa& w)
 // a map loads or not. The wait sleeps: a spinning wait would count as the load's CPU.
 //
 // What the harness itself spends on the engine thread (these waits, with their polls and sleeps,
-// and its reads of the open notifications) is no part of what a player pays: a client sleeps once
+// and its reads of what the loader read) is no part of what a player pays: a client sleeps once
 // between two frames whether a map loads or not. It is taken out of a measured load's CPU.
 uint64_t g_HarnessCpuNs = 0;
 
@@ -216,23 +221,65 @@ private:
     std::map<int, std::string> m_Folders;
 };
 
-// The files of an entry (recorded once, below) that the entry being measured has opened so far,
-// and the files it opened besides them (none when the recorded set is whole).
+// The files the loader thread read, as its read hook hands them over, each with the "./" the
+// open notifications name it with. A measured entry watches its files through this and not through
+// the kernel's notifications: those are charged to every open and read of the reading thread, a
+// cost of the harness's watch a player's client never pays.
+class LoaderReads {
+public:
+    LoaderReads()
+    {
+        s_Active.store(this);
+        SFileAsynLoader::SetReadHook(&Heard);
+    }
+    ~LoaderReads()
+    {
+        SFileAsynLoader::SetReadHook(nullptr);
+        s_Active.store(nullptr);
+    }
+    LoaderReads(const LoaderReads&) = delete;
+    LoaderReads& operator=(const LoaderReads&) = delete;
+
+    // The paths read since the last call, in the order read.
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> taken;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        taken.swap(m_Paths);
+        return taken;
+    }
+
+private:
+    static void Heard(const char* path)
+    {
+        LoaderReads* self = s_Active.load();
+        if (!self || !path) return;
+        std::lock_guard<std::mutex> lock(self->m_Mutex);
+        self->m_Paths.push_back(std::strncmp(path, "./", 2) == 0 ? std::string(path) : "./" + std::string(path));
+    }
+    static std::atomic<LoaderReads*> s_Active;
+    std::mutex m_Mutex;
+    std::vector<std::string> m_Paths;
+};
+std::atomic<LoaderReads*> LoaderReads::s_Active{nullptr};
+
+// The files of an entry the loader reads (recorded once, below) that the entry being measured has
+// read so far, and the files it read besides them (none when the recorded set is whole).
 class EntryFiles {
 public:
-    EntryFiles(const std::vector<std::string>& files, OpenRecorder& recorder) : m_Files(files), m_Recorder(recorder) {}
+    EntryFiles(const std::vector<std::string>& files, LoaderReads& reads) : m_Files(files), m_Reads(reads) {}
     // Forgets what was opened before: the entry starts now.
     void Begin()
     {
         HarnessWork harness;
-        m_Recorder.Take();
+        m_Reads.Take();
         m_Opened.assign(m_Files.size(), 0);
         m_Missing = m_Files.size();
     }
     void Note()
     {
         HarnessWork harness;
-        for (const std::string& f : m_Recorder.Take()) {
+        for (const std::string& f : m_Reads.Take()) {
             const size_t at = size_t(std::find(m_Files.begin(), m_Files.end(), f) - m_Files.begin());
             if (at == m_Files.size()) {
                 if (std::find(m_Outside.begin(), m_Outside.end(), f) == m_Outside.end()) m_Outside.push_back(f);
@@ -255,7 +302,7 @@ public:
 
 private:
     const std::vector<std::string>& m_Files;
-    OpenRecorder& m_Recorder;
+    LoaderReads& m_Reads;
     std::vector<char> m_Opened;
     size_t m_Missing = 0;
     std::vector<std::string> m_Outside;
@@ -307,7 +354,7 @@ bool LoadMap(znvtest::SampleWorldOnMesa& w, EntryFiles* files = nullptr)
     const auto in = [&] {
         if (!map->IsLoaded()) return false;
         if (!files) return true;
-        // The open notifications are read only once nothing is pending, which a load's last
+        // What the loader read is looked at only once nothing is pending, which a load's last
         // frame finds: a read of them at every frame would count as the load's work.
         SFileAsynLoader* loader = Loader();
         if (loader && loader->PendingLoads() != 0) return false;
@@ -366,10 +413,13 @@ const std::vector<std::string>& FilesTheLoadReads(znvtest::SampleWorldOnMesa& w,
     if (!error->empty() || !files.empty()) return files;
     if (entry == Entry::Load) w.Graphic()->EnableRender(0);
     OpenRecorder recorder;
+    LoaderReads reads;
+    std::vector<std::string>& loaderFiles = g_LoaderFiles[{scale, entry}];
     if (!recorder.Ok()) *error = "no open notifications";
     for (int load = 0; load < 3 && error->empty(); ++load) {
         UnloadMap(w);
         recorder.Take();
+        reads.Take();
         if (!EnterMap(w, entry)) *error = "the map did not load";
         for (uint32_t ms = 0; ms < 1000 && error->empty(); ms += SGraphic::FRAME_GAP_MS) {
             AwaitCompletion(Loader());
@@ -378,12 +428,26 @@ const std::vector<std::string>& FilesTheLoadReads(znvtest::SampleWorldOnMesa& w,
         if (error->empty() && !SettleLoads(w)) *error = "the map's first second did not finish loading";
         for (const std::string& f : recorder.Take())
             if (std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
+        for (const std::string& f : reads.Take())
+            if (std::find(loaderFiles.begin(), loaderFiles.end(), f) == loaderFiles.end()) loaderFiles.push_back(f);
     }
+    for (const std::string& f : loaderFiles)
+        if (error->empty() && std::find(files.begin(), files.end(), f) == files.end())
+            *error = "the loader read " + f + ", which the kernel did not see opened";
     w.Graphic()->SwitchMap(SampleWorld::kMap);
     w.Graphic()->EnableRender(1);
     if (error->empty() && files.empty()) *error = "the load opened no file";
-    if (!error->empty()) files.clear();
+    if (!error->empty()) {
+        files.clear();
+        loaderFiles.clear();
+    }
     return files;
+}
+
+// The files of an entry recorded above that the loader thread reads: what a measured entry waits for.
+const std::vector<std::string>& FilesTheLoaderReads(uint32_t scale, Entry entry)
+{
+    return g_LoaderFiles[{scale, entry}];
 }
 
 uint64_t FileBytes(const std::vector<std::string>& files)
@@ -429,10 +493,11 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
         state.SkipWithError(error.c_str());
         return;
     }
-    OpenRecorder recorder;
-    EntryFiles opened(files, recorder);
+    LoaderReads reads;
+    const std::vector<std::string>& loaderFiles = FilesTheLoaderReads(scale, Entry::Load);
+    EntryFiles opened(loaderFiles, reads);
     w.Graphic()->EnableRender(0);
-    uint64_t frames = 0, harnessNs = 0;
+    uint64_t frames = 0, harnessNs = 0, engineNs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         UnloadMap(w);
@@ -440,6 +505,7 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
         state.ResumeTiming();
         g_HarnessCpuNs = 0;
         const uint64_t start = ProcessCpuNs();
+        const uint64_t engineStart = ThreadCpuNs();
         if (!LoadMap(w, &opened)) {
             // Which file, how many, in how many frames, what the loader still had, whether the
             // kernel's notifications were watched at all, and whether the file is still there.
@@ -451,17 +517,18 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
             std::error_code ec;
             const std::string why =
                 (map && map->IsLoaded() ? "the load did not read " + first + " (" + std::to_string(opened.Missing()) +
-                                              " of " + std::to_string(files.size()) + " files unread "
+                                              " of " + std::to_string(loaderFiles.size()) + " files unread "
                                         : std::string("the map did not load (")) +
                 "in " + std::to_string(g_EntryFrames) + " frames, " + std::to_string(pending) + " loads pending" +
                 (oldest.empty() ? "" : ", the oldest " + oldest) + Completions(loader) +
-                (recorder.Ok() ? "" : ", no open notifications") +
                 (first.empty() || std::filesystem::exists(first, ec) ? "" : ", the file is gone") + ")";
             state.SkipWithError(why.c_str());
             break;
         }
         if (firstDraw) MakeFirstDrawNormals(w);
+        const uint64_t engineSpent = ThreadCpuNs() - engineStart;
         state.SetIterationTime(LoadCpuSeconds(ProcessCpuNs() - start));
+        engineNs += engineSpent - std::min(engineSpent, g_HarnessCpuNs);
         frames += g_EntryFrames;
         harnessNs += g_HarnessCpuNs;
     }
@@ -469,9 +536,13 @@ void MeasureMapLoad(benchmark::State& state, bool firstDraw)
     state.counters["frames"] = double(frames) / loads;
     // What the harness spent on the engine thread, taken out of the time column.
     state.counters["harness_cpu_us"] = double(harnessNs) / 1000.0 / loads;
+    // The engine thread's part of the time column (the rest is the loader thread's reads).
+    state.counters["engine_cpu_us"] = double(engineNs) / 1000.0 / loads;
     state.counters["files"] = double(files.size());
     state.counters["bytes"] = double(FileBytes(files));
-    // Files a measured load opened that the floor does not read (0 when the floor is whole).
+    // Of those, the files the loader thread reads: the load ends once each of them is in.
+    state.counters["loader_files"] = double(loaderFiles.size());
+    // Files the loader read in a measured load that the floor does not read (0 when it is whole).
     state.counters["files_outside"] = double(opened.Outside());
     w.Graphic()->SwitchMap(SampleWorld::kMap);
     w.Graphic()->EnableRender(1);
@@ -512,7 +583,7 @@ BENCHMARK(BM_SampleMapUndrawnLongFrame)->Arg(2000)->Unit(benchmark::kMicrosecond
 void BM_SampleMapLoad(benchmark::State& state) { MeasureMapLoad(state, false); }
 // The map loads on the engine's loader thread: the time column is the CPU of every thread of the
 // process over the load, less what the harness spent on the engine thread (its waits between the
-// frames and its reads of the open notifications); the CPU column has the harness in.
+// frames and its reads of what the loader read); the CPU column has the harness in.
 BENCHMARK(BM_SampleMapLoad)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseManualTime();
 
 void BM_SampleMapLoadAndFirstDraw(benchmark::State& state) { MeasureMapLoad(state, true); }
@@ -531,8 +602,8 @@ void MeasureFirstEntry(benchmark::State& state, bool wholeProcess)
         state.SkipWithError(error.c_str());
         return;
     }
-    OpenRecorder recorder;
-    EntryFiles opened(files, recorder);
+    LoaderReads reads;
+    EntryFiles opened(FilesTheLoaderReads(scale, Entry::FirstEntry), reads);
     size_t held = 0;
     uint64_t frames = 0;
     uint64_t drawn = 0;

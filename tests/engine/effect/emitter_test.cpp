@@ -2,6 +2,7 @@
 // shapes, fades, curves, duration, cloning and creation by class name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -241,6 +242,36 @@ TEST_F(EmitterTest, PoolSizeFollowsParticleDensity)
         e->Restart();
         EXPECT_EQ(e->m_nSlotCount, c.slots) << c.maxParticles << " at level " << c.level;
         EXPECT_EQ(e->m_nCapacity, c.slots);
+    }
+}
+
+// A restart forgets every slot's earlier use, whether the pool kept its size, grew with the density
+// or shrank with it: the slots it gains are as new as a fresh pool's.
+TEST_F(EmitterTest, RestartForgetsEverySlotsUseWhateverThePoolsNewSize)
+{
+    struct Case {
+        uint32_t levelBefore, levelAfter;  // density 100, 100, 50, 20, 10
+        size_t slots;
+    } cases[] = {{1, 1, 10}, {2, 1, 10}, {1, 2, 5}, {4, 3, 2}};
+    const SParticle fresh{};
+    for (const Case& c : cases) {
+        SGetEngineCapabilityTable().m_CurLevel = c.levelBefore;
+        SParticleEmitter* e = NewEmitter();
+        e->m_MaxParticles = 10;
+        e->m_Life = SValuePair(1, 1);
+        e->Init(10);
+        e->EmitParticles(e->m_nCapacity);
+        for (const SParticle& p : e->m_Particles) ASSERT_EQ(p.m_UsedBefore, 1u);
+        const size_t kept = std::min(c.slots, e->m_Particles.size());
+        SGetEngineCapabilityTable().m_CurLevel = c.levelAfter;
+        e->Restart();
+        ASSERT_EQ(e->m_Particles.size(), c.slots) << c.levelBefore << " to " << c.levelAfter;
+        for (size_t i = 0; i < e->m_Particles.size(); ++i) {
+            EXPECT_EQ(e->m_Particles[i].m_UsedBefore, 0u) << "slot " << i << ", " << c.levelBefore << " to " << c.levelAfter;
+            if (i >= kept) {
+                EXPECT_EQ(std::memcmp(&e->m_Particles[i], &fresh, sizeof(SParticle)), 0) << "slot " << i;
+            }
+        }
     }
 }
 
