@@ -25,8 +25,8 @@ using missletest::MissleRow;
 
 enum : int32_t { H_ONCE = 1, H_MANY = 2, H_REPEAT = 3, H_HOMING = 4, H_REST = 5, H_SKILL = 7 };
 
-// The role's missiles, flying from beside him at wolves of the role's map; everyone else stands
-// far from them.
+// The role's missiles, fired from just ahead of him at wolves of the role's map; his own
+// skill 7 lands their records.
 class MissleHitWorldTest : public znvtest::StartedFightTest {
 protected:
     void WriteData() override
