@@ -1,5 +1,6 @@
-// Missile hits on real characters: counts, the ring of the last hits, vanishing, the hit landing
-// through the caster's skill and a homing missile without speed.
+// Missile hits on characters over a stand-in map: the hit landing through a fighting caster's
+// skill, the missile records and the barrier's body test. Counts, the ring of the last hits,
+// vanishing, the reach and homing are tested in a started world (tests/client/logic/world).
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/client/logic/missle/missle_test_util.h"
 
@@ -119,73 +120,6 @@ protected:
     int32_t m_Victim = -1;
 };
 
-TEST_F(MissleHitTest, FirstHitEndsAMissileWithOneHitThatVanishes)
-{
-    SMissle* m = Fire(H_ONCE, 1, 10);
-    ASSERT_NE(m, nullptr);
-    m->Step();
-    EXPECT_EQ(m->GetHitsLeft(), 0);
-    EXPECT_TRUE(m->IsEnded());
-}
-
-TEST_F(MissleHitTest, CharacterInTheRingIsNotHitAgainUnlessRepeatsAreAllowed)
-{
-    struct Case {
-        int32_t m_Template;
-        int32_t m_HitsAfterThree;
-    };
-    const Case cases[] = {{H_MANY, 99}, {H_REPEAT, 97}, {H_REST, 97}};
-    uint32_t id = 1;
-    for (const Case& c : cases) {
-        SMissle* m = Fire(c.m_Template, id++, 0);
-        ASSERT_NE(m, nullptr);
-        for (int i = 0; i < 3; ++i)
-            m->Step();
-        EXPECT_EQ(m->GetHitsLeft(), c.m_HitsAfterThree) << c.m_Template;
-        EXPECT_FALSE(m->IsEnded());
-        m_Missles->Destroy(m->GetSlot());
-    }
-}
-
-TEST_F(MissleHitTest, NoHitWithoutCasterOrOutsideTheReach)
-{
-    SMissle* m = Fire(H_MANY, 1, 0);
-    ASSERT_NE(m, nullptr);
-    m->SetCaster(0);
-    m->Step();
-    EXPECT_EQ(m->GetHitsLeft(), 100);
-    m->SetCaster(501);
-    SGetLiveNpc(m_Victim)->SetPos({1000 + 100 + SGetLiveNpc(m_Victim)->GetR() + 1, 1000, 0});
-    SGetLiveNpc(m_Caster)->SetPos({1000, 5000, 0});
-    m->Step();
-    EXPECT_EQ(m->GetHitsLeft(), 100);
-    // Above the vertical band.
-    SGetLiveNpc(m_Victim)->SetPos({1000, 1000, 1000});
-    m->Step();
-    EXPECT_EQ(m->GetHitsLeft(), 100);
-    SGetLiveNpc(m_Victim)->SetPos({1000, 1000, 0});
-    m->Step();
-    EXPECT_EQ(m->GetHitsLeft(), 99);
-}
-
-TEST_F(MissleHitTest, HitAppliesTheCastersRecordForTheCharacter)
-{
-    SNpc* caster = SGetLiveNpc(m_Caster);
-    SNpc* victim = SGetLiveNpc(m_Victim);
-    SDamagePreData record;
-    record.SetTarget(SNpcHandle(victim->GetId(), victim->GetIndex()));
-    record.SetLauncherIndex(m_Caster);
-    record.SetResult(7);
-    ASSERT_TRUE(caster->GetAction().GetDamagePreList().Add(record));
-    SMissle* m = Fire(H_ONCE, 1, 0);
-    ASSERT_NE(m, nullptr);
-    m->Step();
-    const SDamagePreData* r = caster->GetAction().GetDamagePreList().FindByNpcId(victim->GetId());
-    ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->GetDamaged(), 1);
-    EXPECT_TRUE(m->IsEnded());
-}
-
 TEST_F(MissleHitTest, HitLandsThroughTheCastersSkill)
 {
     // A fighting caster's skill lands the record's whole result at once, pushes the character
@@ -229,23 +163,6 @@ TEST_F(MissleHitTest, HitLandsThroughTheCastersSkill)
         EXPECT_EQ(c.m_Hurt, caster->GetAI().IsLastAtkHitTgt());
         victim->SetPos({30000, 30000, 0});
     }
-}
-
-TEST_F(MissleHitTest, HomingMissileWithoutSpeedStaysOnItsTarget)
-{
-    SMissle* m = Fire(H_HOMING, 1, 0);
-    ASSERT_NE(m, nullptr);
-    m->SetTarget(502);
-    for (int i = 0; i < 6; ++i) {
-        m->Step();
-        EXPECT_EQ(m->GetPos().x, 1050) << i;
-        EXPECT_EQ(m->GetPos().y, 1000);
-    }
-    SGetLiveNpc(m_Victim)->SetPos({1300, 1200, 0});
-    m->Step();
-    EXPECT_EQ(m->GetPos().x, 1300);
-    EXPECT_EQ(m->GetPos().y, 1200);
-    EXPECT_FALSE(m->IsEnded());
 }
 
 // A missile record decoded by the skill module's layouts and handed on as the module does.

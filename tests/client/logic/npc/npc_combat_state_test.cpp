@@ -1,13 +1,12 @@
-// A character's combat state beyond damage and death: combat life changes and their refusals,
-// targeting rules, the nearest-character search, summons, combat units, the after-death reset,
-// casts for scripts and the boss report.
+// A character's combat state beyond damage and death: combat life changes, targeting rules, the
+// nearest-character search, summons, the after-death reset, casts for scripts and the boss
+// report. What a fighter adds is tested in a fight of a started world (tests/client/logic/world).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "client/logic/npc/npc_upper_hooks.h"
 #include "client/logic/player/skill_link.h"
 #include "system/time.h"
 #include "tests/client/logic/npc/npc_status_util.h"
@@ -58,12 +57,6 @@ struct CharacterSkillLink : znvtest::SkillNpcLinkBase {
     bool HasMap(int32_t npc) override { return SGetLiveNpc(npc) != nullptr; }
 };
 
-// The character of every fighter in these tests (null for none), whether fighters stand on the
-// manager's own side, and the fighters whose hits were counted.
-SNpc* g_UnitNpc = nullptr;
-bool g_UnitOwnSide = false;
-std::vector<SCombatUnit*> g_UnitHits;
-
 class NpcCombatStateTest : public npcstatustest::StatusFixture {
 protected:
     void SetUp() override
@@ -72,19 +65,9 @@ protected:
         npcstatustest::StatusFixture::SetUp();
         znvtest::TestLinks().pNpcMap = &m_Search;
         znvtest::TestLinks().pSkillNpc = &m_SkillLink;
-        g_UnitNpc = nullptr;
-        g_UnitOwnSide = false;
-        g_UnitHits.clear();
-        SNpcUpperHooks hooks;
-        hooks.CombatUnitNpc = [](SCombatUnit*) { return g_UnitNpc; };
-        hooks.CombatUnitOnSelfSide = [](SCombatUnit*) { return g_UnitOwnSide; };
-        hooks.CombatUnitHit = [](SCombatUnit* unit) { g_UnitHits.push_back(unit); };
-        m_NpcUpperHooks = hooks;
-        znvtest::TestLinks().pNpcHooks = &m_NpcUpperHooks;
     }
     void TearDown() override
     {
-        znvtest::TestLinks().pNpcHooks = nullptr;
         znvtest::TestLinks().pSkillNpc = nullptr;
         npcstatustest::StatusFixture::TearDown();
         SClearTestMilliSecondes();
@@ -119,7 +102,6 @@ protected:
 
     SearchMapLink m_Search;
     CharacterSkillLink m_SkillLink;
-    SNpcUpperHooks m_NpcUpperHooks;
 };
 
 TEST_F(NpcCombatStateTest, CombatLifeChangesByValueAndPercent)
@@ -148,47 +130,6 @@ TEST_F(NpcCombatStateTest, CombatLifeChangesByValueAndPercent)
     EXPECT_EQ(afterPercent - 7, victim->GetLife());
     victim->ComModLife(2, -10);
     EXPECT_EQ(afterPercent - 7 - Limit(victim) / 10, victim->GetLife());
-}
-
-TEST_F(NpcCombatStateTest, CombatLifeChangeIsRefusedInACalculationAndNotedByTheActingCharacter)
-{
-    SNpc* attacker = At(100, 200);
-    SNpc* victim = At(150, 200);
-    ASSERT_TRUE(attacker && victim);
-    const int32_t full = victim->GetLife();
-    {
-        SCombatCalcGuard calc;
-        victim->CombatModLifeV(-10, attacker, 0, 1, 0);
-        victim->CombatModManaV(-10, attacker, 0, 1);
-    }
-    EXPECT_EQ(full, victim->GetLife());
-    // Any non-null unit stands for the acting one; the unit is never touched here. Its
-    // character notes the changes, which add up per character.
-    alignas(8) char unit[8] = {};
-    g_UnitNpc = attacker;
-    SDamagePreDataList& changes = attacker->GetAction().GetDamagePreList();
-    changes.Reset();
-    {
-        SCombatActingScope acting(reinterpret_cast<SCombatUnit*>(unit));
-        victim->CombatModLifeV(-12, attacker, 0, 1, 1);
-        victim->CombatModLifeV(-3, nullptr, 0, 1, 2);
-        attacker->CombatModLifeV(5, victim, 0, 1, 0);
-    }
-    ASSERT_EQ(2, changes.GetChangeCount());
-    EXPECT_EQ(victim->GetId(), changes.GetChangeAt(0)->m_Npc.GetId());
-    EXPECT_EQ(victim->GetIndex(), changes.GetChangeAt(0)->m_Npc.GetIndex());
-    EXPECT_EQ(15, changes.GetChangeAt(0)->m_LifeChange);
-    EXPECT_EQ(attacker->GetId(), changes.GetChangeAt(1)->m_Npc.GetId());
-    EXPECT_EQ(-5, changes.GetChangeAt(1)->m_LifeChange);
-    EXPECT_EQ(full, victim->GetLife()) << "a noted change waits for the act's last hit";
-    // A unit without a character has nowhere to note it.
-    g_UnitNpc = nullptr;
-    {
-        SCombatActingScope acting(reinterpret_cast<SCombatUnit*>(unit));
-        victim->CombatModLifeV(-12, attacker, 0, 1, 1);
-    }
-    EXPECT_EQ(2, changes.GetChangeCount());
-    EXPECT_EQ(full, victim->GetLife());
 }
 
 TEST_F(NpcCombatStateTest, LethalCombatLifeChangeKillsOnce)
@@ -284,36 +225,6 @@ TEST_F(NpcCombatStateTest, SummonNeedsAPlaceAndRevivesTheCreature)
     owner->SetPos(SLogicVectorBase{-1, -1, -1});
     EXPECT_EQ(-1, owner->Summon(3, 1, SLogicVectorBase{120, 200, 0}, 0, 0, 1));
     EXPECT_EQ(count, m_Set.GetCount()) << "nothing was created";
-}
-
-TEST_F(NpcCombatStateTest, CombatUnitTakesTheCharacterAwayAndBringsItBack)
-{
-    SNpc* npc = At(100, 200);
-    ASSERT_NE(npc, nullptr);
-    m_Search.m_ClientMap = 2;
-    npc->SetCombatSide(1);
-    alignas(8) char unit[8] = {};
-    SCombatUnit* u = reinterpret_cast<SCombatUnit*>(unit);
-    npc->EnterCombatUnit(u);
-    EXPECT_EQ(u, npc->GetCombatUnit());
-    EXPECT_TRUE(npc->IsInCombatUnit());
-    EXPECT_TRUE(npc->IsFightState());
-    EXPECT_EQ(-1, npc->GetMapIndex());
-    // The combat map moves it and changes its side.
-    npc->SetCombatSide(2);
-    m_Search.AddNpc(3, npc->GetIndex(), SLogicVectorBase{5, 5, 0});
-    npc->ClearCombatUnit();
-    EXPECT_EQ(nullptr, npc->GetCombatUnit());
-    EXPECT_FALSE(npc->IsInCombatUnit());
-    EXPECT_EQ(1, npc->GetCombatSide());
-    // Back on the client's map where it stood.
-    EXPECT_EQ(2, npc->GetMapIndex());
-    EXPECT_EQ(100, npc->GetPos().x);
-    EXPECT_EQ(200, npc->GetPos().y);
-    // A second clear has nothing saved to go back to.
-    m_Search.AddNpc(3, npc->GetIndex(), SLogicVectorBase{5, 5, 0});
-    npc->ClearCombatUnit();
-    EXPECT_EQ(3, npc->GetMapIndex());
 }
 
 TEST_F(NpcCombatStateTest, ResetAfterDeathClearsAttributeChanges)
@@ -418,49 +329,3 @@ TEST_F(NpcCombatStateTest, ScriptCastLearnsTheSkillUnlessTheTemplateKeepsItOut)
 }
 
 }  // namespace
-
-TEST_F(NpcCombatStateTest, CombatInfoTellsTheOwnSideAndCountsFightersHits)
-{
-    SNpc* attacker = At(100, 200);
-    SNpc* victim = At(150, 200);
-    ASSERT_TRUE(attacker && victim);
-    ASSERT_TRUE(m_Env->DoString("function OnRepresentEvent.OnCombatInfo(npc, kind, code, amount, own)\n"
-                                "  LOG[#LOG + 1] = kind .. ':' .. amount .. ':' .. tostring(own) end"));
-    TakeLog();
-    auto land = [&](int32_t kind, int32_t amount) {
-        SNpcCombatResultDesc r;
-        r.m_TargetId = static_cast<uint32_t>(victim->GetId());
-        r.m_Kind = kind;
-        r.m_Source = 1;
-        r.m_Amount = amount;
-        ASSERT_TRUE(attacker->GetCombatEF().AddCombatResult(r));
-    };
-    // Flags reach the scripts as 1 and 0. Outside a fight: never the own side, no hit counted.
-    g_UnitOwnSide = true;
-    land(0, 3);
-    EXPECT_EQ("0:3:0", TakeLog());
-    EXPECT_TRUE(g_UnitHits.empty());
-    alignas(8) char unit[8] = {};
-    SCombatUnit* u = reinterpret_cast<SCombatUnit*>(unit);
-    victim->EnterCombatUnit(u);
-    struct Case {
-        bool own;
-        int32_t kind;
-        int32_t amount;
-        const char* log;
-        size_t hits;
-    } const cases[] = {
-        {true, 0, 4, "0:4:1", 1},   {false, 0, 4, "0:4:0", 1}, {true, 0, 0, "0:0:1", 0},
-        {true, 0, -2, "0:-2:1", 0}, {true, 1, 7, "1:7:1", 0},   {false, 2, 7, "2:0:0", 0},
-    };
-    for (const Case& c : cases) {
-        g_UnitOwnSide = c.own;
-        g_UnitHits.clear();
-        land(c.kind, c.amount);
-        EXPECT_EQ(c.log, TakeLog()) << c.kind << " " << c.amount;
-        ASSERT_EQ(c.hits, g_UnitHits.size()) << c.kind << " " << c.amount;
-        if (c.hits) {
-            EXPECT_EQ(u, g_UnitHits[0]);
-        }
-    }
-}

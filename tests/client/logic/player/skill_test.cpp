@@ -1,7 +1,7 @@
-// The skill instance: costs, the cast check, level values and changes, server values.
+// The skill instance: costs, the cast check, level values and changes. The server's values for
+// the role's skill are tested in a started world (tests/client/logic/world).
 #include "tests/client/logic/player/skill_test_util.h"
 
-#include "client/core/record_schema.h"
 #include "client/logic/player/skill_mgr.h"
 
 namespace {
@@ -225,35 +225,6 @@ TEST_F(SkillInstanceTest, CastDirectionAndTargets)
     const SLogicVectorBase behind{500, 1000, 0};
     EXPECT_EQ(Skill(1).ResolveCastTarget(1, -1, &behind, x, y, z, extra), 6);
     EXPECT_EQ(Skill(1).ResolveCastTarget(1, -1, nullptr, x, y, z, extra), 6);
-}
-
-// A category-76 record decoded by the skill module's layout, its values applied to the skill.
-void ApplyValues(SSkill& s, int32_t owner, const uint8_t* msg, uint32_t length)
-{
-    SRecordValues v;
-    ASSERT_TRUE(SDecodeRecord(SGetSkillRecordSchema(), msg, length, v, nullptr));
-    s.ApplySvrValues(owner, v);
-}
-
-TEST_F(SkillInstanceTest, ServerValuesAndTheirEventsForTheLocalPlayer)
-{
-    m_Link.Find(1)->m_ClientPlayer = true;
-    SSkill& s = Skill(1);
-    // Entries: extra level 2, enhancement 5, state 1, an index past the values, then a cut entry.
-    const uint8_t msg[] = {76, 1, 0, 16, 2, 0, 0, 0, 3, 5, 0, 0, 0, 0, 1, 0, 0, 0, 40, 9, 0, 0, 0, 1, 1};
-    ApplyValues(s, 1, msg, sizeof msg);
-    EXPECT_EQ(s.GetExtraLevel(), 2);
-    EXPECT_TRUE(s.IsEnhanced(0));
-    EXPECT_TRUE(s.IsEnhanced(2));
-    EXPECT_EQ(s.GetEnhancedCount(), 2);
-    EXPECT_EQ(s.GetStatus(), 1);
-    EXPECT_EQ(TakeLog(), "OnExtraLevelChg,1 EnhanceStateChged,1 RmvSkill,1");
-    // Another character's skill changes without events; fewer than 5 entry bytes change nothing.
-    ApplyValues(s, 2, msg, sizeof msg);
-    EXPECT_EQ(TakeLog(), "");
-    const uint8_t shortMsg[] = {76, 1, 0, 16, 9, 0, 0};
-    ApplyValues(s, 1, shortMsg, sizeof shortMsg);
-    EXPECT_EQ(s.GetExtraLevel(), 2);
 }
 
 }  // namespace
