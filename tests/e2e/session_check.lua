@@ -1032,6 +1032,11 @@ check("the fight stance told in the chat", has_line(MainUI.ChatLines, "You take 
   table.concat(MainUI.ChatLines or {}, "|"))
 check("at ease told in the chat", has_line(MainUI.ChatLines, "You stand at ease"), table.concat(MainUI.ChatLines or {}, "|"))
 
+-- The menu's Turn round, twice: the view swung half round behind the role, then back where it stood.
+check_eq("the view turned round twice from the menu (TurnBack)", LeaveGame and LeaveGame.Turns, 2)
+check("the first turn half round", LeaveGame and LeaveGame.HalfTurn and math.abs(LeaveGame.HalfTurn - 32768) <= 182,
+  LeaveGame and LeaveGame.HalfTurn)
+
 -- The display quality picked in the game menu, a level a tap, round to where it was: the
 -- application holds the last, the common settings keep it for the next start, the row names it.
 check_eq("the display quality picked four times", LeaveGame and LeaveGame.QualityTaps, 4)

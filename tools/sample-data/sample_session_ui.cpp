@@ -687,17 +687,19 @@ SScreen MainUiLayout()
     // The game's menu at the left edge, under the help page's button and beneath every panel that
     // opens there: the publisher's news, fetched when tapped, the way out of the world, back to the
     // role list or logged out to the login screen, the role's stance (a fight stance or at ease),
-    // the display quality (each tap the next level, kept for the next start), and the time played.
+    // the display quality (each tap the next level, kept for the next start), the view turned round
+    // behind the role, and the time played.
     w.push_back(Button("mu_menu_button", 0.008, 0.265, 0.068, 0.32, "Menu", "LeaveGame.OnMenu", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 12;
-    SWin menu = Panel("mu_menu", 0.075, 0.178, 0.3, 0.61);
+    SWin menu = Panel("mu_menu", 0.075, 0.178, 0.3, 0.68);
     menu.props.push_back({"Visible", "False"});
     const char* const rows[][3] = {{"mu_menu_news", "News", "LeaveGame.OnNews"},
                                    {"mu_menu_roles", "Role list", "LeaveGame.OnRoles"},
                                    {"mu_menu_logout", "Log out", "LeaveGame.OnLogOut"},
                                    {"mu_menu_stance", "Fight stance", "LeaveGame.OnStance"},
-                                   {"mu_menu_quality", "Quality", "LeaveGame.OnQuality"}};
-    for (size_t i = 0; i < 5; ++i) {
+                                   {"mu_menu_quality", "Quality", "LeaveGame.OnQuality"},
+                                   {"mu_menu_turn", "Turn round", "LeaveGame.OnTurnBack"}};
+    for (size_t i = 0; i < 6; ++i) {
         const double t = 0.26 + 0.07 * static_cast<double>(i);
         menu.kids.push_back(Button(rows[i][0], 0.085, t, 0.29, t + 0.06, rows[i][1], rows[i][2], "ZnvS/Frame"));
         menu.kids.back().kids[0].text[0].size = 14;

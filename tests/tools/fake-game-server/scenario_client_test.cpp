@@ -3957,6 +3957,35 @@ TEST_F(ScenarioClientWithInterface, TheMenusStanceTurnsTheRoleAsTheServerAnswers
     EXPECT_EQ(asked(), 3);
 }
 
+// The menu's Turn round swings the view half round behind the role at control's pace, once a tap,
+// and closes the menu; in a fight, whose camera is the fight's, it turns nothing.
+TEST_F(ScenarioClientWithInterface, TheMenusTurnRoundSwingsTheViewHalfRoundOutsideAFight)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Graphic.m_CameraRotation = SLogicAngles{0, 1234, 0};  // the yaw
+    const auto turns = [&] { return std::count(m_Calls.begin(), m_Calls.end(), std::string("YawCamera(180,1000)")); };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    for (int tap = 1; tap <= 2; ++tap) {
+        TapWindow("mu_menu_button");
+        ASSERT_TRUE(SSDo("assert(UiKit.Win('mu_menu'):isVisible(false))"));
+        TapWindow("mu_menu_turn");
+        FrameUntil([] { return false; }, 3);
+        EXPECT_EQ(turns(), tap);
+        const std::string taken = std::to_string(tap) + ",1234";
+        znvtest::LuaCheckCases(L, {{"the turn as the menu took it", "return LeaveGame.Turns, LeaveGame.TurnedFrom",
+                                    taken.c_str(), nullptr},
+                                   {"the menu closed", "return UiKit.Win('mu_menu'):isVisible(false)", "false", nullptr}});
+    }
+    ASSERT_TRUE(SSDo("MainUI.InFight = true"));
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_turn");
+    FrameUntil([] { return false; }, 3);
+    EXPECT_EQ(turns(), 2);
+    znvtest::LuaCheckCases(L, {{"no turn in a fight", "return LeaveGame.Turns", "2", nullptr}});
+}
+
 // The link breaks while the role list shows: the login manager does not take it up there, so the
 // login screen comes back and says the link was lost, not that the player logged out; a login from
 // it lists the roles again.
