@@ -822,6 +822,9 @@ check_eq("the instance group open (OnInstanceEvent.GroupOpen, ChkGroupIsOpen)", 
 check_eq("the instance choice opened once by the map's tap", inst.Opened, 1)
 check_eq("the group chosen", chooser and chooser:GetCurSelGroup(), 1)
 check_eq("the instance chosen (SelInstance, OnInstanceEvent.InstanceSel)", inst.Sel, 0)
+check_eq("the levels chosen by the offer's button, hero then normal (SelLv, OnInstanceEvent.InstanceLvSel)",
+  inst.Levels, "10")
+check_eq("the hero level refused while the normal level has no star", inst.HeroRefused, 1)
 check_eq("the instance's entry let in by the rules (CanEnter)", inst.Code, 0)
 check_eq("the instance asked for (ReqEnterInstance)", inst.Asked, 1)
 check("the choice closed (OnInstanceEvent.InstanceChoiceClose)", (inst.Closed or 0) >= 1, inst.Closed)

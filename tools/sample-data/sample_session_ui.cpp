@@ -1152,6 +1152,10 @@ SScreen MainUiLayout()
     // The speaker of a cut-scene's dialogue, at the text's right.
     dialog.kids.push_back(SWin{"ZnvS/ModelView", "mu_dialog_figure", 0.32, 0.19, 0.39, 0.41,
                                {{"MousePassThroughEnabled", "True"}}, {}, {}, {}});
+    // An instance's level, offered in the figure's place when it has a hero level.
+    dialog.kids.push_back(Button("mu_dialog_level", 0.315, 0.3, 0.395, 0.38, "Normal", "MainUI.OnInstanceLevel", "ZnvS/Frame"));
+    dialog.kids.back().kids[0].text[0].size = 11;
+    dialog.kids.back().props.push_back({"Visible", "False"});
     dialog.kids.push_back(Button("mu_dialog_yes", 0.03, 0.42, 0.18, 0.53, "Accept", "MainUI.OnDialogYes"));
     dialog.kids.push_back(Button("mu_dialog_no", 0.22, 0.42, 0.37, 0.53, "Later", "MainUI.OnDialogNo", "ZnvS/Frame"));
     w.push_back(dialog);

@@ -204,7 +204,8 @@ protected:
         m_Server.SetOnRecord([&](const SFakeRecord& rec) {
             std::string what;
             uint16_t map = 0;
-            if (m_World.AnswerTravel(m_Server, rec, &map) || m_World.AnswerInstance(m_Server, rec, what))
+            if (m_World.AnswerTravel(m_Server, rec, &map) || m_World.AnswerInstance(m_Server, rec, what) ||
+                m_World.AnswerInstanceLevel(rec, what))
                 return;
             m_World.Answer(m_Server, rec);
         });
@@ -2989,6 +2990,42 @@ TEST_F(ScenarioClient, TheRubyIsSetIntoTheWornCharmAsTheServerSetsIt)
 }
 
 // Splits and throws the fake bag does not take are refused with a line and answered with nothing.
+// The instance level a captain chose is kept for the levels there are; a level out of range or a
+// call of another shape is refused and the level chosen before stays.
+TEST(FakeInstanceLevel, KeepsTheLevelsThereAreAndRefusesOthers)
+{
+    SFakeWorld world("Hero");
+    const auto call = [](const char* name, std::vector<std::string> args) {
+        SFakeRecord rec;
+        rec.m_IsNamedCall = true;
+        rec.m_NameCrc = SFakeGameServer::NameCrc(name);
+        rec.m_ArgsOk = true;
+        rec.m_Args = std::move(args);
+        return rec;
+    };
+    const struct {
+        const char* what;
+        SFakeRecord rec;
+        bool taken;
+        const char* line;
+        int32_t kept;
+    } cases[] = {
+        {"hero", call("ReqSelIsLv", {"i:1"}), true, "the instance level chosen: 1 (hero)", 1},
+        {"past the levels", call("ReqSelIsLv", {"i:3"}), false, "refused an instance level choice of 1 value(s) (i:3)", 1},
+        {"below them", call("ReqSelIsLv", {"i:-1"}), false, "refused an instance level choice of 1 value(s) (i:-1)", 1},
+        {"no level", call("ReqSelIsLv", {}), false, "refused an instance level choice of 0 value(s)", 1},
+        {"unsigned", call("ReqSelIsLv", {"u:0"}), false, "refused an instance level choice of 1 value(s) (u:0)", 1},
+        {"normal", call("ReqSelIsLv", {"i:0"}), true, "the instance level chosen: 0 (normal)", 0},
+        {"another call", call("ReqSelIsMd", {"i:1"}), false, "", 0},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        EXPECT_EQ(world.AnswerInstanceLevel(c.rec, what), c.taken) << c.what;
+        EXPECT_EQ(what, c.line) << c.what;
+        EXPECT_EQ(world.GetChosenInstanceLevel(), c.kept) << c.what;
+    }
+}
+
 TEST(FakeItemSplit, RefusesWhatTheBagCannotTake)
 {
     SFakeWorld world("Hero");
@@ -3211,6 +3248,49 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheHollowsOfferLetsTheMapWalkBackUnti
     ASSERT_NO_FATAL_FAILURE(TravelTo(2));
     TapWindow("mu_map_path");
     znvtest::LuaCheckCases(L, {{"back on the glade the tap offers the hollow again", offers, "2,1,false", nullptr}});
+}
+
+// The hollow's offer has a level button: Hero is chosen and told to the server, but refused while
+// the normal level has no star, the offer staying for another level; Normal, chosen again, enters.
+TEST_F(ScenarioClientWithInterface, TheHollowsHeroLevelIsRefusedUntilTheNormalLevelIsCleared)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    const auto calls = [&](const char* name) {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name);
+        return n;
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const choice = "local c = Me:GetInstanceChoicer() return c:GetCurSelLv(), "
+                               "MainUI.Instance.LevelName, MainUI.Instance.Levels";
+    TapWindow("mu_map_path");
+    znvtest::LuaCheckCases(L, {{"offered at the normal level", choice, "0,Normal,nil", nullptr},
+                               {"the level button shown", "return UiKit.Win('mu_dialog_level'):isVisible(false)",
+                                "true", nullptr}});
+    TapWindow("mu_dialog_level");
+    ASSERT_TRUE(FrameUntil([&] { return m_World.GetChosenInstanceLevel() == 1; })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"the hero level chosen", choice, "1,Hero,1", nullptr}});
+    TapWindow("mu_dialog_yes");
+    FrameUntil([] { return false; }, 10);
+    EXPECT_EQ(calls("ReqEnterInst"), 0);
+    znvtest::LuaCheckCases(L, {{"refused, the offer kept",
+                                "return MainUI.Instance.HeroRefused, MainUI.Instance.Choosing, "
+                                "UiKit.Win('mu_dialog'):isVisible(false), MainUI.ChatLines[#MainUI.ChatLines]",
+                                "1,1,true,The hero level opens once the normal level is cleared", nullptr}});
+    TapWindow("mu_dialog_level");
+    ASSERT_TRUE(FrameUntil([&] { return calls("ReqSelIsLv") == 2 && m_World.GetChosenInstanceLevel() == 0; }))
+        << m_Log.GetString();
+    TapWindow("mu_dialog_yes");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.Entered == true)"); })) << m_Log.GetString();
+    EXPECT_EQ(calls("ReqEnterInst"), 1);
+    znvtest::LuaCheckCases(L, {{"entered at the normal level", choice, "0,Normal,10", nullptr},
+                               {"the level button gone", "return UiKit.Win('mu_dialog_level'):isVisible(false)",
+                                "false", nullptr}});
 }
 
 // The map's tap walks the role through the meadow's gate; on the glade it stands where the
