@@ -1285,6 +1285,12 @@ check_eq("the role's death and revival (asked, revived, life)",
   death.Asked and (death.Asked .. " " .. death.Revived .. " " .. tostring(death.Life)), "1 1 100")
 check_eq("the role alive at the end", SGetLocalPlayer():GetNpc():IsDead(), 0)
 check_eq("the Revive button gone", UiKit.Win('mu_revive'):isVisible(), false)
+-- The bell's rings the server asked for after the revival: the player's input of its key
+-- (BeginCatchUserInput, UserInput, EndCatchUserInput), three taps, the input ended by the server.
+local ring = MainUI.Ring or {}
+check_eq("the bell's input (key, taps, ended)", ring.Key and (ring.Key .. " " .. ring.Taps .. " " .. ring.Ended), "5 3 1")
+check("the rings told in the chat", has_line(MainUI.ChatLines, "The bell has rung enough"), table.concat(MainUI.ChatLines or {}, "|"))
+check_eq("the Ring button gone", UiKit.Win('mu_ring'):isVisible(), false)
 
 if failed == 0 then
   print("session check: all passed")

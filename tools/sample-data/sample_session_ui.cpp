@@ -868,6 +868,10 @@ SScreen MainUiLayout()
     SWin revive = Button("mu_revive", 0.4, 0.52, 0.6, 0.62, "Revive", "MainUI.OnRevive");
     revive.props.push_back({"Visible", "False"});
     w.push_back(revive);
+    // The server's call for the player's input (the meadow's bell), in the same place.
+    SWin ring = Button("mu_ring", 0.4, 0.52, 0.6, 0.62, "Ring", "MainUI.OnRing");
+    ring.props.push_back({"Visible", "False"});
+    w.push_back(ring);
     SWin pick = Button("mu_pick", 0.38, 0.68, 0.62, 0.76, "Pick up", "GroundLoot.OnPick", "ZnvS/Frame");
     pick.props.push_back({"Visible", "False"});
     pick.kids[0].text[0].size = 13;

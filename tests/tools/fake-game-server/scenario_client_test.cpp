@@ -4327,6 +4327,58 @@ TEST_F(ScenarioClientWithInterface, TheRoleFallenOutsideAFightComesBackByTheRevi
     EXPECT_EQ(asked(), 1);
 }
 
+// The server asks for the player's input of the bell's key: the Ring button shows, and its taps go
+// to the server as that input, but at most one an interval (a tap sooner is lost, as is one before
+// the first interval passed); at the last ring the server ends the input and the button goes.
+TEST_F(ScenarioClientWithInterface, TheBellsRingButtonSendsItsKeyAtMostOnceAnIntervalUntilTheServerEndsIt)
+{
+    StartClient();
+    Play({"await Dialg", "ring"});
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    // The server's script calls as the sample maps them.
+    ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("SCallSvr('Dialg', 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Ring and UiKit.Win('mu_ring'):isVisible(false))"); }))
+        << m_Log.GetString();
+    const uint32_t input = SFakeGameServer::NameCrc("ReqSpecialInput");
+    const auto rings = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == input && r.m_Args == std::vector<std::string>{"i:5"};
+        return n;
+    };
+    const auto rest = [&](int ms) { FrameUntil([] { return false; }, ms / 10); };
+    // (the wait for the interval on the test clock, then the number of rings the server has had)
+    const struct {
+        int restMs;
+        int heard;
+    } taps[] = {{0, 0}, {kFakeBellIntervalMs + 10, 1}, {0, 1}, {kFakeBellIntervalMs - 100, 1}, {110, 2}};
+    for (const auto& t : taps) {
+        rest(t.restMs);
+        ASSERT_NO_FATAL_FAILURE(TapWindow("mu_ring"));
+        rest(30);
+        EXPECT_EQ(rings(), t.heard) << "after a rest of " << t.restMs << " ms";
+    }
+    rest(kFakeBellIntervalMs + 10);
+    ASSERT_NO_FATAL_FAILURE(TapWindow("mu_ring"));
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); })) << m_Log.GetString();
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Ring.Ended == 1)"); })) << m_Log.GetString();
+    EXPECT_EQ(rings(), kFakeBellRings);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the taps and the end", "return MainUI.Ring.Key, MainUI.Ring.Taps, MainUI.ChatLines[#MainUI.ChatLines]",
+         "5,6,The bell has rung enough", nullptr},
+        {"the button gone", "return UiKit.Win('mu_ring'):isVisible(false)", "false", nullptr},
+    });
+    // The input ended, a tap of the key asks nothing more.
+    rest(kFakeBellIntervalMs + 10);
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:UserInput(5)"));
+    rest(30);
+    EXPECT_EQ(rings(), kFakeBellRings);
+}
+
 // The smithy's panel turns by Bench to the herbalist's bench, a life-skill shop: opened as one, its
 // recipe tells the life skill it asks and the role's standing in it, and its Craft is refused by the
 // client while the role lacks the skill, nothing sent; the smithy's recipe stays as it showed it.

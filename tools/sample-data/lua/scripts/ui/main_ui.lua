@@ -2172,6 +2172,25 @@ function MainUI.OnRevive()
   MainUI.Death.Asked = MainUI.Death.Asked + 1
   G_PlayerCtrl:Revive()
 end
+-- The server asks for the player's input (the meadow's bell): the Ring button, whose taps go to
+-- the server as that input; it goes when the server has had enough.
+UiKit.On('OnPlayerEvent', 'BeginSpecailInput', function(key)
+  MainUI.Ring = { Key = key, Taps = 0, Ended = 0 }
+  UiKit.Show('mu_ring', true)
+  local button = UiKit.Win('mu_ring')
+  if button then button:moveToFront() end
+end)
+UiKit.On('OnPlayerEvent', 'EndSpecailInput', function()
+  UiKit.Show('mu_ring', false)
+  if not MainUI.Ring or MainUI.Ring.Ended > 0 then return end
+  MainUI.Ring.Ended = 1
+  MainUI.AddChat('The bell has rung enough')
+end)
+function MainUI.OnRing()
+  if not MainUI.Ring or MainUI.Ring.Ended > 0 then return end
+  MainUI.Ring.Taps = MainUI.Ring.Taps + 1
+  G_PlayerCtrl:UserInput(MainUI.Ring.Key)
+end
 -- A cut-scene the server orders: the player's movie part plays it to its end and tells the
 -- server. Its film (the video window) is only asked for and put away again.
 function SessionMovie(movie)
