@@ -1289,7 +1289,7 @@ check_eq("the Revive button gone", UiKit.Win('mu_revive'):isVisible(), false)
 -- (BeginCatchUserInput, UserInput, EndCatchUserInput), three taps, the input ended by the server.
 local ring = MainUI.Ring or {}
 check_eq("the bell's input (key, taps, ended)", ring.Key and (ring.Key .. " " .. ring.Taps .. " " .. ring.Ended), "5 3 1")
-check("the rings told in the chat", has_line(MainUI.ChatLines, "The bell has rung enough"), table.concat(MainUI.ChatLines or {}, "|"))
+check("the rings told in the chat", has_line(MainUI.ChatLines, "The bell falls silent"), table.concat(MainUI.ChatLines or {}, "|"))
 check_eq("the Ring button gone", UiKit.Win('mu_ring'):isVisible(), false)
 
 if failed == 0 then

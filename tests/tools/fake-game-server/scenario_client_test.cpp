@@ -4369,7 +4369,7 @@ TEST_F(ScenarioClientWithInterface, TheBellsRingButtonSendsItsKeyAtMostOnceAnInt
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     znvtest::LuaCheckCases(L, {
         {"the taps and the end", "return MainUI.Ring.Key, MainUI.Ring.Taps, MainUI.ChatLines[#MainUI.ChatLines]",
-         "5,6,The bell has rung enough", nullptr},
+         "5,6,The bell falls silent", nullptr},
         {"the button gone", "return UiKit.Win('mu_ring'):isVisible(false)", "false", nullptr},
     });
     // The input ended, a tap of the key asks nothing more.

@@ -2173,7 +2173,8 @@ function MainUI.OnRevive()
   G_PlayerCtrl:Revive()
 end
 -- The server asks for the player's input (the meadow's bell): the Ring button, whose taps go to
--- the server as that input; it goes when the server has had enough.
+-- the server as that input; it goes when the input ends (the server had enough, or the role left
+-- the world).
 UiKit.On('OnPlayerEvent', 'BeginSpecailInput', function(key)
   MainUI.Ring = { Key = key, Taps = 0, Ended = 0 }
   UiKit.Show('mu_ring', true)
@@ -2184,7 +2185,7 @@ UiKit.On('OnPlayerEvent', 'EndSpecailInput', function()
   UiKit.Show('mu_ring', false)
   if not MainUI.Ring or MainUI.Ring.Ended > 0 then return end
   MainUI.Ring.Ended = 1
-  MainUI.AddChat('The bell has rung enough')
+  MainUI.AddChat('The bell falls silent')
 end)
 function MainUI.OnRing()
   if not MainUI.Ring or MainUI.Ring.Ended > 0 then return end
