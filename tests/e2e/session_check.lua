@@ -822,6 +822,9 @@ check_eq("the instance group open (OnInstanceEvent.GroupOpen, ChkGroupIsOpen)", 
 check_eq("the instance choice opened once by the map's tap", inst.Opened, 1)
 check_eq("the group chosen", chooser and chooser:GetCurSelGroup(), 1)
 check_eq("the instance chosen (SelInstance, OnInstanceEvent.InstanceSel)", inst.Sel, 0)
+check_eq("the levels chosen by the offer's button, hero then normal (SelLv, OnInstanceEvent.InstanceLvSel)",
+  inst.Levels, "10")
+check_eq("the hero level refused while the normal level has no star", inst.HeroRefused, 1)
 check_eq("the instance's entry let in by the rules (CanEnter)", inst.Code, 0)
 check_eq("the instance asked for (ReqEnterInstance)", inst.Asked, 1)
 check("the choice closed (OnInstanceEvent.InstanceChoiceClose)", (inst.Closed or 0) >= 1, inst.Closed)
@@ -1031,6 +1034,11 @@ check_eq("the role at ease again", LeaveGame and LeaveGame.Fighting, false)
 check("the fight stance told in the chat", has_line(MainUI.ChatLines, "You take a fighting stance"),
   table.concat(MainUI.ChatLines or {}, "|"))
 check("at ease told in the chat", has_line(MainUI.ChatLines, "You stand at ease"), table.concat(MainUI.ChatLines or {}, "|"))
+
+-- The menu's Turn round, twice: the view swung half round behind the role, then back where it stood.
+check_eq("the view turned round twice from the menu (TurnBack)", LeaveGame and LeaveGame.Turns, 2)
+check("the first turn half round", LeaveGame and LeaveGame.HalfTurn and math.abs(LeaveGame.HalfTurn - 32768) <= 182,
+  LeaveGame and LeaveGame.HalfTurn)
 
 -- The display quality picked in the game menu, a level a tap, round to where it was: the
 -- application holds the last, the common settings keep it for the next start, the row names it.
@@ -1281,6 +1289,12 @@ check_eq("the role's death and revival (asked, revived, life)",
   death.Asked and (death.Asked .. " " .. death.Revived .. " " .. tostring(death.Life)), "1 1 100")
 check_eq("the role alive at the end", SGetLocalPlayer():GetNpc():IsDead(), 0)
 check_eq("the Revive button gone", UiKit.Win('mu_revive'):isVisible(), false)
+-- The bell's rings the server asked for after the revival: the player's input of its key
+-- (BeginCatchUserInput, UserInput, EndCatchUserInput), three taps, the input ended by the server.
+local ring = MainUI.Ring or {}
+check_eq("the bell's input (key, taps, ended)", ring.Key and (ring.Key .. " " .. ring.Taps .. " " .. ring.Ended), "5 3 1")
+check("the rings told in the chat", has_line(MainUI.ChatLines, "The bell falls silent"), table.concat(MainUI.ChatLines or {}, "|"))
+check_eq("the Ring button gone", UiKit.Win('mu_ring'):isVisible(), false)
 
 if failed == 0 then
   print("session check: all passed")

@@ -268,6 +268,7 @@ public:
     {
         Log(calls::Call("ChangeViewRotationByAngle", a, b, c));
     }
+    void YawCamera(int32_t degrees, float speed) override { Log(calls::Call("YawCamera", degrees, speed)); }
     void SetCameraRotation(const SLogicAngles& a, const char* name) override
     {
         Log(calls::Call("SetCameraRotation", a.x, a.y, a.z));

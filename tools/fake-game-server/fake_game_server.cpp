@@ -115,6 +115,11 @@ const char* KnownCallName(uint32_t crc)
     for (const char* n : kNames)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;
+    // The instance choice's level and the player's caught input.
+    static const char* const kChoices[] = {"ReqSelIsLv", "ReqSpecialInput"};
+    for (const char* n : kChoices)
+        if (SFakeGameServer::NameCrc(n) == crc)
+            return n;
     // The market's: the auction, the item mall, the game masters and the VIP card.
     static const char* const kMarket[] = {"AucSrch",   "AucBid",    "IBSpSrch",  "IBBuy",
                                           "ReqCmtQue", "ReqGetQue", "VCardRcvT", "ReqFreeTrans", "ReqLgInfo", "AucReqSrch",

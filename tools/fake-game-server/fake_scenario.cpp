@@ -70,7 +70,7 @@ const std::vector<std::string>& SFakeScenario::MoreStepKinds()
                                                     "volley", "salute", "carry", "drop", "leap", "steady", "loose", "loot",
                                                     "gate",   "release", "errand", "halt", "stroll", "hurry",
                                                     "amble",  "dash",    "look",   "aim",    "fall",  "offer",
-                                                    "tell",   "handin"};
+                                                    "tell",   "handin", "ring"};
     return kKinds;
 }
 
@@ -205,6 +205,8 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
         return StepShop(n);
     if (kind == "fall")
         return StepFall(n);
+    if (kind == "ring")
+        return StepRing(n);
     if (kind == "chat")
         return StepChat(n);
     if (kind == "task")
@@ -750,6 +752,30 @@ bool SFakeScenario::StepFall(int n)
         return false;
     return Send(n, SFakeNpcLifeMana(role, kFakeRoleLife, 0), "the role's life " + std::to_string(kFakeRoleLife)) &&
            Send(n, SFakeNpcNumerics(role, {{kFakeNumericBroadcast, kFakeRoleBroadcast}}), "the role revived");
+}
+
+// The server asks the role to ring the meadow's bell: the client catches the player's input of the
+// bell's key, sent at most once an interval; the server counts the rings of that key and ends the
+// input at the last.
+bool SFakeScenario::StepRing(int n)
+{
+    size_t mark = m_Server.GetRecordCount();
+    if (!Send(n, SFakeScriptCall(kFakeS2CBeginInput, {kFakeBellKey, kFakeBellIntervalMs}),
+              "the bell's rings asked (S2C " + std::to_string(kFakeS2CBeginInput) + ", key " +
+                  std::to_string(kFakeBellKey) + ", " + std::to_string(kFakeBellIntervalMs) + " ms)"))
+        return false;
+    const uint32_t crc = SFakeGameServer::NameCrc("ReqSpecialInput");
+    const std::string key = "i:" + std::to_string(kFakeBellKey);
+    const auto ring = [crc, key](const SFakeRecord& r) {
+        return r.m_IsNamedCall && r.m_ArgsOk && r.m_NameCrc == crc && r.m_Args.size() == 1 && r.m_Args[0] == key;
+    };
+    for (int i = 1; i <= kFakeBellRings; ++i) {
+        size_t at = 0;
+        if (!Await(n, "ring " + std::to_string(i) + " (ReqSpecialInput)", mark, ring, nullptr, &at))
+            return false;
+        mark = at + 1;
+    }
+    return Send(n, SFakeScriptCall(kFakeS2CEndInput, {}), "the bell's rings ended");
 }
 
 // The role's chat line comes back in its channel, and the Guide answers with the meadow's name in

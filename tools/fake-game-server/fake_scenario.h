@@ -47,6 +47,13 @@ constexpr uint16_t kFakeShopId = 1;
 // flags; revived, the role has its whole life again.
 constexpr int32_t kFakeDeadBit = 0x400;
 constexpr int32_t kFakeRoleLife = 100;
+// The meadow's bell: the script calls that begin and end the player's input of its key, at most
+// one ring an interval, and the rings the server waits for.
+constexpr uint32_t kFakeS2CBeginInput = 7;  // (key, interval ms)
+constexpr uint32_t kFakeS2CEndInput = 8;    // ()
+constexpr int32_t kFakeBellKey = 5;
+constexpr int32_t kFakeBellIntervalMs = 300;
+constexpr int kFakeBellRings = 3;
 constexpr uint32_t kFakeTaskId = 1;
 constexpr uint32_t kFakeMovieId = 3;  // the sample's cut-scene
 constexpr uint8_t kFakeLevelGained = 11;
@@ -221,6 +228,7 @@ private:
     bool StepItem(int n);
     bool StepShop(int n);
     bool StepFall(int n);
+    bool StepRing(int n);
     bool StepChat(int n);
     bool StepTask(int n);
     bool StepMovie(int n);

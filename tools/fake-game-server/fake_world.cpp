@@ -1253,6 +1253,33 @@ bool SFakeWorld::AnswerInstance(SFakeGameServer& server, const SFakeRecord& rec,
     return true;
 }
 
+bool SFakeWorld::AnswerInstanceLevel(const SFakeRecord& rec, std::string& what)
+{
+    // (level 'i')
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqSelIsLv"))
+        return false;
+    static const char* const kLevels[] = {"normal", "hero", "third"};
+    for (int32_t lv = 0; lv < 3; ++lv) {
+        if (!rec.m_ArgsOk || rec.m_Args.size() != 1 || rec.m_Args[0] != "i:" + std::to_string(lv))
+            continue;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_ChosenInstanceLevel = lv;
+        }
+        what = "the instance level chosen: " + std::to_string(lv) + " (" + kLevels[lv] + ")";
+        return true;
+    }
+    what = "refused an instance level choice of " + std::to_string(rec.m_Args.size()) + " value(s)" +
+           (rec.m_Args.empty() ? "" : " (" + rec.m_Args[0] + ")");
+    return false;
+}
+
+int32_t SFakeWorld::GetChosenInstanceLevel()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_ChosenInstanceLevel;
+}
+
 bool SFakeWorld::AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
 {
     // 0 category 11; 1 source place, 2 column, 4 row; 6 target place, 7 column, 9 row.

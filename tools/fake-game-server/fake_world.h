@@ -519,6 +519,11 @@ public:
     // glade's instance where travellers arrive and its level record counts the entry; true (with
     // what it did in what) when it did.
     bool AnswerInstance(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    // Takes "ReqSelIsLv", the level a team's captain chose in the instance choice (0 normal, 1 hero,
+    // 2), and keeps it; nothing is sent back, the role has no team to tell. True (with what in what)
+    // when it took it, false for another call or a level out of range (told in what).
+    bool AnswerInstanceLevel(const SFakeRecord& rec, std::string& what);
+    int32_t GetChosenInstanceLevel();
     // Entries into the game that Answer sent so far.
     int GetEntryCount() const { return m_Entries.load(); }
     // The role the world is played as: the last one selected.
@@ -618,6 +623,7 @@ private:
     uint32_t m_VipGifts = 0;  // bit n - 1: the gift of VIP level n taken
     std::vector<uint32_t> m_Tasks;
     uint16_t m_InstanceEntries = 0;
+    int32_t m_ChosenInstanceLevel = 0;
     bool m_Fighting = false;
     bool m_Gear = false;
     bool m_CharmGem = false;  // the ruby set into the charm

@@ -164,7 +164,8 @@ int main(int argc, char** argv)
             world.AnswerLeave(server, rec, answered) || world.AnswerArrange(rec, answered) ||
             world.AnswerVipGift(server, rec, answered) || world.AnswerSwFight(server, rec, answered) ||
             world.AnswerStoreMoney(server, rec, answered) || world.AnswerInlay(server, rec, answered) ||
-            world.AnswerCompound(server, rec, answered) || world.AnswerAbandon(server, rec, answered)) {
+            world.AnswerCompound(server, rec, answered) || world.AnswerAbandon(server, rec, answered) ||
+            world.AnswerInstanceLevel(rec, answered)) {
             printf("answered: %s\n", answered.c_str());
             fflush(stdout);
             return;

@@ -1118,7 +1118,8 @@ bool WriteSessionData(const std::string& root)
     ok = EditTableCell(maps, 1, MAPT_SWAP_MUSIC, "") && ok;
     // The glade's hollow, the one instance of the sample: group 1 of the instance choice, at home
     // on the glade, whose one map is the glade itself, entered at the normal level with no task
-    // before it and no fatigue.
+    // before it and no fatigue; it has a hero level (level mask bit 2), open once the normal level
+    // has a star.
     ok = EditTableCell(maps, 1, MAPT_INSTANCE_LV + 4, "0") && ok;
     ok = EditTableCell(maps, 1, MAPT_INSTANCE_FATIGUE, "0") && ok;
     ok = WriteText(root, SGetInstanceChoiceCreator().GetPath(),
@@ -1127,7 +1128,7 @@ bool WriteSessionData(const std::string& root)
                                 {ICH_GROUP_MAPID, "2"}, {ICH_GROUP_DESC, "A quiet hollow past the glade's trees."},
                                 {ICH_GROUP_MAPCOUNT, "1"}, {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_ID)), "2"},
                                 {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_DESC)), "The hollow, as the Guide found it."},
-                                {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_LVMASK)), "1"}})) && ok;
+                                {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_LVMASK)), "5"}})) && ok;
     using znvcontent::SampleWorld;
     const struct {
         int map, x, y, to;

@@ -687,17 +687,19 @@ SScreen MainUiLayout()
     // The game's menu at the left edge, under the help page's button and beneath every panel that
     // opens there: the publisher's news, fetched when tapped, the way out of the world, back to the
     // role list or logged out to the login screen, the role's stance (a fight stance or at ease),
-    // the display quality (each tap the next level, kept for the next start), and the time played.
+    // the display quality (each tap the next level, kept for the next start), the view turned round
+    // behind the role, and the time played.
     w.push_back(Button("mu_menu_button", 0.008, 0.265, 0.068, 0.32, "Menu", "LeaveGame.OnMenu", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 12;
-    SWin menu = Panel("mu_menu", 0.075, 0.178, 0.3, 0.61);
+    SWin menu = Panel("mu_menu", 0.075, 0.178, 0.3, 0.68);
     menu.props.push_back({"Visible", "False"});
     const char* const rows[][3] = {{"mu_menu_news", "News", "LeaveGame.OnNews"},
                                    {"mu_menu_roles", "Role list", "LeaveGame.OnRoles"},
                                    {"mu_menu_logout", "Log out", "LeaveGame.OnLogOut"},
                                    {"mu_menu_stance", "Fight stance", "LeaveGame.OnStance"},
-                                   {"mu_menu_quality", "Quality", "LeaveGame.OnQuality"}};
-    for (size_t i = 0; i < 5; ++i) {
+                                   {"mu_menu_quality", "Quality", "LeaveGame.OnQuality"},
+                                   {"mu_menu_turn", "Turn round", "LeaveGame.OnTurnBack"}};
+    for (size_t i = 0; i < 6; ++i) {
         const double t = 0.26 + 0.07 * static_cast<double>(i);
         menu.kids.push_back(Button(rows[i][0], 0.085, t, 0.29, t + 0.06, rows[i][1], rows[i][2], "ZnvS/Frame"));
         menu.kids.back().kids[0].text[0].size = 14;
@@ -866,6 +868,10 @@ SScreen MainUiLayout()
     SWin revive = Button("mu_revive", 0.4, 0.52, 0.6, 0.62, "Revive", "MainUI.OnRevive");
     revive.props.push_back({"Visible", "False"});
     w.push_back(revive);
+    // The server's call for the player's input (the meadow's bell), in the same place.
+    SWin ring = Button("mu_ring", 0.4, 0.52, 0.6, 0.62, "Ring", "MainUI.OnRing");
+    ring.props.push_back({"Visible", "False"});
+    w.push_back(ring);
     SWin pick = Button("mu_pick", 0.38, 0.68, 0.62, 0.76, "Pick up", "GroundLoot.OnPick", "ZnvS/Frame");
     pick.props.push_back({"Visible", "False"});
     pick.kids[0].text[0].size = 13;
@@ -1150,6 +1156,10 @@ SScreen MainUiLayout()
     // The speaker of a cut-scene's dialogue, at the text's right.
     dialog.kids.push_back(SWin{"ZnvS/ModelView", "mu_dialog_figure", 0.32, 0.19, 0.39, 0.41,
                                {{"MousePassThroughEnabled", "True"}}, {}, {}, {}});
+    // An instance's level, offered in the figure's place when it has a hero level.
+    dialog.kids.push_back(Button("mu_dialog_level", 0.315, 0.3, 0.395, 0.38, "Normal", "MainUI.OnInstanceLevel", "ZnvS/Frame"));
+    dialog.kids.back().kids[0].text[0].size = 11;
+    dialog.kids.back().props.push_back({"Visible", "False"});
     dialog.kids.push_back(Button("mu_dialog_yes", 0.03, 0.42, 0.18, 0.53, "Accept", "MainUI.OnDialogYes"));
     dialog.kids.push_back(Button("mu_dialog_no", 0.22, 0.42, 0.37, 0.53, "Later", "MainUI.OnDialogNo", "ZnvS/Frame"));
     w.push_back(dialog);

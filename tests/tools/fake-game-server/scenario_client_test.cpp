@@ -204,7 +204,8 @@ protected:
         m_Server.SetOnRecord([&](const SFakeRecord& rec) {
             std::string what;
             uint16_t map = 0;
-            if (m_World.AnswerTravel(m_Server, rec, &map) || m_World.AnswerInstance(m_Server, rec, what))
+            if (m_World.AnswerTravel(m_Server, rec, &map) || m_World.AnswerInstance(m_Server, rec, what) ||
+                m_World.AnswerInstanceLevel(rec, what))
                 return;
             m_World.Answer(m_Server, rec);
         });
@@ -3010,6 +3011,42 @@ TEST_F(ScenarioClient, TheRubyIsSetIntoTheWornCharmAsTheServerSetsIt)
 }
 
 // Splits and throws the fake bag does not take are refused with a line and answered with nothing.
+// The instance level a captain chose is kept for the levels there are; a level out of range or a
+// call of another shape is refused and the level chosen before stays.
+TEST(FakeInstanceLevel, KeepsTheLevelsThereAreAndRefusesOthers)
+{
+    SFakeWorld world("Hero");
+    const auto call = [](const char* name, std::vector<std::string> args) {
+        SFakeRecord rec;
+        rec.m_IsNamedCall = true;
+        rec.m_NameCrc = SFakeGameServer::NameCrc(name);
+        rec.m_ArgsOk = true;
+        rec.m_Args = std::move(args);
+        return rec;
+    };
+    const struct {
+        const char* what;
+        SFakeRecord rec;
+        bool taken;
+        const char* line;
+        int32_t kept;
+    } cases[] = {
+        {"hero", call("ReqSelIsLv", {"i:1"}), true, "the instance level chosen: 1 (hero)", 1},
+        {"past the levels", call("ReqSelIsLv", {"i:3"}), false, "refused an instance level choice of 1 value(s) (i:3)", 1},
+        {"below them", call("ReqSelIsLv", {"i:-1"}), false, "refused an instance level choice of 1 value(s) (i:-1)", 1},
+        {"no level", call("ReqSelIsLv", {}), false, "refused an instance level choice of 0 value(s)", 1},
+        {"unsigned", call("ReqSelIsLv", {"u:0"}), false, "refused an instance level choice of 1 value(s) (u:0)", 1},
+        {"normal", call("ReqSelIsLv", {"i:0"}), true, "the instance level chosen: 0 (normal)", 0},
+        {"another call", call("ReqSelIsMd", {"i:1"}), false, "", 0},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        EXPECT_EQ(world.AnswerInstanceLevel(c.rec, what), c.taken) << c.what;
+        EXPECT_EQ(what, c.line) << c.what;
+        EXPECT_EQ(world.GetChosenInstanceLevel(), c.kept) << c.what;
+    }
+}
+
 TEST(FakeItemSplit, RefusesWhatTheBagCannotTake)
 {
     SFakeWorld world("Hero");
@@ -3232,6 +3269,49 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheHollowsOfferLetsTheMapWalkBackUnti
     ASSERT_NO_FATAL_FAILURE(TravelTo(2));
     TapWindow("mu_map_path");
     znvtest::LuaCheckCases(L, {{"back on the glade the tap offers the hollow again", offers, "2,1,false", nullptr}});
+}
+
+// The hollow's offer has a level button: Hero is chosen and told to the server, but refused while
+// the normal level has no star, the offer staying for another level; Normal, chosen again, enters.
+TEST_F(ScenarioClientWithInterface, TheHollowsHeroLevelIsRefusedUntilTheNormalLevelIsCleared)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    const auto calls = [&](const char* name) {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name);
+        return n;
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const choice = "local c = Me:GetInstanceChoicer() return c:GetCurSelLv(), "
+                               "MainUI.Instance.LevelName, MainUI.Instance.Levels";
+    TapWindow("mu_map_path");
+    znvtest::LuaCheckCases(L, {{"offered at the normal level", choice, "0,Normal,nil", nullptr},
+                               {"the level button shown", "return UiKit.Win('mu_dialog_level'):isVisible(false)",
+                                "true", nullptr}});
+    TapWindow("mu_dialog_level");
+    ASSERT_TRUE(FrameUntil([&] { return m_World.GetChosenInstanceLevel() == 1; })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"the hero level chosen", choice, "1,Hero,1", nullptr}});
+    TapWindow("mu_dialog_yes");
+    FrameUntil([] { return false; }, 10);
+    EXPECT_EQ(calls("ReqEnterInst"), 0);
+    znvtest::LuaCheckCases(L, {{"refused, the offer kept",
+                                "return MainUI.Instance.HeroRefused, MainUI.Instance.Choosing, "
+                                "UiKit.Win('mu_dialog'):isVisible(false), MainUI.ChatLines[#MainUI.ChatLines]",
+                                "1,1,true,The hero level opens once the normal level is cleared", nullptr}});
+    TapWindow("mu_dialog_level");
+    ASSERT_TRUE(FrameUntil([&] { return calls("ReqSelIsLv") == 2 && m_World.GetChosenInstanceLevel() == 0; }))
+        << m_Log.GetString();
+    TapWindow("mu_dialog_yes");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.Entered == true)"); })) << m_Log.GetString();
+    EXPECT_EQ(calls("ReqEnterInst"), 1);
+    znvtest::LuaCheckCases(L, {{"entered at the normal level", choice, "0,Normal,10", nullptr},
+                               {"the level button gone", "return UiKit.Win('mu_dialog_level'):isVisible(false)",
+                                "false", nullptr}});
 }
 
 // The map's tap walks the role through the meadow's gate; on the glade it stands where the
@@ -3978,6 +4058,35 @@ TEST_F(ScenarioClientWithInterface, TheMenusStanceTurnsTheRoleAsTheServerAnswers
     EXPECT_EQ(asked(), 3);
 }
 
+// The menu's Turn round swings the view half round behind the role at control's pace, once a tap,
+// and closes the menu; in a fight, whose camera is the fight's, it turns nothing.
+TEST_F(ScenarioClientWithInterface, TheMenusTurnRoundSwingsTheViewHalfRoundOutsideAFight)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Graphic.m_CameraRotation = SLogicAngles{0, 1234, 0};  // the yaw
+    const auto turns = [&] { return std::count(m_Calls.begin(), m_Calls.end(), std::string("YawCamera(180,1000)")); };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    for (int tap = 1; tap <= 2; ++tap) {
+        TapWindow("mu_menu_button");
+        ASSERT_TRUE(SSDo("assert(UiKit.Win('mu_menu'):isVisible(false))"));
+        TapWindow("mu_menu_turn");
+        FrameUntil([] { return false; }, 3);
+        EXPECT_EQ(turns(), tap);
+        const std::string taken = std::to_string(tap) + ",1234";
+        znvtest::LuaCheckCases(L, {{"the turn as the menu took it", "return LeaveGame.Turns, LeaveGame.TurnedFrom",
+                                    taken.c_str(), nullptr},
+                                   {"the menu closed", "return UiKit.Win('mu_menu'):isVisible(false)", "false", nullptr}});
+    }
+    ASSERT_TRUE(SSDo("MainUI.InFight = true"));
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_turn");
+    FrameUntil([] { return false; }, 3);
+    EXPECT_EQ(turns(), 2);
+    znvtest::LuaCheckCases(L, {{"no turn in a fight", "return LeaveGame.Turns", "2", nullptr}});
+}
+
 // The link breaks while the role list shows: the login manager does not take it up there, so the
 // login screen comes back and says the link was lost, not that the player logged out; a login from
 // it lists the roles again.
@@ -4237,6 +4346,58 @@ TEST_F(ScenarioClientWithInterface, TheRoleFallenOutsideAFightComesBackByTheRevi
     ASSERT_TRUE(SSDo("G_PlayerCtrl:Revive()"));
     FrameUntil([] { return false; }, 10);
     EXPECT_EQ(asked(), 1);
+}
+
+// The server asks for the player's input of the bell's key: the Ring button shows, and its taps go
+// to the server as that input, but at most one an interval (a tap sooner is lost, as is one before
+// the first interval passed); at the last ring the server ends the input and the button goes.
+TEST_F(ScenarioClientWithInterface, TheBellsRingButtonSendsItsKeyAtMostOnceAnIntervalUntilTheServerEndsIt)
+{
+    StartClient();
+    Play({"await Dialg", "ring"});
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    // The server's script calls as the sample maps them.
+    ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("SCallSvr('Dialg', 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Ring and UiKit.Win('mu_ring'):isVisible(false))"); }))
+        << m_Log.GetString();
+    const uint32_t input = SFakeGameServer::NameCrc("ReqSpecialInput");
+    const auto rings = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == input && r.m_Args == std::vector<std::string>{"i:5"};
+        return n;
+    };
+    const auto rest = [&](int ms) { FrameUntil([] { return false; }, ms / 10); };
+    // (the wait for the interval on the test clock, then the number of rings the server has had)
+    const struct {
+        int restMs;
+        int heard;
+    } taps[] = {{0, 0}, {kFakeBellIntervalMs + 10, 1}, {0, 1}, {kFakeBellIntervalMs - 100, 1}, {110, 2}};
+    for (const auto& t : taps) {
+        rest(t.restMs);
+        ASSERT_NO_FATAL_FAILURE(TapWindow("mu_ring"));
+        rest(30);
+        EXPECT_EQ(rings(), t.heard) << "after a rest of " << t.restMs << " ms";
+    }
+    rest(kFakeBellIntervalMs + 10);
+    ASSERT_NO_FATAL_FAILURE(TapWindow("mu_ring"));
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); })) << m_Log.GetString();
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Ring.Ended == 1)"); })) << m_Log.GetString();
+    EXPECT_EQ(rings(), kFakeBellRings);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the taps and the end", "return MainUI.Ring.Key, MainUI.Ring.Taps, MainUI.ChatLines[#MainUI.ChatLines]",
+         "5,6,The bell falls silent", nullptr},
+        {"the button gone", "return UiKit.Win('mu_ring'):isVisible(false)", "false", nullptr},
+    });
+    // The input ended, a tap of the key asks nothing more.
+    rest(kFakeBellIntervalMs + 10);
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:UserInput(5)"));
+    rest(30);
+    EXPECT_EQ(rings(), kFakeBellRings);
 }
 
 // The smithy's panel turns by Bench to the herbalist's bench, a life-skill shop: opened as one, its

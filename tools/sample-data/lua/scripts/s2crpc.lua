@@ -12,5 +12,9 @@ S2C[6] = function(id)
   local npc = me and me:GetNpc()
   if npc then npc:GetSkillList():ProcessSkillLevelUp(id) end
 end
+-- 7 and 8 begin and end the player's input of a key the server counts (the meadow's bell): at
+-- most one an interval of ms reaches it.
+S2C[7] = function(key, interval) G_PlayerCtrl:BeginCatchUserInput(key, interval) end
+S2C[8] = function() G_PlayerCtrl:EndCatchUserInput() end
 -- 21 answers a purchase of the item mall.
 S2C[21] = function(result) IBMgr:OnIBOpRet(result) end

@@ -64,6 +64,16 @@ function LeaveGame.OnQuality()
   LeaveGame.ShowQuality()
   LeaveGame.QualitiesSeen = (LeaveGame.QualitiesSeen or '') .. LeaveGame.Quality
 end
+-- Turn round: the view swings half round to look behind the role, as fast as control turns it;
+-- the fight's camera is the fight's.
+LeaveGame.Turns = LeaveGame.Turns or 0
+function LeaveGame.OnTurnBack()
+  LeaveGame.ShowMenu(false)
+  if not MainUI.Shown or MainUI.InFight then return end
+  LeaveGame.Turns = LeaveGame.Turns + 1
+  LeaveGame.TurnedFrom = G_PlayerCtrl:GetCurCameraYaw()
+  G_PlayerCtrl:TurnBack()
+end
 -- The role's stance: the menu's row asks the server to turn it over (a fight stance or at ease);
 -- the row names the other one once the server turned it, and the chat tells it.
 LeaveGame.Stances = LeaveGame.Stances or 0

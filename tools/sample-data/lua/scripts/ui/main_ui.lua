@@ -873,6 +873,26 @@ UiKit.On('OnInstanceEvent', 'InstanceChoiceOpen', function(group)
   MainUI.OpenDialogPanel()
   -- No one speaks the offer: a film's speaker shown last goes.
   MainUI.DialogFigure(nil)
+  -- An instance with a hero level offers the choice of level in the figure's place.
+  MainUI.ShowInstanceLevel(0, maps:ChkIsHeroInst(group, 0) ~= 0)
+end)
+-- The level of the instance offered: each tap of its button takes the other (normal or hero); the
+-- server hears the choice, which a team's captain makes for the team.
+function MainUI.ShowInstanceLevel(lv, shown)
+  MainUI.Instance.LevelName = lv == 1 and 'Hero' or 'Normal'
+  UiKit.SetText('mu_dialog_level_text', MainUI.Instance.LevelName, 11, 'FFFFFF', 'center')
+  UiKit.Show('mu_dialog_level', shown)
+end
+function MainUI.OnInstanceLevel()
+  if not MainUI.Instance.Choosing then return end
+  local chooser = SGetLocalPlayer():GetInstanceChoicer()
+  local lv = chooser:GetCurSelLv() == 0 and 1 or 0
+  if chooser:SelLv(lv) == 0 then return end
+  chooser:ReqSelLv(lv)
+end
+UiKit.On('OnInstanceEvent', 'InstanceLvSel', function(lv)
+  MainUI.Instance.Levels = (MainUI.Instance.Levels or '') .. lv
+  MainUI.ShowInstanceLevel(lv, true)
 end)
 -- An offer put aside comes again once the role arrives on a map anew.
 UiKit.On('OnMapEvent', 'SwitchMap', function()
@@ -919,6 +939,7 @@ UiKit.On('OnInstanceEvent', 'InstanceChoiceClose', function()
   MainUI.Instance.Closed = MainUI.Instance.Closed + 1
   MainUI.Instance.Choosing = nil
   UiKit.Show('mu_dialog', false)
+  UiKit.Show('mu_dialog_level', false)
 end)
 function MainUI.OnInstanceEnter(group)
   local chooser = SGetLocalPlayer():GetInstanceChoicer()
@@ -929,6 +950,11 @@ function MainUI.OnInstanceEnter(group)
     MainUI.Instance.Asked = group
     MainUI.Instance.Coming = true
     chooser:ReqEnterInstance(group, idx, lv)
+  elseif lv == 1 then
+    -- The offer stays for another level.
+    MainUI.Instance.HeroRefused = (MainUI.Instance.HeroRefused or 0) + 1
+    MainUI.AddChat('The hero level opens once the normal level is cleared')
+    return
   else
     MainUI.AddChat('The way into the instance is closed')
   end
@@ -2145,6 +2171,26 @@ function MainUI.OnRevive()
   if not MainUI.Death then return end
   MainUI.Death.Asked = MainUI.Death.Asked + 1
   G_PlayerCtrl:Revive()
+end
+-- The server asks for the player's input (the meadow's bell): the Ring button, whose taps go to
+-- the server as that input; it goes when the input ends (the server had enough, or the role left
+-- the world).
+UiKit.On('OnPlayerEvent', 'BeginSpecailInput', function(key)
+  MainUI.Ring = { Key = key, Taps = 0, Ended = 0 }
+  UiKit.Show('mu_ring', true)
+  local button = UiKit.Win('mu_ring')
+  if button then button:moveToFront() end
+end)
+UiKit.On('OnPlayerEvent', 'EndSpecailInput', function()
+  UiKit.Show('mu_ring', false)
+  if not MainUI.Ring or MainUI.Ring.Ended > 0 then return end
+  MainUI.Ring.Ended = 1
+  MainUI.AddChat('The bell falls silent')
+end)
+function MainUI.OnRing()
+  if not MainUI.Ring or MainUI.Ring.Ended > 0 then return end
+  MainUI.Ring.Taps = MainUI.Ring.Taps + 1
+  G_PlayerCtrl:UserInput(MainUI.Ring.Key)
 end
 -- A cut-scene the server orders: the player's movie part plays it to its end and tells the
 -- server. Its film (the video window) is only asked for and put away again.
