@@ -807,8 +807,16 @@ bool Window::keepsPixelAreaInParent() const {
         d_horizontalAlignment != HA_LEFT || d_verticalAlignment != VA_TOP)
         return false;
     const UVector2 size = d_area.getSize();
-    return d_pixelSize == Size(size.d_x.d_offset, size.d_y.d_offset) &&
-           getScreenPosition() == d_rects[R_Outer].getPosition();
+    if (!(d_pixelSize == Size(size.d_x.d_offset, size.d_y.d_offset))) return false;
+    // With no scale and the default alignment the screen position is the reference corner plus
+    // the offsets.
+    const Rect& outer = d_rects[R_Outer];
+    Rect ref;
+    if (!d_parent)
+        ref = getDisplayRect();
+    else
+        ref = isNonClientWindow() ? d_parent->getUnclippedOuterRect() : d_parent->getUnclippedInnerRect();
+    return ref.d_left + p.d_x.d_offset == outer.d_left && ref.d_top + p.d_y.d_offset == outer.d_top;
 }
 
 void Window::onParentSized(WindowEventArgs& e) {
@@ -852,7 +860,10 @@ void Window::onParentSized(WindowEventArgs& e) {
         const Rect oldClip = d_geometry ? d_geometry->getClippingRegion() : Rect();
         updateGeometryClipping();
         d_actionFlags |= (1u << AF_AreaKept);
-        if (d_geometry && d_geometry->getClippingRegion() != oldClip) d_actionFlags |= (1u << AF_ClipChanged);
+        // A new clip that cuts nothing of what the window keeps (it stays placed) changes
+        // nothing it shows.
+        if (d_geometry && !(d_keptImagery && d_keptImagery->placed) && d_geometry->getClippingRegion() != oldClip)
+            d_actionFlags |= (1u << AF_ClipChanged);
     }
     if (moved) {
         WindowEventArgs args(this);

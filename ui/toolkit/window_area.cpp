@@ -3,6 +3,7 @@
 #include "zgui/window_renderer.h"
 #include "zgui/system.h"
 #include "zgui/window.h"
+#include "kept_imagery.h"
 #include "toolkit_shared.h"
 
 #include <cmath>
@@ -314,9 +315,20 @@ void Window::updateGeometryClipping() {
     // The clip decides culling; the translation set beside it is sent by the next frame.
     markSubtreeDirty();
     const Rect clip = getGeometryClip();
-    unplaceKeptImagery();
+    if (!keptImageryStaysPlacedUnder(clip)) unplaceKeptImagery();
     for (GeometryBuffer* g : {d_geometry, d_geometryAfter})
         if (g) g->setClippingRegion(clip);
+}
+
+bool Window::keptImageryStaysPlacedUnder(const Rect& clip) const {
+    const KeptImagery* kept = d_keptImagery;
+    if (!kept || !kept->placed || !d_geometry) return false;
+    // A clip moved alone (a display-size change) leaves what was drawn as it was where neither
+    // the old clip nor the new one cut any of it, and the window is still inside.
+    if (kept->valid && !kept->cut && (!kept->reached || KeptImagery::contains(clip, kept->reach)) &&
+        (d_rectValid[R_Outer] ? d_rects[R_Outer] : getUnclippedOuterRect()).isOverlapped(clip))
+        return true;
+    return KeptImagery::sameBits(clip, d_geometry->getClippingRegion());
 }
 
 // ---- hit testing -------------------------------------------------------------------------

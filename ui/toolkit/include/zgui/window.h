@@ -662,6 +662,8 @@ protected:
     // After a move: a window that stays wholly inside its clip keeps its geometry and only sends
     // its transform again; one that is cut, or comes back from being cut, draws anew.
     void redrawIfMovedAcrossClip();
+    // Whether the kept imagery, placed under the buffer's clip, still stands under `clip`.
+    bool keptImageryStaysPlacedUnder(const Rect& clip) const;
     virtual int writePropertiesXML(XMLSerializer& xml_stream) const;
     virtual int writeChildWindowsXML(XMLSerializer& xml_stream) const;
     virtual bool writeAutoChildWindowXML(XMLSerializer& xml_stream) const;
