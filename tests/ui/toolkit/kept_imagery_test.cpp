@@ -693,6 +693,50 @@ TEST_F(KeptImageryTest, ADisplaySizeChangeShowsWhatALookDrawnAfreshShows) {
     }
 }
 
+// A window a display-size change only moves sends what it drew again from its new place; one it
+// also resizes, or moves to where the display cuts it, reads its look.
+TEST_F(KeptImageryTest, AWindowADisplaySizeChangeOnlyMovesSendsWhatItDrew) {
+    struct Case {
+        const char* name;
+        UVector2 position;
+        UVector2 size;
+        int alignment;
+        Size display;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"moved by a scale at its size", UVector2(UDim(0.5f, 0), UDim(0, 10)), UVector2(UDim(0, 40), UDim(0, 30)),
+         HA_LEFT, Size(1024, 600), false},
+        {"moved at its size", UVector2(UDim(0, -5), UDim(0, 20)), UVector2(UDim(0, 60), UDim(0, 20)), HA_RIGHT,
+         Size(1024, 600), false},
+        {"moved under the display's edge", UVector2(UDim(0, -5), UDim(0, 560)), UVector2(UDim(0, 60), UDim(0, 30)),
+         HA_RIGHT, Size(1024, 580), true},
+        {"moved and resized", UVector2(UDim(0.1f, 0), UDim(0, 10)), UVector2(UDim(0.25f, 0), UDim(0, 30)), HA_LEFT,
+         Size(1024, 600), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d_system->notifyDisplaySizeChanged(Size(800, 600));
+        Window* w = WindowManager::getSingleton().createWindow("DefaultWindow", "Moved");
+        w->setWindowRenderer(CountingDefault::TypeName);
+        w->setLookNFeel("Panel");
+        w->setArea(c.position.d_x, c.position.d_y, c.size.d_x, c.size.d_y);
+        w->setHorizontalAlignment(c.alignment);
+        d_sheet->addChildWindow(w);
+        d_system->renderGUI();
+        const float before = w->getUnclippedOuterRect().d_left;
+        const int renders = CountingDefault::s_renders;
+        d_system->notifyDisplaySizeChanged(c.display);
+        d_system->renderGUI();
+        ASSERT_NE(w->getUnclippedOuterRect().d_left, before);
+        EXPECT_EQ(CountingDefault::s_renders, renders + (c.reads ? 1 : 0));
+        EXPECT_EQ(w->getGeometryBuffer()->getTranslation(),
+                  Vector3(w->getUnclippedOuterRect().d_left, w->getUnclippedOuterRect().d_top, 0));
+        WindowManager::getSingleton().destroyWindow(w);
+        d_system->renderGUI();
+    }
+}
+
 // The move and size handlers a layout runs still call a subscriber that came after the last
 // change, on the window or on the set that hears every window.
 TEST_F(KeptImageryTest, AHandlerSubscribedAfterADisplaySizeChangeHearsTheNextOne) {

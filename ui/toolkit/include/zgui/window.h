@@ -360,7 +360,9 @@ public:
     void setScalePivot(const UVector2& pivot) { d_scalePivot = pivot; }
     float getScale() const { return d_scale; }
     void setScale(float scale);
-    float getEffectiveScale() const;
+    float getEffectiveScale() const {
+        return (d_actionFlags & (1u << AF_EffectiveScaleStale)) ? computeEffectiveScale() : d_effectiveScale;
+    }
     // A window-local point mapped to the screen through every scale on the way up.
     Vector2 getScaledPoint(const Vector2& local) const;
 
@@ -664,6 +666,7 @@ protected:
     void redrawIfMovedAcrossClip();
     // Whether the kept imagery, placed under the buffer's clip, still stands under `clip`.
     bool keptImageryStaysPlacedUnder(const Rect& clip) const;
+    float computeEffectiveScale() const;
     virtual int writePropertiesXML(XMLSerializer& xml_stream) const;
     virtual int writeChildWindowsXML(XMLSerializer& xml_stream) const;
     virtual bool writeAutoChildWindowXML(XMLSerializer& xml_stream) const;
