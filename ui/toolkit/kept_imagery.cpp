@@ -46,7 +46,7 @@ bool KeptImagery::matchesMoved(const Key& now, const Size& pixelSize) const {
     Key unmoved = now;
     unmoved.outer = key.outer;
     unmoved.clip = key.clip;
-    if (!(key == unmoved)) return false;
+    if (!key.sameBytes(unmoved) && !(key == unmoved)) return false;
     if (!reached) return true;
     Rect moved = reach;
     moved.offset(Point(now.outer.d_left - key.outer.d_left, now.outer.d_top - key.outer.d_top));

@@ -53,6 +53,7 @@ void Window::setArea_impl(const UVector2& pos, const UVector2& size, bool topLef
     unplaceKeptImagery();
     // An area set inside a handler is a change of its own: its handlers do all their work.
     d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
+    if (ms_movedAtSize == this) ms_movedAtSize = nullptr;
     const Size oldSize = d_pixelSize;
     Size base;
     if (!d_parent || isNonClientWindow()) {

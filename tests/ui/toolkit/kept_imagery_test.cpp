@@ -693,8 +693,9 @@ TEST_F(KeptImageryTest, ADisplaySizeChangeShowsWhatALookDrawnAfreshShows) {
     }
 }
 
-// A window a display-size change only moves sends what it drew again from its new place; one it
-// also resizes, or moves to where the display cuts it, reads its look.
+// A window a display-size change only moves sends what it drew again from its new place and is
+// not laid out again, its child following it; one it also resizes is laid out and reads its look,
+// and one it moves to where the display cuts it reads its look.
 TEST_F(KeptImageryTest, AWindowADisplaySizeChangeOnlyMovesSendsWhatItDrew) {
     struct Case {
         const char* name;
@@ -703,36 +704,46 @@ TEST_F(KeptImageryTest, AWindowADisplaySizeChangeOnlyMovesSendsWhatItDrew) {
         int alignment;
         Size display;
         bool reads;
+        bool laysOut;
     };
     const Case cases[] = {
         {"moved by a scale at its size", UVector2(UDim(0.5f, 0), UDim(0, 10)), UVector2(UDim(0, 40), UDim(0, 30)),
-         HA_LEFT, Size(1024, 600), false},
+         HA_LEFT, Size(1024, 600), false, false},
         {"moved at its size", UVector2(UDim(0, -5), UDim(0, 20)), UVector2(UDim(0, 60), UDim(0, 20)), HA_RIGHT,
-         Size(1024, 600), false},
+         Size(1024, 600), false, false},
         {"moved under the display's edge", UVector2(UDim(0, -5), UDim(0, 560)), UVector2(UDim(0, 60), UDim(0, 30)),
-         HA_RIGHT, Size(1024, 580), true},
+         HA_RIGHT, Size(1024, 580), true, false},
         {"moved and resized", UVector2(UDim(0.1f, 0), UDim(0, 10)), UVector2(UDim(0.25f, 0), UDim(0, 30)), HA_LEFT,
-         Size(1024, 600), true},
+         Size(1024, 600), true, true},
     };
+    WindowManager& wm = WindowManager::getSingleton();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         d_system->notifyDisplaySizeChanged(Size(800, 600));
-        Window* w = WindowManager::getSingleton().createWindow("DefaultWindow", "Moved");
+        Window* w = wm.createWindow("DefaultWindow", "Moved");
         w->setWindowRenderer(CountingDefault::TypeName);
         w->setLookNFeel("Panel");
         w->setArea(c.position.d_x, c.position.d_y, c.size.d_x, c.size.d_y);
         w->setHorizontalAlignment(c.alignment);
         d_sheet->addChildWindow(w);
+        Window* child = wm.createWindow("DefaultWindow", "MovedChild");
+        child->setArea(UDim(0, 5), UDim(0, 4), UDim(0, 10), UDim(0, 10));
+        w->addChildWindow(child);
         d_system->renderGUI();
         const float before = w->getUnclippedOuterRect().d_left;
         const int renders = CountingDefault::s_renders;
+        CountingDefault::s_layouts = 0;
         d_system->notifyDisplaySizeChanged(c.display);
         d_system->renderGUI();
-        ASSERT_NE(w->getUnclippedOuterRect().d_left, before);
+        const Rect outer = w->getUnclippedOuterRect();
+        ASSERT_NE(outer.d_left, before);
         EXPECT_EQ(CountingDefault::s_renders, renders + (c.reads ? 1 : 0));
-        EXPECT_EQ(w->getGeometryBuffer()->getTranslation(),
-                  Vector3(w->getUnclippedOuterRect().d_left, w->getUnclippedOuterRect().d_top, 0));
-        WindowManager::getSingleton().destroyWindow(w);
+        EXPECT_EQ(CountingDefault::s_layouts, c.laysOut ? 1 : 0);
+        EXPECT_EQ(w->getGeometryBuffer()->getTranslation(), Vector3(outer.d_left, outer.d_top, 0));
+        EXPECT_EQ(child->getUnclippedOuterRect(),
+                  Rect(outer.d_left + 5, outer.d_top + 4, outer.d_left + 15, outer.d_top + 14));
+        EXPECT_EQ(child->getGeometryBuffer()->getTranslation(), Vector3(outer.d_left + 5, outer.d_top + 4, 0));
+        wm.destroyWindow(w);
         d_system->renderGUI();
     }
 }

@@ -876,6 +876,9 @@ private:
     // Counts changes of any window's own alpha, enabled state, inheriting settings, scale or
     // parent: while it stands still, every window's effective alpha, disabled state and scale do.
     static uint ms_inheritedEpoch;
+    // The window whose move and size handlers a parent's new size runs while it only moved at
+    // its size (main thread only): its size handler need not lay it out again.
+    static const Window* ms_movedAtSize;
     void updateTree(float elapsed, bool parentVisible, uint epoch);
     // Takes `gone` out of the chain of old captures (it is being destroyed or takes the capture).
     static void unlinkOldCapture(Window* gone);
