@@ -41,6 +41,18 @@ bool KeptImagery::matchesOtherwise(const Key& now) const {
     return !reached || contains(now.clip, reach);
 }
 
+bool KeptImagery::matchesMoved(const Key& now, const Size& pixelSize) const {
+    if (cut || !(size == pixelSize)) return false;
+    Key unmoved = now;
+    unmoved.outer = key.outer;
+    unmoved.clip = key.clip;
+    if (!key.sameBytes(unmoved) && !(key == unmoved)) return false;
+    if (!reached) return true;
+    Rect moved = reach;
+    moved.offset(Point(now.outer.d_left - key.outer.d_left, now.outer.d_top - key.outer.d_top));
+    return contains(now.clip, moved);
+}
+
 void packVertices(const Vertex* in, size_t count, PackedVertex* out) {
     for (const Vertex* const end = in + count; in != end; ++in, ++out) {
         out->x = in->position.d_x;

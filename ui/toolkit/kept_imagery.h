@@ -104,6 +104,10 @@ struct KeptImagery {
     bool matches(const Key& now) const { return key.sameBytes(now) || matchesOtherwise(now); }
     // The slow half: floats compared by value, and a clip that cuts nothing drawn.
     bool matchesOtherwise(const Key& now) const;
+    // Whether what was kept is what a look would draw under `now` for a window of pixel size
+    // `pixelSize` that only moved (its buffer's translation places it): drawn at that size,
+    // nothing of it cut at the old place, and the new clip cutting none of it at the new one.
+    bool matchesMoved(const Key& now, const Size& pixelSize) const;
     // The same answer as matches() on a key built now, without building it: while the window
     // epoch `inheritedEpoch` stands where it stood when the key was last found current, the
     // key's inherited alpha, disabled state and scale still hold.
@@ -159,6 +163,8 @@ struct KeptImagery {
     }
 
     Key key;
+    // The window's pixel size the look drew at.
+    Size size;
     bool valid = false;
     // The window epoch at which the key's inherited values (alpha, disabled state, scale) were
     // last read: they hold while the epoch stands there.

@@ -690,7 +690,11 @@ void Window::fireWindowEvent(int id, WindowEventArgs& e) {
 void Window::onSized(WindowEventArgs& e) {
     // Rects the parent's change left as they were need neither a new layout nor new settings.
     const bool kept = d_actionFlags & (1u << AF_AreaKept);
-    if (!kept) {
+    // A window that only moved at its size was marked by its move handler, and what lies inside
+    // it stands where it stood.
+    const bool movedAtSize = ms_movedAtSize == this;
+    ms_movedAtSize = nullptr;
+    if (!kept && !movedAtSize) {
         notifyScreenAreaChanged(false);
         performChildWindowLayout();
     }
@@ -713,10 +717,13 @@ void Window::onMoved(WindowEventArgs& e) {
     if (!(d_actionFlags & (1u << AF_AreaKept))) {
         notifyScreenAreaChanged(true);
         redrawIfMovedAcrossClip();
-        const std::vector<Window*> children(d_children);
-        for (Window* child : children) {
-            WindowEventArgs args(this);
-            child->onParentMoved(args);
+        // Most windows have no children: no copy to make.
+        if (!d_children.empty()) {
+            const std::vector<Window*> children(d_children);
+            for (Window* child : children) {
+                WindowEventArgs args(this);
+                child->onParentMoved(args);
+            }
         }
     }
     fireWindowEvent(EventMoved, e);
@@ -807,8 +814,16 @@ bool Window::keepsPixelAreaInParent() const {
         d_horizontalAlignment != HA_LEFT || d_verticalAlignment != VA_TOP)
         return false;
     const UVector2 size = d_area.getSize();
-    return d_pixelSize == Size(size.d_x.d_offset, size.d_y.d_offset) &&
-           getScreenPosition() == d_rects[R_Outer].getPosition();
+    if (!(d_pixelSize == Size(size.d_x.d_offset, size.d_y.d_offset))) return false;
+    // With no scale and the default alignment the screen position is the reference corner plus
+    // the offsets.
+    const Rect& outer = d_rects[R_Outer];
+    Rect ref;
+    if (!d_parent)
+        ref = getDisplayRect();
+    else
+        ref = isNonClientWindow() ? d_parent->getUnclippedOuterRect() : d_parent->getUnclippedInnerRect();
+    return ref.d_left + p.d_x.d_offset == outer.d_left && ref.d_top + p.d_y.d_offset == outer.d_top;
 }
 
 void Window::onParentSized(WindowEventArgs& e) {
@@ -818,6 +833,8 @@ void Window::onParentSized(WindowEventArgs& e) {
     };
     bool outerKept = keepsPixelAreaInParent();
     bool sized;
+    bool sizeKept = false;
+    const Size oldSize = d_pixelSize;
     if (outerKept) {
         // Only the clip the parent gives can have changed; the inner rect stayed with the outer.
         d_rectValid[R_OuterClipper] = d_rectValid[R_InnerClipper] = d_rectValid[R_HitTest] = false;
@@ -834,7 +851,9 @@ void Window::onParentSized(WindowEventArgs& e) {
             d_rects[R_Inner] = oldInner;
             d_rectValid[R_Inner] = true;
         }
-        sized = farCornerSet() || getUnclippedInnerRect().getSize() != oldInner.getSize();
+        const bool innerSized = getUnclippedInnerRect().getSize() != oldInner.getSize();
+        sized = farCornerSet() || innerSized;
+        sizeKept = !outerKept && !innerSized && d_pixelSize == oldSize;
     }
     const UVector2& p = d_area.d_min;
     const bool moved = p.d_x.d_scale != 0 || p.d_x.d_offset != 0 || p.d_y.d_scale != 0 || p.d_y.d_offset != 0 ||
@@ -852,25 +871,34 @@ void Window::onParentSized(WindowEventArgs& e) {
         const Rect oldClip = d_geometry ? d_geometry->getClippingRegion() : Rect();
         updateGeometryClipping();
         d_actionFlags |= (1u << AF_AreaKept);
-        if (d_geometry && d_geometry->getClippingRegion() != oldClip) d_actionFlags |= (1u << AF_ClipChanged);
+        // A new clip that cuts nothing of what the window keeps (it stays placed) changes
+        // nothing it shows.
+        if (d_geometry && !(d_keptImagery && d_keptImagery->placed) && d_geometry->getClippingRegion() != oldClip)
+            d_actionFlags |= (1u << AF_ClipChanged);
     }
     if (moved) {
         WindowEventArgs args(this);
         onMoved(args);
     }
     if (sized) {
+        // Only when the move handler ran and its handlers left the size as it was; under a scale
+        // the drawn place hangs on the ancestors too.
+        if (moved && sizeKept && d_pixelSize == oldSize && getEffectiveScale() == 1.0f) ms_movedAtSize = this;
         WindowEventArgs args(this);
         onSized(args);
+        if (ms_movedAtSize == this) ms_movedAtSize = nullptr;
     }
     d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
 }
 
 void Window::onParentMoved(WindowEventArgs& e) {
     notifyScreenAreaChanged(true);
-    const std::vector<Window*> children(d_children);
-    for (Window* child : children) {
-        WindowEventArgs args(this);
-        child->onParentMoved(args);
+    if (!d_children.empty()) {
+        const std::vector<Window*> children(d_children);
+        for (Window* child : children) {
+            WindowEventArgs args(this);
+            child->onParentMoved(args);
+        }
     }
     redrawIfMovedAcrossClip();
 }

@@ -3,6 +3,7 @@
 #include "zgui/window_renderer.h"
 #include "zgui/system.h"
 #include "zgui/window.h"
+#include "kept_imagery.h"
 #include "toolkit_shared.h"
 
 #include <cmath>
@@ -52,6 +53,7 @@ void Window::setArea_impl(const UVector2& pos, const UVector2& size, bool topLef
     unplaceKeptImagery();
     // An area set inside a handler is a change of its own: its handlers do all their work.
     d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
+    if (ms_movedAtSize == this) ms_movedAtSize = nullptr;
     const Size oldSize = d_pixelSize;
     Size base;
     if (!d_parent || isNonClientWindow()) {
@@ -220,11 +222,9 @@ void Window::setScale(float scale) {
     notifyScaleChanged();
 }
 
-float Window::getEffectiveScale() const {
-    if (d_actionFlags & (1u << AF_EffectiveScaleStale)) {
-        d_effectiveScale = d_parent ? d_scale * d_parent->getEffectiveScale() : d_scale;
-        d_actionFlags &= ~(1u << AF_EffectiveScaleStale);
-    }
+float Window::computeEffectiveScale() const {
+    d_effectiveScale = d_parent ? d_scale * d_parent->getEffectiveScale() : d_scale;
+    d_actionFlags &= ~(1u << AF_EffectiveScaleStale);
     return d_effectiveScale;
 }
 
@@ -304,17 +304,29 @@ void Window::redrawIfMovedAcrossClip() {
         System* sys = System::getSingletonPtr();
         if (sys && !sys->isRedrawRequested() && !isNoRedrawInherited() && isVisible()) sys->signalRedraw();
     } else {
-        // What was drawn cut at the old place, or culled there, is not what the new place shows.
-        invalidate();
+        // What was drawn cut at the old place, or culled there, is not what the new place shows;
+        // what was drawn whole at the window's size its kept imagery's key sends again.
+        markForRedraw(false);
     }
     setFlag(WF_MovedInsideClip, inside);
+}
+
+inline bool Window::keptImageryStaysPlacedUnder(const Rect& clip) const {
+    const KeptImagery* kept = d_keptImagery;
+    if (!kept || !kept->placed || !d_geometry) return false;
+    // A clip moved alone (a display-size change) leaves what was drawn as it was where neither
+    // the old clip nor the new one cut any of it, and the window is still inside.
+    if (kept->valid && !kept->cut && (!kept->reached || KeptImagery::contains(clip, kept->reach)) &&
+        (d_rectValid[R_Outer] ? d_rects[R_Outer] : getUnclippedOuterRect()).isOverlapped(clip))
+        return true;
+    return KeptImagery::sameBits(clip, d_geometry->getClippingRegion());
 }
 
 void Window::updateGeometryClipping() {
     // The clip decides culling; the translation set beside it is sent by the next frame.
     markSubtreeDirty();
     const Rect clip = getGeometryClip();
-    unplaceKeptImagery();
+    if (!keptImageryStaysPlacedUnder(clip)) unplaceKeptImagery();
     for (GeometryBuffer* g : {d_geometry, d_geometryAfter})
         if (g) g->setClippingRegion(clip);
 }

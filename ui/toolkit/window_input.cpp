@@ -13,6 +13,7 @@ namespace ZGUI {
 Window* Window::ms_captureWindow = nullptr;
 uint Window::ms_visibilityEpoch = 0;
 uint Window::ms_inheritedEpoch = 0;
+const Window* Window::ms_movedAtSize = nullptr;
 
 namespace {
 bool generatesMultiClicks() {

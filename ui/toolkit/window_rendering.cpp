@@ -301,7 +301,11 @@ bool Window::renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch
         key.alpha = getEffectiveAlpha();
         key.scale = getEffectiveScale();
     }
-    if (d_keptImagery && d_keptImagery->valid && d_keptImagery->matches(key) && d_keptImagery->keptFor(d_geometry)) {
+    // A window moved at its size (a display-size change that moves it) draws what it drew at
+    // the old place, in its buffer's new translation.
+    if (d_keptImagery && d_keptImagery->valid &&
+        (d_keptImagery->matches(key) || d_keptImagery->matchesMoved(key, d_pixelSize)) &&
+        d_keptImagery->keptFor(d_geometry)) {
         // What was kept stays under the key it was drawn with: a clip that grows and shrinks back
         // is checked against the same reach.
         if (d_keptImagery->key.sameBytes(key)) d_keptImagery->inheritedEpoch = epoch;
@@ -322,6 +326,7 @@ bool Window::renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch
     kept.key.alpha = key.alpha;
     kept.key.scale = key.scale;
     kept.key.unused = 0;
+    kept.size = d_pixelSize;
     kept.inheritedEpoch = epoch;
     // Before the look draws: a move it makes of the window's rect or clip takes it back.
     kept.placed = inside;

@@ -1,8 +1,8 @@
 // The UI manager's frame over 200 static windows of the sample look, with an engine that takes
 // everything and keeps nothing: a frame where nothing changed (target < 0.2 ms), and a full redraw
-// (also after a display-size change, after a new window opens and after a change of an imageset
-// the windows do not or do draw from) against its floor, packing the same vertices into a
-// preallocated array (target <= 5x).
+// (also after a display-size change that moves no window or every window, after a new window
+// opens and after a change of an imageset the windows do not or do draw from) against its floor,
+// packing the same vertices into a preallocated array (target <= 5x).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -125,6 +125,36 @@ void BM_FullRedrawAfterDisplaySizeChange(benchmark::State& state)
     state.counters["vertices"] = double(FullRedrawVertices());
 }
 BENCHMARK(BM_FullRedrawAfterDisplaySizeChange)->Unit(benchmark::kMicrosecond);
+
+// The same when the change moves every window at its size: the 200 placed by a share of the
+// display's width for the run, the width going back and forth between two. A window that only
+// moved sends what it drew from its new place; the floor is the same packing.
+void BM_FullRedrawAfterDisplaySizeChangeMovingWindows(benchmark::State& state)
+{
+    StaticUi& ui = Ui();
+    ZGUI::Window* sheet = ZGUI::System::getSingleton().getGUISheet();
+    const auto place = [sheet](bool byShare) {
+        for (size_t i = 0; i < sheet->getChildCount(); ++i) {
+            const float x = float(i % 20) * 56;
+            sheet->getChildAtIdx(i)->setArea(byShare ? ZGUI::UDim(x / 1136, 0) : ZGUI::UDim(0, x),
+                                             ZGUI::UDim(0, float(i / 20) * 64), ZGUI::UDim(0, 50), ZGUI::UDim(0, 50));
+        }
+    };
+    place(true);
+    ui.mgr->Render();
+    int turn = 0;
+    ui.engine.m_nVertices = 0;
+    for (auto _ : state) {
+        ui.mgr->SetDisplaySize((turn++ & 1) ? 1136 : 1140, 640, 0);
+        ui.mgr->Render();
+    }
+    state.counters["frame_vertices"] = double(ui.engine.m_nVertices) / double(state.iterations());
+    ui.mgr->SetDisplaySize(1136, 640, 0);
+    place(false);
+    ui.mgr->Render();
+    state.counters["vertices"] = double(FullRedrawVertices());
+}
+BENCHMARK(BM_FullRedrawAfterDisplaySizeChangeMovingWindows)->Unit(benchmark::kMicrosecond);
 
 // A window opened over the 200: the frame that shows it. Closing it again is not counted. The
 // windows close a batch at a time: pausing the clock costs more than a tenth of what it stops, so

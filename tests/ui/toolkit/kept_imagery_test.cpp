@@ -1,6 +1,7 @@
 // Windows keep what their look drew: a full redraw sends the same vertices again without reading
 // the look, and every change a look depends on draws it anew.
 #include "zgui/event_ids.h"
+#include "zgui/event_set.h"
 #include "zgui/imageset.h"
 #include "zgui/imageset_manager.h"
 #include "zgui/pixmap_font.h"
@@ -622,6 +623,158 @@ TEST_F(KeptImageryTest, AFixedChildFollowsAnInnerAreaTheDisplaySizeMoves) {
         const float left = width / 4 + 10;
         EXPECT_EQ(fixed->getUnclippedOuterRect(), Rect(left, 5, left + 30, 25)) << width;
         EXPECT_EQ(fixed->getGeometryBuffer()->getTranslation(), Vector3(left, 5, 0)) << width;
+    }
+}
+
+// After every display-size change each window shows what its look drawn afresh there shows:
+// windows the change moves and resizes, moves alone, cuts, culls or leaves whole, through a
+// sequence where a clip that cut nothing comes to cut and back.
+TEST_F(KeptImageryTest, ADisplaySizeChangeShowsWhatALookDrawnAfreshShows) {
+    WindowManager& wm = WindowManager::getSingleton();
+    struct Placed {
+        const char* name;
+        UVector2 position;
+        UVector2 size;
+        int alignment;
+    };
+    const Placed placed[] = {
+        {"Fixed", UVector2(UDim(0, 10), UDim(0, 150)), UVector2(UDim(0, 40), UDim(0, 30)), HA_LEFT},
+        {"Scaled", UVector2(UDim(0.1f, 0), UDim(0.2f, 4)), UVector2(UDim(0.25f, 0), UDim(0, 30)), HA_LEFT},
+        {"Right", UVector2(UDim(0, -5), UDim(0, 20)), UVector2(UDim(0, 60), UDim(0, 20)), HA_RIGHT},
+        {"Bottom", UVector2(UDim(0, 300), UDim(0, 500)), UVector2(UDim(0, 80), UDim(0, 40)), HA_LEFT},
+    };
+    std::vector<Window*> windows;
+    for (const Placed& p : placed) {
+        Window* w = wm.createWindow("DefaultWindow", p.name);
+        w->setWindowRenderer(CountingDefault::TypeName);
+        w->setLookNFeel("Panel");
+        w->setText("ab");
+        w->setFont(d_font);
+        w->setFontSize(0);
+        w->setArea(p.position.d_x, p.position.d_y, p.size.d_x, p.size.d_y);
+        w->setHorizontalAlignment(p.alignment);
+        d_sheet->addChildWindow(w);
+        windows.push_back(w);
+    }
+    d_system->notifyDisplaySizeChanged(Size(800, 600));
+    d_system->renderGUI();
+    struct Shown {
+        std::vector<Vertex> vertices;
+        Vector3 translation;
+    };
+    const auto shown = [](Window* w) {
+        auto* b = static_cast<zgui_test::RecordingGeometryBuffer*>(w->getGeometryBuffer());
+        Shown out{{}, b->getTranslation()};
+        for (const auto& batch : b->d_batches)
+            out.vertices.insert(out.vertices.end(), batch.vertices.begin(), batch.vertices.end());
+        return out;
+    };
+    for (const Size& size : {Size(1024, 768), Size(1024, 520), Size(1024, 530), Size(400, 180), Size(1024, 768),
+                             Size(200, 768), Size(800, 600)}) {
+        SCOPED_TRACE(std::to_string(int(size.d_width)) + "x" + std::to_string(int(size.d_height)));
+        const Rect scaledBefore = windows[1]->getUnclippedOuterRect();
+        const int renders = CountingDefault::s_renders;
+        d_system->notifyDisplaySizeChanged(size);
+        d_system->renderGUI();
+        // The window the change moved and resized read its look for its new size.
+        if (windows[1]->getUnclippedOuterRect().getSize() != scaledBefore.getSize())
+            EXPECT_GT(CountingDefault::s_renders, renders);
+        std::vector<Shown> after;
+        for (Window* w : windows) after.push_back(shown(w));
+        // The same windows with nothing kept: every look drawn anew.
+        for (Window* w : windows) w->invalidate();
+        d_system->renderGUI();
+        for (size_t i = 0; i < windows.size(); ++i) {
+            SCOPED_TRACE(placed[i].name);
+            const Shown fresh = shown(windows[i]);
+            EXPECT_TRUE(sameVertices(after[i].vertices, fresh.vertices));
+            EXPECT_EQ(after[i].translation, fresh.translation);
+        }
+    }
+}
+
+// A window a display-size change only moves sends what it drew again from its new place and is
+// not laid out again, its child following it; one it also resizes is laid out and reads its look,
+// and one it moves to where the display cuts it reads its look.
+TEST_F(KeptImageryTest, AWindowADisplaySizeChangeOnlyMovesSendsWhatItDrew) {
+    struct Case {
+        const char* name;
+        UVector2 position;
+        UVector2 size;
+        int alignment;
+        Size display;
+        bool reads;
+        bool laysOut;
+    };
+    const Case cases[] = {
+        {"moved by a scale at its size", UVector2(UDim(0.5f, 0), UDim(0, 10)), UVector2(UDim(0, 40), UDim(0, 30)),
+         HA_LEFT, Size(1024, 600), false, false},
+        {"moved at its size", UVector2(UDim(0, -5), UDim(0, 20)), UVector2(UDim(0, 60), UDim(0, 20)), HA_RIGHT,
+         Size(1024, 600), false, false},
+        {"moved under the display's edge", UVector2(UDim(0, -5), UDim(0, 560)), UVector2(UDim(0, 60), UDim(0, 30)),
+         HA_RIGHT, Size(1024, 580), true, false},
+        {"moved and resized", UVector2(UDim(0.1f, 0), UDim(0, 10)), UVector2(UDim(0.25f, 0), UDim(0, 30)), HA_LEFT,
+         Size(1024, 600), true, true},
+    };
+    WindowManager& wm = WindowManager::getSingleton();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d_system->notifyDisplaySizeChanged(Size(800, 600));
+        Window* w = wm.createWindow("DefaultWindow", "Moved");
+        w->setWindowRenderer(CountingDefault::TypeName);
+        w->setLookNFeel("Panel");
+        w->setArea(c.position.d_x, c.position.d_y, c.size.d_x, c.size.d_y);
+        w->setHorizontalAlignment(c.alignment);
+        d_sheet->addChildWindow(w);
+        Window* child = wm.createWindow("DefaultWindow", "MovedChild");
+        child->setArea(UDim(0, 5), UDim(0, 4), UDim(0, 10), UDim(0, 10));
+        w->addChildWindow(child);
+        d_system->renderGUI();
+        const float before = w->getUnclippedOuterRect().d_left;
+        const int renders = CountingDefault::s_renders;
+        CountingDefault::s_layouts = 0;
+        d_system->notifyDisplaySizeChanged(c.display);
+        d_system->renderGUI();
+        const Rect outer = w->getUnclippedOuterRect();
+        ASSERT_NE(outer.d_left, before);
+        EXPECT_EQ(CountingDefault::s_renders, renders + (c.reads ? 1 : 0));
+        EXPECT_EQ(CountingDefault::s_layouts, c.laysOut ? 1 : 0);
+        EXPECT_EQ(w->getGeometryBuffer()->getTranslation(), Vector3(outer.d_left, outer.d_top, 0));
+        EXPECT_EQ(child->getUnclippedOuterRect(),
+                  Rect(outer.d_left + 5, outer.d_top + 4, outer.d_left + 15, outer.d_top + 14));
+        EXPECT_EQ(child->getGeometryBuffer()->getTranslation(), Vector3(outer.d_left + 5, outer.d_top + 4, 0));
+        wm.destroyWindow(w);
+        d_system->renderGUI();
+    }
+}
+
+// The move and size handlers a layout runs still call a subscriber that came after the last
+// change, on the window or on the set that hears every window.
+TEST_F(KeptImageryTest, AHandlerSubscribedAfterADisplaySizeChangeHearsTheNextOne) {
+    Window* fixed = WindowManager::getSingleton().createWindow("DefaultWindow", "Fixed");
+    fixed->setArea(UDim(0, 10), UDim(0, 20), UDim(0, 100), UDim(0, 50));
+    d_sheet->addChildWindow(fixed);
+    for (const bool global : {false, true}) {
+        SCOPED_TRACE(global ? "global" : "window");
+        d_system->notifyDisplaySizeChanged(Size(800, 600));
+        d_system->renderGUI();
+        int sized = 0, moved = 0;
+        EventSet& set = global ? static_cast<EventSet&>(GlobalEventSet::getSingleton()) : *fixed;
+        const auto count = [fixed](int& n) {
+            return SubscriberSlot::fromFunctor([fixed, &n](const EventArgs& e) {
+                if (static_cast<const WindowEventArgs&>(e).window == fixed) ++n;
+                return true;
+            });
+        };
+        Event::Connection s = set.subscribeEvent(EventSized, count(sized));
+        Event::Connection m = set.subscribeEvent(EventMoved, count(moved));
+        d_system->notifyDisplaySizeChanged(Size(1024, 768));
+        EXPECT_EQ(sized, 1);
+        EXPECT_EQ(moved, 1);
+        s->disconnect();
+        m->disconnect();
+        d_system->notifyDisplaySizeChanged(Size(800, 600));
+        EXPECT_EQ(sized, 1);
     }
 }
 

@@ -360,7 +360,9 @@ public:
     void setScalePivot(const UVector2& pivot) { d_scalePivot = pivot; }
     float getScale() const { return d_scale; }
     void setScale(float scale);
-    float getEffectiveScale() const;
+    float getEffectiveScale() const {
+        return (d_actionFlags & (1u << AF_EffectiveScaleStale)) ? computeEffectiveScale() : d_effectiveScale;
+    }
     // A window-local point mapped to the screen through every scale on the way up.
     Vector2 getScaledPoint(const Vector2& local) const;
 
@@ -662,6 +664,9 @@ protected:
     // After a move: a window that stays wholly inside its clip keeps its geometry and only sends
     // its transform again; one that is cut, or comes back from being cut, draws anew.
     void redrawIfMovedAcrossClip();
+    // Whether the kept imagery, placed under the buffer's clip, still stands under `clip`.
+    bool keptImageryStaysPlacedUnder(const Rect& clip) const;
+    float computeEffectiveScale() const;
     virtual int writePropertiesXML(XMLSerializer& xml_stream) const;
     virtual int writeChildWindowsXML(XMLSerializer& xml_stream) const;
     virtual bool writeAutoChildWindowXML(XMLSerializer& xml_stream) const;
@@ -871,6 +876,9 @@ private:
     // Counts changes of any window's own alpha, enabled state, inheriting settings, scale or
     // parent: while it stands still, every window's effective alpha, disabled state and scale do.
     static uint ms_inheritedEpoch;
+    // The window whose move and size handlers a parent's new size runs while it only moved at
+    // its size (main thread only): its size handler need not lay it out again.
+    static const Window* ms_movedAtSize;
     void updateTree(float elapsed, bool parentVisible, uint epoch);
     // Takes `gone` out of the chain of old captures (it is being destroyed or takes the capture).
     static void unlinkOldCapture(Window* gone);
