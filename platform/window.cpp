@@ -10,6 +10,7 @@
 
 #include "platform/alert.h"
 #include "platform/application.h"
+#include "platform/picture_shrink.h"
 #include "platform/window_x11.h"
 #include "system/time.h"
 
@@ -23,6 +24,12 @@ struct DesktopWindow::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int texW = 0, texH = 0;
+    // A window smaller than the picture shows it shrunk by averaging: SDL's own scaling picks
+    // single pixels, and a letter's thin stem fades or vanishes ("New role" read "New ro le").
+    Frame shown;
+    SDL_Texture* small = nullptr;
+    int smallW = 0, smallH = 0;
+    std::vector<uint8_t> shrunk;
     // The window's size as the events taken in so far tell it: a click queued before a resize was
     // made on the picture at the size before (SDL's own size is already the new one).
     int winW = 0, winH = 0;
@@ -245,6 +252,7 @@ void DesktopWindow::Impl::Show() {
     }
     if (!texture) return;
     SDL_UpdateTexture(texture, nullptr, f.rgba.data(), f.width * 4);
+    shown = std::move(f);
     Present();
 }
 
@@ -257,7 +265,23 @@ void DesktopWindow::Impl::Present() {
                        static_cast<int>(std::lround(p.w)), static_cast<int>(std::lround(p.h))};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &dst);
+    SDL_Texture* picture = texture;
+    const bool shrinks = dst.w > 0 && dst.h > 0 && (dst.w < texW || dst.h < texH) && shown.width == texW &&
+                         shown.height == texH && !shown.rgba.empty();
+    if (shrinks) {
+        if (!small || smallW != dst.w || smallH != dst.h) {
+            if (small) SDL_DestroyTexture(small);
+            small = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, dst.w, dst.h);
+            smallW = dst.w;
+            smallH = dst.h;
+        }
+        if (small) {
+            ShrinkPicture(shown.rgba.data(), shown.width, shown.height, dst.w, dst.h, &shrunk);
+            SDL_UpdateTexture(small, nullptr, shrunk.data(), dst.w * 4);
+            picture = small;
+        }
+    }
+    SDL_RenderCopy(renderer, picture, nullptr, &dst);
     SDL_RenderPresent(renderer);
 }
 
@@ -464,6 +488,7 @@ DesktopWindow::~DesktopWindow() {
     m_Impl->view->Layer().SetPresentListener(nullptr);
     m_Impl->loop->Cancel(m_Impl->source);
     if (m_Impl->texture) SDL_DestroyTexture(m_Impl->texture);
+    if (m_Impl->small) SDL_DestroyTexture(m_Impl->small);
     SDL_DestroyRenderer(m_Impl->renderer);
     if (DestroyedFromOutside()) {
         // SDL hides a window it thinks shown before destroying it, and waits for the server to say

@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -449,6 +450,48 @@ TEST_F(DesktopInput, TwoWindowsOpenSideBySide) {
     EXPECT_LE(right.x + right.w, area.x + area.w);
     EXPECT_EQ(left.w, right.w);
     EXPECT_NEAR(left.w * 640, left.h * 1136, 1136);
+}
+
+// In a window smaller than the picture, a letter's thin stem shows at its weight wherever it falls
+// (SDL's own scaling picks single pixels: a stem of two pixels faded to a trace or vanished).
+TEST_F(DesktopInput, ASmallerWindowShowsThinStemsAtTheirWeight) {
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    SDL_Window* shown = nullptr;
+    for (Uint32 id = 1; id < 10000 && !shown; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id))
+            if (SDL_GetRenderer(w)) shown = w;
+    ZNV_REQUIRE_PROVIDED(shown != nullptr && SDL_GetRenderer(shown) != nullptr, "the window's renderer");
+    window->Resize(480, 270);
+    Push({Window(SDL_WINDOWEVENT_SIZE_CHANGED, 480, 270)});
+    // Stems two pixels wide, a pixel further right each, down the picture's rows of 40.
+    plat::Frame f;
+    f.width = 1136;
+    f.height = 640;
+    f.rgba.assign(size_t(1136) * 640 * 4, 0);
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 1136; ++x) {
+            const int phase = y / 40;
+            const bool stem = x % 64 == phase || x % 64 == phase + 1;
+            for (int c = 0; c < 3; ++c) f.rgba[(size_t(y) * 1136 + x) * 4 + c] = stem ? 255 : 0;
+            f.rgba[(size_t(y) * 1136 + x) * 4 + 3] = 255;
+        }
+    view.Layer().Deliver(f);
+    loop.RunOnce();
+    std::vector<uint32_t> pixels(480 * 270);
+    ASSERT_EQ(SDL_RenderReadPixels(SDL_GetRenderer(shown), nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(), 480 * 4), 0)
+        << SDL_GetError();
+    // Each band of rows: every stem's brightest window pixel in it.
+    for (int band = 0; band < 16; ++band) {
+        const int y = (band * 40 + 20) * 270 / 640;
+        int faintest = 255;
+        for (int stem = 1; stem < 16; ++stem) {
+            int brightest = 0;
+            for (int x = (stem * 64 - 8) * 480 / 1136; x < (stem * 64 + 24) * 480 / 1136; ++x)
+                brightest = std::max(brightest, int(pixels[size_t(y) * 480 + x] & 0xFF));
+            faintest = std::min(faintest, brightest);
+        }
+        EXPECT_GE(faintest, 100) << "stems falling " << band << " pixels into their step";
+    }
 }
 
 TEST(DesktopWindow, OpensOnTheDummyDriverAndShowsFrames) {

@@ -52,11 +52,12 @@ std::string State(const std::string& state, const std::string& section)
 }
 
 std::string Child(const char* type, const char* suffix, const char* look, const char* renderer, const std::string& area,
-                  bool nonClient = false)
+                  bool nonClient = false, const char* flag = nullptr)
 {
     return std::string("    <Child type=\"") + type + "\" nameSuffix=\"" + suffix + "\" look=\"" + look +
            "\" renderer=\"" + renderer + "\">" + area +
-           (nonClient ? "<Property name=\"NonClient\" value=\"True\"/>" : "") + "</Child>\r\n";
+           (nonClient ? "<Property name=\"NonClient\" value=\"True\"/>" : "") +
+           (flag ? std::string("<Property name=\"") + flag + "\" value=\"True\"/>" : std::string()) + "</Child>\r\n";
 }
 
 // Buttons in the button colour with their text; a chosen toggle in the selection colour.
@@ -96,14 +97,15 @@ std::string FrameLooks()
     return frame + title + "  </WidgetLook>\r\n";
 }
 
-// Scroll bars in the slot colour with a light thumb and buttons at their ends.
+// Scroll bars in the slot colour with a light thumb, dragged along the bar, and buttons at their ends.
 std::string ScrollLooks()
 {
     std::string bar = "  <WidgetLook name=\"ZnvH/VScroll\">\r\n    <NamedArea name=\"ThumbTrackArea\">" +
                       Area(0, 20, 0, -40) + "</NamedArea>\r\n" +
                       "    <Property name=\"VerticalScrollbar\" value=\"True\"/>\r\n" + Section("main", "Slot", false) +
                       State("Enabled", "main") + State("Disabled", "main") +
-                      Child("ZGUI/Thumb", "__auto_thumb__", "ZnvH/Light", "Theme/Button", Area(0, 20, 0, 20)) +
+                      Child("ZGUI/Thumb", "__auto_thumb__", "ZnvH/Light", "Theme/Button", Area(0, 20, 0, 20), false,
+                            "VertFree") +
                       Child("ZGUI/PushButton", "__auto_incbtn__", "ZnvH/Button", "Theme/Button",
                             "<Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"TopEdge\">"
                             "<UnifiedDim scale=\"1\" offset=\"-20\" type=\"Height\"/></Dim><Dim type=\"Width\">"

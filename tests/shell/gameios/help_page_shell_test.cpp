@@ -397,4 +397,59 @@ TEST_F(HelpPageShell, PagingTheHintsFillsTheReadingBarToASparkleAtItsEnd)
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 
+// Every part of the hints' bar answers a finger as the left button does: an arrow steps when pressed
+// (held 1.5 s too), the track pages, the thumb follows the finger down and back up. Pressed, held
+// and lifted in frames of their own, in view points.
+TEST_F(HelpPageShell, AFingerWorksEveryPartOfTheHintsBar)
+{
+    Tap(30, 69);
+    Tap(247, 78);
+    ASSERT_EQ(Eval("HelpPage.Tab"), "hp_tab_topics") << ClientLog();
+    const std::string bar = "tolua.cast(UiKit.Win('hp_pane__auto_vscrollbar__'), 'ZGUI::Scrollbar')";
+    const double step = std::stod(Eval(bar + ":getStepSize()"));
+    const double page = std::stod(Eval(bar + ":getPageSize()"));
+    const double leap = page - std::stod(Eval(bar + ":getOverlapSize()"));
+    const double end = std::stod(Eval(bar + ":getDocumentSize()")) - page;
+    ASSERT_GT(end, page) << "the hints fill more than two pages";
+    const struct {
+        const char* what;
+        double start;
+        float y0, y1;
+        int heldFrames;
+        double least, most;
+    } presses[] = {
+        {"the down arrow", 0, 221, 221, 3, step, step},
+        {"the down arrow held", 0, 221, 221, 30, step, step},
+        {"the up arrow", 3 * step, 98, 98, 3, 2 * step, 2 * step},
+        {"the track below the thumb", 0, 200, 200, 3, leap, leap},
+        {"the thumb dragged down", 0, 108, 160, 3, end / 4, end * 3 / 4},
+        {"the thumb dragged past the end", 0, 108, 300, 3, end, end},
+        {"the thumb dragged back up", end, 211, 120, 3, 0, end / 4},
+    };
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_NE(view, nullptr);
+    for (const auto& p : presses) {
+        ASSERT_TRUE(Run((bar + ":setScrollPosition(" + std::to_string(p.start) + ")").c_str()));
+        StepFrames(2);
+        view->InjectTouch(plat::TouchPhase::Began, 0x10000000Bull, 409, p.y0);
+        StepFrames(2);
+        for (int i = 0; i < p.heldFrames; ++i) {
+            SetNow(m_nNow + 50);
+            StepFrames(1);
+        }
+        for (int i = 1; i <= 5 && p.y1 != p.y0; ++i) {
+            view->InjectTouch(plat::TouchPhase::Moved, 0x10000000Bull, 409, p.y0 + (p.y1 - p.y0) * float(i) / 5);
+            SetNow(m_nNow + 50);
+            StepFrames(1);
+        }
+        view->InjectTouch(plat::TouchPhase::Ended, 0x10000000Bull, 409, p.y1);
+        StepFrames(2);
+        SetNow(m_nNow + 1000);
+        const double at = std::stod(Eval(bar + ":getScrollPosition()"));
+        EXPECT_GE(at, p.least - 0.01) << p.what;
+        EXPECT_LE(at, p.most + 0.01) << p.what;
+    }
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
 }  // namespace apptest

@@ -175,16 +175,34 @@ bool Scrollbar::handleDecreaseClicked(const EventArgs& e) {
     return true;
 }
 
+// The game is driven by touches: a finger on an arrow steps as the left button does.
+bool Scrollbar::handleIncreaseTouched(const EventArgs&) {
+    setScrollPosition(d_position + d_stepSize);
+    return true;
+}
+
+bool Scrollbar::handleDecreaseTouched(const EventArgs&) {
+    setScrollPosition(d_position - d_stepSize);
+    return true;
+}
+
 void Scrollbar::initialiseComponents() {
     if (Thumb* thumb = getThumb()) {
         thumb->subscribeEvent(EventThumbPositionChanged, SubscriberSlot(&Scrollbar::handleThumbMoved, this));
         thumb->subscribeEvent(EventThumbTrackStarted, SubscriberSlot(&Scrollbar::handleThumbTrackStarted, this));
         thumb->subscribeEvent(EventThumbTrackEnded, SubscriberSlot(&Scrollbar::handleThumbTrackEnded, this));
     }
-    if (Window* inc = getIncreaseButton())
+    // Each quick press on an arrow steps: a second one taken as a double click would step nothing.
+    if (Window* inc = getIncreaseButton()) {
+        inc->setWantsMultiClickEvents(false);
         inc->subscribeEvent(EventMouseButtonDown, SubscriberSlot(&Scrollbar::handleIncreaseClicked, this));
-    if (Window* dec = getDecreaseButton())
+        inc->subscribeEvent(EventTouchDown, SubscriberSlot(&Scrollbar::handleIncreaseTouched, this));
+    }
+    if (Window* dec = getDecreaseButton()) {
+        dec->setWantsMultiClickEvents(false);
         dec->subscribeEvent(EventMouseButtonDown, SubscriberSlot(&Scrollbar::handleDecreaseClicked, this));
+        dec->subscribeEvent(EventTouchDown, SubscriberSlot(&Scrollbar::handleDecreaseTouched, this));
+    }
     performChildWindowLayout();
 }
 

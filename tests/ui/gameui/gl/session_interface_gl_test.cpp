@@ -2157,6 +2157,67 @@ TEST_F(SessionInterfaceGlTest, APressHeldOnADropDownBoxOrItsRowOpensOrChoosesAsA
     EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
 }
 
+// An open drop-down list shows which of its rows is the choice: that row lies on the selection
+// colour and the others do not; after another row is chosen, the mark has moved to it.
+TEST_F(SessionInterfaceGlTest, AnOpenDropDownListMarksTheCurrentChoice)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SSetTestMilliSecondes(100000);
+    SClearInputTaken();
+    struct ClockBack {
+        ~ClockBack() { SClearTestMilliSecondes(); }
+    } clockBack;
+    m_pMgr->ExecuteScriptString("dofile('./scripts/ui/chat_room.lua')\n"
+                                "OnChatEvent.AddChannel(2, '')\nOnChatEvent.AddChannel(3, '')\n"
+                                "MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                // The speeds as the settings file names them, the kept one Normal.
+                                "MainUI.CameraSpeeds = { { 'Slow', 30 }, { 'Normal', 50 }, { 'Fast', 80 } }\n"
+                                "MainUI.Sensitivity = 50\nMainUI.SetUpCamera()\n"
+                                "MainUI.SettingsOpen = true\nUiKit.Show('mu_settings', true)\n");
+    for (const char* name : {"mu_chat_room", "mu_camera"}) {
+        SCOPED_TRACE(name);
+        const std::string combo = name;
+        ZGUI::Window* box = Win((combo + "__auto_editbox__").c_str());
+        auto* list = dynamic_cast<ZGUI::Listbox*>(Win((combo + "__auto_droplist__").c_str()));
+        ASSERT_TRUE(box && list) << Logs();
+        ASSERT_GE(list->getItemCount(), 3u) << Logs();
+        // Each row's box on the screen, from the list's own area down.
+        auto rowBox = [&](ZGUI::uint index) {
+            const ZGUI::Rect at = list->getUnclippedOuterRect();
+            const ZGUI::Rect area = list->getListRenderArea();
+            float top = at.d_top + area.d_top;
+            for (ZGUI::uint i = 0; i < index; ++i) top += list->getListboxItemFromIndex(i)->getPixelSize().d_height;
+            const float h = list->getListboxItemFromIndex(index)->getPixelSize().d_height;
+            return ZGUI::Rect(at.d_left + area.d_left, top + 1, at.d_left + area.d_right, top + h - 1);
+        };
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "opened" : "reopened");
+            SAdvanceTestMilliSecondes(1000);
+            Tap(box);
+            ASSERT_TRUE(list->isVisible(false)) << Logs();
+            const ZGUI::ListboxItem* chosen = list->getFirstSelectedItem();
+            ASSERT_NE(chosen, nullptr);
+            const ZGUI::uint at = list->getItemIndex(chosen);
+            const plat::Frame frame = DrawFrame(round == 0 ? "ui_combo_open.png" : "ui_combo_reopened.png");
+            for (ZGUI::uint i = 0; i < 3; ++i) {
+                const ZGUI::Rect r = rowBox(i);
+                const int marked = Near(frame, r, "Select");
+                if (i == at)
+                    EXPECT_GT(marked, int(r.getWidth() * r.getHeight()) / 2) << "the chosen row " << i;
+                else
+                    EXPECT_EQ(marked, 0) << "row " << i;
+            }
+            // The third row (or the first, if the third is the choice) becomes the choice.
+            const ZGUI::Rect next = rowBox(at == 2 ? 0 : 2);
+            SAdvanceTestMilliSecondes(1000);
+            TapAt(int(next.d_left + 10), int((next.d_top + next.d_bottom) / 2));
+            ASSERT_FALSE(list->isVisible(false));
+            ASSERT_EQ(list->getItemIndex(list->getFirstSelectedItem()), at == 2 ? 0u : 2u) << Logs();
+        }
+    }
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}
+
 // A finger dragged along a typed name chooses part of it, and the part shows under its letters in
 // the lists' selection colour; a letter typed then takes its place.
 TEST_F(SessionInterfaceGlTest, APartOfATypedTextChosenByADragShows)

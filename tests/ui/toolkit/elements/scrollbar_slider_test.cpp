@@ -321,6 +321,76 @@ TEST_F(ScrollbarSliderTest, ArrowButtonsStepWhenPressedWithTheLeftButton) {
     EXPECT_EQ(bar->getScrollPosition(), 0);
 }
 
+// A finger works every part of the bar as the left button does: pressed, held over frames of
+// rest, moved (the thumb) and lifted, each in a frame of its own.
+TEST_F(ScrollbarSliderTest, AFingerStepsByTheArrowsPagesByTheTrackAndDragsTheThumb) {
+    struct Case {
+        const char* part;
+        float start;
+        float downY, upY;
+        float expected;
+    };
+    // Document 100, page 20, step 3, overlap 0: the thumb (40 high) runs over 0..160 for 0..80.
+    const Case cases[] = {
+        {"increase arrow", 30, 195, 195, 33},
+        {"decrease arrow", 30, 5, 5, 27},
+        {"decrease arrow at the start", 0, 5, 5, 0},
+        {"track below the thumb", 30, 180, 180, 50},
+        {"track above the thumb", 30, 15, 15, 10},
+        {"thumb dragged down", 0, 10, 50, 20},
+        {"thumb dragged past the end", 0, 10, 400, 80},
+        {"thumb dragged up", 40, 90, 50, 20},
+    };
+    Scrollbar* bar = makeBar();
+    bar->setDocumentSize(100);
+    bar->setPageSize(20);
+    bar->setStepSize(3);
+    uint32_t now = 100000;
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            SSetTestMilliSecondes(now += 50);
+            d_system->injectTimePulse(0.05f);
+            d_system->renderGUI();
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        bar->setScrollPosition(c.start);
+        frames(20);  // rested: the next press is no second tap
+        d_system->injectTouchDown(0, 110, c.downY);
+        frames(1);
+        for (int i = 1; i <= 10; ++i) {
+            d_system->injectTouchMove(0, 110, c.downY + (c.upY - c.downY) * float(i) / 10, 110, c.downY);
+            frames(3);
+        }
+        d_system->injectTouchUp(0, 110, c.upY);
+        frames(1);
+        EXPECT_FLOAT_EQ(bar->getScrollPosition(), c.expected);
+        EXPECT_EQ(Window::getCaptureWindow(), nullptr);
+    }
+}
+
+// Two quick taps on an arrow are two steps: the second is no double click that steps nothing.
+TEST_F(ScrollbarSliderTest, EveryQuickTapOnAnArrowSteps) {
+    Scrollbar* bar = makeBar();
+    bar->setDocumentSize(100);
+    bar->setPageSize(20);
+    bar->setStepSize(3);
+    for (int i = 0; i < 3; ++i) {
+        d_system->injectTouchDown(0, 110, 195);
+        d_system->injectTimePulse(0.05f);
+        d_system->injectTouchUp(0, 110, 195);
+        d_system->injectTimePulse(0.05f);
+    }
+    EXPECT_FLOAT_EQ(bar->getScrollPosition(), 9);
+    d_system->injectMousePosition(110, 5);
+    for (int i = 0; i < 2; ++i) {
+        d_system->injectMouseButtonDown(LeftButton);
+        d_system->injectMouseButtonUp(LeftButton);
+    }
+    EXPECT_FLOAT_EQ(bar->getScrollPosition(), 3);
+}
+
 TEST_F(ScrollbarSliderTest, ThumbDragSetsThePositionAndTheBarRefiresTrackEvents) {
     Scrollbar* bar = makeBar();
     bar->setDocumentSize(100);

@@ -39,7 +39,7 @@ function ChatRoom.Add(channel, name)
       break
     end
   end
-  local item = ZGUI.CreateComboBoxItem(text, channel, nil)
+  local item = UiKit.ComboRow(text, channel)
   if before then combo:insertItem(item, before) else combo:addItem(item) end
 end
 

@@ -118,7 +118,7 @@ function HelpPage.FillKinds()
   local combo = kindBox()
   if not combo or combo:getItemCount() > 0 then return end
   combo:setSortingEnabled(true)
-  for i, kind in ipairs(HelpPage.Kinds) do combo:addItem(ZGUI.CreateComboBoxItem(kind, i, nil)) end
+  for i, kind in ipairs(HelpPage.Kinds) do combo:addItem(UiKit.ComboRow(kind, i)) end
   acceptKind(combo, combo:findItemWithText(HelpPage.Kinds[1], nil))
   HelpPage.KindPicks = 0
 end

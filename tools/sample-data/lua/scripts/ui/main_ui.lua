@@ -1676,7 +1676,7 @@ function MainUI.SetUpCamera()
   if not combo or combo:getItemCount() > 0 then return end
   MainUI.RestoreCameraSpeed()
   MainUI.LoadCameraSpeeds()
-  for _, s in ipairs(MainUI.CameraSpeeds or {}) do combo:addItem(ZGUI.CreateComboBoxItem(s[1], s[2], nil)) end
+  for _, s in ipairs(MainUI.CameraSpeeds or {}) do combo:addItem(UiKit.ComboRow(s[1], s[2])) end
   combo:SetItemSelectStateByID(MainUI.Sensitivity or 50, true)
 end
 function MainUI.OnCameraOpen()
@@ -1689,11 +1689,12 @@ function MainUI.OnCameraChosen()
   if not combo then return end
   local item = combo:getSelectedItem()
   -- A finger lifted off the rows closes the list on the choice it had: the open list holds every
-  -- touch, and would leave the rest of the screen dead.
+  -- touch, and would leave the rest of the screen dead. The list closes first: closing puts back
+  -- the row it last accepted, which a choice made while it is open would not outlive.
   local id = item and item:getID() or MainUI.Sensitivity or 50
+  combo:hideDropList()
   combo:clearAllSelections()
   combo:SetItemSelectStateByID(id, true)
-  combo:hideDropList()
   if not item then return end
   MainUI.Sensitivity = id
   GameUI.SUIAppController:Instance():SetMouseSensitivity(id)

@@ -4,6 +4,12 @@ function UiKit.Win(name)
   local wm = ZGUI.WindowManager:getSingleton()
   if wm:isWindowPresent(name) then return wm:getWindow(name) end
 end
+-- A drop-down list's row: the chosen one shows on the selection colour when the list opens.
+function UiKit.ComboRow(text, id)
+  local row = ZGUI.CreateComboBoxItem(text, id, nil)
+  row:SetSelectionBrush('set:ZnvSession image:Select')
+  return row
+end
 -- Text from the server or the player is shown, never read as markup.
 function UiKit.Plain(text)
   return (string.gsub(tostring(text or ''), '[<>]', ''))

@@ -81,6 +81,8 @@ protected:
     bool handleThumbTrackEnded(const EventArgs& e);
     bool handleIncreaseClicked(const EventArgs& e);
     bool handleDecreaseClicked(const EventArgs& e);
+    bool handleIncreaseTouched(const EventArgs& e);
+    bool handleDecreaseTouched(const EventArgs& e);
     void pageTowards(const Vector2& position);
     void configChanged();
 
