@@ -101,11 +101,7 @@ TEST_F(SkillListTest, SwapOfTwoSlotsRaisesAnEventPerChange)
     m_List->DoChgUsingSkill(0, 6, 1, -1);
     EXPECT_EQ(TakeLog(), "");
     EXPECT_EQ(m_List->GetUsingSkillId(5, 0), 0);
-    // Another character's list raises nothing.
-    SNpcSkillList* other = m_Link.Add(2).m_List.get();
-    other->DoChgUsingSkill(1, 0, 4, -1);
-    EXPECT_EQ(other->GetUsingSkillId(1, 0), 4);
-    EXPECT_EQ(TakeLog(), "");
+    // That another character's list raises nothing is tested in a started world.
 }
 
 TEST_F(SkillListTest, LevelUpTakesItsPointsAndStopsAt120)
