@@ -8,6 +8,7 @@
 
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
+#include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/skill.h"
 #include "client/logic/player/skill_list.h"
 #include "client/logic/player/skill_mgr.h"
@@ -135,6 +136,32 @@ TEST_F(SkillMsgWorldTest, TheRolesSlotsRaiseEventsAnotherCharactersNone)
     wolf->GetSkillList().DoChgUsingSkill(1, 0, 4, -1);
     EXPECT_EQ(wolf->GetSkillList().GetUsingSkillId(1, 0), 4);
     EXPECT_EQ(TakeSkillEvents(), "");
+}
+
+// The session's skill 3, "Slash", is a basic skill (its default use 1).
+TEST_F(SkillMsgWorldTest, TheRolesBasicSkillIsLocalControlsOwn)
+{
+    constexpr int32_t kSlash = 3;
+    SClientPlayerCtrMgr* ctr = SGetClientPlayerCtrMgr();
+    ASSERT_NE(ctr, nullptr);
+    SNpcSkillList& mine = m_Me->GetSkillList();
+    mine.RemoveSkill(kSlash);
+    // What the control holds without it: another basic skill of the role's, or none.
+    const int32_t other = ctr->GetFuncSkill(1);
+    ASSERT_NE(other, kSlash);
+    ASSERT_NE(other, 0) << "the role holds another basic skill";
+    // Another character's basic skill is not the control's.
+    SNpc* wolf = Wolf();
+    ASSERT_NE(wolf, nullptr);
+    ASSERT_TRUE(wolf->GetSkillList().AddSkill(kSlash, SKILL_STATE_USABLE, 1));
+    EXPECT_EQ(wolf->GetSkillList().GetBasicSkillId(), kSlash);
+    EXPECT_EQ(ctr->GetFuncSkill(1), other);
+    ASSERT_TRUE(mine.AddSkill(kSlash, SKILL_STATE_USABLE, 1));
+    EXPECT_EQ(mine.GetBasicSkillId(), kSlash);
+    EXPECT_EQ(ctr->GetFuncSkill(1), kSlash);
+    // Removed, the control goes back to what the role still holds of that use.
+    mine.RemoveSkill(kSlash);
+    EXPECT_EQ(ctr->GetFuncSkill(1), other);
 }
 
 }  // namespace
