@@ -138,52 +138,38 @@ TEST_F(SkillMgrTest, SeededRandomRecordsNeitherCrashNorLeak)
     EXPECT_EQ(SGetSkillPool()->GetUsedCount(), 0);
 }
 
-TEST_F(SkillMgrTest, CastResultCodes)
+// What the role's cast results raise, and the values, points and formation slots for the role,
+// are tested in a started world (tests/client/logic/world).
+TEST_F(SkillMgrTest, CastResultsCancelTheCastOrClearTheCastLock)
 {
-    // Code 1: the cast is cancelled, nothing shown or raised.
+    // Code 1 with the cancel flag: the cast is cancelled, nothing shown or raised.
     Send({75, 4, 0, 0, 0, 1, 1});
     EXPECT_EQ(m_Link.m_Cancelled, std::vector<int32_t>{4});
-    EXPECT_EQ(TakeLog(), "");
     // Code 0: nothing at all.
     Send({75, 3, 0, 0, 0, 0, 0});
     EXPECT_EQ(m_Link.m_CastLockClears, 0);
-    // The client's player's failed cast clears the cast lock and raises the code.
+    // The client's player's failed cast clears the cast lock.
     Send({75, 3, 0, 0, 0, 0, 7});
     EXPECT_EQ(m_Link.m_CastLockClears, 1);
-    EXPECT_EQ(TakeLog(), "CastFailed,7");
-    Send({75, 3, 0, 0, 0, 0, 99});
-    EXPECT_EQ(TakeLog(), "CastFailed,99");
-    // An unknown character: nothing.
-    Send({75, 9, 0, 0, 0, 0, 7});
-    EXPECT_EQ(TakeLog(), "");
+    EXPECT_EQ(m_Link.m_Cancelled, std::vector<int32_t>{4});
     EXPECT_EQ(SSkillMgr::GetCastFailedStringId(1), 145);
     EXPECT_EQ(SSkillMgr::GetCastFailedStringId(5), 146);
     EXPECT_EQ(SSkillMgr::GetCastFailedStringId(13), 154);
     EXPECT_EQ(SSkillMgr::GetCastFailedStringId(14), 0);
 }
 
-TEST_F(SkillMgrTest, SkillValuesPointsAndFormation)
+TEST_F(SkillMgrTest, WithoutTheLocalPlayersCharacterSkillMessagesAreIgnored)
 {
-    m_List->AddSkill(1, 2, 1);
-    Send({76, 1, 0, 13, 40, 0, 0, 0});
-    EXPECT_EQ(m_List->FindSkill(1)->GetSvrValue(SKILL_SV_EXTRA_RADIUS), 40);
-    Send({76, 2, 0, 13, 40, 0, 0, 0});  // not held
-    TakeLog();
     Send({88, 0x10, 0x27, 0, 0});
     EXPECT_EQ(m_List->GetSkillPoint(), 10000);
-    EXPECT_EQ(TakeLog(), "SkillPointChged,10000");
-    std::vector<uint8_t> formation(50, 0);
-    formation[0] = 87;
-    formation[1] = 3;
-    formation[2 + 6 * 7] = 2;
-    formation[2 + 6 * 7 + 1] = 9;
-    Send(formation);
-    ASSERT_EQ(m_Link.m_Matrix.size(), 8u);
-    EXPECT_EQ(m_Link.m_Matrix[7], (std::vector<int32_t>{7, 2, 9, 3}));
-    // Without the local player's character every message is ignored.
     m_Link.m_Local = -1;
     Send({88, 1, 0, 0, 0});
     EXPECT_EQ(m_List->GetSkillPoint(), 10000);
+    std::vector<uint8_t> formation(50, 0);
+    formation[0] = 87;
+    formation[1] = 3;
+    Send(formation);
+    EXPECT_TRUE(m_Link.m_Matrix.empty());
 }
 
 TEST_F(SkillMgrTest, DescriptiveRingReusesItsSlots)

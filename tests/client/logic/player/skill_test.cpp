@@ -1,5 +1,6 @@
-// The skill instance: costs, the cast check, level values and changes. The server's values for
-// the role's skill are tested in a started world (tests/client/logic/world).
+// The skill instance: costs, level values and changes, and the reach's target radius and free line.
+// The server's values for the role's skill, the cast check's codes and its range checks are tested
+// in a started world (tests/client/logic/world).
 #include "tests/client/logic/player/skill_test_util.h"
 
 #include "client/logic/player/skill_mgr.h"
@@ -77,54 +78,13 @@ TEST_F(SkillInstanceTest, LifeCostEqualToLifeFailsManaCostEqualToManaPasses)
     EXPECT_FALSE(Skill(3).PayCost(9, true));
 }
 
-TEST_F(SkillInstanceTest, CastCheckCodes)
-{
-    skilltest::FakeNpc& c = *m_Link.Find(1);
-    SSkillCastOut out;
-    // No checks wanted: a known but unusable skill passes; a missing caster never does.
-    m_Skill.Init(1, SKILL_STATE_KNOWN);
-    EXPECT_EQ(m_Skill.CanCast(1, -1, 2, 0, 0, nullptr), 0);
-    EXPECT_EQ(m_Skill.CanCast(9, -1, 2, 0, 0, nullptr), 1);
-    EXPECT_EQ(m_Skill.CanCast(1, -1, 2, 0, 2, nullptr), 3);
-    EXPECT_EQ(Skill(4).CanCast(1, 0, 0, 0, 7, nullptr), 0);  // passive
-    EXPECT_EQ(Skill(1).CanCast(1, -1, 2, 0, 7, &out), 0);
-    EXPECT_EQ(Skill(1).CanCast(1, 5, 2, 0, 7, nullptr), 6);   // target style without x = -1
-    EXPECT_EQ(Skill(1).CanCast(1, -1, 7, 0, 7, nullptr), 6);  // no such target
-    EXPECT_EQ(Skill(1).CanCast(1, -1, 1, 0, 7, nullptr), 7);  // may not target itself
-    c.m_Forbid[3] = 9;
-    EXPECT_EQ(Skill(1).CanCast(1, -1, 2, 0, 7, nullptr), 11);
-    c.m_Forbid[3] = 0;
-    c.m_Life = 5;
-    EXPECT_EQ(Skill(2).CanCast(1, -2, 0, 0, 7, nullptr), 5);
-    c.m_Mana = 5;
-    EXPECT_EQ(Skill(3).CanCast(1, -2, 0, 0, 7, nullptr), 4);
-    EXPECT_EQ(Skill(6).CanCast(1, -2, 0x10000, 0, 7, nullptr), 1);
-    EXPECT_EQ(Skill(6).CanCast(1, -2, 0x8000, 0, 7, nullptr), 0);
-    c.m_Dead = true;
-    EXPECT_EQ(Skill(1).CanCast(1, -1, 2, 0, 7, nullptr), 1);
-    c.m_Dead = false;
-    c.m_HasPlayer = false;
-    EXPECT_EQ(Skill(1).CanCast(1, -1, 2, 0, 7, nullptr), 1);
-    c.m_Type = 1;  // not a player character: no range checks
-    EXPECT_EQ(Skill(1).CanCast(1, -1, 2, 0, 7, nullptr), 0);
-}
-
-TEST_F(SkillInstanceTest, RangeChecksReportWhereToGo)
+TEST_F(SkillInstanceTest, TargetsRadiusAndAFreeLineForTheReach)
 {
     skilltest::FakeNpc& target = *m_Link.Find(2);
-    SSkillCastOut out;
-    target.m_Pos = {1300, 1000, 0};  // 300 away: not below the range
-    EXPECT_EQ(Skill(1).CanCast(1, -1, 2, 0, 7, &out), 10);
-    EXPECT_EQ(out.m_Flags, 1u);
-    EXPECT_EQ(out.m_Pos.x, 1300);
-    EXPECT_EQ(Skill(1).CanCast(1, -1, 2, 0, 3, nullptr), 0);  // no range check wanted
+    target.m_Pos = {1300, 1000, 0};  // 300 away: not below the range, but for the target's radius
+    EXPECT_EQ(Skill(1).CanCast(1, -1, 2, 0, 7, nullptr), 10);
     target.m_Radius = 1;
     EXPECT_EQ(Skill(1).CanCast(1, -1, 2, 0, 7, nullptr), 0);
-    out = SSkillCastOut();
-    EXPECT_EQ(Skill(5).CanCast(1, 1499, 1000, 0, 7, &out), 0);
-    EXPECT_EQ(Skill(5).CanCast(1, 1500, 1000, 7, 7, &out), 10);
-    EXPECT_EQ(out.m_Pos.z, 7);
-    EXPECT_EQ(Skill(5).CanCast(1, -5, 1000, 0, 7, nullptr), 1);
     // A long-range target skill needs a free line.
     m_Link.Find(1)->m_LineFree = false;
     EXPECT_EQ(Skill(8).CanCast(1, -1, 2, 0, 7, nullptr), 9);
