@@ -42,7 +42,8 @@ bool KeptImagery::matchesOtherwise(const Key& now) const {
 }
 
 bool KeptImagery::matchesMoved(const Key& now, const Size& pixelSize) const {
-    if (cut || !(size == pixelSize)) return false;
+    // Asked after matches() failed: a resource change, the usual cause, is told before the copy.
+    if (cut || key.resources != now.resources || !(size == pixelSize)) return false;
     Key unmoved = now;
     unmoved.outer = key.outer;
     unmoved.clip = key.clip;

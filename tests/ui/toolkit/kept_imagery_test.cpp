@@ -794,3 +794,58 @@ TEST_F(KeptImageryTest, AWindowCulledAndBackReadsItsLookAgain) {
 }
 
 }  // namespace
+
+// An imageset rescaled back and forth, alone or while the window moves at its size or its look
+// is redefined: after each change the window shows what its look read in full shows, and the
+// next full redraw sends that without reading the look.
+TEST_F(KeptImageryTest, AnImagesetRescaledBackAndForthKeepsWhatALookDrawnAfreshShows) {
+    struct Case {
+        const char* what;
+        std::function<void(KeptImageryTest&, int)> alsoChange;
+        float left;  // where the look puts the dot
+    };
+    const auto sized = [](int left) {
+        return "<WidgetLook name='Sized'><ImagerySection name='s'><ImageryComponent>" + area(left, 0, 10, 10) +
+               "<Image imageset='Look' image='Dot'/></ImageryComponent></ImagerySection>"
+               "<StateImagery name='Enabled'><Layer><Section section='s'/></Layer></StateImagery></WidgetLook>";
+    };
+    const Case cases[] = {
+        {"rescaled alone", [](KeptImageryTest&, int) {}, 0},
+        {"moved at its size as well",
+         [](KeptImageryTest& t, int turn) {
+             t.d_panel->setPosition(UVector2(UDim(0, 200 + 10 * float(turn)), UDim(0, 10 + float(turn))));
+         },
+         0},
+        {"its look redefined as well",
+         [sized](KeptImageryTest& t, int turn) { zgui_test::loadLooks(t.d_dir, sized(turn)); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        zgui_test::loadLooks(d_dir, sized(0));
+        // "Dot" is drawn at its own size unless the look stretches it.
+        d_panel->setLookNFeel("Sized");
+        d_system->renderGUI();
+        Imageset& set = ImagesetManager::getSingleton().get("Look");
+        set.setAutoScalingEnabled(true);
+        for (int turn = 1; turn <= 4; ++turn) {
+            SCOPED_TRACE(turn);
+            const float scale = (turn & 1) ? 2.0f : 1.0f;
+            set.setImageScale(scale);
+            c.alsoChange(*this, turn);
+            fullRedraw();
+            ASSERT_EQ(quadCount(), 1u);
+            const float left = c.left < 0 ? float(turn) : c.left;
+            EXPECT_EQ(dot().rect, Rect(left, 0, left + scale, scale));
+            const std::vector<Vertex> shown = vertices();
+            d_panel->invalidate();
+            d_system->renderGUI();
+            EXPECT_TRUE(sameVertices(vertices(), shown));
+            const int renders = CountingDefault::s_renders;
+            fullRedraw();
+            EXPECT_EQ(CountingDefault::s_renders, renders);
+            EXPECT_TRUE(sameVertices(vertices(), shown));
+        }
+    }
+}

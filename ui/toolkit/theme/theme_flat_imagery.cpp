@@ -451,6 +451,12 @@ void StateImagery::render(const Window& srcWindow, float scale, const ColourRect
     d_flat.current(*this, srcWindow).draw(srcWindow, scale, modColours, clipper, d_clipToDisplay);
 }
 
+uint32_t StateImagery::renderStamped(const Window& srcWindow, float scale) const {
+    const FlatImagery& program = d_flat.current(*this, srcWindow);
+    program.draw(srcWindow, scale, nullptr, nullptr, d_clipToDisplay);
+    return program.isImagesOnly() ? program.getStamp() : 0;
+}
+
 bool StateImagery::isDrawnFlat(const Window& wnd) const { return d_flat.current(*this, wnd).isFlat(); }
 
 uint32_t StateImagery::getImagesOnlyStamp(const Window& wnd) const {

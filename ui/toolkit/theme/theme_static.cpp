@@ -94,12 +94,13 @@ void ThemeDefault::render() {
     }
     const bool disabled = d_window->isDisabled();
     const StateImagery* state = d_states[disabled ? 1 : 0];
-    (state ? *state : wlf->getStateImagery(disabled ? "Disabled" : "Enabled"))
-        .render(*d_window, d_window->getEffectiveScale());
+    if (!state) {
+        wlf->getStateImagery(disabled ? "Disabled" : "Enabled").render(*d_window, d_window->getEffectiveScale());
+        return;
+    }
+    const uint32_t stamp = state->renderStamped(*d_window, d_window->getEffectiveScale());
     // The state was all this drew.
-    if (state)
-        if (GeometryBuffer* buffer = d_window->getGeometryBuffer())
-            buffer->drawnFromProgram(state, state->getImagesOnlyStamp(*d_window));
+    if (GeometryBuffer* buffer = d_window->getGeometryBuffer()) buffer->drawnFromProgram(state, stamp);
 }
 
 // ---- ThemeStatic ---------------------------------------------------------------------------

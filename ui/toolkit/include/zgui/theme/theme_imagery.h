@@ -182,6 +182,9 @@ public:
     // While the state draws nothing but the images its resolved program holds, the program's
     // stamp: the same stamp later means a window draws from it what it drew (0 otherwise).
     uint32_t getImagesOnlyStamp(const Window& wnd) const;
+    // render() without a base rectangle or colours, returning getImagesOnlyStamp() of the
+    // program it drew: the state is resolved once.
+    uint32_t renderStamped(const Window& srcWindow, float scale) const;
     // The same without resolving, while the program stands for these generations.
     bool knownImagesOnlyStamp(uint32_t looks, uint32_t resources, uint32_t images, uint32_t& stamp) const {
         return d_flat.knownStamp(looks, resources, images, stamp);
