@@ -677,8 +677,9 @@ TEST_F(KeptImageryTest, ADisplaySizeChangeShowsWhatALookDrawnAfreshShows) {
         d_system->notifyDisplaySizeChanged(size);
         d_system->renderGUI();
         // The window the change moved and resized read its look for its new size.
-        if (windows[1]->getUnclippedOuterRect().getSize() != scaledBefore.getSize())
+        if (windows[1]->getUnclippedOuterRect().getSize() != scaledBefore.getSize()) {
             EXPECT_GT(CountingDefault::s_renders, renders);
+        }
         std::vector<Shown> after;
         for (Window* w : windows) after.push_back(shown(w));
         // The same windows with nothing kept: every look drawn anew.
