@@ -1162,6 +1162,10 @@ check_eq("the mall's goods kept (GetSellItemsCnt)", IBMgr and IBMgr:GetSellItems
 -- Its hood tried on (a copy carrying the ware and the price paid: 80 percent of 30) and taken off.
 check_eq("the hood tried on (Try, GetSellId, GetUserPrice)", Market and Market.TriedText, "Meadow hood 9002 24")
 check_eq("and taken off (ClearTryed)", SGetLocalPlayer() and SGetLocalPlayer():GetItemList():GetItemByPlace(11, 0), nil)
+-- Tried on again, it went into the mall's box, shown in the box's row, and that row's tap took it out.
+check_eq("the tried hood moved into the mall's box (MoveAllTryedToBox)", Market and Market.BoxShown, "Box: Meadow hood (1)")
+check_eq("and taken out by its row's tap (DelFromBox)",
+  Market and IBMgr and (tostring(Market.Unboxed) .. " " .. IBMgr:GetCurBoxItemCnt() .. " " .. Market.BoxText), "1 0 Box empty")
 -- The role's figure beside the market's rows wore it meanwhile (its body part's second record) and
 -- gave the part back as it was taken off (the role's own: its tunic alone, the first).
 check_eq("the market's figure wore the hood and gave its part back (Open, OnlyTry, OnlyClearTryed)",

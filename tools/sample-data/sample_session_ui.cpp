@@ -675,6 +675,9 @@ SWin MarketPanel()
     market.kids.push_back(Button("mu_market_try", 0.39, 0.31, 0.55, 0.355, "", "Market.OnTryOn", "ZnvS/Frame"));
     market.kids.push_back(Button("mu_market_gmpage", 0.39, 0.36, 0.55, 0.405, "", "Market.OnGmPage", "ZnvS/Frame"));
     market.kids.push_back(Button("mu_market_members", 0.39, 0.41, 0.55, 0.455, "", "Market.OnMembers", "ZnvS/Frame"));
+    // Under them the mall's box: what is tried on goes into it, and its row's tap takes one out.
+    market.kids.push_back(Button("mu_market_tobox", 0.39, 0.46, 0.55, 0.505, "", "Market.OnToBox", "ZnvS/Frame"));
+    market.kids.push_back(Button("mu_market_boxrow", 0.39, 0.51, 0.55, 0.555, "", "Market.OnBoxRow", "ZnvS/Frame"));
     // At its right end the role's figure as the mall dresses it, wearing what is tried on.
     market.kids.push_back(SWin{"ZnvS/ModelView", "mu_market_model", 0.555, 0.19, 0.63, 0.47,
                                {{"MousePassThroughEnabled", "True"}, {"AutoRotationDegree", "6"}}, {}, {}, {}});

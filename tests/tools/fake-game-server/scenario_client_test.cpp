@@ -6557,6 +6557,72 @@ TEST_F(ScenarioClientWithInterface, TheMarketsFigureWearsTheHoodTriedOnUntilItIs
     EXPECT_EQ(SGetNpcSet()->GetModelNpc(9), nullptr);
 }
 
+// The market's box: the hood tried on goes into it by the tap under the league's members (out of
+// the try-on box and off the figure), its row shows it and a tap there takes it out; taps with
+// nothing tried or an empty box do nothing; a hood left in the box is bought with the ware, the
+// entry put in first going first, and the row follows the box as the purchase empties it.
+TEST_F(ScenarioClientWithInterface, TheMarketsBoxTakesTheTriedHoodAndGivesItBackByItsRow)
+{
+    AnswerThroughOwned<SFakeMarket>();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/mail_box.lua')\ndofile('./scripts/ui/market.lua')");
+    ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
+    TapWindow("mu_mail_button");
+    TapWindow("mu_mail_assist");
+    TapWindow("mu_assist_market");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(IBMgr:GetSellItemsCnt() == 2 and IBMgr:IsBusy() == 0)"); }))
+        << m_Log.GetString();
+    SPlayerItemList& items = SGetLocalPlayer()->GetItemList();
+    SNpc* model = SGetNpcSet()->GetModelNpc(9);
+    ASSERT_NE(model, nullptr);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* box = "return IBMgr:GetCurBoxItemCnt(), Market.BoxText, tostring(Market.TriedOn ~= nil), "
+                      "UiKit.Win('mu_market_tobox'):isDisabled()";
+    znvtest::LuaCheckCases(L, {{"the box at the market's opening", box, "0,Box empty,false,true", nullptr}});
+    TapWindow("mu_market_tobox");
+    TapWindow("mu_market_boxrow");
+    FrameUntil([] { return false; }, 5);
+    EXPECT_TRUE(SSDo("assert(Market.Boxed == nil and Market.Unboxed == nil)")) << m_Log.GetString();
+
+    TapWindow("mu_market_try");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Market.ModelWears == 'Meadow hood')"); })) << m_Log.GetString();
+    TapWindow("mu_market_tobox");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Market.Boxed == 1)"); })) << m_Log.GetString();
+    EXPECT_EQ(items.GetItemByPlace(ITEM_PLACE_TRYON, 0), nullptr);
+    EXPECT_EQ(model->GetFigurePart(1), 1u) << "the figure still wears what went into the box";
+    znvtest::LuaCheckCases(L, {
+        {"the box holding the hood", box, "1,Box: Meadow hood (1),false,true", nullptr},
+        {"its entry for the role", "return IBMgr:GetCurBoxItemToFriend(0), IBMgr:GetCurBoxItemToFriend(1)", ",nil",
+         nullptr},
+    });
+    TapWindow("mu_market_boxrow");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Market.Unboxed == 1)"); })) << m_Log.GetString();
+    TapWindow("mu_market_boxrow");
+    FrameUntil([] { return false; }, 5);
+    znvtest::LuaCheckCases(L, {
+        {"the box after its row's tap", box, "0,Box empty,false,true", nullptr},
+        {"one entry taken out", "return Market.Unboxed", "1", nullptr},
+    });
+
+    // Left in the box, the hood goes with the ware's purchase, before it.
+    TapWindow("mu_market_try");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Market.ModelWears == 'Meadow hood')"); })) << m_Log.GetString();
+    TapWindow("mu_market_tobox");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Market.Boxed == 2)"); })) << m_Log.GetString();
+    TapWindow("mu_market_row2");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Market.Bought == 2 and IBMgr:IsBusy() == 0)"); }))
+        << m_Log.GetString();
+    std::vector<std::string> bought;
+    for (const SFakeRecord& r : m_Server.GetRecords())
+        if (r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc("IBBuy") && !r.m_Args.empty())
+            bought.push_back(r.m_Args[0]);
+    EXPECT_EQ(bought, (std::vector<std::string>{"u:" + std::to_string(kFakeHoodWareId),
+                                                "u:" + std::to_string(kFakeWareId)}));
+    znvtest::LuaCheckCases(L, {{"the box after the purchase", box, "0,Box empty,false,true", nullptr}});
+}
+
 // The fight's Auto button fights: tapped on while the round waits for the player's choice, the
 // robot chooses the role's skill for it, as the skill slot's tap would, and the round is played
 // without a tap; tapped off again, the robot leaves the next round's choice to the player.

@@ -1677,7 +1677,7 @@ TEST_F(SessionInterfaceGlTest, EveryPanelOverTheMenuButtonClosesByItsOwnButton)
                                 // The market asks the server and the item mall, which it runs without.
                                 "dofile('./scripts/ui/market.lua')\n"
                                 "SCallSvr = function() return 1 end\n"
-                                "IBMgr = { Search = function() end }\n"
+                                "IBMgr = { Search = function() end, GetCurBoxItemCnt = function() return 0 end }\n"
                                 "SGetLocalPlayer = SGetLocalPlayer or function() return nil end\n"
                                 "dofile('./scripts/ui/friend_list.lua')\n");
     const struct {

@@ -281,3 +281,50 @@ function Market.RefreshMore()
     'Asked before'
   UiKit.SetText('mu_market_gmpage_text', Market.GmPageText, 11, 'FFFFFF', 'center')
 end
+
+-- The mall's box beyond the ware's purchase: what is tried on moves into it by a tap under the
+-- league's members (the figure takes it off with the try-on box), and the row under that shows
+-- the box's newest entry and how many it holds; its tap takes that entry out again. The names are
+-- the market's own, newest first as the box keeps its entries; a purchase takes its entries from
+-- the back, or all of them when the server refuses.
+Market.BoxNames = Market.BoxNames or {}
+function Market.OnToBox()
+  local me = SGetLocalPlayer()
+  if not me or not Market.TriedOn or yes(IBMgr:IsBusy()) then return end
+  local name, before = Market.TriedOn.Name, IBMgr:GetCurBoxItemCnt()
+  IBMgr:MoveAllTryedToBox('')
+  if IBMgr:GetCurBoxItemCnt() == before then return end
+  table.insert(Market.BoxNames, 1, name)
+  Market.Boxed = (Market.Boxed or 0) + 1
+  Market.TriedOn = me:GetItemList():GetItemByPlace(11, 0) and Market.TriedOn or nil
+  if Market.ModelPart then IBMgr:OnlyClearTryed(Market.ModelPart) end
+  Market.Refresh()
+  Market.BoxShown = Market.BoxText
+end
+function Market.OnBoxRow()
+  if IBMgr:GetCurBoxItemCnt() < 1 or yes(IBMgr:IsBusy()) then return end
+  local before = IBMgr:GetCurBoxItemCnt()
+  IBMgr:DelFromBox(0)
+  if IBMgr:GetCurBoxItemCnt() == before then return end
+  table.remove(Market.BoxNames, 1)
+  Market.Unboxed = (Market.Unboxed or 0) + 1
+  Market.Refresh()
+end
+local onWare = Market.OnWare
+function Market.OnWare()
+  local before = IBMgr:GetCurBoxItemCnt()
+  local name = Market.Ware and Market.Ware.Name
+  onWare()
+  if IBMgr:GetCurBoxItemCnt() > before then table.insert(Market.BoxNames, 1, name) end
+end
+local refreshMore = Market.RefreshMore
+function Market.RefreshMore()
+  refreshMore()
+  local held = IBMgr:GetCurBoxItemCnt()
+  while #Market.BoxNames > held do table.remove(Market.BoxNames) end
+  UiKit.SetText('mu_market_tobox_text', 'To the box', 11, 'FFFFFF', 'center')
+  Market.BoxText = held > 0 and ('Box: ' .. (Market.BoxNames[1] or '?') .. ' (' .. held .. ')') or 'Box empty'
+  UiKit.SetText('mu_market_boxrow_text', Market.BoxText, 11, 'FFFFFF', 'center')
+  local tobox = UiKit.Win('mu_market_tobox')
+  if tobox then tobox:setEnabled(Market.TriedOn ~= nil) end
+end
