@@ -862,11 +862,6 @@ int32_t SClientPlayerCtrMgr::StepAutoPath()
         return 0;
     if (w.MoviePlaying())
         return 1;
-    // A walk starts only on the map whose scene is shown, and goes on only there: taken across to
-    // another map, the role waits for its scene, whose switch may end the walk where the server put
-    // him. Stepping before it walked him off that place by however many ticks the switch came late.
-    if (!w.IsMapSceneLoaded())
-        return 1;
     const uint32_t now = SGetMilliSecondes();
     if ((m_ArriveKind == 1 || m_ArriveKind == 3 || m_ArriveKind == 4) && now - m_LastRefresh >= kRefreshMs) {
         m_LastRefresh = now;

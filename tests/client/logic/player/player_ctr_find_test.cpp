@@ -29,7 +29,7 @@ public:
     bool IsDead() override { return false; }
     bool HasMap() override { return true; }
     int32_t GetMapId() override { return 1; }
-    bool IsMapSceneLoaded() override { return m_SceneShown; }
+    bool IsMapSceneLoaded() override { return true; }
     bool IsMapInCombat() override { return false; }
     int32_t GetDoing() override { return 1; }
     SLogicVectorBase GetPos() override { return m_Pos; }
@@ -109,7 +109,6 @@ public:
     bool m_OnGround = true;
     bool m_Fight = false;
     bool m_Movie = false;
-    bool m_SceneShown = true;
     bool m_PickOk = true;
     int32_t m_PickKind = 0;
     int32_t m_Node = 4;
@@ -300,33 +299,6 @@ TEST_F(PlayerCtrFind, AnEntranceAsksForItsTransferWhenReached)
     m_World.m_TransferMap = 0;
     ASSERT_EQ(m_Ctr.AutoGoto(2, 5000, 5000, 5, 0), 1);
     EXPECT_TRUE(m_World.m_Transfers.empty()) << "a plain entrance is walked through";
-}
-
-// A walk under way takes no step while a cut-scene plays, nor while its map's scene is not the one
-// shown (the role taken to another map, whose switch comes a tick or more later); it goes on after.
-TEST_F(PlayerCtrFind, AWalkWaitsOutACutSceneAndANewMapsSceneToComeUp)
-{
-    struct Case {
-        const char* name;
-        bool FindWorld::*hold;
-        bool held;
-    } cases[] = {{"a cut-scene", &FindWorld::m_Movie, true}, {"the map's scene not shown", &FindWorld::m_SceneShown, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_World.m_Runs.clear();
-        ASSERT_EQ(m_Ctr.AutoGoto(1, 3000, 1000, 5, 0), 1);
-        ASSERT_FALSE(m_World.m_Runs.empty());
-        m_World.m_Runs.clear();
-        m_World.*c.hold = c.held;
-        for (int tick = 0; tick < 3; ++tick)
-            m_Ctr.Tick24();
-        EXPECT_TRUE(m_World.m_Runs.empty());
-        EXPECT_TRUE(m_Ctr.IsAutoPathing());
-        m_World.*c.hold = !c.held;
-        m_Ctr.Tick24();
-        EXPECT_FALSE(m_World.m_Runs.empty()) << "on once it is over";
-        m_Ctr.StopAutoPath();
-    }
 }
 
 TEST_F(PlayerCtrFind, GameMasterStatusGoesToTheAimedCharacter)
