@@ -22,6 +22,7 @@
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_interface.h"
+#include "client/core/client_scene.h"
 #include "client/core/client_log.h"
 #include "script/script_env.h"
 #include "system/time.h"
@@ -67,8 +68,10 @@ public:
     {
         if (!m_Ready || m_pClient)
             return false;
-        // The client's world is the only one, as in the program.
+        // The client's world is the only one, as in the program, and so is its scene: one a client
+        // before it in this process left (a map opened and never shown) is none of its own.
         DropTableWorld();
+        SGetClientScene() = SClientScene();
         m_pClient = SCreateClientInterface(LogicWorldLinks());
         return m_pClient && m_pClient->Init(&graphic, &math) &&
                m_pClient->StartLogic(audio, nullptr, nullptr, nullptr, nullptr, 0, "device") &&

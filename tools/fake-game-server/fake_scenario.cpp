@@ -163,11 +163,15 @@ void SFakeScenario::Run()
     for (size_t i = 0; ok && i < m_Steps.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
         m_AwaitedEnd = 0;
+        const size_t began = m_Server.GetRecordCount();
         ok = RunStep(n, m_Steps[i]);
-        // What the client sends from here on, during the pace too, is the next step's, and so is
-        // what it sent after the step's last awaited request: on a busy machine the next request
-        // can come before the step had its answer out.
-        m_StepEnd = m_AwaitedEnd != 0 ? m_AwaitedEnd : m_Server.GetRecordCount();
+        if (m_AfterStep)
+            m_AfterStep(n);
+        // What the client sent after the step's last awaited request is the next step's, during
+        // the pace too: on a busy machine the next request can come before the step had its answer
+        // out. A step that awaited nothing leaves it all since it began: the client's reply to
+        // its records can be in before this thread, descheduled after sending them, counts on.
+        m_StepEnd = m_AwaitedEnd != 0 ? m_AwaitedEnd : began;
         // A step that waited for the client's call is answered by the next at once, not after a
         // pace the client's own speed has nothing to do with.
         const bool answered = m_Steps[i].compare(0, 6, "await ") == 0;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tools/fake-game-server/fake_game_server.h"
@@ -202,6 +203,10 @@ public:
     // Longest wait for one request of the client (120 s by default; 0: no limit); a step that
     // waits longer ends the scenario as failed.
     void SetWaitLimit(int ms) { m_WaitLimitMs = ms; }
+    // Called on the scenario's thread as each step (numbered from 1) has run, before the next
+    // step's requests are told from earlier ones: a test makes the client's reply come first. Set
+    // before Start.
+    void SetAfterStep(std::function<void(int)> hook) { m_AfterStep = std::move(hook); }
     // The id the client gives the fight's status on the role: its counter runs for the whole
     // process, so a client that made statuses before (an earlier session in the same process)
     // gives a later one (kFakeStatusSerial by default, a fresh process's first).
@@ -283,7 +288,8 @@ private:
     std::atomic<bool> m_Finished{false};
     std::atomic<bool> m_ChatEchoed{false};
     std::atomic<bool> m_Failed{false};
-    // The server's record count when the last step ended (scenario thread only).
+    std::function<void(int)> m_AfterStep;
+    // The first of the server's records the next step's waits look at (scenario thread only).
     size_t m_StepEnd = 0;
     // The index after the record the step's last wait got; 0 while it got none (scenario thread
     // only).

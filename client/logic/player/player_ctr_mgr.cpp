@@ -289,12 +289,14 @@ void SClientPlayerCtrMgr::SwitchSceneNow(const char* name, const char* /*second*
 {
     SClientScene& scene = SGetClientScene();
     const char* scn = name ? name : "";
-    if (scene.IsMapOpened(scn))
-        return;
     // A finger held on the map left points at a place of its picture; on the new map that spot is
     // ground nobody chose (beside a gate, often the gate back). The held walk ends with the old
-    // scene, as a cut-scene's load ends it: the finger walks again once it is pressed anew.
+    // scene, as a cut-scene's load ends it: the finger walks again once it is pressed anew. A scene
+    // opened already (opened for a switch the server turned back at once, and never shown) is
+    // a new map all the same.
     EndHoldMove();
+    if (scene.IsMapOpened(scn))
+        return;
     m_SwitchStart = SGetMilliSecondes();
     ApplyLoadFlags(static_cast<uint32_t>(flags));
     m_LoadFlags |= static_cast<uint32_t>(flags);

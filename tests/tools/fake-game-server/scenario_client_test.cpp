@@ -3217,6 +3217,51 @@ protected:
         FrameUntil([] { return false; }, 20);
     }
 
+    // The hold's ground picks (mask 7) since a call of the recording facade.
+    int HoldPicksFrom(size_t from)
+    {
+        int n = 0;
+        for (size_t i = from; i < m_Calls.size(); ++i) {
+            const std::string& call = m_Calls[i];
+            if (call.rfind("PickScene(", 0) != 0)
+                continue;
+            // PickScene(map,x,y,mask,mode,count)
+            size_t comma = 0;
+            for (int field = 0; field < 3 && comma != std::string::npos; ++field)
+                comma = call.find(',', comma + 1);
+            n += comma != std::string::npos && call.compare(comma + 1, 2, "7,") == 0;
+        }
+        return n;
+    }
+    // A press on the meadow held into a walk; the gate takes him to the glade with the finger still
+    // down, and it rests there over frames of their own: he walks no further. Gives the facade's
+    // call count on his arrival.
+    void HoldAWalkThroughTheGate(size_t& arrived)
+    {
+        m_Graphic.m_HasPickHit = true;
+        m_Graphic.m_PickHit = SPickResult{1, {3200, 3700, 0}, -1};
+        SNpc* me = SGetLocalPlayerNpc();
+        ASSERT_NE(me, nullptr);
+        m_Ui->TouchDown(6, 568, 300);
+        ASSERT_TRUE(FrameUntil([] { return SGetClientPlayerCtrMgr()->IsHoldMove(); })) << m_Log.GetString();
+        ASSERT_TRUE(FrameUntil([&] { return me->GetDoing() == NPCDO_RUN; })) << me->GetDoing();
+        ASSERT_GT(HoldPicksFrom(0), 0);
+
+        ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+        me = SGetLocalPlayerNpc();
+        ASSERT_NE(me, nullptr);
+        arrived = m_Calls.size();
+        const SLogicVectorBase at = me->GetPos();
+        FrameUntil([] { return false; }, 60);
+        EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove());
+        EXPECT_EQ(HoldPicksFrom(arrived), 0) << "the walk aimed on the new map";
+        EXPECT_NE(me->GetDoing(), NPCDO_RUN);
+        EXPECT_EQ(me->GetPos().x, at.x);
+        EXPECT_EQ(me->GetPos().y, at.y);
+        m_Ui->TouchClick(6, 568, 300);
+        FrameUntil([] { return false; }, 3);
+        EXPECT_NE(me->GetDoing(), NPCDO_RUN) << "the lift after the change sends him nowhere";
+    }
     // The server's fight begins once the interface is up, and its rounds wait for the player.
     SCombatMgr* EnterTheFightWithTheInterface()
     {
@@ -3561,55 +3606,41 @@ TEST_F(ScenarioClientWithInterface, AFingerStillHeldWhenTheRoleChangesMapWalksHi
     StartClient();
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
-    m_Graphic.m_HasPickHit = true;
-    m_Graphic.m_PickHit = SPickResult{1, {3200, 3700, 0}, -1};
-    SNpc* me = SGetLocalPlayerNpc();
-    ASSERT_NE(me, nullptr);
-    // The hold's ground picks (mask 7) since a call of the recording facade.
-    auto holdPicksFrom = [&](size_t from) {
-        int n = 0;
-        for (size_t i = from; i < m_Calls.size(); ++i) {
-            const std::string& call = m_Calls[i];
-            if (call.rfind("PickScene(", 0) != 0)
-                continue;
-            // PickScene(map,x,y,mask,mode,count)
-            size_t comma = 0;
-            for (int field = 0; field < 3 && comma != std::string::npos; ++field)
-                comma = call.find(',', comma + 1);
-            n += comma != std::string::npos && call.compare(comma + 1, 2, "7,") == 0;
-        }
-        return n;
-    };
-    m_Ui->TouchDown(6, 568, 300);
-    ASSERT_TRUE(FrameUntil([] { return SGetClientPlayerCtrMgr()->IsHoldMove(); })) << m_Log.GetString();
-    ASSERT_TRUE(FrameUntil([&] { return me->GetDoing() == NPCDO_RUN; })) << me->GetDoing();
-    ASSERT_GT(holdPicksFrom(0), 0);
-
-    // The gate takes him across with the finger still down; it rests there over frames of their own.
-    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
-    me = SGetLocalPlayerNpc();
-    ASSERT_NE(me, nullptr);
-    const size_t arrived = m_Calls.size();
-    const SLogicVectorBase at = me->GetPos();
-    FrameUntil([] { return false; }, 60);
-    EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove());
-    EXPECT_EQ(holdPicksFrom(arrived), 0) << "the walk aimed on the new map";
-    EXPECT_NE(me->GetDoing(), NPCDO_RUN);
-    EXPECT_EQ(me->GetPos().x, at.x);
-    EXPECT_EQ(me->GetPos().y, at.y);
-    m_Ui->TouchClick(6, 568, 300);
-    FrameUntil([] { return false; }, 3);
-    EXPECT_NE(me->GetDoing(), NPCDO_RUN) << "the lift after the change sends him nowhere";
+    size_t arrived = 0;
+    ASSERT_NO_FATAL_FAILURE(HoldAWalkThroughTheGate(arrived));
 
     // Pressed again, held past the walk's start: the finger walks him on the glade.
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
     m_Graphic.m_PickHit = SPickResult{1, {800, 900, 0}, -1};
     m_Ui->TouchDown(6, 568, 300);
     ASSERT_TRUE(FrameUntil([] { return SGetClientPlayerCtrMgr()->IsHoldMove(); })) << m_Log.GetString();
     ASSERT_TRUE(FrameUntil([&] { return me->GetDoing() == NPCDO_RUN; })) << me->GetDoing();
-    EXPECT_GT(holdPicksFrom(arrived), 0);
+    EXPECT_GT(HoldPicksFrom(arrived), 0);
     m_Ui->TouchClick(6, 568, 300);
     FrameUntil([] { return false; }, 3);
     EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove());
+    m_Graphic.m_HasPickHit = false;
+}
+
+// The server sent the role onto the glade and at once back, both records read in one frame: the
+// glade's scene was opened for the first and never shown, and stays open. Crossing to it later is
+// a change of map all the same (it opened no scene, and the held walk went on there).
+TEST_F(ScenarioClientWithInterface, AFingerHeldIntoAMapWhoseSceneStayedOpenWalksHimNoFurther)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    ASSERT_TRUE(FrameUntil([] { return SGetClientScene().GetMapName() == "meadow"; })) << m_Log.GetString();
+    for (const SFakeBytes& rec : {SFakeClearWorld(), SFakeEnterMap(kFakeGladeTemplate, kFakeGladeX, kFakeGladeY, 0),
+                                  SFakeClearWorld(), SFakeEnterMap(kFakeMapTemplate, kFakeStartX, kFakeStartY, 0)})
+        ASSERT_TRUE(SGetClientCommunication()->Dispatch(rec.data(), static_cast<uint32_t>(rec.size())));
+    FrameUntil([] { return false; }, 20);
+    ASSERT_TRUE(SSDo("assert(SGetMapSet():GetClientMap():GetTemplateID() == 1)")) << m_Log.GetString();
+    ASSERT_TRUE(SGetClientScene().IsMapOpened("glade"));
+    size_t arrived = 0;
+    ASSERT_NO_FATAL_FAILURE(HoldAWalkThroughTheGate(arrived));
     m_Graphic.m_HasPickHit = false;
 }
 

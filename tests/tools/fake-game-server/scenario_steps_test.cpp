@@ -352,6 +352,35 @@ TEST_F(ScenarioSteps, ARequestRightBehindTheAwaitedOneIsTheNextSteps)
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
+// The client's reply to a step that awaits nothing can be in before the scenario goes past that
+// step (its thread descheduled right after sending): the next step's wait takes it all the same.
+TEST_F(ScenarioSteps, AReplyInBeforeItsStepEndedIsTheNextSteps)
+{
+    m_Scenario.reset(new SFakeScenario(m_Server, m_World, {"level", "await ReqStopMovie", "level"}, m_Out));
+    m_Scenario->SetPace(0);
+    m_Scenario->SetWaitLimit(3000);
+    const uint32_t stop = SFakeGameServer::NameCrc("ReqStopMovie");
+    m_Scenario->SetAfterStep([&](int step) {
+        if (step != 1)
+            return;
+        m_Server.WaitFor(
+            [&](const std::vector<SFakeRecord>& all) {
+                return std::any_of(all.begin(), all.end(),
+                                   [&](const SFakeRecord& r) { return r.m_IsNamedCall && r.m_NameCrc == stop; });
+            },
+            30000);
+    });
+    m_Scenario->Start();
+    Enter();
+    Bytes rec;
+    ASSERT_TRUE(m_Client.Until(Category(73), &rec));
+    ASSERT_TRUE(m_Client.Send(NamedCall("ReqStopMovie")));
+    ASSERT_TRUE(m_Client.Until(Category(73), &rec));
+    EXPECT_EQ(rec[5], kFakeLevelGained);
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
 // The step after an await answers the client's call at once: the pace between steps (an hour
 // here) does not hold it back, however long the client took to make the call.
 TEST_F(ScenarioSteps, TheStepAfterAnAwaitAnswersTheCallWithoutThePace)
