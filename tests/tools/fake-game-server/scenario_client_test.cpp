@@ -4002,6 +4002,45 @@ TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAnd
     EXPECT_EQ(m_Server.GetAcceptCount(), 2);
 }
 
+// A role made on the role list goes straight into the world; back on the list by the game's menu,
+// the notice of its making is gone, as the notice of an entry by Enter is.
+TEST_F(ScenarioClientWithInterface, BackOnTheRoleListTheNoticeOfTheRoleMadeIsGone)
+{
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (!m_World.AnswerLeave(m_Server, rec, what))
+            m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("UiKit.LoadScreen('role_screen.layout')");
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* notice = "return RoleScreen.Told";
+    const auto toRoleList = [&] {
+        TapWindow("mu_menu_button");
+        TapWindow("mu_menu_roles");
+        return FrameUntil([&] { return login->GetLoginState() == kLoginStateRoleList && SSDo("assert(RoleScreen.Shown)"); });
+    };
+    ASSERT_TRUE(toRoleList()) << m_Log.GetString();
+    TapWindow("rs_new");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(RoleScreen.CreateShown)"); })) << m_Log.GetString();
+    TapWindow("rs_prof3");
+    TapWindow("rs_create_random");
+    ASSERT_TRUE(SSDo("assert(UiKit.TrimmedText('rs_create_name') ~= '')")) << m_Log.GetString();
+    TapWindow("rs_create_ok");
+    ASSERT_TRUE(FrameUntil([&] {
+        return login->GetLoginState() == kLoginStateInGame && SGetLocalPlayerNpc() != nullptr &&
+               std::string(SGetLocalPlayerNpc()->GetName()) != "Hero";
+    })) << m_Log.GetString();
+    const std::string told = std::string(notice) + ":find(' joins your roles$') ~= nil";
+    znvtest::LuaCheckCases(L, {{"the making told", told.c_str(), "true", nullptr}});
+    ASSERT_TRUE(toRoleList()) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"no notice on the role list", notice, "", nullptr}});
+}
+
 // A tap on the target's face watches the Guide through the player's god view: the role, unseen and
 // no longer turning with the camera, goes where he stands as the camera follows him; the next tap
 // ends the watch and the role is seen again. (Left turning with the camera, an unseen role kept

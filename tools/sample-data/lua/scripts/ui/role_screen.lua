@@ -36,7 +36,10 @@ for i = 1, 3 do
     RoleScreen.Refresh()
   end
 end
-function RoleScreen.Notice(text) UiKit.SetText('rs_notice', text, 14, 'E0B030') end
+function RoleScreen.Notice(text)
+  RoleScreen.Told = text
+  UiKit.SetText('rs_notice', text, 14, 'E0B030')
+end
 -- The creation: the login scene stands the three callings' figures and names the one chosen.
 function RoleScreen.OnNewRole() LoginMgr:PrepareCreateRole() end
 function RoleScreen.RefreshCreate()
@@ -157,8 +160,8 @@ function RoleScreen.OnSceneTap(x, y)
 end
 function RoleScreen.OnEnter()
   local role = RoleScreen.Roles[RoleScreen.Selected]
-  if not role then UiKit.SetText('rs_notice', 'Choose a role first', 14, 'E0B030') return end
-  UiKit.SetText('rs_notice', 'Entering the world as ' .. role.Name, 14, 'E0B030')
+  if not role then RoleScreen.Notice('Choose a role first') return end
+  RoleScreen.Notice('Entering the world as ' .. role.Name)
   RoleScreen.Entering = role.Name
   LoginMgr:SelectRole(role.Name)
 end
@@ -194,6 +197,8 @@ UiKit.On('OnLoginEvent', 'CreateRoleRet', function(code)
   RoleScreen.Creating = nil
   if code == 1 then
     RoleScreen.Notice(name .. ' joins your roles')
+    -- The new role goes straight into the world: an entry, whose notice a return to the list clears.
+    RoleScreen.Entering = name
     UiKit.ClearEdit('rs_create_name')
   elseif code == 8 then
     RoleScreen.Notice('The name ' .. name .. ' cannot be used')
