@@ -357,14 +357,15 @@ bool WriteGpuCard(const std::string& renderer, std::string* error);
 // caller owns it.
 SSkeletalMeshCFG* SampleCharacterConfig();
 
-// The torch's fire (Effect/<SampleWorld::kTorchFire>) with its textures.
-bool WriteTorchFire(std::string* error);
+// The torch's fire (Effect/<SampleWorld::kTorchFire>) with its textures; every file's name ends in
+// `tag` (so do the next two's).
+bool WriteTorchFire(std::string* error, const std::string& tag = std::string());
 
 // The Guide's circle (Effect/<SampleWorld::kGuideCircle>) with its textures.
-bool WriteGuideCircle(std::string* error);
+bool WriteGuideCircle(std::string* error, const std::string& tag = std::string());
 
 // The flock (Effect/<SampleWorld::kFlock>) with the wisp, the bird and the leaf it shows.
-bool WriteFlock(std::string* error);
+bool WriteFlock(std::string* error, const std::string& tag = std::string());
 
 // The purse (Animation/<SampleWorld::kPurse>) with its skin, motions and configuration.
 bool WritePurse(std::string* error);

@@ -150,10 +150,10 @@ STerrain* MeadowTerrain(STexture* grass, STexture* sand, uint32_t side)
 }
 
 // The roses round the tree's foot (`at`): one rose set of the instance, its tufts on a ring.
-bool PlantRoses(SStaticMeshInstance* tree, const SVector3& at)
+bool PlantRoses(SStaticMeshInstance* tree, const SVector3& at, const std::string& tag)
 {
     const uint32_t colour = SampleWorld::kRoseColour;
-    STexture* rose = MakeSolidTexture(SampleWorld::kRose, uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
+    STexture* rose = MakeSolidTexture((SampleWorld::kRose + tag).c_str(), uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
     const bool saved = SaveResource(rose);
     SRoseSet set;
     set.m_Material = rose;  // the set's reference
@@ -174,27 +174,27 @@ bool PlantRoses(SStaticMeshInstance* tree, const SVector3& at)
     return saved;
 }
 
-// The tree left of the torch: its trunk, a stretched block of bark, carries the leaves' material;
-// the instance its crown of leaf billboards, spread over a ball by a golden-angle spiral.
-bool PlantTree(SMap* map, float c)
+// The tree left of the torch, its foot at `at`: its trunk, a stretched block of bark, carries the
+// leaves' material; the instance its crown of leaf billboards, spread over a ball by a golden-angle
+// spiral. Its files' names end in `tag`.
+bool PlantTree(SMap* map, const SVector3& at, const std::string& tag = std::string())
 {
     const float block = 16.0f, crown = 90.0f;
-    STexture* bark = GrainTexture("meadow_tree_bark", 0x60, 0x40, 0x28, 12, 21);
+    STexture* bark = GrainTexture(("meadow_tree_bark" + tag).c_str(), 0x60, 0x40, 0x28, 12, 21);
     // The engine doubles the leaves' lit colour: white bills show twice their texture's.
     const uint32_t colour = SampleWorld::kTreeLeafColour;
-    STexture* leaf = MakeSolidTexture(SampleWorld::kTreeLeaf, uint8_t(colour >> 17), uint8_t((colour >> 9) & 0x7F),
+    STexture* leaf = MakeSolidTexture((SampleWorld::kTreeLeaf + tag).c_str(), uint8_t(colour >> 17), uint8_t((colour >> 9) & 0x7F),
                                       uint8_t((colour & 0xFF) >> 1));
     bool ok = SaveResource(bark) && SaveResource(leaf);
     SStaticMesh* trunk = MakeFacedBoxMesh(bark, block);
-    trunk->SetName(SampleWorld::kTree);
+    trunk->SetName((SampleWorld::kTree + tag).c_str());
     trunk->m_BillMaterial = leaf;  // the mesh's reference
     ok = ok && SaveResource(trunk);
     SStaticMeshInstance* tree = new SStaticMeshInstance;
-    tree->SetName(SampleWorld::kTree);
+    tree->SetName((SampleWorld::kTree + tag).c_str());
     tree->SetMesh(trunk);
     tree->m_UseLocalMatrix = 1;
     tree->m_LocalMatrix.MakeScale(SVector3(1.5f, SampleWorld::kTreeTrunk / block, 1.5f));
-    const SVector3 at(c + SampleWorld::kTreeAt[0], 0.0f, c + SampleWorld::kTreeAt[1]);
     tree->SetPosition(at - SVector3(block * 0.75f, 10.0f, block * 0.75f));
     const SVector3 centre = at + SVector3(0, SampleWorld::kTreeTrunk + crown * 0.5f, 0);
     const uint32_t n = SampleWorld::kTreeLeaves;
@@ -215,16 +215,29 @@ bool PlantTree(SMap* map, float c)
     tree->m_BillCrownRadius = crown;
     tree->m_BillSwayFreqMin = 1.0f, tree->m_BillSwayFreqMax = 2.0f;
     tree->m_BillSwayAmpMin = 0.05f, tree->m_BillSwayAmpMax = 0.1f;
-    ok = PlantRoses(tree, at) && ok;
+    ok = PlantRoses(tree, at, tag) && ok;
     map->m_Nodes.push_back(tree);
     trunk->Release();
     bark->Release();
     return ok;
 }
 
+// The height of the terrain's nearest vertex to engine x and z.
+float GroundAt(const STerrain* t, float x, float z)
+{
+    const SVector3 origin = t->GetPosition();
+    const SVector3 first = t->GetVertexPosition(0, 0);
+    const SVector3 far = t->GetVertexPosition(t->m_GridSize - 1, t->m_GridSize - 1);
+    const float last = float(t->m_GridSize - 1);
+    const float column = std::round((x - origin.x - first.x) / (far.x - first.x) * last);
+    const float row = std::round((z - origin.z - first.z) / (far.z - first.z) * last);
+    return (t->GetVertexPosition(uint32_t(std::clamp(column, 0.0f, last)), uint32_t(std::clamp(row, 0.0f, last))) + origin).y;
+}
+
 // The flowers' vegetation layer on the meadow's terrain: one tuft every kFlowerStep units across
-// the patch, each on the tile whose cells it stands in.
-bool PlantFlowers(STerrain* t)
+// the patch, each on the tile whose cells it stands in; a larger meadow (`side` times as wide) has
+// the patch again wherever its furnishings repeat.
+bool PlantFlowers(STerrain* t, uint32_t side)
 {
     STexture* flower = MakeSolidTexture(SampleWorld::kFlowers, uint8_t(SampleWorld::kFlowerColour >> 16),
                                         uint8_t(SampleWorld::kFlowerColour >> 8), uint8_t(SampleWorld::kFlowerColour));
@@ -238,22 +251,24 @@ bool PlantFlowers(STerrain* t)
     const SVector3 origin = t->GetPosition();
     // The tuft's size is its texture's times its scale.
     const float scale = SampleWorld::kFlowerHeight / float(flower->GetWidth());
+    const float step = SampleWorld::kSize / float(side);
     for (size_t k = 0; k < t->m_Tiles.size(); ++k) {
         const STerrainTile* tile = t->m_Tiles[k];
         const SVector3 a = t->GetVertexPosition(tile->m_X, tile->m_Z) + origin;
         const SVector3 b = t->GetVertexPosition(tile->m_X + tile->m_Size - 1, tile->m_Z + tile->m_Size - 1) + origin;
-        for (float x = SampleWorld::kFlowersFrom[0]; x <= SampleWorld::kFlowersTo[0]; x += SampleWorld::kFlowerStep)
-            for (float z = SampleWorld::kFlowersFrom[1]; z <= SampleWorld::kFlowersTo[1]; z += SampleWorld::kFlowerStep) {
-                const float wx = c + x, wz = c + z;
-                if (wx < a.x || wx >= b.x || wz > a.z || wz <= b.z) continue;
-                SRosebush r;
-                r.Init();
-                // The ground is flat around the start.
-                r.m_Position = SVector3(wx, 0.0f, wz) - origin;
-                r.m_Scale = SVector3(scale, scale, scale);
-                r.m_Colour = 0xFFFFFFFFu;
-                data.m_Tiles[k].m_Records.push_back(r);
-            }
+        for (uint32_t copy = 0; copy < side * side; ++copy)
+            for (float x = SampleWorld::kFlowersFrom[0]; x <= SampleWorld::kFlowersTo[0]; x += SampleWorld::kFlowerStep)
+                for (float z = SampleWorld::kFlowersFrom[1]; z <= SampleWorld::kFlowersTo[1]; z += SampleWorld::kFlowerStep) {
+                    const float wx = std::fmod(c + x + step * float(copy % side), SampleWorld::kSize);
+                    const float wz = std::fmod(c + z + step * float(copy / side), SampleWorld::kSize);
+                    if (wx < a.x || wx >= b.x || wz > a.z || wz <= b.z) continue;
+                    SRosebush r;
+                    r.Init();
+                    r.m_Position = SVector3(wx, GroundAt(t, wx, wz), wz) - origin;
+                    r.m_Scale = SVector3(scale, scale, scale);
+                    r.m_Colour = 0xFFFFFFFFu;
+                    data.m_Tiles[k].m_Records.push_back(r);
+                }
     }
     t->m_RosebushData.push_back(data);
     return saved;
@@ -286,9 +301,9 @@ SParticleMaterial* SparkleMaterial(STexture* dot)
 // ---- Embers: sprites for sparks ----
 // Red embers rising from the sparkle, drawn as point sprites: a texture of their own, blended by
 // its alpha, shrinking with the distance from the camera (size 40 units).
-bool AddEmbers(SEffect* effect)
+bool AddEmbers(SEffect* effect, const std::string& tag)
 {
-    STexture* ember = MakePaintedTexture(SampleWorld::kEmberTexture, 16, [](uint32_t x, uint32_t y) {
+    STexture* ember = MakePaintedTexture((SampleWorld::kEmberTexture + tag).c_str(), 16, [](uint32_t x, uint32_t y) {
         const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
         const float r = std::sqrt(dx * dx + dy * dy) / 8.0f;
         return Rgba(0xFF, 0x50, 0x20, r >= 1.0f ? 0 : r < 0.5f ? 255 : int(255.0f * 2.0f * (1.0f - r)));
@@ -323,19 +338,19 @@ bool AddEmbers(SEffect* effect)
 // A pale blue beam from beside the first stone straight at it: aimed by the line check, it stops at
 // the stone's near face instead of running its whole length through it; pebbles thrown the same
 // way bounce off that face.
-bool WriteStoneBeam(std::string* error)
+bool WriteStoneBeam(std::string* error, const std::string& tag = std::string())
 {
-    STexture* light = MakeSolidTexture("stone_beam_light", 0xA0, 0xD0, 0xFF);
+    STexture* light = MakeSolidTexture(("stone_beam_light" + tag).c_str(), 0xA0, 0xD0, 0xFF);
     if (!SaveResource(light)) {
         light->Release();
-        return Fail(error, "Texture/stone_beam_light");
+        return Fail(error, "Texture/stone_beam_light" + tag);
     }
     SParticleMaterial* material = new SParticleMaterial;
     material->SetName("stone_beam_mat");
     material->SetTexture(light);
     light->Release();
     SEffect* effect = new SEffect;
-    effect->SetName(SampleWorld::kBeam);
+    effect->SetName((SampleWorld::kBeam + tag).c_str());
     effect->m_bLoop = 1;
     SBeamEmitter* beam = new SBeamEmitter;
     beam->SetName("beam");
@@ -375,26 +390,26 @@ bool WriteStoneBeam(std::string* error)
     effect->m_Triggers.push_back(click);
     const bool ok = SaveResource(effect);
     effect->Release();
-    return ok || Fail(error, std::string("Effect/") + SampleWorld::kBeam);
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kBeam + tag);
 }
 
-// The stone beam's node: it looks along +z (no rotation) from kBeamBack units before the stone.
-void PlaceStoneBeam(SMap* map, float c)
+// The stone beam's node: it looks along +z (no rotation) from kBeamBack units before the stone
+// whose centre stands at engine x and z.
+void PlaceStoneBeam(SMap* map, float x, float z, const std::string& tag = std::string())
 {
     SEffect* beam = new SEffect;
-    beam->SetName(SampleWorld::kBeam);
+    beam->SetName((SampleWorld::kBeam + tag).c_str());
     beam->m_bLoop = 1;
-    beam->SetPosition(SVector3(c + SampleWorld::kStone[0], SampleWorld::kBeamHeight,
-                               c + SampleWorld::kStone[1] - SampleWorld::kBeamBack));
+    beam->SetPosition(SVector3(x, SampleWorld::kBeamHeight, z - SampleWorld::kBeamBack));
     map->m_Nodes.push_back(beam);
 }
 
 // The brazier's sparks: dots born at the vertices of the mesh of the instance that carries the
 // effect, those whose normal faces up (the top's corners), rising. Drawn in their own colour.
-bool WriteBrazierSparks(std::string* error)
+bool WriteBrazierSparks(std::string* error, const std::string& tag = std::string())
 {
     const uint32_t colour = SampleWorld::kBrazierSparkColour;
-    STexture* dot = DotTexture("brazier_spark_dot", int(colour >> 16 & 0xFF), int(colour >> 8 & 0xFF), int(colour & 0xFF));
+    STexture* dot = DotTexture(("brazier_spark_dot" + tag).c_str(), int(colour >> 16 & 0xFF), int(colour >> 8 & 0xFF), int(colour & 0xFF));
     const bool saved = SaveResource(dot);
     SParticleMaterial* material = new SParticleMaterial;
     material->SetName("brazier_spark_mat");
@@ -419,13 +434,13 @@ bool WriteBrazierSparks(std::string* error)
     sparks->SetMaterial(material);
     material->Release();
     SEffect* effect = new SEffect;
-    effect->SetName(SampleWorld::kBrazierSparks);
+    effect->SetName((SampleWorld::kBrazierSparks + tag).c_str());
     effect->m_bLoop = 1;
     effect->AddEmitter(sparks);
     sparks->Release();
     const bool ok = saved && SaveResource(effect);
     effect->Release();
-    return ok || Fail(error, std::string("Effect/") + SampleWorld::kBrazierSparks);
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kBrazierSparks + tag);
 }
 
 // A particle material drawing a solid texture of one colour (RGB) by its alpha, so that it shows in
@@ -444,11 +459,11 @@ SParticleMaterial* SolidParticleMaterial(const char* name, uint32_t rgb, bool* s
 
 }  // namespace
 
-bool WriteTorchFire(std::string* error)
+bool WriteTorchFire(std::string* error, const std::string& tag)
 {
     bool saved = true;
     SEffect* effect = new SEffect;
-    effect->SetName(SampleWorld::kTorchFire);
+    effect->SetName((SampleWorld::kTorchFire + tag).c_str());
     effect->m_bLoop = 1;
     // The flame: one particle circling the post's head for ever, 24 units out, a turn a second;
     // the ribbon it leaves stands upright on its path and lasts 0.6 s, so a band of flame two
@@ -468,10 +483,10 @@ bool WriteTorchFire(std::string* error)
     flame->m_StepTime = 0.03f;
     // It flickers: its texture a flip-book of shades of the flame's colour.
     SAniTexture* flicker = new SAniTexture;
-    flicker->SetName("torch_flame");
+    flicker->SetName(("torch_flame" + tag).c_str());
     flicker->m_fFrameRate = SampleWorld::kTorchFlameRate;
     for (uint32_t shade : SampleWorld::kTorchFlameShades)
-        flicker->AddFrame(MakeSolidTexture("torch_flame_frame", uint8_t(shade >> 16), uint8_t(shade >> 8), uint8_t(shade)));
+        flicker->AddFrame(MakeSolidTexture(("torch_flame_frame" + tag).c_str(), uint8_t(shade >> 16), uint8_t(shade >> 8), uint8_t(shade)));
     saved = SaveResource(flicker) && saved;
     SParticleMaterial* material = new SParticleMaterial;
     material->SetName("torch_flame_mat");
@@ -498,7 +513,7 @@ bool WriteTorchFire(std::string* error)
     sparks->m_StartAge = SValuePair(0.15f, 0.4f);
     // A spark that dies is thrown again at once: the torch never pauses between rounds.
     sparks->m_Respawn = 1;
-    material = SolidParticleMaterial("torch_spark", SampleWorld::kTorchSparkColour, &saved);
+    material = SolidParticleMaterial(("torch_spark" + tag).c_str(), SampleWorld::kTorchSparkColour, &saved);
     sparks->SetMaterial(material);
     material->Release();
     effect->AddEmitter(sparks);
@@ -520,7 +535,7 @@ bool WriteTorchFire(std::string* error)
     // A puff that dies rises again at once: the flame and the sparks never end, so the torch never
     // starts a new round that would bring the haze back.
     haze->m_Respawn = 1;
-    STexture* bend = GrainTexture(SampleWorld::kTorchHaze, 0x80, 0x80, 0xFF, 90, 16);
+    STexture* bend = GrainTexture((SampleWorld::kTorchHaze + tag).c_str(), 0x80, 0x80, 0xFF, 90, 16);
     saved = SaveResource(bend) && saved;
     material = new SParticleMaterial;
     material->SetName("torch_haze_mat");
@@ -534,14 +549,14 @@ bool WriteTorchFire(std::string* error)
     haze->Release();
     const bool ok = saved && SaveResource(effect);
     effect->Release();
-    return ok || Fail(error, std::string("Effect/") + SampleWorld::kTorchFire);
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kTorchFire + tag);
 }
 
-bool WriteGuideCircle(std::string* error)
+bool WriteGuideCircle(std::string* error, const std::string& tag)
 {
     bool saved = true;
     SEffect* effect = new SEffect;
-    effect->SetName(SampleWorld::kGuideCircle);
+    effect->SetName((SampleWorld::kGuideCircle + tag).c_str());
     effect->m_bLoop = 1;
     // The ring: one lasting particle, a flat ring a little above the grass with a low band of
     // light standing on it.
@@ -554,7 +569,7 @@ bool WriteGuideCircle(std::string* error)
     ring->m_RingShape = 1;
     ring->m_RingWidth = 12.0f;
     ring->m_Segments = 32;
-    SParticleMaterial* material = SolidParticleMaterial("guide_ring", SampleWorld::kGuideRingColour, &saved);
+    SParticleMaterial* material = SolidParticleMaterial(("guide_ring" + tag).c_str(), SampleWorld::kGuideRingColour, &saved);
     ring->SetMaterial(material);
     material->Release();
     effect->AddEmitter(ring);
@@ -562,7 +577,7 @@ bool WriteGuideCircle(std::string* error)
     // The rune: a projector over the ring's centre throws it down onto the ground, a square of
     // 2.5 times the texture's size (its 64 texels: 160 units).
     constexpr uint32_t colour = SampleWorld::kGuideRuneColour;
-    STexture* rune = MakePaintedTexture("guide_rune", 64, [](uint32_t x, uint32_t y) {
+    STexture* rune = MakePaintedTexture(("guide_rune" + tag).c_str(), 64, [](uint32_t x, uint32_t y) {
         const float dx = float(x) - 31.5f, dy = float(y) - 31.5f;
         const float r = std::sqrt(dx * dx + dy * dy);
         // A circle, a cross and a diamond between them.
@@ -589,7 +604,7 @@ bool WriteGuideCircle(std::string* error)
     projector->Release();
     const bool ok = saved && SaveResource(effect);
     effect->Release();
-    return ok || Fail(error, std::string("Effect/") + SampleWorld::kGuideCircle);
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kGuideCircle + tag);
 }
 
 namespace {
@@ -648,14 +663,14 @@ void EndSkinnedBoxes(SSkinnedBoxes& m, SSkelAnimation* set, const SBox& bounds, 
     m.mesh->SGraphicObject::FileOverlapAsynComplete(nullptr, 1);
 }
 
-bool WriteBird()
+bool WriteBird(const std::string& tag)
 {
-    STexture* skin = MakeSolidTexture("bird_skin", uint8_t(SampleWorld::kBirdColour >> 16),
+    STexture* skin = MakeSolidTexture(("bird_skin" + tag).c_str(), uint8_t(SampleWorld::kBirdColour >> 16),
                                       uint8_t(SampleWorld::kBirdColour >> 8), uint8_t(SampleWorld::kBirdColour));
     bool ok = SaveResource(skin);
     const SVector3 bonePos[] = {SVector3(0, 0, 0), SVector3(-6, 0, 0), SVector3(6, 0, 0)};
     SSkelAnimation* set = new SSkelAnimation;
-    set->SetName("bird_anims");
+    set->SetName(("bird_anims" + tag).c_str());
     for (const char* bone : kBirdBones) {
         SAnimBone b;
         b.m_Name = bone;
@@ -689,7 +704,7 @@ bool WriteBird()
     ok = SaveResource(set) && ok;
 
     SSkeletalMesh* mesh = new SSkeletalMesh;
-    mesh->SetName(SampleWorld::kBird);
+    mesh->SetName((SampleWorld::kBird + tag).c_str());
     mesh->m_EulerRotation = SVector3(-90.0f, 0, 0);
     const int32_t parents[] = {-1, 0, 0};
     SSkinnedBoxes boxes = BeginSkinnedBoxes(mesh, kBirdBones, bonePos, parents, 3, skin);
@@ -699,7 +714,7 @@ bool WriteBird()
     EndSkinnedBoxes(boxes, set, SBox(SVector3(-40, -16, -5), SVector3(40, 16, 5)), 45.0f, SVector3(0, 0, 0));
 
     SSkeletalMeshCFG* cfg = new SSkeletalMeshCFG;
-    cfg->SetName(SampleWorld::kBird);
+    cfg->SetName((SampleWorld::kBird + tag).c_str());
     SSequenceGroupDesc actions;
     actions.m_Name = "default";
     actions.m_Sequences[Crc("fly")] = SSequenceInfo{"fly", "1", 0};
@@ -803,14 +818,14 @@ bool WritePurse(std::string* error)
     return ok || Fail(error, std::string("Animation/") + SampleWorld::kPurse);
 }
 
-bool WriteFlock(std::string* error)
+bool WriteFlock(std::string* error, const std::string& tag)
 {
     // The wisp: pink dots rising a little from one point, for ever.
-    STexture* dot = DotTexture("wisp_dot", int(SampleWorld::kWispColour >> 16), int(SampleWorld::kWispColour >> 8 & 0xFF),
+    STexture* dot = DotTexture(("wisp_dot" + tag).c_str(), int(SampleWorld::kWispColour >> 16), int(SampleWorld::kWispColour >> 8 & 0xFF),
                                int(SampleWorld::kWispColour & 0xFF));
     bool ok = SaveResource(dot);
     SEffect* wisp = new SEffect;
-    wisp->SetName(SampleWorld::kWisp);
+    wisp->SetName((SampleWorld::kWisp + tag).c_str());
     wisp->m_bLoop = 1;
     SSimpleEmitter* glow = new SSimpleEmitter;
     glow->SetName("glow");
@@ -829,17 +844,17 @@ bool WriteFlock(std::string* error)
     dot->Release();
     ok = SaveResource(wisp) && ok;
     wisp->Release();
-    ok = WriteBird() && ok;
-    STexture* leafTexture = MakeSolidTexture("leaf_brown", uint8_t(SampleWorld::kLeafColour >> 16),
+    ok = WriteBird(tag) && ok;
+    STexture* leafTexture = MakeSolidTexture(("leaf_brown" + tag).c_str(), uint8_t(SampleWorld::kLeafColour >> 16),
                                              uint8_t(SampleWorld::kLeafColour >> 8), uint8_t(SampleWorld::kLeafColour));
     ok = SaveResource(leafTexture) && ok;
     SStaticMesh* leaf = MakeFacedBoxMesh(leafTexture, 20.0f);
-    leaf->SetName(SampleWorld::kLeaf);
+    leaf->SetName((SampleWorld::kLeaf + tag).c_str());
     leafTexture->Release();
     ok = SaveResource(leaf) && ok;
 
     SEffect* flock = new SEffect;
-    flock->SetName(SampleWorld::kFlock);
+    flock->SetName((SampleWorld::kFlock + tag).c_str());
     flock->m_bLoop = 1;
     // Four wisps wandering slowly in a low box, each carrying its own wisp effect.
     SEffectEmitter* wisps = new SEffectEmitter;
@@ -849,7 +864,7 @@ bool WriteFlock(std::string* error)
     wisps->m_Life = SValuePair(6.0f, 6.0f);
     wisps->m_BoxRange = SRangeVector(SValuePair(-200, 200), SValuePair(80, 160), SValuePair(-100, 100));
     wisps->m_VelocityRange = SRangeVector(SValuePair(-30, 30), SValuePair(-5, 5), SValuePair(-30, 30));
-    wisps->m_EffectName = std::string(SampleWorld::kWisp) + ".SEffect";
+    wisps->m_EffectName = SampleWorld::kWisp + tag + ".SEffect";
     // Each of the flock's parts takes up a member that ends at once, never waiting for a round.
     wisps->m_Respawn = 1;
     flock->AddEmitter(wisps);
@@ -867,7 +882,7 @@ bool WriteFlock(std::string* error)
     birds->m_ActionName = "fly";
     birds->m_Respawn = 1;
     SSkeletalMesh* bird = new SSkeletalMesh;
-    bird->SetName(SampleWorld::kBird);
+    bird->SetName((SampleWorld::kBird + tag).c_str());
     birds->m_SkeletalMesh = bird;  // the emitter's reference
     flock->AddEmitter(birds);
     birds->Release();
@@ -885,25 +900,25 @@ bool WriteFlock(std::string* error)
     leaves->m_SpinSpeed = SRangeVector(SValuePair(-2, 2), SValuePair(-2, 2), SValuePair(-2, 2));
     leaves->m_ParticleMesh = leaf;  // the emitter's reference
     // The copies are drawn with the emitter's own material, in the leaves' colour.
-    material = SolidParticleMaterial("leaf_colour", SampleWorld::kLeafColour, &ok);
+    material = SolidParticleMaterial(("leaf_colour" + tag).c_str(), SampleWorld::kLeafColour, &ok);
     leaves->SetMaterial(material);
     material->Release();
     flock->AddEmitter(leaves);
     leaves->Release();
     ok = SaveResource(flock) && ok;
     flock->Release();
-    return ok || Fail(error, std::string("Effect/") + SampleWorld::kFlock);
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kFlock + tag);
 }
 
 namespace {
 
-bool WriteEffect(std::string* error)
+bool WriteEffect(std::string* error, const std::string& tag = std::string())
 {
-    STexture* dot = DotTexture("sparkle_dot", 0xFF, 0xE0, 0x60);
-    if (!SaveResource(dot)) return Fail(error, "Texture/sparkle_dot");
+    STexture* dot = DotTexture(("sparkle_dot" + tag).c_str(), 0xFF, 0xE0, 0x60);
+    if (!SaveResource(dot)) return Fail(error, "Texture/sparkle_dot" + tag);
 
     SEffect* effect = new SEffect;
-    effect->SetName(SampleWorld::kEffect);
+    effect->SetName((SampleWorld::kEffect + tag).c_str());
     effect->m_bLoop = 1;
 
     SSimpleEmitter* motes = new SSimpleEmitter;
@@ -938,13 +953,13 @@ bool WriteEffect(std::string* error)
     material->Release();
     effect->AddEmitter(sparks);
     sparks->Release();
-    const bool embers = AddEmbers(effect);
+    const bool embers = AddEmbers(effect, tag);
 
     const bool ok = embers && SaveResource(effect);
     effect->Release();
     dot->Release();
-    if (!embers) return Fail(error, std::string("Texture/") + SampleWorld::kEmberTexture);
-    return ok || Fail(error, std::string("Effect/") + SampleWorld::kEffect);
+    if (!embers) return Fail(error, std::string("Texture/") + SampleWorld::kEmberTexture + tag);
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kEffect + tag);
 }
 
 const float kGateSize = 80.0f;
@@ -1577,8 +1592,82 @@ bool WriteArmSpan(std::string* error)
     return ok || Fail(error, std::string("Effect/") + SampleWorld::kArmSpan);
 }
 
+// A further copy of the meadow's furnishings, `dx` and `dz` units on from the first (wrapping round
+// the map's edges), each with files of its own as a larger map's are: the sparkle, the brazier
+// carrying it and its sparks, the torch and its fire, the tree and its roses, the Guide's circle,
+// the flock (its wisp, bird and leaf) and the stone beam aimed at the copy's first stone.
+bool PlaceCopy(SMap* map, const STerrain* ground, uint32_t copy, float dx, float dz, std::string* error)
+{
+    const std::string tag = "_" + std::to_string(copy);
+    if (!WriteEffect(error, tag) || !WriteBrazierSparks(error, tag) || !WriteTorchFire(error, tag) ||
+        !WriteGuideCircle(error, tag) || !WriteFlock(error, tag) || !WriteStoneBeam(error, tag))
+        return false;
+    const float c = SampleWorld::kSize * 0.5f;
+    // Each stands as high above the ground as the first does above the flat ground at the start.
+    auto at = [&](const float offset[2], float y) {
+        const float x = std::fmod(c + offset[0] + dx, SampleWorld::kSize);
+        const float z = std::fmod(c + offset[1] + dz, SampleWorld::kSize);
+        return SVector3(x, y + GroundAt(ground, x, z), z);
+    };
+    auto place = [&](const char* name, const float offset[2], float y) {
+        SEffect* e = new SEffect;
+        e->SetName((name + tag).c_str());
+        e->m_bLoop = 1;
+        e->SetPosition(at(offset, y));
+        map->m_Nodes.push_back(e);
+    };
+    place(SampleWorld::kEffect, kSparkle, 0.0f);
+    place(SampleWorld::kGuideCircle, SampleWorld::kGuideCircleAt, 0.0f);
+    place(SampleWorld::kFlock, SampleWorld::kFlockAt, 0.0f);
+    place(SampleWorld::kTorchFire, SampleWorld::kTorchAt, SampleWorld::kTorchHeight - 10.0f);
+    const SVector3 beamAt = at(SampleWorld::kStone, 0.0f);
+    PlaceStoneBeam(map, beamAt.x, beamAt.z, tag);
+
+    // The brazier and the torch's post are of a stone of the copy's own.
+    STexture* stone = GrainTexture(("meadow_brazier_stone" + tag).c_str(), 0x90, 0x8C, 0x84, 20, 60 + copy);
+    if (!SaveResource(stone)) {
+        stone->Release();
+        return Fail(error, "Texture/meadow_brazier_stone" + tag);
+    }
+    SStaticMesh* brazier = MakeFacedBoxMesh(stone, 50.0f);
+    brazier->SetName((SampleWorld::kBrazier + tag).c_str());
+    SMeshEffectDesc flame;
+    SEffect* sparkleRef = new SEffect;
+    sparkleRef->SetName((SampleWorld::kEffect + tag).c_str());
+    flame.m_Effect = sparkleRef;  // the mesh's reference
+    flame.m_Position = SVector3(25.0f, 50.0f, 25.0f);
+    brazier->m_AttachedEffects.push_back(flame);
+    SMeshEffectDesc sparks;
+    SEffect* sparksRef = new SEffect;
+    sparksRef->SetName((SampleWorld::kBrazierSparks + tag).c_str());
+    sparks.m_Effect = sparksRef;  // the mesh's reference
+    brazier->m_AttachedEffects.push_back(sparks);
+    SStaticMesh* torch = MakeFacedBoxMesh(stone, kTorchBlock);
+    torch->SetName((SampleWorld::kTorch + tag).c_str());
+    stone->Release();
+    bool ok = SaveResource(brazier) && SaveResource(torch);
+    SStaticMeshInstance* burning = new SStaticMeshInstance;
+    burning->SetName(brazier->GetName());
+    burning->SetMesh(brazier);
+    UseLightMapRegion(burning, 5, copy);
+    burning->SetPosition(at(SampleWorld::kBrazierAt, -10.0f) - SVector3(25.0f, 0.0f, 25.0f));
+    map->m_Nodes.push_back(burning);
+    SStaticMeshInstance* post = new SStaticMeshInstance;
+    post->SetName(torch->GetName());
+    post->SetMesh(torch);
+    UseLightMapRegion(post, 7, copy);
+    post->m_UseLocalMatrix = 1;
+    post->m_LocalMatrix.MakeScale(SVector3(1.0f, SampleWorld::kTorchHeight / kTorchBlock, 1.0f));
+    post->SetPosition(at(SampleWorld::kTorchAt, -10.0f) - SVector3(kTorchBlock * 0.5f, 0.0f, kTorchBlock * 0.5f));
+    map->m_Nodes.push_back(post);
+    brazier->Release();
+    torch->Release();
+    ok = PlantTree(map, at(SampleWorld::kTreeAt, 0.0f), tag) && ok;
+    return ok || Fail(error, "the copy " + tag + " of the meadow's furnishings");
+}
+
 // `scale` times the meadow's content: its terrain cut into that many times the tiles and its ring of
-// stones repeated that many times across it (a square: 1, 4, 16, ...).
+// stones and its furnishings repeated that many times across it (a square: 1, 4, 16, ...).
 bool WriteMap(std::string* error, uint32_t scale)
 {
     uint32_t side = 1;
@@ -1683,7 +1772,7 @@ bool WriteMap(std::string* error, uint32_t scale)
     mist->m_fSettingF2 = 15.0f;
     map->m_Nodes.push_back(mist);
     STerrain* meadow = MeadowTerrain(grass, sand, side);
-    ok = PlantFlowers(meadow) && ok;
+    ok = PlantFlowers(meadow, side) && ok;
     map->m_Nodes.push_back(meadow);
     // A ring of stones around the start, none in front of the camera's view of the character; a
     // larger meadow repeats it across the ground (wrapping round the map's edges), each copy lit as
@@ -1789,7 +1878,7 @@ bool WriteMap(std::string* error, uint32_t scale)
     brook->SetRange(300.0f, 3200.0f);
     brook->SetPosition(SVector3(c + kPond[0], 20.0f, c + kPond[1]));
     map->m_Nodes.push_back(brook);
-    PlaceStoneBeam(map, c);
+    PlaceStoneBeam(map, c + SampleWorld::kStone[0], c + SampleWorld::kStone[1]);
     // The torch: its post, stretched up from a small block, and its fire over the post's head.
     SStaticMeshInstance* post = new SStaticMeshInstance;
     post->SetName(SampleWorld::kTorch);
@@ -1799,7 +1888,7 @@ bool WriteMap(std::string* error, uint32_t scale)
     post->m_LocalMatrix.MakeScale(SVector3(1.0f, SampleWorld::kTorchHeight / kTorchBlock, 1.0f));
     post->SetPosition(torchAt);
     map->m_Nodes.push_back(post);
-    ok = PlantTree(map, c) && ok;
+    ok = PlantTree(map, SVector3(c + SampleWorld::kTreeAt[0], 0.0f, c + SampleWorld::kTreeAt[1])) && ok;
     SEffect* circle = new SEffect;
     circle->SetName(SampleWorld::kGuideCircle);
     circle->m_bLoop = 1;
@@ -1815,6 +1904,8 @@ bool WriteMap(std::string* error, uint32_t scale)
     fire->m_bLoop = 1;
     fire->SetPosition(SVector3(c + SampleWorld::kTorchAt[0], SampleWorld::kTorchHeight - 10.0f, c + SampleWorld::kTorchAt[1]));
     map->m_Nodes.push_back(fire);
+    for (uint32_t copy = 1; copy < scale && ok; ++copy)
+        ok = PlaceCopy(map, meadow, copy, step * float(copy % side), step * float(copy / side), error);
 
     ok = ok && SaveResource(map);
     map->Release();

@@ -33,6 +33,23 @@ uint64_t FrameDraws(znvtest::SampleWorldOnMesa& world)
     return SGLES2GetCallCounts().nDraw;
 }
 
+// The map's terrain, or null.
+STerrain* MapTerrain(SMap* map)
+{
+    for (SSceneNode* node : map->m_Nodes)
+        if (STerrain* t = dynamic_cast<STerrain*>(node)) return t;
+    return nullptr;
+}
+
+// Every flower tuft of the terrain's vegetation layers.
+size_t Flowers(const STerrain* t)
+{
+    size_t n = 0;
+    for (const STerrainRosebushLayerData& layer : t->m_RosebushData)
+        for (const STileRosebush& tile : layer.m_Tiles) n += tile.m_Records.size();
+    return n;
+}
+
 }  // namespace
 
 // The world works in a scratch folder it removes as it goes: the tests after it (in any order)
@@ -91,6 +108,10 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     pond->SetVisible(false);
     expectDraws(36);
 
+    ASSERT_NE(MapTerrain(map), nullptr);
+    const size_t flowers = Flowers(MapTerrain(map));
+    EXPECT_GT(flowers, 0u);
+
     // The map-load benchmark's larger meadow, written by the content writer into the same folder:
     // 16 times the terrain's tiles (cells a quarter as wide, so the grid is cut into blocks) and
     // 16 times its stones, each copy after the first of meshes, textures and a light-map atlas of
@@ -105,13 +126,12 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     for (int i = 0; !map->IsLoaded() && i < 20000; ++i) world.Frame();
     ASSERT_TRUE(map->IsLoaded()) << world.Log().GetString();
     world.Graphic()->SwitchMap(SampleWorld::kMap);
-    STerrain* terrain = nullptr;
+    STerrain* terrain = MapTerrain(map);
     size_t stones = 0;
     std::set<std::string> meshes;
     std::vector<SStaticMesh*> stoneMeshes;
     std::set<uint32_t> atlases;
     for (SSceneNode* node : map->m_Nodes) {
-        if (STerrain* t = dynamic_cast<STerrain*>(node)) terrain = t;
         SStaticMeshInstance* inst = dynamic_cast<SStaticMeshInstance*>(node);
         if (!inst || !inst->GetMesh()) continue;
         const std::string name = inst->GetMesh()->GetName();
@@ -127,6 +147,25 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     // The first ring's plain, tinted, polished and rough stones, then each copy's own four.
     EXPECT_EQ(meshes.size(), 4u + 15 * 4);
     EXPECT_NE(map->FindNode(SampleWorld::kEffect), nullptr);
+    // Each further copy has the meadow's furnishings too, of files of its own: its brazier burns its
+    // own sparkle and sparks, its tree grows from its own trunk, and its patch of flowers grows on.
+    EXPECT_EQ(Flowers(terrain), 16 * flowers);
+    std::set<std::string> copyEffects;
+    for (int copy = 1; copy < 16; ++copy) {
+        const std::string tag = "_" + std::to_string(copy);
+        for (const char* effect : {SampleWorld::kEffect, SampleWorld::kGuideCircle, SampleWorld::kFlock,
+                                   SampleWorld::kTorchFire, SampleWorld::kBeam}) {
+            SEffect* node = dynamic_cast<SEffect*>(map->FindNode((effect + tag).c_str()));
+            EXPECT_NE(node, nullptr) << effect + tag;
+            if (node) copyEffects.insert(node->GetName());
+        }
+        SStaticMeshInstance* tree = dynamic_cast<SStaticMeshInstance*>(map->FindNode((SampleWorld::kTree + tag).c_str()));
+        ASSERT_TRUE(tree && tree->GetMesh()) << SampleWorld::kTree + tag;
+        EXPECT_EQ(std::string(tree->GetMesh()->GetName()), SampleWorld::kTree + tag);
+        EXPECT_EQ(tree->m_InsBills.size(), size_t(SampleWorld::kTreeLeaves));
+        EXPECT_NE(map->FindNode((SampleWorld::kTorch + tag).c_str()), nullptr) << SampleWorld::kTorch + tag;
+    }
+    EXPECT_EQ(copyEffects.size(), 15u * 5);
     // Once what the map asked for is in, its ground draws, at least once for each of its four
     // blocks of vertices. The brazier's sparks, born at random, are hidden so that they cannot add
     // or take a draw between the two frames.
@@ -136,6 +175,16 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
         SSleepMs(1);
     }
     ASSERT_EQ(wait.Poll(*world.Graphic()), SSceneLoadWait::DONE) << wait.Failure();
+    for (int copy = 1; copy < 16; ++copy) {
+        const std::string tag = "_" + std::to_string(copy);
+        SStaticMeshInstance* burning =
+            dynamic_cast<SStaticMeshInstance*>(map->FindNode((SampleWorld::kBrazier + tag).c_str()));
+        ASSERT_NE(burning, nullptr) << SampleWorld::kBrazier + tag;
+        std::set<std::string> attached;
+        for (const auto& a : burning->m_AttachedEffectInstances)
+            if (a.m_Effect && a.m_Desc && a.m_Desc->m_Effect) attached.insert(a.m_Desc->m_Effect->GetName());
+        EXPECT_EQ(attached, (std::set<std::string>{SampleWorld::kEffect + tag, SampleWorld::kBrazierSparks + tag}));
+    }
     std::set<std::string> textures;
     for (SStaticMesh* mesh : stoneMeshes)
         for (SMaterial* m : mesh->m_Materials)
