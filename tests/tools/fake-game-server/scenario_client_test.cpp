@@ -4445,11 +4445,18 @@ TEST_F(ScenarioClientWithInterface, TheBellsRingButtonSendsItsKeyAtMostOnceAnInt
         int restMs;
         int heard;
     } taps[] = {{0, 0}, {kFakeBellIntervalMs + 10, 1}, {0, 1}, {kFakeBellIntervalMs - 100, 1}, {110, 2}};
+    // The server reads a ring on its own thread: wait for it on the real clock, with no frame, so
+    // the test clock that decides the intervals stands still meanwhile.
+    const auto heardOnce = [&](int n) {
+        for (int i = 0; i < 5000 && rings() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return rings();
+    };
     for (const auto& t : taps) {
         rest(t.restMs);
         ASSERT_NO_FATAL_FAILURE(TapWindow("mu_ring"));
         rest(30);
-        EXPECT_EQ(rings(), t.heard) << "after a rest of " << t.restMs << " ms";
+        EXPECT_EQ(heardOnce(t.heard), t.heard) << "after a rest of " << t.restMs << " ms";
     }
     rest(kFakeBellIntervalMs + 10);
     ASSERT_NO_FATAL_FAILURE(TapWindow("mu_ring"));
