@@ -13,6 +13,10 @@ check("a new role plays, not the listed Hero", me ~= nil and me:GetNpc():GetName
   me and me:GetNpc():GetName())
 check("the server marked the entry as the role's first (IsFirstLogin)", me ~= nil and me:IsFirstLogin() == 1,
   me and me:IsFirstLogin())
+-- The middle calling was chosen: the role plays as it, in its calling's player template.
+local npc = me and me:GetNpc()
+check("the role plays as the calling chosen (GetProf, its character's template)",
+  me ~= nil and me:GetProf() == 1 and npc:GetTemplateId() == 4, me and (me:GetProf() .. '/' .. npc:GetTemplateId()))
 local intro = MainUI.Intro or {}
 local want = (me and me:GetProf() == 2) and 137 or 135
 check("the calling's introduction film played", intro.Movie == want and intro.Played == 1, intro.Movie)

@@ -66,7 +66,7 @@ constexpr int32_t kFakeSkillRadiusGained = 50;
 constexpr uint8_t kFakeScoreRank = 3, kFakeScorePercent = 40;
 // The strike: an archer's missile flies at a scarecrow, which the server knocks back.
 constexpr uint32_t kFakeArcherId = 1002, kFakeScarecrowId = 1003;
-constexpr uint16_t kFakeArcherTemplate = 6, kFakeScarecrowTemplate = 7;
+constexpr uint16_t kFakeArcherTemplate = 8, kFakeScarecrowTemplate = 7;
 constexpr uint16_t kFakeMissileTemplate = 1;
 constexpr uint32_t kFakeMissileId = 1;
 // The server's homing mark on the Scarecrow once it is hit, which the server ends on him.

@@ -205,14 +205,20 @@ SFakeBytes SFakeRoleEnter(const std::string& name, uint32_t id)
     return r;
 }
 
-// The player's own character (category 23) wearing character template 1, full life, its name and
-// an empty append name.
-SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level, uint32_t id)
+uint16_t SFakeCallingTemplate(uint8_t prof)
+{
+    static const uint16_t kTemplates[] = {1, 4, 6};
+    return prof < 3 ? kTemplates[prof] : 1;
+}
+
+// The player's own character (category 23) wearing its character template, full life, its name
+// and an empty append name.
+SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level, uint32_t id, uint16_t templateId)
 {
     SFakeBytes r(46, 0);
     r[0] = 23;
     PutLE(r, 1, id, 4);
-    PutLE(r, 5, 1, 2);  // character template
+    PutLE(r, 5, templateId, 2);
     r[7] = level;
     PutLE(r, 8, 100, 2);
     PutLE(r, 10, 100, 4);  // life limit
@@ -1182,7 +1188,7 @@ std::vector<SFakeBytes> SFakeWorld::EntryRecords(uint32_t x, uint32_t y)
     std::vector<SFakeBytes> out = {SFakeRoleEnter(role, m_Id)};
     std::vector<SFakeBytes> bundle = SFakeSocialAndItemRecords();
     bundle.insert(bundle.begin(), SFakeEnterMap(kFakeMapTemplate, x, y, kFakeStartHeight));
-    bundle.insert(bundle.begin(), SFakeOwnCharacter(role, GetLevel(), m_Id));
+    bundle.insert(bundle.begin(), SFakeOwnCharacter(role, GetLevel(), m_Id, SFakeCallingTemplate(GetProf())));
     bundle.push_back(SFakeVerifyBlock());
     out.push_back(SFakeGameServer::MakeBundle(bundle, true));
     if (m_SendState)
@@ -1581,6 +1587,15 @@ void SFakeWorld::SetSkillPoints(int32_t points)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_SkillPoints = points;
+}
+
+uint8_t SFakeWorld::GetProf()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    for (const SFakeListedRole& r : m_Listed)
+        if (r.m_Name == m_Role)
+            return r.m_Prof;
+    return 0;
 }
 
 uint8_t SFakeWorld::GetLevel()

@@ -62,7 +62,11 @@ SFakeBytes SFakeLoginResult(uint8_t code);
 // The account's roles on one page (server id 2); at most three are listed.
 SFakeBytes SFakeRoleList(const std::vector<SFakeListedRole>& roles, bool mayCreate);
 SFakeBytes SFakeRoleEnter(const std::string& name, uint32_t id = kFakeRoleId);
-SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level, uint32_t id = kFakeRoleId);
+// The character template a role of a calling wears (the callings' 1, 4 and 6; template 1 for an
+// unknown calling).
+uint16_t SFakeCallingTemplate(uint8_t prof);
+SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level, uint32_t id = kFakeRoleId,
+                             uint16_t templateId = 1);
 // The enter-map record of a map at a place (logic x, y and height): the role moved there.
 SFakeBytes SFakeEnterMap(uint16_t map, uint32_t x, uint32_t y, uint32_t height);
 std::vector<SFakeBytes> SFakeSocialAndItemRecords();
@@ -535,6 +539,8 @@ public:
 
     void SetLevel(uint8_t level);
     uint8_t GetLevel();
+    // The calling of the role played (its listed calling).
+    uint8_t GetProf();
     void SetExp(uint64_t exp);
     void SetSkillPoints(int32_t points);
     void PutItem(const SFakeItem& item);

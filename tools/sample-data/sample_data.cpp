@@ -553,14 +553,14 @@ bool WriteMovieData(const std::string& root)
     return ok;
 }
 
-// The strike away from the role: the Archer (template 6, the common AI) and the Scarecrow
+// The strike away from the role: the Archer (template 8, the common AI) and the Scarecrow
 // (template 7, no AI of its own); missile 1 flies straight 30 units a step for a second, shows its
 // head while it flies and carries the sample world's effect.
 bool WriteStrikeData(const std::string& root)
 {
     const std::string npcs = root + "/settings/npc/npctemplate.txt";
     bool ok = true;
-    ok = EditTableCell(npcs, 5, NPCTA_NAME, "Archer") && ok;
+    ok = EditTableCell(npcs, 7, NPCTA_NAME, "Archer") && ok;
     ok = EditTableCell(npcs, 6, NPCTA_NAME, "Scarecrow") && ok;
     ok = EditTableCell(npcs, 6, NPCTA_AITYPE, "0") && ok;
     // Skill 2, the Archer's: the sample skill aimed at a foe (style 0, enemies that are not
@@ -929,11 +929,13 @@ bool WriteSessionData(const std::string& root)
     // The fight's focus character (template 348) wears a figure without a model file: a scene node
     // for the camera to look at, never drawn.
     ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 347, NPCTA_RES, "2") && ok;
-    // Template 1, which every role wears, is a player's: other players' characters in the meadow
-    // are players' characters, and the meadow shows them (map flag bit 14).
-    ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 0, NPCTA_TYPE, "0") && ok;
-    // Their moves are their players': no AI of their own walks them.
-    ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 0, NPCTA_AITYPE, "0") && ok;
+    // Templates 1, 4 and 6, which the roles of the three callings wear, are players': other
+    // players' characters in the meadow are players' characters, and the meadow shows them (map
+    // flag bit 14). Their moves are their players': no AI of their own walks them.
+    for (const int row : {0, 3, 5}) {
+        ok = EditTableCell(root + "/settings/npc/npctemplate.txt", row, NPCTA_TYPE, "0") && ok;
+        ok = EditTableCell(root + "/settings/npc/npctemplate.txt", row, NPCTA_AITYPE, "0") && ok;
+    }
     ok = EditTableCell(root + "/settings/map/maptemplate.txt", 0, MAPT_FLAGS, "16384") && ok;
     // The Guide (template 5) is a dialogue character: a tap on him walks the role up to talk.
     ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 4, NPCTA_TYPE, "2") && ok;
@@ -1013,8 +1015,9 @@ bool WriteSessionData(const std::string& root)
     ok = WriteStrikeData(root) && ok;
     ok = ok && WriteJudgeFight(root);
     ok = ok && WriteRisingSkill(root);
-    // The role's own template lays no status on its character when it falls.
-    ok = ok && EditTableCell(root + "/settings/npc/npctemplate.txt", 0, NPCTA_BUFFID_ONDEATH, "0");
+    // The roles' own templates lay no status on their characters when they fall.
+    for (const int row : {0, 3, 5})
+        ok = ok && EditTableCell(root + "/settings/npc/npctemplate.txt", row, NPCTA_BUFFID_ONDEATH, "0");
     ok = EditTable(root + "/settings/item/material.txt", "item_attr_statck", "20", 1) && ok;
     // The scenario's items by the names their chat links and tooltips show.
     ok = EditTable(root + "/settings/item/medicine.txt", "#" + std::to_string(ITEMT_NAME), "Healing herb", 1) && ok;

@@ -1465,10 +1465,11 @@ TEST_F(ScenarioClient, ANewRoleGoesStraightIntoTheGameAsItself)
     EXPECT_EQ(roles[0].m_Level, 10);
 }
 
-// A role's entry with the server's first-login flag (a role just made on the role screen) or
-// without it (the listed Hero): the end of its calling's introduction film (135, 135, 137), run
-// on the test clock, welcomes only the new role, once, before the film's end is told, with the
-// sound configured as audio 8 played at the role.
+// A role's entry with the server's first-login flag (a role just made on the role screen, of the
+// third calling) or without it (the listed Hero, of the first): the role plays as its calling,
+// in its calling's player template, and the end of its calling's introduction film (137 for the
+// third, 135 for the first), run on the test clock, welcomes only the new role, once, before the
+// film's end is told, with the sound configured as audio 8 played at the role.
 class ScenarioClientIntro : public ScenarioClient, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ScenarioClientIntro, TheIntroductionFilmWelcomesOnlyARoleAtItsFirstEntry)
@@ -1489,7 +1490,14 @@ TEST_P(ScenarioClientIntro, TheIntroductionFilmWelcomesOnlyARoleAtItsFirstEntry)
     SPlayer* me = SGetLocalPlayer();
     ASSERT_NE(me, nullptr);
     EXPECT_EQ(me->IsFirstLogin(), made);
-    const int32_t intro = me->GetProf() == 2 ? 137 : 135;
+    EXPECT_EQ(me->GetProf(), made ? 2 : 0);
+    SNpc* npc = SGetLocalPlayerNpc();
+    ASSERT_NE(npc, nullptr);
+    EXPECT_EQ(npc->GetTemplateId(), made ? 6 : 1);
+    EXPECT_EQ(npc->GetProfession(), made ? 2 : 0);
+    EXPECT_EQ(npc->GetType(), NPC_TYPE_PLAYER) << "a player's character, walked by no AI";
+    EXPECT_EQ(npc->GetAI().GetAIType(), 0u);
+    const int32_t intro = made ? 137 : 135;
     const std::string play = "assert(SGetLocalPlayer():PlayMovie(" + std::to_string(intro) + ") == 1)";
     ASSERT_TRUE(SSDo(play.c_str())) << m_Log.GetString();
     ASSERT_EQ(SGetMovieSceneMgr()->GetCurProcessMovieId(), intro) << m_Log.GetString();

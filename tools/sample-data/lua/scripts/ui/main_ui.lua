@@ -1864,12 +1864,12 @@ UiKit.On('OnSkillEvent', 'MissleHeadShow', function(id, node, desc, show)
     MainUI.Missiles.Desc = desc
     MainUI.Missiles.NoteTarget(target)
     -- The Archer shoots while he dodges the Scarecrow's blow, which the server made miss.
-    local caster = map and map:FindNpcByTemplateId(6, 'Archer')
+    local caster = map and map:FindNpcByTemplateId(8, 'Archer')
     if caster and MainUI.Missiles.CasterDoing == nil then MainUI.Missiles.CasterDoing = caster:GetDoing() end
     return
   end
   MainUI.Missiles.Ended = MainUI.Missiles.Ended + 1
-  local archer = map and map:FindNpcByTemplateId(6, 'Archer')
+  local archer = map and map:FindNpcByTemplateId(8, 'Archer')
   if not archer or not target then return end
   MainUI.Missiles.NoteTarget(target)
   -- His skill 2, usable (status 2).
