@@ -28,6 +28,25 @@
 
 namespace znvtest {
 
+// The script events of that prefix raised since `seen` (its position in the events list, moved to
+// the end), the prefix cut off, each one's colons replaced by `colon` ("" drops them), joined by
+// spaces.
+inline std::string TakeEvents(size_t& seen, const std::string& prefix, const std::string& colon)
+{
+    const std::vector<std::string> events = StartedClient::GlobalList("Events");
+    std::string out;
+    for (size_t i = seen; i < events.size(); ++i) {
+        if (events[i].compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::string e;
+        for (char ch : events[i].substr(prefix.size()))
+            e += ch == ':' ? colon : std::string(1, ch);
+        out += (out.empty() ? "" : " ") + e;
+    }
+    seen = events.size();
+    return out;
+}
+
 // The glade's map template (the meadow's is 1).
 constexpr int32_t kGladeMapTemplate = 2;
 

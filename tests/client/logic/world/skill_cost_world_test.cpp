@@ -48,18 +48,7 @@ protected:
     // The skill events raised since the last call, as "Event,arg".
     std::string TakeSkillEvents()
     {
-        const std::vector<std::string> events = znvtest::StartedClient::GlobalList("Events");
-        const std::string prefix = "OnSkillEvent.";
-        std::string out;
-        for (size_t i = m_Seen; i < events.size(); ++i)
-            if (events[i].compare(0, prefix.size(), prefix) == 0) {
-                std::string e = events[i].substr(prefix.size());
-                for (char& ch : e)
-                    ch = ch == ':' ? ',' : ch;
-                out += (out.empty() ? "" : " ") + e;
-            }
-        m_Seen = events.size();
-        return out;
+        return znvtest::TakeEvents(m_Seen, "OnSkillEvent.", ",");
     }
 
     SNpc* m_Me = nullptr;

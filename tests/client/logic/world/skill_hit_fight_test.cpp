@@ -390,17 +390,7 @@ protected:
     // The fighters' status events shown since the last call, as "Add<slot>" and "Del<slot>".
     std::string TakeShown()
     {
-        const std::vector<std::string> events = znvtest::StartedClient::GlobalList("Events");
-        std::string out;
-        const std::string prefix = "OnStatusEvent.Combat";
-        for (size_t i = m_Seen; i < events.size(); ++i)
-            if (events[i].compare(0, prefix.size(), prefix) == 0) {
-                std::string e = events[i].substr(prefix.size());
-                e.erase(std::remove(e.begin(), e.end(), ':'), e.end());
-                out += (out.empty() ? "" : " ") + e;
-            }
-        m_Seen = events.size();
-        return out;
+        return znvtest::TakeEvents(m_Seen, "OnStatusEvent.Combat", "");
     }
     size_t m_Seen = 0;
 };
