@@ -22,11 +22,22 @@
 #include "tests/support/recording_graphic.h"
 #include "tests/support/started_client.h"
 #include "tests/support/table_text.h"
+#include "script/script_env.h"
 #include "system/time.h"
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tools/fake-game-server/fake_world.h"
 
 namespace znvtest {
+
+// What the scripts' "LOG" list holds, emptied.
+inline std::string TakeScriptLog(IScriptEnv* env)
+{
+    std::string out;
+    for (const std::string& e : StartedClient::GlobalList("LOG"))
+        out += (out.empty() ? "" : " ") + e;
+    EXPECT_TRUE(env->DoString("LOG = {}"));
+    return out;
+}
 
 // The script events of that prefix raised since `seen` (its position in the events list, moved to
 // the end), the prefix cut off, each one's colons replaced by `colon` ("" drops them), joined by

@@ -167,11 +167,7 @@ protected:
     // What the scripts' "LOG" list holds, emptied.
     std::string TakeLog()
     {
-        std::string out;
-        for (const std::string& e : znvtest::StartedClient::GlobalList("LOG"))
-            out += (out.empty() ? "" : " ") + e;
-        EXPECT_TRUE(m_Env->DoString("LOG = {}"));
-        return out;
+        return znvtest::TakeScriptLog(m_Env);
     }
 
     IScriptEnv* m_Env = nullptr;
