@@ -882,10 +882,10 @@ UiKit.On('OnMapEvent', 'SwitchMap', function()
   MainUI.TravelArrived()
 end)
 -- The map's walk arrived once the server took the role across: the auto-path would otherwise go
--- on to its fixed spot there and undo the place the server gave. It ends as the map is entered,
--- before its steps can run (the scene's switch may come ticks later on a slow frame); the arrival
--- shows once the map's scene does.
-UiKit.On('OnMapEvent', 'OnMapReload', function()
+-- on to its fixed spot there and undo the place the server gave. It ends as the role is placed on
+-- the map, before its steps can run (the scene's switch may come ticks later on a slow frame); the
+-- arrival shows once the map's scene does.
+UiKit.On('OnMapEvent', 'ChgMapReady', function()
   local map = SGetMapSet():GetClientMap()
   local auto = MainUI.AutoPath
   if not auto or auto.Done or not map or map:GetTemplateID() ~= auto.Map or not G_PlayerCtrl then return end
