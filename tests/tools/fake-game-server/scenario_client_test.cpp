@@ -3389,17 +3389,29 @@ TEST_F(ScenarioClientWithInterface, TheMapsWalkEndsWhereTheServerPlacedTheRoleAc
     TapWindow("mu_map_path");
     ASSERT_EQ(SGetClientPlayerCtrMgr()->IsAutoPathing(), 1) << m_Log.GetString();
     FrameUntil([] { return false; }, 5);
+    // The entry is taken just after the control's 100 ms tick, which switches the scene, so the
+    // walk's 41 ms steps on the new map come before the switch's script, as on a slow machine.
+    ASSERT_TRUE(SSDo("PlayerGuideEnv = { Ticks = 0 }\n"
+                     "function PlayerGuideEnv.OnTime() PlayerGuideEnv.Ticks = PlayerGuideEnv.Ticks + 1 end"));
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    ASSERT_TRUE(FrameUntil([&] {
+        std::string ticked;
+        return znvtest::LuaRun(L, "return PlayerGuideEnv.Ticks > 0", &ticked) && ticked == "true";
+    }, 100));
+    const auto onGlade = [] { return SGetMapSet()->GetClientMap()->GetTemplateID() == kFakeGladeTemplate; };
     // The gate's trap asks the server to take the role across.
     ASSERT_TRUE(SSDo("Me:ReqTrans(2)")) << m_Log.GetString();
-    ASSERT_TRUE(FrameUntil([] { return SGetMapSet()->GetClientMap()->GetTemplateID() == kFakeGladeTemplate; }))
-        << m_Log.GetString();
+    for (int round = 0; round < 15000 && !onGlade(); ++round) {
+        m_Client->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(onGlade()) << m_Log.GetString();
     // Time enough to have walked the 300 units to the first role's place.
     FrameUntil([] { return false; }, 200);
     SNpc* me = SGetLocalPlayerNpc();
     ASSERT_NE(me, nullptr);
     EXPECT_EQ(me->GetPos().x, int32_t(placedX));
     EXPECT_EQ(me->GetPos().y, int32_t(placedY));
-    lua_State* L = SGetClientScriptEnv()->GetLuaState();
     znvtest::LuaCheckCases(L, {{"the walk ended on arrival", "return G_PlayerCtrl:IsAutoPathing(), MainUI.AutoPath.Done",
                                 "0,true", nullptr},
                                {"the arrival's glow on the role", "return MainUI.Glowing", "true", nullptr}});

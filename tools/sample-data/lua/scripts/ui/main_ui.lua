@@ -902,10 +902,25 @@ UiKit.On('OnMapEvent', 'SwitchMap', function()
   MainUI.TravelArrived()
 end)
 -- The map's walk arrived once the server took the role across: the auto-path would otherwise go
--- on to its fixed spot there and undo the place the server gave.
+-- on to its fixed spot there and undo the place the server gave. It ends as the role is placed on
+-- the map, before its steps can run (the scene's switch may come ticks later on a slow frame); the
+-- arrival shows once the map's scene does.
+UiKit.On('OnMapEvent', 'ChgMapReady', function()
+  local map = SGetMapSet():GetClientMap()
+  local auto = MainUI.AutoPath
+  if not auto or auto.Done or not map or map:GetTemplateID() ~= auto.Map or not G_PlayerCtrl then return end
+  if G_PlayerCtrl:IsAutoPathing() ~= 1 then return end
+  auto.Entered = true
+  G_PlayerCtrl:StopAutoPath()
+end)
 function MainUI.TravelArrived()
   local map = SGetMapSet():GetClientMap()
   local auto = MainUI.AutoPath
+  if auto and auto.Entered then
+    auto.Entered = nil
+    MainUI.WalkArrived()
+    return
+  end
   if not auto or auto.Done or not map or map:GetTemplateID() ~= auto.Map or not G_PlayerCtrl then return end
   if G_PlayerCtrl:IsAutoPathing() == 1 then G_PlayerCtrl:StopAutoPath() end
 end
@@ -2435,10 +2450,14 @@ end)
 UiKit.On('OnPlayerEvent', 'EndAutoRun', function()
   if not MainUI.AutoPath then return end
   MainUI.AutoPath.Done = true
+  -- A walk ended on entering a map arrives there once its scene is shown (see TravelArrived).
+  if not MainUI.AutoPath.Entered then MainUI.WalkArrived() end
+end)
+function MainUI.WalkArrived()
   MainUI.NoteWalk()
   MainUI.GladeGlow()
   MainUI.GladeWelcome()
-end)
+end
 -- A traveller who arrives on the glade takes its glow: body effect 1, an animated cover.
 function MainUI.GladeGlow()
   local map = SGetMapSet():GetClientMap()
