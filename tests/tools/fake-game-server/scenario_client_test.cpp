@@ -425,6 +425,16 @@ protected:
         return n;
     }
 
+    // The server answers the role's leaving (the role list, a log-out) as well as the world's records.
+    void AnswerLeavingToo()
+    {
+        m_Server.SetOnRecord([this](const SFakeRecord& rec) {
+            std::string what;
+            if (!m_World.AnswerLeave(m_Server, rec, what))
+                m_World.Answer(m_Server, rec);
+        });
+    }
+
     // The server answers the client's records with `answer` where it takes them, or says in its
     // text why it refused them, keeping what it said (Answers()); the rest as the world does.
     template <class F>
@@ -3955,11 +3965,7 @@ TEST_F(ScenarioClientWithInterface, TheInterfaceTellsItemsMoneySkillTaskAndMapFr
 // login screen comes back, from which the account logs in and plays again.
 TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAndTheLoginScreen)
 {
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (!m_World.AnswerLeave(m_Server, rec, what))
-            m_World.Answer(m_Server, rec);
-    });
+    AnswerLeavingToo();
     StartClient();
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
@@ -4026,11 +4032,7 @@ TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAnd
 // the notice of its making is gone, as the notice of an entry by Enter is.
 TEST_F(ScenarioClientWithInterface, BackOnTheRoleListTheNoticeOfTheRoleMadeIsGone)
 {
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (!m_World.AnswerLeave(m_Server, rec, what))
-            m_World.Answer(m_Server, rec);
-    });
+    AnswerLeavingToo();
     StartClient();
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
@@ -4182,11 +4184,7 @@ TEST_F(ScenarioClientWithInterface, TheMenusTurnRoundSwingsTheViewHalfRoundOutsi
 // it lists the roles again.
 TEST_F(ScenarioClientWithInterface, ALinkLostOnTheRoleListBringsTheLoginScreenSayingSo)
 {
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (!m_World.AnswerLeave(m_Server, rec, what))
-            m_World.Answer(m_Server, rec);
-    });
+    AnswerLeavingToo();
     StartClient();
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
@@ -4223,11 +4221,7 @@ TEST_F(ScenarioClientWithInterface, ALinkLostOnTheRoleListBringsTheLoginScreenSa
 // the role's last place).
 TEST_F(ScenarioClientWithInterface, LeavingTheWorldByTheMenuPlaysTheLoginsBackdropAgain)
 {
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (!m_World.AnswerLeave(m_Server, rec, what))
-            m_World.Answer(m_Server, rec);
-    });
+    AnswerLeavingToo();
     StartClient();
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
@@ -4775,11 +4769,7 @@ TEST_F(ScenarioClientWithInterface, TheTrackersPickedTaskShowsTheWayToItsPlaceOn
 // Log out does (the server closes the link, the login screen comes back) instead of failing.
 TEST_F(ScenarioClientWithInterface, TheApplicationsExitWithoutAModeLogsOut)
 {
-    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
-        std::string what;
-        if (!m_World.AnswerLeave(m_Server, rec, what))
-            m_World.Answer(m_Server, rec);
-    });
+    AnswerLeavingToo();
     StartClient();
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
@@ -5530,11 +5520,7 @@ TEST_P(ScenarioClientTakingTheGuide, LeavesNothingThatHeldHimReachingWhatWent)
     if (way == "map change")
         AnswerTravelAndInstances();
     if (way == "role list" || way == "log out")
-        m_Server.SetOnRecord([this](const SFakeRecord& rec) {
-            std::string what;
-            if (!m_World.AnswerLeave(m_Server, rec, what))
-                m_World.Answer(m_Server, rec);
-        });
+        AnswerLeavingToo();
     ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
     ASSERT_NO_FATAL_FAILURE(StartInterface());
     // The plates and bubbles over the characters, as the session's scripts add them.
