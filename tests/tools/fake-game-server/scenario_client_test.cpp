@@ -1772,7 +1772,8 @@ TEST_F(ScenarioClient, TheSamplesTapOnTheGuideAsksToTalkOnceAndItsHeldPressEndsO
 }
 
 // Another player's character (a player template come by the appear record) is targeted as a
-// player by the sample's tap, through his player id; once he left, targeting him clears the target.
+// player by the sample's tap and walked to, through his player id; once he left, targeting him
+// clears the target and no walk to him starts.
 TEST_F(ScenarioClient, ATapOnAnotherPlayerTargetsHimByHisPlayerIdUntilHeLeaves)
 {
     ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
@@ -1797,11 +1798,17 @@ TEST_F(ScenarioClient, ATapOnAnotherPlayerTargetsHimByHisPlayerIdUntilHeLeaves)
     EXPECT_EQ(me->GetTargetNpc(), bob);
     // A tap on another player is no talk and no fight: the role stays where it stood.
     EXPECT_NE(me->GetDoing(), NPCDO_RUN);
+    // A walk to him, found by his player id, sets off toward where he stands.
+    ASSERT_TRUE(SSDo("Events[#Events + 1] = 'Walk:' .. G_PlayerCtrl:AutoFindPlayer(2)"));
+    EXPECT_TRUE(Has("Walk:1")) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return me->GetDoing() == NPCDO_RUN; })) << me->GetDoing();
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:StopAutoPath()"));
 
     m_Server.SendRecord(SFakeNpcLeave(kOther, 0));
     ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kOther) == nullptr; })) << m_Log.GetString();
-    ASSERT_TRUE(SSDo("Events[#Events + 1] = 'Again:' .. G_PlayerCtrl:SetPlayerTarget(2)"));
-    EXPECT_TRUE(Has("Again:0"));
+    ASSERT_TRUE(SSDo("Events[#Events + 1] = 'Again:' .. G_PlayerCtrl:SetPlayerTarget(2) .. "
+                     "G_PlayerCtrl:AutoFindPlayer(2)"));
+    EXPECT_TRUE(Has("Again:00"));
     EXPECT_EQ(me->GetTargetNpc(), nullptr);
 }
 
