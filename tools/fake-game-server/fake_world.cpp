@@ -1250,6 +1250,7 @@ bool SFakeWorld::AnswerInstance(SFakeGameServer& server, const SFakeRecord& rec,
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         entries = ++m_InstanceEntries;
+        m_InInstance = true;
     }
     server.SendRecord(SFakeClearWorld());
     server.SendRecord(SFakeEnterMap(kFakeGladeTemplate, kFakeGladeX, kFakeGladeY, 0));
@@ -1278,6 +1279,26 @@ bool SFakeWorld::AnswerInstanceLevel(const SFakeRecord& rec, std::string& what)
     what = "refused an instance level choice of " + std::to_string(rec.m_Args.size()) + " value(s)" +
            (rec.m_Args.empty() ? "" : " (" + rec.m_Args[0] + ")");
     return false;
+}
+
+bool SFakeWorld::AnswerLeaveInstance(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("LInst"))
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!m_InInstance) {
+            what = "refused to leave an instance: the role is in none";
+            return false;
+        }
+        m_InInstance = false;
+    }
+    server.SendRecord(SFakeClearWorld());
+    server.SendRecord(SFakeEnterMap(kFakeGladeTemplate, kFakeGladeX, kFakeGladeY, 0));
+    server.SendRecord(SFakeInstanceGroup(kFakeInstanceGroup, true));
+    what = "the role left instance group " + std::to_string(kFakeInstanceGroup) + " for the glade at " +
+           std::to_string(kFakeGladeX) + "," + std::to_string(kFakeGladeY);
+    return true;
 }
 
 int32_t SFakeWorld::GetChosenInstanceLevel()
@@ -1985,6 +2006,23 @@ bool SFakeWorld::AnswerAbandon(SFakeGameServer& server, const SFakeRecord& rec, 
     }
     server.SendRecord(SFakeTaskRemoved(static_cast<uint32_t>(task), kFakeTaskGivenUp, 0));
     what = "took away task " + std::to_string(task) + ", given up";
+    return true;
+}
+
+bool SFakeWorld::AnswerOfferPutOff(const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("CancelRcv"))
+        return false;
+    const std::string arg = rec.m_ArgsOk && rec.m_Args.size() == 1 ? rec.m_Args[0] : std::string();
+    char* end = nullptr;
+    const unsigned long long task =
+        arg.size() > 2 && arg.compare(0, 2, "u:") == 0 ? std::strtoull(arg.c_str() + 2, &end, 10) : 0;
+    if (!end || *end != '\0' || task == 0 || task > UINT32_MAX) {
+        what = "refused a put-off offer of " + std::to_string(rec.m_Args.size()) + " value(s)" +
+               (rec.m_Args.empty() ? "" : " (" + rec.m_Args[0] + ")");
+        return false;
+    }
+    what = "the offer of task " + std::to_string(task) + " put off";
     return true;
 }
 

@@ -528,6 +528,10 @@ public:
     // when it took it, false for another call or a level out of range (told in what).
     bool AnswerInstanceLevel(const SFakeRecord& rec, std::string& what);
     int32_t GetChosenInstanceLevel();
+    // Answers "LInst" of a role in the glade's instance: it leaves for the glade where travellers
+    // arrive, and the hollow opens to it again. True (with what it did in what) when it left;
+    // false with why in what when the role is in no instance.
+    bool AnswerLeaveInstance(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Entries into the game that Answer sent so far.
     int GetEntryCount() const { return m_Entries.load(); }
     // The role the world is played as: the last one selected.
@@ -599,6 +603,10 @@ public:
     // what it did in what) when it took the task away; false with why in what when the role holds
     // no such task.
     bool AnswerAbandon(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    // Takes "CancelRcv" (task 'u'), a task offer the player put off: nothing changes and nothing is
+    // sent (the giver offers it again at the next talk). True (with what in what) for a task id;
+    // false with why in what for a call of another shape.
+    bool AnswerOfferPutOff(const SFakeRecord& rec, std::string& what);
     // The held state as records, in the order they are sent after an entry.
     std::vector<SFakeBytes> StateRecords();
 
@@ -630,6 +638,7 @@ private:
     std::vector<uint32_t> m_Tasks;
     uint16_t m_InstanceEntries = 0;
     int32_t m_ChosenInstanceLevel = 0;
+    bool m_InInstance = false;  // entered the glade's instance and not left it
     bool m_Fighting = false;
     bool m_Gear = false;
     bool m_CharmGem = false;  // the ruby set into the charm

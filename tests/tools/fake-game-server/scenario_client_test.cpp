@@ -205,7 +205,7 @@ protected:
             std::string what;
             uint16_t map = 0;
             if (m_World.AnswerTravel(m_Server, rec, &map) || m_World.AnswerInstance(m_Server, rec, what) ||
-                m_World.AnswerInstanceLevel(rec, what))
+                m_World.AnswerInstanceLevel(rec, what) || m_World.AnswerLeaveInstance(m_Server, rec, what))
                 return;
             m_World.Answer(m_Server, rec);
         });
@@ -3065,6 +3065,55 @@ TEST(FakeInstanceLevel, KeepsTheLevelsThereAreAndRefusesOthers)
     }
 }
 
+// A task offer put off is taken for a task id and refused for a call of another shape; nothing
+// is sent either way.
+TEST(FakeOfferPutOff, TakesATaskIdAndRefusesOtherShapes)
+{
+    SFakeWorld world("Hero");
+    const auto call = [](const char* name, std::vector<std::string> args) {
+        SFakeRecord rec;
+        rec.m_IsNamedCall = true;
+        rec.m_NameCrc = SFakeGameServer::NameCrc(name);
+        rec.m_ArgsOk = true;
+        rec.m_Args = std::move(args);
+        return rec;
+    };
+    const struct {
+        const char* what;
+        SFakeRecord rec;
+        bool taken;
+        const char* line;
+    } cases[] = {
+        {"the errand", call("CancelRcv", {"u:5"}), true, "the offer of task 5 put off"},
+        {"no task", call("CancelRcv", {}), false, "refused a put-off offer of 0 value(s)"},
+        {"task 0", call("CancelRcv", {"u:0"}), false, "refused a put-off offer of 1 value(s) (u:0)"},
+        {"signed", call("CancelRcv", {"i:5"}), false, "refused a put-off offer of 1 value(s) (i:5)"},
+        {"two values", call("CancelRcv", {"u:5", "u:1"}), false, "refused a put-off offer of 2 value(s) (u:5)"},
+        {"past 32 bits", call("CancelRcv", {"u:4294967296"}), false,
+         "refused a put-off offer of 1 value(s) (u:4294967296)"},
+        {"another call", call("ReqAbandonT", {"u:5"}), false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        EXPECT_EQ(world.AnswerOfferPutOff(c.rec, what), c.taken) << c.what;
+        EXPECT_EQ(what, c.line) << c.what;
+    }
+}
+
+// A role in no instance is refused its leave, and nothing is sent.
+TEST(FakeLeaveInstance, RefusesARoleInNoInstance)
+{
+    SFakeWorld world("Hero");
+    SFakeGameServer server;
+    SFakeRecord rec;
+    rec.m_IsNamedCall = true;
+    rec.m_NameCrc = SFakeGameServer::NameCrc("LInst");
+    rec.m_ArgsOk = true;
+    std::string what;
+    EXPECT_FALSE(world.AnswerLeaveInstance(server, rec, what));
+    EXPECT_EQ(what, "refused to leave an instance: the role is in none");
+}
+
 TEST(FakeItemSplit, RefusesWhatTheBagCannotTake)
 {
     SFakeWorld world("Hero");
@@ -3375,6 +3424,52 @@ TEST_F(ScenarioClientWithInterface, TheHollowsHeroLevelIsRefusedUntilTheNormalLe
     znvtest::LuaCheckCases(L, {{"entered at the normal level", choice, "0,Normal,10", nullptr},
                                {"the level button gone", "return UiKit.Win('mu_dialog_level'):isVisible(false)",
                                 "false", nullptr}});
+}
+
+// Inside the hollow the map's tap offers the way out: Later keeps the role inside and sends
+// nothing; Accept abandons the instance, and the server takes the role back to the glade and opens
+// the hollow to it again, which the map's tap then offers.
+TEST_F(ScenarioClientWithInterface, TheHollowIsAbandonedByTheMapsTapAndItsAccept)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    const auto calls = [&](const char* name) {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name);
+        return n;
+    };
+    const auto rested = [&] { FrameUntil([] { return false; }, 10); };
+    TapWindow("mu_map_path");
+    TapWindow("mu_dialog_yes");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.Inside == true)"); })) << m_Log.GetString();
+    rested();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const offer = "return MainUI.Instance.LeaveOffered, UiKit.Win('mu_dialog'):isVisible(false), "
+                              "UiKit.Win('mu_dialog_level'):isVisible(false), MainUI.Instance.Opened";
+    TapWindow("mu_map_path");
+    znvtest::LuaCheckCases(L, {{"the way out offered, no level to choose, the hollow not offered", offer,
+                                "true,true,false,1", nullptr}});
+    TapWindow("mu_dialog_no");
+    rested();
+    EXPECT_EQ(calls("LInst"), 0) << "Later stays";
+    znvtest::LuaCheckCases(L, {{"the offer gone, the role inside", (std::string(offer) + ", MainUI.Instance.Inside").c_str(),
+                                "nil,false,false,1,true", nullptr}});
+    TapWindow("mu_map_path");
+    TapWindow("mu_dialog_yes");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.Left == 1)"); })) << m_Log.GetString();
+    EXPECT_EQ(calls("LInst"), 1);
+    znvtest::LuaCheckCases(L, {
+        {"outside, back on the glade, told in the chat",
+         "return MainUI.Instance.Inside, SGetMapSet():GetClientMap():GetTemplateID(), MainUI.ChatLines[#MainUI.ChatLines]",
+         "nil,2,Glade: Golden grass past the meadow's gate", nullptr},
+    });
+    rested();
+    TapWindow("mu_map_path");
+    znvtest::LuaCheckCases(L, {{"the hollow offered again, with its level", offer, "nil,true,true,2", nullptr}});
 }
 
 // The map's tap walks the role through the meadow's gate; on the glade it stands where the
@@ -4657,6 +4752,8 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskPutOff == 5 and not UiKit.Win('mu_dialog'):isVisible())"); }))
         << m_Log.GetString();
     EXPECT_TRUE(calls("ReqRcvT").empty()) << "put off";
+    FrameUntil([&] { return !calls("CancelRcv").empty(); });
+    EXPECT_EQ(calls("CancelRcv"), (std::vector<std::vector<std::string>>{{"u:5"}})) << "the server told of the put-off";
     rested();
     TapWindow("mu_task_text2");
     ASSERT_TRUE(FrameUntil([&] {

@@ -767,6 +767,7 @@ function MainUI.OnMapTap()
   -- On a map where the server opened an instance group, the map's tap offers its instances first,
   -- unless the player put the offer aside on this stay.
   local group = map and MainUI.Instance.Groups[map:GetTemplateID()]
+  if MainUI.Instance.Inside then return MainUI.OfferLeave() end
   if group and not MainUI.Instance.Entered and MainUI.Instance.Later ~= group then
     SGetLocalPlayer():GetInstanceChoicer():Open(group)
     return
@@ -863,6 +864,7 @@ UiKit.On('OnInstanceEvent', 'GroupOpen', function(group)
   local chooser = SGetLocalPlayer():GetInstanceChoicer()
   if chooser:ChkGroupIsOpen(group) == 0 then return end
   MainUI.Instance.Groups[SGetMapSet():GetInstacneGroupMapID(group)] = group
+  MainUI.LeftInstance()
 end)
 UiKit.On('OnInstanceEvent', 'InstanceChoiceOpen', function(group)
   local maps = SGetMapSet()
@@ -982,11 +984,37 @@ function G_MapMgr:ProcessSync(map, level)
   -- The level's record follows the role into the instance it asked for.
   if MainUI.Instance.Coming then
     MainUI.Instance.Coming = nil
+    MainUI.Instance.Inside = true
     MainUI.TellArrival(true)
   end
   MainUI.Instance.Entered = SGetLocalPlayer():GetInstanceChoicer():HasEntered(map, level) == 1
 end
+-- Inside the hollow the map's tap offers the way out instead: Accept abandons the instance, and
+-- the server takes the role back to the glade; Later stays.
+function MainUI.OfferLeave()
+  MainUI.Instance.LeaveOffered = true
+  UiKit.SetText('mu_dialog_text', 'Leave the hollow for the glade?', 12)
+  MainUI.OpenDialogPanel()
+  MainUI.DialogFigure(nil)
+  MainUI.ShowInstanceLevel(0, false)
+end
+function MainUI.OnLeaveAnswer(yes)
+  MainUI.Instance.LeaveOffered = nil
+  UiKit.Show('mu_dialog', false)
+  if not yes then return end
+  MainUI.Instance.Leaving = true
+  SGetLocalPlayer():GetInstanceChoicer():ReqAbandon()
+end
+-- The server opening the hollow to the role again tells it is out on the glade; the map's tap
+-- offers the hollow again.
+function MainUI.LeftInstance()
+  if not MainUI.Instance.Leaving then return end
+  MainUI.Instance.Leaving, MainUI.Instance.Inside, MainUI.Instance.Entered = nil, nil, nil
+  MainUI.Instance.Left = (MainUI.Instance.Left or 0) + 1
+  MainUI.TellArrival(false)
+end
 function MainUI.OnDialogYes()
+  if MainUI.Instance.LeaveOffered then return MainUI.OnLeaveAnswer(true) end
   if MainUI.Instance.Choosing then return MainUI.OnInstanceEnter(MainUI.Instance.Choosing) end
   local d = MainUI.Dialog
   if d and d.Movie then return MainUI.OnMovieAnswer() end
@@ -999,6 +1027,7 @@ function MainUI.OnDialogYes()
   SGetLocalPlayer():GetTask():ReqRcvTask(d.Id)
 end
 function MainUI.OnDialogNo()
+  if MainUI.Instance.LeaveOffered then return MainUI.OnLeaveAnswer(false) end
   -- A film waits on its question and cannot be put off: Later lets it play on as the answer does.
   local d = MainUI.Dialog
   if d and d.Movie and not MainUI.Instance.Choosing then return MainUI.OnMovieAnswer() end
@@ -1006,8 +1035,10 @@ function MainUI.OnDialogNo()
     MainUI.Instance.Later = MainUI.Instance.Choosing
     SGetLocalPlayer():GetInstanceChoicer():Close()
   elseif d and not d.Reward and MainUI.TaskGivers[d.Id] then
-    -- A task offer put off: the tracker's next tap takes it at its giver's.
+    -- A task offer put off: the server hears it is not taken now; the tracker's next tap takes it
+    -- at its giver's.
     MainUI.TaskPutOff = d.Id
+    SGetLocalPlayer():GetTask():CancelRcv(d.Id)
   end
   UiKit.Show('mu_dialog', false)
 end
