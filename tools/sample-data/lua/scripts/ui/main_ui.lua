@@ -1001,7 +1001,10 @@ end
 function MainUI.OnLeaveAnswer(yes)
   MainUI.Instance.LeaveOffered = nil
   UiKit.Show('mu_dialog', false)
-  if not yes then return end
+  if not yes then
+    MainUI.Instance.Stayed = (MainUI.Instance.Stayed or 0) + 1
+    return
+  end
   MainUI.Instance.Leaving = true
   SGetLocalPlayer():GetInstanceChoicer():ReqAbandon()
 end
@@ -1038,6 +1041,7 @@ function MainUI.OnDialogNo()
     -- A task offer put off: the server hears it is not taken now; the tracker's next tap takes it
     -- at its giver's.
     MainUI.TaskPutOff = d.Id
+    MainUI.OffersPutOff = (MainUI.OffersPutOff or '') .. d.Id
     SGetLocalPlayer():GetTask():CancelRcv(d.Id)
   end
   UiKit.Show('mu_dialog', false)
