@@ -820,7 +820,7 @@ check("the hollow told as the glade's instance at its level", hollow.Name == "Gl
 local inst = MainUI.Instance or {}
 local chooser = SGetLocalPlayer() and SGetLocalPlayer():GetInstanceChoicer()
 check_eq("the instance group open (OnInstanceEvent.GroupOpen, ChkGroupIsOpen)", chooser and chooser:ChkGroupIsOpen(1), 1)
-check_eq("the instance choice opened once by the map's tap", inst.Opened, 1)
+check_eq("the instance choice opened by the map's tap, before the hollow and after leaving it", inst.Opened, 2)
 check_eq("the group chosen", chooser and chooser:GetCurSelGroup(), 1)
 check_eq("the instance chosen (SelInstance, OnInstanceEvent.InstanceSel)", inst.Sel, 0)
 check_eq("the levels chosen by the offer's button, hero then normal (SelLv, OnInstanceEvent.InstanceLvSel)",
@@ -839,6 +839,11 @@ check_eq("the way out of the hollow put off by Later", inst.Stayed, 1)
 check_eq("the hollow left by the map's tap and Accept (ReqAbandon)", inst.Left, 1)
 check("out of the hollow, the glade told", inst.Inside == nil and #arrivals == 3 and arrivals[3].Name == "Glade",
   #arrivals)
+-- Offered again, the hollow's star reward of its normal level taken by the offer's Stars button.
+check_eq("the hollow's star reward taken (ReqGetStarReward, ChkHasGotStarReward)",
+  inst.StarTaken and chooser and (inst.StarTaken .. " " .. chooser:ChkHasGotStarReward(1, 0)), "1 1")
+check("the star reward told in the chat", has_line(MainUI.ChatLines, "The star reward of Glade hollow taken"),
+  table.concat(MainUI.ChatLines or {}, "|"))
 
 -- The chat filter's table: its word masked in the line sent, its pattern holding a line back.
 check_eq("the forbidden word masked in the line sent", MainUI.Masked, "that ******* again")

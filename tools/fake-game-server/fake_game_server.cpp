@@ -117,8 +117,8 @@ const char* KnownCallName(uint32_t crc)
             return n;
     // The instance choice's level and the player's caught input.
     static const char* const kChoices[] = {"ReqSelIsLv", "ReqSpecialInput"};
-    // The instance left and a task offer put off.
-    static const char* const kPutOff[] = {"LInst", "CancelRcv"};
+    // The instance left, its star reward and a task offer put off.
+    static const char* const kPutOff[] = {"LInst", "ReqStarRwd", "CancelRcv"};
     for (const char* n : kPutOff)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;

@@ -281,9 +281,12 @@ SFakeBytes SFakeMissile(uint32_t id, uint16_t templateId, uint16_t skill, const 
 // character, 0 ends it as blocked.
 SFakeBytes SFakeMissileEnd(uint32_t id, uint8_t mode, uint32_t npcId);
 // The instance records (category 127): a level record of a map (its star level and day and
-// total completion counts) and a group's record (open, reward flags 0, no hero resets).
+// total completion counts) and a group's record (open, its reward flags, no hero resets).
 SFakeBytes SFakeInstanceLevel(uint16_t map, uint8_t level, uint8_t star, uint16_t day, uint16_t total);
-SFakeBytes SFakeInstanceGroup(uint16_t group, bool open);
+SFakeBytes SFakeInstanceGroup(uint16_t group, bool open, uint16_t rewardFlags = 0);
+// The group's reward flag of its normal level's star reward taken, and what it gives.
+constexpr uint16_t kFakeNormalStarTaken = 1;
+constexpr int32_t kFakeStarReward = 20;
 // The sample's instance group, the glade's hollow, whose one map is the glade.
 constexpr uint16_t kFakeInstanceGroup = 1;
 // A script call S2C[id] with signed integer arguments (category 2).
@@ -532,6 +535,11 @@ public:
     // arrive, and the hollow opens to it again. True (with what it did in what) when it left;
     // false with why in what when the role is in no instance.
     bool AnswerLeaveInstance(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    // Answers "ReqStarRwd" (group 'u', kind 'i') of the hollow's normal level (kind 0) once the role
+    // entered it (its star) and before the reward was taken: kFakeStarReward money into the bag and
+    // the group's record with kFakeNormalStarTaken. True (with what it did in what) when it gave it;
+    // false with why in what otherwise.
+    bool AnswerStarReward(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Entries into the game that Answer sent so far.
     int GetEntryCount() const { return m_Entries.load(); }
     // The role the world is played as: the last one selected.
@@ -639,6 +647,7 @@ private:
     uint16_t m_InstanceEntries = 0;
     int32_t m_ChosenInstanceLevel = 0;
     bool m_InInstance = false;  // entered the glade's instance and not left it
+    uint16_t m_GroupRewards = 0;  // the hollow's reward flags
     bool m_Fighting = false;
     bool m_Gear = false;
     bool m_CharmGem = false;  // the ruby set into the charm

@@ -205,7 +205,8 @@ protected:
             std::string what;
             uint16_t map = 0;
             if (m_World.AnswerTravel(m_Server, rec, &map) || m_World.AnswerInstance(m_Server, rec, what) ||
-                m_World.AnswerInstanceLevel(rec, what) || m_World.AnswerLeaveInstance(m_Server, rec, what))
+                m_World.AnswerInstanceLevel(rec, what) || m_World.AnswerLeaveInstance(m_Server, rec, what) ||
+                m_World.AnswerStarReward(m_Server, rec, what))
                 return;
             m_World.Answer(m_Server, rec);
         });
@@ -3100,6 +3101,45 @@ TEST(FakeOfferPutOff, TakesATaskIdAndRefusesOtherShapes)
     }
 }
 
+// The hollow's star reward is given once, for its normal level, after an entry won its star.
+TEST(FakeStarReward, GivesTheNormalLevelsRewardOnceAfterAnEntry)
+{
+    SFakeWorld world("Hero");
+    SFakeGameServer server;
+    const auto call = [](const char* name, std::vector<std::string> args) {
+        SFakeRecord rec;
+        rec.m_IsNamedCall = true;
+        rec.m_NameCrc = SFakeGameServer::NameCrc(name);
+        rec.m_ArgsOk = true;
+        rec.m_Args = std::move(args);
+        return rec;
+    };
+    const int32_t money = world.GetMoney();
+    std::string what;
+    EXPECT_FALSE(world.AnswerStarReward(server, call("ReqStarRwd", {"u:1", "i:0"}), what));
+    EXPECT_EQ(what, "refused a star reward: no star yet");
+    ASSERT_TRUE(world.AnswerInstance(server, call("ReqEnterInst", {"u:1", "i:0", "i:0", "s:"}), what)) << what;
+    const struct {
+        const char* what;
+        SFakeRecord rec;
+        bool taken;
+        const char* line;
+    } cases[] = {
+        {"the hero level", call("ReqStarRwd", {"u:1", "i:1"}), false, "refused a star reward: no such group and level"},
+        {"another group", call("ReqStarRwd", {"u:2", "i:0"}), false, "refused a star reward: no such group and level"},
+        {"no kind", call("ReqStarRwd", {"u:1"}), false, "refused a star reward: no such group and level"},
+        {"the normal level", call("ReqStarRwd", {"u:1", "i:0"}), true, "the hollow's star reward of level 0 taken: 20 money"},
+        {"again", call("ReqStarRwd", {"u:1", "i:0"}), false, "refused a star reward: taken already"},
+        {"another call", call("ReqSelIsMd", {"i:0"}), false, ""},
+    };
+    for (const auto& c : cases) {
+        what.clear();
+        EXPECT_EQ(world.AnswerStarReward(server, c.rec, what), c.taken) << c.what;
+        EXPECT_EQ(what, c.line) << c.what;
+    }
+    EXPECT_EQ(world.GetMoney(), money + kFakeStarReward);
+}
+
 // A role in no instance is refused its leave, and nothing is sent.
 TEST(FakeLeaveInstance, RefusesARoleInNoInstance)
 {
@@ -3428,7 +3468,8 @@ TEST_F(ScenarioClientWithInterface, TheHollowsHeroLevelIsRefusedUntilTheNormalLe
 
 // Inside the hollow the map's tap offers the way out: Later keeps the role inside and sends
 // nothing; Accept abandons the instance, and the server takes the role back to the glade and opens
-// the hollow to it again, which the map's tap then offers.
+// the hollow to it again, which the map's tap then offers, now with the star reward its normal
+// level won: its button takes it once, the server marking it taken.
 TEST_F(ScenarioClientWithInterface, TheHollowIsAbandonedByTheMapsTapAndItsAccept)
 {
     AnswerTravelAndInstances();
@@ -3449,15 +3490,16 @@ TEST_F(ScenarioClientWithInterface, TheHollowIsAbandonedByTheMapsTapAndItsAccept
     rested();
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     const char* const offer = "return MainUI.Instance.LeaveOffered, UiKit.Win('mu_dialog'):isVisible(false), "
-                              "UiKit.Win('mu_dialog_level'):isVisible(false), MainUI.Instance.Opened";
+                              "UiKit.Win('mu_dialog_level'):isVisible(false), MainUI.Instance.Opened, "
+                              "UiKit.Win('mu_dialog_stars'):isVisible(false)";
     TapWindow("mu_map_path");
     znvtest::LuaCheckCases(L, {{"the way out offered, no level to choose, the hollow not offered", offer,
-                                "true,true,false,1", nullptr}});
+                                "true,true,false,1,false", nullptr}});
     TapWindow("mu_dialog_no");
     rested();
     EXPECT_EQ(calls("LInst"), 0) << "Later stays";
     znvtest::LuaCheckCases(L, {{"the offer gone, the role inside", (std::string(offer) + ", MainUI.Instance.Inside").c_str(),
-                                "nil,false,false,1,true", nullptr}});
+                                "nil,false,false,1,false,true", nullptr}});
     TapWindow("mu_map_path");
     TapWindow("mu_dialog_yes");
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.Left == 1)"); })) << m_Log.GetString();
@@ -3469,7 +3511,21 @@ TEST_F(ScenarioClientWithInterface, TheHollowIsAbandonedByTheMapsTapAndItsAccept
     });
     rested();
     TapWindow("mu_map_path");
-    znvtest::LuaCheckCases(L, {{"the hollow offered again, with its level", offer, "nil,true,true,2", nullptr}});
+    znvtest::LuaCheckCases(L, {{"the hollow offered again, with its level and its star reward", offer, "nil,true,true,2,true",
+                                nullptr}});
+    const int32_t money = m_World.GetMoney();
+    TapWindow("mu_dialog_stars");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.StarTaken == 1)"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"taken, its button gone, told",
+         "return Me:GetInstanceChoicer():ChkHasGotStarReward(1, 0), UiKit.Win('mu_dialog_stars'):isVisible(false), "
+         "MainUI.ChatLines[#MainUI.ChatLines]",
+         "1,false,The star reward of Glade hollow taken", nullptr},
+    });
+    EXPECT_EQ(calls("ReqStarRwd"), 1);
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetItemList().GetMoney(0) == money + kFakeStarReward; }))
+        << m_Log.GetString();
+    EXPECT_EQ(m_UiLog.GetString().find("Unable to"), std::string::npos) << m_UiLog.GetString();
 }
 
 // The map's tap walks the role through the meadow's gate; on the glade it stands where the

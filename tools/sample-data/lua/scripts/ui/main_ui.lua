@@ -865,6 +865,7 @@ UiKit.On('OnInstanceEvent', 'GroupOpen', function(group)
   if chooser:ChkGroupIsOpen(group) == 0 then return end
   MainUI.Instance.Groups[SGetMapSet():GetInstacneGroupMapID(group)] = group
   MainUI.LeftInstance()
+  MainUI.StarRewardTaken(group)
 end)
 UiKit.On('OnInstanceEvent', 'InstanceChoiceOpen', function(group)
   local maps = SGetMapSet()
@@ -877,7 +878,31 @@ UiKit.On('OnInstanceEvent', 'InstanceChoiceOpen', function(group)
   MainUI.DialogFigure(nil)
   -- An instance with a hero level offers the choice of level in the figure's place.
   MainUI.ShowInstanceLevel(0, maps:ChkIsHeroInst(group, 0) ~= 0)
+  MainUI.ShowStarReward(group)
 end)
+-- The star reward of the group's normal level: offered with the group once its first map's normal
+-- level has a star and until the server marks the reward taken.
+function MainUI.ShowStarReward(group)
+  local chooser = SGetLocalPlayer():GetInstanceChoicer()
+  local map = group and SGetMapSet():GetInstacneGroupMapID(group)
+  UiKit.Show('mu_dialog_stars', map ~= nil and chooser:GetStarLv(map, 0) >= 1 and
+    chooser:ChkHasGotStarReward(group, 0) == 0)
+end
+function MainUI.OnStarReward()
+  local group = MainUI.Instance.Choosing
+  if not group then return end
+  MainUI.Instance.StarAsked = group
+  SGetLocalPlayer():GetInstanceChoicer():ReqGetStarReward(group, 0)
+end
+function MainUI.StarRewardTaken(group)
+  if MainUI.Instance.StarAsked ~= group or SGetLocalPlayer():GetInstanceChoicer():ChkHasGotStarReward(group, 0) == 0 then
+    return
+  end
+  MainUI.Instance.StarAsked = nil
+  MainUI.Instance.StarTaken = group
+  MainUI.AddChat('The star reward of ' .. SGetMapSet():GetInstanceGroupName(group) .. ' taken')
+  MainUI.ShowStarReward(MainUI.Instance.Choosing)
+end
 -- The level of the instance offered: each tap of its button takes the other (normal or hero); the
 -- server hears the choice, which a team's captain makes for the team.
 function MainUI.ShowInstanceLevel(lv, shown)
@@ -957,6 +982,7 @@ UiKit.On('OnInstanceEvent', 'InstanceChoiceClose', function()
   MainUI.Instance.Choosing = nil
   UiKit.Show('mu_dialog', false)
   UiKit.Show('mu_dialog_level', false)
+  UiKit.Show('mu_dialog_stars', false)
 end)
 function MainUI.OnInstanceEnter(group)
   local chooser = SGetLocalPlayer():GetInstanceChoicer()
@@ -997,6 +1023,7 @@ function MainUI.OfferLeave()
   MainUI.OpenDialogPanel()
   MainUI.DialogFigure(nil)
   MainUI.ShowInstanceLevel(0, false)
+  MainUI.ShowStarReward(nil)
 end
 function MainUI.OnLeaveAnswer(yes)
   MainUI.Instance.LeaveOffered = nil
