@@ -625,6 +625,7 @@ check("the task branch folded and opened by its button (EventBranchClosed, Event
 check_eq("the task branch open again", branch and branch:getIsOpen(), true)
 check_eq("the task branch folded and opened by taps on its name (getItemAtPoint, toggleIsOpen)", fold.NameTaps, 2)
 check_eq("the task picked by a tap on its row (EventSelectionChanged)", fold.Picked, 1)
+check_eq("the Guide's errand offer put off by Later, told to the server (CancelRcv)", MainUI.OffersPutOff, "5")
 local picked = tree and tree:getFirstSelectedItem()
 check_eq("the picked task's row found and selected in the refilled tree (findFirstItemWithID)", picked and picked:getID(), 1)
 -- The picked task's guide arrow: shown toward the meadow's gate, put away by the fold, refused
@@ -819,7 +820,7 @@ check("the hollow told as the glade's instance at its level", hollow.Name == "Gl
 local inst = MainUI.Instance or {}
 local chooser = SGetLocalPlayer() and SGetLocalPlayer():GetInstanceChoicer()
 check_eq("the instance group open (OnInstanceEvent.GroupOpen, ChkGroupIsOpen)", chooser and chooser:ChkGroupIsOpen(1), 1)
-check_eq("the instance choice opened once by the map's tap", inst.Opened, 1)
+check_eq("the instance choice opened by the map's tap, before the hollow and after leaving it", inst.Opened, 2)
 check_eq("the group chosen", chooser and chooser:GetCurSelGroup(), 1)
 check_eq("the instance chosen (SelInstance, OnInstanceEvent.InstanceSel)", inst.Sel, 0)
 check_eq("the levels chosen by the offer's button, hero then normal (SelLv, OnInstanceEvent.InstanceLvSel)",
@@ -832,6 +833,17 @@ check_eq("the server's level record (G_MapMgr:ProcessSync)", inst.Synced and (in
 check_eq("the instance entered (HasEntered)", chooser and chooser:HasEntered(2, 0), 1)
 check_eq("the instance's star level", chooser and chooser:GetStarLv(2, 0), 1)
 check_eq("the instance's entries today", chooser and chooser:GetDayCmpTimes(2, 0), 1)
+-- The hollow left by the map's tap inside it: the way out put off once by Later, then taken by
+-- Accept (ReqAbandon); the server's opening the hollow again told the role it was out on the glade.
+check_eq("the way out of the hollow put off by Later", inst.Stayed, 1)
+check_eq("the hollow left by the map's tap and Accept (ReqAbandon)", inst.Left, 1)
+check("out of the hollow, the glade told", inst.Inside == nil and #arrivals == 3 and arrivals[3].Name == "Glade",
+  #arrivals)
+-- Offered again, the hollow's star reward of its normal level taken by the offer's Stars button.
+check_eq("the hollow's star reward taken (ReqGetStarReward, ChkHasGotStarReward)",
+  inst.StarTaken and chooser and (inst.StarTaken .. " " .. chooser:ChkHasGotStarReward(1, 0)), "1 1")
+check("the star reward told in the chat", has_line(MainUI.ChatLines, "The star reward of Glade hollow taken"),
+  table.concat(MainUI.ChatLines or {}, "|"))
 
 -- The chat filter's table: its word masked in the line sent, its pattern holding a line back.
 check_eq("the forbidden word masked in the line sent", MainUI.Masked, "that ******* again")

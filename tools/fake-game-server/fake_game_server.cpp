@@ -117,6 +117,11 @@ const char* KnownCallName(uint32_t crc)
             return n;
     // The instance choice's level and the player's caught input.
     static const char* const kChoices[] = {"ReqSelIsLv", "ReqSpecialInput"};
+    // The instance left, its star reward and a task offer put off.
+    static const char* const kPutOff[] = {"LInst", "ReqStarRwd", "CancelRcv"};
+    for (const char* n : kPutOff)
+        if (SFakeGameServer::NameCrc(n) == crc)
+            return n;
     for (const char* n : kChoices)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;

@@ -381,9 +381,9 @@ SFakeBytes SFakeInstanceLevel(uint16_t map, uint8_t level, uint8_t star, uint16_
     return SRecordWriter(127).U8(0).U16(map).U8(level).U8(star).U8(0).U16(day).U16(total).U16(0).Take();
 }
 
-SFakeBytes SFakeInstanceGroup(uint16_t group, bool open)
+SFakeBytes SFakeInstanceGroup(uint16_t group, bool open, uint16_t rewardFlags)
 {
-    return SRecordWriter(127).U8(1).U16(group).U8(open ? 1 : 0).U16(0).U16(0).Take();
+    return SRecordWriter(127).U8(1).U16(group).U8(open ? 1 : 0).U16(rewardFlags).U16(0).Take();
 }
 
 SFakeBytes SFakeItemMoved(uint8_t place, uint8_t col, uint8_t row, uint8_t toPlace, uint8_t toCol, uint8_t toRow)
@@ -1212,7 +1212,12 @@ bool SFakeWorld::AnswerTravel(SFakeGameServer& server, const SFakeRecord& rec, u
     if (to == kFakeGladeTemplate) {
         server.SendRecord(SFakeEnterMap(to, kFakeGladeX, kFakeGladeY, 0));
         // The glade's hollow opens to a role on the glade.
-        server.SendRecord(SFakeInstanceGroup(kFakeInstanceGroup, true));
+        uint16_t rewards = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            rewards = m_GroupRewards;
+        }
+        server.SendRecord(SFakeInstanceGroup(kFakeInstanceGroup, true, rewards));
     } else {
         server.SendRecord(SFakeEnterMap(to, kFakeStartX, kFakeStartY, kFakeStartHeight));
     }
@@ -1250,6 +1255,7 @@ bool SFakeWorld::AnswerInstance(SFakeGameServer& server, const SFakeRecord& rec,
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         entries = ++m_InstanceEntries;
+        m_InInstance = true;
     }
     server.SendRecord(SFakeClearWorld());
     server.SendRecord(SFakeEnterMap(kFakeGladeTemplate, kFakeGladeX, kFakeGladeY, 0));
@@ -1278,6 +1284,52 @@ bool SFakeWorld::AnswerInstanceLevel(const SFakeRecord& rec, std::string& what)
     what = "refused an instance level choice of " + std::to_string(rec.m_Args.size()) + " value(s)" +
            (rec.m_Args.empty() ? "" : " (" + rec.m_Args[0] + ")");
     return false;
+}
+
+bool SFakeWorld::AnswerLeaveInstance(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("LInst"))
+        return false;
+    uint16_t rewards = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!m_InInstance) {
+            what = "refused to leave an instance: the role is in none";
+            return false;
+        }
+        m_InInstance = false;
+        rewards = m_GroupRewards;
+    }
+    server.SendRecord(SFakeClearWorld());
+    server.SendRecord(SFakeEnterMap(kFakeGladeTemplate, kFakeGladeX, kFakeGladeY, 0));
+    server.SendRecord(SFakeInstanceGroup(kFakeInstanceGroup, true, rewards));
+    what = "the role left instance group " + std::to_string(kFakeInstanceGroup) + " for the glade at " +
+           std::to_string(kFakeGladeX) + "," + std::to_string(kFakeGladeY);
+    return true;
+}
+
+bool SFakeWorld::AnswerStarReward(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqStarRwd"))
+        return false;
+    uint16_t rewards = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const bool hollow = rec.m_ArgsOk && rec.m_Args.size() == 2 &&
+                            rec.m_Args[0] == "u:" + std::to_string(kFakeInstanceGroup) && rec.m_Args[1] == "i:0";
+        if (!hollow || m_InstanceEntries == 0 || (m_GroupRewards & kFakeNormalStarTaken)) {
+            what = std::string("refused a star reward: ") +
+                   (!hollow ? "no such group and level" : m_InstanceEntries == 0 ? "no star yet" : "taken already");
+            return false;
+        }
+        m_GroupRewards |= kFakeNormalStarTaken;
+        m_Money += kFakeStarReward;
+        rewards = m_GroupRewards;
+    }
+    server.SendRecord(MoneyRecord());
+    server.SendRecord(SFakeInstanceGroup(kFakeInstanceGroup, true, rewards));
+    what = "the hollow's star reward of level 0 taken: " + std::to_string(kFakeStarReward) + " money";
+    return true;
 }
 
 int32_t SFakeWorld::GetChosenInstanceLevel()
@@ -1993,6 +2045,23 @@ bool SFakeWorld::AnswerAbandon(SFakeGameServer& server, const SFakeRecord& rec, 
     }
     server.SendRecord(SFakeTaskRemoved(static_cast<uint32_t>(task), kFakeTaskGivenUp, 0));
     what = "took away task " + std::to_string(task) + ", given up";
+    return true;
+}
+
+bool SFakeWorld::AnswerOfferPutOff(const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("CancelRcv"))
+        return false;
+    const std::string arg = rec.m_ArgsOk && rec.m_Args.size() == 1 ? rec.m_Args[0] : std::string();
+    char* end = nullptr;
+    const unsigned long long task =
+        arg.size() > 2 && arg.compare(0, 2, "u:") == 0 ? std::strtoull(arg.c_str() + 2, &end, 10) : 0;
+    if (!end || *end != '\0' || task == 0 || task > UINT32_MAX) {
+        what = "refused a put-off offer of " + std::to_string(rec.m_Args.size()) + " value(s)" +
+               (rec.m_Args.empty() ? "" : " (" + rec.m_Args[0] + ")");
+        return false;
+    }
+    what = "the offer of task " + std::to_string(task) + " put off";
     return true;
 }
 

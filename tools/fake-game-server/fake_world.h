@@ -281,9 +281,12 @@ SFakeBytes SFakeMissile(uint32_t id, uint16_t templateId, uint16_t skill, const 
 // character, 0 ends it as blocked.
 SFakeBytes SFakeMissileEnd(uint32_t id, uint8_t mode, uint32_t npcId);
 // The instance records (category 127): a level record of a map (its star level and day and
-// total completion counts) and a group's record (open, reward flags 0, no hero resets).
+// total completion counts) and a group's record (open, its reward flags, no hero resets).
 SFakeBytes SFakeInstanceLevel(uint16_t map, uint8_t level, uint8_t star, uint16_t day, uint16_t total);
-SFakeBytes SFakeInstanceGroup(uint16_t group, bool open);
+SFakeBytes SFakeInstanceGroup(uint16_t group, bool open, uint16_t rewardFlags = 0);
+// The group's reward flag of its normal level's star reward taken, and what it gives.
+constexpr uint16_t kFakeNormalStarTaken = 1;
+constexpr int32_t kFakeStarReward = 20;
 // The sample's instance group, the glade's hollow, whose one map is the glade.
 constexpr uint16_t kFakeInstanceGroup = 1;
 // A script call S2C[id] with signed integer arguments (category 2).
@@ -528,6 +531,15 @@ public:
     // when it took it, false for another call or a level out of range (told in what).
     bool AnswerInstanceLevel(const SFakeRecord& rec, std::string& what);
     int32_t GetChosenInstanceLevel();
+    // Answers "LInst" of a role in the glade's instance: it leaves for the glade where travellers
+    // arrive, and the hollow opens to it again. True (with what it did in what) when it left;
+    // false with why in what when the role is in no instance.
+    bool AnswerLeaveInstance(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    // Answers "ReqStarRwd" (group 'u', kind 'i') of the hollow's normal level (kind 0) once the role
+    // entered it (its star) and before the reward was taken: kFakeStarReward money into the bag and
+    // the group's record with kFakeNormalStarTaken. True (with what it did in what) when it gave it;
+    // false with why in what otherwise.
+    bool AnswerStarReward(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Entries into the game that Answer sent so far.
     int GetEntryCount() const { return m_Entries.load(); }
     // The role the world is played as: the last one selected.
@@ -600,6 +612,10 @@ public:
     // what it did in what) when it took the task away; false with why in what when the role holds
     // no such task.
     bool AnswerAbandon(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    // Takes "CancelRcv" (task 'u'), a task offer the player put off: nothing changes and nothing is
+    // sent (the giver offers it again at the next talk). True (with what in what) for a task id;
+    // false with why in what for a call of another shape.
+    bool AnswerOfferPutOff(const SFakeRecord& rec, std::string& what);
     // The held state as records, in the order they are sent after an entry.
     std::vector<SFakeBytes> StateRecords();
 
@@ -631,6 +647,8 @@ private:
     std::vector<uint32_t> m_Tasks;
     uint16_t m_InstanceEntries = 0;
     int32_t m_ChosenInstanceLevel = 0;
+    bool m_InInstance = false;  // entered the glade's instance and not left it
+    uint16_t m_GroupRewards = 0;  // the hollow's reward flags
     bool m_Fighting = false;
     bool m_Gear = false;
     bool m_CharmGem = false;  // the ruby set into the charm

@@ -172,7 +172,9 @@ int main(int argc, char** argv)
             world.AnswerVipGift(server, rec, answered) || world.AnswerSwFight(server, rec, answered) ||
             world.AnswerStoreMoney(server, rec, answered) || world.AnswerInlay(server, rec, answered) ||
             world.AnswerCompound(server, rec, answered) || world.AnswerAbandon(server, rec, answered) ||
-            world.AnswerInstanceLevel(rec, answered)) {
+            world.AnswerInstanceLevel(rec, answered) || world.AnswerLeaveInstance(server, rec, answered) ||
+            world.AnswerStarReward(server, rec, answered) ||
+            world.AnswerOfferPutOff(rec, answered)) {
             printf("answered: %s\n", answered.c_str());
             fflush(stdout);
             return;

@@ -1163,6 +1163,10 @@ SScreen MainUiLayout()
     dialog.kids.push_back(Button("mu_dialog_level", 0.315, 0.3, 0.395, 0.38, "Normal", "MainUI.OnInstanceLevel", "ZnvS/Frame"));
     dialog.kids.back().kids[0].text[0].size = 11;
     dialog.kids.back().props.push_back({"Visible", "False"});
+    // Above it, the star reward of an instance's normal level once its star is won.
+    dialog.kids.push_back(Button("mu_dialog_stars", 0.315, 0.2, 0.395, 0.28, "Stars", "MainUI.OnStarReward", "ZnvS/Frame"));
+    dialog.kids.back().kids[0].text[0].size = 11;
+    dialog.kids.back().props.push_back({"Visible", "False"});
     dialog.kids.push_back(Button("mu_dialog_yes", 0.03, 0.42, 0.18, 0.53, "Accept", "MainUI.OnDialogYes"));
     dialog.kids.push_back(Button("mu_dialog_no", 0.22, 0.42, 0.37, 0.53, "Later", "MainUI.OnDialogNo", "ZnvS/Frame"));
     w.push_back(dialog);

@@ -205,7 +205,8 @@ protected:
             std::string what;
             uint16_t map = 0;
             if (m_World.AnswerTravel(m_Server, rec, &map) || m_World.AnswerInstance(m_Server, rec, what) ||
-                m_World.AnswerInstanceLevel(rec, what))
+                m_World.AnswerInstanceLevel(rec, what) || m_World.AnswerLeaveInstance(m_Server, rec, what) ||
+                m_World.AnswerStarReward(m_Server, rec, what))
                 return;
             m_World.Answer(m_Server, rec);
         });
@@ -3106,6 +3107,94 @@ TEST(FakeInstanceLevel, KeepsTheLevelsThereAreAndRefusesOthers)
     }
 }
 
+// A task offer put off is taken for a task id and refused for a call of another shape; nothing
+// is sent either way.
+TEST(FakeOfferPutOff, TakesATaskIdAndRefusesOtherShapes)
+{
+    SFakeWorld world("Hero");
+    const auto call = [](const char* name, std::vector<std::string> args) {
+        SFakeRecord rec;
+        rec.m_IsNamedCall = true;
+        rec.m_NameCrc = SFakeGameServer::NameCrc(name);
+        rec.m_ArgsOk = true;
+        rec.m_Args = std::move(args);
+        return rec;
+    };
+    const struct {
+        const char* what;
+        SFakeRecord rec;
+        bool taken;
+        const char* line;
+    } cases[] = {
+        {"the errand", call("CancelRcv", {"u:5"}), true, "the offer of task 5 put off"},
+        {"no task", call("CancelRcv", {}), false, "refused a put-off offer of 0 value(s)"},
+        {"task 0", call("CancelRcv", {"u:0"}), false, "refused a put-off offer of 1 value(s) (u:0)"},
+        {"signed", call("CancelRcv", {"i:5"}), false, "refused a put-off offer of 1 value(s) (i:5)"},
+        {"two values", call("CancelRcv", {"u:5", "u:1"}), false, "refused a put-off offer of 2 value(s) (u:5)"},
+        {"past 32 bits", call("CancelRcv", {"u:4294967296"}), false,
+         "refused a put-off offer of 1 value(s) (u:4294967296)"},
+        {"another call", call("ReqAbandonT", {"u:5"}), false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        EXPECT_EQ(world.AnswerOfferPutOff(c.rec, what), c.taken) << c.what;
+        EXPECT_EQ(what, c.line) << c.what;
+    }
+}
+
+// The hollow's star reward is given once, for its normal level, after an entry won its star.
+TEST(FakeStarReward, GivesTheNormalLevelsRewardOnceAfterAnEntry)
+{
+    SFakeWorld world("Hero");
+    SFakeGameServer server;
+    const auto call = [](const char* name, std::vector<std::string> args) {
+        SFakeRecord rec;
+        rec.m_IsNamedCall = true;
+        rec.m_NameCrc = SFakeGameServer::NameCrc(name);
+        rec.m_ArgsOk = true;
+        rec.m_Args = std::move(args);
+        return rec;
+    };
+    const int32_t money = world.GetMoney();
+    std::string what;
+    EXPECT_FALSE(world.AnswerStarReward(server, call("ReqStarRwd", {"u:1", "i:0"}), what));
+    EXPECT_EQ(what, "refused a star reward: no star yet");
+    ASSERT_TRUE(world.AnswerInstance(server, call("ReqEnterInst", {"u:1", "i:0", "i:0", "s:"}), what)) << what;
+    const struct {
+        const char* what;
+        SFakeRecord rec;
+        bool taken;
+        const char* line;
+    } cases[] = {
+        {"the hero level", call("ReqStarRwd", {"u:1", "i:1"}), false, "refused a star reward: no such group and level"},
+        {"another group", call("ReqStarRwd", {"u:2", "i:0"}), false, "refused a star reward: no such group and level"},
+        {"no kind", call("ReqStarRwd", {"u:1"}), false, "refused a star reward: no such group and level"},
+        {"the normal level", call("ReqStarRwd", {"u:1", "i:0"}), true, "the hollow's star reward of level 0 taken: 20 money"},
+        {"again", call("ReqStarRwd", {"u:1", "i:0"}), false, "refused a star reward: taken already"},
+        {"another call", call("ReqSelIsMd", {"i:0"}), false, ""},
+    };
+    for (const auto& c : cases) {
+        what.clear();
+        EXPECT_EQ(world.AnswerStarReward(server, c.rec, what), c.taken) << c.what;
+        EXPECT_EQ(what, c.line) << c.what;
+    }
+    EXPECT_EQ(world.GetMoney(), money + kFakeStarReward);
+}
+
+// A role in no instance is refused its leave, and nothing is sent.
+TEST(FakeLeaveInstance, RefusesARoleInNoInstance)
+{
+    SFakeWorld world("Hero");
+    SFakeGameServer server;
+    SFakeRecord rec;
+    rec.m_IsNamedCall = true;
+    rec.m_NameCrc = SFakeGameServer::NameCrc("LInst");
+    rec.m_ArgsOk = true;
+    std::string what;
+    EXPECT_FALSE(world.AnswerLeaveInstance(server, rec, what));
+    EXPECT_EQ(what, "refused to leave an instance: the role is in none");
+}
+
 TEST(FakeItemSplit, RefusesWhatTheBagCannotTake)
 {
     SFakeWorld world("Hero");
@@ -3416,6 +3505,68 @@ TEST_F(ScenarioClientWithInterface, TheHollowsHeroLevelIsRefusedUntilTheNormalLe
     znvtest::LuaCheckCases(L, {{"entered at the normal level", choice, "0,Normal,10", nullptr},
                                {"the level button gone", "return UiKit.Win('mu_dialog_level'):isVisible(false)",
                                 "false", nullptr}});
+}
+
+// Inside the hollow the map's tap offers the way out: Later keeps the role inside and sends
+// nothing; Accept abandons the instance, and the server takes the role back to the glade and opens
+// the hollow to it again, which the map's tap then offers, now with the star reward its normal
+// level won: its button takes it once, the server marking it taken.
+TEST_F(ScenarioClientWithInterface, TheHollowIsAbandonedByTheMapsTapAndItsAccept)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    const auto calls = [&](const char* name) {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name);
+        return n;
+    };
+    const auto rested = [&] { FrameUntil([] { return false; }, 10); };
+    TapWindow("mu_map_path");
+    TapWindow("mu_dialog_yes");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.Inside == true)"); })) << m_Log.GetString();
+    rested();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const offer = "return MainUI.Instance.LeaveOffered, UiKit.Win('mu_dialog'):isVisible(false), "
+                              "UiKit.Win('mu_dialog_level'):isVisible(false), MainUI.Instance.Opened, "
+                              "UiKit.Win('mu_dialog_stars'):isVisible(false)";
+    TapWindow("mu_map_path");
+    znvtest::LuaCheckCases(L, {{"the way out offered, no level to choose, the hollow not offered", offer,
+                                "true,true,false,1,false", nullptr}});
+    TapWindow("mu_dialog_no");
+    rested();
+    EXPECT_EQ(calls("LInst"), 0) << "Later stays";
+    znvtest::LuaCheckCases(L, {{"the offer gone, the role inside", (std::string(offer) + ", MainUI.Instance.Inside").c_str(),
+                                "nil,false,false,1,false,true", nullptr}});
+    TapWindow("mu_map_path");
+    TapWindow("mu_dialog_yes");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.Left == 1)"); })) << m_Log.GetString();
+    EXPECT_EQ(calls("LInst"), 1);
+    znvtest::LuaCheckCases(L, {
+        {"outside, back on the glade, told in the chat",
+         "return MainUI.Instance.Inside, SGetMapSet():GetClientMap():GetTemplateID(), MainUI.ChatLines[#MainUI.ChatLines]",
+         "nil,2,Glade: Golden grass past the meadow's gate", nullptr},
+    });
+    rested();
+    TapWindow("mu_map_path");
+    znvtest::LuaCheckCases(L, {{"the hollow offered again, with its level and its star reward", offer, "nil,true,true,2,true",
+                                nullptr}});
+    const int32_t money = m_World.GetMoney();
+    TapWindow("mu_dialog_stars");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.StarTaken == 1)"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"taken, its button gone, told",
+         "return Me:GetInstanceChoicer():ChkHasGotStarReward(1, 0), UiKit.Win('mu_dialog_stars'):isVisible(false), "
+         "MainUI.ChatLines[#MainUI.ChatLines]",
+         "1,false,The star reward of Glade hollow taken", nullptr},
+    });
+    EXPECT_EQ(calls("ReqStarRwd"), 1);
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetItemList().GetMoney(0) == money + kFakeStarReward; }))
+        << m_Log.GetString();
+    EXPECT_EQ(m_UiLog.GetString().find("Unable to"), std::string::npos) << m_UiLog.GetString();
 }
 
 // The map's tap walks the role through the meadow's gate; on the glade it stands where the
@@ -4698,6 +4849,8 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskPutOff == 5 and not UiKit.Win('mu_dialog'):isVisible())"); }))
         << m_Log.GetString();
     EXPECT_TRUE(calls("ReqRcvT").empty()) << "put off";
+    FrameUntil([&] { return !calls("CancelRcv").empty(); });
+    EXPECT_EQ(calls("CancelRcv"), (std::vector<std::vector<std::string>>{{"u:5"}})) << "the server told of the put-off";
     rested();
     TapWindow("mu_task_text2");
     ASSERT_TRUE(FrameUntil([&] {

@@ -767,6 +767,7 @@ function MainUI.OnMapTap()
   -- On a map where the server opened an instance group, the map's tap offers its instances first,
   -- unless the player put the offer aside on this stay.
   local group = map and MainUI.Instance.Groups[map:GetTemplateID()]
+  if MainUI.Instance.Inside then return MainUI.OfferLeave() end
   if group and not MainUI.Instance.Entered and MainUI.Instance.Later ~= group then
     SGetLocalPlayer():GetInstanceChoicer():Open(group)
     return
@@ -863,6 +864,8 @@ UiKit.On('OnInstanceEvent', 'GroupOpen', function(group)
   local chooser = SGetLocalPlayer():GetInstanceChoicer()
   if chooser:ChkGroupIsOpen(group) == 0 then return end
   MainUI.Instance.Groups[SGetMapSet():GetInstacneGroupMapID(group)] = group
+  MainUI.LeftInstance()
+  MainUI.StarRewardTaken(group)
 end)
 UiKit.On('OnInstanceEvent', 'InstanceChoiceOpen', function(group)
   local maps = SGetMapSet()
@@ -875,7 +878,31 @@ UiKit.On('OnInstanceEvent', 'InstanceChoiceOpen', function(group)
   MainUI.DialogFigure(nil)
   -- An instance with a hero level offers the choice of level in the figure's place.
   MainUI.ShowInstanceLevel(0, maps:ChkIsHeroInst(group, 0) ~= 0)
+  MainUI.ShowStarReward(group)
 end)
+-- The star reward of the group's normal level: offered with the group once its first map's normal
+-- level has a star and until the server marks the reward taken.
+function MainUI.ShowStarReward(group)
+  local chooser = SGetLocalPlayer():GetInstanceChoicer()
+  local map = group and SGetMapSet():GetInstacneGroupMapID(group)
+  UiKit.Show('mu_dialog_stars', map ~= nil and chooser:GetStarLv(map, 0) >= 1 and
+    chooser:ChkHasGotStarReward(group, 0) == 0)
+end
+function MainUI.OnStarReward()
+  local group = MainUI.Instance.Choosing
+  if not group then return end
+  MainUI.Instance.StarAsked = group
+  SGetLocalPlayer():GetInstanceChoicer():ReqGetStarReward(group, 0)
+end
+function MainUI.StarRewardTaken(group)
+  if MainUI.Instance.StarAsked ~= group or SGetLocalPlayer():GetInstanceChoicer():ChkHasGotStarReward(group, 0) == 0 then
+    return
+  end
+  MainUI.Instance.StarAsked = nil
+  MainUI.Instance.StarTaken = group
+  MainUI.AddChat('The star reward of ' .. SGetMapSet():GetInstanceGroupName(group) .. ' taken')
+  MainUI.ShowStarReward(MainUI.Instance.Choosing)
+end
 -- The level of the instance offered: each tap of its button takes the other (normal or hero); the
 -- server hears the choice, which a team's captain makes for the team.
 function MainUI.ShowInstanceLevel(lv, shown)
@@ -955,6 +982,7 @@ UiKit.On('OnInstanceEvent', 'InstanceChoiceClose', function()
   MainUI.Instance.Choosing = nil
   UiKit.Show('mu_dialog', false)
   UiKit.Show('mu_dialog_level', false)
+  UiKit.Show('mu_dialog_stars', false)
 end)
 function MainUI.OnInstanceEnter(group)
   local chooser = SGetLocalPlayer():GetInstanceChoicer()
@@ -982,11 +1010,41 @@ function G_MapMgr:ProcessSync(map, level)
   -- The level's record follows the role into the instance it asked for.
   if MainUI.Instance.Coming then
     MainUI.Instance.Coming = nil
+    MainUI.Instance.Inside = true
     MainUI.TellArrival(true)
   end
   MainUI.Instance.Entered = SGetLocalPlayer():GetInstanceChoicer():HasEntered(map, level) == 1
 end
+-- Inside the hollow the map's tap offers the way out instead: Accept abandons the instance, and
+-- the server takes the role back to the glade; Later stays.
+function MainUI.OfferLeave()
+  MainUI.Instance.LeaveOffered = true
+  UiKit.SetText('mu_dialog_text', 'Leave the hollow for the glade?', 12)
+  MainUI.OpenDialogPanel()
+  MainUI.DialogFigure(nil)
+  MainUI.ShowInstanceLevel(0, false)
+  MainUI.ShowStarReward(nil)
+end
+function MainUI.OnLeaveAnswer(yes)
+  MainUI.Instance.LeaveOffered = nil
+  UiKit.Show('mu_dialog', false)
+  if not yes then
+    MainUI.Instance.Stayed = (MainUI.Instance.Stayed or 0) + 1
+    return
+  end
+  MainUI.Instance.Leaving = true
+  SGetLocalPlayer():GetInstanceChoicer():ReqAbandon()
+end
+-- The server opening the hollow to the role again tells it is out on the glade; the map's tap
+-- offers the hollow again.
+function MainUI.LeftInstance()
+  if not MainUI.Instance.Leaving then return end
+  MainUI.Instance.Leaving, MainUI.Instance.Inside, MainUI.Instance.Entered = nil, nil, nil
+  MainUI.Instance.Left = (MainUI.Instance.Left or 0) + 1
+  MainUI.TellArrival(false)
+end
 function MainUI.OnDialogYes()
+  if MainUI.Instance.LeaveOffered then return MainUI.OnLeaveAnswer(true) end
   if MainUI.Instance.Choosing then return MainUI.OnInstanceEnter(MainUI.Instance.Choosing) end
   local d = MainUI.Dialog
   if d and d.Movie then return MainUI.OnMovieAnswer() end
@@ -999,6 +1057,7 @@ function MainUI.OnDialogYes()
   SGetLocalPlayer():GetTask():ReqRcvTask(d.Id)
 end
 function MainUI.OnDialogNo()
+  if MainUI.Instance.LeaveOffered then return MainUI.OnLeaveAnswer(false) end
   -- A film waits on its question and cannot be put off: Later lets it play on as the answer does.
   local d = MainUI.Dialog
   if d and d.Movie and not MainUI.Instance.Choosing then return MainUI.OnMovieAnswer() end
@@ -1006,8 +1065,11 @@ function MainUI.OnDialogNo()
     MainUI.Instance.Later = MainUI.Instance.Choosing
     SGetLocalPlayer():GetInstanceChoicer():Close()
   elseif d and not d.Reward and MainUI.TaskGivers[d.Id] then
-    -- A task offer put off: the tracker's next tap takes it at its giver's.
+    -- A task offer put off: the server hears it is not taken now; the tracker's next tap takes it
+    -- at its giver's.
     MainUI.TaskPutOff = d.Id
+    MainUI.OffersPutOff = (MainUI.OffersPutOff or '') .. d.Id
+    SGetLocalPlayer():GetTask():CancelRcv(d.Id)
   end
   UiKit.Show('mu_dialog', false)
 end
