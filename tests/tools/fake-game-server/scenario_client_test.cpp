@@ -3848,8 +3848,9 @@ TEST_F(ScenarioClientWithInterface, TheWheelOverAPanelLeavesTheCameraBehindIt)
                           {nullptr, -1, close},        {"mu_settings", 1, close}, {"mu_task", 1, close},
                           {nullptr, 1, normal}};
     for (const Case& c : cases) {
-        if (c.over)
+        if (c.over) {
             ASSERT_TRUE(ZGUI::WindowManager::getSingleton().isWindowPresent(c.over)) << c.over;
+        }
         wheel(c.over ? middle(c.over) : std::make_pair(700, 500), c.steps);
         EXPECT_EQ(SGetClientPlayerCtrMgr()->GetCurCameraMode(), c.mode) << (c.over ? c.over : "the world") << " "
                                                                        << c.steps;
