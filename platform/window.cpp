@@ -36,7 +36,7 @@ struct DesktopWindow::Impl {
     float scale = 1.0f;
     bool mouseDown = false;
     bool sized = false;  // the window has its size: the person's, or the first frame's
-    bool redraw = false;  // the window changed size: the last frame is shown again
+    bool redraw = false;  // the window changed size or lost its picture: the last frame is shown again
 
     std::mutex mutex;  // guards pending (written on the presenting thread)
     Frame pending;
@@ -172,6 +172,11 @@ void DesktopWindow::Impl::Poll() {
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Application::Instance().EnterBackground();
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED) Application::Instance().EnterForeground();
             else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resized(e.window.data1, e.window.data2);
+            // A window shown again or uncovered lost what it showed: a resting game sends no new
+            // frame for up to a second, so the last one is shown again at once.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED)
+                redraw = true;
             break;
         case SDL_MOUSEWHEEL: {
             int steps = e.wheel.y;

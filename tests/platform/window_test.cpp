@@ -494,6 +494,51 @@ TEST_F(DesktopInput, ASmallerWindowShowsThinStemsAtTheirWeight) {
     }
 }
 
+// A window hidden and shown again, or uncovered, has lost its picture; the game, resting, sends
+// no new frame, so the window shows its last one again as soon as it hears of it.
+TEST_F(DesktopInput, AWindowShownAgainOrUncoveredShowsItsLastFrameAtOnce) {
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    SDL_Window* shown = nullptr;
+    for (Uint32 id = 1; id < 10000 && !shown; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id))
+            if (SDL_GetRenderer(w)) shown = w;
+    ZNV_REQUIRE_PROVIDED(shown != nullptr && SDL_GetRenderer(shown) != nullptr, "the window's renderer");
+    SDL_Renderer* r = SDL_GetRenderer(shown);
+    plat::Frame f;
+    f.width = 1136;
+    f.height = 640;
+    f.rgba.assign(size_t(1136) * 640 * 4, 0);
+    for (size_t i = 0; i < f.rgba.size(); i += 4) {
+        f.rgba[i + 1] = 200;  // green
+        f.rgba[i + 3] = 255;
+    }
+    view.Layer().Deliver(f);
+    loop.RunOnce();
+    const auto middle = [r] {
+        uint32_t px = 0;
+        const SDL_Rect at{568, 320, 1, 1};
+        EXPECT_EQ(SDL_RenderReadPixels(r, &at, SDL_PIXELFORMAT_ABGR8888, &px, 4), 0) << SDL_GetError();
+        return (px >> 8) & 0xFF;
+    };
+    ASSERT_EQ(middle(), 200u);
+    const struct {
+        const char* what;
+        std::vector<Uint8> events;
+    } cases[] = {{"hidden and shown", {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}},
+                 {"covered and uncovered", {SDL_WINDOWEVENT_EXPOSED}},
+                 {"minimised and restored", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}}};
+    for (const auto& c : cases) {
+        // What the display shows of the window is gone.
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        ASSERT_EQ(middle(), 0u);
+        std::vector<SDL_Event> events;
+        for (Uint8 e : c.events) events.push_back(Window(e));
+        Push(events);
+        EXPECT_EQ(middle(), 200u) << c.what;
+    }
+}
+
 TEST(DesktopWindow, OpensOnTheDummyDriverAndShowsFrames) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     plat::RunLoop loop;

@@ -408,6 +408,11 @@ void SFakeGameServer::HandleRecord(const uint8_t* data, uint32_t length)
         SendAck(rec.m_Sequence);
     if (fn)
         fn(rec);
+    {
+        std::lock_guard<std::mutex> lock(m_RecMutex);
+        m_Handled = m_Records.size();
+    }
+    m_RecCond.notify_all();
 }
 
 void SFakeGameServer::SetOnRecord(std::function<void(const SFakeRecord&)> fn)
@@ -543,12 +548,19 @@ void SFakeGameServer::ClearRecords()
 {
     std::lock_guard<std::mutex> lock(m_RecMutex);
     m_Records.clear();
+    m_Handled = 0;
 }
 
 bool SFakeGameServer::WaitFor(const std::function<bool(const std::vector<SFakeRecord>&)>& pred, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_RecMutex);
     return m_RecCond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return pred(m_Records); });
+}
+
+bool SFakeGameServer::WaitHandled(size_t index, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_RecMutex);
+    return m_RecCond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_Handled > index; });
 }
 
 uint32_t SFakeGameServer::NameCrc(const char* name)

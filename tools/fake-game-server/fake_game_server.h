@@ -104,6 +104,9 @@ public:
     // Waits until pred holds over the records received so far. pred runs under the record lock:
     // it must not call back into the server.
     bool WaitFor(const std::function<bool(const std::vector<SFakeRecord>&)>& pred, int timeoutMs);
+    // Waits until the record at that index was handled whole: its answers from the record handler
+    // (SetOnRecord) sent. An answer of one's own to that record then comes behind them.
+    bool WaitHandled(size_t index, int timeoutMs);
 
     // The CRC-32 a named call of that name carries.
     static uint32_t NameCrc(const char* name);
@@ -132,5 +135,6 @@ private:
     std::mutex m_RecMutex;
     std::condition_variable m_RecCond;
     std::vector<SFakeRecord> m_Records;
+    size_t m_Handled = 0;  // the records whose handling ended, in order
     std::function<void(const SFakeRecord&)> m_OnRecord;
 };

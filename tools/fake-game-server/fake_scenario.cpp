@@ -1019,6 +1019,18 @@ bool SFakeScenario::Await(int n, const std::string& what, size_t mark,
             },
             50);
     }
+    // The server's own answers to the record go first: the role's chat line echoed before the
+    // Guide answers it (with the echo of every line on, the answer came first now and then).
+    for (bool said = false; !m_Server.WaitHandled(from, 50); said = true) {
+        if (!said)
+            Say(n, "waiting for the server's answers to " + what);
+        if (m_Stop)
+            return false;
+        if (m_WaitLimitMs > 0 && std::chrono::steady_clock::now() >= end) {
+            Say(n, "gave up waiting for the server's answers to " + what);
+            return false;
+        }
+    }
     Say(n, "got " + SFakeDescribe(rec));
     m_AwaitedEnd = from + 1;
     if (got)

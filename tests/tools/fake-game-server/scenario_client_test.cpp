@@ -3999,6 +3999,56 @@ TEST_F(ScenarioClientWithInterface, TheWheelOverTheChatScrollsItAndLeavesTheCame
     EXPECT_EQ(SGetClientPlayerCtrMgr()->GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_CLOSE);
 }
 
+// The wheel turned over a panel of the interface, one that scrolls with it or not, is the
+// interface's: the camera behind the panel stays where it was (it zoomed behind the settings, the
+// friends and the help page); over the world beside the panels the wheel zooms in and back out.
+TEST_F(ScenarioClientWithInterface, TheWheelOverAPanelLeavesTheCameraBehindIt)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    ASSERT_TRUE(FrameUntil([] { return SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode; },
+                           2000));
+    const auto rest = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            FrameUntil([] { return false; }, 1);
+            m_Ui->Update(0.05f);
+        }
+    };
+    rest(3);
+    TapWindow("mu_settings_button");
+    rest(3);
+    ASSERT_TRUE(ZGUI::WindowManager::getSingleton().getWindow("mu_settings")->isVisible());
+    const auto middle = [](const char* name) {
+        const ZGUI::Rect r = ZGUI::WindowManager::getSingleton().getWindow(name)->getUnclippedOuterRect();
+        return std::make_pair(int((r.d_left + r.d_right) / 2), int((r.d_top + r.d_bottom) / 2));
+    };
+    const auto wheel = [&](std::pair<int, int> at, int steps) {
+        m_Ui->InjectMouseInput(0, at.first, at.second);
+        rest(2);
+        m_Ui->InjectMouseInput(1, steps, 0);
+        rest(3);
+    };
+    const int normal = SClientPlayerCtrMgr::CAMERA_NORMAL, close = SClientPlayerCtrMgr::CAMERA_CLOSE;
+    struct Case {
+        const char* over;  // a window, or the world (nullptr)
+        int steps;
+        int mode;  // the camera's mode after the wheel
+    };
+    const Case cases[] = {{"mu_settings", -1, normal}, {"mu_volume", -1, normal}, {"mu_bag_button", -1, normal},
+                          {"mu_task", -1, normal},     {"mu_map", -1, normal},    {"mu_skill1", -1, normal},
+                          {nullptr, -1, close},        {"mu_settings", 1, close}, {"mu_task", 1, close},
+                          {nullptr, 1, normal}};
+    for (const Case& c : cases) {
+        if (c.over) {
+            ASSERT_TRUE(ZGUI::WindowManager::getSingleton().isWindowPresent(c.over)) << c.over;
+        }
+        wheel(c.over ? middle(c.over) : std::make_pair(700, 500), c.steps);
+        EXPECT_EQ(SGetClientPlayerCtrMgr()->GetCurCameraMode(), c.mode) << (c.over ? c.over : "the world") << " "
+                                                                       << c.steps;
+    }
+}
+
 // Every label's first text, as the screens set it when they load, the task tracker's goal of the
 // Guide's task and the assistant's shortcuts lie whole inside their labels at the program's screen
 // size: a laid out line that reaches below the label is not drawn at all (the assistant's Close

@@ -126,6 +126,47 @@ TEST(ScenarioLoad, BuiltInNamesStepsAndFiles)
     EXPECT_NE(error.find("no built-in scenario"), std::string::npos);
 }
 
+// With every line the role says echoed by the server's record handler (a person's play), the
+// chat step's Guide answers only once the role's own line went back: the answer came first when
+// the step saw the line before the handler had echoed it. The handler here echoes only once the
+// step either sent the answer or waits for it.
+TEST_F(ScenarioSteps, WithEveryLineEchoedTheRolesLineComesBackBeforeTheGuidesAnswer)
+{
+    m_Server.SetOnRecord([this](const SFakeRecord& rec) {
+        std::string what;
+        if (rec.m_ChatSubId != 0) {
+            m_World.Answer(m_Server, rec);
+            return;
+        }
+        const auto said = [this](const char* text) {
+            for (const std::string& l : Lines())
+                if (l.find(text) != std::string::npos)
+                    return true;
+            return false;
+        };
+        for (int i = 0; i < 6000 && !said("Guide's answer") && !said("waiting for the server's answers"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        m_World.AnswerChat(m_Server, rec, what);
+    });
+    m_Scenario.reset(new SFakeScenario(m_Server, m_World, {"chat"}, m_Out));
+    m_Scenario->SetWaitLimit(60000);  // a guard only
+    m_Scenario->SetChatEchoed(true);
+    m_Scenario->Start();
+    Enter();
+    const std::string text = "hello meadow";
+    Bytes line = {15, 0, 3, 0, 0, 0};
+    line.insert(line.end(), text.begin(), text.end());
+    line.push_back(0);
+    ASSERT_TRUE(m_Client.Send(Concat({{0x14, 9, 0, 0, 0}, line})));
+    Bytes rec;
+    ASSERT_TRUE(m_Client.Until(Category(114, 5), &rec));
+    EXPECT_STREQ(reinterpret_cast<const char*>(rec.data() + 2), "Hero");
+    ASSERT_TRUE(m_Client.Until(Category(114, 5), &rec));
+    EXPECT_STREQ(reinterpret_cast<const char*>(rec.data() + 2), "Guide");
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
 // Each step answers only once the client has asked, and says so in order on its output.
 TEST_F(ScenarioSteps, StepsWaitForTheClientsRequests)
 {

@@ -130,6 +130,19 @@ end
 -- It takes no press: one no window took still goes on to the world.
 UiKit.PressLink = UiKit.PressLink or
   ZGUI.GlobalEventSet:getSingleton():subscribeEvent(158, function() UiKit.Held, UiKit.HeldLine = nil, nil return false end)
+-- A wheel turned over a window is the interface's, as a press there is, whether the window
+-- scrolls with it or not: the camera does not zoom behind it (it zoomed behind the help page and
+-- the friends). Where the world shows, the wheel reaches the sheet itself.
+function UiKit.OnWindowWheel(args)
+  local e = args and tolua.cast(args, 'const ZGUI::MouseEventArgs')
+  local over = e and e.window
+  local sheet = ZGUI.System:getSingleton():getGUISheet()
+  if over and Ctrl and not (sheet and over:getName() == sheet:getName()) and not over:isMousePassThroughEnabled() then
+    Ctrl.WheelTaken = true
+  end
+  return false
+end
+UiKit.WheelLink = UiKit.WheelLink or ZGUI.GlobalEventSet:getSingleton():subscribeEvent(24, UiKit.OnWindowWheel)
 -- A screen's labels get their first texts once the screen stands on the sheet at its size.
 UiKit.Texts = UiKit.Texts or {}
 function UiKit.LoadScreen(layout)

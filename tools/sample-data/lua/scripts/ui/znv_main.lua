@@ -60,7 +60,7 @@ function Ctrl.TouchMove(dx, dy, id)
 end
 -- A skill the interface aims goes off at the point of the next tap on the world.
 function Ctrl.AimSkill(id) Ctrl.Aiming = id end
--- The wheel zooms unless the interface under the pointer took it (it scrolled the chat).
+-- The wheel zooms unless the interface under the pointer took it (UiKit.WheelLink).
 function Ctrl.Zoom(step)
   local taken = Ctrl.WheelTaken
   Ctrl.WheelTaken = nil
