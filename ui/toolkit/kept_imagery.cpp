@@ -54,6 +54,91 @@ bool KeptImagery::matchesMoved(const Key& now, const Size& pixelSize) const {
     return contains(now.clip, moved);
 }
 
+namespace {
+
+inline bool isNegativeZero(float f) { return KeptImagery::bitsOf(f) == 0x80000000u; }
+
+// Whether `local`, bounding what a look drew in its buffer's coordinates with no negative zero,
+// lies in the clip `clip` of the buffer at `t` so that cutting leaves every piece as it stands,
+// bit for bit: an edge on the clip's is the clip's, a negative zero there would be drawn.
+bool keptWhole(const Rect& local, const Rect& clip, const Vector3& t) {
+    Rect region = clip;
+    region.offset(Point(-t.d_x, -t.d_y));
+    return (local.d_left > region.d_left || (local.d_left == region.d_left && !isNegativeZero(region.d_left))) &&
+           (local.d_top > region.d_top || (local.d_top == region.d_top && !isNegativeZero(region.d_top))) &&
+           (local.d_right < region.d_right || (local.d_right == region.d_right && !isNegativeZero(region.d_right))) &&
+           (local.d_bottom < region.d_bottom ||
+            (local.d_bottom == region.d_bottom && !isNegativeZero(region.d_bottom)));
+}
+
+// A look's few calls and a quad's vertices in 16-byte blocks the compiler keeps in registers:
+// a string move set up for a window's few would cost more than the copy.
+template <size_t Bytes>
+inline void copyBlocks(void* to, const void* from) {
+    static_assert(Bytes % 8 == 0, "copied in words");
+    unsigned char* out = static_cast<unsigned char*>(to);
+    const unsigned char* in = static_cast<const unsigned char*>(from);
+    for (size_t i = 0; i + 16 <= Bytes; i += 16) std::memcpy(out + i, in + i, 16);
+    if (Bytes % 16) std::memcpy(out + Bytes - 8, in + Bytes - 8, 8);
+}
+
+void copyCalls(std::vector<DrawCall>& to, const std::vector<DrawCall>& from) {
+    static_assert(sizeof(DrawCall) % 16 == 0, "calls copy in blocks");
+    const size_t n = from.size();
+    if (to.size() != n || n > 4) return void(to.assign(from.begin(), from.end()));
+    DrawCall* const out = to.data();
+    const DrawCall* const in = from.data();
+    for (size_t i = 0; i < n; ++i) copyBlocks<sizeof(DrawCall)>(out + i, in + i);
+}
+
+template <class T>
+void copyKept(KeptArray<T>& to, const KeptArray<T>& from) {
+    to.clear();
+    if (from.empty()) return;
+    if (from.size() == 6 && to.hasRoom(6))
+        copyBlocks<6 * sizeof(T)>(to.grow(6), from.data());
+    else
+        to.append(from.data(), from.size());
+}
+
+}  // namespace
+
+bool KeptImagery::whole(const Rect& local, const Rect& clip, const Vector3& translation) {
+    return keptWhole(local, clip, translation);
+}
+
+bool KeptImagery::adopt(const SharedLookOutput& shared, const Size& pixelSize, const GeometryBuffer* buffer,
+                        const Vector3& translation) {
+    const KeptImagery& o = shared.kept;
+    uint64_t sizes[3];
+    static_assert(sizeof(Size) == sizeof(uint64_t), "a size is two floats");
+    std::memcpy(&sizes[0], &o.size, sizeof(uint64_t));
+    std::memcpy(&sizes[1], &size, sizeof(uint64_t));
+    std::memcpy(&sizes[2], &pixelSize, sizeof(uint64_t));
+    if (o.cut || sizes[0] != sizes[1] || sizes[1] != sizes[2] || bitsOf(o.key.scale) != bitsOf(key.scale) ||
+        bitsOf(o.key.alpha) != bitsOf(key.alpha) || o.key.disabled != key.disabled ||
+        (o.packer != nullptr) != (packer != nullptr) || (packer && packer != buffer))
+        return false;
+    // What was drawn lies in the buffer's own coordinates: the other window's vertices are this
+    // one's where neither clip cut any of them. Only the reach moves, as a draw here moves it.
+    Rect moved = o.reach;
+    if (o.reached) {
+        if (!keptWhole(o.localReach, key.clip, translation)) return false;
+        moved = o.localReach;
+        moved.offset(Point(translation.d_x, translation.d_y));
+    }
+    copyCalls(ops, o.ops);
+    copyKept(vertices, o.vertices);
+    copyKept(packed, o.packed);
+    reach = moved;
+    localReach = o.localReach;
+    reached = o.reached;
+    negativeZero = false;
+    cut = false;
+    programStamp = shared.stamp;
+    return true;
+}
+
 void packVertices(const Vertex* in, size_t count, PackedVertex* out) {
     for (const Vertex* const end = in + count; in != end; ++in, ++out) {
         out->x = in->position.d_x;
@@ -169,18 +254,27 @@ void KeptImageryRecorder::addImage(const Image* image) {
     push(DrawCall::Image, 0, 0, 0, image);
 }
 
-void KeptImageryRecorder::clipTested(const Rect& area) {
-    d_target.clipTested(area);
-    if (!d_kept.reached) {
-        d_kept.reach = area;
-        d_kept.reached = true;
-        return;
-    }
-    Rect& r = d_kept.reach;
+namespace {
+inline void widen(Rect& r, const Rect& area) {
     r.d_left = std::min(r.d_left, area.d_left);
     r.d_top = std::min(r.d_top, area.d_top);
     r.d_right = std::max(r.d_right, area.d_right);
     r.d_bottom = std::max(r.d_bottom, area.d_bottom);
+}
+}  // namespace
+
+void KeptImageryRecorder::clipTested(const Rect& area, const Rect& local) {
+    d_target.clipTested(area, local);
+    d_kept.negativeZero = d_kept.negativeZero || isNegativeZero(local.d_left) || isNegativeZero(local.d_top) ||
+                          isNegativeZero(local.d_right) || isNegativeZero(local.d_bottom);
+    if (!d_kept.reached) {
+        d_kept.reach = area;
+        d_kept.localReach = local;
+        d_kept.reached = true;
+        return;
+    }
+    widen(d_kept.reach, area);
+    widen(d_kept.localReach, local);
 }
 
 void KeptImageryRecorder::drawnFromProgram(const StateImagery* state, uint32_t stamp) {

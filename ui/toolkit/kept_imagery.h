@@ -16,6 +16,7 @@
 namespace ZGUI {
 
 class WindowRenderer;
+struct SharedLookOutput;
 
 // What a look appended, in runs of a few: copied in as bytes, which a vertex is, and kept at
 // their capacity across redraws. `T` is a plain or a packed vertex.
@@ -150,12 +151,23 @@ struct KeptImagery {
         programStamp = 0;
         placed = false;
         reached = false;
+        negativeZero = false;
         cut = false;
         ops.clear();
         vertices.clear();
         packed.clear();
         packer = nullptr;
     }
+    // Takes what another window of the same look state drew (`shared`) as what this window's look
+    // would draw now, where it was drawn under this key's size, scale, alpha and disabled state,
+    // into a buffer that packs as this one's (`buffer`, now at `translation`) did, and where this
+    // key's clip cuts none of it here. False, changing nothing, where any of that fails.
+    bool adopt(const SharedLookOutput& shared, const Size& pixelSize, const GeometryBuffer* buffer,
+               const Vector3& translation);
+    // Whether `local`, bounding in its buffer's coordinates what a look drew with no negative
+    // zero, lies in the clip `clip` of the buffer at `translation` so that cutting leaves every
+    // piece as it stands, bit for bit.
+    static bool whole(const Rect& local, const Rect& clip, const Vector3& translation);
     // The window was told of a change.
     void drop() {
         valid = false;
@@ -173,6 +185,10 @@ struct KeptImagery {
     // was cut.
     Rect reach;
     bool reached = false;
+    // The same in the buffer's own coordinates, before its translation, and whether any of it
+    // was a negative zero (which a clip's edge at zero may be drawn as instead).
+    Rect localReach;
+    bool negativeZero = false;
     bool cut = false;
     uint32_t drops = 0;
     // Set while the window's rect and its buffer's clip stand where they stood (the window inside
@@ -198,6 +214,18 @@ struct KeptImagery {
 
 private:
     static uint32_t s_resources;
+};
+
+// What one window drew from a look state's program that every window of its size, scale and
+// state draws alike: held by the state for the program's stamp, and taken over by the other
+// windows when the program changes under them all.
+struct SharedLookOutput {
+    uint32_t stamp = 0;
+    // The key's scale, alpha and disabled state, the size, the calls and their vertices, and the
+    // reach in the clip's coordinates of the buffer at `translation`: nothing of it cut, and each
+    // vertex where it lies in the buffer's coordinates.
+    KeptImagery kept;
+    Vector3 translation;
 };
 
 // Stands in for a window's buffer while its look draws: every call goes on to the buffer, and
@@ -233,7 +261,7 @@ public:
     void updateTransform() override { d_target.updateTransform(); }
     void clipped() override;
     bool isClipped() const override { return d_target.isClipped(); }
-    void clipTested(const Rect& area) override;
+    void clipTested(const Rect& area, const Rect& local) override;
     void drawnFromProgram(const StateImagery* state, uint32_t stamp) override;
 
     // False once the look did something a replay could not repeat.
