@@ -71,43 +71,19 @@ bool keptWhole(const Rect& local, const Rect& clip, const Vector3& t) {
             (local.d_bottom == region.d_bottom && !isNegativeZero(region.d_bottom)));
 }
 
-// A look's few calls and a quad's vertices in 16-byte blocks the compiler keeps in registers:
-// a string move set up for a window's few would cost more than the copy.
-template <size_t Bytes>
-inline void copyBlocks(void* to, const void* from) {
-    static_assert(Bytes % 8 == 0, "copied in words");
-    unsigned char* out = static_cast<unsigned char*>(to);
-    const unsigned char* in = static_cast<const unsigned char*>(from);
-    for (size_t i = 0; i + 16 <= Bytes; i += 16) std::memcpy(out + i, in + i, 16);
-    if (Bytes % 16) std::memcpy(out + Bytes - 8, in + Bytes - 8, 8);
-}
-
-void copyCalls(std::vector<DrawCall>& to, const std::vector<DrawCall>& from) {
-    static_assert(sizeof(DrawCall) % 16 == 0, "calls copy in blocks");
-    const size_t n = from.size();
-    if (to.size() != n || n > 4) return void(to.assign(from.begin(), from.end()));
-    DrawCall* const out = to.data();
-    const DrawCall* const in = from.data();
-    for (size_t i = 0; i < n; ++i) copyBlocks<sizeof(DrawCall)>(out + i, in + i);
-}
-
-template <class T>
-void copyKept(KeptArray<T>& to, const KeptArray<T>& from) {
-    to.clear();
-    if (from.empty()) return;
-    if (from.size() == 6 && to.hasRoom(6))
-        copyBlocks<6 * sizeof(T)>(to.grow(6), from.data());
-    else
-        to.append(from.data(), from.size());
-}
-
 }  // namespace
 
 bool KeptImagery::whole(const Rect& local, const Rect& clip, const Vector3& translation) {
     return keptWhole(local, clip, translation);
 }
 
-bool KeptImagery::adopt(const SharedLookOutput& shared, const Size& pixelSize, const GeometryBuffer* buffer,
+void holdShared(SharedLookOutput* shared) { ++shared->holders; }
+
+void releaseShared(SharedLookOutput* shared) {
+    if (--shared->holders == 0) delete shared;
+}
+
+bool KeptImagery::adopt(SharedLookOutput& shared, const Size& pixelSize, const GeometryBuffer* buffer,
                         const Vector3& translation) {
     const KeptImagery& o = shared.kept;
     uint64_t sizes[3];
@@ -127,9 +103,10 @@ bool KeptImagery::adopt(const SharedLookOutput& shared, const Size& pixelSize, c
         moved = o.localReach;
         moved.offset(Point(translation.d_x, translation.d_y));
     }
-    copyCalls(ops, o.ops);
-    copyKept(vertices, o.vertices);
-    copyKept(packed, o.packed);
+    holdShared(&shared);
+    returnBorrowed();
+    borrowed = &shared;
+    borrowedKept = &o;
     reach = moved;
     localReach = o.localReach;
     reached = o.reached;

@@ -18,6 +18,10 @@ namespace ZGUI {
 class WindowRenderer;
 struct SharedLookOutput;
 
+// A holder more, or one fewer, of what windows share: the last one frees it.
+void holdShared(SharedLookOutput* shared);
+void releaseShared(SharedLookOutput* shared);
+
 // What a look appended, in runs of a few: copied in as bytes, which a vertex is, and kept at
 // their capacity across redraws. `T` is a plain or a packed vertex.
 template <class T>
@@ -75,6 +79,8 @@ private:
 using KeptVertices = KeptArray<Vertex>;
 
 struct KeptImagery {
+    KeptImagery() = default;
+    ~KeptImagery() { returnBorrowed(); }
     // Everything a look's output depends on that can change without the window being told: what
     // the window itself is told drops the kept imagery at once.
     struct Key {
@@ -137,15 +143,26 @@ struct KeptImagery {
         std::memcpy(&u, &f, sizeof(u));
         return u;
     }
-    // Whether the kept calls can be sent into `buffer`: packed vertices go back only into the
-    // buffer that took them.
-    bool keptFor(const GeometryBuffer* buffer) const { return packer == buffer || packed.empty(); }
+    // The calls and vertices sent again: the window's own, or those it took over.
+    const KeptImagery& drawn() const { return borrowedKept ? *borrowedKept : *this; }
+    // Whether the kept calls can be sent into `buffer`: packed vertices go back only into a
+    // buffer that takes them, as the window's did (`packer`).
+    bool keptFor(const GeometryBuffer* buffer) const { return packer == buffer || drawn().packed.empty(); }
     // Empties `buffer` and sends the kept calls into it again, then (with `thenUpdateTransform`)
     // its transform.
     void resetAndReplay(GeometryBuffer& buffer, bool thenUpdateTransform) const {
-        buffer.resetAndAppendCalls(ops.data(), ops.size(), vertices.data(), packed.data(), thenUpdateTransform);
+        const KeptImagery& d = drawn();
+        buffer.resetAndAppendCalls(d.ops.data(), d.ops.size(), d.vertices.data(), d.packed.data(),
+                                   thenUpdateTransform);
+    }
+    void returnBorrowed() {
+        if (!borrowed) return;
+        releaseShared(borrowed);
+        borrowed = nullptr;
+        borrowedKept = nullptr;
     }
     void clear() {
+        returnBorrowed();
         valid = false;
         program = nullptr;
         programStamp = 0;
@@ -162,7 +179,7 @@ struct KeptImagery {
     // would draw now, where it was drawn under this key's size, scale, alpha and disabled state,
     // into a buffer that packs as this one's (`buffer`, now at `translation`) did, and where this
     // key's clip cuts none of it here. False, changing nothing, where any of that fails.
-    bool adopt(const SharedLookOutput& shared, const Size& pixelSize, const GeometryBuffer* buffer,
+    bool adopt(SharedLookOutput& shared, const Size& pixelSize, const GeometryBuffer* buffer,
                const Vector3& translation);
     // Whether `local`, bounding in its buffer's coordinates what a look drew with no negative
     // zero, lies in the clip `clip` of the buffer at `translation` so that cutting leaves every
@@ -201,6 +218,10 @@ struct KeptImagery {
     // Geometry as packed vertices, for the buffer that took them so.
     KeptArray<PackedVertex> packed;
     const GeometryBuffer* packer = nullptr;
+    // What another window drew, held while this one sends it for its own (its calls are then
+    // not this one's).
+    SharedLookOutput* borrowed = nullptr;
+    const KeptImagery* borrowedKept = nullptr;
     // Set when everything kept came from one state's resolved program of images alone, with its
     // stamp then: while the state resolves to a program of that stamp, a change of resources
     // leaves what was kept as it would be drawn. Last: a replay does not read it.
@@ -221,6 +242,8 @@ private:
 // windows when the program changes under them all.
 struct SharedLookOutput {
     uint32_t stamp = 0;
+    // The state's program and every window that sends it.
+    uint32_t holders = 0;
     // The key's scale, alpha and disabled state, the size, the calls and their vertices, and the
     // reach in the clip's coordinates of the buffer at `translation`: nothing of it cut, and each
     // vertex where it lies in the buffer's coordinates.

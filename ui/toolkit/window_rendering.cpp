@@ -255,7 +255,7 @@ bool Window::keptSurvivesResourceChange() {
     // A program that draws otherwise: another window of the same state, size and scale may have
     // drawn from it already.
     if (stamp != kept->programStamp) {
-        const SharedLookOutput* shared = kept->program->sharedOutput(stamp);
+        SharedLookOutput* shared = kept->program->sharedOutput(stamp);
         if (!shared || !kept->adopt(*shared, d_pixelSize, d_geometry, d_geometry->getTranslation())) {
             kept->program = nullptr;
             return false;

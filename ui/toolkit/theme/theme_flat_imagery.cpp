@@ -417,11 +417,12 @@ FlatImageryCache& FlatImageryCache::operator=(const FlatImageryCache&) {
     reset();
     return *this;
 }
-FlatImageryCache::~FlatImageryCache() = default;
+FlatImageryCache::~FlatImageryCache() { reset(); }
 
 void FlatImageryCache::reset() {
     d_program.reset();
-    d_shared.reset();
+    if (d_shared) releaseShared(d_shared);
+    d_shared = nullptr;
     d_sharedStamp = 0;
 }
 
@@ -433,7 +434,15 @@ void FlatImageryCache::offerOutput(const KeptImagery& kept, const Vector3& trans
         return;
     // Where the clip's edge is one of what was drawn, the vertices may be the clip's.
     if (kept.reached && (kept.negativeZero || !KeptImagery::whole(kept.localReach, kept.key.clip, translation))) return;
-    if (!d_shared) d_shared.reset(new SharedLookOutput);
+    // One that windows still send stays theirs.
+    if (d_shared && d_shared->holders > 1) {
+        releaseShared(d_shared);
+        d_shared = nullptr;
+    }
+    if (!d_shared) {
+        d_shared = new SharedLookOutput;
+        holdShared(d_shared);
+    }
     SharedLookOutput& s = *d_shared;
     s.stamp = stamp;
     d_sharedStamp = stamp;

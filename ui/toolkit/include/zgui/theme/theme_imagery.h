@@ -152,16 +152,15 @@ public:
     }
     // What one window drew from the program of images-only stamp `stamp`, when every window of
     // its size, scale and state draws the same from it; null when none is held.
-    const SharedLookOutput* sharedOutput(uint32_t stamp) const {
-        return stamp && d_sharedStamp == stamp ? d_shared.get() : nullptr;
-    }
+    SharedLookOutput* sharedOutput(uint32_t stamp) const { return stamp && d_sharedStamp == stamp ? d_shared : nullptr; }
     // Offers what a window kept of a draw from the program alone, drawn in its buffer at
     // `translation`: held when the program draws alike for every window.
     void offerOutput(const KeptImagery& kept, const Vector3& translation) const;
 
 private:
     mutable std::unique_ptr<FlatImagery> d_program;
-    mutable std::unique_ptr<SharedLookOutput> d_shared;
+    // Held with holdShared(): windows that took it over may hold it longer.
+    mutable SharedLookOutput* d_shared = nullptr;
     mutable uint32_t d_sharedStamp = 0;
     mutable uint32_t d_looks = 0;
     mutable uint32_t d_resources = 0;
@@ -202,7 +201,7 @@ public:
     bool knownImagesOnlyStamp(uint32_t looks, uint32_t resources, uint32_t images, uint32_t& stamp) const {
         return d_flat.knownStamp(looks, resources, images, stamp);
     }
-    const SharedLookOutput* sharedOutput(uint32_t stamp) const { return d_flat.sharedOutput(stamp); }
+    SharedLookOutput* sharedOutput(uint32_t stamp) const { return d_flat.sharedOutput(stamp); }
     void offerOutput(const KeptImagery& kept, const Vector3& translation) const {
         d_flat.offerOutput(kept, translation);
     }
