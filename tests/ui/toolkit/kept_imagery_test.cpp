@@ -861,6 +861,7 @@ TEST_F(KeptImageryTest, WindowsOfOneLookAndSizeShowWhatEachDrawnAfreshShowsAfter
         std::function<void(Window&)> odd;  // what sets the third window apart
         int reads;                         // the look reads a turn
         bool redefine;                     // the look redefined each turn
+        int oddFrom = 0;                   // the turn it is set apart in (0: from the start)
     };
     const Case cases[] = {
         {"all alike", [](Window&) {}, 1, false},
@@ -871,6 +872,10 @@ TEST_F(KeptImageryTest, WindowsOfOneLookAndSizeShowWhatEachDrawnAfreshShowsAfter
         {"one cut by its parent's edge", [](Window& w) { w.setXPosition(UDim(0, 299.5f)); }, 2, false},
         {"one at a place between pixels", [](Window& w) { w.setXPosition(UDim(0, 130.3f)); }, 1, false},
         {"the look redefined", [](Window&) {}, 4, true},
+        {"one resized after they shared",
+         [](Window& w) { w.setSize(UVector2(UDim(0, 41), UDim(0, 30))); }, 2, false, 3},
+        {"one cut after they shared", [](Window& w) { w.setXPosition(UDim(0, 299.5f)); }, 2, false, 3},
+        {"one disabled after they shared", [](Window& w) { w.setEnabled(false); }, 2, false, 3},
     };
     const std::string look =
         "<WidgetLook name='Sized'><ImagerySection name='on'><ImageryComponent>" + area(0, 0, 10, 10) +
@@ -894,7 +899,7 @@ TEST_F(KeptImageryTest, WindowsOfOneLookAndSizeShowWhatEachDrawnAfreshShowsAfter
             d_parent->addChildWindow(w);
             windows.push_back(w);
         }
-        c.odd(*windows[2]);
+        if (c.oddFrom == 0) c.odd(*windows[2]);
         d_system->renderGUI();
         Imageset& set = ImagesetManager::getSingleton().get("Look");
         set.setAutoScalingEnabled(true);
@@ -911,9 +916,10 @@ TEST_F(KeptImageryTest, WindowsOfOneLookAndSizeShowWhatEachDrawnAfreshShowsAfter
             SCOPED_TRACE(turn);
             set.setImageScale((turn & 1) ? 2.0f : (turn == 2 ? 1.0f : 3.0f));
             if (c.redefine) zgui_test::loadLooks(d_dir, look);
+            if (turn == c.oddFrom) c.odd(*windows[2]);
             const int renders = CountingDefault::s_renders;
             fullRedraw();
-            EXPECT_EQ(CountingDefault::s_renders, renders + c.reads);
+            EXPECT_EQ(CountingDefault::s_renders, renders + (turn < c.oddFrom ? 1 : c.reads));
             const std::vector<std::vector<Vertex>> shown = drawn();
             // Each window's look read in full, alone.
             for (size_t i = 0; i < windows.size(); ++i) {
