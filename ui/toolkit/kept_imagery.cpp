@@ -77,12 +77,6 @@ bool KeptImagery::whole(const Rect& local, const Rect& clip, const Vector3& tran
     return keptWhole(local, clip, translation);
 }
 
-void holdShared(SharedLookOutput* shared) { ++shared->holders; }
-
-void releaseShared(SharedLookOutput* shared) {
-    if (--shared->holders == 0) delete shared;
-}
-
 bool KeptImagery::adopt(SharedLookOutput& shared, const Size& pixelSize, const GeometryBuffer* buffer,
                         const Vector3& translation) {
     const KeptImagery& o = shared.kept;
@@ -103,10 +97,7 @@ bool KeptImagery::adopt(SharedLookOutput& shared, const Size& pixelSize, const G
         moved = o.localReach;
         moved.offset(Point(translation.d_x, translation.d_y));
     }
-    holdShared(&shared);
-    returnBorrowed();
-    borrowed = &shared;
-    borrowedKept = &o;
+    borrow(shared, o);
     reach = moved;
     localReach = o.localReach;
     reached = o.reached;

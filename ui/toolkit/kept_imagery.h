@@ -19,8 +19,8 @@ class WindowRenderer;
 struct SharedLookOutput;
 
 // A holder more, or one fewer, of what windows share: the last one frees it.
-void holdShared(SharedLookOutput* shared);
-void releaseShared(SharedLookOutput* shared);
+inline void holdShared(SharedLookOutput* shared);
+inline void releaseShared(SharedLookOutput* shared);
 
 // What a look appended, in runs of a few: copied in as bytes, which a vertex is, and kept at
 // their capacity across redraws. `T` is a plain or a packed vertex.
@@ -144,7 +144,7 @@ struct KeptImagery {
         return u;
     }
     // The calls and vertices sent again: the window's own, or those it took over.
-    const KeptImagery& drawn() const { return borrowedKept ? *borrowedKept : *this; }
+    const KeptImagery& drawn() const { return *d_drawn; }
     // Whether the kept calls can be sent into `buffer`: packed vertices go back only into a
     // buffer that takes them, as the window's did (`packer`).
     bool keptFor(const GeometryBuffer* buffer) const { return packer == buffer || drawn().packed.empty(); }
@@ -159,7 +159,13 @@ struct KeptImagery {
         if (!borrowed) return;
         releaseShared(borrowed);
         borrowed = nullptr;
-        borrowedKept = nullptr;
+        d_drawn = this;
+    }
+    void borrow(SharedLookOutput& shared, const KeptImagery& drawnThere) {
+        holdShared(&shared);
+        returnBorrowed();
+        borrowed = &shared;
+        d_drawn = &drawnThere;
     }
     void clear() {
         returnBorrowed();
@@ -221,7 +227,6 @@ struct KeptImagery {
     // What another window drew, held while this one sends it for its own (its calls are then
     // not this one's).
     SharedLookOutput* borrowed = nullptr;
-    const KeptImagery* borrowedKept = nullptr;
     // Set when everything kept came from one state's resolved program of images alone, with its
     // stamp then: while the state resolves to a program of that stamp, a change of resources
     // leaves what was kept as it would be drawn. Last: a replay does not read it.
@@ -235,6 +240,8 @@ struct KeptImagery {
 
 private:
     static uint32_t s_resources;
+    // Its own, or the other window's (never moved: kept imagery is made with new).
+    const KeptImagery* d_drawn = this;
 };
 
 // What one window drew from a look state's program that every window of its size, scale and
@@ -250,6 +257,12 @@ struct SharedLookOutput {
     KeptImagery kept;
     Vector3 translation;
 };
+
+inline void holdShared(SharedLookOutput* shared) { ++shared->holders; }
+
+inline void releaseShared(SharedLookOutput* shared) {
+    if (--shared->holders == 0) delete shared;
+}
 
 // Stands in for a window's buffer while its look draws: every call goes on to the buffer, and
 // the calls that add content are kept.
