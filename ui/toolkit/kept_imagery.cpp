@@ -54,59 +54,6 @@ bool KeptImagery::matchesMoved(const Key& now, const Size& pixelSize) const {
     return contains(now.clip, moved);
 }
 
-namespace {
-
-inline bool isNegativeZero(float f) { return KeptImagery::bitsOf(f) == 0x80000000u; }
-
-// Whether `local`, bounding what a look drew in its buffer's coordinates with no negative zero,
-// lies in the clip `clip` of the buffer at `t` so that cutting leaves every piece as it stands,
-// bit for bit: an edge on the clip's is the clip's, a negative zero there would be drawn.
-bool keptWhole(const Rect& local, const Rect& clip, const Vector3& t) {
-    Rect region = clip;
-    region.offset(Point(-t.d_x, -t.d_y));
-    return (local.d_left > region.d_left || (local.d_left == region.d_left && !isNegativeZero(region.d_left))) &&
-           (local.d_top > region.d_top || (local.d_top == region.d_top && !isNegativeZero(region.d_top))) &&
-           (local.d_right < region.d_right || (local.d_right == region.d_right && !isNegativeZero(region.d_right))) &&
-           (local.d_bottom < region.d_bottom ||
-            (local.d_bottom == region.d_bottom && !isNegativeZero(region.d_bottom)));
-}
-
-}  // namespace
-
-bool KeptImagery::whole(const Rect& local, const Rect& clip, const Vector3& translation) {
-    return keptWhole(local, clip, translation);
-}
-
-bool KeptImagery::adopt(SharedLookOutput& shared, const Size& pixelSize, const GeometryBuffer* buffer,
-                        const Vector3& translation) {
-    const KeptImagery& o = shared.kept;
-    uint64_t sizes[3];
-    static_assert(sizeof(Size) == sizeof(uint64_t), "a size is two floats");
-    std::memcpy(&sizes[0], &o.size, sizeof(uint64_t));
-    std::memcpy(&sizes[1], &size, sizeof(uint64_t));
-    std::memcpy(&sizes[2], &pixelSize, sizeof(uint64_t));
-    if (o.cut || sizes[0] != sizes[1] || sizes[1] != sizes[2] || bitsOf(o.key.scale) != bitsOf(key.scale) ||
-        bitsOf(o.key.alpha) != bitsOf(key.alpha) || o.key.disabled != key.disabled ||
-        (o.packer != nullptr) != (packer != nullptr) || (packer && packer != buffer))
-        return false;
-    // What was drawn lies in the buffer's own coordinates: the other window's vertices are this
-    // one's where neither clip cut any of them. Only the reach moves, as a draw here moves it.
-    Rect moved = o.reach;
-    if (o.reached) {
-        if (!keptWhole(o.localReach, key.clip, translation)) return false;
-        moved = o.localReach;
-        moved.offset(Point(translation.d_x, translation.d_y));
-    }
-    borrow(shared, o);
-    reach = moved;
-    localReach = o.localReach;
-    reached = o.reached;
-    negativeZero = false;
-    cut = false;
-    programStamp = shared.stamp;
-    return true;
-}
-
 void packVertices(const Vertex* in, size_t count, PackedVertex* out) {
     for (const Vertex* const end = in + count; in != end; ++in, ++out) {
         out->x = in->position.d_x;
@@ -233,8 +180,9 @@ inline void widen(Rect& r, const Rect& area) {
 
 void KeptImageryRecorder::clipTested(const Rect& area, const Rect& local) {
     d_target.clipTested(area, local);
-    d_kept.negativeZero = d_kept.negativeZero || isNegativeZero(local.d_left) || isNegativeZero(local.d_top) ||
-                          isNegativeZero(local.d_right) || isNegativeZero(local.d_bottom);
+    d_kept.negativeZero = d_kept.negativeZero || KeptImagery::isNegativeZero(local.d_left) ||
+                          KeptImagery::isNegativeZero(local.d_top) || KeptImagery::isNegativeZero(local.d_right) ||
+                          KeptImagery::isNegativeZero(local.d_bottom);
     if (!d_kept.reached) {
         d_kept.reach = area;
         d_kept.localReach = local;

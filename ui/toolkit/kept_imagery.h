@@ -189,8 +189,9 @@ struct KeptImagery {
                const Vector3& translation);
     // Whether `local`, bounding in its buffer's coordinates what a look drew with no negative
     // zero, lies in the clip `clip` of the buffer at `translation` so that cutting leaves every
-    // piece as it stands, bit for bit.
+    // piece as it stands, bit for bit (below).
     static bool whole(const Rect& local, const Rect& clip, const Vector3& translation);
+    static bool isNegativeZero(float f) { return bitsOf(f) == 0x80000000u; }
     // The window was told of a change.
     void drop() {
         valid = false;
@@ -313,5 +314,47 @@ private:
     const bool d_packs;
     bool d_keepable = true;
 };
+
+// Whether `local`, bounding what a look drew in its buffer's coordinates with no negative zero,
+// lies in the clip `clip` of the buffer at `t` so that cutting leaves every piece as it stands,
+// bit for bit: an edge on the clip's is the clip's, a negative zero there would be drawn.
+inline bool KeptImagery::whole(const Rect& local, const Rect& clip, const Vector3& t) {
+    Rect r = clip;
+    r.offset(Point(-t.d_x, -t.d_y));
+    return (local.d_left > r.d_left || (local.d_left == r.d_left && !isNegativeZero(r.d_left))) &&
+           (local.d_top > r.d_top || (local.d_top == r.d_top && !isNegativeZero(r.d_top))) &&
+           (local.d_right < r.d_right || (local.d_right == r.d_right && !isNegativeZero(r.d_right))) &&
+           (local.d_bottom < r.d_bottom || (local.d_bottom == r.d_bottom && !isNegativeZero(r.d_bottom)));
+}
+
+inline bool KeptImagery::adopt(SharedLookOutput& shared, const Size& pixelSize, const GeometryBuffer* buffer,
+                               const Vector3& translation) {
+    const KeptImagery& o = shared.kept;
+    uint64_t sizes[3];
+    static_assert(sizeof(Size) == sizeof(uint64_t), "a size is two floats");
+    std::memcpy(&sizes[0], &o.size, sizeof(uint64_t));
+    std::memcpy(&sizes[1], &size, sizeof(uint64_t));
+    std::memcpy(&sizes[2], &pixelSize, sizeof(uint64_t));
+    if (sizes[0] != sizes[1] || sizes[1] != sizes[2] || bitsOf(o.key.scale) != bitsOf(key.scale) ||
+        bitsOf(o.key.alpha) != bitsOf(key.alpha) || o.key.disabled != key.disabled ||
+        (o.packer != nullptr) != (packer != nullptr) || (packer && packer != buffer))
+        return false;
+    // What was drawn lies in the buffer's own coordinates: the other window's vertices are this
+    // one's where neither clip cut any of them. Only the reach moves, as a draw here moves it.
+    Rect moved = o.reach;
+    if (o.reached) {
+        if (!whole(o.localReach, key.clip, translation)) return false;
+        moved = o.localReach;
+        moved.offset(Point(translation.d_x, translation.d_y));
+    }
+    borrow(shared, o);
+    reach = moved;
+    localReach = o.localReach;
+    reached = o.reached;
+    negativeZero = false;
+    cut = false;
+    programStamp = shared.stamp;
+    return true;
+}
 
 }  // namespace ZGUI
