@@ -255,7 +255,7 @@ bool Window::keptSurvivesResourceChange() {
     // A program that draws otherwise: another window of the same state, size and scale may have
     // drawn from it already.
     if (stamp != kept->programStamp) {
-        SharedLookOutput* shared = kept->program->sharedOutput(stamp);
+        SharedLookOutput* shared = kept->program->sharedOutput(stamp, d_pixelSize);
         if (!shared || !kept->adopt(*shared, d_pixelSize, d_geometry, d_geometry->getTranslation())) {
             kept->program = nullptr;
             return false;
@@ -351,7 +351,7 @@ bool Window::renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch
     // A change told while the look drew is not in what it drew.
     kept.valid = recorder.keepable() && kept.drops == drops;
     // The first of the windows drawing a state's new program offers what it drew to the rest.
-    if (kept.valid && kept.program && !kept.cut && !kept.program->sharedOutput(kept.programStamp))
+    if (kept.valid && kept.program && !kept.cut && !kept.program->sharedOutput(kept.programStamp, kept.size))
         kept.program->offerOutput(kept, own->getTranslation());
     return false;
 }

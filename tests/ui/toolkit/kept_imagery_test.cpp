@@ -862,10 +862,12 @@ TEST_F(KeptImageryTest, WindowsOfOneLookAndSizeShowWhatEachDrawnAfreshShowsAfter
         int reads;                         // the look reads a turn
         bool redefine;                     // the look redefined each turn
         int oddFrom = 0;                   // the turn it is set apart in (0: from the start)
+        bool fourthToo = false;            // the fourth window set apart with it
     };
     const Case cases[] = {
         {"all alike", [](Window&) {}, 1, false},
         {"one of another size", [](Window& w) { w.setSize(UVector2(UDim(0, 41), UDim(0, 30))); }, 2, false},
+        {"two of another size", [](Window& w) { w.setSize(UVector2(UDim(0, 41), UDim(0, 30))); }, 2, false, 0, true},
         {"one disabled", [](Window& w) { w.setEnabled(false); }, 2, false},
         {"one half transparent", [](Window& w) { w.setAlpha(0.5f); }, 2, false},
         // The parent is 300 wide: the window's dot, a pixel square at every scale, is cut.
@@ -899,7 +901,11 @@ TEST_F(KeptImageryTest, WindowsOfOneLookAndSizeShowWhatEachDrawnAfreshShowsAfter
             d_parent->addChildWindow(w);
             windows.push_back(w);
         }
-        if (c.oddFrom == 0) c.odd(*windows[2]);
+        const auto setApart = [&c, &windows] {
+            c.odd(*windows[2]);
+            if (c.fourthToo) c.odd(*windows[3]);
+        };
+        if (c.oddFrom == 0) setApart();
         d_system->renderGUI();
         Imageset& set = ImagesetManager::getSingleton().get("Look");
         set.setAutoScalingEnabled(true);
@@ -916,7 +922,7 @@ TEST_F(KeptImageryTest, WindowsOfOneLookAndSizeShowWhatEachDrawnAfreshShowsAfter
             SCOPED_TRACE(turn);
             set.setImageScale((turn & 1) ? 2.0f : (turn == 2 ? 1.0f : 3.0f));
             if (c.redefine) zgui_test::loadLooks(d_dir, look);
-            if (turn == c.oddFrom) c.odd(*windows[2]);
+            if (turn == c.oddFrom) setApart();
             const int renders = CountingDefault::s_renders;
             fullRedraw();
             EXPECT_EQ(CountingDefault::s_renders, renders + (turn < c.oddFrom ? 1 : c.reads));

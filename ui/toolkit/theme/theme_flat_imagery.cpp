@@ -421,31 +421,40 @@ FlatImageryCache::~FlatImageryCache() { reset(); }
 
 void FlatImageryCache::reset() {
     d_program.reset();
-    if (d_shared) releaseShared(d_shared);
-    d_shared = nullptr;
-    d_sharedStamp = 0;
+    for (int i = 0; i < kSharedSizes; ++i) {
+        if (d_shared[i]) releaseShared(d_shared[i]);
+        d_shared[i] = nullptr;
+        d_sharedStamps[i] = 0;
+    }
 }
 
 void FlatImageryCache::offerOutput(const KeptImagery& kept, const Vector3& translation) const {
     // Held for the program now in force, once; only what an opaque window drew uncut from it.
     const uint32_t stamp = kept.programStamp;
     if (!d_program || !d_program->drawsAlike() || stamp == 0 || stamp != d_program->getStamp() || !kept.valid ||
-        kept.cut || kept.key.alpha != 1.0f || sharedOutput(stamp))
+        kept.cut || kept.key.alpha != 1.0f || sharedOutput(stamp, kept.size))
         return;
     // Where the clip's edge is one of what was drawn, the vertices may be the clip's.
     if (kept.reached && (kept.negativeZero || !KeptImagery::whole(kept.localReach, kept.key.clip, translation))) return;
+    // A place held for an earlier program, or none; while every one holds a size of this program,
+    // windows of further sizes draw their own.
+    int slot = 0;
+    while (slot < kSharedSizes && d_shared[slot] && d_sharedStamps[slot] == stamp) ++slot;
+    if (slot == kSharedSizes) return;
+    SharedLookOutput*& held = d_shared[slot];
     // One that windows still send stays theirs.
-    if (d_shared && d_shared->holders > 1) {
-        releaseShared(d_shared);
-        d_shared = nullptr;
+    if (held && held->holders > 1) {
+        releaseShared(held);
+        held = nullptr;
     }
-    if (!d_shared) {
-        d_shared = new SharedLookOutput;
-        holdShared(d_shared);
+    if (!held) {
+        held = new SharedLookOutput;
+        holdShared(held);
     }
-    SharedLookOutput& s = *d_shared;
+    SharedLookOutput& s = *held;
     s.stamp = stamp;
-    d_sharedStamp = stamp;
+    d_sharedStamps[slot] = stamp;
+    d_sharedSizes[slot] = kept.size;
     s.translation = translation;
     KeptImagery& to = s.kept;
     to.clear();

@@ -150,9 +150,14 @@ public:
         stamp = d_stamp;
         return true;
     }
-    // What one window drew from the program of images-only stamp `stamp`, when every window of
-    // its size, scale and state draws the same from it; null when none is held.
-    SharedLookOutput* sharedOutput(uint32_t stamp) const { return stamp && d_sharedStamp == stamp ? d_shared : nullptr; }
+    // What one window of pixel size `size` drew from the program of images-only stamp `stamp`,
+    // when every window of its size, scale and state draws the same from it; null when none is
+    // held. One for each of a few sizes.
+    SharedLookOutput* sharedOutput(uint32_t stamp, const Size& size) const {
+        for (int i = 0; i < kSharedSizes; ++i)
+            if (stamp && d_sharedStamps[i] == stamp && d_sharedSizes[i] == size) return d_shared[i];
+        return nullptr;
+    }
     // Offers what a window kept of a draw from the program alone, drawn in its buffer at
     // `translation`: held when the program draws alike for every window.
     void offerOutput(const KeptImagery& kept, const Vector3& translation) const;
@@ -160,8 +165,10 @@ public:
 private:
     mutable std::unique_ptr<FlatImagery> d_program;
     // Held with holdShared(): windows that took it over may hold it longer.
-    mutable SharedLookOutput* d_shared = nullptr;
-    mutable uint32_t d_sharedStamp = 0;
+    static constexpr int kSharedSizes = 4;
+    mutable SharedLookOutput* d_shared[kSharedSizes] = {};
+    mutable uint32_t d_sharedStamps[kSharedSizes] = {};
+    mutable Size d_sharedSizes[kSharedSizes];
     mutable uint32_t d_looks = 0;
     mutable uint32_t d_resources = 0;
     mutable uint32_t d_images = 0;
@@ -201,7 +208,7 @@ public:
     bool knownImagesOnlyStamp(uint32_t looks, uint32_t resources, uint32_t images, uint32_t& stamp) const {
         return d_flat.knownStamp(looks, resources, images, stamp);
     }
-    SharedLookOutput* sharedOutput(uint32_t stamp) const { return d_flat.sharedOutput(stamp); }
+    SharedLookOutput* sharedOutput(uint32_t stamp, const Size& size) const { return d_flat.sharedOutput(stamp, size); }
     void offerOutput(const KeptImagery& kept, const Vector3& translation) const {
         d_flat.offerOutput(kept, translation);
     }
