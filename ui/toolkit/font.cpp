@@ -433,9 +433,10 @@ void Font::drawLine(GeometryBuffer& buffer, const Rect* clip_rect, float positio
                     int type, float x0, float x1, float y) const {
     const Vector3 t = buffer.getTranslation();
     Rect region = buffer.getClippingRegion();
-    Rect tested(x0, y - 2, x1, y + 1);
+    const Rect local(x0, y - 2, x1, y + 1);
+    Rect tested = local;
     tested.offset(Point(t.d_x, t.d_y));
-    buffer.clipTested(tested);
+    buffer.clipTested(tested, local);
     region.offset(Point(-t.d_x, -t.d_y));
     if (clip_rect) {
         const Rect area = clip_rect->getIntersection(region);

@@ -260,7 +260,7 @@ bool Imageset::drawKept(GeometryBuffer& buffer, const KeptQuad& quad) const {
     tested.offset(Point(t.d_x, t.d_y));
     region.offset(Point(-t.d_x, -t.d_y));
     if (!sameBits(quad.dest.getIntersection(region), quad.dest)) return false;
-    buffer.clipTested(tested);
+    buffer.clipTested(tested, quad.dest);
     buffer.setActiveTexture(d_texture, 0);
     if (quad.packs)
         buffer.appendPackedGeometry(quad.packed, 6, quad.renderFlag);
@@ -279,7 +279,7 @@ void Imageset::draw(GeometryBuffer& buffer, const Rect& src, const Rect& dest, c
     Rect region = buffer.getClippingRegion();
     Rect tested = final_rect;
     tested.offset(Point(t.d_x, t.d_y));
-    buffer.clipTested(tested);
+    buffer.clipTested(tested, final_rect);
     region.offset(Point(-t.d_x, -t.d_y));
     final_rect = final_rect.getIntersection(region);
     if (final_rect != dest) buffer.clipped();

@@ -169,18 +169,28 @@ void KeptImageryRecorder::addImage(const Image* image) {
     push(DrawCall::Image, 0, 0, 0, image);
 }
 
-void KeptImageryRecorder::clipTested(const Rect& area) {
-    d_target.clipTested(area);
-    if (!d_kept.reached) {
-        d_kept.reach = area;
-        d_kept.reached = true;
-        return;
-    }
-    Rect& r = d_kept.reach;
+namespace {
+inline void widen(Rect& r, const Rect& area) {
     r.d_left = std::min(r.d_left, area.d_left);
     r.d_top = std::min(r.d_top, area.d_top);
     r.d_right = std::max(r.d_right, area.d_right);
     r.d_bottom = std::max(r.d_bottom, area.d_bottom);
+}
+}  // namespace
+
+void KeptImageryRecorder::clipTested(const Rect& area, const Rect& local) {
+    d_target.clipTested(area, local);
+    d_kept.negativeZero = d_kept.negativeZero || KeptImagery::isNegativeZero(local.d_left) ||
+                          KeptImagery::isNegativeZero(local.d_top) || KeptImagery::isNegativeZero(local.d_right) ||
+                          KeptImagery::isNegativeZero(local.d_bottom);
+    if (!d_kept.reached) {
+        d_kept.reach = area;
+        d_kept.localReach = local;
+        d_kept.reached = true;
+        return;
+    }
+    widen(d_kept.reach, area);
+    widen(d_kept.localReach, local);
 }
 
 void KeptImageryRecorder::drawnFromProgram(const StateImagery* state, uint32_t stamp) {

@@ -16,6 +16,11 @@
 namespace ZGUI {
 
 class WindowRenderer;
+struct SharedLookOutput;
+
+// A holder more, or one fewer, of what windows share: the last one frees it.
+inline void holdShared(SharedLookOutput* shared);
+inline void releaseShared(SharedLookOutput* shared);
 
 // What a look appended, in runs of a few: copied in as bytes, which a vertex is, and kept at
 // their capacity across redraws. `T` is a plain or a packed vertex.
@@ -74,6 +79,8 @@ private:
 using KeptVertices = KeptArray<Vertex>;
 
 struct KeptImagery {
+    KeptImagery() = default;
+    ~KeptImagery() { returnBorrowed(); }
     // Everything a look's output depends on that can change without the window being told: what
     // the window itself is told drops the kept imagery at once.
     struct Key {
@@ -136,26 +143,55 @@ struct KeptImagery {
         std::memcpy(&u, &f, sizeof(u));
         return u;
     }
-    // Whether the kept calls can be sent into `buffer`: packed vertices go back only into the
-    // buffer that took them.
-    bool keptFor(const GeometryBuffer* buffer) const { return packer == buffer || packed.empty(); }
+    // The calls and vertices sent again: the window's own, or those it took over.
+    const KeptImagery& drawn() const { return *d_drawn; }
+    // Whether the kept calls can be sent into `buffer`: packed vertices go back only into a
+    // buffer that takes them, as the window's did (`packer`).
+    bool keptFor(const GeometryBuffer* buffer) const { return packer == buffer || drawn().packed.empty(); }
     // Empties `buffer` and sends the kept calls into it again, then (with `thenUpdateTransform`)
     // its transform.
     void resetAndReplay(GeometryBuffer& buffer, bool thenUpdateTransform) const {
-        buffer.resetAndAppendCalls(ops.data(), ops.size(), vertices.data(), packed.data(), thenUpdateTransform);
+        const KeptImagery& d = drawn();
+        buffer.resetAndAppendCalls(d.ops.data(), d.ops.size(), d.vertices.data(), d.packed.data(),
+                                   thenUpdateTransform);
+    }
+    void returnBorrowed() {
+        if (!borrowed) return;
+        releaseShared(borrowed);
+        borrowed = nullptr;
+        d_drawn = this;
+    }
+    void borrow(SharedLookOutput& shared, const KeptImagery& drawnThere) {
+        holdShared(&shared);
+        returnBorrowed();
+        borrowed = &shared;
+        d_drawn = &drawnThere;
     }
     void clear() {
+        returnBorrowed();
         valid = false;
         program = nullptr;
         programStamp = 0;
         placed = false;
         reached = false;
+        negativeZero = false;
         cut = false;
         ops.clear();
         vertices.clear();
         packed.clear();
         packer = nullptr;
     }
+    // Takes what another window of the same look state drew (`shared`) as what this window's look
+    // would draw now, where it was drawn under this key's size, scale, alpha and disabled state,
+    // into a buffer that packs as this one's (`buffer`, now at `translation`) did, and where this
+    // key's clip cuts none of it here. False, changing nothing, where any of that fails.
+    bool adopt(SharedLookOutput& shared, const Size& pixelSize, const GeometryBuffer* buffer,
+               const Vector3& translation);
+    // Whether `local`, bounding in its buffer's coordinates what a look drew with no negative
+    // zero, lies in the clip `clip` of the buffer at `translation` so that cutting leaves every
+    // piece as it stands, bit for bit (below).
+    static bool whole(const Rect& local, const Rect& clip, const Vector3& translation);
+    static bool isNegativeZero(float f) { return bitsOf(f) == 0x80000000u; }
     // The window was told of a change.
     void drop() {
         valid = false;
@@ -173,6 +209,10 @@ struct KeptImagery {
     // was cut.
     Rect reach;
     bool reached = false;
+    // The same in the buffer's own coordinates, before its translation, and whether any of it
+    // was a negative zero (which a clip's edge at zero may be drawn as instead).
+    Rect localReach;
+    bool negativeZero = false;
     bool cut = false;
     uint32_t drops = 0;
     // Set while the window's rect and its buffer's clip stand where they stood (the window inside
@@ -185,6 +225,9 @@ struct KeptImagery {
     // Geometry as packed vertices, for the buffer that took them so.
     KeptArray<PackedVertex> packed;
     const GeometryBuffer* packer = nullptr;
+    // What another window drew, held while this one sends it for its own (its calls are then
+    // not this one's).
+    SharedLookOutput* borrowed = nullptr;
     // Set when everything kept came from one state's resolved program of images alone, with its
     // stamp then: while the state resolves to a program of that stamp, a change of resources
     // leaves what was kept as it would be drawn. Last: a replay does not read it.
@@ -198,7 +241,29 @@ struct KeptImagery {
 
 private:
     static uint32_t s_resources;
+    // Its own, or the other window's (never moved: kept imagery is made with new).
+    const KeptImagery* d_drawn = this;
 };
+
+// What one window drew from a look state's program that every window of its size, scale and
+// state draws alike: held by the state for the program's stamp, and taken over by the other
+// windows when the program changes under them all.
+struct SharedLookOutput {
+    uint32_t stamp = 0;
+    // The state's program and every window that sends it.
+    uint32_t holders = 0;
+    // The key's scale, alpha and disabled state, the size, the calls and their vertices, and the
+    // reach in the clip's coordinates of the buffer at `translation`: nothing of it cut, and each
+    // vertex where it lies in the buffer's coordinates.
+    KeptImagery kept;
+    Vector3 translation;
+};
+
+inline void holdShared(SharedLookOutput* shared) { ++shared->holders; }
+
+inline void releaseShared(SharedLookOutput* shared) {
+    if (--shared->holders == 0) delete shared;
+}
 
 // Stands in for a window's buffer while its look draws: every call goes on to the buffer, and
 // the calls that add content are kept.
@@ -233,7 +298,7 @@ public:
     void updateTransform() override { d_target.updateTransform(); }
     void clipped() override;
     bool isClipped() const override { return d_target.isClipped(); }
-    void clipTested(const Rect& area) override;
+    void clipTested(const Rect& area, const Rect& local) override;
     void drawnFromProgram(const StateImagery* state, uint32_t stamp) override;
 
     // False once the look did something a replay could not repeat.
@@ -249,5 +314,47 @@ private:
     const bool d_packs;
     bool d_keepable = true;
 };
+
+// Whether `local`, bounding what a look drew in its buffer's coordinates with no negative zero,
+// lies in the clip `clip` of the buffer at `t` so that cutting leaves every piece as it stands,
+// bit for bit: an edge on the clip's is the clip's, a negative zero there would be drawn.
+inline bool KeptImagery::whole(const Rect& local, const Rect& clip, const Vector3& t) {
+    Rect r = clip;
+    r.offset(Point(-t.d_x, -t.d_y));
+    return (local.d_left > r.d_left || (local.d_left == r.d_left && !isNegativeZero(r.d_left))) &&
+           (local.d_top > r.d_top || (local.d_top == r.d_top && !isNegativeZero(r.d_top))) &&
+           (local.d_right < r.d_right || (local.d_right == r.d_right && !isNegativeZero(r.d_right))) &&
+           (local.d_bottom < r.d_bottom || (local.d_bottom == r.d_bottom && !isNegativeZero(r.d_bottom)));
+}
+
+inline bool KeptImagery::adopt(SharedLookOutput& shared, const Size& pixelSize, const GeometryBuffer* buffer,
+                               const Vector3& translation) {
+    const KeptImagery& o = shared.kept;
+    uint64_t sizes[3];
+    static_assert(sizeof(Size) == sizeof(uint64_t), "a size is two floats");
+    std::memcpy(&sizes[0], &o.size, sizeof(uint64_t));
+    std::memcpy(&sizes[1], &size, sizeof(uint64_t));
+    std::memcpy(&sizes[2], &pixelSize, sizeof(uint64_t));
+    if (sizes[0] != sizes[1] || sizes[1] != sizes[2] || bitsOf(o.key.scale) != bitsOf(key.scale) ||
+        bitsOf(o.key.alpha) != bitsOf(key.alpha) || o.key.disabled != key.disabled ||
+        (o.packer != nullptr) != (packer != nullptr) || (packer && packer != buffer))
+        return false;
+    // What was drawn lies in the buffer's own coordinates: the other window's vertices are this
+    // one's where neither clip cut any of them. Only the reach moves, as a draw here moves it.
+    Rect moved = o.reach;
+    if (o.reached) {
+        if (!whole(o.localReach, key.clip, translation)) return false;
+        moved = o.localReach;
+        moved.offset(Point(translation.d_x, translation.d_y));
+    }
+    borrow(shared, o);
+    reach = moved;
+    localReach = o.localReach;
+    reached = o.reached;
+    negativeZero = false;
+    cut = false;
+    programStamp = shared.stamp;
+    return true;
+}
 
 }  // namespace ZGUI

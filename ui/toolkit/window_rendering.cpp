@@ -11,6 +11,7 @@
 #include "zgui/renderer.h"
 #include "zgui/rendering_surface.h"
 #include "zgui/system.h"
+#include "zgui/theme/theme_imagery.h"
 #include "zgui/widget_look_feel.h"
 #include "zgui/widget_look_manager.h"
 #include "zgui/window_renderer.h"
@@ -251,9 +252,14 @@ bool Window::keptSurvivesResourceChange() {
     uint32_t stamp;
     if (!kept->program->knownImagesOnlyStamp(looks, resources, Imageset::getChangeEpoch(), stamp))
         stamp = kept->program->getImagesOnlyStamp(*this);
+    // A program that draws otherwise: another window of the same state, size and scale may have
+    // drawn from it already.
     if (stamp != kept->programStamp) {
-        kept->program = nullptr;
-        return false;
+        SharedLookOutput* shared = kept->program->sharedOutput(stamp, d_pixelSize);
+        if (!shared || !kept->adopt(*shared, d_pixelSize, d_geometry, d_geometry->getTranslation())) {
+            kept->program = nullptr;
+            return false;
+        }
     }
     kept->key.resources = resources;
     return true;
@@ -344,6 +350,9 @@ bool Window::renderLookKeyed(const Rect& outer, const Rect& clip, uint32_t epoch
     d_windowRenderer->render();
     // A change told while the look drew is not in what it drew.
     kept.valid = recorder.keepable() && kept.drops == drops;
+    // The first of the windows drawing a state's new program offers what it drew to the rest.
+    if (kept.valid && kept.program && !kept.cut && !kept.program->sharedOutput(kept.programStamp, kept.size))
+        kept.program->offerOutput(kept, own->getTranslation());
     return false;
 }
 

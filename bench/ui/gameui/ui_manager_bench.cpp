@@ -214,8 +214,9 @@ void BM_FullRedrawAfterImagesetChange(benchmark::State& state)
 BENCHMARK(BM_FullRedrawAfterImagesetChange)->Unit(benchmark::kMicrosecond);
 
 // The same when the imageset every window draws from is rescaled: every look state resolves to
-// new image measures and every window draws its look again. The look stretches its image over the
-// window, so each scale draws the same vertices.
+// new image measures; the first window draws its look again and the others, of its size, send
+// what it drew. The look stretches its image over the window, so each scale draws the same
+// vertices.
 void BM_FullRedrawAfterDrawnImagesetChange(benchmark::State& state)
 {
     StaticUi& ui = Ui();

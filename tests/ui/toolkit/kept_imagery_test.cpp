@@ -850,3 +850,91 @@ TEST_F(KeptImageryTest, AnImagesetRescaledBackAndForthKeepsWhatALookDrawnAfreshS
         }
     }
 }
+
+// Windows of one look state and size, the imageset they draw from rescaled back and forth: each
+// shows what its look read in full shows, though one read serves them all; a window that differs
+// from the others (in size, state, alpha, where its clip cuts it, or only in where it lies) or a
+// look redefined each turn is no worse for it.
+TEST_F(KeptImageryTest, WindowsOfOneLookAndSizeShowWhatEachDrawnAfreshShowsAfterTheirImagesetChanges) {
+    struct Case {
+        const char* what;
+        std::function<void(Window&)> odd;  // what sets the third window apart
+        int reads;                         // the look reads a turn
+        bool redefine;                     // the look redefined each turn
+        int oddFrom = 0;                   // the turn it is set apart in (0: from the start)
+        bool fourthToo = false;            // the fourth window set apart with it
+    };
+    const Case cases[] = {
+        {"all alike", [](Window&) {}, 1, false},
+        {"one of another size", [](Window& w) { w.setSize(UVector2(UDim(0, 41), UDim(0, 30))); }, 2, false},
+        {"two of another size", [](Window& w) { w.setSize(UVector2(UDim(0, 41), UDim(0, 30))); }, 2, false, 0, true},
+        {"one disabled", [](Window& w) { w.setEnabled(false); }, 2, false},
+        {"one half transparent", [](Window& w) { w.setAlpha(0.5f); }, 2, false},
+        // The parent is 300 wide: the window's dot, a pixel square at every scale, is cut.
+        {"one cut by its parent's edge", [](Window& w) { w.setXPosition(UDim(0, 299.5f)); }, 2, false},
+        {"one at a place between pixels", [](Window& w) { w.setXPosition(UDim(0, 130.3f)); }, 1, false},
+        {"the look redefined", [](Window&) {}, 4, true},
+        {"one resized after they shared",
+         [](Window& w) { w.setSize(UVector2(UDim(0, 41), UDim(0, 30))); }, 2, false, 3},
+        {"one cut after they shared", [](Window& w) { w.setXPosition(UDim(0, 299.5f)); }, 2, false, 3},
+        {"one disabled after they shared", [](Window& w) { w.setEnabled(false); }, 2, false, 3},
+    };
+    const std::string look =
+        "<WidgetLook name='Sized'><ImagerySection name='on'><ImageryComponent>" + area(0, 0, 10, 10) +
+        "<Image imageset='Look' image='Dot'/></ImageryComponent></ImagerySection>"
+        "<ImagerySection name='off'><ImageryComponent>" + area(5, 0, 10, 10) +
+        "<Image imageset='Look' image='Dot'/></ImageryComponent></ImagerySection>"
+        "<StateImagery name='Enabled'><Layer><Section section='on'/></Layer></StateImagery>"
+        "<StateImagery name='Disabled'><Layer><Section section='off'/></Layer></StateImagery></WidgetLook>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        zgui_test::loadLooks(d_dir, look);
+        d_parent->removeChildWindow(d_panel);
+        std::vector<Window*> windows;
+        for (int i = 0; i < 4; ++i) {
+            Window* w = WindowManager::getSingleton().createWindow("DefaultWindow", "");
+            w->setWindowRenderer(CountingDefault::TypeName);
+            w->setLookNFeel("Sized");
+            w->setArea(UDim(0, 10 + 60 * float(i)), UDim(0, 10), UDim(0, 40), UDim(0, 30));
+            d_parent->addChildWindow(w);
+            windows.push_back(w);
+        }
+        const auto setApart = [&c, &windows] {
+            c.odd(*windows[2]);
+            if (c.fourthToo) c.odd(*windows[3]);
+        };
+        if (c.oddFrom == 0) setApart();
+        d_system->renderGUI();
+        Imageset& set = ImagesetManager::getSingleton().get("Look");
+        set.setAutoScalingEnabled(true);
+        const auto drawn = [&windows] {
+            std::vector<std::vector<Vertex>> out;
+            for (Window* w : windows) {
+                out.emplace_back();
+                for (const auto& b : static_cast<zgui_test::RecordingGeometryBuffer*>(w->getGeometryBuffer())->d_batches)
+                    out.back().insert(out.back().end(), b.vertices.begin(), b.vertices.end());
+            }
+            return out;
+        };
+        for (int turn = 1; turn <= 4; ++turn) {
+            SCOPED_TRACE(turn);
+            set.setImageScale((turn & 1) ? 2.0f : (turn == 2 ? 1.0f : 3.0f));
+            if (c.redefine) zgui_test::loadLooks(d_dir, look);
+            if (turn == c.oddFrom) setApart();
+            const int renders = CountingDefault::s_renders;
+            fullRedraw();
+            EXPECT_EQ(CountingDefault::s_renders, renders + (turn < c.oddFrom ? 1 : c.reads));
+            const std::vector<std::vector<Vertex>> shown = drawn();
+            // Each window's look read in full, alone.
+            for (size_t i = 0; i < windows.size(); ++i) {
+                SCOPED_TRACE(i);
+                ASSERT_FALSE(shown[i].empty());
+                windows[i]->invalidate();
+                d_system->renderGUI();
+                EXPECT_TRUE(sameVertices(drawn()[i], shown[i]));
+            }
+        }
+    }
+}

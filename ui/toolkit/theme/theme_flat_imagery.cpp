@@ -214,6 +214,8 @@ void FlatImagery::addSection(const SectionSpecification& spec, const Window& wnd
     // An opaque window with no colours passed: the SectionSpecification passes none on, and the
     // section's own colours are constant unless a property gives them.
     s.constantWhenOpaque = !spec.d_usingColourOverride && !section.d_colourProperty;
+    // A section shown by a window's property, or coloured by one, draws for each its own.
+    if (s.controlled || !s.constantWhenOpaque) d_alike = false;
     if (s.constantWhenOpaque) {
         const ColourRect* cols = section.finalColours(wnd, nullptr, s.opaqueColours);
         s.opaqueWhite = cols == nullptr;
@@ -415,9 +417,58 @@ FlatImageryCache& FlatImageryCache::operator=(const FlatImageryCache&) {
     reset();
     return *this;
 }
-FlatImageryCache::~FlatImageryCache() = default;
+FlatImageryCache::~FlatImageryCache() { reset(); }
 
-void FlatImageryCache::reset() { d_program.reset(); }
+void FlatImageryCache::reset() {
+    d_program.reset();
+    for (int i = 0; i < kSharedSizes; ++i) {
+        if (d_shared[i]) releaseShared(d_shared[i]);
+        d_shared[i] = nullptr;
+        d_sharedStamps[i] = 0;
+    }
+}
+
+void FlatImageryCache::offerOutput(const KeptImagery& kept, const Vector3& translation) const {
+    // Held for the program now in force, once; only what an opaque window drew uncut from it.
+    const uint32_t stamp = kept.programStamp;
+    if (!d_program || !d_program->drawsAlike() || stamp == 0 || stamp != d_program->getStamp() || !kept.valid ||
+        kept.cut || kept.key.alpha != 1.0f || sharedOutput(stamp, kept.size))
+        return;
+    // Where the clip's edge is one of what was drawn, the vertices may be the clip's.
+    if (kept.reached && (kept.negativeZero || !KeptImagery::whole(kept.localReach, kept.key.clip, translation))) return;
+    // A place held for an earlier program, or none; while every one holds a size of this program,
+    // windows of further sizes draw their own.
+    int slot = 0;
+    while (slot < kSharedSizes && d_shared[slot] && d_sharedStamps[slot] == stamp) ++slot;
+    if (slot == kSharedSizes) return;
+    SharedLookOutput*& held = d_shared[slot];
+    // One that windows still send stays theirs.
+    if (held && held->holders > 1) {
+        releaseShared(held);
+        held = nullptr;
+    }
+    if (!held) {
+        held = new SharedLookOutput;
+        holdShared(held);
+    }
+    SharedLookOutput& s = *held;
+    s.stamp = stamp;
+    d_sharedStamps[slot] = stamp;
+    d_sharedSizes[slot] = kept.size;
+    s.translation = translation;
+    KeptImagery& to = s.kept;
+    to.clear();
+    to.key = kept.key;
+    to.size = kept.size;
+    to.reach = kept.reach;
+    to.reached = kept.reached;
+    to.localReach = kept.localReach;
+    to.negativeZero = kept.negativeZero;
+    to.ops = kept.ops;
+    to.vertices.append(kept.vertices.data(), kept.vertices.size());
+    to.packed.append(kept.packed.data(), kept.packed.size());
+    to.packer = kept.packer;
+}
 
 const FlatImagery& FlatImageryCache::current(const StateImagery& state, const Window& wnd) const {
     // Sections, images and their measures were resolved as the looks, imagesets and fonts then

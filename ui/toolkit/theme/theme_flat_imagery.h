@@ -40,6 +40,9 @@ public:
     // Every piece is an image the program resolved: what a window draws from it hangs on the
     // imagesets only through what the program holds.
     bool isImagesOnly() const { return d_flat && d_imagesOnly; }
+    // Images only, and nothing read of the window but its size and alpha: every opaque window of
+    // one size and scale draws the same vertices from it, where its clip cuts none of them.
+    bool drawsAlike() const { return isImagesOnly() && d_alike; }
     // The same for every program that draws what this one draws for every window; a program that
     // draws otherwise has another.
     uint32_t getStamp() const { return d_stamp; }
@@ -137,6 +140,7 @@ private:
     bool d_flat = true;
     bool d_imagesOnly = true;
     bool d_measuresImages = false;
+    bool d_alike = true;
     uint32_t d_stamp = 0;
 };
 

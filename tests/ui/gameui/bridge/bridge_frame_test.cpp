@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "tests/support/temp_dir.h"
+#include "tests/support/zgui_look_kit.h"
 #include "tests/ui/gameui/bridge/bridge_test_util.h"
 #include "ui/gameui/bridge/select_tracker.h"
 #include "zgui/image.h"
@@ -305,6 +307,55 @@ TEST_F(BridgeFrameTest, KeptGeometryReachesTheEngineAsTheLookDrawnStraightIntoTh
         ZGUI::WindowManager::getSingleton().destroyWindow(w);
     }
     ImagesRenderer::s_pFirst = ImagesRenderer::s_pSecond = nullptr;
+}
+
+// Windows of one look and size, the imageset their look draws from rescaled: each sends the
+// engine what its look read alone sends, bit for bit, wherever it lies, whether its parent's edge
+// cuts it or not.
+TEST_F(BridgeFrameTest, WindowsOfOneLookSendWhatEachLookReadAloneSendsAfterTheirImagesetIsRescaled)
+{
+    zgui_test::registerThemeRenderers();
+    const znvtest::TempDir dir;
+    zgui_test::loadLooks(dir, "<WidgetLook name='Sized'><ImagerySection name='s'><ImageryComponent><Area>"
+                              "<Dim type='LeftEdge'><AbsoluteDim value='0.5'/></Dim>"
+                              "<Dim type='TopEdge'><AbsoluteDim value='0'/></Dim>"
+                              "<Dim type='Width'><AbsoluteDim value='10'/></Dim>"
+                              "<Dim type='Height'><AbsoluteDim value='10'/></Dim></Area>"
+                              "<Image imageset='Look' image='Dot'/></ImageryComponent></ImagerySection>"
+                              "<StateImagery name='Enabled'><Layer><Section section='s'/></Layer></StateImagery>"
+                              "</WidgetLook>");
+    ZGUI::Window* parent = Quad("Parent", 100, 100, 300, 200);
+    std::vector<ZGUI::Window*> windows;
+    // The first and last ones' dots reach past the parent's right edge at every scale: whichever
+    // way they are drawn, one comes after a window whose dot is whole.
+    for (const float x : {299.0f, 0.0f, 40.25f, 123.0f, 260.0f, 299.25f}) {
+        ZGUI::Window* w = ZGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "");
+        w->setWindowRenderer("Theme/Default");
+        w->setLookNFeel("Sized");
+        w->setArea(ZGUI::UDim(0, x), ZGUI::UDim(0, 0), ZGUI::UDim(0, 40), ZGUI::UDim(0, 30));
+        parent->addChildWindow(w);
+        windows.push_back(w);
+    }
+    m_pSystem->renderGUI();
+    ZGUI::Imageset& set = ZGUI::ImagesetManager::getSingleton().get("Look");
+    set.setAutoScalingEnabled(true);
+    for (const float scale : {2.0f, 1.0f, 3.0f}) {
+        SCOPED_TRACE(scale);
+        set.setImageScale(scale);
+        Sheet()->invalidate(true);
+        m_Engine.Clear();
+        m_pSystem->renderGUI();
+        std::vector<SentFrame> shown;
+        for (ZGUI::Window* w : windows) shown.push_back(Sent(m_Engine, IdOf(w)));
+        for (size_t i = 0; i < windows.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(shown[i].records.size(), 1u);
+            windows[i]->invalidate();
+            m_Engine.Clear();
+            m_pSystem->renderGUI();
+            EXPECT_EQ(Sent(m_Engine, IdOf(windows[i])).records, shown[i].records);
+        }
+    }
 }
 
 // The four lines of a rectangle as (x0, y0, x1, y1) from the records of a buffer, from `first`.

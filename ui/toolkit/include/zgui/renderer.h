@@ -93,8 +93,12 @@ public:
     virtual void clipped() = 0;
     // Whether anything drawn since the buffer was emptied was cut by the clipping region.
     virtual bool isClipped() const = 0;
-    // Drawing tested `area` (in the clipping region's coordinates) against the clipping region.
-    virtual void clipTested(const Rect& area) { (void)area; }
+    // Drawing tested `area` (in the clipping region's coordinates) against the clipping region:
+    // `local` in the buffer's own, which the translation then moved to `area`.
+    virtual void clipTested(const Rect& area, const Rect& local) {
+        (void)area;
+        (void)local;
+    }
     // Everything the look drew since the buffer was emptied came from the resolved program of
     // `state` with images-only stamp `stamp` (StateImagery::getImagesOnlyStamp).
     virtual void drawnFromProgram(const StateImagery* state, uint32_t stamp) {

@@ -128,6 +128,9 @@ private:
     uint32_t d_layerPriority;
 };
 
+struct SharedLookOutput;
+struct KeptImagery;
+
 // A state imagery resolved for drawing: kept with the generations it was resolved in, and
 // never copied with the state (it points into the state's own layers).
 class FlatImageryCache {
@@ -147,9 +150,25 @@ public:
         stamp = d_stamp;
         return true;
     }
+    // What one window of pixel size `size` drew from the program of images-only stamp `stamp`,
+    // when every window of its size, scale and state draws the same from it; null when none is
+    // held. One for each of a few sizes.
+    SharedLookOutput* sharedOutput(uint32_t stamp, const Size& size) const {
+        for (int i = 0; i < kSharedSizes; ++i)
+            if (stamp && d_sharedStamps[i] == stamp && d_sharedSizes[i] == size) return d_shared[i];
+        return nullptr;
+    }
+    // Offers what a window kept of a draw from the program alone, drawn in its buffer at
+    // `translation`: held when the program draws alike for every window.
+    void offerOutput(const KeptImagery& kept, const Vector3& translation) const;
 
 private:
     mutable std::unique_ptr<FlatImagery> d_program;
+    // Held with holdShared(): windows that took it over may hold it longer.
+    static constexpr int kSharedSizes = 4;
+    mutable SharedLookOutput* d_shared[kSharedSizes] = {};
+    mutable uint32_t d_sharedStamps[kSharedSizes] = {};
+    mutable Size d_sharedSizes[kSharedSizes];
     mutable uint32_t d_looks = 0;
     mutable uint32_t d_resources = 0;
     mutable uint32_t d_images = 0;
@@ -188,6 +207,10 @@ public:
     // The same without resolving, while the program stands for these generations.
     bool knownImagesOnlyStamp(uint32_t looks, uint32_t resources, uint32_t images, uint32_t& stamp) const {
         return d_flat.knownStamp(looks, resources, images, stamp);
+    }
+    SharedLookOutput* sharedOutput(uint32_t stamp, const Size& size) const { return d_flat.sharedOutput(stamp, size); }
+    void offerOutput(const KeptImagery& kept, const Vector3& translation) const {
+        d_flat.offerOutput(kept, translation);
     }
 
 private:
