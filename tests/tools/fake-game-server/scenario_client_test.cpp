@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -1442,6 +1443,43 @@ TEST_F(ScenarioClient, TheRoleScreenStandsTheRoleAtTheLoginMoviesFirstMark)
     EXPECT_TRUE(HasPrefix("OnLoginEvent.OnRoleNodeCret:"));
     EXPECT_TRUE(HasPrefix("OnLoginEvent.OnSelRole:"));
     EXPECT_EQ(movies->GetCurProcessMovieId(), 2);
+}
+
+// The login view sees the three marks side by side: seen from the view's eye, each mark stands
+// clear of the next by a figure's breadth with the lamp on its arm (the character is 60 units
+// across, the lamp hangs about 50 beyond its side) and some ground, measured across the view at
+// the nearer mark's depth. Two roles listed stood in each other before.
+TEST_F(ScenarioClient, TheLoginViewSeesTheRoleScreensMarksApart)
+{
+    StartClient();
+    Play({});
+    ASSERT_TRUE(SSDo("LoginMgr:ShowStartBackScence()"));
+    SMovieSceneMgr* movies = SGetMovieSceneMgr();
+    ASSERT_NE(movies, nullptr);
+    ASSERT_TRUE(FrameUntil([&] { return movies->IsInputWaiting() != 0; })) << m_Log.GetString();
+    SMovieRole* view = movies->FindRole("LoginView");
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->GetKeyFrames().empty());
+    const int32_t* eye = view->GetKeyFrames().begin()->second.m_Pos;
+    struct Seen {
+        double across, depth;
+    };
+    std::vector<Seen> marks;
+    for (const char* mark : {"RoleStand0", "RoleStand1", "RoleStand2"}) {
+        SNpc* npc = movies->FindNpcRole(mark);
+        ASSERT_NE(npc, nullptr) << mark;
+        // The view looks along +y.
+        marks.push_back({double(npc->GetPos().x - eye[0]), double(npc->GetPos().y - eye[1])});
+        ASSERT_GT(marks.back().depth, 0) << mark << " stands behind the view";
+    }
+    constexpr double kApart = 110;
+    for (size_t k = 0; k + 1 < marks.size(); ++k) {
+        const Seen& a = marks[k];
+        const Seen& b = marks[k + 1];
+        const double depth = std::min(a.depth, b.depth);
+        const double apart = std::fabs(a.across / a.depth - b.across / b.depth) * depth;
+        EXPECT_GE(apart, kApart) << "marks " << k << " and " << k + 1;
+    }
 }
 
 // A role made on the role screen, as the sample's creation makes it: a calling first, a name the
