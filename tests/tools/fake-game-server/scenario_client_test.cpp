@@ -3944,6 +3944,51 @@ TEST_F(ScenarioClientWithInterface, ALineCriedByTheLoudspeakerShowsOnceUnderTheL
     });
 }
 
+// A chat line of spaces alone, typed and sent with Return as a hand does, says nothing: not to the
+// room, nor whispered, said nearby or cried by the loudspeaker with spaces after the command; the
+// next line with words goes out as typed. Before, the spaces went out and showed as an empty line
+// under the role's name.
+TEST_F(ScenarioClientWithInterface, AChatLineOfSpacesAloneSaysNothing)
+{
+    AnswerThroughOwned<SFakeSocial>();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    const auto say = [&](const std::string& typed) {
+        TapWindow("mu_chat_line");
+        for (const char c : typed) {
+            m_Ui->InjectKeyInput(2, c);
+            m_Ui->Update(0.05f);
+        }
+        m_Ui->InjectKeyInput(0, ZGUI::Key::Return);
+        m_Ui->Update(0.05f);
+        m_Ui->InjectKeyInput(1, ZGUI::Key::Return);
+        m_Ui->Update(0.05f);
+        FrameUntil([] { return false; }, 10);
+    };
+    const uint32_t cry = SFakeGameServer::NameCrc("ReqChatBS");
+    const auto saidSince = [&](size_t mark) {
+        std::vector<std::string> said;
+        const std::vector<SFakeRecord> records = m_Server.GetRecords();
+        for (size_t i = mark; i < records.size(); ++i)
+            if (records[i].m_ChatSubId >= 0 || (records[i].m_IsNamedCall && records[i].m_NameCrc == cry))
+                said.push_back(records[i].m_IsNamedCall ? "cried" : records[i].m_ChatSubId == 0 ? "room" : "whispered");
+        return said;
+    };
+    for (const char* typed : {"   ", "/w Guide   ", "/n   ", "/s  "}) {
+        const size_t mark = m_Server.GetRecordCount();
+        say(typed);
+        EXPECT_EQ(saidSince(mark), std::vector<std::string>{}) << "'" << typed << "'";
+    }
+    ASSERT_TRUE(SSDo("MainUI.ChatLines = {}")) << m_Log.GetString();
+    const size_t mark = m_Server.GetRecordCount();
+    say("  well met");
+    ASSERT_TRUE(FrameUntil([&] { return !saidSince(mark).empty(); })) << m_Log.GetString();
+    EXPECT_EQ(saidSince(mark), std::vector<std::string>{"room"});
+    EXPECT_TRUE(SSDo("for _, m in ipairs(MainUI.Chat) do assert(m.Text:find('%S'), 'an empty line shown') end"))
+        << m_Log.GetString();
+}
+
 // The interface tells what the logic holds, as the sample's tables give it: the bag's item by its
 // template's icon, description and price, the bag's money as the server changes it, the skill's
 // cooldown, cost and description, the task's objective, reward and series, and the glade's name
