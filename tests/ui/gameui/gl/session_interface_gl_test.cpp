@@ -1143,9 +1143,10 @@ TEST_F(SessionInterfaceGlTest, ANewRoleIsAskedForWithACallingAndAName)
 }
 
 // A role's name typed on the role screen stops at what a role's name holds (16 bytes), in the new
-// role's box and the renaming's; the notice under the screens reads whole in its box: the role
-// screen's longest (names of the widest letter) and a login screen's long one. Before, a name of
-// 24 letters could be typed, the client refused it and its notice showed only "The name".
+// role's box and the renaming's, and a new name of fewer letters but more bytes is refused rather
+// than sent cut; the notice under the screens reads whole in its box: the role screen's longest
+// (names of the widest letter) and a login screen's long one. Before, a name of 24 letters could
+// be typed, the client refused it and its notice showed only "The name".
 TEST_F(SessionInterfaceGlTest, ARoleNameStopsAtWhatANameHoldsAndTheNoticesReadWhole)
 {
     ASSERT_NO_FATAL_FAILURE(StartInterface());
@@ -1194,6 +1195,19 @@ TEST_F(SessionInterfaceGlTest, ARoleNameStopsAtWhatANameHoldsAndTheNoticesReadWh
     Tap(Win("rs_rename_ok"));
     EXPECT_EQ(TextOf("tostring(Renamed) .. '|' .. tostring(Texts.notice)"), wide + "|Renaming " + wide + " to " + wide);
     readsWhole("rs_notice");
+    // Nine letters of two bytes each fit the box but not a name's 16 bytes: refused, not sent cut.
+    m_pMgr->ExecuteScriptString("Renamed = nil\n");
+    Tap(Win("rs_rename_role"));
+    Tap(rename);
+    for (int i = 0; i < 9; ++i) m_pMgr->InjectKeyInput(2, 0xC6);
+    Tap(Win("rs_rename_ok"));
+    const std::string nine = [] {
+        std::string s;
+        for (int i = 0; i < 9; ++i) s += "\xC3\x86";
+        return s;
+    }();
+    EXPECT_EQ(TextOf("tostring(Renamed) .. '|' .. tostring(Texts.notice)"), "nil|The name " + nine + " is too long");
+    EXPECT_TRUE(rename->isVisible());
 
     m_pMgr->ExecuteScriptString("UiKit.Show('rs_root', false)\nUiKit.Show('ls_root', true)\n"
                                 "UiKit.SetText('ls_notice', 'The server does not answer: ' .. '" + wide + "', 14, 'E0B030')\n");

@@ -1,5 +1,6 @@
 -- The role screens: the roles of the account, the one chosen, a new role's name.
 RoleScreen = RoleScreen or { Roles = {}, Selected = 0 }
+RoleScreen.NameBytes = 16
 function RoleScreen.Show(on, creating)
   RoleScreen.Shown = on
   RoleScreen.CreateShown = on and creating
@@ -144,6 +145,8 @@ function RoleScreen.OnRenameConfirm()
   local new = UiKit.TrimmedText('rs_rename_name')
   if not name then return end
   if new == '' then RoleScreen.Notice('Type a name first') return end
+  -- A name travels in 16 bytes: a longer one (letters of two bytes or more) would arrive cut.
+  if #new > RoleScreen.NameBytes then RoleScreen.Notice('The name ' .. new .. ' is too long') return end
   UiKit.HideKeyboard()
   RoleScreen.ShowRename(nil)
   RoleScreen.Notice('Renaming ' .. name .. ' to ' .. new)
