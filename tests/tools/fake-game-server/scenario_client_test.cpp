@@ -4146,6 +4146,45 @@ TEST_F(ScenarioClientWithInterface, BackOnTheRoleListTheNoticeOfTheRoleMadeIsGon
     znvtest::LuaCheckCases(L, {{"no notice on the role list", notice, "", nullptr}});
 }
 
+// A role renamed on the role list by a hand: the list shows the new name and Enter takes the role
+// into the world under it. The rename's event comes before the list it arrives with is stored, so
+// the roles stood again from the old list: the row kept the old name, and Enter asked for a role
+// the server no longer held.
+TEST_F(ScenarioClientWithInterface, ARoleRenamedOnTheListShowsItsNewNameAndEntersUnderIt)
+{
+    AnswerLeavingToo();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("UiKit.LoadScreen('role_screen.layout')");
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_roles");
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateRoleList && SSDo("assert(RoleScreen.Shown)"); }))
+        << m_Log.GetString();
+    TapWindow("rs_rename_role");
+    TapWindow("rs_rename_name");
+    for (const char c : std::string("Rowan")) {
+        m_Ui->InjectKeyInput(2, c);
+        m_Ui->Update(0.05f);
+    }
+    TapWindow("rs_rename_ok");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(RoleScreen.Told == 'Renamed to Rowan')"); })) << m_Log.GetString();
+    FrameUntil([] { return false; }, 20);
+    EXPECT_EQ(m_World.GetRole(), "Rowan");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the notice", "return RoleScreen.Told", "Renamed to Rowan", nullptr},
+        {"the row under its new name", "return RoleScreen.Roles[RoleScreen.Selected].Name", "Rowan", nullptr},
+    });
+    TapWindow("rs_enter");
+    ASSERT_TRUE(FrameUntil([&] {
+        return login->GetLoginState() == kLoginStateInGame && SGetLocalPlayerNpc() != nullptr &&
+               std::string(SGetLocalPlayerNpc()->GetName()) == "Rowan";
+    })) << m_Log.GetString();
+}
+
 // A tap on the target's face watches the Guide through the player's god view: the role, unseen and
 // no longer turning with the camera, goes where he stands as the camera follows him; the next tap
 // ends the watch and the role is seen again. (Left turning with the camera, an unseen role kept

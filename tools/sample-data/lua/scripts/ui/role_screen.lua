@@ -150,7 +150,7 @@ function RoleScreen.OnRenameConfirm()
   UiKit.HideKeyboard()
   RoleScreen.ShowRename(nil)
   RoleScreen.Notice('Renaming ' .. name .. ' to ' .. new)
-  RoleScreen.Renaming = new
+  RoleScreen.Renaming, RoleScreen.RenamingIndex = new, RoleScreen.Selected
   LoginMgr:Rename(RoleScreen.Selected, new)
 end
 function RoleScreen.OnRenameBack()
@@ -222,9 +222,17 @@ UiKit.On('OnLoginEvent', 'DelRoleRet', function(code)
     RoleScreen.Notice('The server refused the deletion (' .. tostring(code) .. ')')
   end
 end)
--- The list came again with the new name: the roles stand again under their names.
+-- The list came again with the new name: the roles stand again. The event comes before the list
+-- it came with is stored, so they stand from the list before, and the renamed role's row takes
+-- the name the server took here.
 UiKit.On('OnLoginEvent', 'OnRenameDone', function()
-  RoleScreen.Notice('Renamed to ' .. (RoleScreen.Renaming or ''))
-  RoleScreen.Renaming = nil
+  local name, k = RoleScreen.Renaming, RoleScreen.RenamingIndex
+  RoleScreen.Notice('Renamed to ' .. (name or ''))
+  RoleScreen.Renaming, RoleScreen.RenamingIndex = nil, nil
   LoginMgr:PrepareSelRole()
+  local role = k and RoleScreen.Roles[k]
+  if role and name then
+    role.Name = name
+    RoleScreen.Refresh()
+  end
 end)
