@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/login_records.h"
 #include "engine/graphic/texture.h"
 #include "tools/content/content_writer.h"
 #include "tools/sample-data/sample_data.h"
@@ -469,8 +470,12 @@ SWin Panel(const std::string& name, double l, double t, double r, double b)
     return w;
 }
 
+// A role's name as the login records carry it: their field keeps a byte for its end. A longer one
+// typed was only refused, with a notice naming it.
+constexpr int kRoleNameLength = int(kRoleNameField) - 1;
+
 // A text box on a field: a tap asks the script for the keyboard; Return calls onReturn when given.
-// Names keep to 24 characters; a chat line says more. The box sets its line at its text area's top,
+// Accounts keep to 24 characters, roles' names to what a name holds; a chat line says more. The box sets its line at its text area's top,
 // so the area starts a little above the field's middle: at the sample's screen, the line's letters
 // (and its caret) then stand in the middle.
 SWin Field(const std::string& name, double l, double t, double r, double b, const std::string& onKeyboard,
@@ -545,7 +550,7 @@ SScreen LoginScreenLayout()
     TapsWhenHeld(&panel.kids.back());
     return LayoutXml("ls_root", {panel, Button("ls_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "LoginScreen.OnEnter"),
                                  Button("ls_news", 0.6, 0.8, 0.7, 0.9, "News", "LoginScreen.OnNews", "ZnvS/Frame"),
-                                 Label("ls_notice", 0.3, 0.92, 0.7, 0.99, "", 14, "E0B030")});
+                                 Label("ls_notice", 0.3, 0.915, 0.98, 1.0, "", 14, "E0B030")});
 }
 
 // The role screens: the role list with its enter button and, beside it, the role creation (a
@@ -572,7 +577,8 @@ SScreen RoleScreenLayout()
         create.kids.push_back(Row("rs_prof" + std::to_string(i), 0.62, t, 0.95, t + 0.085, "RoleScreen.OnProf" + std::to_string(i)));
     }
     create.kids.push_back(Label("rs_create_label", 0.62, 0.56, 0.74, 0.63, "Name"));
-    create.kids.push_back(Field("rs_create_name", 0.745, 0.54, 0.85, 0.63, "RoleScreen.OnNameKeyboard", "RoleScreen.OnCreate"));
+    create.kids.push_back(Field("rs_create_name", 0.745, 0.54, 0.85, 0.63, "RoleScreen.OnNameKeyboard", "RoleScreen.OnCreate",
+                                kRoleNameLength));
     create.kids.push_back(Button("rs_create_random", 0.855, 0.54, 0.95, 0.63, "Random", "RoleScreen.OnRandomName", "ZnvS/Frame"));
     create.kids.back().kids[0].text[0].size = 12;
     create.kids.push_back(Button("rs_create_ok", 0.62, 0.67, 0.78, 0.76, "Create", "RoleScreen.OnCreate"));
@@ -593,11 +599,12 @@ SScreen RoleScreenLayout()
     SWin rename = Panel("rs_rename", 0.6, 0.25, 0.97, 0.62);
     rename.kids.push_back(Label("rs_rename_title", 0.6, 0.27, 0.97, 0.35, "", 20, "E0B030", "center"));
     rename.kids.push_back(Label("rs_rename_label", 0.62, 0.4, 0.74, 0.47, "Name"));
-    rename.kids.push_back(Field("rs_rename_name", 0.745, 0.38, 0.95, 0.47, "RoleScreen.OnNewNameKeyboard", "RoleScreen.OnRenameConfirm"));
+    rename.kids.push_back(Field("rs_rename_name", 0.745, 0.38, 0.95, 0.47, "RoleScreen.OnNewNameKeyboard", "RoleScreen.OnRenameConfirm",
+                                kRoleNameLength));
     rename.kids.push_back(Button("rs_rename_ok", 0.62, 0.51, 0.78, 0.6, "Rename", "RoleScreen.OnRenameConfirm"));
     rename.kids.push_back(Button("rs_rename_back", 0.79, 0.51, 0.95, 0.6, "Back", "RoleScreen.OnRenameBack", "ZnvS/Frame"));
     return LayoutXml("rs_root", {list, create, remove, rename, Button("rs_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "RoleScreen.OnEnter"),
-                                 Label("rs_notice", 0.3, 0.92, 0.7, 0.99, "", 14, "E0B030")});
+                                 Label("rs_notice", 0.3, 0.915, 0.98, 1.0, "", 14, "E0B030")});
 }
 
 SWin LifeBar(const std::string& name, double l, double t, double r, double b)

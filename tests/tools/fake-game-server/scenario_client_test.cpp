@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -1443,6 +1444,43 @@ TEST_F(ScenarioClient, TheRoleScreenStandsTheRoleAtTheLoginMoviesFirstMark)
     EXPECT_TRUE(HasPrefix("OnLoginEvent.OnRoleNodeCret:"));
     EXPECT_TRUE(HasPrefix("OnLoginEvent.OnSelRole:"));
     EXPECT_EQ(movies->GetCurProcessMovieId(), 2);
+}
+
+// The login view sees the three marks side by side: seen from the view's eye, each mark stands
+// clear of the next by a figure's breadth with the lamp on its arm (the character is 60 units
+// across, the lamp hangs about 50 beyond its side) and some ground, measured across the view at
+// the nearer mark's depth. Two roles listed stood in each other before.
+TEST_F(ScenarioClient, TheLoginViewSeesTheRoleScreensMarksApart)
+{
+    StartClient();
+    Play({});
+    ASSERT_TRUE(SSDo("LoginMgr:ShowStartBackScence()"));
+    SMovieSceneMgr* movies = SGetMovieSceneMgr();
+    ASSERT_NE(movies, nullptr);
+    ASSERT_TRUE(FrameUntil([&] { return movies->IsInputWaiting() != 0; })) << m_Log.GetString();
+    SMovieRole* view = movies->FindRole("LoginView");
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->GetKeyFrames().empty());
+    const int32_t* eye = view->GetKeyFrames().begin()->second.m_Pos;
+    struct Seen {
+        double across, depth;
+    };
+    std::vector<Seen> marks;
+    for (const char* mark : {"RoleStand0", "RoleStand1", "RoleStand2"}) {
+        SNpc* npc = movies->FindNpcRole(mark);
+        ASSERT_NE(npc, nullptr) << mark;
+        // The view looks along +y.
+        marks.push_back({double(npc->GetPos().x - eye[0]), double(npc->GetPos().y - eye[1])});
+        ASSERT_GT(marks.back().depth, 0) << mark << " stands behind the view";
+    }
+    constexpr double kApart = 110;
+    for (size_t k = 0; k + 1 < marks.size(); ++k) {
+        const Seen& a = marks[k];
+        const Seen& b = marks[k + 1];
+        const double depth = std::min(a.depth, b.depth);
+        const double apart = std::fabs(a.across / a.depth - b.across / b.depth) * depth;
+        EXPECT_GE(apart, kApart) << "marks " << k << " and " << k + 1;
+    }
 }
 
 // A role made on the role screen, as the sample's creation makes it: a calling first, a name the
@@ -4148,6 +4186,51 @@ TEST_F(ScenarioClientWithInterface, ALineCriedByTheLoudspeakerShowsOnceUnderTheL
     });
 }
 
+// A chat line of spaces alone, typed and sent with Return as a hand does, says nothing: not to the
+// room, nor whispered, said nearby or cried by the loudspeaker with spaces after the command; the
+// next line with words goes out as typed. Before, the spaces went out and showed as an empty line
+// under the role's name.
+TEST_F(ScenarioClientWithInterface, AChatLineOfSpacesAloneSaysNothing)
+{
+    AnswerThroughOwned<SFakeSocial>();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    const auto say = [&](const std::string& typed) {
+        TapWindow("mu_chat_line");
+        for (const char c : typed) {
+            m_Ui->InjectKeyInput(2, c);
+            m_Ui->Update(0.05f);
+        }
+        m_Ui->InjectKeyInput(0, ZGUI::Key::Return);
+        m_Ui->Update(0.05f);
+        m_Ui->InjectKeyInput(1, ZGUI::Key::Return);
+        m_Ui->Update(0.05f);
+        FrameUntil([] { return false; }, 10);
+    };
+    const uint32_t cry = SFakeGameServer::NameCrc("ReqChatBS");
+    const auto saidSince = [&](size_t mark) {
+        std::vector<std::string> said;
+        const std::vector<SFakeRecord> records = m_Server.GetRecords();
+        for (size_t i = mark; i < records.size(); ++i)
+            if (records[i].m_ChatSubId >= 0 || (records[i].m_IsNamedCall && records[i].m_NameCrc == cry))
+                said.push_back(records[i].m_IsNamedCall ? "cried" : records[i].m_ChatSubId == 0 ? "room" : "whispered");
+        return said;
+    };
+    for (const char* typed : {"   ", "/w Guide   ", "/n   ", "/s  "}) {
+        const size_t mark = m_Server.GetRecordCount();
+        say(typed);
+        EXPECT_EQ(saidSince(mark), std::vector<std::string>{}) << "'" << typed << "'";
+    }
+    ASSERT_TRUE(SSDo("MainUI.ChatLines = {}")) << m_Log.GetString();
+    const size_t mark = m_Server.GetRecordCount();
+    say("  well met");
+    ASSERT_TRUE(FrameUntil([&] { return !saidSince(mark).empty(); })) << m_Log.GetString();
+    EXPECT_EQ(saidSince(mark), std::vector<std::string>{"room"});
+    EXPECT_TRUE(SSDo("for _, m in ipairs(MainUI.Chat) do assert(m.Text:find('%S'), 'an empty line shown') end"))
+        << m_Log.GetString();
+}
+
 // The interface tells what the logic holds, as the sample's tables give it: the bag's item by its
 // template's icon, description and price, the bag's money as the server changes it, the skill's
 // cooldown, cost and description, the task's objective, reward and series, and the glade's name
@@ -4303,6 +4386,45 @@ TEST_F(ScenarioClientWithInterface, BackOnTheRoleListTheNoticeOfTheRoleMadeIsGon
     znvtest::LuaCheckCases(L, {{"the making told", told.c_str(), "true", nullptr}});
     ASSERT_TRUE(toRoleList()) << m_Log.GetString();
     znvtest::LuaCheckCases(L, {{"no notice on the role list", notice, "", nullptr}});
+}
+
+// A role renamed on the role list by a hand: the list shows the new name and Enter takes the role
+// into the world under it. The rename's event comes before the list it arrives with is stored, so
+// the roles stood again from the old list: the row kept the old name, and Enter asked for a role
+// the server no longer held.
+TEST_F(ScenarioClientWithInterface, ARoleRenamedOnTheListShowsItsNewNameAndEntersUnderIt)
+{
+    AnswerLeavingToo();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("UiKit.LoadScreen('role_screen.layout')");
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_roles");
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateRoleList && SSDo("assert(RoleScreen.Shown)"); }))
+        << m_Log.GetString();
+    TapWindow("rs_rename_role");
+    TapWindow("rs_rename_name");
+    for (const char c : std::string("Rowan")) {
+        m_Ui->InjectKeyInput(2, c);
+        m_Ui->Update(0.05f);
+    }
+    TapWindow("rs_rename_ok");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(RoleScreen.Told == 'Renamed to Rowan')"); })) << m_Log.GetString();
+    FrameUntil([] { return false; }, 20);
+    EXPECT_EQ(m_World.GetRole(), "Rowan");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the notice", "return RoleScreen.Told", "Renamed to Rowan", nullptr},
+        {"the row under its new name", "return RoleScreen.Roles[RoleScreen.Selected].Name", "Rowan", nullptr},
+    });
+    TapWindow("rs_enter");
+    ASSERT_TRUE(FrameUntil([&] {
+        return login->GetLoginState() == kLoginStateInGame && SGetLocalPlayerNpc() != nullptr &&
+               std::string(SGetLocalPlayerNpc()->GetName()) == "Rowan";
+    })) << m_Log.GetString();
 }
 
 // A tap on the target's face watches the Guide through the player's god view: the role, unseen and

@@ -1142,6 +1142,79 @@ TEST_F(SessionInterfaceGlTest, ANewRoleIsAskedForWithACallingAndAName)
     EXPECT_EQ(made(" Cara "), "Cara|Creating Cara");
 }
 
+// A role's name typed on the role screen stops at what a role's name holds (16 bytes), in the new
+// role's box and the renaming's, and a new name of fewer letters but more bytes is refused rather
+// than sent cut; the notice under the screens reads whole in its box: the role screen's longest
+// (names of the widest letter) and a login screen's long one. Before, a name of 24 letters could
+// be typed, the client refused it and its notice showed only "The name".
+TEST_F(SessionInterfaceGlTest, ARoleNameStopsAtWhatANameHoldsAndTheNoticesReadWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("UiKit.Show('mu_root', false)\nUiKit.Show('ls_root', false)\n"
+                                "UiKit.LoadScreen('role_screen.layout')\n"
+                                "LoginMgr = { GetTotalRoleCnt = function() return 1 end,\n"
+                                "  GetCurSelIdx = function() return 0 end,\n"
+                                "  GetProfNickName = function(self, k) return 'Calling' .. k end,\n"
+                                "  PrepareSelRole = function() OnLoginEvent.OnSelectRoleShow() end,\n"
+                                "  CreateRole = function(self, name) Made = name end,\n"
+                                "  Rename = function(self, k, name) Renamed = name end }\n"
+                                "OnLoginEvent.OnCreateRoleShow()\n");
+    KeepTexts();
+    // Everything the notice lays out lies inside its box (two lines of it for the widest names).
+    const auto readsWhole = [&](const char* name) {
+        auto* label = dynamic_cast<ZGUI::SLable*>(Win(name));
+        ASSERT_TRUE(label && label->GetLayout()) << name;
+        m_pMgr->Update(0.05f);
+        const ZGUI::Rect box = label->getUnclippedOuterRect();
+        const SLORect text = label->GetLayout()->GetContentRect(true);
+        const std::string told = TextOf("tostring(Texts.notice)");
+        EXPECT_GT(text.w, 0) << told;
+        EXPECT_LE(text.w, box.getWidth()) << told;
+        EXPECT_LE(text.h, box.getHeight()) << told << ": " << text.w << "x" << text.h << " in " << box.getWidth() << "x"
+                                           << box.getHeight();
+    };
+    const std::string wide(16, 'W');
+    ZGUI::Window* field = Win("rs_create_name");
+    ASSERT_TRUE(field && Win("rs_create_ok")) << Logs();
+    TypeInto(field, "Longnamethatgoesonandon");
+    EXPECT_EQ(TextOf("UiKit.EditText('rs_create_name')"), "Longnamethatgoes");
+    Tap(Win("rs_create_ok"));
+    EXPECT_EQ(TextOf("tostring(Made) .. '|' .. tostring(Texts.notice)"), "Longnamethatgoes|Creating Longnamethatgoes");
+    // The name refused (its widest letters): the longest notice of the new role.
+    m_pMgr->ExecuteScriptString("RoleScreen.Creating = '" + wide + "'\nOnLoginEvent.CreateRoleRet(8)\n");
+    EXPECT_EQ(TextOf("tostring(Texts.notice)"), "The name " + wide + " cannot be used");
+    readsWhole("rs_notice");
+
+    m_pMgr->ExecuteScriptString("RoleScreen.Roles[0] = { Name = '" + wide + "', Level = 8, Prof = 0, DestroyTime = '' }\n"
+                                "RoleScreen.Selected = 0\n");
+    Tap(Win("rs_rename_role"));
+    ZGUI::Window* rename = Win("rs_rename_name");
+    ASSERT_TRUE(rename && rename->isVisible()) << Logs();
+    TypeInto(rename, wide + "WWWW");
+    EXPECT_EQ(TextOf("UiKit.EditText('rs_rename_name')"), wide);
+    Tap(Win("rs_rename_ok"));
+    EXPECT_EQ(TextOf("tostring(Renamed) .. '|' .. tostring(Texts.notice)"), wide + "|Renaming " + wide + " to " + wide);
+    readsWhole("rs_notice");
+    // Nine letters of two bytes each fit the box but not a name's 16 bytes: refused, not sent cut.
+    m_pMgr->ExecuteScriptString("Renamed = nil\n");
+    Tap(Win("rs_rename_role"));
+    Tap(rename);
+    for (int i = 0; i < 9; ++i) m_pMgr->InjectKeyInput(2, 0xC6);
+    Tap(Win("rs_rename_ok"));
+    const std::string nine = [] {
+        std::string s;
+        for (int i = 0; i < 9; ++i) s += "\xC3\x86";
+        return s;
+    }();
+    EXPECT_EQ(TextOf("tostring(Renamed) .. '|' .. tostring(Texts.notice)"), "nil|The name " + nine + " is too long");
+    EXPECT_TRUE(rename->isVisible());
+
+    m_pMgr->ExecuteScriptString("UiKit.Show('rs_root', false)\nUiKit.Show('ls_root', true)\n"
+                                "UiKit.SetText('ls_notice', 'The server does not answer: ' .. '" + wide + "', 14, 'E0B030')\n");
+    readsWhole("ls_notice");
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}
+
 // A new role's name drawn from the name tables with "Random": a beginning of the first table and
 // an ending of the second fill the name box, and "Create" asks for that name; without words to draw
 // from the box keeps what was typed and the player reads why.

@@ -7,7 +7,9 @@ function MovieEnv:Load2()
   m:CreateCameraRole('LoginView')
   m:ChgRoleKeyFrame('LoginView', 0, 1, 3200, 2750, 230, 0, 0, 0, 'CurCamera:LockFocusPos(3200, 3200, 110, 0)', 0, '', '')
   m:ChgRoleKeyFrame('Director', 0, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:SwitchCamera('LoginView')", 0, '', '')
-  local marks = { { 3140, 3200 }, { 3080, 3300 }, { 3200, 3320 } }
+  -- The marks stand in a row across the view, right of the role list, each figure with the lamp
+  -- on its arm clear of the next (marks nearer in line with the view stood figures in each other).
+  local marks = { { 3140, 3200 }, { 3026, 3200 }, { 2912, 3200 } }
   for i, at in ipairs(marks) do
     local name = 'RoleStand' .. (i - 1)
     m:CreateNormalNpcRole(name, 1)

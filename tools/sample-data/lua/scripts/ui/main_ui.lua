@@ -446,10 +446,12 @@ function MainUI.OnChatSend()
   local near = not to and text:match('^/n (.+)$')
   local loud = not to and not near and text:match('^/s (.+)$')
   said = said or near or loud
-  local line = MainUI.FilterChat(said or text)
+  -- A line of spaces alone says nothing, to a room or a player: the box is only emptied.
+  local blank = not (said or text):find('%S')
+  local line = not blank and MainUI.FilterChat(said or text)
   -- The history keeps only lines that went out as written.
   local box = MainUI.ChatBox()
-  if box and line == (said or text) then GameUI.SUIChatMsgCenter:Instance():CacheMsg(box) end
+  if box and line and line == (said or text) then GameUI.SUIChatMsgCenter:Instance():CacheMsg(box) end
   UiKit.ClearEdit('mu_chat_line')
   if box and box:isActive() then UiKit.Keyboard('mu_chat_line') end
   if not line then return end

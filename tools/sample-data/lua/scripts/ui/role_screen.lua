@@ -1,5 +1,6 @@
 -- The role screens: the roles of the account, the one chosen, a new role's name.
 RoleScreen = RoleScreen or { Roles = {}, Selected = 0 }
+RoleScreen.NameBytes = 16
 function RoleScreen.Show(on, creating)
   RoleScreen.Shown = on
   RoleScreen.CreateShown = on and creating
@@ -144,10 +145,12 @@ function RoleScreen.OnRenameConfirm()
   local new = UiKit.TrimmedText('rs_rename_name')
   if not name then return end
   if new == '' then RoleScreen.Notice('Type a name first') return end
+  -- A name travels in 16 bytes: a longer one (letters of two bytes or more) would arrive cut.
+  if #new > RoleScreen.NameBytes then RoleScreen.Notice('The name ' .. new .. ' is too long') return end
   UiKit.HideKeyboard()
   RoleScreen.ShowRename(nil)
   RoleScreen.Notice('Renaming ' .. name .. ' to ' .. new)
-  RoleScreen.Renaming = new
+  RoleScreen.Renaming, RoleScreen.RenamingIndex = new, RoleScreen.Selected
   LoginMgr:Rename(RoleScreen.Selected, new)
 end
 function RoleScreen.OnRenameBack()
@@ -219,9 +222,17 @@ UiKit.On('OnLoginEvent', 'DelRoleRet', function(code)
     RoleScreen.Notice('The server refused the deletion (' .. tostring(code) .. ')')
   end
 end)
--- The list came again with the new name: the roles stand again under their names.
+-- The list came again with the new name: the roles stand again. The event comes before the list
+-- it came with is stored, so they stand from the list before, and the renamed role's row takes
+-- the name the server took here.
 UiKit.On('OnLoginEvent', 'OnRenameDone', function()
-  RoleScreen.Notice('Renamed to ' .. (RoleScreen.Renaming or ''))
-  RoleScreen.Renaming = nil
+  local name, k = RoleScreen.Renaming, RoleScreen.RenamingIndex
+  RoleScreen.Notice('Renamed to ' .. (name or ''))
+  RoleScreen.Renaming, RoleScreen.RenamingIndex = nil, nil
   LoginMgr:PrepareSelRole()
+  local role = k and RoleScreen.Roles[k]
+  if role and name then
+    role.Name = name
+    RoleScreen.Refresh()
+  end
 end)
