@@ -403,6 +403,11 @@ void SFakeGameServer::HandleRecord(const uint8_t* data, uint32_t length)
         SendAck(rec.m_Sequence);
     if (fn)
         fn(rec);
+    {
+        std::lock_guard<std::mutex> lock(m_RecMutex);
+        m_Answered = m_Records.size();
+    }
+    m_RecCond.notify_all();
 }
 
 void SFakeGameServer::SetOnRecord(std::function<void(const SFakeRecord&)> fn)
@@ -538,12 +543,19 @@ void SFakeGameServer::ClearRecords()
 {
     std::lock_guard<std::mutex> lock(m_RecMutex);
     m_Records.clear();
+    m_Answered = 0;
 }
 
 bool SFakeGameServer::WaitFor(const std::function<bool(const std::vector<SFakeRecord>&)>& pred, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_RecMutex);
     return m_RecCond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return pred(m_Records); });
+}
+
+bool SFakeGameServer::WaitAnswered(size_t count, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_RecMutex);
+    return m_RecCond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_Answered >= count; });
 }
 
 uint32_t SFakeGameServer::NameCrc(const char* name)

@@ -104,6 +104,8 @@ public:
     // Waits until pred holds over the records received so far. pred runs under the record lock:
     // it must not call back into the server.
     bool WaitFor(const std::function<bool(const std::vector<SFakeRecord>&)>& pred, int timeoutMs);
+    // Waits until the first `count` records got the answers the record callback gives them.
+    bool WaitAnswered(size_t count, int timeoutMs);
 
     // The CRC-32 a named call of that name carries.
     static uint32_t NameCrc(const char* name);
@@ -132,5 +134,6 @@ private:
     std::mutex m_RecMutex;
     std::condition_variable m_RecCond;
     std::vector<SFakeRecord> m_Records;
+    size_t m_Answered = 0;  // records whose callback has returned
     std::function<void(const SFakeRecord&)> m_OnRecord;
 };

@@ -1020,6 +1020,14 @@ bool SFakeScenario::Await(int n, const std::string& what, size_t mark,
             50);
     }
     Say(n, "got " + SFakeDescribe(rec));
+    // What the server answers to every such record by itself (a chat line's echo) goes first: the
+    // step's own answer follows it, however late the server's thread comes to it.
+    if (!m_Server.WaitAnswered(from + 1, 0)) {
+        Say(n, "waiting for the server's own answers to it");
+        while (!m_Server.WaitAnswered(from + 1, 50))
+            if (m_Stop)
+                return false;
+    }
     m_AwaitedEnd = from + 1;
     if (got)
         *got = rec;

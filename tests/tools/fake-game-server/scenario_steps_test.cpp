@@ -381,6 +381,42 @@ TEST_F(ScenarioSteps, AReplyInBeforeItsStepEndedIsTheNextSteps)
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
+// A server that echoes every chat line itself (the local play's) gives the role's line before the
+// Guide's answer to it, however late its own thread comes to the echo: here the echo waits until
+// the step either answered or waits for it.
+TEST_F(ScenarioSteps, TheEchoedLineComesBeforeTheGuidesAnswerToIt)
+{
+    m_Server.SetOnRecord([this](const SFakeRecord& rec) {
+        std::string what;
+        if (rec.m_ChatSubId == 0) {
+            const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (LineOf("scenario: step 1 Guide's answer") < 0 &&
+                   LineOf("scenario: step 1 waiting for the server's own answers") < 0 &&
+                   std::chrono::steady_clock::now() < guard)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!m_World.AnswerChat(m_Server, rec, what))
+            m_World.Answer(m_Server, rec);
+    });
+    m_Scenario.reset(new SFakeScenario(m_Server, m_World, {"chat"}, m_Out));
+    m_Scenario->SetChatEchoed(true);
+    m_Scenario->SetWaitLimit(60000);  // a guard only
+    m_Scenario->Start();
+    Enter();
+    const std::string text = "hello meadow";
+    Bytes line = {15, 0, 3, 0, 0, 0};
+    line.insert(line.end(), text.begin(), text.end());
+    line.push_back(0);
+    ASSERT_TRUE(m_Client.Send(Concat({{0x14, 9, 0, 0, 0}, line})));
+    Bytes rec;
+    ASSERT_TRUE(m_Client.Until(Category(114, 5), &rec));
+    EXPECT_STREQ(reinterpret_cast<const char*>(rec.data() + 2), "Hero");
+    ASSERT_TRUE(m_Client.Until(Category(114, 5), &rec));
+    EXPECT_STREQ(reinterpret_cast<const char*>(rec.data() + 2), "Guide");
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
 // The step after an await answers the client's call at once: the pace between steps (an hour
 // here) does not hold it back, however long the client took to make the call.
 TEST_F(ScenarioSteps, TheStepAfterAnAwaitAnswersTheCallWithoutThePace)
