@@ -185,7 +185,13 @@ void SClientPlayerCtrMgr::FlushReport()
 void SClientPlayerCtrMgr::HoldMoveStep()
 {
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();
-    if (!m_HoldMove && m_PressTime != 0 && SGetMilliSecondes() - m_PressTime > kHoldMoveMs) {
+    // Held as far as input was taken in: a drag or a lift still queued behind slow frames is not
+    // seen yet, and the frames' length says nothing of the finger.
+    uint32_t seen = SGetMilliSecondes();
+    uint32_t taken = 0;
+    if (SGetInputTakenTime(&taken) && static_cast<int32_t>(seen - taken) > 0)
+        seen = taken;
+    if (!m_HoldMove && m_PressTime != 0 && static_cast<int32_t>(seen - m_PressTime) > static_cast<int32_t>(kHoldMoveMs)) {
         m_HoldMove = 1;
         // The walk leaves the close-up at once, as a path does: seen from so near, the ground under
         // the finger lies within the reach the walk ignores, and the character only crept.

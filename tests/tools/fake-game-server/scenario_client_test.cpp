@@ -1053,6 +1053,25 @@ TEST_F(ScenarioClient, APurseThrownDownIsPickedUpByThePlayersRequestAndBringsIts
     ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
     ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
     const int32_t money = SGetLocalPlayer()->GetMoneyInBox();
+    // The client asks again each scan until the answer is in, and asks sent before it came can
+    // reach the server after the client took it: here the server's thread reads on past the first
+    // ask only once the client had time to ask twice more, and past the next only once it was
+    // counted, so two are still on their way.
+    struct Held {
+        std::atomic<bool> asked{false};
+        std::atomic<bool> counted{false};
+        std::atomic<int> read{0};
+    };
+    const auto held = std::make_shared<Held>();
+    m_Server.SetOnRecord([this, held](const SFakeRecord& rec) {
+        if (rec.m_IsNamedCall && rec.m_NameCrc == SFakeGameServer::NameCrc("Pick")) {
+            const int n = ++held->read;
+            const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!(n == 1 ? held->asked.load() : held->counted.load()) && std::chrono::steady_clock::now() < guard)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        m_World.Answer(m_Server, rec);
+    });
     Play({"loot"});
     SObjSet* objs = SGetLogicWorld()->m_pObjSet;
     ASSERT_TRUE(FrameUntil([&] { return objs->FindObjIndexByID(kFakePurseId) >= 0; })) << m_Log.GetString();
@@ -1066,6 +1085,8 @@ TEST_F(ScenarioClient, APurseThrownDownIsPickedUpByThePlayersRequestAndBringsIts
     ASSERT_TRUE(FrameUntil([&] { return HasPrefix("OnPlayerEvent.OnPlayerFocused"); }));
     const SLogicVectorBase start = SGetLocalPlayer()->GetNpc()->GetPos();
     ASSERT_TRUE(SSDo("G_PlayerCtrl:PickupObject(7001)"));
+    FrameUntil([] { return false; }, 40);
+    held->asked = true;
     ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished() && Has("OnPlayerEvent.OnPickUp"); }))
         << m_Log.GetString();
     EXPECT_FALSE(m_Scenario->HasFailed());
@@ -1081,6 +1102,15 @@ TEST_F(ScenarioClient, APurseThrownDownIsPickedUpByThePlayersRequestAndBringsIts
             n += r.m_IsNamedCall && r.m_NameCrc == crc;
         return n;
     };
+    held->counted = true;
+    // What the client sent before a request it makes now has reached the server once that has.
+    const uint32_t probe = SFakeGameServer::NameCrc("ViewCrt");
+    ASSERT_TRUE(SSDo("Me:GetCreatureViewer():ReqViewCreatureById(7, 3)")) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] {
+        const auto all = m_Server.GetRecords();
+        return std::any_of(all.begin(), all.end(),
+                           [&](const SFakeRecord& r) { return r.m_IsNamedCall && r.m_NameCrc == probe; });
+    })) << m_Log.GetString();
     const int asked = picks();
     EXPECT_FALSE(FrameUntil([&] { return picks() > asked; }, 50));
     EXPECT_GE(objs->FindObjIndexByID(kFakePurseId), 0);

@@ -181,6 +181,54 @@ TEST_F(PlayerCtrControl, HoldMoveStartsOnlyAfterMoreThan3000Ms)
     EXPECT_FALSE(m_Ctr.IsHoldMove()) << "a release ends it";
 }
 
+// The hold counts as far as input was taken in: frames far apart, a lift or a move still queued
+// behind them, make no hold of a short press; a finger seen down past 3000 ms holds.
+TEST_F(PlayerCtrControl, HoldMoveCountsTheHoldAsFarAsInputWasTakenIn)
+{
+    const struct {
+        const char* name;
+        bool marked;         // input was taken in at `takenAt` ms from the press
+        int32_t takenAt;
+        int32_t handDueAt;   // a scripted hand's next move due then; -1 none
+        bool holds;
+    } cases[] = {
+        {"nothing marks input: the clock stands for it", false, 0, -1, true},
+        {"taken in 200 ms after the press, then a frame of 5 s", true, 200, -1, false},
+        {"taken in 3001 ms after the press", true, 3001, -1, true},
+        {"taken in at 3000 ms: not yet a hold", true, 3000, -1, false},
+        {"a scripted drag's next move due 120 ms after the press", false, 0, 120, false},
+        {"taken in late, the hand's move due early", true, 4000, 120, false},
+        {"taken in last before the press", true, -300, -1, false},
+    };
+    for (const auto& c : cases) {
+        SClearInputTaken();
+        CtrlWorld world;
+        world.m_Aim = SLogicVectorBase{5000, 1000, 0};
+        znvtest::TestLinks().pPlayerCtrWorld = &world;
+        SClientPlayerCtrMgr ctr;
+        const uint32_t press = SGetMilliSecondes();
+        const auto markAt = [&](int32_t at) {
+            SSetTestMilliSecondes(press + static_cast<uint32_t>(at));
+            SNoteInputTaken();
+        };
+        if (c.marked && c.takenAt < 0)
+            markAt(c.takenAt);
+        SSetTestMilliSecondes(press);
+        ctr.LClickScreen(10, 10, 1);
+        if (c.handDueAt >= 0)
+            SHoldInputTakenAt(press + static_cast<uint32_t>(c.handDueAt));
+        if (c.marked && c.takenAt >= 0)
+            markAt(c.takenAt);
+        SSetTestMilliSecondes(press + 5000);
+        ctr.Tick10();
+        EXPECT_EQ(ctr.IsHoldMove(), c.holds) << c.name;
+        EXPECT_EQ(world.m_Runs.size(), c.holds ? 1u : 0u) << c.name;
+        SSetTestMilliSecondes(press + 10000);
+    }
+    SClearInputTaken();
+    znvtest::TestLinks().pPlayerCtrWorld = &m_World;
+}
+
 // Without an aim point from the script the hold walks toward where the finger pressed. A drag
 // turns the view by angles (the script scales the finger's pixels into them), which never move
 // that point: read as pixels they sent the walk far off the screen.
