@@ -59,6 +59,13 @@ protected:
         window = plat::DesktopWindow::Open(view, loop, settings);
         return window != nullptr;
     }
+    // The opened window that draws through a renderer (the one the player sees).
+    static SDL_Window* RenderedWindow() {
+        for (Uint32 id = 1; id < 10000; ++id)
+            if (SDL_Window* w = SDL_GetWindowFromID(id))
+                if (SDL_GetRenderer(w)) return w;
+        return nullptr;
+    }
     // Puts the events on the queue and lets the window's poll take them.
     void Push(std::vector<SDL_Event> events) {
         for (SDL_Event& e : events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
@@ -456,11 +463,8 @@ TEST_F(DesktopInput, TwoWindowsOpenSideBySide) {
 // (SDL's own scaling picks single pixels: a stem of two pixels faded to a trace or vanished).
 TEST_F(DesktopInput, ASmallerWindowShowsThinStemsAtTheirWeight) {
     ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
-    SDL_Window* shown = nullptr;
-    for (Uint32 id = 1; id < 10000 && !shown; ++id)
-        if (SDL_Window* w = SDL_GetWindowFromID(id))
-            if (SDL_GetRenderer(w)) shown = w;
-    ZNV_REQUIRE_PROVIDED(shown != nullptr && SDL_GetRenderer(shown) != nullptr, "the window's renderer");
+    SDL_Window* shown = RenderedWindow();
+    ZNV_REQUIRE_PROVIDED(shown != nullptr, "the window's renderer");
     window->Resize(480, 270);
     Push({Window(SDL_WINDOWEVENT_SIZE_CHANGED, 480, 270)});
     // Stems two pixels wide, a pixel further right each, down the picture's rows of 40.
@@ -498,11 +502,8 @@ TEST_F(DesktopInput, ASmallerWindowShowsThinStemsAtTheirWeight) {
 // no new frame, so the window shows its last one again as soon as it hears of it.
 TEST_F(DesktopInput, AWindowShownAgainOrUncoveredShowsItsLastFrameAtOnce) {
     ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
-    SDL_Window* shown = nullptr;
-    for (Uint32 id = 1; id < 10000 && !shown; ++id)
-        if (SDL_Window* w = SDL_GetWindowFromID(id))
-            if (SDL_GetRenderer(w)) shown = w;
-    ZNV_REQUIRE_PROVIDED(shown != nullptr && SDL_GetRenderer(shown) != nullptr, "the window's renderer");
+    SDL_Window* shown = RenderedWindow();
+    ZNV_REQUIRE_PROVIDED(shown != nullptr, "the window's renderer");
     SDL_Renderer* r = SDL_GetRenderer(shown);
     plat::Frame f;
     f.width = 1136;

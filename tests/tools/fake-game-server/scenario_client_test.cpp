@@ -3138,20 +3138,23 @@ TEST_F(ScenarioClient, TheRubyIsSetIntoTheWornCharmAsTheServerSetsIt)
     EXPECT_EQ(answers[2].compare(0, 18, "refused the inlay:"), 0) << answers[2];
 }
 
+// A named call the client would send, with its arguments as the server reads them.
+static SFakeRecord NamedCallRecord(const char* name, std::vector<std::string> args)
+{
+    SFakeRecord rec;
+    rec.m_IsNamedCall = true;
+    rec.m_NameCrc = SFakeGameServer::NameCrc(name);
+    rec.m_ArgsOk = true;
+    rec.m_Args = std::move(args);
+    return rec;
+}
+
 // Splits and throws the fake bag does not take are refused with a line and answered with nothing.
 // The instance level a captain chose is kept for the levels there are; a level out of range or a
 // call of another shape is refused and the level chosen before stays.
 TEST(FakeInstanceLevel, KeepsTheLevelsThereAreAndRefusesOthers)
 {
     SFakeWorld world("Hero");
-    const auto call = [](const char* name, std::vector<std::string> args) {
-        SFakeRecord rec;
-        rec.m_IsNamedCall = true;
-        rec.m_NameCrc = SFakeGameServer::NameCrc(name);
-        rec.m_ArgsOk = true;
-        rec.m_Args = std::move(args);
-        return rec;
-    };
     const struct {
         const char* what;
         SFakeRecord rec;
@@ -3159,13 +3162,13 @@ TEST(FakeInstanceLevel, KeepsTheLevelsThereAreAndRefusesOthers)
         const char* line;
         int32_t kept;
     } cases[] = {
-        {"hero", call("ReqSelIsLv", {"i:1"}), true, "the instance level chosen: 1 (hero)", 1},
-        {"past the levels", call("ReqSelIsLv", {"i:3"}), false, "refused an instance level choice of 1 value(s) (i:3)", 1},
-        {"below them", call("ReqSelIsLv", {"i:-1"}), false, "refused an instance level choice of 1 value(s) (i:-1)", 1},
-        {"no level", call("ReqSelIsLv", {}), false, "refused an instance level choice of 0 value(s)", 1},
-        {"unsigned", call("ReqSelIsLv", {"u:0"}), false, "refused an instance level choice of 1 value(s) (u:0)", 1},
-        {"normal", call("ReqSelIsLv", {"i:0"}), true, "the instance level chosen: 0 (normal)", 0},
-        {"another call", call("ReqSelIsMd", {"i:1"}), false, "", 0},
+        {"hero", NamedCallRecord("ReqSelIsLv", {"i:1"}), true, "the instance level chosen: 1 (hero)", 1},
+        {"past the levels", NamedCallRecord("ReqSelIsLv", {"i:3"}), false, "refused an instance level choice of 1 value(s) (i:3)", 1},
+        {"below them", NamedCallRecord("ReqSelIsLv", {"i:-1"}), false, "refused an instance level choice of 1 value(s) (i:-1)", 1},
+        {"no level", NamedCallRecord("ReqSelIsLv", {}), false, "refused an instance level choice of 0 value(s)", 1},
+        {"unsigned", NamedCallRecord("ReqSelIsLv", {"u:0"}), false, "refused an instance level choice of 1 value(s) (u:0)", 1},
+        {"normal", NamedCallRecord("ReqSelIsLv", {"i:0"}), true, "the instance level chosen: 0 (normal)", 0},
+        {"another call", NamedCallRecord("ReqSelIsMd", {"i:1"}), false, "", 0},
     };
     for (const auto& c : cases) {
         std::string what;
@@ -3180,28 +3183,20 @@ TEST(FakeInstanceLevel, KeepsTheLevelsThereAreAndRefusesOthers)
 TEST(FakeOfferPutOff, TakesATaskIdAndRefusesOtherShapes)
 {
     SFakeWorld world("Hero");
-    const auto call = [](const char* name, std::vector<std::string> args) {
-        SFakeRecord rec;
-        rec.m_IsNamedCall = true;
-        rec.m_NameCrc = SFakeGameServer::NameCrc(name);
-        rec.m_ArgsOk = true;
-        rec.m_Args = std::move(args);
-        return rec;
-    };
     const struct {
         const char* what;
         SFakeRecord rec;
         bool taken;
         const char* line;
     } cases[] = {
-        {"the errand", call("CancelRcv", {"u:5"}), true, "the offer of task 5 put off"},
-        {"no task", call("CancelRcv", {}), false, "refused a put-off offer of 0 value(s)"},
-        {"task 0", call("CancelRcv", {"u:0"}), false, "refused a put-off offer of 1 value(s) (u:0)"},
-        {"signed", call("CancelRcv", {"i:5"}), false, "refused a put-off offer of 1 value(s) (i:5)"},
-        {"two values", call("CancelRcv", {"u:5", "u:1"}), false, "refused a put-off offer of 2 value(s) (u:5)"},
-        {"past 32 bits", call("CancelRcv", {"u:4294967296"}), false,
+        {"the errand", NamedCallRecord("CancelRcv", {"u:5"}), true, "the offer of task 5 put off"},
+        {"no task", NamedCallRecord("CancelRcv", {}), false, "refused a put-off offer of 0 value(s)"},
+        {"task 0", NamedCallRecord("CancelRcv", {"u:0"}), false, "refused a put-off offer of 1 value(s) (u:0)"},
+        {"signed", NamedCallRecord("CancelRcv", {"i:5"}), false, "refused a put-off offer of 1 value(s) (i:5)"},
+        {"two values", NamedCallRecord("CancelRcv", {"u:5", "u:1"}), false, "refused a put-off offer of 2 value(s) (u:5)"},
+        {"past 32 bits", NamedCallRecord("CancelRcv", {"u:4294967296"}), false,
          "refused a put-off offer of 1 value(s) (u:4294967296)"},
-        {"another call", call("ReqAbandonT", {"u:5"}), false, ""},
+        {"another call", NamedCallRecord("ReqAbandonT", {"u:5"}), false, ""},
     };
     for (const auto& c : cases) {
         std::string what;
@@ -3215,31 +3210,23 @@ TEST(FakeStarReward, GivesTheNormalLevelsRewardOnceAfterAnEntry)
 {
     SFakeWorld world("Hero");
     SFakeGameServer server;
-    const auto call = [](const char* name, std::vector<std::string> args) {
-        SFakeRecord rec;
-        rec.m_IsNamedCall = true;
-        rec.m_NameCrc = SFakeGameServer::NameCrc(name);
-        rec.m_ArgsOk = true;
-        rec.m_Args = std::move(args);
-        return rec;
-    };
     const int32_t money = world.GetMoney();
     std::string what;
-    EXPECT_FALSE(world.AnswerStarReward(server, call("ReqStarRwd", {"u:1", "i:0"}), what));
+    EXPECT_FALSE(world.AnswerStarReward(server, NamedCallRecord("ReqStarRwd", {"u:1", "i:0"}), what));
     EXPECT_EQ(what, "refused a star reward: no star yet");
-    ASSERT_TRUE(world.AnswerInstance(server, call("ReqEnterInst", {"u:1", "i:0", "i:0", "s:"}), what)) << what;
+    ASSERT_TRUE(world.AnswerInstance(server, NamedCallRecord("ReqEnterInst", {"u:1", "i:0", "i:0", "s:"}), what)) << what;
     const struct {
         const char* what;
         SFakeRecord rec;
         bool taken;
         const char* line;
     } cases[] = {
-        {"the hero level", call("ReqStarRwd", {"u:1", "i:1"}), false, "refused a star reward: no such group and level"},
-        {"another group", call("ReqStarRwd", {"u:2", "i:0"}), false, "refused a star reward: no such group and level"},
-        {"no kind", call("ReqStarRwd", {"u:1"}), false, "refused a star reward: no such group and level"},
-        {"the normal level", call("ReqStarRwd", {"u:1", "i:0"}), true, "the hollow's star reward of level 0 taken: 20 money"},
-        {"again", call("ReqStarRwd", {"u:1", "i:0"}), false, "refused a star reward: taken already"},
-        {"another call", call("ReqSelIsMd", {"i:0"}), false, ""},
+        {"the hero level", NamedCallRecord("ReqStarRwd", {"u:1", "i:1"}), false, "refused a star reward: no such group and level"},
+        {"another group", NamedCallRecord("ReqStarRwd", {"u:2", "i:0"}), false, "refused a star reward: no such group and level"},
+        {"no kind", NamedCallRecord("ReqStarRwd", {"u:1"}), false, "refused a star reward: no such group and level"},
+        {"the normal level", NamedCallRecord("ReqStarRwd", {"u:1", "i:0"}), true, "the hollow's star reward of level 0 taken: 20 money"},
+        {"again", NamedCallRecord("ReqStarRwd", {"u:1", "i:0"}), false, "refused a star reward: taken already"},
+        {"another call", NamedCallRecord("ReqSelIsMd", {"i:0"}), false, ""},
     };
     for (const auto& c : cases) {
         what.clear();
@@ -3254,12 +3241,8 @@ TEST(FakeLeaveInstance, RefusesARoleInNoInstance)
 {
     SFakeWorld world("Hero");
     SFakeGameServer server;
-    SFakeRecord rec;
-    rec.m_IsNamedCall = true;
-    rec.m_NameCrc = SFakeGameServer::NameCrc("LInst");
-    rec.m_ArgsOk = true;
     std::string what;
-    EXPECT_FALSE(world.AnswerLeaveInstance(server, rec, what));
+    EXPECT_FALSE(world.AnswerLeaveInstance(server, NamedCallRecord("LInst", {}), what));
     EXPECT_EQ(what, "refused to leave an instance: the role is in none");
 }
 
