@@ -38,6 +38,7 @@ public:
     void clear() { d_size = 0; }
     void append(const T* v, size_t n) {
         if (n > d_capacity - d_size) return appendGrowing(v, n);
+        if (n == 0) return;  // an empty array has no storage to copy from
         std::memcpy(static_cast<void*>(d_data + d_size), v, n * sizeof(T));
         d_size += n;
     }
