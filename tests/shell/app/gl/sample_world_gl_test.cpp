@@ -583,16 +583,19 @@ TEST_F(SampleWorldGlTest, TheGladesLanternGlowsWithItsCorona)
     ASSERT_NE(glow, nullptr);
     EXPECT_TRUE(glow->IsCoronaEnabled());
     ASSERT_NE(glow->GetCoronaMaterial(), nullptr);
-    // Until its corona has faded in (its texture loads first), then a frame drawn at full glow.
+    // Until its corona has faded in (its texture loads first) and two frames running were drawn at
+    // full glow: what moves in the scene can cross the lantern's line and dim it for a while, and
+    // how many frames the loads take decides when.
     SOctreeSceneManager* scene = glow->GetScene();
     ASSERT_NE(scene, nullptr);
     SCorona* coronas = dynamic_cast<SCorona*>(scene->GetCorona());
     ASSERT_NE(coronas, nullptr);
+    int full = 0;
     ASSERT_TRUE(FramesUntil([&] {
         const SCorona::SEntry* e = coronas->FindEntry(glow);
-        return e && e->fIntensity >= 1.0f;
+        full = e && e->fIntensity >= 1.0f ? full + 1 : 0;
+        return full >= 2;
     }));
-    Frames(1);
     // Where run-local probes it on the glade: right of the traveller, above the gate.
     ExpectSpot(SampleWorld::kLanternGlowColour, 24, 100, {60, 35, 72, 48});
 }
