@@ -203,6 +203,10 @@ void SClientPlayerCtrMgr::HoldMoveStep()
     if (Dist2(pick.Pos, w.GetPos()) < kHoldMoveMinSq)
         return;
     StopAutoPath();
+    // The held finger is the player's own walk: a follow left on would pull the role back after
+    // its target between the finger's runs.
+    if (m_FollowMode != FOLLOW_NONE)
+        ClearFollow();
     if (!w.IsActDead() && w.CanInterruptAction())
         RunToPoint(pick.Pos, 0, false, true);
     ShowDestMarker(pick.Pos, false);

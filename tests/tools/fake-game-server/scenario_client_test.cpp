@@ -4106,11 +4106,11 @@ TEST_F(ScenarioClientWithInterface, ATapOnTheTargetsFaceWatchesItUntilTheNextTap
 
 // The target frame's Follow: the role goes after the Guide along his round and comes to rest near
 // him where it ends, near enough that the follow runs him no more while he stands; a walk of the
-// role's own (the map's tap) ends the follow.
+// role's own (a held finger, the map's tap) ends the follow.
 TEST_F(ScenarioClientWithInterface, TheTargetsFollowTakesTheRoleAlongTheGuidesRoundUntilAWalkOfItsOwn)
 {
     ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
-    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
     SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
     SNpc* me = SGetLocalPlayerNpc();
     ASSERT_NE(guide, nullptr);
@@ -4164,9 +4164,41 @@ TEST_F(ScenarioClientWithInterface, TheTargetsFollowTakesTheRoleAlongTheGuidesRo
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     znvtest::LuaCheckCases(L, {{"told", "return MainUI.Following, MainUI.ChatLines[#MainUI.ChatLines]",
                                 "Guide,You follow Guide", nullptr}});
+    // A finger held on the ground walks the role his own way, and so does the map's tap.
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{1, {3200, 3700, 0}, -1};
+    m_Ui->TouchDown(6, 568, 300);
+    ASSERT_TRUE(FrameUntil([&] { return ctr->IsHoldMove() && me->GetDoing() == NPCDO_RUN; })) << m_Log.GetString();
+    EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NONE) << "the held walk ended the follow";
+    m_Ui->TouchClick(6, 568, 300);
+    m_Graphic.m_HasPickHit = false;
+    FrameUntil([] { return false; }, 3);
+    TapWindow("mu_target_follow");
+    ASSERT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NPC);
     TapWindow("mu_map_path");
     EXPECT_EQ(ctr->IsAutoPathing(), 1);
     EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NONE) << "the walk ended the follow";
+}
+
+// A fight that begins while the role follows the Guide ends the follow (the fight places the role
+// itself), and the target frame offers no Follow in it.
+TEST_F(ScenarioClientWithInterface, AFightThatBeginsEndsTheFollow)
+{
+    WriteFightData();
+    StartClient();
+    Play({"npc", "await Dialg", "fight"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')"));
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SClientPlayerCtrMgr* ctr = SGetClientPlayerCtrMgr();
+    ASSERT_TRUE(SSDo("Ctrl.OnTarget(NpcSet:FindNpcByID(1001))")) << m_Log.GetString();
+    TapWindow("mu_target_follow");
+    ASSERT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NPC);
+    ASSERT_TRUE(SSDo(("SCallSvrET('Dialg', 0, " + std::to_string(kFakeNpcId) + ")").c_str())) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.InFight == true)"); })) << m_Log.GetString();
+    EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NONE);
+    EXPECT_TRUE(SSDo("assert(not UiKit.Win('mu_target_follow'):isVisible(false))")) << m_Log.GetString();
 }
 
 // The menu's stance row asks the server to turn the role over; the server's broadcast flags turn its
