@@ -2368,6 +2368,9 @@ end
 -- follow ends on a walk of the role's own or a fight).
 function MainUI.OnFollow()
   if not MainUI.TargetId or MainUI.InFight then return end
+  -- Only the character the frame names (a fight's foe shown there is no one to follow).
+  local npc = NpcSet:FindNpcByID(MainUI.TargetId)
+  if not npc or npc:GetName() ~= MainUI.Target then return end
   G_PlayerCtrl:FollowNpc(MainUI.TargetId)
   MainUI.Following = MainUI.Target
   MainUI.AddChat('You follow ' .. (MainUI.Target or 'the target'))
