@@ -18,6 +18,12 @@ check("Alice plays role 1", me and me:GetNpc():GetID() == 1 and me:GetNpc():GetN
 local bob = NpcSet:FindNpcByName("Bob")
 check("Bob's character in her world", bob ~= nil and bob:GetID() == 2, bob and bob:GetID())
 check("Bob's character a player's", bob ~= nil and bob:GetType() == 0, bob and bob:GetType())
+-- Bob plays a Ranger, the second calling: his character wears its template (4) here as on his screen.
+check("Bob's character in his calling's template", bob ~= nil and bob:GetTemplateId() == 4, bob and bob:GetTemplateId())
+check("Bob targeted as a player by her tap (G_PlayerCtrl:SetPlayerTarget)",
+  Ctrl.PlayerTargeted == 1 and MainUI.TargetId == 2 and MainUI.Target == "Bob", Ctrl.PlayerTargeted)
+check("she went up to Bob by her target frame's Go to (G_PlayerCtrl:AutoFindPlayer)",
+  MainUI.WentTo ~= nil and MainUI.WentTo.Id == 2 and MainUI.WentTo.Started == 1, MainUI.WentTo and MainUI.WentTo.Started)
 local at = me and me:GetNpc():GetPos()
 local walked = at and math.sqrt((at.x - 3200) ^ 2 + (at.y - 3200) ^ 2) or 0
 check("she walked from where she entered", walked >= 250, walked)

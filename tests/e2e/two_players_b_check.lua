@@ -15,6 +15,8 @@ end
 local me = SGetLocalPlayer()
 check("Bob plays role 2", me and me:GetNpc():GetID() == 2 and me:GetNpc():GetName() == "Bob",
   me and me:GetNpc():GetName())
+check("Bob, a Ranger, in his calling's template", me and me:GetNpc():GetTemplateId() == 4,
+  me and me:GetNpc():GetTemplateId())
 local alice = MainUI.Players and MainUI.Players.Alice
 check("Alice's character came", alice ~= nil and alice.first ~= nil, alice)
 check("Alice's character left", alice ~= nil and alice.left ~= nil, alice)

@@ -1598,6 +1598,14 @@ uint8_t SFakeWorld::GetProf()
     return 0;
 }
 
+void SFakeWorld::SetProf(uint8_t prof)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    for (SFakeListedRole& r : m_Listed)
+        if (r.m_Name == m_Role)
+            r.m_Prof = prof;
+}
+
 uint8_t SFakeWorld::GetLevel()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

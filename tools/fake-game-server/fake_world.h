@@ -539,8 +539,9 @@ public:
 
     void SetLevel(uint8_t level);
     uint8_t GetLevel();
-    // The calling of the role played (its listed calling).
+    // The calling of the role played (its listed calling), and a new one for it.
     uint8_t GetProf();
+    void SetProf(uint8_t prof);
     void SetExp(uint64_t exp);
     void SetSkillPoints(int32_t points);
     void PutItem(const SFakeItem& item);

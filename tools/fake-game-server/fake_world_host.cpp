@@ -217,16 +217,22 @@ void SFakeWorldHost::Login(int c, const SFakeRecord& rec)
     m_Clients[static_cast<size_t>(c)].m_Role = index;
     Send(c, SFakeLoginResult(1));
     // One role an account: the client itself refuses to make another.
-    Send(c, SFakeRoleList({SFakeListedRole{name, 0, m_Roles[static_cast<size_t>(index)].m_World->GetLevel()}}, false));
+    SFakeWorld& world = *m_Roles[static_cast<size_t>(index)].m_World;
+    Send(c, SFakeRoleList({SFakeListedRole{name, world.GetProf(), world.GetLevel()}}, false));
     Log("world: client " + std::to_string(c) + " logged in as " + name);
 }
 
-bool SFakeWorldHost::AddRole(const std::string& name)
+bool SFakeWorldHost::AddRole(const std::string& name, uint8_t prof)
 {
+    if (prof >= kFakeCallings)
+        return false;
     std::lock_guard<std::mutex> lock(m_Mutex);
     const size_t before = m_Roles.size();
-    RoleIndexLocked(name);
-    return m_Roles.size() > before;
+    const int index = RoleIndexLocked(name);
+    if (m_Roles.size() == before)
+        return false;
+    m_Roles[static_cast<size_t>(index)].m_World->SetProf(prof);
+    return true;
 }
 
 int SFakeWorldHost::RoleIndexLocked(const std::string& name)
@@ -478,7 +484,7 @@ void SFakeWorldHost::BackToRoles(int c)
     Leave(c);
     const SRole& me = m_Roles[static_cast<size_t>(index)];
     Send(c, SFakeScriptCall(kFakeS2CBackToRoles, {}));
-    Send(c, SFakeRoleList({SFakeListedRole{me.m_World->GetRole(), 0, me.m_World->GetLevel()}}, false));
+    Send(c, SFakeRoleList({SFakeListedRole{me.m_World->GetRole(), me.m_World->GetProf(), me.m_World->GetLevel()}}, false));
     Log("world: client " + std::to_string(c) + " went back to the role list");
 }
 
@@ -502,8 +508,9 @@ bool SFakeWorldHost::InView(const SRole& a, const SRole& b) const
 
 SFakeBytes SFakeWorldHost::AppearOf(const SRole& r)
 {
-    return SFakeNpcAppear(r.m_World->GetId(), kFakePlayerTemplate, r.m_World->GetLevel(), r.m_X, r.m_Y, r.m_Dir,
-                          r.m_World->GetRole(), kFakePlayerRunSpeed);
+    // Another role's character wears the template of his calling, as his own does on his screen.
+    return SFakeNpcAppear(r.m_World->GetId(), SFakeCallingTemplate(r.m_World->GetProf()), r.m_World->GetLevel(), r.m_X,
+                          r.m_Y, r.m_Dir, r.m_World->GetRole(), kFakePlayerRunSpeed);
 }
 
 void SFakeWorldHost::Send(int c, const SFakeBytes& rec)

@@ -15,8 +15,9 @@
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tools/fake-game-server/fake_world.h"
 
-// The character template every role wears (the sample data's player template).
-constexpr uint16_t kFakePlayerTemplate = 1;
+// The callings a role may have (the sample data's three); each wears its calling's character
+// template, on its own screen and on the others'.
+constexpr uint8_t kFakeCallings = 3;
 // The roles run at their figure's full speed, as the client runs its own.
 constexpr uint8_t kFakePlayerRunSpeed = 100;
 // Two roles on one map see each other within this many map units.
@@ -56,8 +57,9 @@ public:
     uint16_t GetPort() const { return m_Port; }
 
     // Gives the role of that name the next role id and start place before anyone logs in (roles
-    // met first at a login come after); false when it is known already. Call before Start.
-    bool AddRole(const std::string& name);
+    // met first at a login come after), and its calling (0 for roles met first at a login); false
+    // when it is known already or the calling is none of kFakeCallings. Call before Start.
+    bool AddRole(const std::string& name, uint8_t prof = 0);
     // The role a login of this account gets: the account with its first letter in upper case.
     static std::string RoleOf(const std::string& account);
     // Roles in the game now.

@@ -27,7 +27,7 @@ void OnSignal(int) { g_Quit = 1; }
 void Usage()
 {
     fprintf(stderr, "usage: fake-game-server [--port N] [--no-ack] [--no-echo] [--login-road ROLE] [--scenario NAME|FILE]\n"
-                    "                        [--wait-limit SECONDS] [--echo-chat] | --world [--roles NAME,...]\n"
+                    "                        [--wait-limit SECONDS] [--echo-chat] | --world [--roles NAME[:CALLING],...]\n"
                     "  --login-road ROLE: accepts every login, lists the one role ROLE and lets it enter the game\n"
                     "  --scenario NAME|FILE: after the role (ROLE, or Hero) enters the game, plays the steps of the\n"
                     "    built-in scenario \"session\", of one step (npc, fight, item, shop, chat, task, movie,\n"
@@ -39,8 +39,9 @@ void Usage()
                     "    server gives it (a chat step then sends only the Guide's answer)\n"
                     "  --world: hosts several clients on one map, each login its own role (the account with its\n"
                     "    first letter in upper case); their moves and chat lines reach the others\n"
-                    "  --roles NAME,...: with --world, these roles take the first role ids and start places in\n"
-                    "    this order, whoever logs in first\n");
+                    "  --roles NAME[:CALLING],...: with --world, these roles take the first role ids and start\n"
+                    "    places in this order, whoever logs in first, each of its calling (0, 1 or 2; 0 when not\n"
+                    "    given, as for a role met first at a login)\n");
 }
 
 }  // namespace
@@ -100,11 +101,17 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnSignal);
     if (shared) {
         SFakeWorldHost host(stdout);
-        for (const std::string& name : roles)
-            if (name.empty() || name.size() > 16 || !host.AddRole(name)) {
-                fprintf(stderr, "fake-game-server: --roles: \"%s\" is empty, too long or named twice\n", name.c_str());
+        for (const std::string& entry : roles) {
+            const size_t colon = entry.find(':');
+            const std::string name = entry.substr(0, colon);
+            const std::string calling = colon == std::string::npos ? "0" : entry.substr(colon + 1);
+            if (name.empty() || name.size() > 16 || calling.size() != 1 || calling[0] < '0' ||
+                !host.AddRole(name, static_cast<uint8_t>(calling[0] - '0'))) {
+                fprintf(stderr, "fake-game-server: --roles: \"%s\" is empty, too long, named twice or of no calling\n",
+                        entry.c_str());
                 return 2;
             }
+        }
         if (!host.Start(port)) {
             fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", port);
             return 1;

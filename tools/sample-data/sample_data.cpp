@@ -932,9 +932,13 @@ bool WriteSessionData(const std::string& root)
     // Templates 1, 4 and 6, which the roles of the three callings wear, are players': other
     // players' characters in the meadow are players' characters, and the meadow shows them (map
     // flag bit 14). Their moves are their players': no AI of their own walks them.
+    // Another player's character is picked by a tap as well (the role's own never is), keeping the
+    // head info and the shadow.
     for (const int row : {0, 3, 5}) {
         ok = EditTableCell(root + "/settings/npc/npctemplate.txt", row, NPCTA_TYPE, "0") && ok;
         ok = EditTableCell(root + "/settings/npc/npctemplate.txt", row, NPCTA_AITYPE, "0") && ok;
+        ok = EditTableCell(root + "/settings/npc/npctemplate.txt", row, NPCTA_FORCE_USE_FIGUREFLAG, "1") && ok;
+        ok = EditTableCell(root + "/settings/npc/npctemplate.txt", row, NPCTA_FIGURE_FLAG, "7") && ok;
     }
     ok = EditTableCell(root + "/settings/map/maptemplate.txt", 0, MAPT_FLAGS, "16384") && ok;
     // The Guide (template 5) is a dialogue character: a tap on him walks the role up to talk.

@@ -242,6 +242,12 @@ void SNpcSet::OnAppear(const SRecordValues& v)
     npc->SetName(r.name.Text().c_str());
     npc->ChgFigure(0, Int(r.figure));
     npc->GetAI().OnRevive();
+    // Another player's character carries his player's id: by it a target, a walk to him and his
+    // team find him, as the local player's own is found by its player id.
+    if (npc->GetType() == NPC_TYPE_PLAYER) {
+        npc->SetPlayerId(id);
+        RegisterPlayerNpc(id, index);
+    }
     if ((r.flags & 0x800) && npc->GetType() == NPC_TYPE_PLAYER)
         npc->GetRepresent().ClientCastEF(kAppearEffect, -1);
     SRaiseNpcEvent("OnMapEvent", "OnPlayerAdded", npc);

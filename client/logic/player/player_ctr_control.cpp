@@ -879,7 +879,10 @@ int32_t SClientPlayerCtrMgr::StepAutoPath()
         m_LastRefresh = now;
         int32_t map = m_TargetMap;
         SLogicVectorBase fresh = m_Target;
-        if (w.RefreshTarget(m_ArriveKind, m_ArriveParam, map, fresh) &&
+        const bool found = w.RefreshTarget(m_ArriveKind, m_ArriveParam, map, fresh);
+        if (found && (m_ArriveKind == 3 || m_ArriveKind == 4))
+            CharacterPlace(fresh);
+        if (found &&
             (map != m_TargetMap || fresh.x != m_Target.x || fresh.y != m_Target.y || fresh.z != m_Target.z)) {
             m_TargetMap = map;
             m_Target = fresh;

@@ -276,12 +276,19 @@ int32_t SClientPlayerCtrMgr::AutoFindMail()
     return StartAutoPath(w.GetMapId(), pos.x, pos.y, pos.z, type == kTalkNpcType ? 1 : 2, &param);
 }
 
+void SClientPlayerCtrMgr::CharacterPlace(SLogicVectorBase& pos)
+{
+    if (pos.z < 1)
+        pos.z = 1;
+}
+
 int32_t SClientPlayerCtrMgr::AutoFindPlayer(uint32_t playerId)
 {
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();
     SLogicVectorBase pos{0, 0, 0};
     if (!w.HasLocal() || !w.GetPlayerNpcPos(playerId, pos))
         return 0;
+    CharacterPlace(pos);
     SAutoPathParam param;
     param.m_Param = playerId;
     return StartAutoPath(w.GetMapId(), pos.x, pos.y, pos.z, 3, &param);
@@ -294,6 +301,7 @@ int32_t SClientPlayerCtrMgr::AutoFollowTeamMemb(uint32_t playerId)
     SLogicVectorBase pos{0, 0, 0};
     if (!w.HasLocal() || !w.GetTeamMember(playerId, mapId, pos))
         return 0;
+    CharacterPlace(pos);
     w.TurnToPos(pos);
     SAutoPathParam param;
     param.m_Param = playerId;

@@ -266,6 +266,9 @@ public:
     void ReleaseHeldScene() {}
 
 private:
+    // A character's place as an auto-path target: one standing on ground at height 0 is there all
+    // the same, though a target below height 1 is taken for none.
+    static void CharacterPlace(SLogicVectorBase& pos);
     bool HasLocal() const;
     bool MayAct() const;
     void ClearControlState();

@@ -1772,6 +1772,47 @@ TEST_F(ScenarioClient, TheSamplesTapOnTheGuideAsksToTalkOnceAndItsHeldPressEndsO
     m_Graphic.m_HasPickHit = false;
 }
 
+// Another player's character (a player template come by the appear record) is targeted as a
+// player by the sample's tap and walked to, through his player id; once he left, targeting him
+// clears the target and no walk to him starts.
+TEST_F(ScenarioClient, ATapOnAnotherPlayerTargetsHimByHisPlayerIdUntilHeLeaves)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
+    ASSERT_TRUE(SSDo("dofile('./scripts/ui/znv_main.lua')")) << m_Log.GetString();
+    constexpr uint32_t kOther = 2;
+    m_Server.SendRecord(SFakeNpcAppear(kOther, SFakeCallingTemplate(1), 10, 3500, 3200, 0, "Bob", 100));
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kOther) != nullptr; })) << m_Log.GetString();
+    SNpc* bob = SGetNpcSet()->FindNpcByID(kOther);
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(bob->GetType(), NPC_TYPE_PLAYER);
+    EXPECT_EQ(bob->GetTemplateId(), SFakeCallingTemplate(1));
+
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{0, bob->GetPos(), bob->GetRepresent().GetNodeId()};
+    ASSERT_TRUE(SSDo("Ctrl.TouchDown(300, 200, 6)"));
+    FrameUntil([] { return false; }, 15);
+    ASSERT_TRUE(SSDo("Ctrl.TouchClick(300, 200, 6, 0)"));
+    m_Graphic.m_HasPickHit = false;
+    ASSERT_TRUE(SSDo("Events[#Events + 1] = 'Targeted:' .. tostring(Ctrl.PlayerTargeted)"));
+    EXPECT_TRUE(Has("Targeted:1")) << m_Log.GetString();
+    EXPECT_EQ(me->GetTargetNpc(), bob);
+    // A tap on another player is no talk and no fight: the role stays where it stood.
+    EXPECT_NE(me->GetDoing(), NPCDO_RUN);
+    // A walk to him, found by his player id, sets off toward where he stands.
+    ASSERT_TRUE(SSDo("Events[#Events + 1] = 'Walk:' .. G_PlayerCtrl:AutoFindPlayer(2)"));
+    EXPECT_TRUE(Has("Walk:1")) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return me->GetDoing() == NPCDO_RUN; })) << me->GetDoing();
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:StopAutoPath()"));
+
+    m_Server.SendRecord(SFakeNpcLeave(kOther, 0));
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kOther) == nullptr; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("Events[#Events + 1] = 'Again:' .. G_PlayerCtrl:SetPlayerTarget(2) .. "
+                     "G_PlayerCtrl:AutoFindPlayer(2)"));
+    EXPECT_TRUE(Has("Again:00"));
+    EXPECT_EQ(me->GetTargetNpc(), nullptr);
+}
+
 // The character module and a character's AI on the running client: the module's queries, the AI's
 // data, and an inter-act event the role's script sends the Guide's AI, answered over its ticks.
 TEST_F(ScenarioClient, ScriptsReachTheCharacterModuleAndTheAI)

@@ -267,6 +267,38 @@ TEST_F(WorldHost, NamedRolesKeepTheirIdsWhoeverLogsInFirst)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 37)), "Carol");
 }
 
+// Each role wears its calling's character template on the others' screens, as on its own: Bob,
+// a role of the second calling, is listed so and seen so by Alice; a role of no calling is refused.
+TEST_F(WorldHost, ARoleAppearsToTheOthersInItsCallingsTemplate)
+{
+    m_Host.reset(new SFakeWorldHost(m_Out));
+    ASSERT_TRUE(m_Host->AddRole("Alice"));
+    ASSERT_TRUE(m_Host->AddRole("Bob", 1));
+    EXPECT_FALSE(m_Host->AddRole("Carol", kFakeCallings));
+    ASSERT_TRUE(m_Host->Start());
+    ASSERT_TRUE(m_B.Connect(m_Host->GetPort()));
+    ASSERT_TRUE(m_B.LoginAs("bob"));
+    Bytes rec;
+    // The role list: its one entry's calling.
+    ASSERT_TRUE(m_B.Until([](const Bytes& r) { return r.size() >= 14 + 55 && r[0] == 3; }, &rec));
+    EXPECT_EQ(rec[14 + 18], 1);
+    ASSERT_TRUE(m_B.SelectRole("Bob"));
+    ASSERT_TRUE(m_B.Until(Category(22)));
+    Enter(m_A, "alice");
+    const struct {
+        RawGameClient* watcher;
+        uint32_t seen;
+        uint16_t templateId;
+    } kSeen[] = {{&m_A, 2, SFakeCallingTemplate(1)}, {&m_B, 1, SFakeCallingTemplate(0)}};
+    for (const auto& c : kSeen) {
+        ASSERT_TRUE(c.watcher->Until(About(24, c.seen), &rec)) << c.seen;
+        ASSERT_GE(rec.size(), 11u);
+        const uint64_t packed = SLoadLe32(rec.data() + 5) | uint64_t{SLoadLe16(rec.data() + 9)} << 32;
+        EXPECT_EQ(packed >> 34 & 0x3FFF, c.templateId) << c.seen;
+    }
+    EXPECT_NE(SFakeCallingTemplate(1), SFakeCallingTemplate(0));
+}
+
 TEST_F(WorldHost, ARoleThroughTheGateLeavesTheOthersView)
 {
     ASSERT_NO_FATAL_FAILURE(EnterBoth());

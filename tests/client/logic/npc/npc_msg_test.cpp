@@ -85,11 +85,12 @@ protected:
         g_pMathUtility = nullptr;
     }
     void Send(const MsgRec& m) { m_Set.ProcessSvrMsg(m.m_Bytes.data(), static_cast<uint32_t>(m.m_Bytes.size())); }
-    // Message 24 for template 3 at (x, y, z) with the spawn field and script data.
-    MsgRec Appear(uint32_t id, uint32_t x, uint32_t y, uint32_t spawnField, const std::string& data = "")
+    // Message 24 for template 3 (or another) at (x, y, z) with the spawn field and script data.
+    MsgRec Appear(uint32_t id, uint32_t x, uint32_t y, uint32_t spawnField, const std::string& data = "",
+                  uint32_t templateId = 3)
     {
         MsgRec m(24, id);
-        m.P6(x, y, 3).U16(0).U8(100).U8(5).U16(0).U8(NPCDO_STAND).Zeros(16).U16(spawnField).U8(1);
+        m.P6(x, y, templateId).U16(0).U8(100).U8(5).U16(0).U8(NPCDO_STAND).Zeros(16).U16(spawnField).U8(1);
         m.Text("Wolfy").Zeros(17 - 6);
         for (char c : data)
             m.U8(static_cast<uint8_t>(c));
@@ -147,6 +148,28 @@ TEST_F(NpcMsgTest, AppearReplacesAKnownIdAndHandsTheScriptData)
     const std::string log = TakeLog();
     EXPECT_NE(std::string::npos, log.find("Destroy"));
     EXPECT_NE(std::string::npos, log.find("Sync"));
+}
+
+// Another player's character (a player template) is found by his player id, its own id, while it
+// is in view: replaced by a new appearance, the new one; gone, none. A monster is no player's.
+TEST_F(NpcMsgTest, AnotherPlayersCharacterIsFoundByHisPlayerIdWhileInView)
+{
+    Send(Appear(61, 500, 600, 1023, "", 2));
+    SNpc* other = m_Set.FindNpcByID(61);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(m_Set.FindPlayerNpc(61), other);
+    EXPECT_EQ(other->GetPlayerId(), 61u);
+    Send(Appear(61, 700, 600, 1023, "", 2));
+    ASSERT_NE(m_Set.FindNpcByID(61), nullptr);
+    EXPECT_EQ(m_Set.FindPlayerNpc(61), m_Set.FindNpcByID(61));
+    Send(Appear(62, 500, 600, 1023));
+    ASSERT_NE(m_Set.FindNpcByID(62), nullptr);
+    EXPECT_EQ(m_Set.FindPlayerNpc(62), nullptr);
+    MsgRec leave(26, 61);
+    leave.U8(0);
+    Send(leave);
+    EXPECT_EQ(m_Set.FindNpcByID(61), nullptr);
+    EXPECT_EQ(m_Set.FindPlayerNpc(61), nullptr);
 }
 
 TEST_F(NpcMsgTest, AppearAtSpawnTakesTemplateLevelAndDirectionFromTheSpawnRow)

@@ -66,7 +66,11 @@ public:
         out = {to};
         return true;
     }
-    bool GetPlayerNpcPos(uint32_t, SLogicVectorBase&) override { return false; }
+    bool GetPlayerNpcPos(uint32_t playerId, SLogicVectorBase& pos) override
+    {
+        pos = m_PlayerPos;
+        return playerId == 44;
+    }
     bool GetTeamMember(uint32_t playerId, int32_t& mapId, SLogicVectorBase& pos) override
     {
         mapId = m_MemberMap;
@@ -119,6 +123,7 @@ public:
     int32_t m_FuncType = 2;
     int32_t m_MemberMap = 1;
     SLogicVectorBase m_MemberPos{1040, 1000, 5};
+    SLogicVectorBase m_PlayerPos{1500, 1000, 0};  // another player's character, on ground at height 0
     SLogicVectorBase m_GuidePos{1040, 1000, 0};
     std::vector<uint32_t> m_Masks;
     std::vector<RaisedEvent> m_Events;
@@ -263,6 +268,21 @@ TEST_F(PlayerCtrFind, TeamFollowApproachesOrCrossesMaps)
         m_Ctr.Tick24();
     EXPECT_EQ(m_Ctr.GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NONE) << "another map: the auto-path takes over";
     EXPECT_EQ(m_Ctr.AutoFollowTeamMemb(8), 0) << "no such member";
+}
+
+// Another player, or a team member, standing on ground at height 0 is walked to all the same; a
+// player the world does not hold is not.
+TEST_F(PlayerCtrFind, APlayerOnGroundAtHeightZeroIsWalkedTo)
+{
+    ASSERT_EQ(m_Ctr.AutoFindPlayer(44), 1);
+    EXPECT_TRUE(m_Ctr.IsAutoPathing());
+    EXPECT_EQ(m_Ctr.GetCurAutoPathDestX(), 1500);
+    m_Ctr.StopAutoPath();
+    EXPECT_EQ(m_Ctr.AutoFindPlayer(45), 0);
+    EXPECT_FALSE(m_Ctr.IsAutoPathing());
+    m_World.m_MemberPos = SLogicVectorBase{1500, 1000, 0};
+    EXPECT_EQ(m_Ctr.AutoFollowTeamMemb(9), 1);
+    EXPECT_TRUE(m_Ctr.IsAutoPathing());
 }
 
 TEST_F(PlayerCtrFind, MailAndRepairCharactersAreWalkedTo)

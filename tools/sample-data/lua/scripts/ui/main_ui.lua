@@ -1784,7 +1784,7 @@ UiKit.On('OnSkillEvent', 'EnterCombat', function()
   MainUI.FightResult = nil
   MainUI.AddChat('A fight begins')
   -- The character tapped before is no foe: the frame waits for the fight's first foe.
-  MainUI.Target, MainUI.TargetId = nil, nil
+  MainUI.Target, MainUI.TargetId, MainUI.TargetIsPlayer = nil, nil, nil
   UiKit.Show('mu_target', false)
   MainUI.ShowFoe()
   MainUI.ShowRobot()
@@ -2312,6 +2312,7 @@ function Ctrl.OnTarget(npc)
   MainUI.Tapped[#MainUI.Tapped + 1] = name
   MainUI.Target = name
   MainUI.TargetId = npc:GetID()
+  MainUI.TargetIsPlayer = npc:GetType() == 0
   -- The tapped character's standing moves on half a second, blended.
   local rp = npc:GetRepresent()
   if rp:IsAniPlaying(0) then
@@ -2349,9 +2350,12 @@ function SessionInvite(kind, from)
   MainUI.Team.Invites[from] = kind
   MainUI.RefreshInvite()
 end
+-- Another player who invited the role to nothing is gone to instead: the button reads Go to.
 function MainUI.RefreshInvite()
   local teamed = MainUI.Target and MainUI.Team.With[MainUI.Target]
-  UiKit.SetText('mu_target_invite_text', teamed and 'Team' or 'Invite', 13, 'FFFFFF', 'center')
+  local invited = MainUI.TargetId and MainUI.Team.Invites[MainUI.TargetId]
+  local label = teamed and 'Team' or ((MainUI.TargetIsPlayer and not invited) and 'Go to' or 'Invite')
+  UiKit.SetText('mu_target_invite_text', label, 13, 'FFFFFF', 'center')
   UiKit.Show('mu_target_invite', not MainUI.InFight)
   UiKit.Show('mu_target_follow', not MainUI.InFight)
   UiKit.Show('mu_target_round', MainUI.InFight == true)
@@ -2359,7 +2363,13 @@ end
 function MainUI.OnInvite()
   if not MainUI.Target or MainUI.InFight or MainUI.Team.With[MainUI.Target] then return end
   local kind = MainUI.TargetId and MainUI.Team.Invites[MainUI.TargetId]
-  if not kind then return end
+  if not kind then
+    -- The role walks up to the other player, following him should he move meanwhile.
+    if MainUI.TargetIsPlayer then
+      MainUI.WentTo = { Id = MainUI.TargetId, Started = G_PlayerCtrl:AutoFindPlayer(MainUI.TargetId) }
+    end
+    return
+  end
   MainUI.Invited = MainUI.Target
   MainUI.Team.Invites[MainUI.TargetId] = nil
   SGetLocalPlayer():GetComInviter():ReqRespons(kind, MainUI.TargetId, 1)

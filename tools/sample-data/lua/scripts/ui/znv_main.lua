@@ -78,7 +78,14 @@ end
 function OnPlayerEvent.RayPickResult(kind, npc)
   local me = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()
   if kind ~= 1 or not npc or not me or npc == me then return end
-  me:SetTargetNpc(npc)
+  if npc:GetType() == 0 then
+    -- Another player is targeted as a player, by his player id (his character's); nothing when
+    -- the world no longer holds his character.
+    Ctrl.PlayerTargeted = G_PlayerCtrl:SetPlayerTarget(npc:GetID())
+    if Ctrl.PlayerTargeted ~= 1 then return end
+  else
+    me:SetTargetNpc(npc)
+  end
   if Ctrl.OnTarget then Ctrl.OnTarget(npc) end
   local map = SGetMapSet():GetClientMap()
   local combat = map and map:GetCombatMgr()
