@@ -779,6 +779,9 @@ SScreen MainUiLayout()
     // The target's menu under its life, outside a fight: an invitation into the role's team.
     target.kids.push_back(Button("mu_target_invite", 0.61, 0.145, 0.7, 0.2, "Invite", "MainUI.OnInvite"));
     target.kids.back().kids[0].text[0].size = 13;
+    // Beside it: the role follows the target wherever he walks, until a walk or a fight of its own.
+    target.kids.push_back(Button("mu_target_follow", 0.705, 0.145, 0.79, 0.2, "Follow", "MainUI.OnFollow"));
+    target.kids.back().kids[0].text[0].size = 13;
     // In its place in a fight: the rounds left and what the foe does.
     target.kids.push_back(Label("mu_target_round", 0.61, 0.145, 0.79, 0.2, "", 13));
     target.kids.push_back(LifeBar("mu_target_life", 0.61, 0.1, 0.74, 0.13));

@@ -31,6 +31,7 @@ constexpr int64_t kFocusSq = 90000;
 constexpr int64_t kFollowNearSq = 40000;
 constexpr int64_t kPickupNearSq = 262143;
 constexpr int64_t kLegSq = 2304;
+constexpr int64_t kLegReach = 48;
 constexpr int64_t kDashLegSq = 9216;
 constexpr int64_t kTurnFarSq = 4097;
 constexpr int32_t kApproachShort = 276;
@@ -208,6 +209,10 @@ void SClientPlayerCtrMgr::HoldMoveStep()
     if (Dist2(pick.Pos, w.GetPos()) < kHoldMoveMinSq)
         return;
     StopAutoPath();
+    // The held finger is the player's own walk: a follow left on would pull the role back after
+    // its target between the finger's runs.
+    if (m_FollowMode != FOLLOW_NONE)
+        ClearFollow();
     if (!w.IsActDead() && w.CanInterruptAction())
         RunToPoint(pick.Pos, 0, false, true);
     ShowDestMarker(pick.Pos, false);
@@ -513,7 +518,8 @@ void SClientPlayerCtrMgr::InterruptControl()
     CancelCurSkill();
     Stop();
     EndHoldMove();
-    ResetAutoPath();
+    // A fight or a film takes the role over: a follow left on would run him after its target there.
+    ClearFollow();
 }
 
 void SClientPlayerCtrMgr::OnFightChanged() { RaiseCtrlEvent("OnPlayerEvent", "OnFightChged"); }
@@ -646,6 +652,18 @@ void SClientPlayerCtrMgr::Approach(const SLogicVectorBase& pos)
     }
 }
 
+// An approach stops 276 units short, and its run ends within a leg's reach of that point: a
+// character followed from no farther than that is as near as an approach would bring the role, and
+// running there again every few ticks would only begin his stand anew on the spot each time.
+void SClientPlayerCtrMgr::FollowUpTo(const SLogicVectorBase& pos, int64_t dist2)
+{
+    const int64_t reach = kApproachShort + kLegReach;
+    if (dist2 <= kFollowNearSq || Dist2(pos, SGetPlayerCtrWorld().GetPos()) <= reach * reach)
+        Stop();
+    else
+        Approach(pos);
+}
+
 void SClientPlayerCtrMgr::FollowStep()
 {
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();
@@ -657,10 +675,7 @@ void SClientPlayerCtrMgr::FollowStep()
             return;
         }
         w.TurnToPos(pos);
-        if (Dist2(pos, w.GetPos()) <= kFollowNearSq)
-            Stop();
-        else
-            Approach(pos);
+        FollowUpTo(pos, Dist2(pos, w.GetPos()));
         return;
     case FOLLOW_ATTACK: {
         if (!w.GetNpcPos(m_FollowTarget, pos)) {
@@ -711,10 +726,7 @@ void SClientPlayerCtrMgr::FollowStep()
             return;
         }
         w.TurnToPos(pos);
-        if (Dist3(pos, w.GetPos()) <= kFollowNearSq)
-            Stop();
-        else
-            Approach(pos);
+        FollowUpTo(pos, Dist3(pos, w.GetPos()));
         return;
     }
     case FOLLOW_PICKUP:

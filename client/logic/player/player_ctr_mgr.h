@@ -285,6 +285,7 @@ private:
     void RunToPoint(const SLogicVectorBase& point, int32_t shorten, bool report, bool screenAim);
     void Stop();
     void Approach(const SLogicVectorBase& pos);
+    void FollowUpTo(const SLogicVectorBase& pos, int64_t dist2);
     void DashAlongPath();
     bool IsDashing() const;
     bool NextWaypointDir(int32_t& dir);

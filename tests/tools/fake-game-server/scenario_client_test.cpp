@@ -4480,6 +4480,103 @@ TEST_F(ScenarioClientWithInterface, ATapOnTheTargetsFaceWatchesItUntilTheNextTap
                                 "nil,You stop watching Guide", nullptr}});
 }
 
+// The target frame's Follow: the role goes after the Guide along his round and comes to rest near
+// him where it ends, near enough that the follow runs him no more while he stands; a walk of the
+// role's own (a held finger, the map's tap) ends the follow.
+TEST_F(ScenarioClientWithInterface, TheTargetsFollowTakesTheRoleAlongTheGuidesRoundUntilAWalkOfItsOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(guide, nullptr);
+    ASSERT_NE(me, nullptr);
+    SClientPlayerCtrMgr* ctr = SGetClientPlayerCtrMgr();
+    ASSERT_TRUE(SSDo("Ctrl.OnTarget(NpcSet:FindNpcByID(1001))")) << m_Log.GetString();
+    TapWindow("mu_target_follow");
+    EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NPC);
+    EXPECT_EQ(ctr->GetFollowTarget(), kFakeNpcId);
+    const auto apart = [&] {
+        const double dx = double(me->GetPos().x) - guide->GetPos().x, dy = double(me->GetPos().y) - guide->GetPos().y;
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    // He walks his round again, a leg once he stands, and the role runs after him.
+    ASSERT_TRUE(FrameUntil([&] { return guide->GetDoing() == NPCDO_STAND; }));
+    const struct {
+        uint32_t x, y;
+        uint16_t dir;
+    } legs[] = {{3400, 3500, 0}, {3100, 3500, 49152}};
+    double farthest = 0;
+    int ran = 0;
+    for (const auto& leg : legs) {
+        ASSERT_TRUE(m_Server.SendRecord(SFakeNpcRun(kFakeNpcId, leg.dir, leg.x, leg.y)));
+        ASSERT_TRUE(FrameUntil([&] {
+            farthest = std::max(farthest, apart());
+            ran += me->GetDoing() == NPCDO_RUN;
+            return guide->GetDoing() == NPCDO_STAND && guide->GetPos().x == int32_t(leg.x) &&
+                   guide->GetPos().y == int32_t(leg.y) && me->GetDoing() == NPCDO_STAND;
+        })) << me->GetPos().x << "," << me->GetPos().y << " " << guide->GetPos().x << "," << guide->GetPos().y;
+        EXPECT_LE(apart(), 330.0) << leg.x << "," << leg.y;
+    }
+    EXPECT_GT(ran, 0);
+    EXPECT_LT(farthest, 600.0) << "the role kept up with him";
+    // At rest within the approach's reach: a second of ticks asks no run, which would begin his
+    // stand anew each time (his standing motion restarting on the spot).
+    const SLogicVectorBase rest = me->GetPos();
+    int runs = 0, restarts = 0, ticks = me->GetAction().GetStandTicks();
+    FrameUntil(
+        [&] {
+            runs += me->GetDoing() != NPCDO_STAND;
+            restarts += me->GetAction().GetStandTicks() < ticks;
+            ticks = me->GetAction().GetStandTicks();
+            return false;
+        },
+        100);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(me->GetPos().x, rest.x);
+    EXPECT_EQ(me->GetPos().y, rest.y);
+    EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NPC) << "the follow lasts while he stands";
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {{"told", "return MainUI.Following, MainUI.ChatLines[#MainUI.ChatLines]",
+                                "Guide,You follow Guide", nullptr}});
+    // A finger held on the ground walks the role his own way, and so does the map's tap.
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{1, {3200, 3700, 0}, -1};
+    m_Ui->TouchDown(6, 568, 300);
+    ASSERT_TRUE(FrameUntil([&] { return ctr->IsHoldMove() && me->GetDoing() == NPCDO_RUN; })) << m_Log.GetString();
+    EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NONE) << "the held walk ended the follow";
+    m_Ui->TouchClick(6, 568, 300);
+    m_Graphic.m_HasPickHit = false;
+    FrameUntil([] { return false; }, 3);
+    TapWindow("mu_target_follow");
+    ASSERT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NPC);
+    TapWindow("mu_map_path");
+    EXPECT_EQ(ctr->IsAutoPathing(), 1);
+    EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NONE) << "the walk ended the follow";
+}
+
+// A fight that begins while the role follows the Guide ends the follow (the fight places the role
+// itself), and the target frame offers no Follow in it.
+TEST_F(ScenarioClientWithInterface, AFightThatBeginsEndsTheFollow)
+{
+    WriteFightData();
+    StartClient();
+    Play({"npc", "await Dialg", "fight"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')"));
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SClientPlayerCtrMgr* ctr = SGetClientPlayerCtrMgr();
+    ASSERT_TRUE(SSDo("Ctrl.OnTarget(NpcSet:FindNpcByID(1001))")) << m_Log.GetString();
+    TapWindow("mu_target_follow");
+    ASSERT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NPC);
+    ASSERT_TRUE(SSDo(("SCallSvrET('Dialg', 0, " + std::to_string(kFakeNpcId) + ")").c_str())) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.InFight == true)"); })) << m_Log.GetString();
+    EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NONE);
+    EXPECT_TRUE(SSDo("assert(not UiKit.Win('mu_target_follow'):isVisible(false))")) << m_Log.GetString();
+}
+
 // The menu's stance row asks the server to turn the role over; the server's broadcast flags turn its
 // character's fight state, and the local control tells the interface, which names the other stance
 // and says it in the chat. Without the control's word the interface never learnt it.

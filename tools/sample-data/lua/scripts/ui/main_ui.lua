@@ -1970,6 +1970,7 @@ function MainUI.ShowFoe()
   MainUI.Face('Life')
   UiKit.SetText('mu_target_name', MainUI.Target or '', 16)
   UiKit.Show('mu_target_invite', false)
+  UiKit.Show('mu_target_follow', false)
   MainUI.ShowFightLine()
   UiKit.Show('mu_target', true)
 end
@@ -2420,6 +2421,7 @@ function MainUI.RefreshInvite()
   local label = teamed and 'Team' or ((MainUI.TargetIsPlayer and not invited) and 'Go to' or 'Invite')
   UiKit.SetText('mu_target_invite_text', label, 13, 'FFFFFF', 'center')
   UiKit.Show('mu_target_invite', not MainUI.InFight)
+  UiKit.Show('mu_target_follow', not MainUI.InFight)
   UiKit.Show('mu_target_round', MainUI.InFight == true)
 end
 function MainUI.OnInvite()
@@ -2435,6 +2437,17 @@ function MainUI.OnInvite()
   MainUI.Invited = MainUI.Target
   MainUI.Team.Invites[MainUI.TargetId] = nil
   SGetLocalPlayer():GetComInviter():ReqRespons(kind, MainUI.TargetId, 1)
+end
+-- The target's Follow: the role goes after him as he walks, keeping near him (the control's
+-- follow ends on a walk of the role's own or a fight).
+function MainUI.OnFollow()
+  if not MainUI.TargetId or MainUI.InFight then return end
+  -- Only the character the frame names (a fight's foe shown there is no one to follow).
+  local npc = NpcSet:FindNpcByID(MainUI.TargetId)
+  if not npc or npc:GetName() ~= MainUI.Target then return end
+  G_PlayerCtrl:FollowNpc(MainUI.TargetId)
+  MainUI.Following = MainUI.Target
+  MainUI.AddChat('You follow ' .. (MainUI.Target or 'the target'))
 end
 UiKit.On('OnTeamEvent', 'OnAddMember', function(member)
   MainUI.Team.Members = MainUI.Team.Members + 1
