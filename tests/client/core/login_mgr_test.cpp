@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -239,9 +240,15 @@ protected:
 
 TEST_F(LoginFixture, StartLoginWaitsOneSecondThenSendsTheLoginRecord)
 {
-    // Whether the server had its first record before the clock passed the second.
-    std::atomic<bool> passed{false}, early{false};
-    m_Server.SetOnRecord([&](const SFakeRecord&) { early = early || !passed; });
+    // Whether the server had its first record before the clock passed the second. Held by the
+    // server's handler too: the client's later records reach it after this body has ended.
+    struct Marks {
+        std::atomic<bool> passed{false}, early{false};
+    };
+    const auto marks = std::make_shared<Marks>();
+    std::atomic<bool>& passed = marks->passed;
+    std::atomic<bool>& early = marks->early;
+    m_Server.SetOnRecord([marks](const SFakeRecord&) { marks->early = marks->early || !marks->passed; });
     m_pMgr->StartLogin("127.0.0.1", m_Server.GetPort(), "Alice", "pw-Secret", -1, 3);
     EXPECT_EQ(kLoginStateConnecting, m_pMgr->GetLoginState());
     // Two reads: the worker took its start time and then looked at the unmoved clock.
