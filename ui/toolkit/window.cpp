@@ -74,6 +74,7 @@ Window::Window(const String& type, const String& name)
       d_userUInt(0),
       d_horizontalAlignment(HA_LEFT),
       d_verticalAlignment(VA_TOP),
+      d_areaForm(AR_Pixels),
       d_scale(1.0f),
       d_effectiveScale(1.0f),
       d_fontSize(10),
@@ -683,10 +684,6 @@ void Window::updateTree(float elapsed, bool parentVisible, uint epoch) {
 
 // ---- handlers ----------------------------------------------------------------------------
 
-void Window::fireWindowEvent(int id, WindowEventArgs& e) {
-    if (!firesNobody()) fireEvent(id, e);
-}
-
 void Window::onSized(WindowEventArgs& e) {
     // Rects the parent's change left as they were need neither a new layout nor new settings.
     const bool kept = d_actionFlags & (1u << AF_AreaKept);
@@ -699,34 +696,38 @@ void Window::onSized(WindowEventArgs& e) {
         performChildWindowLayout();
     }
     // Most windows have no children: no copy to make.
-    if (!d_children.empty()) {
-        const std::vector<Window*> children(d_children);
-        for (Window* child : children) {
-            WindowEventArgs args(this);
-            child->onParentSized(args);
-        }
-    }
+    if (!d_children.empty()) sizeChildren();
     fireWindowEvent(EventSized, e);
     // The kept imagery's key holds the window's area: what was drawn at another size is not sent
     // again, and a size that came back unchanged keeps what was drawn.
     if (!kept || (d_actionFlags & (1u << AF_ClipChanged))) markForRedraw(false);
 }
 
+void Window::sizeChildren() {
+    const std::vector<Window*> children(d_children);
+    for (Window* child : children) {
+        WindowEventArgs args(this);
+        child->onParentSized(args);
+    }
+}
+
 void Window::onMoved(WindowEventArgs& e) {
     // The children of a window that stayed where it was stay where they were.
-    if (!(d_actionFlags & (1u << AF_AreaKept))) {
-        notifyScreenAreaChanged(true);
-        redrawIfMovedAcrossClip();
-        // Most windows have no children: no copy to make.
-        if (!d_children.empty()) {
-            const std::vector<Window*> children(d_children);
-            for (Window* child : children) {
-                WindowEventArgs args(this);
-                child->onParentMoved(args);
-            }
+    if (!(d_actionFlags & (1u << AF_AreaKept))) moveOnScreen();
+    fireWindowEvent(EventMoved, e);
+}
+
+void Window::moveOnScreen() {
+    notifyScreenAreaChanged(true);
+    redrawIfMovedAcrossClip();
+    // Most windows have no children: no copy to make.
+    if (!d_children.empty()) {
+        const std::vector<Window*> children(d_children);
+        for (Window* child : children) {
+            WindowEventArgs args(this);
+            child->onParentMoved(args);
         }
     }
-    fireWindowEvent(EventMoved, e);
 }
 
 void Window::onTextChanged(WindowEventArgs& e) {
@@ -806,31 +807,72 @@ void Window::onZChanged(WindowEventArgs& e) {
 
 void Window::onDestructionStarted(WindowEventArgs& e) { setFlag(WF_DestructionStarted, true); }
 
-bool Window::keepsPixelAreaInParent() const {
-    if (!d_rectValid[R_Outer] || !d_rectValid[R_Inner]) return false;
+void Window::updateAreaForm() {
     const UVector2& p = d_area.d_min;
     const UVector2& m = d_area.d_max;
-    if (p.d_x.d_scale != 0 || p.d_y.d_scale != 0 || m.d_x.d_scale != 0 || m.d_y.d_scale != 0 ||
-        d_horizontalAlignment != HA_LEFT || d_verticalAlignment != VA_TOP)
-        return false;
+    const bool aligned = d_horizontalAlignment != HA_LEFT || d_verticalAlignment != VA_TOP;
+    uint8_t form = 0;
+    if (p.d_x.d_scale == 0 && p.d_y.d_scale == 0 && m.d_x.d_scale == 0 && m.d_y.d_scale == 0 && !aligned)
+        form |= AR_Pixels;
+    if (p.d_x.d_scale != 0 || p.d_x.d_offset != 0 || p.d_y.d_scale != 0 || p.d_y.d_offset != 0 || aligned)
+        form |= AR_Moved;
+    if (m.d_x.d_scale != 0 || m.d_x.d_offset != 0 || m.d_y.d_scale != 0 || m.d_y.d_offset != 0) form |= AR_FarCorner;
+    d_areaForm = form;
+}
+
+inline bool Window::keepsPixelAreaInParent() const {
+    if (!(d_areaForm & AR_Pixels) || !d_rectValid[R_Outer] || !d_rectValid[R_Inner]) return false;
+    const UVector2& p = d_area.d_min;
     const UVector2 size = d_area.getSize();
     if (!(d_pixelSize == Size(size.d_x.d_offset, size.d_y.d_offset))) return false;
     // With no scale and the default alignment the screen position is the reference corner plus
     // the offsets.
     const Rect& outer = d_rects[R_Outer];
-    Rect ref;
-    if (!d_parent)
-        ref = getDisplayRect();
-    else
-        ref = isNonClientWindow() ? d_parent->getUnclippedOuterRect() : d_parent->getUnclippedInnerRect();
-    return ref.d_left + p.d_x.d_offset == outer.d_left && ref.d_top + p.d_y.d_offset == outer.d_top;
+    // The display's corner is the origin.
+    float left = 0, top = 0;
+    if (d_parent) {
+        // The parent's rect is read in place: its siblings ask for the same corner.
+        const int index = isNonClientWindow() ? R_Outer : R_Inner;
+        if (!d_parent->d_rectValid[index]) d_parent->computeRect(index);
+        const Rect& ref = d_parent->d_rects[index];
+        left = ref.d_left;
+        top = ref.d_top;
+    }
+    return left + p.d_x.d_offset == outer.d_left && top + p.d_y.d_offset == outer.d_top;
 }
 
 void Window::onParentSized(WindowEventArgs& e) {
-    const auto farCornerSet = [this] {
-        const UVector2& m = d_area.d_max;
-        return m.d_x.d_scale != 0 || m.d_x.d_offset != 0 || m.d_y.d_scale != 0 || m.d_y.d_offset != 0;
-    };
+    // Most windows keep their pixel area when the parent's size changes (a fixed size at a fixed
+    // offset): only the clip the parent gives them can change, and the handlers still run; the
+    // children take it through onSized. Under a scale the drawn place also hangs on the
+    // ancestors' sizes.
+    if ((d_areaForm & AR_FarCorner) && keepsPixelAreaInParent() && getEffectiveScale() == 1.0f) {
+        // Only the clip the parent gives can have changed; the inner rect stayed with the outer.
+        d_rectValid[R_OuterClipper] = d_rectValid[R_InnerClipper] = d_rectValid[R_HitTest] = false;
+        // A new clip that cuts nothing of what the window keeps (it stays placed) changes
+        // nothing it shows. The clip update only unplaces: what it leaves placed was placed,
+        // and what it unplaces it found under another clip.
+        const bool placed = d_keptImagery && d_keptImagery->placed;
+        const Rect oldClip = (d_geometry && !placed) ? d_geometry->getClippingRegion() : Rect();
+        updateGeometryClipping();
+        uint kept = 1u << AF_AreaKept;
+        if (d_geometry && !(d_keptImagery && d_keptImagery->placed) &&
+            (placed || d_geometry->getClippingRegion() != oldClip))
+            kept |= 1u << AF_ClipChanged;
+        d_actionFlags = (d_actionFlags & ~((1u << AF_AreaKept) | (1u << AF_ClipChanged))) | kept;
+        if (d_areaForm & AR_Moved) {
+            WindowEventArgs args(this);
+            onMoved(args);
+        }
+        WindowEventArgs args(this);
+        onSized(args);
+        d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
+        return;
+    }
+    layOutUnderParentSize();
+}
+
+void Window::layOutUnderParentSize() {
     bool outerKept = keepsPixelAreaInParent();
     bool sized;
     bool sizeKept = false;
@@ -839,7 +881,7 @@ void Window::onParentSized(WindowEventArgs& e) {
         // Only the clip the parent gives can have changed; the inner rect stayed with the outer.
         d_rectValid[R_OuterClipper] = d_rectValid[R_InnerClipper] = d_rectValid[R_HitTest] = false;
         d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
-        sized = farCornerSet();
+        sized = d_areaForm & AR_FarCorner;
     } else {
         const Rect oldOuter = getUnclippedOuterRect();
         const Rect oldInner = getUnclippedInnerRect();
@@ -852,20 +894,15 @@ void Window::onParentSized(WindowEventArgs& e) {
             d_rectValid[R_Inner] = true;
         }
         const bool innerSized = getUnclippedInnerRect().getSize() != oldInner.getSize();
-        sized = farCornerSet() || innerSized;
+        sized = (d_areaForm & AR_FarCorner) || innerSized;
         sizeKept = !outerKept && !innerSized && d_pixelSize == oldSize;
     }
-    const UVector2& p = d_area.d_min;
-    const bool moved = p.d_x.d_scale != 0 || p.d_x.d_offset != 0 || p.d_y.d_scale != 0 || p.d_y.d_offset != 0 ||
-                       d_horizontalAlignment != HA_LEFT || d_verticalAlignment != VA_TOP;
+    const bool moved = d_areaForm & AR_Moved;
     if (!moved && !sized) {
         performChildWindowLayout();
         return;
     }
-    // Most windows keep their pixel area when the parent's size changes (a fixed size at a fixed
-    // offset): only the clip the parent gives them can change, and the handlers still run; the
-    // children take it through onSized. Under a scale the drawn place also hangs on the
-    // ancestors' sizes.
+    // Rects that came back as they were keep the window where it was: only its clip can change.
     const bool kept = sized && outerKept && getEffectiveScale() == 1.0f;
     if (kept) {
         const Rect oldClip = d_geometry ? d_geometry->getClippingRegion() : Rect();

@@ -70,6 +70,7 @@ void Window::setArea_impl(const UVector2& pos, const UVector2& size, bool topLef
         d_area.setPosition(pos);
         moved = true;
     }
+    updateAreaForm();
     if (!fireEvents) return;
     if (moved) {
         WindowEventArgs args(this);
@@ -145,6 +146,7 @@ Size Window::getParentPixelSize() const { return d_parent ? d_parent->d_pixelSiz
 void Window::setHorizontalAlignment(int alignment) {
     if (d_horizontalAlignment == alignment) return;
     d_horizontalAlignment = alignment;
+    updateAreaForm();
     WindowEventArgs args(this);
     onHorizontalAlignmentChanged(args);
 }
@@ -152,6 +154,7 @@ void Window::setHorizontalAlignment(int alignment) {
 void Window::setVerticalAlignment(int alignment) {
     if (d_verticalAlignment == alignment) return;
     d_verticalAlignment = alignment;
+    updateAreaForm();
     WindowEventArgs args(this);
     onVerticalAlignmentChanged(args);
 }
@@ -287,10 +290,6 @@ void Window::refreshRenderSettings() {
         if (g) g->setPivot(pivot);
     d_actionFlags &= ~(1u << AF_RenderSettingsDirty);
     updateGeometryClipping();
-}
-
-Rect Window::getGeometryClip() const {
-    return (d_parent && isClippedByParent()) ? d_parent->getClipRect(isNonClientWindow()) : getDisplayRect();
 }
 
 void Window::redrawIfMovedAcrossClip() {

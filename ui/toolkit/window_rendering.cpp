@@ -95,13 +95,6 @@ void Window::dropKeptImagery() {
 
 void Window::onPropertyWritten() { dropKeptImagery(); }
 
-void Window::markSubtreeDirty(bool toRoot) {
-    for (Window* w = this; w; w = w->d_parent) {
-        if (w->d_subtreeDirty && !toRoot) return;
-        w->d_subtreeDirty = true;
-    }
-}
-
 void Window::setNoRedraw(bool setting) {
     // Billboards switch it around every render: an unchanged setting marks nothing.
     if (testFlag(WF_NoRedraw) == setting) return;

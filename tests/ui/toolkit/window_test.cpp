@@ -400,6 +400,85 @@ TEST_F(WindowTest, ADisplaySizeChangeTellsEveryWindowAndEachTakesItsNewClip) {
     EXPECT_FLOAT_EQ(fixed->getGeometryBuffer()->getDrawTranslation().d_x, 400 + 0.5f * (700 - 400));
 }
 
+// A display-size change lays a window out by the area and alignment it has now, whatever it had
+// at the last layout: each case makes a window on an 800 x 600 display, draws, changes its terms,
+// draws, and takes the display to 1024 x 768.
+TEST_F(WindowTest, ADisplaySizeChangeLaysAWindowOutByItsTermsOfNow) {
+    struct Case {
+        const char* what;
+        URect area;
+        void (*change)(Window&);
+        bool inRightAlignedParent;
+        Rect outer;
+        std::vector<std::string> heard;
+    };
+    const URect pixels(UDim(0, 10), UDim(0, 20), UDim(0, 110), UDim(0, 70));
+    const std::vector<std::string> both{"moved", "sized"};
+    const std::vector<Case> cases = {
+        {"pixels, then right-aligned", pixels, [](Window& w) { w.setHorizontalAlignment(HA_RIGHT); }, false,
+         Rect(934, 20, 1034, 70), both},
+        {"pixels, then centred", pixels, [](Window& w) { w.setVerticalAlignment(VA_CENTRE); }, false,
+         Rect(10, 379, 110, 429), both},
+        {"as wide as the display, then centred", URect(UDim(0, 0), UDim(0, 20), UDim(0, 800), UDim(0, 70)),
+         [](Window& w) { w.setHorizontalAlignment(HA_CENTRE); }, false, Rect(112, 20, 912, 70), both},
+        {"at the corner, then bottom-aligned", URect(UDim(0, 0), UDim(0, 0), UDim(0, 100), UDim(0, 50)),
+         [](Window& w) { w.setVerticalAlignment(VA_BOTTOM); }, false, Rect(0, 718, 100, 768), both},
+        {"bottom-aligned, then at the top again", pixels,
+         [](Window& w) {
+             w.setVerticalAlignment(VA_BOTTOM);
+             w.setVerticalAlignment(VA_TOP);
+         },
+         false, Rect(10, 20, 110, 70), both},
+        {"pixels, then half the width", pixels, [](Window& w) { w.setWidth(UDim(0.5f, 0)); }, false,
+         Rect(10, 20, 522, 70), both},
+        {"a share of the width, then pixels", URect(UDim(0.5f, 0), UDim(0, 20), UDim(0.5f, 100), UDim(0, 70)),
+         [](Window& w) { w.setXPosition(UDim(0, 30)); }, false, Rect(30, 20, 130, 70), both},
+        {"at the corner, sized only", URect(UDim(0, 0), UDim(0, 0), UDim(0, 100), UDim(0, 50)), [](Window&) {},
+         false, Rect(0, 0, 100, 50), {"sized"}},
+        {"no area, neither moved nor sized", URect(), [](Window&) {}, false, Rect(0, 0, 0, 0), {}},
+        {"no area, then a size", URect(),
+         [](Window& w) { w.setSize(UVector2(UDim(0, 40), UDim(0, 30))); }, false, Rect(0, 0, 40, 30), {"sized"}},
+        {"pixels in a parent the change moves", pixels, [](Window&) {}, true, Rect(734, 20, 834, 70), both},
+        {"pixels in a parent the change moves, outside its client area", pixels,
+         [](Window& w) { w.setNonClientWindow(true); }, true, Rect(734, 20, 834, 70), both},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d_system->notifyDisplaySizeChanged(Size(800, 600));
+        Window* sheet = makeSheet();
+        Window* parent = sheet;
+        if (c.inRightAlignedParent) {
+            parent = make("Parent");
+            parent->setArea(UDim(0, 0), UDim(0, 0), UDim(0, 300), UDim(0, 200));
+            parent->setHorizontalAlignment(HA_RIGHT);
+            sheet->addChildWindow(parent);
+        }
+        Window* w = make("Probe");
+        w->setArea(c.area);
+        parent->addChildWindow(w);
+        d_system->renderGUI();
+        c.change(*w);
+        d_system->renderGUI();
+        // Its rects read, as its own layout or a hit test reads them.
+        w->getUnclippedInnerRect();
+        std::vector<std::string> heard;
+        for (const auto& ev : {std::make_pair(EventMoved, "moved"), std::make_pair(EventSized, "sized")}) {
+            const std::string tag = ev.second;
+            w->subscribeEvent(ev.first, SubscriberSlot::fromFunctor([&heard, tag](const EventArgs&) {
+                heard.push_back(tag);
+                return true;
+            }));
+        }
+        d_system->notifyDisplaySizeChanged(Size(1024, 768));
+        d_system->renderGUI();
+        EXPECT_EQ(w->getUnclippedOuterRect(), c.outer);
+        EXPECT_EQ(heard, c.heard);
+        d_system->setGUISheet(nullptr);
+        wm().destroyWindow(sheet);
+        wm().cleanDeadPool();
+    }
+}
+
 // A window nobody subscribed to still reaches the global set's subscribers.
 TEST_F(WindowTest, TheGlobalSetSeesTheLayoutEventsOfAWindowWithoutSubscribers) {
     Window* sheet = makeSheet();

@@ -660,7 +660,9 @@ protected:
     virtual Rect getHitTestRect_impl() const;
     virtual void updateGeometryClipping();
     // The clipping region the window's buffers are given: the parent's clip, or the display.
-    Rect getGeometryClip() const;
+    Rect getGeometryClip() const {
+        return (d_parent && isClippedByParent()) ? d_parent->getClipRect(isNonClientWindow()) : getDisplayRect();
+    }
     // After a move: a window that stays wholly inside its clip keeps its geometry and only sends
     // its transform again; one that is cut, or comes back from being cut, draws anew.
     void redrawIfMovedAcrossClip();
@@ -769,7 +771,12 @@ protected:
     // Something in this window changed that a frame must look at: this window and its ancestors
     // lose their clean mark. `toRoot` goes on past ancestors already marked, for windows that
     // frames did not reach (hidden, not redrawn, attached elsewhere).
-    void markSubtreeDirty(bool toRoot = false);
+    void markSubtreeDirty(bool toRoot = false) {
+        for (Window* w = this; w; w = w->d_parent) {
+            if (w->d_subtreeDirty && !toRoot) return;
+            w->d_subtreeDirty = true;
+        }
+    }
     // Places the window's UI effects again after its screen area changed.
     void refreshUIEffectPlacement();
     void addWindowToDrawList(Window& wnd, bool atBack);
@@ -783,9 +790,22 @@ protected:
     // unclipped rects as they are: a size and an offset in pixels alone from a reference corner
     // that stayed where it was.
     bool keepsPixelAreaInParent() const;
+    // AR_Pixels: no scale in the area and the default alignment; AR_Moved: the window counts as
+    // moved by a parent's size change (a position term or an alignment set); AR_FarCorner: as
+    // sized (a far-corner term set).
+    enum AreaForm : uint8_t { AR_Pixels = 1, AR_Moved = 2, AR_FarCorner = 4 };
+    void updateAreaForm();
+    // A parent's size change for a window whose pixel area it may move or resize.
+    void layOutUnderParentSize();
+    // The size and move handlers' work beyond their events, kept out of the handlers that most
+    // windows a layout reaches leave at their events.
+    [[gnu::noinline]] void sizeChildren();
+    [[gnu::noinline]] void moveOnScreen();
     Rect getDisplayRect() const;
     // A layout fires two events in every window it reaches; most have no subscriber anywhere.
-    void fireWindowEvent(int id, WindowEventArgs& e);
+    void fireWindowEvent(int id, WindowEventArgs& e) {
+        if (!firesNobody()) fireEvent(id, e);
+    }
 
     // Read by every frame's walk of the tree, on one cache line: the outer rect (the last of the
     // rects, the other four filling the line before), the buffer, the renderer, the flags and
@@ -829,6 +849,9 @@ protected:
     Size d_pixelSize;
     int d_horizontalAlignment;
     int d_verticalAlignment;
+    // What the area's terms and the alignments say, kept by their setters: a parent's size
+    // change reads it in every window it reaches.
+    uint8_t d_areaForm;
     Vector3 d_rotation;
     float d_scale;
     mutable float d_effectiveScale;
