@@ -436,6 +436,8 @@ TEST_F(WindowTest, ADisplaySizeChangeLaysAWindowOutByItsTermsOfNow) {
         {"at the corner, sized only", URect(UDim(0, 0), UDim(0, 0), UDim(0, 100), UDim(0, 50)), [](Window&) {},
          false, Rect(0, 0, 100, 50), {"sized"}},
         {"no area, neither moved nor sized", URect(), [](Window&) {}, false, Rect(0, 0, 0, 0), {}},
+        {"its far corner at the origin, moved only", URect(UDim(0, 10), UDim(0, 20), UDim(0, 0), UDim(0, 0)),
+         [](Window&) {}, false, Rect(10, 20, 0, 0), {"moved"}},
         {"no area, then a size", URect(),
          [](Window& w) { w.setSize(UVector2(UDim(0, 40), UDim(0, 30))); }, false, Rect(0, 0, 40, 30), {"sized"}},
         {"pixels in a parent the change moves", pixels, [](Window&) {}, true, Rect(734, 20, 834, 70), both},
