@@ -811,8 +811,12 @@ void Window::updateAreaForm() {
     const UVector2& p = d_area.d_min;
     const UVector2& m = d_area.d_max;
     const bool aligned = d_horizontalAlignment != HA_LEFT || d_verticalAlignment != VA_TOP;
+    // The pixel size is set beside the area alone: a size in pixels that came out as it stands
+    // (no scale of an unbounded parent) holds until the area changes again.
+    const UVector2 size = d_area.getSize();
     uint8_t form = 0;
-    if (p.d_x.d_scale == 0 && p.d_y.d_scale == 0 && m.d_x.d_scale == 0 && m.d_y.d_scale == 0 && !aligned)
+    if (p.d_x.d_scale == 0 && p.d_y.d_scale == 0 && m.d_x.d_scale == 0 && m.d_y.d_scale == 0 && !aligned &&
+        d_pixelSize == Size(size.d_x.d_offset, size.d_y.d_offset))
         form |= AR_Pixels;
     if (p.d_x.d_scale != 0 || p.d_x.d_offset != 0 || p.d_y.d_scale != 0 || p.d_y.d_offset != 0 || aligned)
         form |= AR_Moved;
@@ -823,8 +827,6 @@ void Window::updateAreaForm() {
 inline bool Window::keepsPixelAreaInParent() const {
     if (!(d_areaForm & AR_Pixels) || !d_rectValid[R_Outer] || !d_rectValid[R_Inner]) return false;
     const UVector2& p = d_area.d_min;
-    const UVector2 size = d_area.getSize();
-    if (!(d_pixelSize == Size(size.d_x.d_offset, size.d_y.d_offset))) return false;
     // With no scale and the default alignment the screen position is the reference corner plus
     // the offsets.
     const Rect& outer = d_rects[R_Outer];

@@ -790,9 +790,9 @@ protected:
     // unclipped rects as they are: a size and an offset in pixels alone from a reference corner
     // that stayed where it was.
     bool keepsPixelAreaInParent() const;
-    // AR_Pixels: no scale in the area and the default alignment; AR_Moved: the window counts as
-    // moved by a parent's size change (a position term or an alignment set); AR_FarCorner: as
-    // sized (a far-corner term set).
+    // AR_Pixels: no scale in the area, the default alignment and the size's offsets for the
+    // pixel size; AR_Moved: the window counts as moved by a parent's size change (a position
+    // term or an alignment set); AR_FarCorner: as sized (a far-corner term set).
     enum AreaForm : uint8_t { AR_Pixels = 1, AR_Moved = 2, AR_FarCorner = 4 };
     void updateAreaForm();
     // A parent's size change for a window whose pixel area it may move or resize.
