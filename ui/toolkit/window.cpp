@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace ZGUI {
 
@@ -808,20 +809,24 @@ void Window::onZChanged(WindowEventArgs& e) {
 void Window::onDestructionStarted(WindowEventArgs& e) { setFlag(WF_DestructionStarted, true); }
 
 void Window::updateAreaForm() {
+    // A term counts as set when it is not zero of either sign (a NaN is set); shifted out, the
+    // sign bit leaves zero for both zeros alone.
+    const auto set = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return b << 1;
+    };
     const UVector2& p = d_area.d_min;
     const UVector2& m = d_area.d_max;
     const bool aligned = d_horizontalAlignment != HA_LEFT || d_verticalAlignment != VA_TOP;
+    const uint32_t scales = set(p.d_x.d_scale) | set(p.d_y.d_scale) | set(m.d_x.d_scale) | set(m.d_y.d_scale);
+    const uint32_t at = set(p.d_x.d_scale) | set(p.d_x.d_offset) | set(p.d_y.d_scale) | set(p.d_y.d_offset);
+    const uint32_t farCorner = set(m.d_x.d_scale) | set(m.d_x.d_offset) | set(m.d_y.d_scale) | set(m.d_y.d_offset);
     // The pixel size is set beside the area alone: a size in pixels that came out as it stands
     // (no scale of an unbounded parent) holds until the area changes again.
     const UVector2 size = d_area.getSize();
-    uint8_t form = 0;
-    if (p.d_x.d_scale == 0 && p.d_y.d_scale == 0 && m.d_x.d_scale == 0 && m.d_y.d_scale == 0 && !aligned &&
-        d_pixelSize == Size(size.d_x.d_offset, size.d_y.d_offset))
-        form |= AR_Pixels;
-    if (p.d_x.d_scale != 0 || p.d_x.d_offset != 0 || p.d_y.d_scale != 0 || p.d_y.d_offset != 0 || aligned)
-        form |= AR_Moved;
-    if (m.d_x.d_scale != 0 || m.d_x.d_offset != 0 || m.d_y.d_scale != 0 || m.d_y.d_offset != 0) form |= AR_FarCorner;
-    d_areaForm = form;
+    const bool pixels = !scales && !aligned && d_pixelSize == Size(size.d_x.d_offset, size.d_y.d_offset);
+    d_areaForm = uint8_t((pixels ? AR_Pixels : 0) | ((at || aligned) ? AR_Moved : 0) | (farCorner ? AR_FarCorner : 0));
 }
 
 inline bool Window::keepsPixelAreaInParent() const {

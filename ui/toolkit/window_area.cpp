@@ -55,6 +55,7 @@ void Window::setArea_impl(const UVector2& pos, const UVector2& size, bool topLef
     d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
     if (ms_movedAtSize == this) ms_movedAtSize = nullptr;
     const Size oldSize = d_pixelSize;
+    const UVector2 oldFarCorner = d_area.d_max;
     Size base;
     if (!d_parent || isNonClientWindow()) {
         base = getParentPixelSize();
@@ -70,7 +71,8 @@ void Window::setArea_impl(const UVector2& pos, const UVector2& size, bool topLef
         d_area.setPosition(pos);
         moved = true;
     }
-    updateAreaForm();
+    // A parent's size change sets the area it has: most often nothing the mark reads changed.
+    if (moved || sized || d_area.d_max != oldFarCorner) updateAreaForm();
     if (!fireEvents) return;
     if (moved) {
         WindowEventArgs args(this);
