@@ -449,6 +449,8 @@ check_eq("the harvest fair closed", fair.Open, false)
 check_eq("the harvest fair's day not today", fair.Day, 0)
 check_eq("the activities shown under the calendar", MainUI.ActivityText,
   "Camp fire from 18:30: " .. (lastMinute and "closed" or "open") .. "   Harvest fair: closed")
+check_eq("the camp fire signed up to and off by taps on the activities (Signup, GetCurSignupTaskId, " ..
+  "OnPlayerEvent.ActivityChg)", MainUI.SignupsSeen, (not lastMinute) and "30" or nil)
 
 -- The assistant page from the mail's foot: the assistant table's shortcuts in their order; the
 -- rankings' row ran its callback, which showed the rank tables: the one list the ranking module
@@ -471,6 +473,10 @@ check("the rank page's text", string.find(MainUI.RanksText or "", "Heroes - The 
 local page = table.concat(MainUI.RankPages and MainUI.RankPages["1:1"] or {}, "|")
 check("the first label's page from the server, its rows set by the rank tables (RankMgr:GetRkLsRecord)",
   string.match(page, "^1%.  Hero  Lv 1[01]|2%.  Guide  Lv 5$") ~= nil, page)
+check_eq("the hollow's first kill and best time by the ranks' Hollow button, the second tap from the records " ..
+  "kept (ReqFirstKill, ReqInstTime, OnPlayerEvent.OnFirstKill, OnPlayerEvent.OnInstTime)",
+  (MainUI.FirstKillsTold or 0) .. " " .. (MainUI.InstTimesTold or 0) .. " " .. tostring(MainUI.HollowRanks and MainUI.HollowRanks.Text),
+  "2 2 Glade hollow\nFirst cleared 2026-12-19 by Rook (leader), Wren\nBest time 4:05 by Wren (leader)")
 
 -- The role's way marked on the map's path window: where it entered, where the held press took it.
 local mapPath = UiKit.Win("mu_map_path")
@@ -826,6 +832,10 @@ check_eq("the instance chosen (SelInstance, OnInstanceEvent.InstanceSel)", inst.
 check_eq("the levels chosen by the offer's button, hero then normal (SelLv, OnInstanceEvent.InstanceLvSel)",
   inst.Levels, "10")
 check_eq("the hero level refused while the normal level has no star", inst.HeroRefused, 1)
+check_eq("the mode chosen by the offer's button (SelMode, OnInstanceEvent.InstanceModSel)", inst.Modes, "1")
+check_eq("the server asked at each offer which instances the role may enter, the hollow told open (ReqCanEnter, " ..
+  "OnCanEnters, MarkCanEnter)", (inst.CanEnterTold or 0) .. " " .. tostring(inst.CanEnter) .. " " ..
+  tostring(inst.OfferOpen), "2 2 true")
 check_eq("the instance's entry let in by the rules (CanEnter)", inst.Code, 0)
 check_eq("the instance asked for (ReqEnterInstance)", inst.Asked, 1)
 check("the choice closed (OnInstanceEvent.InstanceChoiceClose)", (inst.Closed or 0) >= 1, inst.Closed)

@@ -117,6 +117,12 @@ const char* KnownCallName(uint32_t crc)
             return n;
     // The instance choice's level and the player's caught input.
     static const char* const kChoices[] = {"ReqSelIsLv", "ReqSpecialInput"};
+    // The instance choice's mode, the question which instances the role may enter and the
+    // instance's ranks.
+    static const char* const kInstanceAsks[] = {"ReqSelIsMd", "ReqIsCanE", "ReqFirstK", "ReqInstT"};
+    for (const char* n : kInstanceAsks)
+        if (SFakeGameServer::NameCrc(n) == crc)
+            return n;
     // The instance left, its star reward and a task offer put off.
     static const char* const kPutOff[] = {"LInst", "ReqStarRwd", "CancelRcv"};
     for (const char* n : kPutOff)

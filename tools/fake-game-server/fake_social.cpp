@@ -133,6 +133,22 @@ bool SFakeSocial::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
                                  {{1, m_World.GetRole(), m_World.GetLevel()}, {2, "Guide", kFakeGuideLevel}})};
             what = "rank list " + std::to_string(list) + " label " + std::to_string(label) + ": " + m_World.GetRole() +
                    " and Guide";
+        } else if (IsCall(rec, "ReqFirstK") || IsCall(rec, "ReqInstT")) {
+            uint32_t instance = 0;
+            int32_t kind = -1;
+            if (rec.m_Args.size() != 2 || !ArgUnsigned(rec, 0, instance) || !ArgSigned(rec, 1, kind) ||
+                instance != kFakeRankedInstance || kind != 0)
+                return false;
+            const bool first = IsCall(rec, "ReqFirstK");
+            const uint32_t key = instance << 16 | static_cast<uint32_t>(kind);
+            if (first) {
+                out = {SFakeInstRankRecord(true, key, kFakeFirstKillTime, {{kFakeAskerName, true}, {kFakeFriendName, false}})};
+                what = "the first kill of instance " + std::to_string(instance) + ": " + kFakeAskerName + "'s team of 2";
+            } else {
+                out = {SFakeInstRankRecord(false, key, kFakeBestInstanceTime, {{kFakeFriendName, true}})};
+                what = "the best time of instance " + std::to_string(instance) + ": " +
+                       std::to_string(kFakeBestInstanceTime) + " s by " + kFakeFriendName;
+            }
         } else if (IsCall(rec, "FAddFrd") || IsCall(rec, "FRmvFrd")) {
             if (!AnswerFriend(rec, out, what))
                 return false;

@@ -39,6 +39,12 @@ constexpr uint32_t kFakeTargetTask = 2;
 // The sample's one rank list, and the Guide's level it ranks him by.
 constexpr uint32_t kFakeRankList = 1;
 constexpr int32_t kFakeGuideLevel = 5;
+// The glade's hollow in the ranks: "ReqFirstK" and "ReqInstT" (instance 'u', kind 'i') of its map
+// at the normal level (kind 0) are answered with its first kill, by Rook's team of two on this
+// day (Unix seconds), and its best time, Wren's alone, in seconds.
+constexpr uint32_t kFakeRankedInstance = 2;
+constexpr uint32_t kFakeFirstKillTime = 1797692400;
+constexpr uint32_t kFakeBestInstanceTime = 245;
 // The login reward: a healing herb into the bag's third cell.
 constexpr uint32_t kFakeLoginRewardItemId = 5003;
 // The Guide's mail of the sign-in holds money and two healing herbs, taken by the client's take

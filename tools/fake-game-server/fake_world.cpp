@@ -1115,6 +1115,20 @@ SFakeBytes SFakeRankPage(uint16_t list, int32_t label, uint32_t key, const std::
     return w.Take();
 }
 
+SFakeBytes SFakeInstRankRecord(bool firstKill, uint32_t key, uint32_t time, const std::vector<SFakeInstRankMember>& members)
+{
+    const size_t n = std::min<size_t>(members.size(), 5);
+    SRecordWriter w(120);
+    w.U8(firstKill ? 3 : 1).U32(key).I32(static_cast<int32_t>(n)).U32(time);
+    for (size_t i = 0; i < 5; ++i) {
+        if (i < n)
+            w.Field(members[i].m_Name, 17).U32(members[i].m_Captain ? 1 : 0);
+        else
+            w.Zeros(21);
+    }
+    return w.Take();
+}
+
 // The times end with a 0 entry when fewer than 31 are sent.
 SFakeBytes SFakeSignupMonth(uint32_t month, bool list, bool success, const std::vector<uint32_t>& times)
 {
@@ -1252,16 +1266,19 @@ bool SFakeWorld::AnswerInstance(SFakeGameServer& server, const SFakeRecord& rec,
         rec.m_Args[2] != "i:0")
         return false;
     uint16_t entries = 0;
+    int32_t mode = 0;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         entries = ++m_InstanceEntries;
         m_InInstance = true;
+        mode = m_ChosenInstanceMode;
     }
     server.SendRecord(SFakeClearWorld());
     server.SendRecord(SFakeEnterMap(kFakeGladeTemplate, kFakeGladeX, kFakeGladeY, 0));
     server.SendRecord(SFakeInstanceLevel(kFakeGladeTemplate, 0, 1, entries, entries));
     what = "entered instance group " + std::to_string(kFakeInstanceGroup) + " (map " +
-           std::to_string(kFakeGladeTemplate) + ", level 0), entry " + std::to_string(entries) + " today";
+           std::to_string(kFakeGladeTemplate) + ", level 0), entry " + std::to_string(entries) + " today, mode " +
+           std::to_string(mode);
     return true;
 }
 
@@ -1284,6 +1301,53 @@ bool SFakeWorld::AnswerInstanceLevel(const SFakeRecord& rec, std::string& what)
     what = "refused an instance level choice of " + std::to_string(rec.m_Args.size()) + " value(s)" +
            (rec.m_Args.empty() ? "" : " (" + rec.m_Args[0] + ")");
     return false;
+}
+
+bool SFakeWorld::AnswerInstanceMode(const SFakeRecord& rec, std::string& what)
+{
+    // (mode 'i')
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqSelIsMd"))
+        return false;
+    for (int32_t mode = 0; mode < 2; ++mode) {
+        if (!rec.m_ArgsOk || rec.m_Args.size() != 1 || rec.m_Args[0] != "i:" + std::to_string(mode))
+            continue;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_ChosenInstanceMode = mode;
+        }
+        what = "the instance mode chosen: " + std::to_string(mode);
+        return true;
+    }
+    what = "refused an instance mode choice of " + std::to_string(rec.m_Args.size()) + " value(s)" +
+           (rec.m_Args.empty() ? "" : " (" + rec.m_Args[0] + ")");
+    return false;
+}
+
+int32_t SFakeWorld::GetChosenInstanceMode()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_ChosenInstanceMode;
+}
+
+bool SFakeWorld::AnswerCanEnter(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqIsCanE"))
+        return false;
+    if (!rec.m_ArgsOk || !rec.m_Args.empty()) {
+        what = "refused an instance entry question of " + std::to_string(rec.m_Args.size()) + " value(s)";
+        return false;
+    }
+    bool inside = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        inside = m_InInstance;
+    }
+    std::vector<int32_t> maps;
+    if (!inside)
+        maps.push_back(kFakeGladeTemplate);
+    server.SendRecord(SFakeScriptCall(kFakeS2CCanEnters, maps));
+    what = std::string("the instance maps open to the role told: ") + (inside ? "none" : std::to_string(kFakeGladeTemplate));
+    return true;
 }
 
 bool SFakeWorld::AnswerLeaveInstance(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)

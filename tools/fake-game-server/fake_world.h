@@ -289,6 +289,9 @@ constexpr uint16_t kFakeNormalStarTaken = 1;
 constexpr int32_t kFakeStarReward = 20;
 // The sample's instance group, the glade's hollow, whose one map is the glade.
 constexpr uint16_t kFakeInstanceGroup = 1;
+// The script call S2C[id] that answers "ReqIsCanE" with the instance maps the role may enter now
+// (none, one signed map id each).
+constexpr uint32_t kFakeS2CCanEnters = 12;
 // A script call S2C[id] with signed integer arguments (category 2).
 SFakeBytes SFakeScriptCall(uint32_t id, const std::vector<int32_t>& args);
 // The script call S2C[id] that takes the role out of the world back to the role list (the
@@ -418,6 +421,14 @@ struct SFakeRankRow {
     int32_t m_Score = 0;
 };
 SFakeBytes SFakeRankPage(uint16_t list, int32_t label, uint32_t key, const std::vector<SFakeRankRow>& rows);
+// An instance's record of the ranks (category 120): its first kill (sub-id 3) or its best time
+// (sub-id 1), under the key (instance << 16 | kind), with the time value and at most five members,
+// each a name and whether he led.
+struct SFakeInstRankMember {
+    std::string m_Name;
+    bool m_Captain = false;
+};
+SFakeBytes SFakeInstRankRecord(bool firstKill, uint32_t key, uint32_t time, const std::vector<SFakeInstRankMember>& members);
 // The month's sign-ins (category 125): the month value, whether the list counts, whether a
 // sign-in just succeeded, and the times (Unix seconds), at most 31.
 SFakeBytes SFakeSignupMonth(uint32_t month, bool list, bool success, const std::vector<uint32_t>& times);
@@ -531,6 +542,15 @@ public:
     // when it took it, false for another call or a level out of range (told in what).
     bool AnswerInstanceLevel(const SFakeRecord& rec, std::string& what);
     int32_t GetChosenInstanceLevel();
+    // Takes "ReqSelIsMd", the mode a team's captain chose in the instance choice (0 or 1), and keeps
+    // it for the next entry, which tells it; nothing is sent back. True (with what in what) when it
+    // took it, false for another call or a mode out of range (told in what).
+    bool AnswerInstanceMode(const SFakeRecord& rec, std::string& what);
+    int32_t GetChosenInstanceMode();
+    // Answers "ReqIsCanE" (no values) with the script call kFakeS2CCanEnters: the hollow's map
+    // while the role is outside it and its group open, none inside it. True (with what it told in
+    // what) when it answered; false with why in what for a call of another shape.
+    bool AnswerCanEnter(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Answers "LInst" of a role in the glade's instance: it leaves for the glade where travellers
     // arrive, and the hollow opens to it again. True (with what it did in what) when it left;
     // false with why in what when the role is in no instance.
@@ -647,6 +667,7 @@ private:
     std::vector<uint32_t> m_Tasks;
     uint16_t m_InstanceEntries = 0;
     int32_t m_ChosenInstanceLevel = 0;
+    int32_t m_ChosenInstanceMode = 0;
     bool m_InInstance = false;  // entered the glade's instance and not left it
     uint16_t m_GroupRewards = 0;  // the hollow's reward flags
     bool m_Fighting = false;

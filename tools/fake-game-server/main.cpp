@@ -174,6 +174,7 @@ int main(int argc, char** argv)
             world.AnswerCompound(server, rec, answered) || world.AnswerAbandon(server, rec, answered) ||
             world.AnswerInstanceLevel(rec, answered) || world.AnswerLeaveInstance(server, rec, answered) ||
             world.AnswerStarReward(server, rec, answered) ||
+            world.AnswerInstanceMode(rec, answered) || world.AnswerCanEnter(server, rec, answered) ||
             world.AnswerOfferPutOff(rec, answered)) {
             printf("answered: %s\n", answered.c_str());
             fflush(stdout);

@@ -1253,9 +1253,10 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
             strings += std::string(it != leaving.end() ? it->second : cast != casts.end() ? cast->second : "") + "\r\n";
         }
         // Ids 2846 and 2847 title a league's member over the head: the league's name, and for its
-        // leader the name of the leader's position after it; the ids between stay empty.
+        // leader the name of the leader's position after it; id 2218 writes an instance's first
+        // kill's date (year, month, day); the ids between stay empty.
         for (int id = 331; id <= 2847; ++id)
-            strings += std::string(id == 2846 ? "%s" : id == 2847 ? "%s %s" : "") + "\r\n";
+            strings += std::string(id == 2846 ? "%s" : id == 2847 ? "%s %s" : id == 2218 ? "%d-%02d-%02d" : "") + "\r\n";
         ok = WriteText(root, "./settings/stringres.txt", strings) && ok;
     }
 

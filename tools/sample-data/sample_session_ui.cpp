@@ -958,6 +958,9 @@ SScreen MainUiLayout()
     SWin ranks = Panel("mu_ranks", 0.01, 0.18, 0.4, 0.56);
     ranks.kids.push_back(Label("mu_ranks_title", 0.02, 0.19, 0.39, 0.25, "Rankings", 16, "E0B030"));
     ranks.kids.push_back(Label("mu_ranks_text", 0.02, 0.26, 0.39, 0.47, "", 11));
+    // The first instance's ranks in the text's place, at the title's right.
+    ranks.kids.push_back(Button("mu_ranks_hollow", 0.3, 0.19, 0.39, 0.25, "Hollow", "MainUI.OnHollowRanks", "ZnvS/Frame"));
+    ranks.kids.back().kids[0].text[0].size = 11;
     ranks.kids.push_back(Button("mu_ranks_close", 0.03, 0.48, 0.18, 0.55, "Close", "MainUI.OnPanelClose", "ZnvS/Frame"));
     ranks.kids.back().kids[0].text[0].size = 13;
     w.push_back(ranks);
@@ -1046,6 +1049,10 @@ SScreen MainUiLayout()
     // Under the month, the activities: each one's start and whether it is open now, on two lines;
     // beside them the gift of the role's VIP level, while it has one.
     sign.kids.push_back(Label("mu_signin_activity", 0.02, 0.5, 0.31, 0.59, "", 11));
+    // A tap on them signs the role up to the first open one, another signs it off.
+    sign.kids.back().props = {{"MousePassThroughEnabled", "False"}, {"LableUseLayout", "True"}};
+    sign.kids.back().events.push_back({kTouchClick, "MainUI.OnActivityTap"});
+    TapsWhenHeld(&sign.kids.back());
     sign.kids.push_back(Button("mu_signin_vip", 0.32, 0.505, 0.39, 0.585, "VIP", "MainUI.OnVipGift"));
     sign.kids.back().kids[0].text[0].size = 13;
     w.push_back(sign);
@@ -1175,6 +1182,10 @@ SScreen MainUiLayout()
     dialog.kids.back().props.push_back({"Visible", "False"});
     // Above it, the star reward of an instance's normal level once its star is won.
     dialog.kids.push_back(Button("mu_dialog_stars", 0.315, 0.2, 0.395, 0.28, "Stars", "MainUI.OnStarReward", "ZnvS/Frame"));
+    dialog.kids.back().kids[0].text[0].size = 11;
+    dialog.kids.back().props.push_back({"Visible", "False"});
+    // An instance's mode, offered under the offer's words.
+    dialog.kids.push_back(Button("mu_dialog_mode", 0.03, 0.34, 0.13, 0.41, "Mode A", "MainUI.OnInstanceMode", "ZnvS/Frame"));
     dialog.kids.back().kids[0].text[0].size = 11;
     dialog.kids.back().props.push_back({"Visible", "False"});
     dialog.kids.push_back(Button("mu_dialog_yes", 0.03, 0.42, 0.18, 0.53, "Accept", "MainUI.OnDialogYes"));

@@ -207,7 +207,8 @@ protected:
             uint16_t map = 0;
             if (m_World.AnswerTravel(m_Server, rec, &map) || m_World.AnswerInstance(m_Server, rec, what) ||
                 m_World.AnswerInstanceLevel(rec, what) || m_World.AnswerLeaveInstance(m_Server, rec, what) ||
-                m_World.AnswerStarReward(m_Server, rec, what))
+                m_World.AnswerStarReward(m_Server, rec, what) || m_World.AnswerInstanceMode(rec, what) ||
+                m_World.AnswerCanEnter(m_Server, rec, what))
                 return;
             m_World.Answer(m_Server, rec);
         });
@@ -3178,6 +3179,87 @@ TEST(FakeInstanceLevel, KeepsTheLevelsThereAreAndRefusesOthers)
     }
 }
 
+// The instance mode a captain chose is kept for the modes there are and told by the next entry; a
+// mode out of range or a call of another shape is refused and the mode chosen before stays.
+TEST(FakeInstanceMode, KeepsTheModesThereAreForTheNextEntry)
+{
+    SFakeWorld world("Hero");
+    SFakeGameServer server;
+    const struct {
+        const char* what;
+        SFakeRecord rec;
+        bool taken;
+        const char* line;
+        int32_t kept;
+    } cases[] = {
+        {"the second", NamedCallRecord("ReqSelIsMd", {"i:1"}), true, "the instance mode chosen: 1", 1},
+        {"past the modes", NamedCallRecord("ReqSelIsMd", {"i:2"}), false, "refused an instance mode choice of 1 value(s) (i:2)", 1},
+        {"below them", NamedCallRecord("ReqSelIsMd", {"i:-1"}), false, "refused an instance mode choice of 1 value(s) (i:-1)", 1},
+        {"no mode", NamedCallRecord("ReqSelIsMd", {}), false, "refused an instance mode choice of 0 value(s)", 1},
+        {"unsigned", NamedCallRecord("ReqSelIsMd", {"u:0"}), false, "refused an instance mode choice of 1 value(s) (u:0)", 1},
+        {"two values", NamedCallRecord("ReqSelIsMd", {"i:0", "i:0"}), false, "refused an instance mode choice of 2 value(s) (i:0)", 1},
+        {"another call", NamedCallRecord("ReqSelIsLv", {"i:0"}), false, "", 1},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        EXPECT_EQ(world.AnswerInstanceMode(c.rec, what), c.taken) << c.what;
+        EXPECT_EQ(what, c.line) << c.what;
+        EXPECT_EQ(world.GetChosenInstanceMode(), c.kept) << c.what;
+    }
+    std::string what;
+    ASSERT_TRUE(world.AnswerInstance(server, NamedCallRecord("ReqEnterInst", {"u:1", "i:0", "i:0", "s:"}), what));
+    EXPECT_EQ(what, "entered instance group 1 (map 2, level 0), entry 1 today, mode 1");
+}
+
+// The question which instances the role may enter is answered with the hollow outside it and
+// with none inside it; a question with values is refused.
+TEST(FakeCanEnter, TellsTheHollowOpenOutsideItOnly)
+{
+    SFakeWorld world("Hero");
+    SFakeGameServer server;
+    std::string what;
+    EXPECT_FALSE(world.AnswerCanEnter(server, NamedCallRecord("ReqIsCanE", {"i:2"}), what));
+    EXPECT_EQ(what, "refused an instance entry question of 1 value(s)");
+    what.clear();
+    EXPECT_FALSE(world.AnswerCanEnter(server, NamedCallRecord("ReqSelIsMd", {}), what));
+    EXPECT_EQ(what, "");
+    EXPECT_TRUE(world.AnswerCanEnter(server, NamedCallRecord("ReqIsCanE", {}), what));
+    EXPECT_EQ(what, "the instance maps open to the role told: 2");
+    ASSERT_TRUE(world.AnswerInstance(server, NamedCallRecord("ReqEnterInst", {"u:1", "i:0", "i:0", "s:"}), what));
+    EXPECT_TRUE(world.AnswerCanEnter(server, NamedCallRecord("ReqIsCanE", {}), what));
+    EXPECT_EQ(what, "the instance maps open to the role told: none");
+    ASSERT_TRUE(world.AnswerLeaveInstance(server, NamedCallRecord("LInst", {}), what));
+    EXPECT_TRUE(world.AnswerCanEnter(server, NamedCallRecord("ReqIsCanE", {}), what));
+    EXPECT_EQ(what, "the instance maps open to the role told: 2");
+}
+
+// The hollow's ranks are answered for its map at the normal level only.
+TEST(FakeInstanceRanks, AnswersTheHollowsNormalLevelOnly)
+{
+    SFakeWorld world("Hero");
+    SFakeSocial social(world);
+    SFakeGameServer server;
+    const struct {
+        const char* what;
+        SFakeRecord rec;
+        bool answered;
+        const char* line;
+    } cases[] = {
+        {"the first kill", NamedCallRecord("ReqFirstK", {"u:2", "i:0"}), true, "the first kill of instance 2: Rook's team of 2"},
+        {"the best time", NamedCallRecord("ReqInstT", {"u:2", "i:0"}), true, "the best time of instance 2: 245 s by Wren"},
+        {"the hero level", NamedCallRecord("ReqFirstK", {"u:2", "i:1"}), false, ""},
+        {"another map", NamedCallRecord("ReqInstT", {"u:1", "i:0"}), false, ""},
+        {"no kind", NamedCallRecord("ReqInstT", {"u:2"}), false, ""},
+        {"a signed map", NamedCallRecord("ReqFirstK", {"i:2", "i:0"}), false, ""},
+        {"a third value", NamedCallRecord("ReqFirstK", {"u:2", "i:0", "i:0"}), false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        EXPECT_EQ(social.Answer(server, c.rec, what), c.answered) << c.what;
+        EXPECT_EQ(what, c.line) << c.what;
+    }
+}
+
 // A task offer put off is taken for a task id and refused for a call of another shape; nothing
 // is sent either way.
 TEST(FakeOfferPutOff, TakesATaskIdAndRefusesOtherShapes)
@@ -3556,6 +3638,134 @@ TEST_F(ScenarioClientWithInterface, TheHollowsHeroLevelIsRefusedUntilTheNormalLe
     znvtest::LuaCheckCases(L, {{"entered at the normal level", choice, "0,Normal,10", nullptr},
                                {"the level button gone", "return UiKit.Win('mu_dialog_level'):isVisible(false)",
                                 "false", nullptr}});
+}
+
+// The hollow's offer asks the server whether the role may go in and says what it was told, each
+// answer replacing the last; the mode button takes the other mode at each tap, the server hearing
+// each, and the entry is made in the mode chosen last.
+TEST_F(ScenarioClientWithInterface, TheHollowsOfferIsToldOpenByTheServerAndEnteredInTheModeChosen)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
+    const auto calls = [&](const char* name) {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name);
+        return n;
+    };
+    const auto marks = [] { return SGetLocalPlayer()->GetInstanceChoicer().GetMarkedMaps(); };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const told = "return MainUI.Instance.CanEnter, MainUI.Instance.OfferOpen, MainUI.Instance.OfferLine";
+    EXPECT_TRUE(marks().empty());
+    TapWindow("mu_map_path");
+    ASSERT_TRUE(FrameUntil([] { return SSDo("assert(MainUI.Instance.OfferOpen ~= nil)"); })) << m_Log.GetString();
+    EXPECT_EQ(calls("ReqIsCanE"), 1);
+    EXPECT_EQ(marks(), (std::set<int32_t>{2}));
+    znvtest::LuaCheckCases(L, {{"told open", told, "2,true,Glade hollow: The hollow, as the Guide found it. Open to you now.", nullptr},
+                               {"the mode button shown at the first mode",
+                                "return UiKit.Win('mu_dialog_mode'):isVisible(false), Me:GetInstanceChoicer():GetCurSelMode()",
+                                "true,0", nullptr}});
+    // A later answer replaces the marks: none, then the hollow again.
+    m_Server.SendRecord(SFakeScriptCall(kFakeS2CCanEnters, {}));
+    ASSERT_TRUE(FrameUntil([] { return SSDo("assert(MainUI.Instance.OfferOpen == false)"); })) << m_Log.GetString();
+    EXPECT_TRUE(marks().empty());
+    znvtest::LuaCheckCases(L, {{"told closed", told, ",false,Glade hollow: The hollow, as the Guide found it. Closed to you now.", nullptr}});
+    m_Server.SendRecord(SFakeScriptCall(kFakeS2CCanEnters, {2}));
+    ASSERT_TRUE(FrameUntil([] { return SSDo("assert(MainUI.Instance.OfferOpen == true)"); })) << m_Log.GetString();
+    EXPECT_EQ(marks(), (std::set<int32_t>{2}));
+    const struct {
+        int32_t mode;
+        int sent;
+    } taps[] = {{1, 1}, {0, 2}, {1, 3}};
+    for (const auto& t : taps) {
+        TapWindow("mu_dialog_mode");
+        ASSERT_TRUE(FrameUntil([&] { return calls("ReqSelIsMd") == t.sent && m_World.GetChosenInstanceMode() == t.mode; }))
+            << t.sent << m_Log.GetString();
+        EXPECT_EQ(SGetLocalPlayer()->GetInstanceChoicer().GetCurSelMode(), t.mode) << t.sent;
+    }
+    znvtest::LuaCheckCases(L, {{"the modes chosen and shown",
+                                "return MainUI.Instance.Modes, MainUI.Instance.ModeName", "101,Mode B", nullptr}});
+    TapWindow("mu_dialog_yes");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.Entered == true)"); })) << m_Log.GetString();
+    EXPECT_EQ(calls("ReqEnterInst"), 1);
+    EXPECT_EQ(m_World.GetChosenInstanceMode(), 1);
+    znvtest::LuaCheckCases(L, {{"the mode button gone", "return UiKit.Win('mu_dialog_mode'):isVisible(false)", "false",
+                                nullptr}});
+}
+
+// The ranks page's Hollow button shows the hollow's first kill (its date from the string table)
+// and best time as the server sends them; a second tap is answered from the records the ranking
+// module keeps, with nothing sent.
+TEST_F(ScenarioClientWithInterface, TheRanksHollowButtonShowsItsFirstKillAndBestTimeAskedOnce)
+{
+    AnswerThroughOwned<SFakeSocial>();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    const auto calls = [&](const char* name) {
+        std::string args;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name))
+                for (const std::string& a : r.m_Args)
+                    args += a + " ";
+        return args;
+    };
+    TapWindow("mu_mail_button");
+    TapWindow("mu_mail_assist");
+    TapWindow("mu_assist_row3");
+    ASSERT_TRUE(FrameUntil([] { return SSDo("assert(MainUI.RankPages['1:1'] ~= nil)"); })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {{"nothing told before the tap", "return MainUI.FirstKillsTold, RankMgr:GetFirstKillData(2, 0)",
+                                "nil,nil", nullptr}});
+    const char* const shown = "return MainUI.FirstKillsTold, MainUI.InstTimesTold, MainUI.HollowRanks.Text";
+    const char* const text = "Glade hollow\nFirst cleared 2026-12-19 by Rook (leader), Wren\nBest time 4:05 by Wren (leader)";
+    const std::string once = std::string("1,1,") + text, twice = std::string("2,2,") + text;
+    TapWindow("mu_ranks_hollow");
+    ASSERT_TRUE(FrameUntil([] { return SSDo("assert(MainUI.FirstKillsTold == 1 and MainUI.InstTimesTold == 1)"); }))
+        << m_Log.GetString();
+    EXPECT_EQ(calls("ReqFirstK"), "u:2 i:0 ");
+    EXPECT_EQ(calls("ReqInstT"), "u:2 i:0 ");
+    znvtest::LuaCheckCases(L, {{"shown", shown, once.c_str(), nullptr},
+                               {"the first kill kept", "local r = RankMgr:GetFirstKillData(2, 0) return r.MemNum, r.OpTime",
+                                "2,1797692400", nullptr}});
+    TapWindow("mu_ranks_hollow");
+    ASSERT_TRUE(FrameUntil([] { return SSDo("assert(MainUI.FirstKillsTold == 2 and MainUI.InstTimesTold == 2)"); }))
+        << m_Log.GetString();
+    FrameUntil([] { return false; }, 10);
+    EXPECT_EQ(calls("ReqFirstK"), "u:2 i:0 ");
+    EXPECT_EQ(calls("ReqInstT"), "u:2 i:0 ");
+    znvtest::LuaCheckCases(L, {{"shown again from the records kept", shown, twice.c_str(), nullptr}});
+}
+
+// A tap on the calendar's activities signs the role up to the camp fire, the one open (it closes in
+// the day's last minute, when the tap signs up to nothing), and the line tells it; a second tap
+// signs it off.
+TEST_F(ScenarioClientWithInterface, ATapOnTheCalendarsActivitiesSignsUpToTheOpenOneAndOff)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    TapWindow("mu_signin_button");
+    ASSERT_TRUE(FrameUntil([] { return SSDo("assert(MainUI.ActivityText ~= nil)"); })) << m_Log.GetString();
+    const bool open = SSDo("assert(MainUI.ActivityStates[3].Open)");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const state = "return SGetTaskMgr():GetCurSignupTaskId(), MainUI.SignupsSeen, MainUI.ActivityText";
+    TapWindow("mu_signin_activity");
+    FrameUntil([] { return false; }, 5);
+    znvtest::LuaCheckCases(L, {{"signed up", state,
+                                open ? "3,3,Camp fire from 18:30: joined   Harvest fair: closed"
+                                     : "0,nil,Camp fire from 18:30: closed   Harvest fair: closed",
+                                nullptr}});
+    TapWindow("mu_signin_activity");
+    FrameUntil([] { return false; }, 5);
+    znvtest::LuaCheckCases(L, {{"signed off", state,
+                                open ? "0,30,Camp fire from 18:30: open   Harvest fair: closed"
+                                     : "0,nil,Camp fire from 18:30: closed   Harvest fair: closed",
+                                nullptr}});
 }
 
 // Inside the hollow the map's tap offers the way out: Later keeps the role inside and sends

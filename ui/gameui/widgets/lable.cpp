@@ -123,6 +123,8 @@ void SLable::updateSelf(float elapsed)
     m_RollTime -= m_RollInterval;
     if (count >= m_Layout->GetLength()) {
         m_Rolling = false;
+        // Everything is revealed: a text set later is drawn whole, not cut at this one's length.
+        m_Layout->ResetDrawCount();
         WindowEventArgs args(this);
         fireWindowEvent(EventRollFinished, args);
     }

@@ -111,6 +111,24 @@ TEST_F(LableTest, RollRevealsOneCharacterPerIntervalAndFiresOnceAtTheEnd)
     EXPECT_EQ(DrawnQuads(), 3u);
 }
 
+// A roll that ended leaves no count behind: a longer text set afterwards, or one appended, is drawn
+// whole (the dialogue showed a later offer cut at the last rolled line's length).
+TEST_F(LableTest, ATextSetAfterARollEndedIsDrawnWhole)
+{
+    d_win->setProperty("LableUseLayout", "True");
+    d_win->setProperty("RollInterval", "0.1");
+    d_win->setProperty("LayoutText", "<Layout><Seg tha=left><E t=text>abc</E></Seg></Layout>");
+    d_lable->RollText();
+    for (int i = 0; i < 3; ++i)
+        d_win->update(0.1f);
+    ASSERT_FALSE(d_lable->IsRolling());
+    EXPECT_EQ(DrawnQuads(), 3u);
+    d_win->setProperty("LayoutText", "<Layout><Seg tha=left><E t=text>abcdefghij</E></Seg></Layout>");
+    EXPECT_EQ(DrawnQuads(), 10u);
+    d_lable->appendAnsiText("<Layout><Seg tha=left><E t=text>kl</E></Seg></Layout>");
+    EXPECT_EQ(DrawnQuads(), 12u);
+}
+
 TEST_F(LableTest, PickupOutsideEveryElementFindsNothing)
 {
     d_win->setProperty("LableUseLayout", "True");

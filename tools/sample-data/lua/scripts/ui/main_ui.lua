@@ -881,6 +881,48 @@ UiKit.On('OnInstanceEvent', 'InstanceChoiceOpen', function(group)
   -- An instance with a hero level offers the choice of level in the figure's place.
   MainUI.ShowInstanceLevel(0, maps:ChkIsHeroInst(group, 0) ~= 0)
   MainUI.ShowStarReward(group)
+  MainUI.ShowInstanceMode(0)
+  -- The server tells whether the role may go in now; its answer joins the offer's words.
+  MainUI.Instance.OfferText = maps:GetInstanceGroupName(group) .. ': ' .. maps:GetInstanceGroupMapSubDesc(group, 0, 0)
+  SGetLocalPlayer():GetInstanceChoicer():ReqCanEnter()
+end)
+-- The server's answer to the question which instances the role may enter: the marks are its list,
+-- and the offered one says whether it is open.
+function MainUI.CanEnters(...)
+  local chooser = SGetLocalPlayer():GetInstanceChoicer()
+  chooser:OnCanEnters()
+  local told = ''
+  for _, map in ipairs({...}) do
+    chooser:MarkCanEnter(map)
+    told = told .. (told == '' and '' or ',') .. map
+  end
+  MainUI.Instance.CanEnter = told
+  MainUI.Instance.CanEnterTold = (MainUI.Instance.CanEnterTold or 0) + 1
+  local group = MainUI.Instance.Choosing
+  if not group then return end
+  local open = false
+  for _, map in ipairs({...}) do open = open or map == SGetMapSet():GetInstacneGroupMapID(group) end
+  MainUI.Instance.OfferOpen = open
+  MainUI.Instance.OfferLine = MainUI.Instance.OfferText .. (open and ' Open to you now.' or ' Closed to you now.')
+  UiKit.SetText('mu_dialog_text', MainUI.Instance.OfferLine, 12)
+end
+-- The mode of the instance offered: each tap of its button takes the other; the server hears the
+-- choice, which a team's captain makes for the team.
+function MainUI.ShowInstanceMode(mode)
+  MainUI.Instance.ModeName = mode == 1 and 'Mode B' or 'Mode A'
+  UiKit.SetText('mu_dialog_mode_text', MainUI.Instance.ModeName, 11, 'FFFFFF', 'center')
+  UiKit.Show('mu_dialog_mode', true)
+end
+function MainUI.OnInstanceMode()
+  if not MainUI.Instance.Choosing then return end
+  local chooser = SGetLocalPlayer():GetInstanceChoicer()
+  local mode = chooser:GetCurSelMode() == 0 and 1 or 0
+  if chooser:SelMode(mode) == 0 then return end
+  chooser:ReqSelMode(mode)
+end
+UiKit.On('OnInstanceEvent', 'InstanceModSel', function(mode)
+  MainUI.Instance.Modes = (MainUI.Instance.Modes or '') .. mode
+  MainUI.ShowInstanceMode(mode)
 end)
 -- The star reward of the group's normal level: offered with the group once its first map's normal
 -- level has a star and until the server marks the reward taken.
@@ -985,6 +1027,7 @@ UiKit.On('OnInstanceEvent', 'InstanceChoiceClose', function()
   UiKit.Show('mu_dialog', false)
   UiKit.Show('mu_dialog_level', false)
   UiKit.Show('mu_dialog_stars', false)
+  UiKit.Show('mu_dialog_mode', false)
 end)
 function MainUI.OnInstanceEnter(group)
   local chooser = SGetLocalPlayer():GetInstanceChoicer()
@@ -1026,6 +1069,7 @@ function MainUI.OfferLeave()
   MainUI.DialogFigure(nil)
   MainUI.ShowInstanceLevel(0, false)
   MainUI.ShowStarReward(nil)
+  UiKit.Show('mu_dialog_mode', false)
 end
 function MainUI.OnLeaveAnswer(yes)
   MainUI.Instance.LeaveOffered = nil
@@ -1551,6 +1595,45 @@ UiKit.On('OnPlayerEvent', 'OnSearchRank', function(list, count, label)
     UiKit.SetText('mu_ranks_text', MainUI.RanksText .. '\n' .. table.concat(rows, '\n'), 11)
   end
 end)
+-- The ranks of the first instance group's instance at its normal level, by the page's Hollow
+-- button: its first kill and its best time as the server keeps them. The ranking module holds a
+-- record once told and answers a later tap from it.
+function MainUI.OnHollowRanks()
+  local mgr = RankMgr
+  local map = SGetMapSet():GetInstacneGroupMapID(1)
+  if not mgr or MainUI.Panel ~= 'mu_ranks' or not map or map == 0 then return end
+  MainUI.HollowRanks = { Name = SGetMapSet():GetInstanceGroupName(1), Asked = ((MainUI.HollowRanks or {}).Asked or 0) + 1 }
+  mgr:ReqFirstKill(map, 0)
+  mgr:ReqInstTime(map, 0)
+end
+function MainUI.InstRankTeam(rec)
+  local names = {}
+  for i = 0, math.min(rec.MemNum, 5) - 1 do
+    local p = rec:GetInfo(i)
+    if p then names[#names + 1] = p.Name .. (p.IsCaptain ~= 0 and ' (leader)' or '') end
+  end
+  return table.concat(names, ', ')
+end
+function MainUI.ShowHollowRanks()
+  local r = MainUI.HollowRanks
+  if not r or MainUI.Panel ~= 'mu_ranks' then return end
+  r.Text = r.Name .. '\nFirst cleared ' .. (r.First or '-') .. '\nBest time ' .. (r.Best or '-')
+  UiKit.SetText('mu_ranks_text', r.Text, 11)
+end
+UiKit.On('OnPlayerEvent', 'OnFirstKill', function(rec)
+  local r = MainUI.HollowRanks
+  if not r or not rec then return end
+  r.First = rec.FormatStr .. ' by ' .. MainUI.InstRankTeam(rec)
+  MainUI.FirstKillsTold = (MainUI.FirstKillsTold or 0) + 1
+  MainUI.ShowHollowRanks()
+end)
+UiKit.On('OnPlayerEvent', 'OnInstTime', function(rec)
+  local r = MainUI.HollowRanks
+  if not r or not rec then return end
+  r.Best = string.format('%d:%02d', math.floor(rec.OpTime / 60), rec.OpTime % 60) .. ' by ' .. MainUI.InstRankTeam(rec)
+  MainUI.InstTimesTold = (MainUI.InstTimesTold or 0) + 1
+  MainUI.ShowHollowRanks()
+end)
 -- The mail: a note to the Guide written in the editor (Return starts a new line); what is in the
 -- mailbox is told by the mail manager's events and counted in the panel's title.
 function MainUI.OnMail()
@@ -1634,11 +1717,26 @@ function MainUI.RefreshActivities()
       text = text .. ' from ' .. state.Start
     end
     MainUI.ActivityStates[a.Task] = state
-    parts[#parts + 1] = text .. (state.Open and ': open' or ': closed')
+    local joined = tasks:GetCurSignupTaskId() == a.Task
+    parts[#parts + 1] = text .. (joined and ': joined' or state.Open and ': open' or ': closed')
   end
   MainUI.ActivityText = table.concat(parts, '   ')
   UiKit.SetText('mu_signin_activity', MainUI.ActivityText, 11)
 end
+-- A tap on the activities signs the role up to the first open one, another tap signs it off.
+function MainUI.OnActivityTap()
+  local tasks = SGetTaskMgr()
+  if not tasks or not MainUI.ActivityStates then return end
+  if tasks:GetCurSignupTaskId() ~= 0 then return tasks:Signup(0, 0) end
+  for _, a in ipairs(MainUI.Activities) do
+    local state = MainUI.ActivityStates[a.Task]
+    if state and state.Open then return tasks:Signup(a.Task, 0) end
+  end
+end
+UiKit.On('OnPlayerEvent', 'ActivityChg', function()
+  MainUI.SignupsSeen = (MainUI.SignupsSeen or '') .. SGetTaskMgr():GetCurSignupTaskId()
+  MainUI.RefreshActivities()
+end)
 function MainUI.SignedIn(t)
   MainUI.Signed[#MainUI.Signed + 1] = t
   local calendar = MainUI.Calendar()
