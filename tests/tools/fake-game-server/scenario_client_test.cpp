@@ -4624,7 +4624,8 @@ TEST_F(ScenarioClientWithInterface, AnotherPlayerWhoLeavesTheViewLeavesTheTarget
                                    {"no watch, no follow", "return MainUI.Watching, MainUI.Following", "nil,nil", nullptr}});
         EXPECT_FALSE(viewer.IsActive());
         EXPECT_TRUE(me->GetRepresent().IsShown());
-        EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NONE);
+        // The control lets go of a follow whose character is gone at its next step.
+        EXPECT_TRUE(FrameUntil([&] { return ctr->GetFollowMode() == SClientPlayerCtrMgr::FOLLOW_NONE; }));
     }
 }
 
