@@ -191,6 +191,8 @@ void SFakeWorldHost::Handle(int c, const SFakeRecord& rec)
         Move(c, rec);
     else if (rec.m_IsNamedCall && rec.m_NameCrc == SFakeGameServer::NameCrc("ReqTrans"))
         Travel(c, rec);
+    else if (rec.m_IsNamedCall && rec.m_NameCrc == SFakeGameServer::NameCrc("MapLReady"))
+        Arrived(c);
     else if (rec.m_IsNamedCall && rec.m_NameCrc == SFakeGameServer::NameCrc("ReqLgout"))
         LogOut(c);
     else if (rec.m_IsNamedCall && rec.m_NameCrc == SFakeGameServer::NameCrc("ReqLgRoLs"))
@@ -272,6 +274,7 @@ void SFakeWorldHost::Enter(int c)
     me.m_RunY = me.m_Y;
     me.m_RunPending = false;
     me.m_Relayed = false;
+    me.m_Crossing = false;
     Send(c, SFakePlayerAttr(1, kFakeStepFlag));
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -292,6 +295,10 @@ void SFakeWorldHost::Move(int c, const SFakeRecord& rec)
     if (index < 0 || m_Roles[static_cast<size_t>(index)].m_Client != c)
         return;
     SRole& me = m_Roles[static_cast<size_t>(index)];
+    // A step on the map it left (the walk that reached the gate ran on until the new map came)
+    // would put the role there on the map it went to, out of the others' view.
+    if (me.m_Crossing)
+        return;
     int64_t id = 0, x = 0, y = 0, dir = 0;
     if (rec.m_Args.size() != 4 || !IntArg(rec.m_Args[0], id) || !IntArg(rec.m_Args[1], x) ||
         !IntArg(rec.m_Args[2], y) || !IntArg(rec.m_Args[3], dir) || x < 0 || y < 0 || x > 0x1FFFF || y > 0x1FFFF) {
@@ -402,6 +409,7 @@ void SFakeWorldHost::Travel(int c, const SFakeRecord& rec)
     me.m_RunY = me.m_Y;
     me.m_RunPending = false;
     me.m_Relayed = false;
+    me.m_Crossing = true;
     Send(c, SFakeEnterMap(me.m_Map, me.m_X, me.m_Y, to == kFakeGladeTemplate ? 0 : kFakeStartHeight));
     Log("world: " + me.m_World->GetRole() + " crossed to map " + std::to_string(to));
     for (const SRole& other : m_Roles)
@@ -409,6 +417,13 @@ void SFakeWorldHost::Travel(int c, const SFakeRecord& rec)
             Send(c, AppearOf(other));
             SendToRole(other, AppearOf(me));
         }
+}
+
+void SFakeWorldHost::Arrived(int c)
+{
+    const int index = m_Clients[static_cast<size_t>(c)].m_Role;
+    if (index >= 0 && m_Roles[static_cast<size_t>(index)].m_Client == c)
+        m_Roles[static_cast<size_t>(index)].m_Crossing = false;
 }
 
 void SFakeWorldHost::Say(int c, const SFakeRecord& rec)

@@ -78,6 +78,9 @@ private:
         uint32_t m_RunX = 0, m_RunY = 0;  // where the role stood when its copies were last sent running
         bool m_RunPending = false;        // a walk not settled yet
         bool m_Relayed = false;           // the walk's copies are running
+        // Sent across a gate, until its client stands on the new map ("MapLReady"): the steps it
+        // reports meanwhile were taken on the map it left.
+        bool m_Crossing = false;
         int64_t m_LastStepMs = 0;
     };
     struct SClient {
@@ -101,6 +104,8 @@ private:
     void Cry(int c, const SFakeRecord& rec);
     // A role crossing to the sample world's other map through a gate ("ReqTrans").
     void Travel(int c, const SFakeRecord& rec);
+    // The role's client stands on the map it was sent to ("MapLReady").
+    void Arrived(int c);
     // Sends the others the role's run: to where it stands, or that far on along its walk.
     void Relay(SRole& me, uint32_t lead);
     // Runs the others' copies of the roles whose walks paused to where they stand.

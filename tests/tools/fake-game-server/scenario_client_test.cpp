@@ -4787,6 +4787,58 @@ TEST_F(ScenarioClientWithInterface, AFightThatBeginsEndsTheFollow)
     EXPECT_TRUE(SSDo("assert(not UiKit.Win('mu_target_follow'):isVisible(false))")) << m_Log.GetString();
 }
 
+// Another player tapped into the target frame who then leaves the view (across a gate, his client
+// closed) leaves the frame with him, whether he was only targeted, followed or watched: the frame
+// named him on with buttons that asked for no one, and a watch of him kept the role unseen where he
+// vanished.
+TEST_F(ScenarioClientWithInterface, AnotherPlayerWhoLeavesTheViewLeavesTheTargetFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    constexpr uint32_t kOther = 2;
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    SPlayerGodViewer& viewer = SGetLocalPlayer()->GetGodViewer();
+    SClientPlayerCtrMgr* ctr = SGetClientPlayerCtrMgr();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const struct {
+        const char* how;
+        const char* button;  // tapped in the frame before he leaves
+    } cases[] = {{"targeted", nullptr}, {"followed", "mu_target_follow"}, {"watched", "mu_target_face"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(m_Server.SendRecord(SFakeNpcAppear(kOther, SFakeCallingTemplate(1), 10, 3500, 3200, 0, "Bob", 100)));
+        ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kOther) != nullptr; })) << m_Log.GetString();
+        const SNpc* bob = SGetNpcSet()->FindNpcByID(kOther);
+        FrameUntil([] { return false; }, 5);
+        // A finger's tap on him: pressed, held over frames, lifted.
+        m_Graphic.m_HasPickHit = true;
+        m_Graphic.m_PickHit = SPickResult{0, bob->GetPos(), bob->GetRepresent().GetNodeId()};
+        m_Ui->TouchDown(6, 568, 300);
+        FrameUntil([] { return false; }, 3);
+        m_Ui->TouchClick(6, 568, 300);
+        FrameUntil([] { return false; }, 3);
+        m_Graphic.m_HasPickHit = false;
+        ASSERT_TRUE(SSDo("assert(MainUI.Target == 'Bob' and UiKit.Win('mu_target'):isVisible(false))")) << m_Log.GetString();
+        if (c.button)
+            TapWindow(c.button);
+        if (std::string(c.how) == "watched") {
+            ASSERT_TRUE(viewer.IsActive());
+            ASSERT_TRUE(FrameUntil([&] { return me->GetPos().x == bob->GetPos().x && me->GetPos().y == bob->GetPos().y; }));
+        }
+        ASSERT_TRUE(m_Server.SendRecord(SFakeNpcLeave(kOther, 0)));
+        ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kOther) == nullptr; })) << m_Log.GetString();
+        FrameUntil([] { return false; }, 3);
+        znvtest::LuaCheckCases(L, {{"the frame", "return MainUI.Target, MainUI.TargetId, UiKit.Win('mu_target'):isVisible(false)",
+                                    "nil,nil,false", nullptr},
+                                   {"no watch, no follow", "return MainUI.Watching, MainUI.Following", "nil,nil", nullptr}});
+        EXPECT_FALSE(viewer.IsActive());
+        EXPECT_TRUE(me->GetRepresent().IsShown());
+        // The control lets go of a follow whose character is gone at its next step.
+        EXPECT_TRUE(FrameUntil([&] { return ctr->GetFollowMode() == SClientPlayerCtrMgr::FOLLOW_NONE; }));
+    }
+}
+
 // The menu's stance row asks the server to turn the role over; the server's broadcast flags turn its
 // character's fight state, and the local control tells the interface, which names the other stance
 // and says it in the chat. Without the control's word the interface never learnt it.

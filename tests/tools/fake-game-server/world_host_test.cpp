@@ -309,7 +309,9 @@ TEST_F(WorldHost, ARoleThroughTheGateLeavesTheOthersView)
     Bytes rec;
     ASSERT_TRUE(m_A.Until(Category(12), &rec));
     EXPECT_EQ(SLoadLe16(rec.data() + 1), kFakeGladeTemplate);
-    // Her steps there reach nobody on the meadow; back through the gate, Bob sees her again.
+    // Her steps there, once she stands on it, reach nobody on the meadow; back through the gate,
+    // Bob sees her again.
+    ASSERT_TRUE(m_A.Send(NamedCall("MapLReady")));
     ASSERT_TRUE(m_A.Send(Move(1, kFakeStartX + kFakeRoleSpacing, kFakeStartY, 0)));
     EXPECT_TRUE(Quiet(m_B, About(37, 1)));
     ASSERT_TRUE(m_A.Send(NamedCall("ReqTrans", Concat({Value('u', kFakeMapTemplate), Value('i', 0)}))));
@@ -336,6 +338,37 @@ TEST_F(WorldHost, RolesThroughTheGateArriveSideBySide)
     Unpack(rec.data() + 5, x, y);
     EXPECT_EQ(x, kFakeGladeX);
     EXPECT_EQ(y, kFakeGladeY);
+}
+
+// A step the client reports after asking to cross (its walk to the gate runs on until the new map
+// comes) was taken on the map it left: the role stays where the host placed it on the new map, and
+// one who crosses after it sees it there. Taken as a step on the glade, it put her out of his view
+// there until she walked again.
+TEST_F(WorldHost, AStepTakenBeforeTheNewMapCameLeavesTheRoleWhereItArrived)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterBoth());
+    ASSERT_TRUE(m_A.Send(NamedCall("ReqTrans", Concat({Value('u', kFakeGladeTemplate), Value('i', 0)}))));
+    ASSERT_TRUE(m_A.Send(Move(1, 3800, 4150, 0)));
+    ASSERT_TRUE(m_A.Until(Category(12)));
+    ASSERT_TRUE(m_A.Send(NamedCall("MapLReady")));
+    // Her line's echo: the host took all she sent before it.
+    ASSERT_TRUE(m_A.Send(ChatLine("here")));
+    ASSERT_TRUE(m_A.Until(Category(114, 5)));
+    uint32_t x = 0, y = 0;
+    ASSERT_TRUE(m_Host->GetRolePos("Alice", x, y));
+    EXPECT_EQ(x, kFakeGladeX);
+    EXPECT_EQ(y, kFakeGladeY);
+    ASSERT_TRUE(m_B.Send(NamedCall("ReqTrans", Concat({Value('u', kFakeGladeTemplate), Value('i', 0)}))));
+    Bytes rec;
+    ASSERT_TRUE(m_B.Until(About(24, 1), &rec));
+    Unpack(rec.data() + 5, x, y);
+    EXPECT_EQ(x, kFakeGladeX);
+    EXPECT_EQ(y, kFakeGladeY);
+    ASSERT_TRUE(m_A.Until(About(24, 2)));
+    // Once she stands there her steps count again: Bob sees her run.
+    ASSERT_TRUE(m_B.Send(NamedCall("MapLReady")));
+    ASSERT_TRUE(m_A.Send(Move(1, kFakeGladeX, kFakeGladeY + 400, 0)));
+    EXPECT_TRUE(m_B.Until(About(37, 1)));
 }
 
 TEST_F(WorldHost, ARecordClaimingAnotherRoleReachesNobody)

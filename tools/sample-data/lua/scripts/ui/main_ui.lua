@@ -2605,7 +2605,21 @@ UiKit.On('OnMapEvent', 'OnPlayerLeft', function(npc)
   local seen = MainUI.Players[npc:GetName()] or {}
   seen.left = { x = p.x, y = p.y }
   MainUI.Players[npc:GetName()] = seen
+  if npc:GetID() == MainUI.TargetId then MainUI.TargetLeft() end
 end)
+-- The target who left the view (across a gate, his client gone) leaves the frame: its buttons
+-- would ask for no one, and a watch of him would keep the role unseen where he vanished.
+function MainUI.TargetLeft()
+  local me = SGetLocalPlayer()
+  if MainUI.Watching == MainUI.TargetId then
+    if me then me:GetGodViewer():StopView() end
+    MainUI.Watching = nil
+    MainUI.AddChat('You stop watching ' .. (MainUI.Target or 'the target'))
+  end
+  if MainUI.Following == MainUI.Target then MainUI.Following = nil end
+  MainUI.Target, MainUI.TargetId, MainUI.TargetIsPlayer = nil, nil, nil
+  UiKit.Show('mu_target', false)
+end
 -- How another player's character moved while it was watched, a look at each frame: the runs it
 -- began, so that one unbroken walk seen without a stop counts one.
 MainUI.Watched = MainUI.Watched or {}
