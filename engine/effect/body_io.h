@@ -11,6 +11,13 @@
 #include "engine/core/math.h"
 #include "engine/effect/particle_types.h"
 
+// A body has a hundred and more fields: each is read where it is asked, not behind a call.
+#if defined(__GNUC__)
+#define ZNV_BODY_FIELD inline __attribute__((always_inline))
+#else
+#define ZNV_BODY_FIELD inline
+#endif
+
 class SBodyIO {
 public:
     explicit SBodyIO(SArchive& archive) : m_Ar(archive), m_bStoring(archive.IsStoring()) {}
@@ -21,32 +28,54 @@ public:
     int Version() { return m_Ar.Version(); }
     SArchive& Archive() { return m_Ar; }
 
-    // Inline: a body is mostly these, one field at a time.
-    void U32(uint32_t& v)
+    // Inline, down to the copy out of held bytes: a body is mostly these, one field at a time.
+    ZNV_BODY_FIELD void U32(uint32_t& v)
     {
         if (m_bStoring)
-            m_Ar << static_cast<unsigned int>(v);
-        else if (!SArFailed())
-            SArRead(m_Ar, v);
+            StoreU32(v);
+        else if (!SArFailed() && !m_Ar.ReadHeld(&v, 4))
+            SArReadField(m_Ar, &v, 4);
     }
-    void I32(int32_t& v)
+    ZNV_BODY_FIELD void I32(int32_t& v)
     {
         if (m_bStoring)
-            m_Ar << static_cast<int>(v);
-        else if (!SArFailed())
-            SArRead(m_Ar, v);
+            StoreI32(v);
+        else if (!SArFailed() && !m_Ar.ReadHeld(&v, 4))
+            SArReadField(m_Ar, &v, 4);
     }
-    void F32(float& v)
+    ZNV_BODY_FIELD void F32(float& v)
     {
         if (m_bStoring)
-            m_Ar << v;
-        else if (!SArFailed())
-            SArRead(m_Ar, v);
+            StoreF32(v);
+        else if (!SArFailed() && !m_Ar.ReadHeld(&v, 4))
+            SArReadField(m_Ar, &v, 4);
     }
-    void F32s(float* v, int n);
-    void Pair(SValuePair& p);
-    void Range(SRangeVector& r);
-    void Vec3(SVector3& v);
+    // Bytes held in memory give the run in one copy; elsewhere, or when the run does not fit,
+    // field by field, so a truncated body keeps what was read before the cut.
+    ZNV_BODY_FIELD void F32s(float* v, int n)
+    {
+        if (!m_bStoring && (SArFailed() || m_Ar.ReadHeld(v, static_cast<unsigned int>(n) * 4u)))
+            return;
+        F32sByField(v, n);
+    }
+    ZNV_BODY_FIELD void Pair(SValuePair& p)
+    {
+        float v[2] = {p.first, p.second};
+        F32s(v, 2);
+        p = SValuePair(v[0], v[1]);
+    }
+    ZNV_BODY_FIELD void Range(SRangeVector& r)
+    {
+        float v[6] = {r.x.first, r.x.second, r.y.first, r.y.second, r.z.first, r.z.second};
+        F32s(v, 6);
+        r = SRangeVector(SValuePair(v[0], v[1]), SValuePair(v[2], v[3]), SValuePair(v[4], v[5]));
+    }
+    ZNV_BODY_FIELD void Vec3(SVector3& v)
+    {
+        float f[3] = {v.x, v.y, v.z};
+        F32s(f, 3);
+        v = SVector3(f[0], f[1], f[2]);
+    }
     void Text(std::string& s);
     // Reading only: n bytes that carry nothing.
     void Skip(uint32_t n);
@@ -77,6 +106,11 @@ public:
     void ColorKeys(std::vector<SParticleColorScale>& keys);
 
 private:
+    void StoreU32(uint32_t v);
+    void StoreI32(int32_t v);
+    void StoreF32(float v);
+    void F32sByField(float* v, int n);
+
     SArchive& m_Ar;
     bool m_bStoring;
 };
