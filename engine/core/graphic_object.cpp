@@ -356,6 +356,46 @@ bool SReadResource(SGraphicObject* object, const void* data, uint32_t size)
 
 // ---- References and embedded objects ---------------------------------------------------------------
 
+namespace {
+
+// A name read as SArReadText reads it, for a lookup by its text up to the first NUL: a name that
+// fits (nearly all) in `small` without a string made for it, a longer one in `large`. Null when
+// refused, with the read marked as SArReadText marks it.
+class SReadName {
+public:
+    const char* Read(SArchive& archive, uint32_t maxLength)
+    {
+        uint32_t length = 0;
+        if (!SArRead(archive, length))
+            return nullptr;
+        if (length > maxLength || length >= SInput::kMaxText) {
+            SArFail("Text Too Long");
+            return nullptr;
+        }
+        if (SArLeft(archive) < length) {
+            SArFail("Truncated");
+            return nullptr;
+        }
+        char* to = m_Small;
+        if (length >= sizeof(m_Small)) {
+            m_Large.resize(length);
+            to = &m_Large[0];
+        }
+        if (const char* held = archive.TakeHeld(length))
+            std::memcpy(to, held, length);
+        else if (length != 0)
+            archive.Read(to, length);
+        to[length] = '\0';
+        return to;
+    }
+
+private:
+    char m_Small[256];
+    std::string m_Large;
+};
+
+}  // namespace
+
 void SWriteObjectRef(SArchive& archive, const SObject* object)
 {
     if (object == nullptr) {
@@ -371,15 +411,16 @@ void SReadObjectRef(SArchive& archive, SGraphicObject** out)
     uint32_t flag = 0;
     if (!SArRead(archive, flag) || flag == 0)
         return;
-    std::string className;
-    std::string name;
-    if (!SArReadText(archive, className, SRESOURCE_REF_NAME_MAX) ||
-        !SArReadText(archive, name, SRESOURCE_REF_NAME_MAX))
+    SReadName className;
+    SReadName name;
+    const char* cls = className.Read(archive, SRESOURCE_REF_NAME_MAX);
+    const char* named = cls ? name.Read(archive, SRESOURCE_REF_NAME_MAX) : nullptr;
+    if (named == nullptr)
         return;
     SResourceCache* cache = SGetResourceCache();
     if (cache == nullptr)
         return;
-    *out = cache->GetOrCreate(className.c_str(), name.c_str(), 1);
+    *out = cache->GetOrCreate(cls, named, 1);
 }
 
 void SWriteEmbeddedObject(SArchive& archive, SGraphicObject* object)
@@ -398,12 +439,14 @@ void SReadEmbeddedObject(SArchive& archive, SGraphicObject** out)
     uint32_t flag = 0;
     if (!SArRead(archive, flag) || flag == 0)
         return;
-    std::string className;
-    std::string name;
-    if (!SArReadText(archive, className) || !SArReadText(archive, name))
+    SReadName className;
+    SReadName name;
+    const char* cls = className.Read(archive, SInput::kMaxText - 1);
+    const char* named = cls ? name.Read(archive, SInput::kMaxText - 1) : nullptr;
+    if (named == nullptr)
         return;
     t_bMakingObjectNamedByFile = true;
-    SObject* created = SCRuntime::CreateObjectByName(className.c_str());
+    SObject* created = SCRuntime::CreateObjectByName(cls);
     t_bMakingObjectNamedByFile = false;
     if (created == nullptr || !created->IsKindOf(&ZNV_RUNTIME_CLASS(SGraphicObject))) {
         if (created)
@@ -413,7 +456,7 @@ void SReadEmbeddedObject(SArchive& archive, SGraphicObject** out)
         return;
     }
     SGraphicObject* object = static_cast<SGraphicObject*>(created);
-    object->SetName(name.c_str());
+    object->SetName(named);
     object->Serialize(archive);
     *out = object;
 }

@@ -2,7 +2,9 @@
 // file format, references and embedded objects, and the synchronous load.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,32 @@ inline bool SArRead(SArchive& archive, int32_t& value)
 inline bool SArRead(SArchive& archive, float& value)
 {
     return archive.ReadHeld(&value, 4) || SArReadField(archive, &value, 4);
+}
+// Fields of 4 bytes (words, floats, arrays of them) in the order given, each as SArRead reads
+// it. Held bytes that hold the whole run are taken at once; otherwise field by field, so a body
+// cut inside the run keeps what came before the cut. False when a field did not fit.
+inline bool SArReadField4(SArchive& archive, uint32_t& v) { return SArRead(archive, v); }
+inline bool SArReadField4(SArchive& archive, int32_t& v) { return SArRead(archive, v); }
+inline bool SArReadField4(SArchive& archive, float& v) { return SArRead(archive, v); }
+template <class T, size_t N>
+bool SArReadField4(SArchive& archive, T (&v)[N])
+{
+    bool ok = true;
+    for (T& e : v)
+        ok = SArReadField4(archive, e) && ok;
+    return ok;
+}
+template <class... T>
+bool SArReadFields(SArchive& archive, T&... v)
+{
+    static_assert(((sizeof(T) % 4 == 0) && ...), "fields of 4-byte values");
+    if (const char* at = archive.TakeHeld((0u + ... + static_cast<unsigned>(sizeof(T))))) {
+        ((std::memcpy(&v, at, sizeof(T)), at += sizeof(T)), ...);  // little-endian target
+        return true;
+    }
+    bool ok = true;
+    ((ok = SArReadField4(archive, v) && ok), ...);
+    return ok;
 }
 // count little-endian values into out, resized to count; refused, leaving out unchanged, when
 // they do not fit in what is left. One copy on a little-endian host.

@@ -22,13 +22,7 @@ void ReadBox(SArchive& archive, SBox& box)
 {
     SVector3 mn, mx;
     int32_t extent = SBox::EXTENT_NULL;
-    SArRead(archive, mn.x);
-    SArRead(archive, mn.y);
-    SArRead(archive, mn.z);
-    SArRead(archive, mx.x);
-    SArRead(archive, mx.y);
-    SArRead(archive, mx.z);
-    SArRead(archive, extent);
+    SArReadFields(archive, mn.x, mn.y, mn.z, mx.x, mx.y, mx.z, extent);
     box.min = mn;
     box.max = mx;
     box.extent = extent;
@@ -266,44 +260,17 @@ void SSceneNode::Serialize(SArchive& archive)
             SWriteObjectRef(archive, m);
         return;
     }
-    SArRead(archive, m_Position.x);
-    SArRead(archive, m_Position.y);
-    SArRead(archive, m_Position.z);
-    SArRead(archive, m_Scale.x);
-    SArRead(archive, m_Scale.y);
-    SArRead(archive, m_Scale.z);
-    SArRead(archive, m_Rotation.x);
-    SArRead(archive, m_Rotation.y);
-    SArRead(archive, m_Rotation.z);
-    SArRead(archive, m_Rotation.w);
+    SArReadFields(archive, m_Position.x, m_Position.y, m_Position.z, m_Scale.x, m_Scale.y, m_Scale.z, m_Rotation.x,
+                  m_Rotation.y, m_Rotation.z, m_Rotation.w);
     ReadBox(archive, m_LocalBox);
     ReadBox(archive, m_WorldBox);
-    for (uint32_t& w : m_SettingsA)
-        SArRead(archive, w);
-    SArRead(archive, m_bCoronaEnabled);
-    SArRead(archive, m_fCorona1);
-    SArRead(archive, m_fCorona2);
-    SArRead(archive, m_fCoronaVisibleDistance);
-    SArRead(archive, m_fCorona4);
-    SArRead(archive, m_fCorona5);
-    SArRead(archive, m_fCorona6);
-    SArRead(archive, m_fCorona7);
-    SArRead(archive, m_fCorona8);
-    SArRead(archive, m_fCorona9);
-    SArRead(archive, m_nCoronaFlag1);
-    SArRead(archive, m_fCorona10);
-    SArRead(archive, m_nCoronaFlag2);
-    if (archive.Version() >= VERSION_SPIN) {
-        SArRead(archive, m_bSpin);
-        SArRead(archive, m_fSpinYaw);
-        SArRead(archive, m_fSpinPitch);
-        SArRead(archive, m_fSpinRoll);
-    }
-    if (archive.Version() >= VERSION_EXTRA) {
-        SArRead(archive, m_nExtraFlag);
-        for (float& f : m_ExtraSettings)
-            SArRead(archive, f);
-    }
+    SArReadFields(archive, m_SettingsA, m_bCoronaEnabled, m_fCorona1, m_fCorona2, m_fCoronaVisibleDistance, m_fCorona4,
+                  m_fCorona5, m_fCorona6, m_fCorona7, m_fCorona8, m_fCorona9, m_nCoronaFlag1, m_fCorona10,
+                  m_nCoronaFlag2);
+    if (archive.Version() >= VERSION_SPIN)
+        SArReadFields(archive, m_bSpin, m_fSpinYaw, m_fSpinPitch, m_fSpinRoll);
+    if (archive.Version() >= VERSION_EXTRA)
+        SArReadFields(archive, m_nExtraFlag, m_ExtraSettings);
     SGraphicObject* corona = nullptr;
     SReadEmbeddedObject(archive, &corona);
     if (corona && !IsKind(corona, &ZNV_RUNTIME_CLASS(SParticleMaterial))) {

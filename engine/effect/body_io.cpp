@@ -1,35 +1,16 @@
 // The two-way body walk of effects and emitters.
 #include "engine/effect/body_io.h"
 
-void SBodyIO::F32s(float* v, int n)
+void SBodyIO::StoreU32(uint32_t v) { m_Ar << static_cast<unsigned int>(v); }
+
+void SBodyIO::StoreI32(int32_t v) { m_Ar << static_cast<int>(v); }
+
+void SBodyIO::StoreF32(float v) { m_Ar << v; }
+
+void SBodyIO::F32sByField(float* v, int n)
 {
-    // Bytes held in memory give the run in one copy; elsewhere, or when the run does not fit,
-    // field by field, so a truncated body keeps what was read before the cut.
-    if (!m_bStoring && (SArFailed() || m_Ar.ReadHeld(v, static_cast<unsigned int>(n) * 4u)))
-        return;
     for (int i = 0; i < n; ++i)
         F32(v[i]);
-}
-
-void SBodyIO::Pair(SValuePair& p)
-{
-    float v[2] = {p.first, p.second};
-    F32s(v, 2);
-    p = SValuePair(v[0], v[1]);
-}
-
-void SBodyIO::Range(SRangeVector& r)
-{
-    float v[6] = {r.x.first, r.x.second, r.y.first, r.y.second, r.z.first, r.z.second};
-    F32s(v, 6);
-    r = SRangeVector(SValuePair(v[0], v[1]), SValuePair(v[2], v[3]), SValuePair(v[4], v[5]));
-}
-
-void SBodyIO::Vec3(SVector3& v)
-{
-    float f[3] = {v.x, v.y, v.z};
-    F32s(f, 3);
-    v = SVector3(f[0], f[1], f[2]);
 }
 
 void SBodyIO::Text(std::string& s)

@@ -3,13 +3,22 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/core/graphic_object.h"
 #include "engine/core/math.h"
 #include "engine/effect/particle_types.h"
+
+// A body has a hundred and more fields: each is read where it is asked, not behind a call.
+#if defined(__GNUC__)
+#define ZNV_BODY_FIELD inline __attribute__((always_inline))
+#else
+#define ZNV_BODY_FIELD inline
+#endif
 
 class SBodyIO {
 public:
@@ -21,32 +30,70 @@ public:
     int Version() { return m_Ar.Version(); }
     SArchive& Archive() { return m_Ar; }
 
-    // Inline: a body is mostly these, one field at a time.
-    void U32(uint32_t& v)
+    // Inline, down to the copy out of held bytes: a body is mostly these, one field at a time.
+    ZNV_BODY_FIELD void U32(uint32_t& v)
     {
         if (m_bStoring)
-            m_Ar << static_cast<unsigned int>(v);
-        else if (!SArFailed())
-            SArRead(m_Ar, v);
+            StoreU32(v);
+        else if (!SArFailed() && !m_Ar.ReadHeld(&v, 4))
+            SArReadField(m_Ar, &v, 4);
     }
-    void I32(int32_t& v)
+    ZNV_BODY_FIELD void I32(int32_t& v)
     {
         if (m_bStoring)
-            m_Ar << static_cast<int>(v);
-        else if (!SArFailed())
-            SArRead(m_Ar, v);
+            StoreI32(v);
+        else if (!SArFailed() && !m_Ar.ReadHeld(&v, 4))
+            SArReadField(m_Ar, &v, 4);
     }
-    void F32(float& v)
+    ZNV_BODY_FIELD void F32(float& v)
     {
         if (m_bStoring)
-            m_Ar << v;
-        else if (!SArFailed())
-            SArRead(m_Ar, v);
+            StoreF32(v);
+        else if (!SArFailed() && !m_Ar.ReadHeld(&v, 4))
+            SArReadField(m_Ar, &v, 4);
     }
-    void F32s(float* v, int n);
-    void Pair(SValuePair& p);
-    void Range(SRangeVector& r);
-    void Vec3(SVector3& v);
+    // Bytes held in memory give the run in one copy; elsewhere, or when the run does not fit,
+    // field by field, so a truncated body keeps what was read before the cut.
+    ZNV_BODY_FIELD void F32s(float* v, int n)
+    {
+        if (!m_bStoring && (SArFailed() || m_Ar.ReadHeld(v, static_cast<unsigned int>(n) * 4u)))
+            return;
+        F32sByField(v, n);
+    }
+    ZNV_BODY_FIELD void Pair(SValuePair& p)
+    {
+        float v[2] = {p.first, p.second};
+        F32s(v, 2);
+        p = SValuePair(v[0], v[1]);
+    }
+    ZNV_BODY_FIELD void Range(SRangeVector& r)
+    {
+        float v[6] = {r.x.first, r.x.second, r.y.first, r.y.second, r.z.first, r.z.second};
+        F32s(v, 6);
+        r = SRangeVector(SValuePair(v[0], v[1]), SValuePair(v[2], v[3]), SValuePair(v[4], v[5]));
+    }
+    ZNV_BODY_FIELD void Vec3(SVector3& v)
+    {
+        float f[3] = {v.x, v.y, v.z};
+        F32s(f, 3);
+        v = SVector3(f[0], f[1], f[2]);
+    }
+    // A run of plain fields (4-byte words and floats, vectors, pairs, ranges, float arrays), in
+    // the order given. Read from held bytes, the whole run is taken at once and each field copied
+    // out of it; otherwise (storing, not held, fewer bytes left than the run, damage before) field
+    // by field, so a body cut inside the run keeps what came before the cut.
+    template <class... T>
+    void Fields(T&... v)
+    {
+        if (!m_bStoring && !SArFailed()) {
+            if (const char* at = m_Ar.TakeHeld((0u + ... + FieldBytes(v)))) {
+                (TakeField(at, v), ...);
+                return;
+            }
+        }
+        (Field(v), ...);
+    }
+
     void Text(std::string& s);
     // Reading only: n bytes that carry nothing.
     void Skip(uint32_t n);
@@ -77,6 +124,81 @@ public:
     void ColorKeys(std::vector<SParticleColorScale>& keys);
 
 private:
+    static constexpr uint32_t FieldBytes(const uint32_t&) { return 4; }
+    static constexpr uint32_t FieldBytes(const int32_t&) { return 4; }
+    static constexpr uint32_t FieldBytes(const float&) { return 4; }
+    static constexpr uint32_t FieldBytes(const SVector3&) { return 12; }
+    static constexpr uint32_t FieldBytes(const SValuePair&) { return 8; }
+    static constexpr uint32_t FieldBytes(const SRangeVector&) { return 24; }
+    template <size_t N>
+    static constexpr uint32_t FieldBytes(const float (&)[N])
+    {
+        return static_cast<uint32_t>(4 * N);
+    }
+
+    ZNV_BODY_FIELD void Field(uint32_t& v) { U32(v); }
+    ZNV_BODY_FIELD void Field(int32_t& v) { I32(v); }
+    ZNV_BODY_FIELD void Field(float& v) { F32(v); }
+    ZNV_BODY_FIELD void Field(SVector3& v) { Vec3(v); }
+    ZNV_BODY_FIELD void Field(SValuePair& v) { Pair(v); }
+    ZNV_BODY_FIELD void Field(SRangeVector& v) { Range(v); }
+    template <size_t N>
+    ZNV_BODY_FIELD void Field(float (&v)[N])
+    {
+        F32s(v, static_cast<int>(N));
+    }
+
+    // Copies out of a run taken whole (little-endian target), built as the field readers build.
+    template <size_t N>
+    static ZNV_BODY_FIELD void TakeFloats(const char*& at, float (&f)[N])
+    {
+        std::memcpy(f, at, 4 * N);
+        at += 4 * N;
+    }
+    static ZNV_BODY_FIELD void TakeField(const char*& at, uint32_t& v)
+    {
+        std::memcpy(&v, at, 4);
+        at += 4;
+    }
+    static ZNV_BODY_FIELD void TakeField(const char*& at, int32_t& v)
+    {
+        std::memcpy(&v, at, 4);
+        at += 4;
+    }
+    static ZNV_BODY_FIELD void TakeField(const char*& at, float& v)
+    {
+        std::memcpy(&v, at, 4);
+        at += 4;
+    }
+    static ZNV_BODY_FIELD void TakeField(const char*& at, SVector3& v)
+    {
+        float f[3];
+        TakeFloats(at, f);
+        v = SVector3(f[0], f[1], f[2]);
+    }
+    static ZNV_BODY_FIELD void TakeField(const char*& at, SValuePair& p)
+    {
+        float f[2];
+        TakeFloats(at, f);
+        p = SValuePair(f[0], f[1]);
+    }
+    static ZNV_BODY_FIELD void TakeField(const char*& at, SRangeVector& r)
+    {
+        float f[6];
+        TakeFloats(at, f);
+        r = SRangeVector(SValuePair(f[0], f[1]), SValuePair(f[2], f[3]), SValuePair(f[4], f[5]));
+    }
+    template <size_t N>
+    static ZNV_BODY_FIELD void TakeField(const char*& at, float (&v)[N])
+    {
+        TakeFloats(at, v);
+    }
+
+    void StoreU32(uint32_t v);
+    void StoreI32(int32_t v);
+    void StoreF32(float v);
+    void F32sByField(float* v, int n);
+
     SArchive& m_Ar;
     bool m_bStoring;
 };

@@ -48,35 +48,21 @@ void SEffect::Serialize(SArchive& archive)
     SSceneNode::Serialize(archive);
     SBodyIO io(archive);
     const int version = io.Storing() ? static_cast<int>(SRESOURCE_VERSION) : io.Version();
-    io.U32(m_bLoop);
-    io.Range(m_OffsetRange);
-    io.Pair(m_ReplayInterval);
+    io.Fields(m_bLoop, m_OffsetRange, m_ReplayInterval);
     uint32_t reserved = 0;
-    io.U32(reserved);
-    io.U32(m_nBodyTargetMode);
+    io.Fields(reserved, m_nBodyTargetMode);
     float reservedF = 0.0f;
     io.F32(reservedF);
     SerializeEmbeddedList(io, m_Triggers, &ZNV_RUNTIME_CLASS(SEffectTrigger), true);
     io.F32s(m_StoredA, 15);
     for (uint32_t& v : m_StoredB)
         io.U32(v);
-    io.F32(m_fFlightSpeed);
-    io.U32(m_nReplayCount);
-    io.U32(m_bStartAtSourceCentre);
+    io.Fields(m_fFlightSpeed, m_nReplayCount, m_bStartAtSourceCentre);
     for (uint32_t& v : m_StoredC)
         io.U32(v);
-    io.F32(m_fFlightTime);
-    io.F32(m_fLightInfluence);
-    io.U32(m_nStored23);
-    io.U32(m_bTimeDilationRequest);
-    io.F32(m_fTimeDilationDuration);
-    io.F32(m_fTimeDilationFactor);
-    io.U32(m_nStored27);
-    io.U32(m_nStored28);
-    io.U32(m_bScaleEnabled);
-    io.F32(m_fScaleMax);
-    io.F32(m_fFadeOutTime);
-    io.F32(m_fScaleMin);
+    io.Fields(m_fFlightTime, m_fLightInfluence, m_nStored23, m_bTimeDilationRequest, m_fTimeDilationDuration,
+              m_fTimeDilationFactor, m_nStored27, m_nStored28, m_bScaleEnabled, m_fScaleMax, m_fFadeOutTime,
+              m_fScaleMin);
     uint32_t count = 0;
     if (io.Count(count, m_NotifyTimes.size(), 4)) {
         if (!io.Storing())
@@ -89,23 +75,15 @@ void SEffect::Serialize(SArchive& archive)
         if (!io.Storing())
             m_Dilations.assign(count, SEffectDilation());
         for (SEffectDilation& d : m_Dilations) {
-            io.F32(d.m_fRate);
-            io.F32(d.m_fTime);
+            io.Fields(d.m_fRate, d.m_fTime);
         }
     }
-    io.F32(m_fStored36);
-    io.U32(m_bLink);
+    io.Fields(m_fStored36, m_bLink);
     io.Text(m_strSourcePoint);
     io.Text(m_strTargetPoint);
-    io.U32(m_nSourceSearchMask);
-    io.U32(m_nTargetSearchMask);
-    io.F32s(m_StoredD, 7);
+    io.Fields(m_nSourceSearchMask, m_nTargetSearchMask, m_StoredD);
     io.Text(m_strStored49);
-    io.F32s(m_StoredE, 8);
-    io.U32(m_nStored58);
-    io.F32(m_fStored59);
-    io.F32(m_fStored60);
-    io.U32(m_nStored61);
+    io.Fields(m_StoredE, m_nStored58, m_fStored59, m_fStored60, m_nStored61);
     if (version >= VERSION_MAP_HEIGHT)
         io.U32(m_bMapHeight);
     SerializeEmbeddedList(io, m_Emitters, &ZNV_RUNTIME_CLASS(SParticleEmitter), false);

@@ -101,146 +101,48 @@ void SParticleEmitter::Serialize(SArchive& archive)
     const int version = io.Storing() ? static_cast<int>(SRESOURCE_VERSION) : io.Version();
 
     // Run A.
-    io.Vec3(m_Acceleration);
-    io.U32(m_Spare0);
-    io.U32(m_LocalSpace);
-    io.I32(m_MaxParticles);
-    io.U32(m_Respawn);
-    io.U32(m_HideWhenFinished);
-    io.U32(m_Loop);
-    io.Pair(m_LoopDelay);
-    io.U32(m_RateFromLife);
-    io.F32(m_Rate);
-    io.U32(m_Spare1);
-    io.Vec3(m_Offset);
-    io.Range(m_BoxRange);
-    io.I32(m_FollowEmitter);
-    io.U32(m_Shape);
-    io.Pair(m_SphereRadius);
-    io.Range(m_SphericalRange);
-    io.U32(m_SphericalByIndex);
-    io.Vec3(m_SphericalStart);
-    io.Vec3(m_SphericalStep);
-    io.Pair(m_RateScale);
+    io.Fields(m_Acceleration, m_Spare0, m_LocalSpace, m_MaxParticles, m_Respawn, m_HideWhenFinished, m_Loop,
+              m_LoopDelay, m_RateFromLife, m_Rate, m_Spare1, m_Offset, m_BoxRange, m_FollowEmitter, m_Shape,
+              m_SphereRadius, m_SphericalRange, m_SphericalByIndex, m_SphericalStart, m_SphericalStep, m_RateScale);
     io.ColorKeys(m_ColorCurve);
 
     // Run B.
-    io.U32(m_UseColorCurve);
-    io.F32(m_ColorCurveRepeat);
-    io.Range(m_TintRange);
-    io.F32(m_Opacity);
-    io.F32s(m_FadeOutAmount, 4);
-    io.F32(m_FadeOutStart);
-    io.U32(m_UseFadeOut);
-    io.F32s(m_FadeInAmount, 4);
-    io.F32(m_FadeInTime);
-    io.U32(m_UseFadeIn);
-    io.U32(m_UseRevolution);
-    io.U32(m_UseRevolutionSpeedCurve);
-    io.Range(m_RevolutionPivot);
-    io.Range(m_RevolutionSpeed);
-    io.F32(m_RevolutionSpeedCurveRepeat);
-    io.F32(m_RevolutionRadialSpeed);
-    io.U32(m_UseRevolution);  // stored twice
-    io.U32(m_UseRevolutionRadiusCurve);
-    io.F32(m_RevolutionRadiusCurveRepeat);
+    // m_UseRevolution is stored twice.
+    io.Fields(m_UseColorCurve, m_ColorCurveRepeat, m_TintRange, m_Opacity, m_FadeOutAmount, m_FadeOutStart,
+              m_UseFadeOut, m_FadeInAmount, m_FadeInTime, m_UseFadeIn, m_UseRevolution, m_UseRevolutionSpeedCurve,
+              m_RevolutionPivot, m_RevolutionSpeed, m_RevolutionSpeedCurveRepeat, m_RevolutionRadialSpeed,
+              m_UseRevolution, m_UseRevolutionRadiusCurve, m_RevolutionRadiusCurveRepeat);
     io.Keys(m_RevolutionSpeedCurve);
     io.Keys(m_RevolutionRadiusCurve);
 
     // Run C.
-    io.U32(m_UseRotation);
-    io.Vec3(m_SpinFlipChance);
-    io.Range(m_SpinSpeed);
-    io.Range(m_InitialRotation);
-    io.U32(m_ScaleSpinOnBounce);
-    io.Range(m_BounceSpinScale);
-    io.Vec3(m_Spare14);
-    io.U32(m_UseSpinCurve);
+    io.Fields(m_UseRotation, m_SpinFlipChance, m_SpinSpeed, m_InitialRotation, m_ScaleSpinOnBounce, m_BounceSpinScale,
+              m_Spare14, m_UseSpinCurve);
     io.Keys(m_SpinCurve);
 
     // Run D.
-    io.F32(m_SpinCurveRepeat);
-    io.U32(m_UseSizeCurve);
-    io.U32(m_ShrinkWithAge);
+    io.Fields(m_SpinCurveRepeat, m_UseSizeCurve, m_ShrinkWithAge);
     io.Keys(m_SizeCurve);
 
     // Run E.
-    io.F32(m_SizeCurveRepeat);
-    io.Range(m_SizeRange);
-    io.U32(m_UniformSize);
-    io.F32(m_StretchSpeedLimit);
-    io.U32(m_StretchX);
-    io.U32(m_StretchY);
-    io.U32(m_StretchZ);
-    io.Vec3(m_StretchFactor);
-    io.U32(m_SizeCurveByAge);
-    io.U32(m_StretchByMovement);
-    io.I32(m_AtlasColumns);
-    io.I32(m_AtlasRows);
-    io.U32(m_BlendFrames);
-    io.I32(m_FirstFrame);
-    io.I32(m_LastFrame);
-    io.U32(m_RandomStartFrame);
-    io.I32(m_FrameLoops);
-    io.U32(m_UseVelocityCurve);
-    io.U32(m_InheritOwnerVelocity);
-    io.Range(m_VelocityRange);
-    io.Pair(m_RadialSpeed);
-    io.U32(m_UseDrag);
-    io.Vec3(m_MaxSpeed);
-    io.Range(m_Drag);
-    io.U32(m_DragInEmitterFrame);
-    io.I32(m_InheritEmitter);
-    io.Range(m_InheritScale);
-    io.U32(m_VelocityMode);
+    io.Fields(m_SizeCurveRepeat, m_SizeRange, m_UniformSize, m_StretchSpeedLimit, m_StretchX, m_StretchY, m_StretchZ,
+              m_StretchFactor, m_SizeCurveByAge, m_StretchByMovement, m_AtlasColumns, m_AtlasRows, m_BlendFrames,
+              m_FirstFrame, m_LastFrame, m_RandomStartFrame, m_FrameLoops, m_UseVelocityCurve, m_InheritOwnerVelocity,
+              m_VelocityRange, m_RadialSpeed, m_UseDrag, m_MaxSpeed, m_Drag, m_DragInEmitterFrame, m_InheritEmitter,
+              m_InheritScale, m_VelocityMode);
     io.Keys(m_VelocityCurve);
 
     // Run F.
-    io.F32(m_VelocityCurveRepeat);
-    io.U32(m_UseJitter);
-    io.Range(m_Jitter);
-    io.Pair(m_StartAge);
-    io.Pair(m_Life);
-    io.Pair(m_StartDelay);
-    io.U32(m_Retrigger);
-    io.U32(m_RetriggerTogglesHidden);
-    io.U32(m_RetriggerRestarts);
-    io.Pair(m_BurstCount);
-    io.F32(m_Spare2);
-    io.U32(m_StartHidden);
-    io.F32(m_Spare3);
-    io.F32(m_PreWarm);
-    io.U32(m_Collide);
-    io.U32(m_LimitBounces);
-    io.U32(m_HitSpawnPush);
-    io.Vec3(m_CollisionExtent);
-    io.Range(m_Restitution);
-    io.Pair(m_BounceCount);
-    io.I32(m_HitSpawnEmitter);
-    io.I32(m_HitSpawnCount);
-    io.Range(m_HitSpawnSpeed);
-    io.U32(m_UseTargetMesh);
-    io.U32(m_UseMeshSection);
-    io.U32(m_MeshSection);
-    io.U32(m_MeshSpawn);
-    io.U32(m_UseNormalSpeed);
-    io.Range(m_NormalSpeed);
-    io.Range(m_VertexScale);
-    io.U32(m_UniformVertexScale);
-    io.U32(m_UniformNormalSpeed);
-    io.U32(m_Spare4);
-    io.U32(m_FacingTest);
-    io.Vec3(m_FacingDirection);
-    io.Pair(m_FacingSpread);
-    io.U32(m_UsePath);
-    io.Vec3(m_PathScale);
-    io.Pair(m_PathRange);
+    io.Fields(m_VelocityCurveRepeat, m_UseJitter, m_Jitter, m_StartAge, m_Life, m_StartDelay, m_Retrigger,
+              m_RetriggerTogglesHidden, m_RetriggerRestarts, m_BurstCount, m_Spare2, m_StartHidden, m_Spare3, m_PreWarm,
+              m_Collide, m_LimitBounces, m_HitSpawnPush, m_CollisionExtent, m_Restitution, m_BounceCount,
+              m_HitSpawnEmitter, m_HitSpawnCount, m_HitSpawnSpeed, m_UseTargetMesh, m_UseMeshSection, m_MeshSection,
+              m_MeshSpawn, m_UseNormalSpeed, m_NormalSpeed, m_VertexScale, m_UniformVertexScale, m_UniformNormalSpeed,
+              m_Spare4, m_FacingTest, m_FacingDirection, m_FacingSpread, m_UsePath, m_PathScale, m_PathRange);
     SerializeSounds(io, m_Sounds);
 
     // Run G.
-    io.U32(m_SoundMode);
-    io.Pair(m_SoundWindow);
-    io.Pair(m_SoundChance);
+    io.Fields(m_SoundMode, m_SoundWindow, m_SoundChance);
     if (io.Storing()) {
         SWriteEmbeddedObject(archive, m_Material);
         SWriteObjectRef(archive, m_Mesh);
@@ -268,72 +170,24 @@ void SParticleEmitter::Serialize(SArchive& archive)
     }
 
     // Run H.
-    io.U32(m_UseShake);
-    io.U32(m_ShakeTarget);
-    io.F32(m_ShakeAt);
-    io.Vec3(m_ShakeA);
-    io.Vec3(m_ShakeB);
-    io.Vec3(m_ShakeC);
-    io.Vec3(m_ShakeD);
-    io.F32(m_ShakeRange);
-    io.F32(m_ShakeTime);
-    io.F32(m_ShakeValue);
-    io.U32(m_ShakeMode);
-    io.U32(m_ShakeByDistance);
-    io.U32(m_ShakeKind);
-    io.I32(m_SegmentCount);
-    io.U32(m_Spare5);
-    io.U32(m_SizeCurveEase);
-    io.I32(m_Spare6);
-    io.U32(m_InitialRotationInWorld);
-    io.U32(m_Spare7);
-    io.F32(m_CameraOffset);
-    io.U32(m_Spare8);
-    io.U32(m_RandomSpinDirection);
-    io.F32(m_MinSize);
-    io.F32(m_MaxSize);
-    io.U32(m_Spare9);
-    io.U32(m_IgnoreOwnerTransform);
-    io.F32(m_Spare10);
-    io.Pair(m_Spare11);
-    io.U32(m_IgnoreOwnerPosition);
-    io.U32(m_UseEffectColor);
-    io.U32(m_NoSpawnInterpolation);
-    io.U32(m_ShakeUsePost);
-    io.F32(m_ShakePost1);
-    io.U32(m_ColorSpline);
-    io.U32(m_SizeSpline);
-    io.U32(m_VelocitySpline);
-    io.U32(m_Spare12);
-    io.U32(m_Distortion);
-    io.U32(m_DrawNormally);
-    io.F32(m_SpiralRise);
-    io.U32(m_SpiralMode);
-    io.U32(m_Spare13);
-    io.U32(m_KeepRotation);
-    io.U32(m_StickToFollowed);
+    io.Fields(m_UseShake, m_ShakeTarget, m_ShakeAt, m_ShakeA, m_ShakeB, m_ShakeC, m_ShakeD, m_ShakeRange, m_ShakeTime,
+              m_ShakeValue, m_ShakeMode, m_ShakeByDistance, m_ShakeKind, m_SegmentCount, m_Spare5, m_SizeCurveEase,
+              m_Spare6, m_InitialRotationInWorld, m_Spare7, m_CameraOffset, m_Spare8, m_RandomSpinDirection, m_MinSize,
+              m_MaxSize, m_Spare9, m_IgnoreOwnerTransform, m_Spare10, m_Spare11, m_IgnoreOwnerPosition,
+              m_UseEffectColor, m_NoSpawnInterpolation, m_ShakeUsePost, m_ShakePost1, m_ColorSpline, m_SizeSpline,
+              m_VelocitySpline, m_Spare12, m_Distortion, m_DrawNormally, m_SpiralRise, m_SpiralMode, m_Spare13,
+              m_KeepRotation, m_StickToFollowed);
     if (version < 332)
         io.Skip(8);
-    io.U32(m_RevolutionInEmitterFrame);
-    io.U32(m_SizeByIndex);
-    io.F32(m_SizeIndexStep);
-    io.U32(m_StickAxes);
-    io.U32(m_FollowByRatio);
-    io.F32(m_ShakePost2);
-    io.F32(m_ShakePost3);
-    io.F32(m_ShakeStrength);
+    io.Fields(m_RevolutionInEmitterFrame, m_SizeByIndex, m_SizeIndexStep, m_StickAxes, m_FollowByRatio, m_ShakePost2,
+              m_ShakePost3, m_ShakeStrength);
     if (version < 332)
         io.Skip(4);
     io.U32(m_UseAlphaTestCurve);
     io.Keys(m_AlphaTestCurve);
 
     // Run I.
-    io.U32(m_ShakeOwnOnly);
-    io.Vec3(m_Position);
-    io.F32(m_Rotation.x);
-    io.F32(m_Rotation.y);
-    io.F32(m_Rotation.z);
-    io.F32(m_Rotation.w);
+    io.Fields(m_ShakeOwnOnly, m_Position, m_Rotation.x, m_Rotation.y, m_Rotation.z, m_Rotation.w);
     if (version >= 322)
         io.U32(m_NoBatch);
     if (version >= 333) {

@@ -14,16 +14,8 @@ void SParticleSound::Serialize(SArchive& archive)
 {
     SBodyIO io(archive);
     io.Text(m_SoundPath);
-    io.F32(m_RangeMax);
-    io.F32(m_RangeMin);
-    io.F32(m_VolumeMax);
-    io.F32(m_VolumeMin);
-    io.F32(m_ChanceMax);
-    io.F32(m_ChanceMin);
-    io.F32(m_Reserved);
-    io.F32(m_RollOff);
-    io.F32(m_MaxDistance);
-    io.U32(m_SoundLoop);
+    io.Fields(m_RangeMax, m_RangeMin, m_VolumeMax, m_VolumeMin, m_ChanceMax, m_ChanceMin, m_Reserved, m_RollOff,
+              m_MaxDistance, m_SoundLoop);
 }
 
 // The spawn step's sound: one entry chosen by the emitter's mode and window, played when its

@@ -317,12 +317,8 @@ void SStaticMeshInstance::Serialize(SArchive& ar)
         return;
     }
 
-    SArRead(ar, m_UseLocalMatrix);
-    SArRead(ar, m_NoBatch);
-    for (float& f : m_LocalMatrix.m) SArRead(ar, f);
-    SArRead(ar, m_LightMapUVScale);
-    SArRead(ar, m_LightMapUVOffset[0]);
-    SArRead(ar, m_LightMapUVOffset[1]);
+    SArReadFields(ar, m_UseLocalMatrix, m_NoBatch, m_LocalMatrix.m, m_LightMapUVScale, m_LightMapUVOffset[0],
+                  m_LightMapUVOffset[1]);
     uint32_t count = 0;
     if (!SArRead(ar, count)) return;
     if (count > SArLeft(ar) / 52) {
@@ -330,24 +326,13 @@ void SStaticMeshInstance::Serialize(SArchive& ar)
         return;
     }
     m_InsBills.assign(count, SMeshInsBill());
-    for (SMeshInsBill& b : m_InsBills) {
-        for (float* f : {&b.x, &b.y, &b.z, &b.a, &b.r, &b.g, &b.b, &b.width, &b.height}) SArRead(ar, *f);
-        SArRead(ar, b.reseed);
-        SArRead(ar, b.angle);
-        SArRead(ar, b.amplitude);
-        SArRead(ar, b.frequency);
-    }
-    for (float* f : {&m_BillPivot, &m_BillLightDir.x, &m_BillLightDir.y, &m_BillLightDir.z, &m_BillCrownCenter.x,
-                     &m_BillCrownCenter.y, &m_BillCrownCenter.z, &m_BillCrownRadius, &m_BillReserved0})
-        SArRead(ar, *f);
-    SArRead(ar, m_BillUseShading);
-    SArRead(ar, m_BillUpright);
-    for (float* f : {&m_BillSwayFreqMax, &m_BillSwayFreqMin, &m_BillSwayAmpMax, &m_BillSwayAmpMin, &m_BillReserved1})
-        SArRead(ar, *f);
-    SArRead(ar, m_BillReserved2);
-    SArRead(ar, m_BillShadeLit);
-    SArRead(ar, m_BillShadeMid);
-    SArRead(ar, m_BillShadeBack);
+    for (SMeshInsBill& b : m_InsBills)
+        SArReadFields(ar, b.x, b.y, b.z, b.a, b.r, b.g, b.b, b.width, b.height, b.reseed, b.angle, b.amplitude,
+                      b.frequency);
+    SArReadFields(ar, m_BillPivot, m_BillLightDir.x, m_BillLightDir.y, m_BillLightDir.z, m_BillCrownCenter.x,
+                  m_BillCrownCenter.y, m_BillCrownCenter.z, m_BillCrownRadius, m_BillReserved0, m_BillUseShading,
+                  m_BillUpright, m_BillSwayFreqMax, m_BillSwayFreqMin, m_BillSwayAmpMax, m_BillSwayAmpMin,
+                  m_BillReserved1, m_BillReserved2, m_BillShadeLit, m_BillShadeMid, m_BillShadeBack);
     if (ar.Version() >= VERSION_TRANSPARENT) SArRead(ar, m_Transparent);
     SGraphicObject* mesh = nullptr;
     SReadObjectRef(ar, &mesh);
@@ -383,10 +368,8 @@ void SStaticMeshInstance::Serialize(SArchive& ar)
         }
         s.m_Bills.resize(bills);
         for (SRoseBill& b : s.m_Bills) SReadRoseBill(ar, b);
-        for (float* f : {&s.m_AngleMax, &s.m_AngleMin, &s.m_SpeedMax, &s.m_SpeedMin, &s.m_Reserved0}) SArRead(ar, *f);
-        SArRead(ar, s.m_Reserved1);
-        SArRead(ar, s.m_Reserved2);
-        SArRead(ar, s.m_Reserved3);
+        SArReadFields(ar, s.m_AngleMax, s.m_AngleMin, s.m_SpeedMax, s.m_SpeedMin, s.m_Reserved0, s.m_Reserved1,
+                      s.m_Reserved2, s.m_Reserved3);
         if (SArFailed()) return;
     }
 }

@@ -2,6 +2,7 @@
 #include "engine/world/static_mesh_rose.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_object.h"
@@ -39,6 +40,26 @@ static_assert(SHWStaticMeshRoseVertexStreamBatch::STRIDE == SROSE_VERTEX_BYTES,
 
 void SReadRoseBill(SArchive& ar, SRoseBill& b)
 {
+    // A bill held in memory is taken in one piece: 26 values of 4 bytes.
+    if (const char* at = ar.TakeHeld(26 * 4)) {
+        const auto take = [&at](auto& v) {
+            static_assert(sizeof(v) == 4, "a bill is of 4-byte values");
+            std::memcpy(&v, at, 4);  // little-endian target
+            at += 4;
+        };
+        for (float* f : {&b.m_LocalPosition.x, &b.m_LocalPosition.y, &b.m_LocalPosition.z, &b.m_Scale.x, &b.m_Scale.y,
+                         &b.m_Scale.z, &b.m_Stored0[0], &b.m_Stored0[1], &b.m_Stored0[2], &b.m_Colour[3],
+                         &b.m_Colour[0], &b.m_Colour[1], &b.m_Colour[2], &b.m_Colour2[3], &b.m_Colour2[0],
+                         &b.m_Colour2[1], &b.m_Colour2[2], &b.m_Stored1[0], &b.m_Stored1[1], &b.m_ShaderValue})
+            take(*f);
+        at += 4;  // the reseed word
+        take(b.m_Stored2);
+        at += 8;  // the stored sway, dropped
+        take(b.m_Stored3);
+        take(b.m_Stored4);
+        b.m_Reseed = 1;
+        return;
+    }
     for (float* f : {&b.m_LocalPosition.x, &b.m_LocalPosition.y, &b.m_LocalPosition.z, &b.m_Scale.x, &b.m_Scale.y,
                      &b.m_Scale.z, &b.m_Stored0[0], &b.m_Stored0[1], &b.m_Stored0[2], &b.m_Colour[3], &b.m_Colour[0],
                      &b.m_Colour[1], &b.m_Colour[2], &b.m_Colour2[3], &b.m_Colour2[0], &b.m_Colour2[1],

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/frustum.h"
 #include "engine/core/octree_scene_manager.h"
@@ -81,6 +82,27 @@ bool SReadTileRosebush(SArchive& ar, STileRosebush& tile)
     tile.m_Records.resize(count);
     for (SRosebush& r : tile.m_Records) {
         r.Init();
+        // A record held in memory is taken in one piece (the count above says every one is there).
+        if (const char* at = ar.TakeHeld(TROSE_RECORD_BYTES)) {
+            const auto take = [&at](auto& v) {
+                static_assert(sizeof(v) == 4, "a record is of 4-byte values");
+                std::memcpy(&v, at, 4);  // little-endian target
+                at += 4;
+            };
+            for (float* f : {&r.m_Position.x, &r.m_Position.y, &r.m_Position.z, &r.m_Scale.x, &r.m_Scale.y,
+                             &r.m_Scale.z, &r.m_Stored0[0], &r.m_Stored0[1], &r.m_Stored0[2]})
+                take(*f);
+            take(r.m_Colour);
+            take(r.m_StoredWords[0]);
+            take(r.m_StoredWords[1]);
+            take(r.m_Stored1[0]);
+            take(r.m_Stored1[1]);
+            take(r.m_ShaderValue);
+            at += 4;  // the reseed word: the record is reseeded whatever the file says
+            take(r.m_Stored2);
+            take(r.m_SwayAngle);
+            continue;
+        }
         for (float* f : {&r.m_Position.x, &r.m_Position.y, &r.m_Position.z, &r.m_Scale.x, &r.m_Scale.y, &r.m_Scale.z,
                          &r.m_Stored0[0], &r.m_Stored0[1], &r.m_Stored0[2]})
             SArRead(ar, *f);

@@ -66,10 +66,7 @@ void SAnimCoverEmitter::Serialize(SArchive& archive)
 {
     SParticleEmitter::Serialize(archive);
     SBodyIO io(archive);
-    io.U32(m_CoverFlag);
-    io.U32(m_FadeTarget);
-    io.U32(m_DrawWithMaterial);
-    io.U32(m_ApplyColor);
+    io.Fields(m_CoverFlag, m_FadeTarget, m_DrawWithMaterial, m_ApplyColor);
     if (io.Storing()) {
         SWriteObjectRef(archive, m_CoverMaterial);
     } else if (io.Ok()) {

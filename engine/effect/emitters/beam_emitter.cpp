@@ -81,41 +81,14 @@ void SBeamEmitter::Serialize(SArchive& archive)
 {
     SParticleEmitter::Serialize(archive);
     SBodyIO io(archive);
-    io.F32(m_LengthMax);
-    io.F32(m_LengthMin);
-    io.Range(m_TargetRange);
-    io.U32(m_TargetMode);
-    io.F32(m_TexRepeat);
-    io.F32(m_TexV);
-    io.I32(m_StripCount);
-    io.U32(m_BeamOption);
-    io.Range(m_NoiseRange);
-    io.I32(m_NoiseCount);
-    io.Range(m_JitterRange);
-    io.I32(m_PointCount);
+    io.Fields(m_LengthMax, m_LengthMin, m_TargetRange, m_TargetMode, m_TexRepeat, m_TexV, m_StripCount, m_BeamOption,
+              m_NoiseRange, m_NoiseCount, m_JitterRange, m_PointCount);
     io.Keys(m_NoiseKeys);
     io.Keys(m_JitterKeys);
-    io.F32(m_NoiseKeyRepeat);
-    io.F32(m_JitterKeyRepeat);
-    io.U32(m_UseJitterKeys);
-    io.U32(m_UseNoiseKeys);
-    io.U32(m_NoisyEnd);
-    io.Range(m_DriftRange);
-    io.F32(m_DriftFrom);
-    io.F32(m_DriftTo);
-    io.F32(m_DriftPeriodMax);
-    io.F32(m_DriftPeriodMin);
-    io.F32(m_CircleRadius);
-    io.F32(m_CircleRadiusStep);
-    io.U32(m_SpawnAlong);
-    io.F32(m_SpawnChanceMax);
-    io.F32(m_SpawnChanceMin);
-    io.F32(m_SpawnFrom);
-    io.F32(m_SpawnTo);
-    io.I32(m_SpawnEmitter);
-    io.F32(m_SpawnCountMax);
-    io.F32(m_SpawnCountMin);
-    io.U32(m_SpawnInheritLife);
+    io.Fields(m_NoiseKeyRepeat, m_JitterKeyRepeat, m_UseJitterKeys, m_UseNoiseKeys, m_NoisyEnd, m_DriftRange,
+              m_DriftFrom, m_DriftTo, m_DriftPeriodMax, m_DriftPeriodMin, m_CircleRadius, m_CircleRadiusStep,
+              m_SpawnAlong, m_SpawnChanceMax, m_SpawnChanceMin, m_SpawnFrom, m_SpawnTo, m_SpawnEmitter, m_SpawnCountMax,
+              m_SpawnCountMin, m_SpawnInheritLife);
 }
 
 int SBeamEmitter::Clone(SGraphicObject* target)

@@ -42,8 +42,7 @@ void SEffectEmitter::Serialize(SArchive& archive)
     SParticleEmitter::Serialize(archive);
     SBodyIO io(archive);
     io.Text(m_EffectName);
-    io.U32(m_AlignToDirection);
-    io.U32(m_Reserved);
+    io.Fields(m_AlignToDirection, m_Reserved);
 }
 
 int SEffectEmitter::Clone(SGraphicObject* target)

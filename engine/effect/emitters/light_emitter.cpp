@@ -52,9 +52,7 @@ void SLightEmitter::Serialize(SArchive& archive)
 {
     SParticleEmitter::Serialize(archive);
     SBodyIO io(archive);
-    io.F32(m_LightParamA);
-    io.F32(m_LightParamB);
-    io.F32(m_LightParamC);
+    io.Fields(m_LightParamA, m_LightParamB, m_LightParamC);
 }
 
 int SLightEmitter::Clone(SGraphicObject* target)

@@ -55,14 +55,8 @@ void SMeshEmitter::Serialize(SArchive& archive)
 {
     SParticleEmitter::Serialize(archive);
     SBodyIO io(archive);
-    io.U32(m_MeshReserved0);
-    io.U32(m_SkipDraw);
-    io.U32(m_MeshReserved1);
-    io.U32(m_MeshReserved2);
-    io.U32(m_MeshReserved3);
-    io.U32(m_MeshFacing);
-    io.U32(m_MeshFacingAxis);
-    io.Vec3(m_MeshOffset);
+    io.Fields(m_MeshReserved0, m_SkipDraw, m_MeshReserved1, m_MeshReserved2, m_MeshReserved3, m_MeshFacing,
+              m_MeshFacingAxis, m_MeshOffset);
     if (io.Storing()) {
         SWriteObjectRef(archive, m_ParticleMesh);
     } else if (io.Ok()) {

@@ -71,17 +71,8 @@ void SProjectEmitter::Serialize(SArchive& archive)
 {
     SParticleEmitter::Serialize(archive);
     SBodyIO io(archive);
-    io.U32(m_ProjectFlags);
-    io.U32(m_FollowColor);
-    io.F32(m_ProjectFov);
-    io.F32(m_ProjectFar);
-    io.F32(m_ProjectSize);
-    io.U32(m_BlendMode);
-    io.U32(m_TexWidth);
-    io.U32(m_TexHeight);
-    io.U32(m_ProjectParam1);
-    io.U32(m_ProjectParam2);
-    io.U32(m_AngleMode);
+    io.Fields(m_ProjectFlags, m_FollowColor, m_ProjectFov, m_ProjectFar, m_ProjectSize, m_BlendMode, m_TexWidth,
+              m_TexHeight, m_ProjectParam1, m_ProjectParam2, m_AngleMode);
     if (io.Storing()) {
         SWriteObjectRef(archive, m_Texture);
     } else if (io.Ok()) {

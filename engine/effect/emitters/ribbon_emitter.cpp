@@ -45,19 +45,8 @@ void SRibbonEmitter::Serialize(SArchive& archive)
 {
     SParticleEmitter::Serialize(archive);
     SBodyIO io(archive);
-    io.F32(m_MaxAge);
-    io.I32(m_MaxPoints);
-    io.U32(m_Reserved1);
-    io.F32(m_EmitTime);
-    io.I32(m_SamplesPerUpdate);
-    io.F32(m_Length);
-    io.F32(m_FadeTime);
-    io.F32(m_Reserved2);
-    io.F32(m_FadeDelay);
-    io.F32(m_TexScaleU);
-    io.F32(m_TexScaleV);
-    io.I32(m_Reserved3);
-    io.U32(m_Reserved4);
+    io.Fields(m_MaxAge, m_MaxPoints, m_Reserved1, m_EmitTime, m_SamplesPerUpdate, m_Length, m_FadeTime, m_Reserved2,
+              m_FadeDelay, m_TexScaleU, m_TexScaleV, m_Reserved3, m_Reserved4);
     uint32_t count = 0;
     if (io.Count(count, m_ReservedList.size(), 4)) {
         if (!io.Storing())
@@ -65,9 +54,7 @@ void SRibbonEmitter::Serialize(SArchive& archive)
         for (float& v : m_ReservedList)
             io.F32(v);
     }
-    io.Vec3(m_BaseOffset);
-    io.Vec3(m_TipOffset);
-    io.U32(m_TexByLength);
+    io.Fields(m_BaseOffset, m_TipOffset, m_TexByLength);
 }
 
 int SRibbonEmitter::Clone(SGraphicObject* target)

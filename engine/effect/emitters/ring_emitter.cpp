@@ -28,13 +28,7 @@ void SRingEmitter::Serialize(SArchive& archive)
 {
     SParticleEmitter::Serialize(archive);
     SBodyIO io(archive);
-    io.U32(m_InnerMode);
-    io.U32(m_RingShape);
-    io.I32(m_Segments);
-    io.F32(m_RingWidth);
-    io.F32(m_WidthRatio);
-    io.F32(m_InnerScale);
-    io.U32(m_FaceCamera);
+    io.Fields(m_InnerMode, m_RingShape, m_Segments, m_RingWidth, m_WidthRatio, m_InnerScale, m_FaceCamera);
 }
 
 int SRingEmitter::Clone(SGraphicObject* target)

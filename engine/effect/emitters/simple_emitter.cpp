@@ -57,19 +57,8 @@ void SSimpleEmitter::Serialize(SArchive& archive)
 {
     SParticleEmitter::Serialize(archive);
     SBodyIO io(archive);
-    io.U32(m_FacingMode);
-    io.Vec3(m_FacingAxis);
-    io.U32(m_RandomAxis);
-    io.Range(m_AxisRange);
-    io.F32(m_PivotX);
-    io.F32(m_PivotY);
-    io.U32(m_TileOrder);
-    io.U32(m_PlayOnce);
-    io.U32(m_FitToScreen);
-    io.U32(m_RandomTile);
-    io.U32(m_SizeUVZoom);
-    io.U32(m_ReverseAnim);
-    io.U32(m_FitToRect);
+    io.Fields(m_FacingMode, m_FacingAxis, m_RandomAxis, m_AxisRange, m_PivotX, m_PivotY, m_TileOrder, m_PlayOnce,
+              m_FitToScreen, m_RandomTile, m_SizeUVZoom, m_ReverseAnim, m_FitToRect);
 }
 
 int SSimpleEmitter::Clone(SGraphicObject* target)

@@ -63,12 +63,7 @@ void SSkeletalmeshEmitter::Serialize(SArchive& archive)
     SParticleEmitter::Serialize(archive);
     SBodyIO io(archive);
     io.Text(m_ActionName);
-    io.F32(m_ActionRate);
-    io.U32(m_ActionLoop);
-    io.U32(m_UseParticleAlpha);
-    io.U32(m_OrientMode);
-    io.U32(m_OrientAxis);
-    io.Vec3(m_InstanceOffset);
+    io.Fields(m_ActionRate, m_ActionLoop, m_UseParticleAlpha, m_OrientMode, m_OrientAxis, m_InstanceOffset);
     if (io.Storing()) {
         SWriteObjectRef(archive, m_SkeletalMesh);
     } else if (io.Ok()) {

@@ -70,12 +70,7 @@ void SSparkEmitter::Serialize(SArchive& archive)
 {
     SParticleEmitter::Serialize(archive);
     SBodyIO io(archive);
-    io.F32(m_SegmentsMin);
-    io.F32(m_SegmentsMax);
-    io.F32(m_SparkValueMax);
-    io.F32(m_SparkValueMin);
-    io.F32(m_StepMax);
-    io.F32(m_StepMin);
+    io.Fields(m_SegmentsMin, m_SegmentsMax, m_SparkValueMax, m_SparkValueMin, m_StepMax, m_StepMin);
 }
 
 int SSparkEmitter::Clone(SGraphicObject* target)

@@ -58,8 +58,7 @@ void SSpriteEmitter::Serialize(SArchive& archive)
 {
     SParticleEmitter::Serialize(archive);
     SBodyIO io(archive);
-    io.U32(m_PointFlag);
-    io.F32s(m_PointParams, 6);
+    io.Fields(m_PointFlag, m_PointParams);
 }
 
 int SSpriteEmitter::Clone(SGraphicObject* target)

@@ -38,29 +38,16 @@ void STraceRibbonEmitter::Serialize(SArchive& archive)
 {
     SParticleEmitter::Serialize(archive);
     SBodyIO io(archive);
-    io.F32(m_MaxAge);
-    io.F32(m_StepTime);
-    io.I32(m_MaxPoints);
-    io.F32(m_Width);
-    io.U32(m_AxisMode);
-    io.F32(m_Pivot);
-    io.U32(m_UseAgeCurve);
+    io.Fields(m_MaxAge, m_StepTime, m_MaxPoints, m_Width, m_AxisMode, m_Pivot, m_UseAgeCurve);
     uint32_t count = 0;
     if (io.Count(count, m_AgeCurve.size(), 8)) {
         if (!io.Storing())
             m_AgeCurve.assign(count, SDecayRateScale());
         for (SDecayRateScale& key : m_AgeCurve) {
-            io.F32(key.value);
-            io.F32(key.key);
+            io.Fields(key.value, key.key);
         }
     }
-    io.F32(m_CurveRepeat);
-    io.F32(m_EmitTime);
-    io.F32(m_TexScaleU);
-    io.F32(m_TexScaleV);
-    io.U32(m_TexByLength);
-    io.I32(m_StripCount);
-    io.U32(m_UseStripWidths);
+    io.Fields(m_CurveRepeat, m_EmitTime, m_TexScaleU, m_TexScaleV, m_TexByLength, m_StripCount, m_UseStripWidths);
     count = 0;
     if (io.Count(count, m_StripWidths.size(), 4)) {
         if (!io.Storing())

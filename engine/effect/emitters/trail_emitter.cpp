@@ -50,14 +50,7 @@ void STrailEmitter::Serialize(SArchive& archive)
 {
     SParticleEmitter::Serialize(archive);
     SBodyIO io(archive);
-    io.U32(m_ColorMode);
-    io.U32(m_Facing);
-    io.U32(m_FollowOwner);
-    io.I32(m_PointsPerTrail);
-    io.F32(m_Spacing);
-    io.U32(m_Cross);
-    io.F32(m_Angle);
-    io.F32(m_PointLife);
+    io.Fields(m_ColorMode, m_Facing, m_FollowOwner, m_PointsPerTrail, m_Spacing, m_Cross, m_Angle, m_PointLife);
 }
 
 int STrailEmitter::Clone(SGraphicObject* target)

@@ -158,6 +158,38 @@ TEST_P(BodyReadTest, ByteRunsReplaceTheVectorOrAreRefusedWhole)
     EXPECT_EQ(ar.Tell(), 3u);
 }
 
+// A run of fields reads what the fields read one by one; cut anywhere, it keeps the fields before
+// the cut, leaves the rest and marks the read.
+TEST_P(BodyReadTest, FieldRunsReadAsTheirFieldsOrKeepWhatCameBeforeACut)
+{
+    // A u32, an i32, a float, then three floats as an array, then a u32: 28 bytes.
+    const std::string run = kBody.substr(2, 12) +
+                            std::string("\x00\x00\x80\x3F\x00\x00\x00\x40\x00\x00\x40\x40", 12) +
+                            std::string("\xEF\xBE\xAD\xDE", 4);
+    for (size_t cut = 0; cut <= run.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        SArClearFailure();
+        const std::string bytes = run.substr(0, cut);
+        SArchive& ar = Over(bytes);
+        uint32_t u32 = 7, last = 7;
+        int32_t i32 = 7;
+        float f = 7;
+        float three[3] = {7, 7, 7};
+        const bool read = SArReadFields(ar, u32, i32, f, three, last);
+        EXPECT_EQ(read, cut == run.size());
+        EXPECT_EQ(SArFailed(), cut != run.size());
+        EXPECT_EQ(u32, cut >= 4 ? 0x12345678u : 7u);
+        EXPECT_EQ(i32, cut >= 8 ? -2 : 7);
+        EXPECT_EQ(f, cut >= 12 ? 1.5f : 7.0f);
+        EXPECT_EQ(three[0], cut >= 16 ? 1.0f : 7.0f);
+        EXPECT_EQ(three[1], cut >= 20 ? 2.0f : 7.0f);
+        EXPECT_EQ(three[2], cut >= 24 ? 3.0f : 7.0f);
+        EXPECT_EQ(last, cut >= 28 ? 0xDEADBEEFu : 7u);
+        EXPECT_EQ(ar.Tell(), cut / 4 * 4);
+    }
+    SArClearFailure();
+}
+
 INSTANTIATE_TEST_SUITE_P(Archives, BodyReadTest,
                          ::testing::Values(ArchiveKind{"Memory", true}, ArchiveKind{"Stream", false}),
                          [](const ::testing::TestParamInfo<ArchiveKind>& info) { return info.param.name; });

@@ -121,3 +121,30 @@ TEST(BodyIOTest, NothingIsReadAfterDamage)
 }
 
 }  // namespace
+
+// A run of plain fields (a word, a vector, a pair, a range, a float array, a word): read whole it
+// gives what the fields read one by one give; cut anywhere, the fields wholly before the cut are
+// read (a vector, pair or range up to its last whole float), the rest keep their values.
+TEST(BodyIOTest, FieldRunCutAnywhereKeepsTheFieldsBeforeTheCut)
+{
+    const std::string body = BodyIOFloats(15);  // 60 bytes: the floats 1 to 15
+    for (uint32_t cut = 0; cut <= body.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        SArClearFailure();
+        const std::string bytes = body.substr(0, cut);
+        SGMemArchive archive(bytes.data(), static_cast<unsigned>(bytes.size()), 333);
+        SBodyIO io(archive);
+        float word = -1.0f;
+        SVector3 v(-1, -1, -1);
+        SValuePair p(-1, -1);
+        SRangeVector r(-1.0f);
+        float two[2] = {-1, -1};
+        float last = -1.0f;
+        io.Fields(word, v, p, r, two, last);
+        const float got[15] = {word, v.x, v.y, v.z, p.first, p.second, r.x.first, r.x.second,
+                               r.y.first, r.y.second, r.z.first, r.z.second, two[0], two[1], last};
+        for (uint32_t i = 0; i < 15; ++i) EXPECT_EQ(got[i], (i + 1) * 4 <= cut ? float(i + 1) : -1.0f) << i;
+        EXPECT_EQ(io.Ok(), cut == body.size());
+    }
+    SArClearFailure();
+}

@@ -334,6 +334,56 @@ TEST_F(ResourceFileTest, ReferencesToClassesWithoutFolderOrUnknownClassesAreNull
     EXPECT_EQ(cache->GetCount(), 0u);
 }
 
+// Names of every length a body may give, on both sides of what a read keeps without a string of
+// its own: an embedded object is named by its whole text (as far as a name holds), a reference
+// finds the object its whole text names, and a text with a NUL in it names up to the NUL.
+TEST_F(ResourceFileTest, NamesOfEveryLengthNameTheObjectsRead)
+{
+    const struct {
+        const char* what;
+        std::string name;
+        std::string named;
+    } cases[] = {
+        {"empty", "", ""},
+        {"short", "e", "e"},
+        {"255", std::string(255, 'n'), std::string(255, 'n')},
+        {"256", std::string(256, 'n'), std::string(256, 'n')},
+        {"1000", std::string(1000, 'n'), std::string(1000, 'n')},
+        {"a NUL inside", std::string("ab\0cd", 5), "ab"},
+        {"a long one with a NUL inside", std::string(300, 'n') + std::string("\0x", 2), std::string(300, 'n')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedCache cache;
+        // Named as SetName names it (a name holds so many bytes).
+        STestMesh* expected = new STestMesh;
+        expected->SetName(c.named.c_str());
+        const std::string refName = c.name.size() <= 255 ? c.name : c.name.substr(0, 255);
+        const std::string body = Le32(1) + Text("STestMesh") + Text(c.name) + MeshBody(2, "", Le32(0), Le32(0)) +
+                                 Le32(1) + Text("STestMaterial") + Text(refName) + Le32(0x5A5A5A5Au);
+        SGMemArchive archive(body.data(), static_cast<unsigned>(body.size()), 333);
+        SArClearFailure();
+        SGraphicObject* embedded = nullptr;
+        SReadEmbeddedObject(archive, &embedded);
+        SGraphicObject* ref = nullptr;
+        SReadObjectRef(archive, &ref);
+        uint32_t after = 0;
+        EXPECT_TRUE(SArRead(archive, after));
+        EXPECT_FALSE(SArFailed());
+        EXPECT_EQ(after, 0x5A5A5A5Au);
+        ASSERT_NE(embedded, nullptr);
+        EXPECT_STREQ(embedded->GetName(), expected->GetName());
+        expected->Release();
+        EXPECT_EQ(static_cast<STestMesh*>(embedded)->m_nValue, 2u);
+        ASSERT_NE(ref, nullptr);
+        EXPECT_EQ(ref, cache->GetOrCreate("STestMaterial", refName.c_str(), 0));
+        ref->Release();
+        ref->Release();
+        embedded->Release();
+        SArClearFailure();
+    }
+}
+
 TEST_F(ResourceFileTest, DamagedBodiesFailWithOneLogLine)
 {
     ScopedCache cache;
