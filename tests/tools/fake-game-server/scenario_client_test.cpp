@@ -72,6 +72,7 @@
 #include "tests/support/started_world.h"
 #include "tests/support/ui_manager_kit.h"
 #include "tests/support/temp_dir.h"
+#include "tools/fake-game-server/fake_bag_lock.h"
 #include "tools/fake-game-server/fake_market.h"
 #include "tools/fake-game-server/fake_scenario.h"
 #include "tools/fake-game-server/fake_social.h"
@@ -7180,6 +7181,129 @@ TEST_F(ScenarioClientWithInterface, TheMarketsBoxTakesTheTriedHoodAndGivesItBack
     EXPECT_EQ(bought, (std::vector<std::string>{"u:" + std::to_string(kFakeHoodWareId),
                                                 "u:" + std::to_string(kFakeWareId)}));
     znvtest::LuaCheckCases(L, {{"the box after the purchase", box, "0,Box empty,false,true", nullptr}});
+}
+
+// The bag's Lock: what more of the bag's cells cost shows under it. A password typed into its
+// masked box and Set locks the bag as the server keeps it; Open with a wrong one is refused and with the right one opens the lock, which the item list
+// tells; a change needs the kept password. The texts reach the server as typed, and no log of the
+// client, its interface or the server holds one.
+TEST_F(ScenarioClientWithInterface, TheBagsLockIsSetOpenedAndChangedByThePasswordTheServerKeeps)
+{
+    auto keeper = std::make_shared<SFakeBagLock>();
+    AnswerWith([this, keeper](const SFakeRecord& rec, std::string& what) { return keeper->Answer(m_Server, rec, what); });
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/bag_lock.lua')");
+    ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
+    // The keyboard comes up for each box tapped, whichever was typed into before.
+    const auto type = [&](const char* box, const std::string& text) {
+        ASSERT_TRUE(SSDo("UiKit.KeyboardFor = nil"));
+        TapWindow(box);
+        EXPECT_TRUE(SSDo(("assert(UiKit.KeyboardFor == '" + std::string(box) + "')").c_str())) << box;
+        std::vector<uint16_t> wide(text.begin(), text.end());
+        wide.push_back(0);
+        m_Ui->InjectString(wide.data());
+        m_Ui->Update(0.05f);
+    };
+    const auto calls = [&] {
+        std::vector<std::string> out;
+        for (const SFakeRecord& r : m_Server.GetRecords()) {
+            if (!r.m_IsNamedCall || (r.m_NameCrc != SFakeGameServer::NameCrc("ReqRstBoxPwd") &&
+                                     r.m_NameCrc != SFakeGameServer::NameCrc("ReqOpPS")))
+                continue;
+            std::string line;
+            for (const std::string& a : r.m_Args) line += (line.empty() ? "" : " ") + a;
+            out.push_back(line);
+        }
+        return out;
+    };
+    TapWindow("mu_bag_button");
+    TapWindow("mu_bag_lock_tab");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const state = "return BagLock.StateText, Me:GetItemList():IsProtectPwdExist(), BagLock.Answers, "
+                              "BagLock.Refusals, BagLock.Switched, UiKit.EditText('mu_bag_lock_pwd'), "
+                              "UiKit.EditText('mu_bag_lock_new')";
+    znvtest::LuaCheckCases(L, {
+        {"opened: no password yet", state, "No password set: type a new one,0,0,0,0,,", nullptr},
+        {"both boxes masked", "return UiKit.Win('mu_bag_lock_pwd'):isTextMasked(), "
+                              "UiKit.Win('mu_bag_lock_new'):getProperty('MaskText')", "true,True", nullptr},
+    });
+    // Under the lock, what four more of the bag's 24 open cells cost by the sample's cost table,
+    // which charges 20 for each of the next eight cells and 40 for the eight after them.
+    const std::string cost = "return Me:GetItemList():GetAddRoomSizeCost(";
+    znvtest::LuaCheckCases(L, {
+        {"the room's line", "return BagLock.RoomText", "4 more cells: 80 money", nullptr},
+        {"eight more", (cost + "1, 8)").c_str(), "160", nullptr},
+        {"twelve more, four of them dearer", (cost + "1, 12)").c_str(), "320", nullptr},
+        {"more than the table holds", (cost + "1, 20)").c_str(), "480", nullptr},
+        {"none", (cost + "1, 0)").c_str(), "0", nullptr},
+        {"no such place", (cost + "13, 4)").c_str(), "0", nullptr},
+    });
+    // Open with no password kept, and Set with no new one, ask nothing.
+    type("mu_bag_lock_pwd", "amber7");
+    TapWindow("mu_bag_lock_open");
+    TapWindow("mu_bag_lock_set");
+    FrameUntil([] { return false; }, 5);
+    EXPECT_TRUE(calls().empty());
+    TapWindow("mu_bag_lock_tab");
+    TapWindow("mu_bag_lock_tab");
+    znvtest::LuaCheckCases(L, {{"closed and opened again: the boxes emptied", state,
+                                "No password set: type a new one,0,0,0,0,,", nullptr}});
+
+    const struct {
+        const char *what, *pwd, *fresh, *button, *state, *sent;
+    } kSteps[] = {
+        {"a first password sets the lock", "", "amber7", "mu_bag_lock_set", "Locked by its password,1,1,0,0,,",
+         "s: s:amber7"},
+        {"a wrong one opens nothing", "birch9", "", "mu_bag_lock_open", "Locked by its password,1,2,1,0,,", "s:birch9"},
+        {"the right one opens the lock", "amber7", "", "mu_bag_lock_open", "Open (the password is kept),1,3,1,1,,",
+         "s:amber7"},
+        {"a change with the kept one locks it again", "amber7", "cedar5", "mu_bag_lock_set",
+         "Locked by its password,1,4,1,1,,", "s:amber7 s:cedar5"},
+        {"the old one no longer opens it", "amber7", "", "mu_bag_lock_open", "Locked by its password,1,5,2,1,,",
+         "s:amber7"},
+        {"a change with a wrong one is refused", "birch9", "elm", "mu_bag_lock_set", "Locked by its password,1,6,3,1,,",
+         "s:birch9 s:elm"},
+        {"the new one opens it", "cedar5", "", "mu_bag_lock_open", "Open (the password is kept),1,7,3,2,,", "s:cedar5"},
+    };
+    int answers = 0;
+    for (const auto& step : kSteps) {
+        if (*step.pwd) type("mu_bag_lock_pwd", step.pwd);
+        if (*step.fresh) type("mu_bag_lock_new", step.fresh);
+        TapWindow(step.button);
+        ++answers;
+        const std::string done = "assert(BagLock.Answers == " + std::to_string(answers) + ")";
+        ASSERT_TRUE(FrameUntil([&] { return SSDo(done.c_str()); })) << step.what << m_Log.GetString();
+        znvtest::LuaCheckCases(L, {{step.what, state, step.state, nullptr}});
+        const std::vector<std::string> sent = calls();
+        ASSERT_EQ(sent.size(), size_t(answers)) << step.what;
+        EXPECT_EQ(sent.back(), step.sent) << step.what;
+    }
+    EXPECT_EQ(keeper->GetFlags(), kFakeProtectPwdExists);
+    EXPECT_TRUE(SSDo("for _, want in ipairs({'The bag is locked by its password', 'The password is wrong: the bag "
+                     "stays as it was', \"The bag's lock is open\"}) do local found = false for _, l in "
+                     "ipairs(MainUI.ChatLines) do found = found or l:find(want, 1, true) ~= nil end assert(found, want) "
+                     "end"))
+        << m_Log.GetString();
+    EXPECT_EQ(AnswersOnceThereAre(7), (std::vector<std::string>{
+                                          "the bag's password set: its lock is on (flags 3)",
+                                          "refused to open the bag's lock: the password is wrong (flags 3)",
+                                          "the bag's lock opened by its password (flags 1)",
+                                          "the bag's password changed: its lock is on (flags 3)",
+                                          "refused to open the bag's lock: the password is wrong (flags 3)",
+                                          "refused the bag's new password: the kept one was not given (flags 3)",
+                                          "the bag's lock opened by its password (flags 1)",
+                                      }));
+    std::string described;
+    for (const SFakeRecord& r : m_Server.GetRecords()) described += SFakeDescribe(r) + "\n";
+    EXPECT_NE(described.find("call ReqRstBoxPwd(s:(hidden), s:(hidden))"), std::string::npos) << described;
+    for (const char* typed : {"amber7", "birch9", "cedar5"}) {
+        EXPECT_EQ(m_Log.GetString().find(typed), std::string::npos) << typed;
+        EXPECT_EQ(m_UiLog.GetString().find(typed), std::string::npos) << typed;
+        EXPECT_EQ(described.find(typed), std::string::npos) << typed;
+        for (const std::string& a : Answers()) EXPECT_EQ(a.find(typed), std::string::npos) << typed;
+    }
 }
 
 // The fight's Auto button fights: tapped on while the round waits for the player's choice, the
