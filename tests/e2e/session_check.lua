@@ -1326,6 +1326,10 @@ for _, box in ipairs({ "mu_bag_lock_pwd", "mu_bag_lock_new" }) do
   check_eq("the lock's box " .. box .. " masked", UiKit.Win(box) and UiKit.Win(box):getProperty("MaskText"), "True")
   check_eq("the lock's box " .. box .. " emptied once sent", UiKit.EditText(box), "")
 end
+-- The row under it took the worn charm off into the bag and put it on again, each a move the item
+-- list placed (ReqAutoMoveItem) and the server made.
+check_eq("the charm taken off and worn again (OnEquipMov)", BagWear and (BagWear.Asked .. "," .. BagWear.Moves), "2,2")
+check_eq("the row's text once worn again", BagWear and BagWear.Text, "Take off " .. tostring(charm and charm:GetName()))
 check("the lock's answers told in the chat", has_line(MainUI.ChatLines, "The bag is locked by its password") and
   has_line(MainUI.ChatLines, "The password is wrong: the bag stays as it was") and
   has_line(MainUI.ChatLines, "The bag's lock is open"), table.concat(MainUI.ChatLines or {}, "|"))

@@ -3306,6 +3306,52 @@ TEST(FakeItemSplit, RefusesWhatTheBagCannotTake)
     EXPECT_EQ(held[0].m_Count, 4);
 }
 
+// The bag lock's keeper takes a first password only with no kept one given, a change only with the
+// kept one, and opens the lock only by it; calls of another shape are refused, every refusal keeps
+// the flags, and other calls are not its own.
+TEST(FakeBagLock, TakesOnlyTheKeptPasswordAndRefusesOtherShapes)
+{
+    SFakeBagLock lock;
+    SFakeGameServer server;
+    SFakeRecord unread = NamedCallRecord("ReqOpPS", {"s:abc"});
+    unread.m_ArgsOk = false;
+    const std::string tooLong(kFakeProtectPwdMax + 1, 'x');
+    const struct {
+        const char* what;
+        SFakeRecord rec;
+        const char* line;
+        int32_t flags;
+    } cases[] = {
+        {"opened with none set", NamedCallRecord("ReqOpPS", {"s:abc"}), "refused to open the bag's lock: it has no password (flags 0)", 0},
+        {"a change with none set", NamedCallRecord("ReqRstBoxPwd", {"s:abc", "s:def"}),
+         "refused the bag's new password: there is none to change (flags 0)", 0},
+        {"an empty one", NamedCallRecord("ReqRstBoxPwd", {"s:", "s:"}), "refused the bag's new password: empty or longer than 16 (flags 0)", 0},
+        {"one too long", NamedCallRecord("ReqRstBoxPwd", {"s:", "s:" + tooLong}),
+         "refused the bag's new password: empty or longer than 16 (flags 0)", 0},
+        {"a number for a text", NamedCallRecord("ReqRstBoxPwd", {"i:1", "s:abc"}),
+         "refused the bag's lock: the call's values are not its texts (flags 0)", 0},
+        {"one text only", NamedCallRecord("ReqRstBoxPwd", {"s:abc"}), "refused the bag's lock: the call's values are not its texts (flags 0)", 0},
+        {"the first", NamedCallRecord("ReqRstBoxPwd", {"s:", "s:abc"}), "the bag's password set: its lock is on (flags 3)", 3},
+        {"a second first one", NamedCallRecord("ReqRstBoxPwd", {"s:", "s:def"}),
+         "refused the bag's new password: the kept one was not given (flags 3)", 3},
+        {"values that did not read", unread, "refused the bag's lock: the call's values are not its texts (flags 3)", 3},
+        {"opened with nothing", NamedCallRecord("ReqOpPS", {}), "refused the bag's lock: the call's values are not its texts (flags 3)", 3},
+        {"opened with a part of it", NamedCallRecord("ReqOpPS", {"s:ab"}), "refused to open the bag's lock: the password is wrong (flags 3)", 3},
+        {"opened by it", NamedCallRecord("ReqOpPS", {"s:abc"}), "the bag's lock opened by its password (flags 1)", 1},
+        {"changed by it", NamedCallRecord("ReqRstBoxPwd", {"s:abc", "s:def"}), "the bag's password changed: its lock is on (flags 3)", 3},
+        {"the old one", NamedCallRecord("ReqOpPS", {"s:abc"}), "refused to open the bag's lock: the password is wrong (flags 3)", 3},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        EXPECT_TRUE(lock.Answer(server, c.rec, what)) << c.what;
+        EXPECT_EQ(what, c.line) << c.what;
+        EXPECT_EQ(lock.GetFlags(), c.flags) << c.what;
+    }
+    std::string what;
+    EXPECT_FALSE(lock.Answer(server, NamedCallRecord("ReqArange", {"i:1"}), what));
+    EXPECT_EQ(what, "");
+}
+
 // The glade's hollow: the group the server opens on the way into the glade is chosen, let in by
 // the entry rules and entered by the request; the server's level record counts the entry, and a
 // group the server did not open, or a sub without a map, sends nothing.
@@ -7304,6 +7350,79 @@ TEST_F(ScenarioClientWithInterface, TheBagsLockIsSetOpenedAndChangedByThePasswor
         EXPECT_EQ(described.find(typed), std::string::npos) << typed;
         for (const std::string& a : Answers()) EXPECT_EQ(a.find(typed), std::string::npos) << typed;
     }
+}
+
+// The row under the bag's lock: with every open bag cell held by herbs, Take off finds no cell for
+// the worn charm, so nothing is asked and the chat says why; a herb thrown away frees the tenth
+// cell, where Take off then moves the charm, and the row's Wear puts it back into its slot, each by
+// the move the item list placed and the server made.
+TEST_F(ScenarioClientWithInterface, TheRowUnderTheBagsLockTakesTheWornCharmOffIntoTheFirstFreeCellAndPutsItOn)
+{
+    m_World.SetGear(true);
+    for (uint8_t col = 0; col < 24; ++col) {
+        SFakeItem herb;
+        herb.m_Id = 6000u + col;
+        herb.m_Genre = 1;
+        herb.m_Detail = 1;
+        herb.m_Level = 1;
+        herb.m_Col = col;
+        m_World.PutItem(herb);
+    }
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) {
+        return m_World.AnswerItemMove(m_Server, rec, what) || m_World.AnswerItemThrow(m_Server, rec, what);
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCharmId) != nullptr && BagItem(6023) != nullptr; }))
+        << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/bag_lock.lua')\ndofile('./scripts/ui/bag_wear.lua')");
+    SPlayerItemList& list = SGetLocalPlayer()->GetItemList();
+    const std::string name = BagItem(kFakeCharmId)->GetName();
+    const auto moves = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords()) n += r.m_Category == 11;
+        return n;
+    };
+    TapWindow("mu_bag_button");
+    TapWindow("mu_bag_lock_tab");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const row = "return BagWear.Text, BagWear.Asked, BagWear.Moves, BagWear.Full";
+    znvtest::LuaCheckCases(L, {{"the panel opened", row, ("Take off " + name + ",0,0,0").c_str(), nullptr}});
+    TapWindow("mu_bag_wear");
+    FrameUntil([] { return false; }, 5);
+    znvtest::LuaCheckCases(L, {{"a full bag", row, ("Take off " + name + ",1,0,1").c_str(), nullptr}});
+    EXPECT_EQ(moves(), 0);
+    EXPECT_EQ(list.GetEquipment(3), BagItem(kFakeCharmId));
+    EXPECT_TRUE(SSDo("assert(MainUI.ChatLines[#MainUI.ChatLines]:find('The bag has no room for it', 1, true))"))
+        << m_Log.GetString();
+
+    ASSERT_TRUE(SSDo("Me:GetItemList():ReqThrow(6009)"));
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(6009) == nullptr; })) << m_Log.GetString();
+    const struct {
+        const char* what;
+        int cell;  // the bag cell holding the charm after the tap, -1 for none
+        const char* text;
+    } kTaps[] = {
+        {"taken off into the freed cell", 9, "Wear "},
+        {"worn again", -1, "Take off "},
+    };
+    int asked = 1;
+    for (const auto& tap : kTaps) {
+        TapWindow("mu_bag_wear");
+        ++asked;
+        const std::string done = "assert(BagWear.Moves == " + std::to_string(asked - 1) + ")";
+        ASSERT_TRUE(FrameUntil([&] { return SSDo(done.c_str()); })) << tap.what << m_Log.GetString();
+        EXPECT_EQ(moves(), asked - 1) << tap.what;
+        SItem* charm = BagItem(kFakeCharmId);
+        ASSERT_NE(charm, nullptr) << tap.what;
+        EXPECT_EQ(list.GetItemByPlace(1, 9), tap.cell == 9 ? charm : nullptr) << tap.what;
+        EXPECT_EQ(list.GetEquipment(3), tap.cell == -1 ? charm : nullptr) << tap.what;
+        znvtest::LuaCheckCases(L, {{tap.what, "return BagWear.Text", (tap.text + name).c_str(), nullptr}});
+    }
+    EXPECT_EQ(AnswersOnceThereAre(3), (std::vector<std::string>{"threw away item 6009",
+                                                               "took the charm (item 5005) off into bag cell 9,0",
+                                                               "put the charm (item 5005) on from bag cell 9,0"}));
 }
 
 // The fight's Auto button fights: tapped on while the round waits for the player's choice, the

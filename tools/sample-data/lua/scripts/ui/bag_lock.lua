@@ -33,6 +33,7 @@ function BagLock.OnLock()
   if on then
     BagLock.Refresh()
     BagLock.RefreshRoom()
+    if BagWear then BagWear.Refresh() end
     return
   end
   UiKit.ClearEdit('mu_bag_lock_pwd')

@@ -14,6 +14,7 @@ if ZGUI and ZGUI.WindowManager then
   dofile('./scripts/ui/bag_store.lua')
   dofile('./scripts/ui/gem_setter.lua')
   dofile('./scripts/ui/bag_lock.lua')
+  dofile('./scripts/ui/bag_wear.lua')
   dofile('./scripts/ui/ground_loot.lua')
   dofile('./scripts/ui/market.lua')
   dofile('./scripts/ui/friend_list.lua')
