@@ -1322,6 +1322,28 @@ check_eq("the bell's input (key, taps, ended)", ring.Key and (ring.Key .. " " ..
 check("the rings told in the chat", has_line(MainUI.ChatLines, "The bell falls silent"), table.concat(MainUI.ChatLines or {}, "|"))
 check_eq("the Ring button gone", UiKit.Win('mu_ring'):isVisible(), false)
 
+-- The bag's Lock: a password set locked the bag, a wrong one was refused and the right one opened
+-- it; its boxes are masked and were emptied once sent. Under it, what more of the bag's cells cost.
+check_eq("the lock's requests (Set, then Open twice)", BagLock and (BagLock.Sets .. "," .. BagLock.Opens), "1,2")
+check_eq("the server's answers to them, one refused", BagLock and (BagLock.Answers .. "," .. BagLock.Refusals), "3,1")
+check_eq("the lock switched off once (OnItemEvent.SwitchLock)", BagLock and BagLock.Switched, 1)
+check_eq("a password kept by the server (IsProtectPwdExist)", bag and bag:IsProtectPwdExist(), 1)
+check_eq("the flags the server keeps: a password, the lock off", BagLock and BagLock.Flags, 1)
+check_eq("the lock's state shown", BagLock and BagLock.StateText, "Open (the password is kept)")
+check_eq("what four more of the bag's cells cost (GetAddRoomSizeCost)", BagLock and BagLock.RoomText,
+  "4 more cells: 80 money")
+for _, box in ipairs({ "mu_bag_lock_pwd", "mu_bag_lock_new" }) do
+  check_eq("the lock's box " .. box .. " masked", UiKit.Win(box) and UiKit.Win(box):getProperty("MaskText"), "True")
+  check_eq("the lock's box " .. box .. " emptied once sent", UiKit.EditText(box), "")
+end
+-- The row under it took the worn charm off into the bag and put it on again, each a move the item
+-- list placed (ReqAutoMoveItem) and the server made.
+check_eq("the charm taken off and worn again (OnEquipMov)", BagWear and (BagWear.Asked .. "," .. BagWear.Moves), "2,2")
+check_eq("the row's text once worn again", BagWear and BagWear.Text, "Take off " .. tostring(charm and charm:GetName()))
+check("the lock's answers told in the chat", has_line(MainUI.ChatLines, "The bag is locked by its password") and
+  has_line(MainUI.ChatLines, "The password is wrong: the bag stays as it was") and
+  has_line(MainUI.ChatLines, "The bag's lock is open"), table.concat(MainUI.ChatLines or {}, "|"))
+
 if failed == 0 then
   print("session check: all passed")
 end

@@ -100,6 +100,17 @@ bool DecodeOne(const uint8_t* data, uint32_t length, uint32_t& pos, std::string&
     }
 }
 
+// The bag lock's calls carry its password: a log names them but never shows their texts.
+const char* const kSecretCalls[] = {"ReqRstBoxPwd", "ReqOpPS"};
+
+bool IsSecretCall(uint32_t crc)
+{
+    for (const char* n : kSecretCalls)
+        if (SFakeGameServer::NameCrc(n) == crc)
+            return true;
+    return false;
+}
+
 // The named calls a log names instead of showing their CRC: the requests the scenario waits
 // for, the social requests the server answers and a few the client sends on its own.
 const char* KnownCallName(uint32_t crc)
@@ -136,6 +147,9 @@ const char* KnownCallName(uint32_t crc)
                                           "ReqCmtQue", "ReqGetQue", "VCardRcvT", "ReqFreeTrans", "ReqLgInfo", "AucReqSrch",
                                           "ReqLgMem"};
     for (const char* n : kMarket)
+        if (SFakeGameServer::NameCrc(n) == crc)
+            return n;
+    for (const char* n : kSecretCalls)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;
     return nullptr;
@@ -245,8 +259,9 @@ std::string SFakeDescribe(const SFakeRecord& rec)
             snprintf(buf, sizeof(buf), "call %08x(", rec.m_NameCrc);
             line += buf;
         }
+        const bool secret = IsSecretCall(rec.m_NameCrc);
         for (size_t i = 0; i < rec.m_Args.size(); ++i)
-            line += (i ? ", " : "") + rec.m_Args[i];
+            line += (i ? ", " : "") + (secret && rec.m_Args[i].compare(0, 2, "s:") == 0 ? "s:(hidden)" : rec.m_Args[i]);
         line += rec.m_ArgsOk ? ")" : " <bad values>)";
     } else if (rec.m_IsKeepAlive) {
         snprintf(buf, sizeof(buf), "keep-alive net %u time %u", rec.m_NetState, rec.m_SendTime);

@@ -1427,13 +1427,30 @@ bool SFakeWorld::AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec,
                 moved = &item;
             taken = taken || (item.m_Place == toPlace && item.m_Col == toCol);
         }
-        if (place != 1 || toPlace != 1 || row != 0 || toRow != 0 || toCol > 0xFF || !moved || taken) {
+        // The worn charm comes off into a free cell of the bag, and from there back into its slot.
+        const SFakeItem charm = Charm();
+        const bool rows = row == 0 && toRow == 0;
+        if (m_Gear && m_CharmWorn && place == 0 && col == charm.m_Col && toPlace == 1 && rows && toCol <= 0xFF &&
+            !taken) {
+            SFakeItem off = charm;
+            off.m_Place = 1;
+            off.m_Col = static_cast<uint8_t>(toCol);
+            m_Items.push_back(off);
+            m_CharmWorn = false;
+            what = "took the charm (item " + std::to_string(kFakeCharmId) + ") off into bag cell " + to;
+        } else if (m_Gear && moved && moved->m_Id == kFakeCharmId && place == 1 && toPlace == 0 &&
+                   toCol == charm.m_Col && rows) {
+            m_Items.erase(m_Items.begin() + (moved - m_Items.data()));
+            m_CharmWorn = true;
+            what = "put the charm (item " + std::to_string(kFakeCharmId) + ") on from bag cell " + from;
+        } else if (place != 1 || toPlace != 1 || !rows || toCol > 0xFF || !moved || taken) {
             what = "refused the move of place " + std::to_string(place) + " cell " + from + " to place " +
                    std::to_string(toPlace) + " cell " + to;
             return false;
+        } else {
+            moved->m_Col = static_cast<uint8_t>(toCol);
+            what = "moved item " + std::to_string(moved->m_Id) + " from bag cell " + from + " to bag cell " + to;
         }
-        moved->m_Col = static_cast<uint8_t>(toCol);
-        what = "moved item " + std::to_string(moved->m_Id) + " from bag cell " + from + " to bag cell " + to;
     }
     server.SendRecord(SFakeItemMoved(place, static_cast<uint8_t>(col), 0, toPlace, static_cast<uint8_t>(toCol), 0));
     return true;
@@ -2146,7 +2163,8 @@ std::vector<SFakeBytes> SFakeWorld::StateRecords()
     for (const SFakeItem& item : m_Items)
         out.push_back(SFakeBagItem(item, 0));
     if (m_Gear) {
-        out.push_back(SFakeBagItem(Charm(), 0));
+        if (m_CharmWorn)
+            out.push_back(SFakeBagItem(Charm(), 0));
         const SFakeItem ruby = Ruby();
         if (m_CharmGem)
             out.push_back(SFakeScriptCall(kFakeS2CInlaid, {static_cast<int32_t>(kFakeCharmId), 0, ruby.m_Genre,

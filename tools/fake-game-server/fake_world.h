@@ -513,8 +513,9 @@ public:
     // ends a session it logged out. True (with what it did in what) when it answered.
     bool AnswerLeave(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Answers the client's move record (category 11) of a whole stack from one bag cell to an
-    // empty one with the item-moved record and keeps the item there; false (with why in what) for
-    // any other move, which is refused.
+    // empty one, and of the worn charm (with the gear) out of its slot into an empty bag cell and
+    // back, with the item-moved record and keeps the item there; false (with why in what) for any
+    // other move, which is refused.
     bool AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Answers the client's split record (category 12): part of a bag stack into an empty bag cell,
     // as a new item there (the stack's count sent again first); false (with why in what) for any
@@ -673,4 +674,5 @@ private:
     bool m_Fighting = false;
     bool m_Gear = false;
     bool m_CharmGem = false;  // the ruby set into the charm
+    bool m_CharmWorn = true;  // in its slot; else among the bag's items
 };

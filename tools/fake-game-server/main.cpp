@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/fake-game-server/fake_bag_lock.h"
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tools/fake-game-server/fake_market.h"
 #include "tools/fake-game-server/fake_scenario.h"
@@ -141,7 +142,8 @@ int main(int argc, char** argv)
     world.SetGear(!steps.empty());
     SFakeSocial social(world);
     SFakeMarket market(world);
-    server.SetOnRecord([&server, &world, &social, &market, chatEcho](const SFakeRecord& rec) {
+    SFakeBagLock bagLock;
+    server.SetOnRecord([&server, &world, &social, &market, &bagLock, chatEcho](const SFakeRecord& rec) {
         printf("%s\n", SFakeDescribe(rec).c_str());
         fflush(stdout);
         uint16_t map = 0;
@@ -182,6 +184,11 @@ int main(int argc, char** argv)
         }
         if (!answered.empty()) {
             printf("%s\n", answered.c_str());
+            fflush(stdout);
+            return;
+        }
+        if (bagLock.Answer(server, rec, answered)) {
+            printf("answered: %s\n", answered.c_str());
             fflush(stdout);
             return;
         }

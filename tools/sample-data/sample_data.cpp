@@ -1084,6 +1084,12 @@ bool WriteSessionData(const std::string& root)
     const size_t end = ini.find("\r\n", at + 1);
     ini.replace(at + 1, end - at - 1, "player_box_initsize=24");
     ok = WriteText(root, "./settings/player/playercfg.ini", ini) && ok;
+    // What each of the bag's cells costs to open, by its number: the 24 open at start nothing, the
+    // next eight 20 money each, the last eight 40.
+    std::string roomCosts = "bagspacecost_pos_id\tbagspacecost_pos_cost\r\n0\t0\r\n";
+    for (int cell = 1; cell <= 40; ++cell)
+        roomCosts += std::to_string(cell) + "\t" + std::to_string(cell <= 24 ? 0 : cell <= 32 ? 20 : 40) + "\r\n";
+    ok = WriteText(root, "./settings/item/bagspacecost.txt", roomCosts) && ok;
     // The Guide's round: patrol path 1 loops through four revive points of the meadow east of where
     // he stands, away from the role. The meadow's gate has a revive point of its own: a route to a
     // place ends at the revive point nearest to it when the walker is nearest to that one too, and

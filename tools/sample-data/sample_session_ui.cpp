@@ -1131,6 +1131,37 @@ SScreen MainUiLayout()
     gem.props.push_back({"ClippedByParent", "False"});
     gem.kids[0].text[0].size = 11;
     bag.kids.push_back(gem);
+    // Lock, left of Gem, opens the bag's lock where the game's panels stand: its state, the
+    // password kept and a new one in masked boxes, Open beside the one and Set (a first password,
+    // or a change) beside the other, what the role wears and what more of the bag's cells cost. The
+    // boxes stand above the keyboard's height, so the view need not move up while one is typed
+    // into.
+    SWin lockTab = Button("mu_bag_lock_tab", 0.5, 0.802, 0.575, 0.846, "Lock", "BagLock.OnLock", "ZnvS/Frame");
+    lockTab.props.push_back({"ClippedByParent", "False"});
+    lockTab.kids[0].text[0].size = 11;
+    bag.kids.push_back(lockTab);
+    SWin lock = Panel("mu_bag_lock", 0.01, 0.18, 0.4, 0.545);
+    lock.props = {{"Visible", "False"}, {"ClippedByParent", "False"}};
+    lock.kids.push_back(Label("mu_bag_lock_state", 0.02, 0.19, 0.39, 0.245, "", 11, "E0B030"));
+    const struct {
+        const char *name, *text, *onKeyboard, *button, *buttonText, *onTap;
+        double t;
+    } kLockRows[] = {{"mu_bag_lock_pwd", "Password", "BagLock.OnPwdKeyboard", "mu_bag_lock_open", "Open", "BagLock.OnOpen", 0.255},
+                     {"mu_bag_lock_new", "New", "BagLock.OnNewKeyboard", "mu_bag_lock_set", "Set", "BagLock.OnSet", 0.335}};
+    for (const auto& row : kLockRows) {
+        lock.kids.push_back(Label(std::string(row.name) + "_label", 0.02, row.t + 0.015, 0.12, row.t + 0.065, row.text, 10));
+        SWin field = Field(row.name, 0.12, row.t, 0.3, row.t + 0.065, row.onKeyboard, "", 16);
+        field.kids.back().props.push_back({"MaskText", "True"});
+        lock.kids.push_back(field);
+        lock.kids.push_back(Button(row.button, 0.31, row.t, 0.39, row.t + 0.065, row.buttonText, row.onTap, "ZnvS/Frame"));
+        lock.kids.back().kids[0].text[0].size = 11;
+    }
+    // Under them a row that takes off what the role wears and puts it on again, and what opening
+    // four more of the bag's cells costs.
+    lock.kids.push_back(Button("mu_bag_wear", 0.02, 0.415, 0.39, 0.475, "Nothing worn", "BagWear.OnTap", "ZnvS/Frame"));
+    lock.kids.back().kids[0].text[0].size = 11;
+    lock.kids.push_back(Label("mu_bag_room", 0.02, 0.485, 0.39, 0.535, "", 10, "C0C8D0"));
+    bag.kids.push_back(lock);
     // The bag's help: its line and column name the help text the script shows.
     SWin help = Button("mu_bag_help", 0.80, 0.49, 0.84, 0.55, "?", "", "ZnvS/HelpButton");
     help.events.clear();
@@ -1334,6 +1365,9 @@ bool SWriteSampleSessionUi(const std::string& root,
     ok = write(root, "./scripts/ui/team_line.lua", SSampleLua("./scripts/ui/team_line.lua")) && ok;
     ok = write(root, "./scripts/ui/bag_store.lua", SSampleLua("./scripts/ui/bag_store.lua")) && ok;
     ok = write(root, "./scripts/ui/gem_setter.lua", SSampleLua("./scripts/ui/gem_setter.lua")) && ok;
+    // The bag's lock, by the item protection password the server keeps, and what the role wears.
+    ok = write(root, "./scripts/ui/bag_lock.lua", SSampleLua("./scripts/ui/bag_lock.lua")) && ok;
+    ok = write(root, "./scripts/ui/bag_wear.lua", SSampleLua("./scripts/ui/bag_wear.lua")) && ok;
     // Things lying on the ground, picked up.
     ok = write(root, "./scripts/ui/ground_loot.lua", SSampleLua("./scripts/ui/ground_loot.lua")) && ok;
     // The level's banner, and what the chat line can still take.

@@ -72,6 +72,7 @@
 #include "tests/support/started_world.h"
 #include "tests/support/ui_manager_kit.h"
 #include "tests/support/temp_dir.h"
+#include "tools/fake-game-server/fake_bag_lock.h"
 #include "tools/fake-game-server/fake_market.h"
 #include "tools/fake-game-server/fake_scenario.h"
 #include "tools/fake-game-server/fake_social.h"
@@ -3385,6 +3386,52 @@ TEST(FakeItemSplit, RefusesWhatTheBagCannotTake)
     const std::vector<SFakeItem> held = world.GetItems();
     ASSERT_EQ(held.size(), 2u);
     EXPECT_EQ(held[0].m_Count, 4);
+}
+
+// The bag lock's keeper takes a first password only with no kept one given, a change only with the
+// kept one, and opens the lock only by it; calls of another shape are refused, every refusal keeps
+// the flags, and other calls are not its own.
+TEST(FakeBagLock, TakesOnlyTheKeptPasswordAndRefusesOtherShapes)
+{
+    SFakeBagLock lock;
+    SFakeGameServer server;
+    SFakeRecord unread = NamedCallRecord("ReqOpPS", {"s:abc"});
+    unread.m_ArgsOk = false;
+    const std::string tooLong(kFakeProtectPwdMax + 1, 'x');
+    const struct {
+        const char* what;
+        SFakeRecord rec;
+        const char* line;
+        int32_t flags;
+    } cases[] = {
+        {"opened with none set", NamedCallRecord("ReqOpPS", {"s:abc"}), "refused to open the bag's lock: it has no password (flags 0)", 0},
+        {"a change with none set", NamedCallRecord("ReqRstBoxPwd", {"s:abc", "s:def"}),
+         "refused the bag's new password: there is none to change (flags 0)", 0},
+        {"an empty one", NamedCallRecord("ReqRstBoxPwd", {"s:", "s:"}), "refused the bag's new password: empty or longer than 16 (flags 0)", 0},
+        {"one too long", NamedCallRecord("ReqRstBoxPwd", {"s:", "s:" + tooLong}),
+         "refused the bag's new password: empty or longer than 16 (flags 0)", 0},
+        {"a number for a text", NamedCallRecord("ReqRstBoxPwd", {"i:1", "s:abc"}),
+         "refused the bag's lock: the call's values are not its texts (flags 0)", 0},
+        {"one text only", NamedCallRecord("ReqRstBoxPwd", {"s:abc"}), "refused the bag's lock: the call's values are not its texts (flags 0)", 0},
+        {"the first", NamedCallRecord("ReqRstBoxPwd", {"s:", "s:abc"}), "the bag's password set: its lock is on (flags 3)", 3},
+        {"a second first one", NamedCallRecord("ReqRstBoxPwd", {"s:", "s:def"}),
+         "refused the bag's new password: the kept one was not given (flags 3)", 3},
+        {"values that did not read", unread, "refused the bag's lock: the call's values are not its texts (flags 3)", 3},
+        {"opened with nothing", NamedCallRecord("ReqOpPS", {}), "refused the bag's lock: the call's values are not its texts (flags 3)", 3},
+        {"opened with a part of it", NamedCallRecord("ReqOpPS", {"s:ab"}), "refused to open the bag's lock: the password is wrong (flags 3)", 3},
+        {"opened by it", NamedCallRecord("ReqOpPS", {"s:abc"}), "the bag's lock opened by its password (flags 1)", 1},
+        {"changed by it", NamedCallRecord("ReqRstBoxPwd", {"s:abc", "s:def"}), "the bag's password changed: its lock is on (flags 3)", 3},
+        {"the old one", NamedCallRecord("ReqOpPS", {"s:abc"}), "refused to open the bag's lock: the password is wrong (flags 3)", 3},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        EXPECT_TRUE(lock.Answer(server, c.rec, what)) << c.what;
+        EXPECT_EQ(what, c.line) << c.what;
+        EXPECT_EQ(lock.GetFlags(), c.flags) << c.what;
+    }
+    std::string what;
+    EXPECT_FALSE(lock.Answer(server, NamedCallRecord("ReqArange", {"i:1"}), what));
+    EXPECT_EQ(what, "");
 }
 
 // The glade's hollow: the group the server opens on the way into the glade is chosen, let in by
@@ -7442,6 +7489,202 @@ TEST_F(ScenarioClientWithInterface, TheMarketsBoxTakesTheTriedHoodAndGivesItBack
     EXPECT_EQ(bought, (std::vector<std::string>{"u:" + std::to_string(kFakeHoodWareId),
                                                 "u:" + std::to_string(kFakeWareId)}));
     znvtest::LuaCheckCases(L, {{"the box after the purchase", box, "0,Box empty,false,true", nullptr}});
+}
+
+// The bag's Lock: what more of the bag's cells cost shows under it. A password typed into its
+// masked box and Set locks the bag as the server keeps it; Open with a wrong one is refused and with the right one opens the lock, which the item list
+// tells; a change needs the kept password. The texts reach the server as typed, and no log of the
+// client, its interface or the server holds one.
+TEST_F(ScenarioClientWithInterface, TheBagsLockIsSetOpenedAndChangedByThePasswordTheServerKeeps)
+{
+    auto keeper = std::make_shared<SFakeBagLock>();
+    AnswerWith([this, keeper](const SFakeRecord& rec, std::string& what) { return keeper->Answer(m_Server, rec, what); });
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/bag_lock.lua')");
+    ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
+    // The keyboard comes up for each box tapped, whichever was typed into before.
+    const auto type = [&](const char* box, const std::string& text) {
+        ASSERT_TRUE(SSDo("UiKit.KeyboardFor = nil"));
+        TapWindow(box);
+        EXPECT_TRUE(SSDo(("assert(UiKit.KeyboardFor == '" + std::string(box) + "')").c_str())) << box;
+        std::vector<uint16_t> wide(text.begin(), text.end());
+        wide.push_back(0);
+        m_Ui->InjectString(wide.data());
+        m_Ui->Update(0.05f);
+    };
+    const auto calls = [&] {
+        std::vector<std::string> out;
+        for (const SFakeRecord& r : m_Server.GetRecords()) {
+            if (!r.m_IsNamedCall || (r.m_NameCrc != SFakeGameServer::NameCrc("ReqRstBoxPwd") &&
+                                     r.m_NameCrc != SFakeGameServer::NameCrc("ReqOpPS")))
+                continue;
+            std::string line;
+            for (const std::string& a : r.m_Args) line += (line.empty() ? "" : " ") + a;
+            out.push_back(line);
+        }
+        return out;
+    };
+    TapWindow("mu_bag_button");
+    TapWindow("mu_bag_lock_tab");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const state = "return BagLock.StateText, Me:GetItemList():IsProtectPwdExist(), BagLock.Answers, "
+                              "BagLock.Refusals, BagLock.Switched, UiKit.EditText('mu_bag_lock_pwd'), "
+                              "UiKit.EditText('mu_bag_lock_new')";
+    znvtest::LuaCheckCases(L, {
+        {"opened: no password yet", state, "No password set: type a new one,0,0,0,0,,", nullptr},
+        {"both boxes masked", "return UiKit.Win('mu_bag_lock_pwd'):isTextMasked(), "
+                              "UiKit.Win('mu_bag_lock_new'):getProperty('MaskText')", "true,True", nullptr},
+    });
+    // Under the lock, what four more of the bag's 24 open cells cost by the sample's cost table,
+    // which charges 20 for each of the next eight cells and 40 for the eight after them.
+    const std::string cost = "return Me:GetItemList():GetAddRoomSizeCost(";
+    znvtest::LuaCheckCases(L, {
+        {"the room's line", "return BagLock.RoomText", "4 more cells: 80 money", nullptr},
+        {"eight more", (cost + "1, 8)").c_str(), "160", nullptr},
+        {"twelve more, four of them dearer", (cost + "1, 12)").c_str(), "320", nullptr},
+        {"more than the table holds", (cost + "1, 20)").c_str(), "480", nullptr},
+        {"none", (cost + "1, 0)").c_str(), "0", nullptr},
+        {"no such place", (cost + "13, 4)").c_str(), "0", nullptr},
+    });
+    // Open with no password kept, and Set with no new one, ask nothing.
+    type("mu_bag_lock_pwd", "amber7");
+    TapWindow("mu_bag_lock_open");
+    TapWindow("mu_bag_lock_set");
+    FrameUntil([] { return false; }, 5);
+    EXPECT_TRUE(calls().empty());
+    TapWindow("mu_bag_lock_tab");
+    TapWindow("mu_bag_lock_tab");
+    znvtest::LuaCheckCases(L, {{"closed and opened again: the boxes emptied", state,
+                                "No password set: type a new one,0,0,0,0,,", nullptr}});
+
+    const struct {
+        const char *what, *pwd, *fresh, *button, *state, *sent;
+    } kSteps[] = {
+        {"a first password sets the lock", "", "amber7", "mu_bag_lock_set", "Locked by its password,1,1,0,0,,",
+         "s: s:amber7"},
+        {"a wrong one opens nothing", "birch9", "", "mu_bag_lock_open", "Locked by its password,1,2,1,0,,", "s:birch9"},
+        {"the right one opens the lock", "amber7", "", "mu_bag_lock_open", "Open (the password is kept),1,3,1,1,,",
+         "s:amber7"},
+        {"a change with the kept one locks it again", "amber7", "cedar5", "mu_bag_lock_set",
+         "Locked by its password,1,4,1,1,,", "s:amber7 s:cedar5"},
+        {"the old one no longer opens it", "amber7", "", "mu_bag_lock_open", "Locked by its password,1,5,2,1,,",
+         "s:amber7"},
+        {"a change with a wrong one is refused", "birch9", "elm", "mu_bag_lock_set", "Locked by its password,1,6,3,1,,",
+         "s:birch9 s:elm"},
+        {"the new one opens it", "cedar5", "", "mu_bag_lock_open", "Open (the password is kept),1,7,3,2,,", "s:cedar5"},
+    };
+    int answers = 0;
+    for (const auto& step : kSteps) {
+        if (*step.pwd) type("mu_bag_lock_pwd", step.pwd);
+        if (*step.fresh) type("mu_bag_lock_new", step.fresh);
+        TapWindow(step.button);
+        ++answers;
+        const std::string done = "assert(BagLock.Answers == " + std::to_string(answers) + ")";
+        ASSERT_TRUE(FrameUntil([&] { return SSDo(done.c_str()); })) << step.what << m_Log.GetString();
+        znvtest::LuaCheckCases(L, {{step.what, state, step.state, nullptr}});
+        const std::vector<std::string> sent = calls();
+        ASSERT_EQ(sent.size(), size_t(answers)) << step.what;
+        EXPECT_EQ(sent.back(), step.sent) << step.what;
+    }
+    EXPECT_EQ(keeper->GetFlags(), kFakeProtectPwdExists);
+    EXPECT_TRUE(SSDo("for _, want in ipairs({'The bag is locked by its password', 'The password is wrong: the bag "
+                     "stays as it was', \"The bag's lock is open\"}) do local found = false for _, l in "
+                     "ipairs(MainUI.ChatLines) do found = found or l:find(want, 1, true) ~= nil end assert(found, want) "
+                     "end"))
+        << m_Log.GetString();
+    EXPECT_EQ(AnswersOnceThereAre(7), (std::vector<std::string>{
+                                          "the bag's password set: its lock is on (flags 3)",
+                                          "refused to open the bag's lock: the password is wrong (flags 3)",
+                                          "the bag's lock opened by its password (flags 1)",
+                                          "the bag's password changed: its lock is on (flags 3)",
+                                          "refused to open the bag's lock: the password is wrong (flags 3)",
+                                          "refused the bag's new password: the kept one was not given (flags 3)",
+                                          "the bag's lock opened by its password (flags 1)",
+                                      }));
+    std::string described;
+    for (const SFakeRecord& r : m_Server.GetRecords()) described += SFakeDescribe(r) + "\n";
+    EXPECT_NE(described.find("call ReqRstBoxPwd(s:(hidden), s:(hidden))"), std::string::npos) << described;
+    for (const char* typed : {"amber7", "birch9", "cedar5"}) {
+        EXPECT_EQ(m_Log.GetString().find(typed), std::string::npos) << typed;
+        EXPECT_EQ(m_UiLog.GetString().find(typed), std::string::npos) << typed;
+        EXPECT_EQ(described.find(typed), std::string::npos) << typed;
+        for (const std::string& a : Answers()) EXPECT_EQ(a.find(typed), std::string::npos) << typed;
+    }
+}
+
+// The row under the bag's lock: with every open bag cell held by herbs, Take off finds no cell for
+// the worn charm, so nothing is asked and the chat says why; a herb thrown away frees the tenth
+// cell, where Take off then moves the charm, and the row's Wear puts it back into its slot, each by
+// the move the item list placed and the server made.
+TEST_F(ScenarioClientWithInterface, TheRowUnderTheBagsLockTakesTheWornCharmOffIntoTheFirstFreeCellAndPutsItOn)
+{
+    m_World.SetGear(true);
+    for (uint8_t col = 0; col < 24; ++col) {
+        SFakeItem herb;
+        herb.m_Id = 6000u + col;
+        herb.m_Genre = 1;
+        herb.m_Detail = 1;
+        herb.m_Level = 1;
+        herb.m_Col = col;
+        m_World.PutItem(herb);
+    }
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) {
+        return m_World.AnswerItemMove(m_Server, rec, what) || m_World.AnswerItemThrow(m_Server, rec, what);
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCharmId) != nullptr && BagItem(6023) != nullptr; }))
+        << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/bag_lock.lua')\ndofile('./scripts/ui/bag_wear.lua')");
+    SPlayerItemList& list = SGetLocalPlayer()->GetItemList();
+    const std::string name = BagItem(kFakeCharmId)->GetName();
+    const auto moves = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords()) n += r.m_Category == 11;
+        return n;
+    };
+    TapWindow("mu_bag_button");
+    TapWindow("mu_bag_lock_tab");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const row = "return BagWear.Text, BagWear.Asked, BagWear.Moves, BagWear.Full";
+    znvtest::LuaCheckCases(L, {{"the panel opened", row, ("Take off " + name + ",0,0,0").c_str(), nullptr}});
+    TapWindow("mu_bag_wear");
+    FrameUntil([] { return false; }, 5);
+    znvtest::LuaCheckCases(L, {{"a full bag", row, ("Take off " + name + ",1,0,1").c_str(), nullptr}});
+    EXPECT_EQ(moves(), 0);
+    EXPECT_EQ(list.GetEquipment(3), BagItem(kFakeCharmId));
+    EXPECT_TRUE(SSDo("assert(MainUI.ChatLines[#MainUI.ChatLines]:find('The bag has no room for it', 1, true))"))
+        << m_Log.GetString();
+
+    ASSERT_TRUE(SSDo("Me:GetItemList():ReqThrow(6009)"));
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(6009) == nullptr; })) << m_Log.GetString();
+    const struct {
+        const char* what;
+        int cell;  // the bag cell holding the charm after the tap, -1 for none
+        const char* text;
+    } kTaps[] = {
+        {"taken off into the freed cell", 9, "Wear "},
+        {"worn again", -1, "Take off "},
+    };
+    int asked = 1;
+    for (const auto& tap : kTaps) {
+        TapWindow("mu_bag_wear");
+        ++asked;
+        const std::string done = "assert(BagWear.Moves == " + std::to_string(asked - 1) + ")";
+        ASSERT_TRUE(FrameUntil([&] { return SSDo(done.c_str()); })) << tap.what << m_Log.GetString();
+        EXPECT_EQ(moves(), asked - 1) << tap.what;
+        SItem* charm = BagItem(kFakeCharmId);
+        ASSERT_NE(charm, nullptr) << tap.what;
+        EXPECT_EQ(list.GetItemByPlace(1, 9), tap.cell == 9 ? charm : nullptr) << tap.what;
+        EXPECT_EQ(list.GetEquipment(3), tap.cell == -1 ? charm : nullptr) << tap.what;
+        znvtest::LuaCheckCases(L, {{tap.what, "return BagWear.Text", (tap.text + name).c_str(), nullptr}});
+    }
+    EXPECT_EQ(AnswersOnceThereAre(3), (std::vector<std::string>{"threw away item 6009",
+                                                               "took the charm (item 5005) off into bag cell 9,0",
+                                                               "put the charm (item 5005) on from bag cell 9,0"}));
 }
 
 // The fight's Auto button fights: tapped on while the round waits for the player's choice, the

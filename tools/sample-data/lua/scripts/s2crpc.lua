@@ -20,3 +20,6 @@ S2C[8] = function() G_PlayerCtrl:EndCatchUserInput() end
 S2C[12] = function(...) if MainUI and MainUI.CanEnters then MainUI.CanEnters(...) end end
 -- 21 answers a purchase of the item mall.
 S2C[21] = function(result) IBMgr:OnIBOpRet(result) end
+-- 31 answers a change of the bag's lock: the protection flags the server keeps (bit 0 a password
+-- exists, bit 1 the lock is on) and 1 when it refused the change.
+S2C[31] = function(flags, refused) if BagLock then BagLock.Answer(flags, refused) end end

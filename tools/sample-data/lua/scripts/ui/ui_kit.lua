@@ -39,10 +39,10 @@ function UiKit.ClearEdit(name)
   local box = w and tolua.cast(w, 'ZGUI::SEditBox')
   if box then box:ClearText() end
 end
--- The keyboard comes up for the focused text box.
-function UiKit.Keyboard(name)
+-- The keyboard comes up for the focused text box; kind 1 is the plain letters of a password.
+function UiKit.Keyboard(name, kind)
   UiKit.KeyboardFor = name
-  GameUI.SUIAppController:Instance():OpenInputBox(1, UiKit.EditText(name), 0)
+  GameUI.SUIAppController:Instance():OpenInputBox(1, UiKit.EditText(name), kind or 0)
 end
 -- The pixels below the text box being typed into, which the shell keeps above the keyboard.
 function UiKit.ViewUpPos()

@@ -13,6 +13,8 @@ if ZGUI and ZGUI.WindowManager then
   dofile('./scripts/ui/team_line.lua')
   dofile('./scripts/ui/bag_store.lua')
   dofile('./scripts/ui/gem_setter.lua')
+  dofile('./scripts/ui/bag_lock.lua')
+  dofile('./scripts/ui/bag_wear.lua')
   dofile('./scripts/ui/ground_loot.lua')
   dofile('./scripts/ui/market.lua')
   dofile('./scripts/ui/friend_list.lua')
