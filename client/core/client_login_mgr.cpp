@@ -618,6 +618,8 @@ void SClientLoginMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
             const int32_t code = msg.m_Code;
             if (IsRefusedCode(code)) {
                 m_State = kLoginStateRoleList;
+                // A rename waiting for its answer got it: the next list is no rename's.
+                m_RenamePending = 0;
                 ErrorMessageStep(code);
             } else if (code != 1) {
                 OnSvrWannaKick(code);

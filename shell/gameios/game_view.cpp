@@ -3,6 +3,7 @@
 
 #include "base/utf16.h"
 #include "shell/gameios/ios_app.h"
+#include "ui/gameui/widgets/edit_box.h"
 #include "zgui/elements/editbox.h"
 #include "zgui/elements/multi_line_editbox.h"
 #include "zgui/system.h"
@@ -13,6 +14,32 @@ namespace {
 bool IsTextBox(ZGUI::Window& w)
 {
     return dynamic_cast<ZGUI::Editbox*>(&w) || dynamic_cast<ZGUI::MultiLineEditbox*>(&w);
+}
+
+// The text of the text box that has the focus, as the keyboard holds it; false when no text box
+// has the focus.
+bool FocusedBoxText(std::u16string& out)
+{
+    ZGUI::System* sys = ZGUI::System::getSingletonPtr();
+    ZGUI::Window* sheet = sys ? sys->getGUISheet() : nullptr;
+    ZGUI::Window* focus = sheet ? sheet->getActiveChild() : nullptr;
+    if (!focus || !IsTextBox(*focus)) return false;
+    if (auto* rich = dynamic_cast<ZGUI::SEditBox*>(focus); rich && rich->IsUsingLayout()) {
+        out = SUtf8ToUtf16(rich->GetUtf8Text());
+        return true;
+    }
+    out.clear();
+    const ZGUI::String& text = focus->getText();
+    for (size_t i = 0; i < text.length(); ++i) {
+        const uint32_t cp = text[i];
+        if (cp >= 0x10000 && cp <= 0x10FFFF) {
+            out.push_back(static_cast<char16_t>(SUtf16HighOf(cp)));
+            out.push_back(static_cast<char16_t>(SUtf16LowOf(cp)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -134,6 +161,12 @@ void SGameView::OnEditKey(int scanCode)
     if (!m_pUi) return;
     m_pUi->InjectKeyInput(0, scanCode);
     m_pUi->InjectKeyInput(1, scanCode);
+    // The text store only counts what Backspace may still take from its end; the box's caret and
+    // text move apart from it under these keys. Backspaces at the start drained it, and Backspace
+    // did nothing at the end of the text until the box was tapped again: the store takes the box's
+    // text again, as when the keyboard came up.
+    std::u16string text;
+    if (FocusedBoxText(text)) m_TextStore = std::move(text);
 }
 
 void SGameView::OnModifierKey(int scanCode, bool down)

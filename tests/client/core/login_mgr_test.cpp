@@ -448,6 +448,37 @@ TEST_F(LoginFixture, LoginResult18IsSuccessButKicksOnTheRoleScreen)
     EXPECT_EQ(kLoginStateWaitRoleList, m_pMgr->GetLoginState());
 }
 
+// A rename the server refused was answered: the role list that comes later (a page, or after a
+// reconnect) is no rename's, and raised "OnRenameDone" as if the refused name had been taken.
+TEST_F(LoginFixture, ARefusedRenameIsOverAndTheNextListIsNoRenamesAnswer)
+{
+    LoginTo9();
+    ASSERT_TRUE(m_Server.SendRecord(RoleList(1, 0, {{"R0", 1}})));
+    ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateRoleList; }));
+    // Each list tells another last playing date, which shows that it was taken.
+    uint32_t date = 1;
+    const auto listed = [&] {
+        ClearEvents();
+        ++date;
+        EXPECT_TRUE(m_Server.SendRecord(RoleList(1, 0, {{"R0", date}})));
+        EXPECT_TRUE(FrameUntil([&] {
+            const SClientRoleInfo* role = m_pMgr->GetRoleInfo(0);
+            return role && role->LastPlayingDate == date;
+        })) << date;
+    };
+    for (const int code : {7, 8}) {
+        m_pMgr->Rename(0, "r0");
+        m_pMgr->ProcessSvrMsg(Result(static_cast<uint8_t>(code)).data(), 8);
+        EXPECT_EQ(kLoginStateRoleList, m_pMgr->GetLoginState());
+        listed();
+        EXPECT_FALSE(Has("OnRenameDone")) << code << ": " << Events();
+    }
+    // One the server took is answered by the list.
+    m_pMgr->Rename(0, "R9");
+    listed();
+    EXPECT_TRUE(Has("OnRenameDone")) << Events();
+}
+
 TEST_F(LoginFixture, PagingThroughTheRoleList)
 {
     LoginTo9();

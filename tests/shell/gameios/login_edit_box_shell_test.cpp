@@ -160,6 +160,45 @@ TEST_F(LoginEditBoxShell, EditingKeysMoveTheCaretAndDeleteTheLetterAfterIt)
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 
+// Backspace pressed where it finds nothing to take (at the start of the text, after Home) takes
+// nothing, and once the caret is back at the end it takes letters again: it did nothing there,
+// the keyboard's own count of the text drained by the presses that took nothing, until the box was
+// tapped anew. Each key in a frame of its own.
+TEST_F(LoginEditBoxShell, BackspaceTakesLettersAgainAfterPressesThatFoundNothing)
+{
+    ZGUI::SEditBox* box = nullptr;
+    ASSERT_NE(ShowTheLoginAndTapItsAccountBox(&box), nullptr) << ClientLog();
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_TRUE(box->hasInputFocus());
+    view->BecomeFirstResponder(plat::KeyboardType::Default);
+    const int home = 0xC7, end = 0xCF, left = 0xCB, backspace = -1;  // 'z': that letter typed
+    const struct {
+        const char* what;
+        const char* typed;
+        std::vector<int> keys;
+        const char* text;
+    } cases[] = {
+        {"at the start, then at the end", "abc", {home, backspace, backspace, backspace, backspace, end, backspace}, "ab"},
+        {"a letter typed at the start between", "ab", {home, backspace, backspace, 'z', end, backspace, backspace}, "z"},
+        {"a letter of two units between", "x\xF0\x9F\x99\x82y", {home, backspace, backspace, backspace, end, left,
+                                                                   backspace, backspace}, "y"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(view->InjectText(c.typed)) << c.what;
+        StepFrames(1);
+        for (int key : c.keys) {
+            if (key == 'z')
+                EXPECT_TRUE(view->InjectText("z")) << c.what;
+            else
+                EXPECT_TRUE(key == backspace ? view->InjectDeleteBackward() : view->InjectEditKey(key)) << c.what;
+            StepFrames(1);
+        }
+        EXPECT_EQ(box->GetUtf8Text(), c.text) << c.what;
+        box->ClearText();
+    }
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
 // A desktop's Shift held over the arrows, Home or End chooses the letters the caret passes, each key
 // in a frame of its own; the next letter typed takes their place. Let go, the arrows only move the
 // caret again.

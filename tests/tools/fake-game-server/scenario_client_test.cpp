@@ -4697,6 +4697,94 @@ TEST_F(ScenarioClientWithInterface, ARoleRenamedOnTheListShowsItsNewNameAndEnter
     })) << m_Log.GetString();
 }
 
+// A rename by a hand that the server refuses is told on the role screen (its refusal came only as a
+// system message to the hidden chat, and the notice went on reading "Renaming Hero to hero"), and
+// while a rename waits for a slow server's answer the role screen asks nothing more about the
+// roles: a second rename tapped then named the row after it whatever the server took.
+TEST_F(ScenarioClientWithInterface, ARenameRefusedIsToldAndNothingMoreIsAskedBeforeTheAnswer)
+{
+    // The server's handler outlives the body: what it shares is owned by both.
+    struct Held {
+        std::mutex mutex;
+        std::atomic<bool> hold{false};
+        std::vector<SFakeRecord> renames;
+    };
+    const auto held = std::make_shared<Held>();
+    m_Server.SetOnRecord([this, held](const SFakeRecord& rec) {
+        if (held->hold && rec.m_LoginSubId == 5) {
+            std::lock_guard<std::mutex> lock(held->mutex);
+            held->renames.push_back(rec);
+            return;
+        }
+        std::string what;
+        if (!m_World.AnswerLeave(m_Server, rec, what))
+            m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("UiKit.LoadScreen('role_screen.layout')");
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_roles");
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateRoleList && SSDo("assert(RoleScreen.Shown)"); }))
+        << m_Log.GetString();
+    const auto rename = [&](const std::string& name) {
+        TapWindow("rs_rename_role");
+        TapWindow("rs_rename_name");
+        for (const char c : name) {
+            m_Ui->InjectKeyInput(2, c);
+            m_Ui->Update(0.05f);
+        }
+        TapWindow("rs_rename_ok");
+    };
+    const auto told = [&] {
+        lua_State* L = SGetClientScriptEnv()->GetLuaState();
+        lua_getglobal(L, "RoleScreen");
+        lua_getfield(L, -1, "Told");
+        const std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 2);
+        return text;
+    };
+    // A name the account holds already, in other letters' case.
+    rename("hero");
+    ASSERT_TRUE(FrameUntil([&] { return told() == "The name hero was refused: Hero keeps its name"; }))
+        << told() << "\n" << m_Log.GetString();
+
+    held->hold = true;
+    rename("Rowan");
+    ASSERT_TRUE(FrameUntil([&] {
+        std::lock_guard<std::mutex> lock(held->mutex);
+        return held->renames.size() == 1;
+    })) << m_Log.GetString();
+    // Tapped again while the server is slow: no question opens, no entry goes, the player is told.
+    TapWindow("rs_rename_role");
+    EXPECT_TRUE(SSDo("assert(RoleScreen.RenameShown == nil)")) << m_Log.GetString();
+    EXPECT_EQ(told(), "Waiting for the answer about Hero");
+    TapWindow("rs_delete_role");
+    EXPECT_TRUE(SSDo("assert(RoleScreen.DeleteShown == nil)")) << m_Log.GetString();
+    TapWindow("rs_enter");
+    FrameUntil([] { return false; }, 10);
+    EXPECT_EQ(login->GetLoginState(), kLoginStateRoleList);
+    {
+        std::lock_guard<std::mutex> lock(held->mutex);
+        EXPECT_EQ(held->renames.size(), 1u);
+    }
+
+    // The answer comes at last.
+    held->hold = false;
+    SFakeRecord answer;
+    {
+        std::lock_guard<std::mutex> lock(held->mutex);
+        answer = held->renames.front();
+    }
+    m_World.Answer(m_Server, answer);
+    ASSERT_TRUE(FrameUntil([&] { return told() == "Renamed to Rowan"; })) << told() << "\n" << m_Log.GetString();
+    EXPECT_EQ(m_World.GetRole(), "Rowan");
+    EXPECT_TRUE(SSDo("assert(RoleScreen.Roles[RoleScreen.Selected].Name == 'Rowan')")) << m_Log.GetString();
+}
+
 // A tap on the target's face watches the Guide through the player's god view: the role, unseen and
 // no longer turning with the camera, goes where he stands as the camera follows him; the next tap
 // ends the watch and the role is seen again. (Left turning with the camera, an unseen role kept

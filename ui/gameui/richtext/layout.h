@@ -110,6 +110,11 @@ private:
 
     // Every element in document order; line-end markers take markerLength positions.
     std::vector<ElemRef> Elements(uint32_t markerLength) const;
+    // The plain text's UTF-16 unit at a caret index; 0 where none stands.
+    uint16_t UnitAt(uint32_t index) const;
+    // An index between the two halves of a character beyond the BMP goes to the character's start
+    // (leftward) or its end.
+    uint32_t OffPairMiddle(uint32_t index, bool leftward) const;
     // Where the caret stands at index (and the font it takes from there).
     SLOPoint CaretPosition(uint32_t index, CaretFont& font) const;
 

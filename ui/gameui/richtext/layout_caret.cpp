@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "base/utf16.h"
 #include "ui/gameui/richtext/layout.h"
 
 namespace {
@@ -64,11 +65,38 @@ SLOPoint SLayout::CaretPosition(uint32_t v, CaretFont& font) const
     return pos;
 }
 
+uint16_t SLayout::UnitAt(uint32_t index) const
+{
+    uint32_t s = 0;
+    for (const SLayoutSeg& seg : m_Root.m_Segs)
+        for (const SLayoutElement& e : seg.m_Elems) {
+            if (e.IsLineEnd())
+                continue;
+            const uint32_t len = e.Length();
+            if (index >= s && index - s < len)
+                return e.IsText() && !e.IsIndivisible() && index - s < e.m_Content.Length() ? e.m_Content[index - s]
+                                                                                           : 0;
+            s += len;
+        }
+    return 0;
+}
+
+uint32_t SLayout::OffPairMiddle(uint32_t index, bool leftward) const
+{
+    if (index == 0 || !SIsUtf16Low(UnitAt(index)) || !SIsUtf16High(UnitAt(index - 1)))
+        return index;
+    return leftward ? index - 1 : index + 1;
+}
+
 void SLayout::SetSelection(uint32_t anchor, uint32_t caret)
 {
     uint32_t n = GetLength();
-    m_Anchor = std::min(anchor, n);
-    m_Caret = std::min(caret, n);
+    anchor = std::min(anchor, n);
+    caret = std::min(caret, n);
+    // A character beyond the BMP is two units, and nothing typed or deleted may stand between them:
+    // an index moved onto its middle goes on to its start when it moved left, else to its end.
+    m_Anchor = OffPairMiddle(anchor, anchor < m_Anchor);
+    m_Caret = OffPairMiddle(caret, caret < m_Caret);
     CaretFont font{};
     memcpy(font.face, m_CaretFace, sizeof(font.face));
     font.size = m_CaretSize;

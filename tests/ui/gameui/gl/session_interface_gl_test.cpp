@@ -1195,8 +1195,9 @@ TEST_F(SessionInterfaceGlTest, ARoleNameStopsAtWhatANameHoldsAndTheNoticesReadWh
     Tap(Win("rs_rename_ok"));
     EXPECT_EQ(TextOf("tostring(Renamed) .. '|' .. tostring(Texts.notice)"), wide + "|Renaming " + wide + " to " + wide);
     readsWhole("rs_notice");
-    // Nine letters of two bytes each fit the box but not a name's 16 bytes: refused, not sent cut.
-    m_pMgr->ExecuteScriptString("Renamed = nil\n");
+    // Nine letters of two bytes each fit the box but not a name's 16 bytes: refused, not sent cut
+    // (once the server refused the rename before).
+    m_pMgr->ExecuteScriptString("Renamed = nil\nOnPlayerEvent.ErrorMessage('')\n");
     Tap(Win("rs_rename_role"));
     Tap(rename);
     for (int i = 0; i < 9; ++i) m_pMgr->InjectKeyInput(2, 0xC6);

@@ -295,6 +295,45 @@ TEST_F(EditBoxTest, KeysCharactersStringsAndKeyboardRequests)
              Key(ZGUI::Key::Delete);
              EXPECT_EQ(box->GetUtf8Text(), "ab");
          }},
+        {"the caret and a selection step over a character beyond the BMP whole",
+         [this] {
+             // Left, Right and Shift with them never stop between its two units: a letter typed
+             // there split it, and the chat line went out with two U+FFFD.
+             ZGUI::SEditBox* box = NewBox(true);
+             box->activate();
+             Type("a");
+             d_system->injectChar(0xD83D);
+             d_system->injectChar(0xDE42);
+             Type("b");
+             Key(ZGUI::Key::ArrowLeft);
+             Key(ZGUI::Key::ArrowLeft);
+             EXPECT_EQ(Selection(box), std::make_pair(1u, 1u));
+             Type("c");
+             EXPECT_EQ(box->GetUtf8Text(), "ac\xF0\x9F\x99\x82" "b");
+             Key(ZGUI::Key::ArrowRight);
+             EXPECT_EQ(Selection(box), std::make_pair(4u, 4u));
+             Key(ZGUI::Key::ArrowLeft, true);
+             EXPECT_EQ(Selection(box), std::make_pair(4u, 2u));
+             Type("d");
+             EXPECT_EQ(box->GetUtf8Text(), "acdb");
+             // Selected from its other side, and a caret a script puts on its middle.
+             d_system->injectChar(0xD83D);
+             d_system->injectChar(0xDE42);
+             Key(ZGUI::Key::ArrowLeft);
+             Key(ZGUI::Key::ArrowLeft);
+             Key(ZGUI::Key::ArrowRight, true);
+             EXPECT_EQ(Selection(box), std::make_pair(2u, 3u));
+             Key(ZGUI::Key::ArrowRight, true);
+             EXPECT_EQ(Selection(box), std::make_pair(2u, 5u));
+             Key(ZGUI::Key::Delete);
+             EXPECT_EQ(box->GetUtf8Text(), "acb");
+             d_system->injectChar(0xD83D);
+             d_system->injectChar(0xDE42);
+             box->SetSelection(3, 3);
+             EXPECT_EQ(Selection(box), std::make_pair(2u, 2u));
+             Type("e");
+             EXPECT_EQ(box->GetUtf8Text(), "ace\xF0\x9F\x99\x82" "b");
+         }},
         {"a box filled to its length keeps no half of a character beyond the BMP",
          [this] {
              // Typed as the keyboard hands it over, a half at a time, and written as text: with room

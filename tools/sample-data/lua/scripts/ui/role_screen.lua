@@ -3,6 +3,8 @@ RoleScreen = RoleScreen or { Roles = {}, Selected = 0 }
 RoleScreen.NameBytes = 16
 function RoleScreen.Show(on, creating)
   RoleScreen.Shown = on
+  -- Left, the screen hears no answer any more.
+  if not on then RoleScreen.Renaming, RoleScreen.RenamingIndex, RoleScreen.Deleting = nil, nil, nil end
   RoleScreen.CreateShown = on and creating
   UiKit.Show('rs_root', on)
   UiKit.Show('rs_create', on and creating)
@@ -42,7 +44,10 @@ function RoleScreen.Notice(text)
   UiKit.SetText('rs_notice', text, 14, 'E0B030')
 end
 -- The creation: the login scene stands the three callings' figures and names the one chosen.
-function RoleScreen.OnNewRole() LoginMgr:PrepareCreateRole() end
+function RoleScreen.OnNewRole()
+  if RoleScreen.StillAsking() then return end
+  LoginMgr:PrepareCreateRole()
+end
 function RoleScreen.RefreshCreate()
   local chosen = LoginMgr:GetCurSelIdx()
   for i = 1, 3 do
@@ -113,9 +118,21 @@ function RoleScreen.OnPasswordShow()
   if box then RoleScreen.ShowPassword(box:isTextMasked()) end
 end
 function RoleScreen.ShowRename(name) RoleScreen.ShowQuestion('Rename', name) end
+-- While the server has not answered a rename or a deletion, the roles stand as they were before
+-- it: a second question, or an entry, asked about them then went by a name the answer could change
+-- (a rename asked again named the row after the second name whatever the server took).
+function RoleScreen.StillAsking()
+  local asked = RoleScreen.Renaming and RoleScreen.Roles[RoleScreen.RenamingIndex]
+  local name = asked and asked.Name or RoleScreen.Deleting
+  if RoleScreen.Renaming or RoleScreen.Deleting then
+    RoleScreen.Notice('Waiting for the answer about ' .. (name or 'the role'))
+    return true
+  end
+end
 function RoleScreen.Ask(kind)
   local role = RoleScreen.Roles[RoleScreen.Selected]
   if not role then RoleScreen.Notice('Choose a role first') return end
+  if RoleScreen.StillAsking() then return end
   if RoleScreen.CreateShown then RoleScreen.OnCreateBack() end
   RoleScreen.Notice('')
   for other in pairs(RoleScreen.Questions) do RoleScreen.ShowQuestion(other, nil) end
@@ -164,11 +181,14 @@ end
 function RoleScreen.OnEnter()
   local role = RoleScreen.Roles[RoleScreen.Selected]
   if not role then RoleScreen.Notice('Choose a role first') return end
+  if RoleScreen.StillAsking() then return end
   RoleScreen.Notice('Entering the world as ' .. role.Name)
   RoleScreen.Entering = role.Name
   LoginMgr:SelectRole(role.Name)
 end
 UiKit.On('OnLoginEvent', 'OnSelectRoleShow', function()
+  -- A link lost took the question's answer with it.
+  if LoginScreen.Reconnecting then RoleScreen.Renaming, RoleScreen.RenamingIndex, RoleScreen.Deleting = nil, nil, nil end
   LoginScreen.Reconnected()
   LoginScreen.Show(false)
   RoleScreen.Show(true, false)
@@ -221,6 +241,15 @@ UiKit.On('OnLoginEvent', 'DelRoleRet', function(code)
   else
     RoleScreen.Notice('The server refused the deletion (' .. tostring(code) .. ')')
   end
+end)
+-- A rename the server refused (the new name taken, or the role gone) is answered by an error
+-- message alone: the role keeps its name, and the notice says so.
+UiKit.On('OnPlayerEvent', 'ErrorMessage', function()
+  if not RoleScreen.Renaming then return end
+  local role = RoleScreen.Roles[RoleScreen.RenamingIndex]
+  RoleScreen.Notice('The name ' .. RoleScreen.Renaming .. ' was refused' ..
+    (role and ': ' .. role.Name .. ' keeps its name' or ''))
+  RoleScreen.Renaming, RoleScreen.RenamingIndex = nil, nil
 end)
 -- The list came again with the new name: the roles stand again. The event comes before the list
 -- it came with is stored, so they stand from the list before, and the renamed role's row takes
