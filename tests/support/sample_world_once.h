@@ -1,6 +1,6 @@
 // The sample world written into the current folder from a copy the test program made once: the
-// writer's sounds are encoded and its files saved with a sync each, which cost a Mesa test more
-// than its first frames. The copy sits beside the program, named after the program's file
+// writer encodes its sounds and syncs each file it saves, about half a second of CPU time at the
+// start of every Mesa test. The copy sits beside the program, named after the program's file
 // (device, inode, change time, size), so a rebuilt program writes it again; only the GPU card,
 // which names the renderer of this run, is written each time. Where no copy can be made the
 // world is written here as before.
