@@ -28,6 +28,7 @@
 #include "system/time.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/sample_world_once.h"
 #include "tools/content/content_writer.h"
 
 namespace znvtest {
@@ -62,7 +63,7 @@ protected:
         plat::SetMainScreen(&screen);
         SSetTestMilliSecondes(m_Now);
         std::string error;
-        ASSERT_TRUE(znvcontent::WriteSampleWorld(&error)) << error;
+        ASSERT_TRUE(WriteSampleWorldHere(&error)) << error;
         if (spoil) spoil();
         m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log, m_Parts));
         ASSERT_NE(m_pGraphic, nullptr);

@@ -9,6 +9,7 @@
 #include "system/thread.h"
 #include "system/time.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/sample_world_once.h"
 #include "tools/content/content_writer.h"
 #include "ui/gameui/ui_manager.h"
 #include "zgui/system.h"
@@ -56,7 +57,7 @@ FightFrameOnMesa::FightFrameOnMesa()
     SSetTestMilliSecondes(now);
     parts = EngineGraphicParts(&SCreateOpenGLES2Adapter);
     std::string error;
-    if (!znvcontent::WriteSampleWorld(&error)) return;
+    if (!WriteSampleWorldHere(&error)) return;
     graphic = static_cast<SGraphic*>(SCreateGraphic(&log, parts));
     SGraphicInitParam p;
     p.pRenderView = &view;

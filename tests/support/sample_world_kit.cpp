@@ -17,6 +17,7 @@
 #include "shell/app/program_engine_parts.h"
 #include "system/thread.h"
 #include "system/time.h"
+#include "tests/support/sample_world_once.h"
 #include "tools/content/content_writer.h"
 
 namespace znvtest {
@@ -52,7 +53,7 @@ SampleWorldOnMesa::SampleWorldOnMesa()
     // and the sound system are made only when asked for).
     const SGraphicParts parts = SProgramGraphicParts(&MesaAdapter, &SCreateAudioSystem);
     SSetTestMilliSecondes(m_Now);
-    if (!znvcontent::WriteSampleWorld(&m_Error)) return;
+    if (!WriteSampleWorldHere(&m_Error)) return;
     m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log, parts));
     SGraphicInitParam p;
     p.pRenderView = &m_View;
