@@ -589,7 +589,7 @@ bool SAudioSystem::_PlayNodeSound(const char* path, float volume, bool loop, int
     if (nodeID == -1) return true;
     SGraphic* g = SGraphic::Instance();
     SSceneNode* node = g ? g->FindSceneNode(nodeID) : nullptr;
-    // A sound refused here is never heard: the line tells a missing one from a silent log.
+    // A sound refused here is never heard: the log says why.
     if (!node) {
         SGraphicLogLine() << "AudioSystem:Sound " << path << " not played: no scene node " << nodeID;
         return true;
