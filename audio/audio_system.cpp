@@ -589,14 +589,23 @@ bool SAudioSystem::_PlayNodeSound(const char* path, float volume, bool loop, int
     if (nodeID == -1) return true;
     SGraphic* g = SGraphic::Instance();
     SSceneNode* node = g ? g->FindSceneNode(nodeID) : nullptr;
-    if (!node) return true;
+    // A sound refused here is never heard: the log says why.
+    if (!node) {
+        SGraphicLogLine() << "AudioSystem:Sound " << path << " not played: no scene node " << nodeID;
+        return true;
+    }
+    // The modes weigh the sounds played here (their key the node's id), never the node's own
+    // animation sounds: a footstep at the role would otherwise refuse the sound a task or a prayer
+    // asks for at the role, and a loop refused so is never heard.
     for (SSourceChannel& ch : m_Channels) {
-        if (!ch.inUse || ch.owner != node) continue;
-        if (mode == 2) return true;
-        if (mode == 1) {
-            if (ch.tag >= tag) return true;
-            StopChannel(ch);
+        if (!ch.inUse || ch.owner != node || ch.key != nodeID) continue;
+        if (mode == 2 || (mode == 1 && ch.tag >= tag)) {
+            SGraphicLogLine() << "AudioSystem:Sound " << path << " not played: "
+                              << (ch.resource ? ch.resource->GetPath().c_str() : "a sound") << " plays at node "
+                              << nodeID;
+            return true;
         }
+        if (mode == 1) StopChannel(ch);
     }
     PlayOnChannel(node, resource, loopFlag | SAUDIO_FLAG_RELATIVE, 10.0f, volume, SVector3(), 2.0f, FLT_MAX, nodeID, 0,
                   tag);

@@ -124,7 +124,11 @@ bool CurlFetch(const std::string& url, uint32_t timeoutMs, std::string* body)
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
-    return rc == CURLE_OK && status >= 200 && status < 300;
+    const bool ok = rc == CURLE_OK && status >= 200 && status < 300;
+    // The page's answer runs no script line then: the log says why it did not come.
+    if (!ok)
+        SShellLog(kLogSystem, "Page fetch failed: %s (status %ld)", curl_easy_strerror(rc), status);
+    return ok;
 }
 
 int LoadingTickTrampoline(void* arg)

@@ -553,5 +553,47 @@ TEST_F(AudioSystemTest, PlayNodeSoundModesDecideBesideTheSoundTheNodePlays)
     g->Release();
 }
 
+// The node's own sounds (a footstep its run animation plays there) are no sound played at the
+// node: whatever the mode, the new sound starts beside the step, which plays on; a sound played
+// at the node still refuses the next by its mode, and says so in the log.
+TEST_F(AudioSystemTest, PlayNodeSoundIsNotRefusedByTheNodesOwnStep)
+{
+    IGraphic* g = SCreateGraphic(&m_Log, znvtest::EngineGraphicParts(&CreateFakeAdapter));
+    ASSERT_NE(g, nullptr);
+    SSceneNode* node = new SSceneNode;
+    ASSERT_NE(static_cast<SGraphic*>(g)->RegisterSceneNode(node), 0u);
+    WriteSound("audio/step.ogg", 1, 0.5);
+    WriteSound("audio/chant.ogg", 1, 0.5);
+    WriteSound("audio/task.ogg", 1, 0.5);
+    SAudioFile* step = Loaded("audio/step.ogg");
+    SAudioFile* chant = Loaded("audio/chant.ogg");
+    Loaded("audio/task.ogg");
+    auto playing = [&](SAudioFile* r) {
+        int n = 0;
+        for (const SSourceChannel& ch : m_pAudio->GetChannels()) n += ch.inUse && ch.owner == node && ch.resource == r;
+        return n;
+    };
+    for (int32_t mode : {0, 1, 2}) {
+        m_pAudio->StopMatchedSound(node, nullptr, -1);
+        ASSERT_TRUE(m_pAudio->PlaySceneSound(node, "audio/step.ogg", 0, 10.0f, 1.0f, SVector3(), 2.0f, 100.0f));
+        ASSERT_EQ(playing(step), 1);
+        EXPECT_TRUE(m_pAudio->PlayNodeSound("audio/chant.ogg", 1.0f, true, node->GetID(), mode, 0));
+        EXPECT_EQ(playing(chant), 1) << "mode " << mode << "\n" << m_Log.GetString();
+        EXPECT_EQ(playing(step), 1) << "mode " << mode;
+    }
+    // The chant, played at the node with tag 0, refuses the task's sound of the same tag.
+    EXPECT_TRUE(m_pAudio->PlayNodeSound("audio/task.ogg", 1.0f, false, node->GetID(), 1, 0));
+    EXPECT_EQ(playing(chant), 1);
+    EXPECT_TRUE(Logged("AudioSystem:Sound audio/task.ogg not played: audio/chant.ogg plays at node " +
+                       std::to_string(node->GetID())))
+        << m_Log.GetString();
+    EXPECT_FALSE(Logged("audio/chant.ogg not played"));
+    m_pAudio->StopMatchedSound(node, nullptr, -1);
+    static_cast<SGraphic*>(g)->UnregisterSceneNode(node->GetID());
+    node->Release();
+    node->Release();
+    g->Release();
+}
+
 }  // namespace
 }  // namespace znvtest

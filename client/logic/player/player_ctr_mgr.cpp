@@ -461,8 +461,10 @@ void SClientPlayerCtrMgr::PlayAudio(int32_t id, int32_t loop, int32_t force, int
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();
     // What a film's end asks to play (its welcome) comes after its timeline stopped, while it is
     // still loaded: only a running timeline holds a sound back.
-    if (w.MovieRuns() && !force && !(w.MovieKeepsLocalEffects() && !w.MovieHasEditor()))
+    if (w.MovieRuns() && !force && !(w.MovieKeepsLocalEffects() && !w.MovieHasEditor())) {
+        SClientLog(kLogClient, "Sound %d not played: a film runs", static_cast<int>(id));
         return;
+    }
     const int32_t node = w.HasLocal() ? w.GetLocalNode() : -1;
     SClientScene::PlayTrack(name, loop, fade != 0, node, static_cast<uint32_t>(extra));
 }
