@@ -1,6 +1,8 @@
 // SGameView: touches in pixels and committed keyboard text into the UI manager.
 #include "shell/gameios/game_view.h"
 
+#include <algorithm>
+
 #include "base/utf16.h"
 #include "shell/gameios/ios_app.h"
 #include "ui/gameui/widgets/edit_box.h"
@@ -16,14 +18,21 @@ bool IsTextBox(ZGUI::Window& w)
     return dynamic_cast<ZGUI::Editbox*>(&w) || dynamic_cast<ZGUI::MultiLineEditbox*>(&w);
 }
 
-// The text of the text box that has the focus, as the keyboard holds it; false when no text box
-// has the focus.
-bool FocusedBoxText(std::u16string& out)
+// The UI's focused text box, or null.
+ZGUI::Window* FocusedTextBox()
 {
     ZGUI::System* sys = ZGUI::System::getSingletonPtr();
     ZGUI::Window* sheet = sys ? sys->getGUISheet() : nullptr;
     ZGUI::Window* focus = sheet ? sheet->getActiveChild() : nullptr;
-    if (!focus || !IsTextBox(*focus)) return false;
+    return focus && IsTextBox(*focus) ? focus : nullptr;
+}
+
+// The text of the text box that has the focus, as the keyboard holds it; false when no text box
+// has the focus.
+bool FocusedBoxText(std::u16string& out)
+{
+    ZGUI::Window* focus = FocusedTextBox();
+    if (!focus) return false;
     if (auto* rich = dynamic_cast<ZGUI::SEditBox*>(focus); rich && rich->IsUsingLayout()) {
         out = SUtf8ToUtf16(rich->GetUtf8Text());
         return true;
@@ -108,6 +117,8 @@ void SGameView::keyboard(int32_t show, int32_t cursor, const std::string& text, 
         type = plat::KeyboardType::NumberPad;
     m_TextStore = SUtf8ToUtf16(text);
     m_MarkedText.clear();
+    const auto* box = m_pUi ? dynamic_cast<ZGUI::Editbox*>(FocusedTextBox()) : nullptr;
+    m_StoreMasked = box && box->isTextMasked();
     m_View.BecomeFirstResponder(type);
 }
 
@@ -192,10 +203,15 @@ void SGameView::OnKeyboardWillShow(int heightPoints)
 void SGameView::OnKeyboardWillHide()
 {
     if (!m_HidingAsAsked && m_pUi)
-        if (ZGUI::System* sys = ZGUI::System::getSingletonPtr())
-            if (ZGUI::Window* sheet = sys->getGUISheet())
-                if (ZGUI::Window* focus = sheet->getActiveChild(); focus && IsTextBox(*focus))
-                    focus->deactivate();
+        if (ZGUI::Window* focus = FocusedTextBox()) focus->deactivate();
+    // A masked box's password stays only while its keyboard is up; a show gives it back.
+    if (m_StoreMasked) {
+        std::fill(m_TextStore.begin(), m_TextStore.end(), u'\0');
+        std::fill(m_MarkedText.begin(), m_MarkedText.end(), u'\0');
+        m_TextStore.clear();
+        m_MarkedText.clear();
+        m_StoreMasked = false;
+    }
     if (m_KeyboardListener) m_KeyboardListener->OnKeyboardWillHide();
 }
 

@@ -58,6 +58,7 @@ private:
     plat::GameViewHandler* m_KeyboardListener = nullptr;
     IUiManager* m_pUi = nullptr;
     bool m_HidingAsAsked = false;
+    bool m_StoreMasked = false;  // the keyboard is up for a masked box
     std::u16string m_TextStore;
     std::u16string m_MarkedText;
 };

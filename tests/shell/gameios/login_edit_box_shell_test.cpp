@@ -3,6 +3,7 @@
 #include "tests/shell/gameios/app_test_util.h"
 #include "tests/support/ui_manager_kit.h"
 #include "tools/sample-data/sample_data.h"
+#include "tools/sample-data/sample_lua.h"
 #include "ui/gameui/ui_manager.h"
 #include "ui/gameui/widgets/edit_box.h"
 #include "zgui/system.h"
@@ -236,6 +237,74 @@ TEST_F(LoginEditBoxShell, ShiftHeldOverTheArrowsChoosesTheLettersATypedOneReplac
         StepFrames(1);
         EXPECT_EQ(box->GetUtf8Text(), c.text) << c.what;
     }
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
+// Two masked boxes low on the screen, each bringing the keyboard up as the program's UI scripts do
+// (the UI kit's keyboard and view-up position). A hand taps each where it sees it, press and
+// release frames apart, the finger resting on the screen while the view moves up under it for the
+// keyboard (the press itself brings it up, the touch's end takes it down): the box that took the
+// press still takes its release, asks for the keyboard again, and the view stays moved for it.
+// Taken down, the keyboard leaves none of the typed password behind.
+TEST_F(LoginEditBoxShell, ABoxTheKeyboardMovesTheViewForTakesItsTapAndItsPasswordGoesWithTheKeyboard)
+{
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    ZGUI::Window* sheet = ZGUI::System::getSingleton().getGUISheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(luaL_dostring(Lua(), "LoginScreen.Show(false)"), 0);
+    // Areas on the 1136 x 640 screen: bottoms at 448 and 576 pixels, so a keyboard of 162 points
+    // at scale 2 moves the view up by 66 and 130 points.
+    for (const auto& b : {std::make_pair("kb_upper", "{{0.1,0},{0.6,0},{0.4,0},{0.7,0}}"),
+                          std::make_pair("kb_lower", "{{0.5,0},{0.8,0},{0.8,0},{0.9,0}}")}) {
+        ZGUI::Window* w = wm.createWindow("Znv/EditBox", b.first);
+        ASSERT_NE(w, nullptr);
+        w->setProperty("UnifiedAreaRect", b.second);
+        w->setProperty("EditUseLayout", "True");
+        w->setProperty("MaskText", "True");
+        sheet->addChildWindow(w);
+    }
+    ASSERT_EQ(luaL_dostring(Lua(), SSampleLua("./scripts/ui/ui_kit.lua").c_str()), 0) << lua_tostring(Lua(), -1);
+    ASSERT_EQ(luaL_dostring(Lua(), "function MainUI:GetViewUpPos() "
+                                   "GameUI.SUIAppController:Instance():SetViewUpPos(UiKit.ViewUpPos()) end\n"
+                                   "for _, n in ipairs({'kb_upper', 'kb_lower'}) do "
+                                   "UiKit.Win(n):subscribeEvent(170, function() UiKit.Keyboard(n, 1) end) end"),
+              0)
+        << lua_tostring(Lua(), -1);
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_NE(view, nullptr);
+    StepFrames(2);
+    const struct {
+        const char* box;
+        int offset;  // points the view stands moved up with the keyboard up for the box
+    } taps[] = {{"kb_upper", 66}, {"kb_lower", 130}};
+    for (const auto& tap : taps) {
+        auto* box = dynamic_cast<ZGUI::SEditBox*>(wm.getWindow(tap.box));
+        ASSERT_NE(box, nullptr);
+        const ZGUI::Rect r = box->getUnclippedOuterRect();
+        // Where the hand sees the box's middle on the screen, in points; the view under it stands
+        // moved up by its keyboard offset at each moment.
+        const float x = (r.d_left + r.d_right) / 4, screenY = (r.d_top + r.d_bottom) / 4 - view->KeyboardOffset();
+        const uint64_t finger = 0x100000011ull;
+        view->InjectTouch(plat::TouchPhase::Began, finger, x, screenY + view->KeyboardOffset());
+        StepFrames(2);
+        view->InjectTouch(plat::TouchPhase::Ended, finger, x, screenY + view->KeyboardOffset());
+        StepFrames(1);
+        EXPECT_TRUE(box->hasInputFocus()) << tap.box;
+        EXPECT_TRUE(view->IsFirstResponder()) << tap.box << ": the keyboard did not come up";
+        EXPECT_TRUE(luaL_dostring(Lua(), ("assert(UiKit.KeyboardFor == '" + std::string(tap.box) + "')").c_str()) == 0)
+            << tap.box;
+        EXPECT_EQ(view->KeyboardOffset(), tap.offset) << tap.box;
+        EXPECT_TRUE(view->InjectText("pw9")) << tap.box;
+        StepFrames(1);
+        EXPECT_EQ(box->GetUtf8Text(), "pw9") << tap.box;
+    }
+    // The person takes the keyboard down: the view's text store keeps nothing of the password.
+    const SGameView* gameView = m_RootCtrl.gameCtrl()->gameView();
+    ASSERT_EQ(gameView->textStore(), u"pw9");
+    view->ResignFirstResponder();
+    StepFrames(1);
+    EXPECT_EQ(view->KeyboardOffset(), 0);
+    EXPECT_TRUE(gameView->textStore().empty());
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 
