@@ -147,6 +147,10 @@ uint32_t SClientPlayerCtrMgr::GetMemUsed(std::ostringstream& out)
 void SClientPlayerCtrMgr::Tick10()
 {
     CameraReturnStep();
+    if (m_MapCameraDue) {
+        m_MapCameraDue = false;
+        ResetMapCamera(1);
+    }
     if (m_ReqTime != 0 && SGetMilliSecondes() - m_ReqTime >= kDlySwitchMinMs) {
         DoSwitchScene();
         m_ReqTime = 0;

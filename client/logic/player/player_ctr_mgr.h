@@ -253,6 +253,9 @@ public:
     // while the movie still counts as loaded).
     void RestoreView(int32_t smooth);
     void RestoreCombatView();
+    // The map's camera back on the role at the next step: a watch of another character ends
+    // inside a tap or a message, where the follow camera's settling wait must not run.
+    void ResetMapCameraSoon() { m_MapCameraDue = true; }
     // Cut-scenes. Until the player control's screen effects, sounds, combat scene and delayed
     // actions are built, these change nothing.
     void OnMovieLoad(int32_t /*movieId*/, int32_t /*flag*/) {}
@@ -307,6 +310,7 @@ private:
     int32_t m_ReqMusicFlag = 0;
     int32_t m_ReqHideAll = 0;
     int32_t m_MusicSet = 0;
+    bool m_MapCameraDue = false;
     int32_t m_DlyKind = 0;
     uint32_t m_DlyDue = 0;
     std::string m_DlyMusic;

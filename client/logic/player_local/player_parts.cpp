@@ -4,12 +4,14 @@
 #include "client/core/client_log.h"
 #include "client/core/client_scene.h"
 #include "client/core/logic_cfg.h"
+#include "client/core/logic_world.h"
 #include "client/core/record_schema.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player_local/player.h"
 #include "client/logic/player_local/player_records.h"
 #include "client/logic/player/player_cfg.h"
+#include "client/logic/player/player_ctr_mgr.h"
 
 namespace {
 
@@ -209,7 +211,7 @@ void SPlayerGodViewer::Init(int32_t owner)
 
 void SPlayerGodViewer::Reset()
 {
-    StopView();
+    EndView();
     m_Owner = -1;
 }
 
@@ -219,7 +221,7 @@ void SPlayerGodViewer::Focus(int32_t id)
     SNpc* self = p ? p->GetNpc() : nullptr;
     if (!self)
         return;
-    StopView();
+    EndView();
     m_Active = 1;
     m_Id = id;
     m_Index = -1;
@@ -230,14 +232,26 @@ void SPlayerGodViewer::Focus(int32_t id)
 
 void SPlayerGodViewer::StopView()
 {
+    if (!EndView())
+        return;
+    // The camera was handed to the watched character: left there it would go on following him
+    // (or stay where he vanished) while the role is seen again elsewhere.
+    SClientLogicWorld* w = SGetLogicWorld();
+    if (w && w->m_pClientPlayerCtrMgr)
+        w->m_pClientPlayerCtrMgr->ResetMapCameraSoon();
+}
+
+bool SPlayerGodViewer::EndView()
+{
     const SPlayer* p = SGetPlayerByIndex(m_Owner);
     SNpc* self = p ? p->GetNpc() : nullptr;
     if (!m_Active || !self)
-        return;
+        return false;
     self->GetRepresent().SetVisible(0, 1, 1);
     m_Active = 0;
     m_Id = 0;
     m_Index = 0;
+    return true;
 }
 
 void SPlayerGodViewer::TimeTrigger1FPS()

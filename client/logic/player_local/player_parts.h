@@ -139,12 +139,16 @@ public:
     // The camera watches the character of that id from the next tick on; the player's own
     // character is hidden meanwhile.
     void Focus(int32_t id);
+    // Ends the watch: the role is seen again and the camera goes back to the map's view of it.
     void StopView();
     void TimeTrigger1FPS();
     bool IsActive() const { return m_Active != 0; }
     int32_t GetViewedIndex() const { return m_Index; }
 
 private:
+    // Shows the role again and forgets the watch; answers whether one was active.
+    bool EndView();
+
     int32_t m_Active = 0;
     int32_t m_Id = 0;
     int32_t m_Index = 0;

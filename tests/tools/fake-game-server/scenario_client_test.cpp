@@ -4787,8 +4787,9 @@ TEST_F(ScenarioClientWithInterface, ARenameRefusedIsToldAndNothingMoreIsAskedBef
 
 // A tap on the target's face watches the Guide through the player's god view: the role, unseen and
 // no longer turning with the camera, goes where he stands as the camera follows him; the next tap
-// ends the watch and the role is seen again. (Left turning with the camera, an unseen role kept
-// turning: the stand step leaves it alone while the view is the god view's.)
+// ends the watch, the role is seen again and the camera comes back to it. (Left turning with the
+// camera, an unseen role kept turning: the stand step leaves it alone while the view is the god
+// view's.)
 TEST_F(ScenarioClientWithInterface, ATapOnTheTargetsFaceWatchesItUntilTheNextTap)
 {
     ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
@@ -4802,6 +4803,10 @@ TEST_F(ScenarioClientWithInterface, ATapOnTheTargetsFaceWatchesItUntilTheNextTap
     ASSERT_TRUE(SSDo("Ctrl.OnTarget(NpcSet:FindNpcByID(1001))")) << m_Log.GetString();
     // The role aiming by the screen turns with the camera.
     me->GetRepresent().SetCameraRotation(1);
+    FrameUntil([] { return false; }, 3);
+    const int32_t mapTarget = CameraTarget(m_Calls);
+    const int32_t model = SGetClientScene().Camera().GetControlModel();
+    ASSERT_NE(mapTarget, guide->GetRepresent().GetMesh().GetNode());
     TapWindow("mu_target_face");
     ASSERT_TRUE(viewer.IsActive()) << m_Log.GetString();
     EXPECT_FALSE(me->GetRepresent().IsShown());
@@ -4823,6 +4828,9 @@ TEST_F(ScenarioClientWithInterface, ATapOnTheTargetsFaceWatchesItUntilTheNextTap
     EXPECT_TRUE(me->GetRepresent().IsShown());
     znvtest::LuaCheckCases(L, {{"the watch ended", "return MainUI.Watching, MainUI.ChatLines[#MainUI.ChatLines]",
                                 "nil,You stop watching Guide", nullptr}});
+    // The camera comes back to the map's view of the role: left on him, it went on with his round.
+    EXPECT_TRUE(FrameUntil([&] { return CameraTarget(m_Calls) == mapTarget; })) << CameraTarget(m_Calls);
+    EXPECT_EQ(SGetClientScene().Camera().GetControlModel(), model) << m_Log.GetString();
 }
 
 // The target frame's Follow: the role goes after the Guide along his round and comes to rest near
@@ -4957,6 +4965,7 @@ TEST_F(ScenarioClientWithInterface, AnotherPlayerWhoLeavesTheViewLeavesTheTarget
         ASSERT_TRUE(SSDo("assert(MainUI.Target == 'Bob' and UiKit.Win('mu_target'):isVisible(false))")) << m_Log.GetString();
         if (c.button)
             TapWindow(c.button);
+        const int32_t mapTarget = CameraTarget(m_Calls);
         if (std::string(c.how) == "watched") {
             ASSERT_TRUE(viewer.IsActive());
             ASSERT_TRUE(FrameUntil([&] { return me->GetPos().x == bob->GetPos().x && me->GetPos().y == bob->GetPos().y; }));
@@ -4969,6 +4978,8 @@ TEST_F(ScenarioClientWithInterface, AnotherPlayerWhoLeavesTheViewLeavesTheTarget
                                    {"no watch, no follow", "return MainUI.Watching, MainUI.Following", "nil,nil", nullptr}});
         EXPECT_FALSE(viewer.IsActive());
         EXPECT_TRUE(me->GetRepresent().IsShown());
+        // The camera is the role's again, not on the node that went with him.
+        EXPECT_TRUE(FrameUntil([&] { return CameraTarget(m_Calls) == mapTarget; })) << CameraTarget(m_Calls);
         // The control lets go of a follow whose character is gone at its next step.
         EXPECT_TRUE(FrameUntil([&] { return ctr->GetFollowMode() == SClientPlayerCtrMgr::FOLLOW_NONE; }));
     }
