@@ -637,6 +637,23 @@ void MeasureFirstEntry(benchmark::State& state, bool wholeProcess)
     state.counters["bytes"] = double(FileBytes(files));
     state.counters["files_outside"] = double(opened.Outside());
     state.counters["held_after_purge"] = double(held);
+    // The entry's drawn frames again once everything is in, on the same clock: what of the time
+    // column is the frames themselves; the rest is the entry's loads and first uploads.
+    uint64_t againDrawn = 0;
+    uint64_t againNs = 0;
+    if (!opened.Missing()) {
+        for (int i = 0; i < 8; ++i) {
+            const uint64_t before = g_EntryDrawnFrames;
+            const uint64_t start = cpuNow();
+            EntryFrame(w);
+            if (g_EntryDrawnFrames != before) {
+                againNs += cpuNow() - start;
+                ++againDrawn;
+            }
+        }
+    }
+    state.counters["drawn_again_ms"] =
+        againDrawn ? double(againNs) / 1e6 / double(againDrawn) * double(drawn) / iterations : 0.0;
     w.Graphic()->SwitchMap(SampleWorld::kMap);
     error = UseMapAt(w, 1);
     if (!error.empty()) state.SkipWithError(error.c_str());
