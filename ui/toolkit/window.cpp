@@ -758,6 +758,12 @@ void Window::onShown(WindowEventArgs& e) {
 }
 
 void Window::onHidden(WindowEventArgs& e) {
+    // A hidden window, and every window under it, gives up the focus: keys must not reach it.
+    if (isActive()) {
+        ActivationEventArgs lost(this);
+        lost.otherWindow = nullptr;
+        onDeactivated(lost);
+    }
     playFaceSound(FS_Hidden);
     removeUIEffectsOfSubtree();
     invalidate();

@@ -308,4 +308,46 @@ TEST_F(LoginEditBoxShell, ABoxTheKeyboardMovesTheViewForTakesItsTapAndItsPasswor
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 
+// The game's screen hidden by the server (a kick while the player types in the chat): the chat line
+// under it gives up the focus, and what is typed next, letters or Backspace, does not reach it.
+// Shown again, the line keeps its text and waits for a tap.
+TEST_F(LoginEditBoxShell, KeysTypedAfterTheGameScreenIsHiddenDoNotReachItsChatLine)
+{
+    ASSERT_EQ(luaL_dostring(Lua(), "MainUI.Show()\nUiKit.Show('ls_root', false)"), 0) << lua_tostring(Lua(), -1);
+    auto* line = dynamic_cast<ZGUI::SEditBox*>(ZGUI::WindowManager::getSingleton().getWindow("mu_chat_line"));
+    ASSERT_NE(line, nullptr) << ClientLog();
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_NE(view, nullptr);
+    StepFrames(1);
+    // The line's middle, in view points at scale 2.
+    const ZGUI::Rect r = line->getUnclippedOuterRect();
+    const float x = (r.d_left + r.d_right) / 4.0f, y = (r.d_top + r.d_bottom) / 4.0f;
+    view->InjectTouch(plat::TouchPhase::Began, 0x100000009ull, x, y);
+    StepFrames(1);
+    view->InjectTouch(plat::TouchPhase::Ended, 0x100000009ull, x, y);
+    StepFrames(1);
+    ASSERT_TRUE(line->hasInputFocus()) << ClientLog();
+    view->BecomeFirstResponder(plat::KeyboardType::Default);
+    EXPECT_TRUE(view->InjectText("hi"));
+    StepFrames(1);
+    ASSERT_EQ(line->GetUtf8Text(), "hi");
+
+    ASSERT_EQ(luaL_dostring(Lua(), "MainUI.Hide()"), 0) << lua_tostring(Lua(), -1);
+    StepFrames(1);
+    EXPECT_FALSE(line->hasInputFocus());
+    view->InjectDeleteBackward();
+    StepFrames(1);
+    view->InjectText("x");
+    StepFrames(1);
+    EXPECT_EQ(line->GetUtf8Text(), "hi");
+
+    ASSERT_EQ(luaL_dostring(Lua(), "MainUI.Show()"), 0) << lua_tostring(Lua(), -1);
+    StepFrames(1);
+    EXPECT_FALSE(line->hasInputFocus());
+    view->InjectText("y");
+    StepFrames(1);
+    EXPECT_EQ(line->GetUtf8Text(), "hi");
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
 }  // namespace apptest

@@ -637,6 +637,46 @@ TEST_F(InputTest, TabCyclesTheTabOrder) {
     EXPECT_EQ(active, (std::vector<std::string>{"C1", "C2", "C3", "C1", "C2"}));
 }
 
+// A window hidden while it holds the focus gives it up, and so does everything under a hidden
+// parent: the keys typed next go to what is still shown, never into the hidden window.
+TEST_F(InputTest, AHiddenWindowAndEverythingUnderItTakeNoKeys) {
+    const struct {
+        const char* what;
+        bool hideTheParent;
+        std::vector<Fired> fired;  // on hiding
+        const char* target;        // of the keys afterwards
+    } cases[] = {
+        {"the window itself", false, {{"Inner", EventDeactivated, 0}, {"Inner", EventHidden, 0}}, "A"},
+        {"its parent", true,
+         {{"Inner", EventDeactivated, 0}, {"A", EventDeactivated, 0}, {"A", EventHidden, 0}}, "Sheet"},
+    };
+    watch(d_a, {EventDeactivated, EventHidden});
+    for (const auto& c : cases) {
+        Window* inner = make("Inner", 10, 10, 20, 20);
+        d_a->addChildWindow(inner);
+        inner->activate();
+        ASSERT_EQ(d_system->getKeyboardTargetWindow(), inner) << c.what;
+        watch(inner, {EventDeactivated, EventHidden, EventKeyDown, EventCharacterKey});
+        (c.hideTheParent ? d_a : inner)->setVisible(false);
+        EXPECT_EQ(d_fired, c.fired) << c.what;
+        EXPECT_FALSE(inner->isActive()) << c.what;
+        ASSERT_NE(d_system->getKeyboardTargetWindow(), nullptr) << c.what;
+        EXPECT_EQ(d_system->getKeyboardTargetWindow()->getName(), c.target) << c.what;
+        // Press, character and release, one at a time.
+        d_fired.clear();
+        d_system->injectKeyDown(Key::A);
+        d_system->injectChar('a');
+        d_system->injectKeyUp(Key::A);
+        EXPECT_TRUE(d_fired.empty()) << c.what << ": " << d_fired.size() << " events reached the hidden";
+        // Shown again, it does not take the focus back on its own.
+        d_a->setVisible(true);
+        inner->setVisible(true);
+        EXPECT_FALSE(inner->isActive()) << c.what;
+        WindowManager::getSingleton().destroyWindow(inner);
+        d_fired.clear();
+    }
+}
+
 TEST_F(InputTest, CharactersAndTextClimbLikeKeys) {
     d_a->setModalState(true);
     int chars = 0;
