@@ -1674,6 +1674,9 @@ TEST_F(ScenarioClient, ARenamedRolePlaysUnderItsNewName)
     ASSERT_TRUE(SSDo("LoginMgr:Rename(3, 'Rowan')"));  // no such role: nothing is asked
     ASSERT_TRUE(SSDo("LoginMgr:Rename(0, 'hero')"));
     ASSERT_TRUE(FrameUntil([&] { return LoginRecords(5) == 1; }));
+    // The refusal ends the rename it answers: the next is asked once it came, as a player asks
+    // again after reading it.
+    ASSERT_TRUE(FrameUntil([&] { return HasPrefix("OnPlayerEvent.ErrorMessage"); })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("LoginMgr:Rename(0, 'Rowan')"));
     ASSERT_TRUE(FrameUntil([&] { return Has("OnLoginEvent.OnRenameDone"); })) << m_Log.GetString();
     EXPECT_EQ(LoginRecords(5), 2);
