@@ -30,7 +30,7 @@ namespace {
 
 // A fixed sequence of 31-bit draws (a linear congruential step), the same in every run.
 uint32_t g_Draw = 1;
-int32_t ScriptedRand()
+int32_t FixedSequenceRand()
 {
     g_Draw = g_Draw * 1103515245u + 12345u;
     return static_cast<int32_t>((g_Draw >> 1) & 0x7FFFFFFFu);
@@ -49,7 +49,7 @@ protected:
         SGetEngineCapabilityTable().m_CurLevel = 1;
         SArClearFailure();
         g_Draw = 1;
-        SSetEffectRandSource(&ScriptedRand);
+        SSetEffectRandSource(&FixedSequenceRand);
     }
     void TearDown() override
     {
