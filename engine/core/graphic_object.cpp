@@ -255,9 +255,12 @@ bool SArReadArray(SArchive& archive, std::vector<uint32_t>& out, uint32_t count)
 }
 bool SArReadArray(SArchive& archive, std::vector<float>& out, uint32_t count) { return ReadArray(archive, out, count); }
 
-bool SArReadText(SArchive& archive, std::string& text, uint32_t maxLength)
+namespace {
+
+// The length of a text ahead; false, with the read marked, when it is over maxLength or the texts'
+// limit, or runs past what is left.
+bool ReadTextLength(SArchive& archive, uint32_t maxLength, uint32_t& length)
 {
-    uint32_t length = 0;
     if (!SArRead(archive, length))
         return false;
     if (length > maxLength || length >= SInput::kMaxText) {
@@ -268,6 +271,16 @@ bool SArReadText(SArchive& archive, std::string& text, uint32_t maxLength)
         SArFail("Truncated");
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool SArReadText(SArchive& archive, std::string& text, uint32_t maxLength)
+{
+    uint32_t length = 0;
+    if (!ReadTextLength(archive, maxLength, length))
+        return false;
     // Held bytes go straight into the text, without a read into a copy first.
     if (const char* held = archive.TakeHeld(length)) {
         text.assign(held, length);
@@ -366,16 +379,8 @@ public:
     const char* Read(SArchive& archive, uint32_t maxLength)
     {
         uint32_t length = 0;
-        if (!SArRead(archive, length))
+        if (!ReadTextLength(archive, maxLength, length))
             return nullptr;
-        if (length > maxLength || length >= SInput::kMaxText) {
-            SArFail("Text Too Long");
-            return nullptr;
-        }
-        if (SArLeft(archive) < length) {
-            SArFail("Truncated");
-            return nullptr;
-        }
         char* to = m_Small;
         if (length >= sizeof(m_Small)) {
             m_Large.resize(length);
