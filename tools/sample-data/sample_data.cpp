@@ -1253,10 +1253,17 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
         const std::map<int, const char*> casts = {{150, "The way to the target is blocked"},
                                                   // Ids 246 and 247 show the league's bulletin and declaration.
                                                   {246, "League bulletin: %s"}, {247, "League declaration: %s"}};
+        // Id 323 tells a login refused for its account or password (login code 10), on the login screen.
+        const std::map<int, const char*> logins = {{323, "The account or its password is wrong"}};
         for (int id = 20; id <= 330; ++id) {
             const auto it = leaving.find(id);
             const auto cast = casts.find(id);
-            strings += std::string(it != leaving.end() ? it->second : cast != casts.end() ? cast->second : "") + "\r\n";
+            const auto login = logins.find(id);
+            strings += std::string(it != leaving.end()     ? it->second
+                                   : cast != casts.end()   ? cast->second
+                                   : login != logins.end() ? login->second
+                                                           : "") +
+                       "\r\n";
         }
         // Ids 2846 and 2847 title a league's member over the head: the league's name, and for its
         // leader the name of the leader's position after it; id 2218 writes an instance's first
