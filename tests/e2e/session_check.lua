@@ -29,6 +29,19 @@ check_eq("the device keeps accounts (RecordAccount)", MainUI.AccountKept, true)
 check_eq("the account remembered in the common settings (GetCommonConfigs)",
   GameUI.SUIGameConfigs:GetCommonConfigs():GetString("LoginInfo", "Account", ""), "tester")
 check_eq("the server tapped", LoginScreen and LoginScreen.Server, 0)
+-- The login's password: the wrong one typed first was refused in the game's words for its code,
+-- the right one logged in (twice: after the log-out it was typed again); the box shows marks only
+-- and keeps nothing once its text went.
+check_eq("the logins refused (a wrong password)", LoginScreen and LoginScreen.Refusals, 1)
+check_eq("the refusal told on the login screen (LoginCode2Msg 10)", LoginScreen and LoginScreen.RefusalText,
+  "The account or its password is wrong")
+check_eq("LoginCode2Msg(10)", SGetStringRes():LoginCode2Msg(10), "The account or its password is wrong")
+check_eq("the last login answer", LoginScreen and LoginScreen.Answer, 1)
+check_eq("the password box masked", UiKit.Win('ls_password') and UiKit.Win('ls_password'):getProperty('MaskText'), "True")
+-- (Their lengths only, should they fail: no line tells a password.)
+check("the password box emptied", UiKit.EditText('ls_password') == "", #UiKit.EditText('ls_password'))
+local remembered = GameUI.SUIGameConfigs:GetCommonConfigs():GetString("LoginInfo", "Password", "")
+check("no password remembered in the common settings", remembered == "", #remembered)
 check_eq("the news page fetched by the News button (OpenIE, OnPlayerEvent.IERet)",
   LoginScreen and LoginScreen.NewsText, "Market day on the meadow: the traders stay until dusk.")
 local server = LoginMgr:GetSvrInfo(0)

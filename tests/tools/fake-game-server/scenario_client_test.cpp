@@ -74,6 +74,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/fake-game-server/fake_bag_lock.h"
 #include "tools/fake-game-server/fake_market.h"
+#include "tools/fake-game-server/fake_passwords.h"
 #include "tools/fake-game-server/fake_scenario.h"
 #include "tools/fake-game-server/fake_social.h"
 #include "tools/fake-game-server/fake_world.h"
@@ -4624,6 +4625,108 @@ TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAnd
     ASSERT_TRUE(FrameUntil(inGame)) << m_Log.GetString();
     EXPECT_EQ(m_World.GetEntryCount(), 3);
     EXPECT_EQ(m_Server.GetAcceptCount(), 2);
+}
+
+// The login screen's password, typed by a hand into its masked box after a tap: the server that
+// keeps the accounts' passwords refuses a wrong one, and the screen says so in the game's words for
+// the refusal's code, the account still in its box and the password box emptied; the right one,
+// sent by Return in its box, lists the roles. No log of the client, its interface or the server
+// holds a typed password, and the login screen keeps none.
+TEST_F(ScenarioClientWithInterface, AWrongPasswordIsRefusedAndToldAndTheRightOneLogsIn)
+{
+    znvtest::WriteFile(m_Dir / "login-passwords", "tester meadow-7\n");
+    auto table = std::make_shared<SFakePasswords>();
+    std::string error;
+    ASSERT_TRUE(table->Load(m_Dir / "login-passwords", error)) << error;
+    AnswerWith([this, table](const SFakeRecord& rec, std::string& what) { return table->Answer(m_Server, rec, what); });
+    // The server list the login screen shows: the test's server alone.
+    znvtest::WriteFile(m_Dir / "serverlist.cfg",
+                       "<?xml version=\"1.0\" ?>\r\n<ServerList>\r\n  <Area N=\"Local\">\r\n    <Server N=\"Local world\" "
+                       "A=\"127.0.0.1\" P=\"" + std::to_string(m_Server.GetPort()) +
+                           "\" S=\"1\" F=\"0\"/>\r\n  </Area>\r\n</ServerList>\r\n");
+    StartClient();
+    m_Ui.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
+    ASSERT_EQ(SStartUIManager(*m_Ui,
+                              znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(),
+                                                       nullptr, 1136, 640),
+                              ""),
+              SUIStartResult::kStarted)
+        << m_UiLog.GetString();
+    ASSERT_TRUE(SSDo("MainUI = nil")) << m_Log.GetString();
+    m_Ui->ExecuteScriptString(znvtest::SampleInterfaceScript());
+    ASSERT_TRUE(SSDo("assert(InterfaceUp == 1) LoginMgr:ShowStartBackScence() UiKit.Show('mu_root', false) "
+                     "LoginScreen.Show(true) LoginScreen.Refresh() assert(LoginMgr:GetSvrCnt() == 1)"))
+        << m_UiLog.GetString() << m_Log.GetString();
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    const auto type = [&](const char* box, const std::string& text) {
+        ASSERT_TRUE(SSDo("UiKit.KeyboardFor = nil"));
+        TapWindow(box);
+        EXPECT_TRUE(SSDo(("assert(UiKit.KeyboardFor == '" + std::string(box) + "')").c_str())) << box;
+        for (const char c : text) {
+            m_Ui->InjectKeyInput(2, c);
+            m_Ui->Update(0.05f);
+        }
+    };
+    const auto press = [&](int key) {
+        m_Ui->InjectKeyInput(0, key);
+        m_Ui->Update(0.05f);
+        m_Ui->InjectKeyInput(1, key);
+        m_Ui->Update(0.05f);
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {{"the password box masked",
+                                "return UiKit.Win('ls_password'):getProperty('MaskText'), "
+                                "UiKit.Win('ls_account'):getProperty('MaskText')",
+                                "True,False", nullptr}});
+    type("ls_account", "tester");
+
+    const struct {
+        const char *what, *password;
+        bool byReturn;
+        SLoginState state;
+        const char* screen;  // the answer, refusals, notice and both boxes once it came
+        const char* said;    // the server's refusal, or nullptr when it took the login
+    } kSteps[] = {
+        {"a wrong password is refused", "birch-9", false, kLoginStateWaitLogin,
+         "10,1,The account or its password is wrong,tester,", "refused the login of tester: the password is wrong (code 10)"},
+        {"the right one logs in", "meadow-7", true, kLoginStateRoleList, "1,1,Login answer 1,tester,", nullptr},
+    };
+    size_t refusals = 0;
+    for (const auto& step : kSteps) {
+        ASSERT_TRUE(SSDo("LoginScreen.Answer = nil")) << m_Log.GetString();
+        type("ls_password", step.password);
+        znvtest::LuaCheckCases(L, {{step.what, "return #UiKit.EditText('ls_password')",
+                                    std::to_string(std::string(step.password).size()).c_str(), nullptr}});
+        if (step.byReturn)
+            press(ZGUI::Key::Return);
+        else
+            TapWindow("ls_enter");
+        ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(LoginScreen.Answer ~= nil)") && login->GetLoginState() == step.state; }))
+            << step.what << m_Log.GetString();
+        znvtest::LuaCheckCases(L, {{step.what,
+                                    "return LoginScreen.Answer, LoginScreen.Refusals, LoginScreen.Told, "
+                                    "UiKit.EditText('ls_account'), UiKit.EditText('ls_password')",
+                                    step.screen, nullptr}});
+        if (step.said) {
+            ++refusals;
+            EXPECT_EQ(AnswersOnceThereAre(refusals).back(), step.said) << step.what;
+        }
+        EXPECT_EQ(Answers().size(), refusals) << step.what;
+    }
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(RoleScreen.Shown)"); })) << m_Log.GetString();
+    EXPECT_EQ(login->GetAccount(), std::string("tester"));
+    EXPECT_EQ(m_Server.GetAcceptCount(), 2) << "the second try connected anew";
+    std::string described;
+    for (const SFakeRecord& r : m_Server.GetRecords()) described += SFakeDescribe(r) + "\n";
+    for (const char* typed : {"birch-9", "meadow-7"}) {
+        EXPECT_EQ(m_Log.GetString().find(typed), std::string::npos) << typed;
+        EXPECT_EQ(m_UiLog.GetString().find(typed), std::string::npos) << typed;
+        EXPECT_EQ(described.find(typed), std::string::npos) << typed;
+        for (const std::string& a : Answers()) EXPECT_EQ(a.find(typed), std::string::npos) << typed;
+        const std::string kept = "for k, v in pairs(LoginScreen) do assert(v ~= '" + std::string(typed) + "', k) end";
+        EXPECT_TRUE(SSDo(kept.c_str())) << typed;
+    }
 }
 
 // A role made on the role list goes straight into the world; back on the list by the game's menu,

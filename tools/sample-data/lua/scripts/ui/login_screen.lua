@@ -82,6 +82,7 @@ UiKit.On('OnLoginEvent', 'LoginAccountRet', function(code)
     text = res and res:LoginCode2Msg(code) or ''
   end
   if text == '' then text = 'Login answer ' .. tostring(code) end
+  if code ~= 1 and code ~= 18 then LoginScreen.RefusalText = text end
   LoginScreen.Told = text
   UiKit.SetText('ls_notice', text, 14, 'E0B030')
 end)
