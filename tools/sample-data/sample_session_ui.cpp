@@ -532,15 +532,15 @@ SWin Row(const std::string& name, double l, double t, double r, double b, const 
 SScreen LoginScreenLayout()
 {
     SWin panel = Panel("ls_panel", 0.3, 0.2, 0.7, 0.76);
-    panel.kids.push_back(Label("ls_title", 0.3, 0.21, 0.7, 0.28, "Zenvor", 24, "E0B030", "center"));
-    panel.kids.push_back(Label("ls_account_label", 0.32, 0.305, 0.44, 0.37, "Account"));
+    panel.kids.push_back(Label("ls_title", 0.3, 0.205, 0.7, 0.285, "Zenvor", 24, "E0B030", "center"));
+    panel.kids.push_back(Label("ls_account_label", 0.31, 0.305, 0.445, 0.37, "Account"));
     panel.kids.push_back(Field("ls_account", 0.45, 0.29, 0.68, 0.37, "LoginScreen.OnAccountKeyboard", "LoginScreen.OnEnter"));
     // The password shows as marks only, and Return in it logs in as the enter button does.
-    panel.kids.push_back(Label("ls_password_label", 0.32, 0.395, 0.44, 0.46, "Password"));
+    panel.kids.push_back(Label("ls_password_label", 0.31, 0.395, 0.445, 0.46, "Password"));
     SWin password = Field("ls_password", 0.45, 0.38, 0.68, 0.46, "LoginScreen.OnPasswordKeyboard", "LoginScreen.OnEnter", 24);
     password.kids.back().props.push_back({"MaskText", "True"});
     panel.kids.push_back(password);
-    panel.kids.push_back(Label("ls_server_label", 0.32, 0.5, 0.44, 0.56, "Server"));
+    panel.kids.push_back(Label("ls_server_label", 0.31, 0.5, 0.445, 0.56, "Server"));
     const char* white = "tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF";
     panel.kids.push_back(SWin{"ZnvS/Table", "ls_servers", 0.45, 0.48, 0.68, 0.735,
                               {{"TableLineHeight", "{0.3333,0}"},

@@ -76,7 +76,7 @@ UiKit.On('OnLoginEvent', 'LoginAccountRet', function(code)
   LoginScreen.Answer = code
   local text = ''
   if code ~= 1 and code ~= 18 then
-    LoginScreen.Refusals = LoginScreen.Refusals + 1
+    LoginScreen.Refusals = (LoginScreen.Refusals or 0) + 1
     UiKit.ClearEdit('ls_password')
     local res = SGetStringRes and SGetStringRes()
     text = res and res:LoginCode2Msg(code) or ''
