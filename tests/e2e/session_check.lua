@@ -1344,6 +1344,16 @@ check("the lock's answers told in the chat", has_line(MainUI.ChatLines, "The bag
   has_line(MainUI.ChatLines, "The password is wrong: the bag stays as it was") and
   has_line(MainUI.ChatLines, "The bag's lock is open"), table.concat(MainUI.ChatLines or {}, "|"))
 
+-- The meadow's post: the game menu's Post walked the role to its keeper twice (AutoFindMail), the
+-- first question was put off (ReqCloseCurDlg) and the second answered with the letter
+-- (ResponseDialogInput), which he posted.
+check_eq("the post's walks, questions, put off and sent", MailPost and
+  (MailPost.Walks .. "," .. MailPost.Asked .. "," .. MailPost.PutOff .. "," .. MailPost.Sent), "2,2,1,1")
+check_eq("the letter typed", MailPost and MailPost.Text, "Bandits gone")
+check_eq("the keeper's word", MailPost and MailPost.Posted(),
+  "Herbalist: Your letter goes with the evening post: Bandits gone")
+check_eq("the letter's box put away", UiKit.Win('mu_dialog_input_bg'):isVisible(), false)
+
 if failed == 0 then
   print("session check: all passed")
 end
