@@ -10,7 +10,12 @@ function MailPost.OnFind()
   if MailPost.Started ~= 1 and G_PlayerCtrl:IsAutoPathing() == 0 then
     -- No keeper of the post here, or he stands right by the role: the walk ended at once.
     MailPost.NoWalk = (MailPost.NoWalk or 0) + 1
+    return
   end
+  -- Where the walk goes: the place its leg ends, told in the chat.
+  local c = G_PlayerCtrl
+  MailPost.Dest = { x = c:GetCurAutoPathDestX(), y = c:GetCurAutoPathDestY(), z = c:GetCurAutoPathDestZ() }
+  MainUI.AddChat('On the way to the post at ' .. MailPost.Dest.x .. ',' .. MailPost.Dest.y)
 end
 -- The keeper asks (the server's script call, with his id).
 function MailPost.Ask(npcId)
