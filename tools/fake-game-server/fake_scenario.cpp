@@ -938,7 +938,8 @@ bool SFakeScenario::StepLetter(int n)
     const std::string text = arg.compare(0, 2, "s:") == 0 ? arg.substr(2) : std::string();
     if (text.empty() || text.size() > kFakeLetterMax) {
         Say(n, "refused the letter: empty or longer than " + std::to_string(kFakeLetterMax));
-        return Send(n, SFakeChatLine("Herbalist", 0, "I cannot post that"), "the letter refused");
+        return Send(n, SFakeChatLine("Herbalist", 0, "I cannot post that"), "the letter refused") &&
+               Send(n, SFakeCloseDialog(), "dialogue closed");
     }
     return Send(n, SFakeChatLine("Herbalist", 0, "Your letter goes with the evening post: " + text),
                 "the letter posted (" + std::to_string(text.size()) + " letters)") &&
