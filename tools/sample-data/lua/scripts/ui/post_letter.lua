@@ -5,6 +5,11 @@ MailPost = MailPost or { Walks = 0, Asked = 0, PutOff = 0, Sent = 0, Empty = 0 }
 function MailPost.OnFind()
   LeaveGame.ShowMenu(false)
   if not MainUI.Shown then return end
+  -- A fight holds the role where it stands.
+  if MainUI.InFight then
+    MainUI.AddChat('The post can wait until the fight is over')
+    return
+  end
   MailPost.Walks = MailPost.Walks + 1
   MailPost.Started = G_PlayerCtrl:AutoFindMail()
   if MailPost.Started ~= 1 and G_PlayerCtrl:IsAutoPathing() == 0 then
