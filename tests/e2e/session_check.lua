@@ -112,7 +112,10 @@ check_eq("the aimed skill cast at the tapped point (G_PlayerCtrl:ForceCastSkill)
 
 -- The fight: the Bandit in the target frame, the skill slot's tap sent as the role's choice, the
 -- cooldown started and the server's result (1, the role's side wins) shown.
-if not SessionHeadless then check_eq("the foe in the target frame", MainUI.Target, "Bandit") end
+-- (As the fight ended: a later talk takes the target frame to the one talked to.)
+if not SessionHeadless then
+  check_eq("the foe in the target frame", MainUI.FightEnds and MainUI.FightEnds[1] and MainUI.FightEnds[1].Foe, "Bandit")
+end
 check_eq("the skill chosen through the skill bar", MainUI.SkillChosen, 1)
 check("the blows landed told the interface by the attack's notify line (SNotifyLogicTrigger)",
   (MainUI.BlowsLanded or 0) >= 1, MainUI.BlowsLanded)

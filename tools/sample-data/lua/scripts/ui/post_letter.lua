@@ -33,6 +33,8 @@ function MailPost.Ask(npcId)
   MailPost.Opening = true
   MainUI.OpenDialogPanel()
   MailPost.Opening = nil
+  -- His words roll in as every character's do (a roll left over would cut them short).
+  MainUI.RollDialog()
   MailPost.Asking = npcId
   UiKit.Show('mu_dialog_input_bg', true)
   MainUI.DialogFigure(nil)
