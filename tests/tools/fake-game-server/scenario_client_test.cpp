@@ -5644,6 +5644,10 @@ TEST_F(ScenarioClientWithInterface, TheMenusPostWalksToTheKeeperOfThePostWhoTake
     const int64_t dx = int64_t(me->GetPos().x) - kFakeHerbalistX, dy = int64_t(me->GetPos().y) - kFakeHerbalistY;
     EXPECT_LT(dx * dx + dy * dy, 400 * 400) << "by the keeper: " << me->GetPos().x << "," << me->GetPos().y;
     const std::string dest = std::to_string(kFakeHerbalistX) + "," + std::to_string(kFakeHerbalistY) + ",0";
+    ASSERT_TRUE(FrameUntil([&] {
+        m_Ui->Update(0.05f);
+        return SSDo("assert(MailPost.Rolled())");
+    })) << "his words rolled in";
     znvtest::LuaCheckCases(L, {{"his question", "return MailPost.Keeper", "Herbalist", nullptr},
                                {"the walk's leg ends at his feet, on the ground at height 0",
                                 "return MailPost.Dest.x, MailPost.Dest.y, MailPost.Dest.z", dest.c_str(), nullptr},

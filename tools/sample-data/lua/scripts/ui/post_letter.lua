@@ -34,6 +34,7 @@ function MailPost.Ask(npcId)
   MainUI.OpenDialogPanel()
   MailPost.Opening = nil
   -- His words roll in as every character's do (a roll left over would cut them short).
+  MailPost.Rolls = MainUI.DialogRolled or 0
   MainUI.RollDialog()
   MailPost.Asking = npcId
   UiKit.Show('mu_dialog_input_bg', true)
@@ -42,6 +43,8 @@ function MailPost.Ask(npcId)
   MainUI.ShowStarReward(nil)
   UiKit.Show('mu_dialog_mode', false)
 end
+-- His question rolled in to its end.
+function MailPost.Rolled() return MailPost.Rolls ~= nil and (MainUI.DialogRolled or 0) > MailPost.Rolls end
 function MailPost.OnKeyboard() UiKit.Keyboard('mu_dialog_input') end
 function MailPost.Close()
   MailPost.Asking = nil
