@@ -125,7 +125,10 @@ check_eq("the aimed skill cast at the tapped point (G_PlayerCtrl:ForceCastSkill)
 
 -- The fight: the Bandit in the target frame, the skill slot's tap sent as the role's choice, the
 -- cooldown started and the server's result (1, the role's side wins) shown.
-if not SessionHeadless then check_eq("the foe in the target frame", MainUI.Target, "Bandit") end
+-- (As the fight ended: a later talk takes the target frame to the one talked to.)
+if not SessionHeadless then
+  check_eq("the foe in the target frame", MainUI.FightEnds and MainUI.FightEnds[1] and MainUI.FightEnds[1].Foe, "Bandit")
+end
 check_eq("the skill chosen through the skill bar", MainUI.SkillChosen, 1)
 check("the blows landed told the interface by the attack's notify line (SNotifyLogicTrigger)",
   (MainUI.BlowsLanded or 0) >= 1, MainUI.BlowsLanded)
@@ -1356,6 +1359,19 @@ check_eq("the row's text once worn again", BagWear and BagWear.Text, "Take off "
 check("the lock's answers told in the chat", has_line(MainUI.ChatLines, "The bag is locked by its password") and
   has_line(MainUI.ChatLines, "The password is wrong: the bag stays as it was") and
   has_line(MainUI.ChatLines, "The bag's lock is open"), table.concat(MainUI.ChatLines or {}, "|"))
+
+-- The meadow's post: the game menu's Post walked the role to its keeper twice (AutoFindMail), the
+-- first question was put off (ReqCloseCurDlg) and the second answered with the letter
+-- (ResponseDialogInput), which he posted.
+check_eq("the post's walks, questions, put off and sent", MailPost and
+  (MailPost.Walks .. "," .. MailPost.Asked .. "," .. MailPost.PutOff .. "," .. MailPost.Sent), "2,2,1,1")
+check("the first walk's end by the Herbalist (GetCurAutoPathDestX, Y, Z)", MailPost and MailPost.Dest and
+  math.abs(MailPost.Dest.x - 3250) <= 64 and math.abs(MailPost.Dest.y - 3350) <= 64,
+  MailPost and MailPost.Dest and (MailPost.Dest.x .. "," .. MailPost.Dest.y .. "," .. MailPost.Dest.z))
+check_eq("the letter typed", MailPost and MailPost.Text, "Bandits gone")
+check_eq("the keeper's word", MailPost and MailPost.Posted(),
+  "Herbalist: Your letter goes with the evening post: Bandits gone")
+check_eq("the letter's box put away", UiKit.Win('mu_dialog_input_bg'):isVisible(), false)
 
 if failed == 0 then
   print("session check: all passed")

@@ -178,6 +178,10 @@ constexpr uint32_t kFakeErrandTask = 5;
 constexpr uint32_t kFakeHerbalistId = 1008;
 constexpr uint16_t kFakeHerbalistTemplate = 10;
 constexpr int32_t kFakeHerbalistX = 3250, kFakeHerbalistY = 3350;
+// The Herbalist keeps the meadow's post: the script call that has him ask for a letter (his id),
+// and the longest letter he takes.
+constexpr uint32_t kFakeS2CAskLetter = 9;
+constexpr size_t kFakeLetterMax = 64;
 constexpr int32_t kFakeErrandReward = 40;
 // Thread rule: Start, Stop and the getters may be called from any thread; the steps run on the
 // scenario's own thread.
@@ -266,6 +270,7 @@ private:
     bool StepOffer(int n);
     bool StepTell(int n);
     bool StepHandIn(int n);
+    bool StepLetter(int n);
     bool AwaitEntry(int n, int entries);
 
     void Say(int n, const std::string& text);

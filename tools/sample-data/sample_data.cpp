@@ -645,7 +645,8 @@ bool WriteActivityData(const std::string& root)
 // The Guide's errand (task 5, of his series): word to the Herbalist (template 10, a dialogue
 // character the server brings), whose talk is its step; done, it takes the role back to the Guide
 // to hand it in (task flag bit 2 of its auto-run mask). The Guide's and the Herbalist's templates
-// name where a walk to them goes (a spot beside each, z 1 as every walk's target).
+// name where a walk to them goes (a spot beside each, z 1 as every walk's target). The Herbalist
+// also keeps the meadow's post (function flag 1), where the game menu's Post walks the role.
 bool WriteErrandData(const std::string& root)
 {
     const std::string tasks = root + "/settings/task/task.txt";
@@ -657,12 +658,15 @@ bool WriteErrandData(const std::string& root)
     for (const auto& c : errand)
         ok = EditTableCell(tasks, 4, c.first, c.second) && ok;
     const std::string npcs = root + "/settings/npc/npctemplate.txt";
+    // No other character keeps the post, nor any other function: the templates' rows start without.
+    ok = EditTable(npcs, "#" + std::to_string(NPCTA_FUNCTION), "0", 0) && ok;
     for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{{NPCTA_NAME, "Herbalist"},
                                                                         {NPCTA_TYPE, "2"},
                                                                         {NPCTA_AITYPE, "0"},
                                                                         {NPCTA_RADIUS, "400"},
                                                                         {NPCTA_FORCE_USE_FIGUREFLAG, "1"},
                                                                         {NPCTA_FIGURE_FLAG, "7"},
+                                                                        {NPCTA_FUNCTION, "1"},
                                                                         {NPCTA_NPC_AUTOPATH_FIX, "1,3250,3300,1"}})
         ok = EditTableCell(npcs, 9, static_cast<size_t>(cell.first), cell.second) && ok;
     ok = EditTableCell(npcs, 4, NPCTA_NPC_AUTOPATH_FIX, "1,3350,3200,1") && ok;

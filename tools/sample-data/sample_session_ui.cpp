@@ -706,15 +706,17 @@ SScreen MainUiLayout()
     // behind the role, and the time played.
     w.push_back(Button("mu_menu_button", 0.008, 0.265, 0.068, 0.32, "Menu", "LeaveGame.OnMenu", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 12;
-    SWin menu = Panel("mu_menu", 0.075, 0.178, 0.3, 0.68);
+    // Its last row, Post, walks the role to the keeper of the meadow's post.
+    SWin menu = Panel("mu_menu", 0.075, 0.178, 0.3, 0.75);
     menu.props.push_back({"Visible", "False"});
     const char* const rows[][3] = {{"mu_menu_news", "News", "LeaveGame.OnNews"},
                                    {"mu_menu_roles", "Role list", "LeaveGame.OnRoles"},
                                    {"mu_menu_logout", "Log out", "LeaveGame.OnLogOut"},
                                    {"mu_menu_stance", "Fight stance", "LeaveGame.OnStance"},
                                    {"mu_menu_quality", "Quality", "LeaveGame.OnQuality"},
-                                   {"mu_menu_turn", "Turn round", "LeaveGame.OnTurnBack"}};
-    for (size_t i = 0; i < 6; ++i) {
+                                   {"mu_menu_turn", "Turn round", "LeaveGame.OnTurnBack"},
+                                   {"mu_menu_post", "Post", "MailPost.OnFind"}};
+    for (size_t i = 0; i < 7; ++i) {
         const double t = 0.26 + 0.07 * static_cast<double>(i);
         menu.kids.push_back(Button(rows[i][0], 0.085, t, 0.29, t + 0.06, rows[i][1], rows[i][2], "ZnvS/Frame"));
         menu.kids.back().kids[0].text[0].size = 14;
@@ -1224,6 +1226,11 @@ SScreen MainUiLayout()
     dialog.kids.push_back(Button("mu_dialog_mode", 0.03, 0.34, 0.13, 0.41, "Mode A", "MainUI.OnInstanceMode", "ZnvS/Frame"));
     dialog.kids.back().kids[0].text[0].size = 11;
     dialog.kids.back().props.push_back({"Visible", "False"});
+    // A character who asks for words (the keeper of the post) has them typed under his, in the
+    // mode's place.
+    SWin input = Field("mu_dialog_input", 0.03, 0.34, 0.3, 0.41, "MailPost.OnKeyboard", "", 64);
+    input.props.push_back({"Visible", "False"});
+    dialog.kids.push_back(input);
     dialog.kids.push_back(Button("mu_dialog_yes", 0.03, 0.42, 0.18, 0.53, "Accept", "MainUI.OnDialogYes"));
     dialog.kids.push_back(Button("mu_dialog_no", 0.22, 0.42, 0.37, 0.53, "Later", "MainUI.OnDialogNo", "ZnvS/Frame"));
     w.push_back(dialog);
@@ -1389,6 +1396,8 @@ bool SWriteSampleSessionUi(const std::string& root,
     ok = write(root, "./scripts/ui/skill_window.lua", SSampleLua("./scripts/ui/skill_window.lua")) && ok;
     // A pilgrim's prayer in the glade.
     ok = write(root, "./scripts/ui/pilgrim_prayer.lua", SSampleLua("./scripts/ui/pilgrim_prayer.lua")) && ok;
+    // The meadow's post from the game's menu, and the letter its keeper asks for.
+    ok = write(root, "./scripts/ui/post_letter.lua", SSampleLua("./scripts/ui/post_letter.lua")) && ok;
     // The UI main script: the helpers, the screens, then the login screen shown.
     ok = write(root, "./scripts/ui/znv_session.lua", SSampleLua("./scripts/ui/znv_session.lua")) && ok;
     ok = WriteSessionTexture(root) && ok;

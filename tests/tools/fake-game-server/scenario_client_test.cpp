@@ -5694,6 +5694,111 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
+// The meadow's post by the game menu's Post: with no keeper of the post on the meadow no walk
+// starts; once the Herbalist, whose template keeps the post, stands there, Post walks the role to
+// him and talks to him, and he asks for the letter in the dialogue. Accept with the box empty
+// sends nothing; Later puts it off, which the server hears and ends the talk; Post again asks
+// again, and the letter typed into the box goes to the server by Accept, which posts it.
+TEST_F(ScenarioClientWithInterface, TheMenusPostWalksToTheKeeperOfThePostWhoTakesTheTypedLetter)
+{
+    m_Graphic.m_Navigation = &m_Ground;
+    StartClient();
+    Play({"letter"});
+    Enter();
+    ASSERT_TRUE(SSDo("DiagEnv = nil")) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/post_letter.lua')");
+    ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')")) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 waiting for Dialg"); })) << m_Log.GetString();
+    const auto calls = [&](const char* name) {
+        std::vector<std::vector<std::string>> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name))
+                out.push_back(r.m_Args);
+        return out;
+    };
+    const auto rested = [&] { FrameUntil([] { return false; }, 20); };
+    const auto post = [&] {
+        rested();
+        TapWindow("mu_menu_button");
+        TapWindow("mu_menu_post");
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const counts = "return MailPost.Walks, MailPost.Asked, MailPost.PutOff, MailPost.Sent, MailPost.Empty";
+
+    post();
+    rested();
+    znvtest::LuaCheckCases(L, {{"no keeper of the post here", "return MailPost.Walks, MailPost.NoWalk, "
+                                                               "G_PlayerCtrl:IsAutoPathing()",
+                                "1,1,0", nullptr}});
+    EXPECT_TRUE(calls("Dialg").empty());
+
+    ASSERT_TRUE(m_Server.SendRecord(SFakeNpcAppear(kFakeHerbalistId, kFakeHerbalistTemplate, 5, kFakeHerbalistX,
+                                                   kFakeHerbalistY, kFakeWest, "Herbalist")));
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeHerbalistId) != nullptr; })) << m_Log.GetString();
+    const char* const asked = "assert(MailPost.Asking == 1008 and UiKit.Win('mu_dialog_input_bg'):isVisible() and "
+                              "UiKit.Win('mu_dialog'):isVisible())";
+    post();
+    ASSERT_TRUE(FrameUntil([&] { return SSDo(asked); })) << m_Log.GetString();
+    EXPECT_EQ(calls("Dialg"), (std::vector<std::vector<std::string>>{{"u:1008"}})) << "the walk ended in a talk";
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    const int64_t dx = int64_t(me->GetPos().x) - kFakeHerbalistX, dy = int64_t(me->GetPos().y) - kFakeHerbalistY;
+    EXPECT_LT(dx * dx + dy * dy, 400 * 400) << "by the keeper: " << me->GetPos().x << "," << me->GetPos().y;
+    const std::string dest = std::to_string(kFakeHerbalistX) + "," + std::to_string(kFakeHerbalistY) + ",0";
+    ASSERT_TRUE(FrameUntil([&] {
+        m_Ui->Update(0.05f);
+        return SSDo("assert(MailPost.Rolled())");
+    })) << "his words rolled in";
+    znvtest::LuaCheckCases(L, {{"his question", "return MailPost.Keeper", "Herbalist", nullptr},
+                               {"the walk's leg ends at his feet, on the ground at height 0",
+                                "return MailPost.Dest.x, MailPost.Dest.y, MailPost.Dest.z", dest.c_str(), nullptr},
+                               {"asked once", counts, "2,1,0,0,0", nullptr}});
+
+    const struct {
+        const char* what;
+        const char* tap;
+        const char* typed;  // nullptr: nothing typed
+        const char* after;  // the counts once tapped
+        size_t closes, inputs;
+    } kAnswers[] = {
+        {"Accept with the box empty", "mu_dialog_yes", nullptr, "2,1,0,0,1", 0, 0},
+        {"Later", "mu_dialog_no", nullptr, "2,1,1,0,1", 1, 0},
+        {"Accept with the letter", "mu_dialog_yes", "Bandits gone", "3,2,1,1,1", 1, 1},
+    };
+    for (const auto& a : kAnswers) {
+        if (a.typed) {
+            post();
+            ASSERT_TRUE(FrameUntil([&] { return SSDo(asked) && SSDo("assert(MailPost.Asked == 2)"); })) << a.what;
+            TapWindow("mu_dialog_input");
+            EXPECT_TRUE(SSDo("assert(UiKit.KeyboardFor == 'mu_dialog_input')")) << a.what;
+            const std::string text = a.typed;
+            std::vector<uint16_t> wide(text.begin(), text.end());
+            wide.push_back(0);
+            m_Ui->InjectString(wide.data());
+            m_Ui->Update(0.05f);
+        }
+        rested();
+        TapWindow(a.tap);
+        rested();
+        FrameUntil([&] { return calls("CloseDlg").size() == a.closes && calls("DiaInput").size() == a.inputs; });
+        znvtest::LuaCheckCases(L, {{a.what, counts, a.after, nullptr}});
+        EXPECT_EQ(calls("CloseDlg").size(), a.closes) << a.what;
+        EXPECT_EQ(calls("DiaInput").size(), a.inputs) << a.what;
+    }
+    EXPECT_EQ(calls("DiaInput"), (std::vector<std::vector<std::string>>{{"s:Bandits gone"}}));
+    EXPECT_EQ(calls("Dialg").size(), 2u) << "a talk each time asked";
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MailPost.Posted())"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"the keeper's word", "return MailPost.Posted()",
+                                "Herbalist: Your letter goes with the evening post: Bandits gone", nullptr},
+                               {"the box put away", "return UiKit.Win('mu_dialog_input_bg'):isVisible(), "
+                                                    "UiKit.Win('mu_dialog'):isVisible()",
+                                "false,false", nullptr}});
+}
+
 // The task picked in the tracker shows the way to its place, the meadow's gate, by the guide
 // arrow at the role's feet; folding the tracker puts it away, the role come to the gate ends it by
 // itself, and on another map the place of the meadow shows none.

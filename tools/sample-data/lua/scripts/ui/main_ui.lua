@@ -1962,11 +1962,11 @@ UiKit.On('OnSkillEvent', 'OnCombatResult', function(result)
   UiKit.Show('mu_target', false)
   MainUI.AddChat('The fight ended')
   MainUI.ShowFightGain(result)
-  -- Each fight's end is kept by its fight id: what its rounds, its fight line and its gain showed,
-  -- and the last foe its selector struck.
+  -- Each fight's end is kept by its fight id: the foe its target frame showed, what its rounds,
+  -- its fight line and its gain showed, and the last foe its selector struck.
   local combat = SGetMapSet():GetClientMap():GetCombatMgr()
   MainUI.FightEnds = MainUI.FightEnds or {}
-  MainUI.FightEnds[combat:GetFightId()] = { Result = result, RoundsLeft = MainUI.RoundsLeft, Line = MainUI.FightLine,
+  MainUI.FightEnds[combat:GetFightId()] = { Result = result, Foe = MainUI.Target, RoundsLeft = MainUI.RoundsLeft, Line = MainUI.FightLine,
     Gain = MainUI.FightGain, Struck = SkillSel and { Rec = SkillSel.LastRec, Percent = SkillSel.LastPercent } }
   -- The fight scene is left: the world and its characters come back.
   combat:Stop()
