@@ -471,6 +471,16 @@ SFakeBytes SFakeTaskProgress(uint32_t taskId, uint8_t index, int32_t value)
 
 SFakeBytes SFakeCloseDialog() { return {115, 4}; }
 
+SFakeBytes SFakeTaskTimer(uint32_t taskId, uint32_t index, int32_t value)
+{
+    return SRecordWriter(115).U8(1).U32(taskId).U32(index).I32(value).Take();
+}
+
+SFakeBytes SFakeTaskSay(uint16_t speaker, const std::string& text)
+{
+    return SRecordWriter(115).U8(5).U16(speaker).Text(text).Take();
+}
+
 // The whole task state: main line 0, done counts 0, one entry per task in progress with its
 // parameters and timers 0.
 SFakeBytes SFakeTaskSync(const std::vector<uint32_t>& tasks)
@@ -2101,6 +2111,12 @@ bool SFakeWorld::RemoveTask(uint32_t task)
         return false;
     m_Tasks.erase(it);
     return true;
+}
+
+bool SFakeWorld::HoldsTask(uint32_t task)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return std::find(m_Tasks.begin(), m_Tasks.end(), task) != m_Tasks.end();
 }
 
 bool SFakeWorld::AnswerAbandon(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)

@@ -669,6 +669,20 @@ bool WriteErrandData(const std::string& root)
     return ok;
 }
 
+// The bell's peal (task 6): the meadow's bell rung in time, a task the server gives with the rings
+// and times, and takes back done once they are rung.
+bool WriteBellTaskData(const std::string& root)
+{
+    const std::string tasks = root + "/settings/task/task.txt";
+    bool ok = EditTable(tasks, "", "", 6);
+    const std::pair<size_t, const char*> bell[] = {{TASKCOL_ID, "6"},         {TASKCOL_NAME, "The bell's peal"},
+                                                   {TASKCOL_FLAGS, "0"},      {TASKCOL_GROUP, "1"},
+                                                   {TASKCOL_DIREACTIVE, "0"}, {TASKCOL_CATEGORY, "2"}};
+    for (const auto& c : bell)
+        ok = EditTableCell(tasks, 5, c.first, c.second) && ok;
+    return ok;
+}
+
 // The assistant page's shortcuts, each run by its callback: the mail, the sign-in calendar and the
 // rankings. The rankings: list 1, the meadow's heroes, under two labels whose columns come from
 // row 1 of the column descriptions, with its reward; one score kind of the point ranks.
@@ -1175,6 +1189,7 @@ bool WriteSessionData(const std::string& root)
     ok = WriteMovieData(root) && ok;
     ok = WriteActivityData(root) && ok;
     ok = WriteErrandData(root) && ok;
+    ok = WriteBellTaskData(root) && ok;
     ok = WriteAssistantAndRankData(root) && ok;
     ok = WriteFriendLimits(root) && ok;
     ok = WriteCraftingData(root) && ok;
