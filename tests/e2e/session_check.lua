@@ -1349,10 +1349,20 @@ check("the lock's answers told in the chat", has_line(MainUI.ChatLines, "The bag
 -- on it came as the Guide's say in the task dialogue (DiagEnv.ShowSayDlg), told in the chat.
 local shared = MainUI.TaskShared or {}
 check_eq("the task shared with the team (task, team)", shared.Id and (shared.Id .. "," .. shared.Team), "1,7")
-local said = MainUI.Said or {}
-check_eq("the Guide's say on the shared task (speaker, name)", said.Speaker and (said.Speaker .. "," .. said.Who), "5,Guide")
+local say = MainUI.TaskSay or {}
+check_eq("the Guide's say on the shared task (speaker, name)", say.Speaker and (say.Speaker .. "," .. say.Who), "5,Guide")
 check("the say told in the chat", has_line(MainUI.ChatLines, "Guide: I will tell the others of your task."),
-  said.Text)
+  say.Text)
+-- The camp fire, an activity the server switched on at every entry (the task module's activity
+-- switch, TaskEnv.CanActivityRcv), was recommended (OnTaskEvent.OnActivityOn, OnAppEvent.Add of
+-- entry 7, pointed out by OnAppEvent.Guid): the Events button listed it (RestartIterRecommand,
+-- NextRecommand) with its short description and level (GetTaskSimpDesc, GetTaskRecommandLv).
+local apps = MainUI.Apps or {}
+check_eq("the camp fire recommended, its entry shown and pointed out", apps.On and apps.On[3] and apps.Shown[7] == -1 and
+  apps.Guided == 7 and visible("mu_app_tasks"), true)
+check_eq("the recommended tasks listed", MainUI.Recommended and table.concat(MainUI.Recommended, ","), "3")
+check("the camp fire told in the chat", has_line(MainUI.ChatLines, "Recommended: Camp fire, Sit by the camp fire at dusk (level "),
+  apps.Listed)
 -- The bell's task came timed with the rings: its row told the seconds left of its limit (the
 -- timer's description, ObjDescToTimer) while the server's timer ran (IsTimerStart, GetPassedTime),
 -- then that the bell was rung in time (IsTimeCondFinish); it left the tracker done.

@@ -471,6 +471,11 @@ SFakeBytes SFakeTaskProgress(uint32_t taskId, uint8_t index, int32_t value)
 
 SFakeBytes SFakeCloseDialog() { return {115, 4}; }
 
+SFakeBytes SFakeActivitySwitch(uint16_t taskId, uint8_t enabled)
+{
+    return SRecordWriter(115).U8(12).U16(taskId).U8(enabled).Take();
+}
+
 SFakeBytes SFakeTaskTimer(uint32_t taskId, uint32_t index, int32_t value)
 {
     return SRecordWriter(115).U8(1).U32(taskId).U32(index).I32(value).Take();
@@ -2192,6 +2197,7 @@ std::vector<SFakeBytes> SFakeWorld::StateRecords()
     out.push_back(SFakeNpcNumerics(m_Id, {{kFakeNumericVip, kFakeVipLevel}}));
     out.push_back(SFakePlayerAttr(kFakeAttrVipGifts, static_cast<int32_t>(m_VipGifts)));
     out.push_back(SFakeTaskSync(m_Tasks));
+    out.push_back(SFakeActivitySwitch(kFakeCampFireActivity, 1));
     out.push_back(SFakeStartGame());
     return out;
 }

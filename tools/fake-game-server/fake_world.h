@@ -138,6 +138,10 @@ SFakeBytes SFakeTaskRemoved(uint32_t taskId, uint8_t reason, uint8_t doneCount);
 // A task's progress (sub 8): its id, the parameter's index (0..4) and its new value.
 SFakeBytes SFakeTaskProgress(uint32_t taskId, uint8_t index, int32_t value);
 SFakeBytes SFakeCloseDialog();
+// An activity switched on or off by the server (sub 12): its task id and the flag.
+SFakeBytes SFakeActivitySwitch(uint16_t taskId, uint8_t enabled);
+// The camp fire's activity, switched on at every entry.
+constexpr uint16_t kFakeCampFireActivity = 3;
 // A task's timer (sub 1): the task, the timer's index (0..4) and its value (seconds passed, or -2
 // met, -1 failed).
 SFakeBytes SFakeTaskTimer(uint32_t taskId, uint32_t index, int32_t value);

@@ -632,8 +632,15 @@ bool WriteActivityData(const std::string& root)
         ok = EditTableCell(tasks, static_cast<size_t>(r.row), TASKCOL_DATEPARAM, r.date) && ok;
         ok = EditTableCell(tasks, static_cast<size_t>(r.row), TASKCOL_TIMEPARAM, r.time) && ok;
     }
-    // The camp fire is an activity's task, which a VIP card may hand out directly.
-    ok = EditTableCell(tasks, 2, TASKCOL_CATEGORY, "3") && ok;
+    // The camp fire is an activity's task, which a VIP card may hand out directly. Published and
+    // enabled, it is an activity the server switches on; open, it is recommended under the first
+    // application entry at the role's own level, its short description beside it.
+    const std::pair<size_t, const char*> fire[] = {{TASKCOL_CATEGORY, "3"}, {TASKCOL_FLAGS, "0"},
+                                                   {TASKCOL_ENABLED, "1"},  {TASKCOL_PUBLISH, "1"},
+                                                   {TASKCOL_APPTYPE, "1"},  {TASKCOL_RECOMMANDLV, "-1"},
+                                                   {TASKCOL_TASK_SIMP_DESC, "Sit by the camp fire at dusk"}};
+    for (const auto& c : fire)
+        ok = EditTableCell(tasks, 2, c.first, c.second) && ok;
     const std::string activities = root + "/settings/player/activity.txt";
     const std::pair<size_t, const char*> cells[] = {
         {4, "Camp fire"}, {ACTCOL_DATE_TYPE, "0"}, {ACTCOL_BEGIN_DATE, ""}, {ACTCOL_BEGIN_TIME, "18|30"}};

@@ -731,6 +731,10 @@ SScreen MainUiLayout()
     w.push_back(Button("mu_robot_button", 0.008, 0.46, 0.068, 0.515, "Auto", "MainUI.OnRobot", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 11;
     w.back().props.push_back({"Visible", "False"});
+    // The recommended tasks' entry, shown while the task module recommends any: its tap lists them.
+    w.push_back(Button("mu_app_tasks", 0.008, 0.525, 0.068, 0.58, "Events", "MainUI.OnRecommended", "ZnvS/Frame"));
+    w.back().kids[0].text[0].size = 11;
+    w.back().props.push_back({"Visible", "False"});
     // Outside a fight, in the Auto button's place: the skills panel's button.
     w.push_back(Button("mu_skills_button", 0.008, 0.46, 0.068, 0.515, "Skills", "SkillWindow.OnButton", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 10;

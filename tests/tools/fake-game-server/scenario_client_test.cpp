@@ -5609,11 +5609,11 @@ TEST_F(ScenarioClientWithInterface, TheTrackersShareOffersTheTaskToTheTeamAndThe
     ASSERT_TRUE(SSDo("SGetLocalPlayer():GetComInviter():ReqRespons(1, 1001, 1)"));
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Team.Id == 7)"); })) << m_Log.GetString();
     TapWindow("mu_task_share");
-    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Said)"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskSay)"); })) << m_Log.GetString();
     EXPECT_EQ(shares(), (std::vector<std::vector<std::string>>{{"u:1", "u:7"}}));
     znvtest::LuaCheckCases(L, {
         {"the task shared with the team", "return MainUI.TaskShared.Id, MainUI.TaskShared.Team", "1,7", nullptr},
-        {"the Guide's say", "return MainUI.Said.Speaker, MainUI.Said.Who, MainUI.ChatLines[#MainUI.ChatLines]",
+        {"the Guide's say", "return MainUI.TaskSay.Speaker, MainUI.TaskSay.Who, MainUI.ChatLines[#MainUI.ChatLines]",
          "5,Guide,Guide: I will tell the others of your task.", nullptr},
     });
     // The says the task dialogue brings, as the chat tells them.
@@ -5626,6 +5626,44 @@ TEST_F(ScenarioClientWithInterface, TheTrackersShareOffersTheTaskToTheTeamAndThe
         ASSERT_TRUE(m_Server.SendRecord(SFakeTaskSay(say.speaker, say.text)));
         const std::string told = std::string("assert(MainUI.ChatLines[#MainUI.ChatLines] == '") + say.told + "')";
         EXPECT_TRUE(FrameUntil([&] { return SSDo(told.c_str()); })) << say.told << "; " << m_Log.GetString();
+    }
+}
+
+// The camp fire is an activity the server switches: switched on, the task module recommends it and
+// shows the recommended tasks' entry, the Events button, pointed out as the first entry shown; its
+// tap lists the camp fire in the chat by name, short description and level; switched off, the
+// entry goes.
+TEST_F(ScenarioClientWithInterface, TheEventsButtonListsTheActivityTheServerSwitchesOnUntilItIsOff)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ZGUI::Window* button = ZGUI::WindowManager::getSingleton().getWindow("mu_app_tasks");
+    ASSERT_NE(button, nullptr);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    // (the flag the server sends, whether the entry then shows, the events so far: entries shown
+    // and hidden, the one pointed out)
+    const struct {
+        uint8_t enabled;
+        bool shown;
+        const char* events;
+    } cases[] = {{0, false, "0,0,nil,nil"}, {1, true, "1,0,7,true"}, {1, true, "1,0,7,true"}, {0, false, "1,1,7,nil"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(m_Server.SendRecord(SFakeActivitySwitch(kFakeCampFireActivity, c.enabled)));
+        // The switch and a chat line behind it: once the line is in, the switch was handled.
+        ASSERT_TRUE(SSDo("MainUI.ChatLines = {}"));
+        ASSERT_TRUE(m_Server.SendRecord(SFakeChatLine("Guide", 0, "switched")));
+        ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(#MainUI.ChatLines > 0)"); })) << m_Log.GetString();
+        EXPECT_EQ(button->isVisible(), c.shown) << int(c.enabled);
+        znvtest::LuaCheckCases(L, {{"the entries' events", "return MainUI.Apps.Adds, MainUI.Apps.Rmvs, MainUI.Apps.Guided, MainUI.Apps.On[3]",
+                                    c.events, nullptr}});
+        if (!c.shown)
+            continue;
+        TapWindow("mu_app_tasks");
+        EXPECT_TRUE(SSDo("assert(table.concat(MainUI.Recommended, ',') == '3')")) << m_Log.GetString();
+        const std::string told = "local l = MainUI.ChatLines[#MainUI.ChatLines] assert(l == 'Recommended: Camp fire, Sit by "
+                                 "the camp fire at dusk (level ' .. SGetLocalPlayer():GetNpc():GetLevel() .. ')', l)";
+        EXPECT_TRUE(SSDo(told.c_str())) << m_Log.GetString();
     }
 }
 

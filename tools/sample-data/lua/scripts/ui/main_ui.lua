@@ -1506,7 +1506,7 @@ function DiagEnv.ShowFixDlg(npc, id, text, npcRef, options) MainUI.ShowDialog(id
 -- A character's word in the task dialogue, its speaker a character template: told in the chat.
 function DiagEnv.ShowSayDlg(speaker, text)
   local who = speaker > 0 and NpcSet:GetNpcName(speaker) or ''
-  MainUI.Said = { Speaker = speaker, Who = who, Text = text }
+  MainUI.TaskSay = { Speaker = speaker, Who = who, Text = text }
   MainUI.AddChat((who ~= '' and who .. ': ' or '') .. text)
 end
 UiKit.On('OnDialogEvent', 'OnClose', function()
@@ -1803,6 +1803,53 @@ function MainUI.OnActivityTap()
   for _, a in ipairs(MainUI.Activities) do
     local state = MainUI.ActivityStates[a.Task]
     if state and state.Open then return tasks:Signup(a.Task, 0) end
+  end
+end
+-- The activities the server switches on are the task module's to recommend: the calendar's may
+-- be received (at the role's own level, as the task table has it).
+TaskEnv = TaskEnv or {}
+function TaskEnv.CanActivityRcv(id)
+  for _, a in ipairs(MainUI.Activities) do
+    if a.Task == id then return 1 end
+  end
+  return 0
+end
+-- The application entries the task module shows and hides: the recommended tasks' (entry 7) is the
+-- Events button; the first entry shown after the role came in is the one pointed out.
+local RecommendedApp = 7
+MainUI.Apps = MainUI.Apps or { Shown = {}, Adds = 0, Rmvs = 0, On = {}, Listed = 0 }
+UiKit.On('OnAppEvent', 'Add', function(app, param)
+  MainUI.Apps.Shown[app] = param
+  MainUI.Apps.Adds = MainUI.Apps.Adds + 1
+  if app == RecommendedApp then UiKit.Show('mu_app_tasks', true) end
+end)
+UiKit.On('OnAppEvent', 'Rmv', function(app)
+  MainUI.Apps.Shown[app] = nil
+  MainUI.Apps.Rmvs = MainUI.Apps.Rmvs + 1
+  if app == RecommendedApp then UiKit.Show('mu_app_tasks', false) end
+end)
+UiKit.On('OnAppEvent', 'Guid', function(app) MainUI.Apps.Guided = app end)
+UiKit.On('OnTaskEvent', 'OnRecommanded', function(...) MainUI.Apps.Activities = { ... } end)
+UiKit.On('OnTaskEvent', 'OnActivityOn', function(id) MainUI.Apps.On[id] = true end)
+UiKit.On('OnTaskEvent', 'OnActivityOff', function(id) MainUI.Apps.On[id] = nil end)
+-- The Events button lists the recommended tasks in the chat: each by name, what it is and the
+-- level it is for.
+function MainUI.OnRecommended()
+  local tasks, names = SGetTaskMgr(), SGetCfgAsTab('task')
+  if not tasks or not names then return end
+  local list = {}
+  tasks:RestartIterRecommand()
+  local id = tasks:NextRecommand()
+  while id ~= 0 do
+    list[#list + 1] = id
+    id = tasks:NextRecommand()
+  end
+  MainUI.Recommended = list
+  MainUI.Apps.Listed = MainUI.Apps.Listed + 1
+  if #list == 0 then return MainUI.AddChat('No task is recommended now') end
+  for _, task in ipairs(list) do
+    MainUI.AddChat('Recommended: ' .. names:GetStr(task - 1, 1) .. ', ' .. tasks:GetTaskSimpDesc(task) .. ' (level ' ..
+                   tasks:GetTaskRecommandLv(task) .. ')')
   end
 end
 UiKit.On('OnPlayerEvent', 'ActivityChg', function()
