@@ -1355,7 +1355,7 @@ check("the say told in the chat", has_line(MainUI.ChatLines, "Guide: I will tell
   say.Text)
 -- The camp fire, an activity the server switched on at every entry (the task module's activity
 -- switch, TaskEnv.CanActivityRcv), was recommended (OnTaskEvent.OnActivityOn, OnAppEvent.Add of
--- entry 7, pointed out by OnAppEvent.Guid): the Events button listed it (RestartIterRecommand,
+-- entry 7, pointed out by OnAppEvent.Guid): the Goals button listed it (RestartIterRecommand,
 -- NextRecommand) with its short description and level (GetTaskSimpDesc, GetTaskRecommandLv).
 local apps = MainUI.Apps or {}
 check_eq("the camp fire recommended, its entry shown and pointed out", apps.On and apps.On[3] and apps.Shown[7] == -1 and

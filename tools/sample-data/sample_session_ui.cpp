@@ -731,9 +731,10 @@ SScreen MainUiLayout()
     w.push_back(Button("mu_robot_button", 0.008, 0.46, 0.068, 0.515, "Auto", "MainUI.OnRobot", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 11;
     w.back().props.push_back({"Visible", "False"});
-    // The recommended tasks' entry, shown while the task module recommends any: its tap lists them.
-    w.push_back(Button("mu_app_tasks", 0.008, 0.525, 0.068, 0.58, "Events", "MainUI.OnRecommended", "ZnvS/Frame"));
-    w.back().kids[0].text[0].size = 11;
+    // The recommended tasks' entry (Goals), shown while the task module recommends any: its tap lists
+    // them.
+    w.push_back(Button("mu_app_tasks", 0.008, 0.525, 0.068, 0.58, "Goals", "MainUI.OnRecommended", "ZnvS/Frame"));
+    w.back().kids[0].text[0].size = 10;
     w.back().props.push_back({"Visible", "False"});
     // Outside a fight, in the Auto button's place: the skills panel's button.
     w.push_back(Button("mu_skills_button", 0.008, 0.46, 0.068, 0.515, "Skills", "SkillWindow.OnButton", "ZnvS/Frame"));
@@ -818,8 +819,8 @@ SScreen MainUiLayout()
     task.kids.push_back(Button("mu_task_giveup", 0.895, 0.212, 0.975, 0.268, "Give up", "MainUI.OnTaskGiveUp", "ZnvS/Frame"));
     task.kids.back().kids[0].text[0].size = 9;
     // Shares the same task with the role's team.
-    task.kids.push_back(Button("mu_task_share", 0.85, 0.212, 0.89, 0.268, "Share", "MainUI.OnTaskShare", "ZnvS/Frame"));
-    task.kids.back().kids[0].text[0].size = 9;
+    task.kids.push_back(Button("mu_task_share", 0.848, 0.212, 0.893, 0.268, "Share", "MainUI.OnTaskShare", "ZnvS/Frame"));
+    task.kids.back().kids[0].text[0].size = 8;
     // The tasks held, under the map they belong to, in a tree: a finger folds the branch by its
     // button or its name and picks the task the tracker's text tells of.
     task.kids.push_back(SWin{"ZnvS/Tree", "mu_task_tree", 0.81, 0.275, 0.98, 0.35, {},

@@ -5630,10 +5630,10 @@ TEST_F(ScenarioClientWithInterface, TheTrackersShareOffersTheTaskToTheTeamAndThe
 }
 
 // The camp fire is an activity the server switches: switched on, the task module recommends it and
-// shows the recommended tasks' entry, the Events button, pointed out as the first entry shown; its
+// shows the recommended tasks' entry, the Goals button, pointed out as the first entry shown; its
 // tap lists the camp fire in the chat by name, short description and level; switched off, the
 // entry goes.
-TEST_F(ScenarioClientWithInterface, TheEventsButtonListsTheActivityTheServerSwitchesOnUntilItIsOff)
+TEST_F(ScenarioClientWithInterface, TheGoalsButtonListsTheActivityTheServerSwitchesOnUntilItIsOff)
 {
     StartClient();
     Enter();

@@ -1815,7 +1815,7 @@ function TaskEnv.CanActivityRcv(id)
   return 0
 end
 -- The application entries the task module shows and hides: the recommended tasks' (entry 7) is the
--- Events button; the first entry shown after the role came in is the one pointed out.
+-- Goals button; the first entry shown after the role came in is the one pointed out.
 local RecommendedApp = 7
 MainUI.Apps = MainUI.Apps or { Shown = {}, Adds = 0, Rmvs = 0, On = {}, Listed = 0 }
 UiKit.On('OnAppEvent', 'Add', function(app, param)
@@ -1832,7 +1832,7 @@ UiKit.On('OnAppEvent', 'Guid', function(app) MainUI.Apps.Guided = app end)
 UiKit.On('OnTaskEvent', 'OnRecommanded', function(...) MainUI.Apps.Activities = { ... } end)
 UiKit.On('OnTaskEvent', 'OnActivityOn', function(id) MainUI.Apps.On[id] = true end)
 UiKit.On('OnTaskEvent', 'OnActivityOff', function(id) MainUI.Apps.On[id] = nil end)
--- The Events button lists the recommended tasks in the chat: each by name, what it is and the
+-- The Goals button lists the recommended tasks in the chat: each by name, what it is and the
 -- level it is for.
 function MainUI.OnRecommended()
   local tasks, names = SGetTaskMgr(), SGetCfgAsTab('task')
