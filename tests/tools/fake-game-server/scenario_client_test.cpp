@@ -5481,6 +5481,12 @@ TEST_F(ScenarioClientWithInterface, ATimedTasksRowTellsTheTimeLeftUntilTheServer
         }
         EXPECT_TRUE(shown()) << c.timer << ": " << m_Log.GetString();
     }
+    // A dialogue's close fills the tree anew: the row keeps telling the time.
+    ASSERT_TRUE(SSDo("REFILLS = MainUI.TaskRows.Refills"));
+    ASSERT_TRUE(m_Server.SendRecord(SFakeCloseDialog()));
+    EXPECT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskRows.Refills > REFILLS)"); })) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(MainUI.TaskTree():findFirstItemWithID(6):getText():c_str() == 'Task 6: too late')"))
+        << m_Log.GetString();
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     znvtest::LuaCheckCases(L, {{"what the row told", "local t = MainUI.TaskTimes[6] return t.Started, t.Limit, t.Met, t.Failed",
                                 "1,60,1,1", nullptr}});

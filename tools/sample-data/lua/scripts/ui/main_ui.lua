@@ -1274,9 +1274,9 @@ function MainUI.OnTaskClock()
   local w = UiKit.Win('mu_task')
   if w and not running then w:removeTimer(1) end
 end
-local updated = TaskEnv.OnUpdate
+local OnUpdateUntimed = TaskEnv.OnUpdate
 function TaskEnv.OnUpdate(id, index)
-  updated(id, index)
+  OnUpdateUntimed(id, index)
   if not MainUI.TaskTimers[id] or index ~= 0 then return end
   local w = UiKit.Win('mu_task')
   if MainUI.ShowTaskTime(id) and w and not w:isTimerPresent(1) then w:setTimer(1, 1) end
@@ -1353,6 +1353,14 @@ function MainUI.FillTaskTree(ids, series)
   fold.Filling = nil
 end
 -- The tree places its branch's button when it draws the branch: until then a tap finds none.
+-- A tree filled anew tells the timed tasks' times on their rows at once.
+local FillTaskTreeUntimed = MainUI.FillTaskTree
+function MainUI.FillTaskTree(...)
+  FillTaskTreeUntimed(...)
+  for id in pairs(MainUI.TaskTimers) do
+    if MainUI.TaskHeld(id) then MainUI.ShowTaskTime(id) end
+  end
+end
 function MainUI.TaskBranchDrawn()
   local branch = MainUI.TaskBranch
   return branch ~= nil and branch:getButtonLocation():getWidth() > 0
