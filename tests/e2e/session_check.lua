@@ -1372,6 +1372,52 @@ check_eq("the letter typed", MailPost and MailPost.Text, "Bandits gone")
 check_eq("the keeper's word", MailPost and MailPost.Posted(),
   "Herbalist: Your letter goes with the evening post: Bandits gone")
 check_eq("the letter's box put away", UiKit.Win('mu_dialog_input_bg'):isVisible(), false)
+-- ---- Tasks shared and timed, and the cut-scene's last frames.
+-- The tracker's Share offered the Guide's task to the role's team (ReqShrTask); the server's word
+-- on it came as the Guide's say in the task dialogue (DiagEnv.ShowSayDlg), told in the chat.
+local shared = MainUI.TaskShared or {}
+check_eq("the task shared with the team (task, team)", shared.Id and (shared.Id .. "," .. shared.Team), "1,7")
+local say = MainUI.TaskSay or {}
+check_eq("the Guide's say on the shared task (speaker, name)", say.Speaker and (say.Speaker .. "," .. say.Who), "5,Guide")
+check("the say told in the chat", has_line(MainUI.ChatLines, "Guide: I will tell the others of your task."),
+  say.Text)
+-- The camp fire, an activity the server switched on at every entry (the task module's activity
+-- switch, TaskEnv.CanActivityRcv), was recommended (OnTaskEvent.OnActivityOn, OnAppEvent.Add of
+-- entry 7, pointed out by OnAppEvent.Guid): the Goals button listed it (RestartIterRecommand,
+-- NextRecommand) with its short description and level (GetTaskSimpDesc, GetTaskRecommandLv).
+local apps = MainUI.Apps or {}
+check_eq("the camp fire recommended, its entry shown and pointed out", apps.On and apps.On[3] and apps.Shown[7] == -1 and
+  apps.Guided == 7 and visible("mu_app_tasks"), true)
+check_eq("the recommended tasks listed", MainUI.Recommended and table.concat(MainUI.Recommended, ","), "3")
+check("the camp fire told in the chat", has_line(MainUI.ChatLines, "Recommended: Camp fire, Sit by the camp fire at dusk (level "),
+  apps.Listed)
+-- The bell's task came timed with the rings: its row told the seconds left of its limit (the
+-- timer's description, ObjDescToTimer) while the server's timer ran (IsTimerStart, GetPassedTime),
+-- then that the bell was rung in time (IsTimeCondFinish); it left the tracker done.
+local timed = MainUI.TaskTimes and MainUI.TaskTimes[6] or {}
+check_eq("the bell's task timed (started, limit)", timed.Started and (timed.Started .. "," .. timed.Limit), "1,60")
+check("the seconds left shown within the limit", timed.FirstLeft and timed.FirstLeft >= 0 and timed.FirstLeft <= 60,
+  timed.FirstLeft)
+check_eq("the bell rung in time, shown on its row", timed.Met and (timed.Met .. "," .. timed.Shown), "1,Task 6: in time")
+check_eq("the bell's task done once and gone", SGetLocalPlayer():GetTask():GetTaskDoneCnt(6) == 1 and
+  not MainUI.TaskHeld(6) and MainUI.TaskTree():findFirstItemWithID(6) == nil, true)
+-- The cut-scene's stage after the question: the screen shaken (ShakeScreen), a sparkle played over
+-- the screen and stopped (PlayUiEF, StopUiEF), the curtain closed (Fadin) and drawn back at the end.
+local stage = MovieEnv and MovieEnv.Seen or {}
+for role, frame in pairs({ Shake = 65, UiEffect = 70, UiEffectStop = 85, Curtain = 90 }) do
+  check_eq("the cut-scene's " .. role .. " at its frame", stage[role], frame)
+end
+local effects = MainUI.ScreenEffects or {}
+check_eq("the screen's sparkle played and stopped", effects.Played and (effects.Played .. "," .. effects.Stopped), "1,1")
+check("the sparkle at the film's place", effects.At and math.abs(effects.At.x - 0.5) < 0.001 and
+  math.abs(effects.At.y - 0.4) < 0.001, effects.At and effects.At.x)
+local curtain = MainUI.Curtain or {}
+local closed300 = false
+for _, ms in ipairs(curtain.CloseMs or {}) do closed300 = closed300 or ms == 300 end
+check("the curtain closed over 300 ms", closed300, curtain.CloseMs and table.concat(curtain.CloseMs, ","))
+check("the curtain drawn back and put away", (curtain.Opens or 0) >= 1 and curtain.Closed == false and
+  not visible("mu_curtain"), curtain.Opens)
+-- ---- end of tasks shared and timed
 
 if failed == 0 then
   print("session check: all passed")

@@ -122,7 +122,7 @@ const char* KnownCallName(uint32_t crc)
                                          "ReqOpenMail", "ReqArange", "ReqVipGift", "ReqSwFight",
                                          "ViewCrt", "ViewCrtN", "ViewCrtU", "StoreG", "ReqInlay", "Pick",
                                          "FAddFrd", "FRmvFrd", "FRplAddFrd", "ReqComp", "ViewEquipN", "ViewItem", "ReqAssess",
-                                         "SkillLvUp", "Revive", "RspRwordT", "DiaInput", "CloseDlg"};
+                                         "SkillLvUp", "Revive", "RspRwordT", "DiaInput", "CloseDlg", "ReqShareT"};
     for (const char* n : kNames)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;

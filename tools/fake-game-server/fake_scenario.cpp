@@ -770,6 +770,11 @@ bool SFakeScenario::StepRing(int n)
               "the bell's rings asked (S2C " + std::to_string(kFakeS2CBeginInput) + ", key " +
                   std::to_string(kFakeBellKey) + ", " + std::to_string(kFakeBellIntervalMs) + " ms)"))
         return false;
+    const std::string bell = "task " + std::to_string(kFakeBellTask);
+    m_World.AddTask(kFakeBellTask);
+    if (!Send(n, SFakeTaskAdded(kFakeBellTask), bell + " added") ||
+        !Send(n, SFakeTaskTimer(kFakeBellTask, 0, 0), bell + " timer 0 started"))
+        return false;
     const uint32_t crc = SFakeGameServer::NameCrc("ReqSpecialInput");
     const std::string key = "i:" + std::to_string(kFakeBellKey);
     const auto ring = [crc, key](const SFakeRecord& r) {
@@ -781,7 +786,10 @@ bool SFakeScenario::StepRing(int n)
             return false;
         mark = at + 1;
     }
-    return Send(n, SFakeScriptCall(kFakeS2CEndInput, {}), "the bell's rings ended");
+    m_World.RemoveTask(kFakeBellTask);
+    return Send(n, SFakeTaskTimer(kFakeBellTask, 0, -2), bell + " timer 0 met") &&
+           Send(n, SFakeScriptCall(kFakeS2CEndInput, {}), "the bell's rings ended") &&
+           Send(n, SFakeTaskRemoved(kFakeBellTask, kFakeTaskHandedIn, 1), bell + " handed in, done once");
 }
 
 // The role's chat line comes back in its channel, and the Guide answers with the meadow's name in

@@ -55,6 +55,9 @@ constexpr uint32_t kFakeS2CEndInput = 8;    // ()
 constexpr int32_t kFakeBellKey = 5;
 constexpr int32_t kFakeBellIntervalMs = 300;
 constexpr int kFakeBellRings = 3;
+// With the rings the server gives the bell's task, its first timer started (value 0: no time passed
+// yet); rung, the timer's condition is met (-2) and the task taken back done.
+constexpr uint32_t kFakeBellTask = 6;
 constexpr uint32_t kFakeTaskId = 1;
 constexpr uint32_t kFakeMovieId = 3;  // the sample's cut-scene
 constexpr uint8_t kFakeLevelGained = 11;

@@ -632,8 +632,15 @@ bool WriteActivityData(const std::string& root)
         ok = EditTableCell(tasks, static_cast<size_t>(r.row), TASKCOL_DATEPARAM, r.date) && ok;
         ok = EditTableCell(tasks, static_cast<size_t>(r.row), TASKCOL_TIMEPARAM, r.time) && ok;
     }
-    // The camp fire is an activity's task, which a VIP card may hand out directly.
-    ok = EditTableCell(tasks, 2, TASKCOL_CATEGORY, "3") && ok;
+    // The camp fire is an activity's task, which a VIP card may hand out directly. Published and
+    // enabled, it is an activity the server switches on; open, it is recommended under the first
+    // application entry at the role's own level, its short description beside it.
+    const std::pair<size_t, const char*> fire[] = {{TASKCOL_CATEGORY, "3"}, {TASKCOL_FLAGS, "0"},
+                                                   {TASKCOL_ENABLED, "1"},  {TASKCOL_PUBLISH, "1"},
+                                                   {TASKCOL_APPTYPE, "1"},  {TASKCOL_RECOMMANDLV, "-1"},
+                                                   {TASKCOL_TASK_SIMP_DESC, "Sit by the camp fire at dusk"}};
+    for (const auto& c : fire)
+        ok = EditTableCell(tasks, 2, c.first, c.second) && ok;
     const std::string activities = root + "/settings/player/activity.txt";
     const std::pair<size_t, const char*> cells[] = {
         {4, "Camp fire"}, {ACTCOL_DATE_TYPE, "0"}, {ACTCOL_BEGIN_DATE, ""}, {ACTCOL_BEGIN_TIME, "18|30"}};
@@ -670,6 +677,20 @@ bool WriteErrandData(const std::string& root)
                                                                         {NPCTA_NPC_AUTOPATH_FIX, "1,3250,3300,1"}})
         ok = EditTableCell(npcs, 9, static_cast<size_t>(cell.first), cell.second) && ok;
     ok = EditTableCell(npcs, 4, NPCTA_NPC_AUTOPATH_FIX, "1,3350,3200,1") && ok;
+    return ok;
+}
+
+// The bell's peal (task 6): the meadow's bell rung in time, a task the server gives with the rings
+// and times, and takes back done once they are rung.
+bool WriteBellTaskData(const std::string& root)
+{
+    const std::string tasks = root + "/settings/task/task.txt";
+    bool ok = EditTable(tasks, "", "", 6);
+    const std::pair<size_t, const char*> bell[] = {{TASKCOL_ID, "6"},         {TASKCOL_NAME, "The bell's peal"},
+                                                   {TASKCOL_FLAGS, "0"},      {TASKCOL_GROUP, "1"},
+                                                   {TASKCOL_DIREACTIVE, "0"}, {TASKCOL_CATEGORY, "2"}};
+    for (const auto& c : bell)
+        ok = EditTableCell(tasks, 5, c.first, c.second) && ok;
     return ok;
 }
 
@@ -1179,6 +1200,7 @@ bool WriteSessionData(const std::string& root)
     ok = WriteMovieData(root) && ok;
     ok = WriteActivityData(root) && ok;
     ok = WriteErrandData(root) && ok;
+    ok = WriteBellTaskData(root) && ok;
     ok = WriteAssistantAndRankData(root) && ok;
     ok = WriteFriendLimits(root) && ok;
     ok = WriteCraftingData(root) && ok;

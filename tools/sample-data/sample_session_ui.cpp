@@ -327,6 +327,8 @@ const int kSwitchTouchUp = 186;
 const int kMoved = 1;
 const int kSelWndChanged = 166;
 const int kRollFinished = 180;
+const int kAlphaFadingFinished = 133;
+const int kTimer = 132;
 
 std::string Escape(const std::string& text)
 {
@@ -736,6 +738,11 @@ SScreen MainUiLayout()
     w.push_back(Button("mu_robot_button", 0.008, 0.46, 0.068, 0.515, "Auto", "MainUI.OnRobot", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 11;
     w.back().props.push_back({"Visible", "False"});
+    // The recommended tasks' entry (Goals), shown while the task module recommends any: its tap lists
+    // them.
+    w.push_back(Button("mu_app_tasks", 0.008, 0.525, 0.068, 0.58, "Goals", "MainUI.OnRecommended", "ZnvS/Frame"));
+    w.back().kids[0].text[0].size = 10;
+    w.back().props.push_back({"Visible", "False"});
     // Outside a fight, in the Auto button's place: the skills panel's button.
     w.push_back(Button("mu_skills_button", 0.008, 0.46, 0.068, 0.515, "Skills", "SkillWindow.OnButton", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 10;
@@ -812,10 +819,15 @@ SScreen MainUiLayout()
     TapsWhenHeld(&map.kids.back());
     w.push_back(map);
     SWin task = Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.465);
+    // Its clock, a tick a second while a timed task runs.
+    task.events.push_back({kTimer, "MainUI.OnTaskClock"});
     task.kids.push_back(Label("mu_task_title", 0.81, 0.21, 0.98, 0.27, "Tasks", 16, "E0B030"));
     // Gives up the task picked in the tree, else the newest one held.
     task.kids.push_back(Button("mu_task_giveup", 0.895, 0.212, 0.975, 0.268, "Give up", "MainUI.OnTaskGiveUp", "ZnvS/Frame"));
     task.kids.back().kids[0].text[0].size = 9;
+    // Shares the same task with the role's team.
+    task.kids.push_back(Button("mu_task_share", 0.848, 0.212, 0.893, 0.268, "Share", "MainUI.OnTaskShare", "ZnvS/Frame"));
+    task.kids.back().kids[0].text[0].size = 8;
     // The tasks held, under the map they belong to, in a tree: a finger folds the branch by its
     // button or its name and picks the task the tracker's text tells of.
     task.kids.push_back(SWin{"ZnvS/Tree", "mu_task_tree", 0.81, 0.275, 0.98, 0.35, {},
@@ -1255,6 +1267,13 @@ SScreen MainUiLayout()
     // A cut-scene's film over the whole screen while the engine plays it.
     w.push_back(SWin{"ZGUI/Video", "mu_video", 0, 0, 1, 1, {{"MousePassThroughEnabled", "True"}, {"Visible", "False"}}, {}, {},
                      {}});
+    // A film's effect over the screen, where the film places it.
+    w.push_back(SWin{"DefaultWindow", "mu_screen_effect", 0, 0, 1, 1, {{"MousePassThroughEnabled", "True"}}, {}, {}, {}});
+    // The scene's curtain, over everything while a film closes it.
+    SWin curtain = Solid("ZnvS/Curtain", "mu_curtain", 0, 0, 1, 1);
+    curtain.props.push_back({"Visible", "False"});
+    curtain.events.push_back({kAlphaFadingFinished, "MainUI.OnCurtainFaded"});
+    w.push_back(curtain);
     return LayoutXml("mu_root", w);
 }
 
@@ -1287,6 +1306,7 @@ std::string SSampleSessionThemeMappings()
            Mapping("ZnvS/Bubble", "DefaultWindow", "Theme/Default", "ZnvS/Bubble") +
            Mapping("ZnvS/Chat", "DefaultWindow", "Theme/Default", "ZnvS/Chat") +
            Mapping("ZnvS/Task", "DefaultWindow", "Theme/Default", "ZnvS/Task") +
+           Mapping("ZnvS/Curtain", "DefaultWindow", "Theme/Default", "ZnvS/Curtain") +
            Mapping("ZnvS/Target", "DefaultWindow", "Theme/Default", "ZnvS/Target") +
            Mapping("ZnvS/LifeBar", "ZGUI/SProgressBar", "Theme/ProgressBar", "ZnvS/LifeBar") +
            Mapping("ZnvS/Slot", "ZGUI/GameObject", "Theme/GameObject", "ZnvS/Slot") +
@@ -1317,7 +1337,7 @@ std::string SSampleSessionLooks()
 {
     return SolidLook("ZnvS/Panel", "Panel") + SolidLook("ZnvS/Frame", "Frame") + SolidLook("ZnvS/Button", "Button") +
            SolidLook("ZnvS/Select", "Select") + SolidLook("ZnvS/Field", "Field") + SolidLook("ZnvS/Chat", "Chat") +
-           SolidLook("ZnvS/Task", "Task") + SolidLook("ZnvS/Target", "Target") + SolidLook("ZnvS/Bubble", "Light") +
+           SolidLook("ZnvS/Task", "Task") + SolidLook("ZnvS/Curtain", "Black") + SolidLook("ZnvS/Target", "Target") + SolidLook("ZnvS/Bubble", "Light") +
            BarLook("ZnvS/LifeBar", "Black", "Life") + kSlotLook + ScrollbarLook() + TooltipLook() + SettingsLooks() + ExpBarLook() + TableLook() +
            CalendarLook() + MailEditorLook() + ComboLooks() + CommonPanelLook() + WheelLook() + TreeLook();
 }

@@ -4016,6 +4016,60 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheCutScenesQuestionLetsTheFilmPlayOn
     EXPECT_TRUE(SSDo(("assert(MainUI.MovieEnded == " + std::to_string(kFakeMovieId) + ")").c_str())) << m_Log.GetString();
 }
 
+// The sample cut-scene's stage after the question: the answer lets it play on, the ground shakes
+// (the camera's shake of its duration), a sparkle plays over the screen where the film places it
+// until the film stops it, and the curtain it closes on its last frames is drawn back and put away
+// by its end.
+TEST_F(ScenarioClientWithInterface, TheCutScenesStageShakesSparklesAndDrawsItsCurtainBackAtItsEnd)
+{
+    StartClient();
+    Play({});
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo(("SGetLocalPlayer():PlayMovie(" + std::to_string(kFakeMovieId) + ")").c_str())) << m_Log.GetString();
+    SMovieSceneMgr* movies = SGetMovieSceneMgr();
+    ASSERT_NE(movies, nullptr);
+    ASSERT_TRUE(FrameUntil([&] { return movies->IsInputWaiting() != 0; })) << m_Log.GetString();
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    ZGUI::Window* effect = wm.getWindow("mu_screen_effect");
+    ZGUI::Window* curtain = wm.getWindow("mu_curtain");
+    const auto shakes = [&] { return std::count(m_Calls.begin(), m_Calls.end(), unittest::Call("ShakeCamera", 700)); };
+    // Held at the question, nothing of the stage yet.
+    EXPECT_EQ(shakes(), 0);
+    EXPECT_FALSE(effect->isUIEffectPlaying(0));
+    EXPECT_FALSE(curtain->isVisible());
+    TapWindow("mu_dialog_yes");
+    // The interface's frames go with the game's: the curtain's fade runs on them.
+    const auto frame = [&](const std::function<bool()>& pred) {
+        return FrameUntil([&] {
+            m_Ui->Update(0.05f);
+            return pred();
+        });
+    };
+    ASSERT_TRUE(frame([&] { return SSDo("assert(MovieEnv.Seen.UiEffect)"); })) << m_Log.GetString();
+    EXPECT_EQ(shakes(), 1);
+    EXPECT_TRUE(effect->isUIEffectPlaying(0));
+    EXPECT_EQ(std::string(effect->getUIEffect(0).c_str()), "sparkle");
+    ASSERT_TRUE(frame([&] { return SSDo("assert(MovieEnv.Seen.Curtain)"); })) << m_Log.GetString();
+    EXPECT_FALSE(effect->isUIEffectPlaying(0)) << "the sparkle outlived the film's stop";
+    EXPECT_TRUE(curtain->isVisible());
+    // The curtain closes over its time while the film's last frames play.
+    EXPECT_TRUE(frame([&] { return curtain->getAlpha() > 0.5f || movies->IsProcess() == 0; })) << curtain->getAlpha();
+    ASSERT_TRUE(frame([&] { return movies->IsProcess() == 0; })) << m_Log.GetString();
+    EXPECT_TRUE(frame([&] { return !curtain->isVisible(); })) << "the curtain stayed over the world";
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the stage's frames", "local s = MovieEnv.Seen return s.Shake, s.UiEffect, s.UiEffectStop, s.Curtain", "65,70,85,90",
+         nullptr},
+        {"the sparkle's place", "local a = MainUI.ScreenEffects.At return math.floor(a.x * 100 + 0.5), math.floor(a.y * 100 + 0.5)",
+         "50,40", nullptr},
+        {"played and stopped once", "return MainUI.ScreenEffects.Played, MainUI.ScreenEffects.Stopped", "1,1", nullptr},
+        {"the curtain closed over 300 ms, drawn back", "return MainUI.Curtain.CloseMs[1], MainUI.Curtain.Opens >= 1, MainUI.Curtain.Closed",
+         "300,true,false", nullptr},
+    });
+    EXPECT_EQ(shakes(), 1);
+}
+
 // A film's lines show their speaker's figure beside them; the hollow's offer that the map's tap
 // opens on the glade afterwards is no one's line and shows none.
 TEST_F(ScenarioClientWithInterface, TheHollowsOfferAfterAFilmShowsNoSpeakersFigure)
@@ -5479,6 +5533,72 @@ TEST_F(ScenarioClientWithInterface, TheBellsRingButtonSendsItsKeyAtMostOnceAnInt
     EXPECT_EQ(rings(), kFakeBellRings);
 }
 
+// A timed task's row in the tracker tells its time as the server's timer has it: the seconds left
+// of the limit its description gives while the timer runs (never below 0, ticking once a second),
+// that it was met in time or failed; a task without a timer keeps its plain row. Once no timer runs
+// the tracker's clock stops.
+TEST_F(ScenarioClientWithInterface, ATimedTasksRowTellsTheTimeLeftUntilTheServersTimerEnds)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(m_Server.SendRecord(SFakeTaskAdded(kFakeBellTask)));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskTree():findFirstItemWithID(6))"); })) << m_Log.GetString();
+    // (the timer's value the server sends, the row's text before its seconds, the seconds left, -1 for
+    // any within the limit, -2 for a row without seconds, and whether the clock then runs)
+    const struct {
+        int32_t timer;
+        const char* shown;
+        int left;
+        bool running;
+    } cases[] = {{-3, "Task 6", -2, false},
+                 {0, "Task 6: Ring the bell, ", -1, true},
+                 {70, "Task 6: Ring the bell, ", 0, true},
+                 {-2, "Task 6: in time", -2, false},
+                 {-1, "Task 6: too late", -2, false}};
+    ZGUI::Window* panel = ZGUI::WindowManager::getSingleton().getWindow("mu_task");
+    for (const auto& c : cases) {
+        ASSERT_TRUE(m_Server.SendRecord(SFakeTaskTimer(kFakeBellTask, 0, c.timer)));
+        std::string check = "local r = MainUI.TaskTree():findFirstItemWithID(6) local t = r and r:getText():c_str() or '' ";
+        if (c.left == -2)
+            check += std::string("assert(t == '") + c.shown + "', t)";
+        else
+            check += std::string("local n = tonumber(t:match('^") + c.shown + "(%d+) s$')) assert(n and n >= 0 and n <= 60" +
+                     (c.left >= 0 ? " and n == " + std::to_string(c.left) : std::string()) + ", t)";
+        const auto shown = [&] { return SSDo(check.c_str()); };
+        // A task that had no timer yet comes with its plain row: the first case holds at once.
+        EXPECT_TRUE(FrameUntil(shown)) << c.timer << ": " << m_Log.GetString();
+        if (c.running) {
+            ASSERT_TRUE(SSDo("TICKS = MainUI.TaskTimes[6].Ticks"));
+            EXPECT_TRUE(FrameUntil([&] {
+                m_Ui->Update(0.05f);
+                return SSDo("assert(MainUI.TaskTimes[6].Ticks > TICKS)");
+            }, 400))
+                << c.timer << ": the clock did not tick";
+            EXPECT_TRUE(panel->isTimerPresent(1));
+        } else if (c.timer != -3) {
+            EXPECT_TRUE(FrameUntil([&] {
+                m_Ui->Update(0.05f);
+                return !panel->isTimerPresent(1);
+            }, 400)) << c.timer << ": the clock runs on";
+        }
+        EXPECT_TRUE(shown()) << c.timer << ": " << m_Log.GetString();
+    }
+    // A dialogue's close fills the tree anew: the row keeps telling the time.
+    ASSERT_TRUE(SSDo("REFILLS = MainUI.TaskRows.Refills"));
+    ASSERT_TRUE(m_Server.SendRecord(SFakeCloseDialog()));
+    EXPECT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskRows.Refills > REFILLS)"); })) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(MainUI.TaskTree():findFirstItemWithID(6):getText():c_str() == 'Task 6: too late')"))
+        << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {{"what the row told", "local t = MainUI.TaskTimes[6] return t.Started, t.Limit, t.Met, t.Failed",
+                                "1,60,1,1", nullptr}});
+    // Handed in, its row goes with it.
+    ASSERT_TRUE(m_Server.SendRecord(SFakeTaskRemoved(kFakeBellTask, kFakeTaskHandedIn, 1)));
+    EXPECT_TRUE(FrameUntil([&] { return SSDo("assert(not MainUI.TaskHeld(6) and MainUI.TaskTree():findFirstItemWithID(6) == nil)"); }))
+        << m_Log.GetString();
+}
+
 // The smithy's panel turns by Bench to the herbalist's bench, a life-skill shop: opened as one, its
 // recipe tells the life skill it asks and the role's standing in it, and its Craft is refused by the
 // client while the role lacks the skill, nothing sent; the smithy's recipe stays as it showed it.
@@ -5563,6 +5683,96 @@ TEST_F(ScenarioClientWithInterface, TheTaskTrackerFollowsTasksTheVipCardAndTheSe
         const std::string selected = "local s = MainUI.TaskTree():getFirstSelectedItem() assert((s and s:getID() or 0) == " +
                                      std::to_string(c.picked) + ")";
         EXPECT_TRUE(SSDo(selected.c_str())) << c.shown << "; " << m_Log.GetString();
+    }
+}
+
+// The tracker's Share offers the task the tracker tells of to the role's team: without a team it
+// sends nothing and the chat says why; in the Guide's team the server hears the task and the team,
+// and the Guide's say on it (the task dialogue's say of his template) comes into the chat. A say
+// of no character comes without a name.
+TEST_F(ScenarioClientWithInterface, TheTrackersShareOffersTheTaskToTheTeamAndTheGuideSaysSo)
+{
+    AnswerThroughOwned<SFakeSocial>();
+    m_World.AddTask(kFakeTaskId);
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskHeld(1))"); }))
+        << m_Log.GetString();
+    const uint32_t shareCall = SFakeGameServer::NameCrc(kFakeShareCall);
+    const auto shares = [&] {
+        std::vector<std::vector<std::string>> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == shareCall)
+                out.push_back(r.m_Args);
+        return out;
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    TapWindow("mu_task_share");
+    FrameUntil([] { return false; }, 10);
+    EXPECT_TRUE(shares().empty()) << "a share sent without a team";
+    znvtest::LuaCheckCases(L, {{"no team to share with", "return MainUI.TaskShared, MainUI.ChatLines[#MainUI.ChatLines]",
+                                "nil,You are in no team to share a task with", nullptr}});
+
+    // The Guide's invitation at the entry answered: his team forms.
+    ASSERT_TRUE(SSDo("SGetLocalPlayer():GetComInviter():ReqRespons(1, 1001, 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Team.Id == 7)"); })) << m_Log.GetString();
+    TapWindow("mu_task_share");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskSay)"); })) << m_Log.GetString();
+    EXPECT_EQ(shares(), (std::vector<std::vector<std::string>>{{"u:1", "u:7"}}));
+    znvtest::LuaCheckCases(L, {
+        {"the task shared with the team", "return MainUI.TaskShared.Id, MainUI.TaskShared.Team", "1,7", nullptr},
+        {"the Guide's say", "return MainUI.TaskSay.Speaker, MainUI.TaskSay.Who, MainUI.ChatLines[#MainUI.ChatLines]",
+         "5,Guide,Guide: I will tell the others of your task.", nullptr},
+    });
+    // The says the task dialogue brings, as the chat tells them.
+    const struct {
+        uint16_t speaker;
+        const char* text;
+        const char* told;
+    } says[] = {{kFakeGuideTemplate, "Well met", "Guide: Well met"}, {0, "The wind turns", "The wind turns"}};
+    for (const auto& say : says) {
+        ASSERT_TRUE(m_Server.SendRecord(SFakeTaskSay(say.speaker, say.text)));
+        const std::string told = std::string("assert(MainUI.ChatLines[#MainUI.ChatLines] == '") + say.told + "')";
+        EXPECT_TRUE(FrameUntil([&] { return SSDo(told.c_str()); })) << say.told << "; " << m_Log.GetString();
+    }
+}
+
+// The camp fire is an activity the server switches: switched on, the task module recommends it and
+// shows the recommended tasks' entry, the Goals button, pointed out as the first entry shown; its
+// tap lists the camp fire in the chat by name, short description and level; switched off, the
+// entry goes.
+TEST_F(ScenarioClientWithInterface, TheGoalsButtonListsTheActivityTheServerSwitchesOnUntilItIsOff)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ZGUI::Window* button = ZGUI::WindowManager::getSingleton().getWindow("mu_app_tasks");
+    ASSERT_NE(button, nullptr);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    // (the flag the server sends, whether the entry then shows, the events so far: entries shown
+    // and hidden, the one pointed out)
+    const struct {
+        uint8_t enabled;
+        bool shown;
+        const char* events;
+    } cases[] = {{0, false, "0,0,nil,nil"}, {1, true, "1,0,7,true"}, {1, true, "1,0,7,true"}, {0, false, "1,1,7,nil"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(m_Server.SendRecord(SFakeActivitySwitch(kFakeCampFireActivity, c.enabled)));
+        // The switch and a chat line behind it: once the line is in, the switch was handled.
+        ASSERT_TRUE(SSDo("MainUI.ChatLines = {}"));
+        ASSERT_TRUE(m_Server.SendRecord(SFakeChatLine("Guide", 0, "switched")));
+        ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(#MainUI.ChatLines > 0)"); })) << m_Log.GetString();
+        EXPECT_EQ(button->isVisible(), c.shown) << int(c.enabled);
+        znvtest::LuaCheckCases(L, {{"the entries' events", "return MainUI.Apps.Adds, MainUI.Apps.Rmvs, MainUI.Apps.Guided, MainUI.Apps.On[3]",
+                                    c.events, nullptr}});
+        if (!c.shown)
+            continue;
+        TapWindow("mu_app_tasks");
+        EXPECT_TRUE(SSDo("assert(table.concat(MainUI.Recommended, ',') == '3')")) << m_Log.GetString();
+        const std::string told = "local l = MainUI.ChatLines[#MainUI.ChatLines] assert(l == 'Recommended: Camp fire, Sit by "
+                                 "the camp fire at dusk (level ' .. SGetLocalPlayer():GetNpc():GetLevel() .. ')', l)";
+        EXPECT_TRUE(SSDo(told.c_str())) << m_Log.GetString();
     }
 }
 
@@ -5979,6 +6189,9 @@ std::vector<std::pair<const char*, SFakeBytes>> InGameRecords()
         {"task sync", SFakeTaskSync({kFakeTaskId, 2})},
         {"task value", SFakeTaskValue(3, 9)},
         {"task done count", SFakeTaskDoneCount(kFakeTaskId, 1)},
+        {"task say", SFakeTaskSay(kFakeGuideTemplate, "I will tell the others")},
+        {"task timer", SFakeTaskTimer(kFakeTaskId, 0, 0)},
+        {"activity switch", SFakeActivitySwitch(kFakeCampFireActivity, 1)},
         {"fight begins", SFakeFightBegin(77, 5, 1, {role}, {bandit})},
         {"fighter", SFakeFighterRecord(bandit)},
         {"fight act", SFakeFightAct(1, kFakeSkillId, seeds)},
