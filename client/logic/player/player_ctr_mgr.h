@@ -218,7 +218,8 @@ public:
 
     // ---- camera ----
     enum { CAMERA_NORMAL = 0, CAMERA_CLOSE = 1 };
-    // Drags the view; the automatic return follows 3000 ms after the last drag.
+    // Drags the view; the automatic return follows 3000 ms after the last drag, counted again while
+    // the camera does not show the drag yet.
     void TouchMove(int32_t dx, int32_t dy);
     // Close-up camera for a delta above 0, else normal.
     void TouchScroll(int32_t delta);
