@@ -848,7 +848,6 @@ bool SFakeScenario::StepTask(int n)
 // comes to it in his own time: the waits last while the client plays on.
 bool SFakeScenario::StepOffer(int n)
 {
-    m_Patient = true;
     const auto talk = [](const SFakeRecord& r) {
         return NamedCall("Dialg")(r) && ArgNumber(r, 0, 0) == static_cast<int64_t>(kFakeNpcId);
     };
@@ -869,7 +868,6 @@ bool SFakeScenario::StepOffer(int n)
         if (ok && accepted(got))
             break;
     }
-    m_Patient = false;
     if (!ok)
         return false;
     m_World.AddTask(kFakeErrandTask);
@@ -885,11 +883,9 @@ bool SFakeScenario::StepOffer(int n)
 // The errand's step: the role's talk to the Herbalist counts it done (parameter 0 becomes 1).
 bool SFakeScenario::StepTell(int n)
 {
-    m_Patient = true;
     const bool ok = Await(n, "Dialg (the role talks to the Herbalist)", m_StepEnd, [](const SFakeRecord& r) {
         return NamedCall("Dialg")(r) && ArgNumber(r, 0, 0) == static_cast<int64_t>(kFakeHerbalistId);
     }, nullptr);
-    m_Patient = false;
     return ok && Send(n, SFakeTaskProgress(kFakeErrandTask, 0, 1),
                       "task " + std::to_string(kFakeErrandTask) + " progress: parameter 0 is 1");
 }
@@ -898,11 +894,9 @@ bool SFakeScenario::StepTell(int n)
 // handed in, done once.
 bool SFakeScenario::StepHandIn(int n)
 {
-    m_Patient = true;
     const bool ok = Await(n, "RspRwordT (the errand handed in)", m_StepEnd, [](const SFakeRecord& r) {
         return NamedCall("RspRwordT")(r) && ArgNumber(r, 0, 0) == static_cast<int64_t>(kFakeErrandTask);
     }, nullptr);
-    m_Patient = false;
     if (!ok || !m_World.RemoveTask(kFakeErrandTask))
         return false;
     const int32_t money = m_World.GetMoney() + kFakeErrandReward;
@@ -1043,7 +1037,7 @@ bool SFakeScenario::Await(int n, const std::string& what, size_t mark,
                           const std::function<bool(const SFakeRecord&)>& match, SFakeRecord* got, size_t* at)
 {
     Say(n, "waiting for " + what);
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_WaitLimitMs);
+    auto end = m_Clock() + std::chrono::milliseconds(m_WaitLimitMs);
     size_t seen = m_Server.GetRecordCount();
     size_t from = mark;
     bool found = false;
@@ -1051,11 +1045,14 @@ bool SFakeScenario::Await(int n, const std::string& what, size_t mark,
     while (!found) {
         if (m_Stop)
             return false;
-        if (m_Patient && m_Server.GetRecordCount() != seen) {
+        const auto now = m_Clock();
+        // A client that plays on, however slowly (a capture that waits long for a still scene),
+        // still sends its keep-alives: the limit is for a client gone silent.
+        if (m_Server.GetRecordCount() != seen) {
             seen = m_Server.GetRecordCount();
-            end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_WaitLimitMs);
+            end = now + std::chrono::milliseconds(m_WaitLimitMs);
         }
-        if (m_WaitLimitMs > 0 && std::chrono::steady_clock::now() >= end) {
+        if (m_WaitLimitMs > 0 && now >= end) {
             Say(n, "gave up waiting for " + what);
             return false;
         }
@@ -1078,7 +1075,7 @@ bool SFakeScenario::Await(int n, const std::string& what, size_t mark,
             Say(n, "waiting for the server's answers to " + what);
         if (m_Stop)
             return false;
-        if (m_WaitLimitMs > 0 && std::chrono::steady_clock::now() >= end) {
+        if (m_WaitLimitMs > 0 && m_Clock() >= end) {
             Say(n, "gave up waiting for the server's answers to " + what);
             return false;
         }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -36,7 +37,8 @@ constexpr int16_t kFakeStatusId = 1;
 // The id the client gives the first status it makes: it counts its statuses from -1000 up, as
 // the server does.
 constexpr uint32_t kFakeStatusSerial = static_cast<uint32_t>(-1000);
-// The longest wait for one request of the client unless set otherwise (SetWaitLimit).
+// The longest silence of the client while a step waits for its request, unless set otherwise
+// (SetWaitLimit).
 constexpr int kFakeWaitLimitMs = 120000;
 // ms: the status's life once the round is over. The client counts it down by its own clock, as
 // the server would; the server takes it off with the fight's end, at most one wait for the next
@@ -207,9 +209,12 @@ public:
     // Pause after each step (but an await, whose call the next step answers at once) and between
     // the waypoints of a walk (1000 ms by default).
     void SetPace(int ms) { m_PaceMs = ms; }
-    // Longest wait for one request of the client (120 s by default; 0: no limit); a step that
-    // waits longer ends the scenario as failed.
+    // Longest silence of the client while a step waits for its request (120 s by default; 0: no
+    // limit); a step whose client says nothing for longer ends the scenario as failed.
     void SetWaitLimit(int ms) { m_WaitLimitMs = ms; }
+    // The clock the waits for the client's requests count their limit by (the steady clock unless
+    // a test steps its own). Set before Start; called on the scenario's thread.
+    void SetClock(std::function<std::chrono::steady_clock::time_point()> clock) { m_Clock = std::move(clock); }
     // Called on the scenario's thread as each step (numbered from 1) has run, before the next
     // step's requests are told from earlier ones: a test makes the client's reply come first. Set
     // before Start.
@@ -279,8 +284,8 @@ private:
     void Say(int n, const std::string& text);
     bool Send(int n, const SFakeBytes& rec, const std::string& what);
     // Waits for a record after mark that matches; writes the waiting and the got line. With at,
-    // the index of the record got. While m_Patient is set the wait limit counts from the client's
-    // last record: a step that waits for the player's later doings waits while the client plays on.
+    // the index of the record got. The wait limit counts from the client's last record: a step
+    // waits while the client plays on, and gives up on a client gone silent.
     bool Await(int n, const std::string& what, size_t mark, const std::function<bool(const SFakeRecord&)>& match,
                SFakeRecord* got, size_t* at = nullptr);
     bool Pause(int ms);
@@ -302,6 +307,6 @@ private:
     // The index after the record the step's last wait got; 0 while it got none (scenario thread
     // only).
     size_t m_AwaitedEnd = 0;
-    bool m_Patient = false;  // scenario thread only
+    std::function<std::chrono::steady_clock::time_point()> m_Clock = [] { return std::chrono::steady_clock::now(); };
     std::thread m_Thread;
 };

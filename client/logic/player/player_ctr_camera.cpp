@@ -21,6 +21,9 @@
 namespace {
 
 constexpr uint32_t kDragReturnMs = 3000;
+// How long the return waits for the engine to show a drag's turn at all (an engine that takes the
+// turn nowhere still gets the return's clear).
+constexpr uint32_t kDragShowWaitMs = 10000;
 constexpr float kDragReturnDegreesPerSecond = 18.0f;
 constexpr int32_t kTurn = 65536;
 // The pitch a drag may give the follow camera, which turns itself about the character: from level
@@ -96,6 +99,13 @@ void SClientPlayerCtrMgr::TouchMove(int32_t dx, int32_t dy)
     const int32_t loginMovie = SLoginScenceCfg().GetInt(LSC_SEC_MAP, LSC_KEY_START_MOVIE_ID);
     if (w.GetMovieId() == loginMovie)
         return;
+    if (m_DragTime == 0) {
+        // A drag begins: where the camera stands before the engine turns it.
+        m_DragBegan = SGetMilliSecondes();
+        m_DragSeenPitch = GetCurCameraPitch();
+        m_DragSeenYaw = GetCurCameraYaw();
+        m_DragTurnAsked = false;
+    }
     m_DragTime = SGetMilliSecondes();
     // 0 is "no drag": a clock standing at 0 still records one.
     if (m_DragTime == 0)
@@ -114,10 +124,17 @@ void SClientPlayerCtrMgr::TouchMove(int32_t dx, int32_t dy)
         pitch = static_cast<int32_t>(std::clamp(now + dy, lowest, highest) - now);
         m_DragPitch += pitch;
     }
+    if (dx != 0 || pitch != 0)
+        m_DragTurnAsked = true;
     if (IGraphic* g = SGetClientGraphic()) {
         g->ChangeViewRotationByAngle(0, dx, 0);
         g->ChangeViewRotationByAngle(pitch, 0, 0);
     }
+}
+
+bool SClientPlayerCtrMgr::DragShown()
+{
+    return !m_DragTurnAsked || GetCurCameraPitch() != m_DragSeenPitch || GetCurCameraYaw() != m_DragSeenYaw;
 }
 
 void SClientPlayerCtrMgr::ForgetDragPitch()
@@ -128,8 +145,16 @@ void SClientPlayerCtrMgr::ForgetDragPitch()
 
 void SClientPlayerCtrMgr::CameraReturnStep()
 {
-    if (m_DragTime == 0 || SGetMilliSecondes() - m_DragTime < kDragReturnMs || m_CameraMode == CAMERA_CLOSE)
+    const uint32_t now = SGetMilliSecondes();
+    if (m_DragTime == 0 || now - m_DragTime < kDragReturnMs || m_CameraMode == CAMERA_CLOSE)
         return;
+    if (!DragShown() && now - m_DragBegan < kDragShowWaitMs) {
+        // The engine's frames came late and have not turned the camera yet: the rest is counted
+        // again from now, or the return would reach the engine with the drag and undo it in the
+        // frame that makes it, and the turned view would never show.
+        m_DragTime = now != 0 ? now : 1;
+        return;
+    }
     if (IGraphic* g = SGetClientGraphic()) {
         g->ClearFreeControlOffsetAngle(kDragReturnDegreesPerSecond);
         // The follow camera has no offsets to clear: it turns back by the pitch the drags gave it.

@@ -218,7 +218,8 @@ public:
 
     // ---- camera ----
     enum { CAMERA_NORMAL = 0, CAMERA_CLOSE = 1 };
-    // Drags the view; the automatic return follows 3000 ms after the last drag.
+    // Drags the view; the automatic return follows 3000 ms after the last drag, counted again while
+    // the camera does not show the drag yet.
     void TouchMove(int32_t dx, int32_t dy);
     // Close-up camera for a delta above 0, else normal.
     void TouchScroll(int32_t delta);
@@ -353,12 +354,20 @@ private:
     // Camera.
     // Forgets the pitch the drags turned, once something else has set the view.
     void ForgetDragPitch();
+    // Whether the camera shows the drag's turn: it turned from where the drag found it, or the
+    // drag asked for no turn.
+    bool DragShown();
     int32_t m_CameraMode = 0;
     uint32_t m_DragTime = 0;
     // The follow camera's pitch when the drag began and how far the drags since have turned it.
     int32_t m_DragFromPitch = 0;
     int32_t m_DragPitch = 0;
     bool m_DragPitchKept = false;
+    // When the drag began, the camera's pitch and yaw then, and whether any move asked for a turn.
+    uint32_t m_DragBegan = 0;
+    int32_t m_DragSeenPitch = 0;
+    int32_t m_DragSeenYaw = 0;
+    bool m_DragTurnAsked = false;
     int32_t m_CombatGroup = 0;
     int32_t m_CombatRow = 1;
     int32_t m_CombatDirty = 1;

@@ -4272,6 +4272,8 @@ TEST_F(ScenarioClientWithInterface, ADragUpOverTheMeadowStopsTheCameraLevelAndIt
     m_Ui->TouchClick(6, 300, 60);
     FrameUntil([] { return false; }, 3);
     EXPECT_EQ(pitchTurned(nullptr), -2731) << "up to level, no further";
+    // The engine's camera shows the drag: the return waits for that.
+    m_Graphic.m_CameraRotation = SLogicAngles{0, 0, 0};
     ASSERT_TRUE(FrameUntil([&] { return pitchTurned(nullptr) == 0; }, 400)) << "turned back";
     int32_t ms = 0;
     pitchTurned(&ms);

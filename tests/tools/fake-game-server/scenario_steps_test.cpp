@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -626,6 +627,66 @@ TEST_F(ScenarioSteps, TheFirstEntryWaitsForAClientThatConnectsLate)
     EXPECT_EQ(LineOf("scenario: step 0 gave up"), -1);
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
+
+// The shop waits for its Buy while the client plays on, however slowly (its keep-alives come while
+// a capture waits minutes for a still scene): the wait limit counts from the client's last record,
+// and only a client gone silent for that long ends the scenario as failed. The scenario's clock
+// moves 5 s each time the wait looks at it, and the client's records come at those looks (the
+// server has each before the look returns), so no case depends on the machine's speed.
+struct SlowClientWaitCase {
+    const char* name;
+    int keepAliveEvery;  // looks between the client's keep-alives; 0: silent
+    int buyAtLook;       // -1: never
+    bool fails;
+};
+
+// The case's name stands for it in the test's listing.
+void PrintTo(const SlowClientWaitCase& c, std::ostream* os) { *os << c.name; }
+
+class ScenarioStepsSlowClient : public ScenarioSteps, public ::testing::WithParamInterface<SlowClientWaitCase> {};
+
+TEST_P(ScenarioStepsSlowClient, AWaitLastsWhileTheClientPlaysOnAndEndsWhenItFallsSilent)
+{
+    const SlowClientWaitCase& c = GetParam();
+    m_Scenario.reset(new SFakeScenario(m_Server, m_World, {"shop"}, m_Out));
+    m_Scenario->SetPace(0);
+    m_Scenario->SetWaitLimit(60000);
+    auto now = std::chrono::steady_clock::now();
+    int looks = 0;
+    m_Scenario->SetClock([&] {
+        // Only the shop's waits look at this clock.
+        ++looks;
+        now += std::chrono::seconds(5);
+        const auto send = [&](const Bytes& rec) {
+            const size_t before = m_Server.GetRecordCount();
+            if (!m_Client.Send(rec))
+                return;
+            for (int i = 0; i < 10000 && m_Server.GetRecordCount() == before; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        if (looks == c.buyAtLook)
+            send(NamedCall("Buy", Concat({Value('i', 1), Value('u', 1), Value('i', 2)})));
+        else if (c.keepAliveEvery > 0 && looks % c.keepAliveEvery == 0)
+            send(Bytes{1, 1, 0, 0, 0, 0});
+        return now;
+    });
+    m_Scenario->Start();
+    Enter();
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
+    EXPECT_EQ(m_Scenario->HasFailed(), c.fails);
+    EXPECT_EQ(LineOf("scenario: step 1 gave up waiting for Buy") >= 0, c.fails);
+    if (!c.fails) {
+        EXPECT_GE(LineOf("scenario: step 1 got"), 0);
+        EXPECT_GE(looks, c.buyAtLook);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HoweverSlowly, ScenarioStepsSlowClient,
+    ::testing::Values(SlowClientWaitCase{"PlaysOn", 6, 48, false},   // 240 s, a keep-alive every 30 s: the Buy is answered
+                      SlowClientWaitCase{"Silent", 0, -1, true},     // gives up once 60 s passed
+                      SlowClientWaitCase{"TooRare", 14, -1, true}),  // a keep-alive every 70 s does not hold the wait
+    [](const ::testing::TestParamInfo<SlowClientWaitCase>& info) { return std::string(info.param.name); });
 
 // A client that never asks: the step gives up after the wait limit and the scenario ends failed.
 TEST_F(ScenarioSteps, AnUnansweredWaitEndsTheScenarioAsFailed)

@@ -18,13 +18,14 @@
 
 namespace {
 
-// Records the camera commands as text. Its camera turns its pitch as it is told.
+// Records the camera commands as text. Its camera turns its pitch as it is told, or, while its
+// frames come late, only once they show what it was told (ShowTurns).
 class CameraGraphic : public SNullGraphic {
 public:
     void GetCameraRotation(SLogicAngles* angles) override
     {
         if (angles)
-            *angles = SLogicAngles{m_Pitch < 0 ? m_Pitch + 65536 : m_Pitch, 0, 0};
+            *angles = SLogicAngles{m_Pitch < 0 ? m_Pitch + 65536 : m_Pitch, m_Yaw, 0};
     }
     void ClearFreeControlOffsetAngle(float speed) override { Log("clear " + std::to_string(static_cast<int>(speed))); }
     void SetCameraCurveModelMaxOffsetAngle(int32_t a, int32_t b, int32_t c, int32_t d) override
@@ -39,7 +40,20 @@ public:
     void ChangeViewRotationByAngle(int32_t pitch, int32_t yaw, int32_t ms) override
     {
         Log("rotate " + std::to_string(pitch) + " " + std::to_string(yaw) + (ms ? " in " + std::to_string(ms) : ""));
-        m_Pitch += pitch;
+        if (m_FramesLate) {
+            m_PendingPitch += pitch;
+            m_PendingYaw += yaw;
+        } else {
+            m_Pitch += pitch;
+            m_Yaw = (m_Yaw + yaw) & 65535;
+        }
+    }
+    void ShowTurns()
+    {
+        m_Pitch += m_PendingPitch;
+        m_Yaw = (m_Yaw + m_PendingYaw) & 65535;
+        m_PendingPitch = 0;
+        m_PendingYaw = 0;
     }
     void PlayFreeControlCurve(const SFreeControlCurveDesc&) override { Log("free curve"); }
     void SetCurrentViewDistance(float distance, int32_t reset) override
@@ -57,6 +71,10 @@ public:
     }
     std::vector<std::string> m_Log;
     int32_t m_Pitch = 0;
+    int32_t m_Yaw = 0;
+    bool m_FramesLate = false;
+    int32_t m_PendingPitch = 0;
+    int32_t m_PendingYaw = 0;
 };
 
 // A local character on a map of type 0 with a revive table whose path detail each test sets.
@@ -190,6 +208,47 @@ TEST_F(PlayerCtrCamera, ADragKeepsTheFollowCameraAboveTheGroundAndTurnsItBack)
             EXPECT_TRUE(m_Graphic.Has("rotate 2731 0 in 833")) << "at the offsets' return speed, 18 degrees a second";
         }
     }
+}
+
+// The return rests three seconds with the turned view shown. When the engine's frames come late
+// (a starved render thread draws nothing for seconds) and the camera still stands where the drag
+// found it, the rest is counted again: sent then, the return reached the engine with the drag and
+// undid it in the frame that made it, so the dragged view never showed. An engine that never
+// turns the camera still gets the return once the wait for it ran out.
+TEST_F(PlayerCtrCamera, TheReturnWaitsUntilTheCameraShowsTheDrag)
+{
+    const struct {
+        int32_t shownAfterMs;  // -1: never
+        int32_t returnAtMs;
+    } cases[] = {
+        {0, 3000},      // a fast machine
+        {2000, 3000},   // late, but shown before the rest ran out
+        {4500, 6000},   // still unshown at 3 s: three seconds more
+        {-1, 12000},    // never shown: the wait ends after 10 s
+    };
+    SGetClientScene().Camera().SetControlModel(SClientCamera::kModelFollowNode);
+    for (const auto& c : cases) {
+        m_Graphic.m_Pitch = 2731;
+        m_Graphic.ShowTurns();
+        m_Graphic.m_FramesLate = true;
+        m_Graphic.m_Log.clear();
+        m_Ctr.TouchMove(0, -1800);
+        int32_t returnedAt = -1;
+        for (int32_t t = 0; t <= 15000 && returnedAt < 0; t += 100) {
+            if (t == c.shownAfterMs)
+                m_Graphic.ShowTurns();
+            m_Ctr.Tick10();
+            if (m_Graphic.Has("clear 18"))
+                returnedAt = t;
+            SAdvanceTestMilliSecondes(100);
+        }
+        EXPECT_EQ(returnedAt, c.returnAtMs) << c.shownAfterMs;
+        EXPECT_TRUE(m_Graphic.Has("rotate 1800 0 in 549")) << c.shownAfterMs;
+        m_Graphic.ShowTurns();
+        EXPECT_EQ(m_Graphic.m_Pitch, 2731) << "back where the drag found it";
+        EXPECT_EQ(m_Ctr.GetDragTime(), 0u);
+    }
+    m_Graphic.m_FramesLate = false;
 }
 
 // A map's follow curve takes the drag as offsets within the map's limits, which return on their
