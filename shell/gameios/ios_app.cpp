@@ -290,7 +290,10 @@ void SIOSApp::OpenIE(const std::string& url, int32_t inGame)
         return;
     }
     std::string body;
-    if (plat::WebView::IsValidUrl(url) && m_Fetch && m_Fetch(url, kIeFetchTimeoutMs, &body)) {
+    const bool valid = plat::WebView::IsValidUrl(url);
+    // A page that is never asked for must still say why: the script waits for an answer.
+    if (!valid) SShellLog(kLogSystem, "Page address refused: %.200s", url.c_str());
+    if (valid && m_Fetch && m_Fetch(url, kIeFetchTimeoutMs, &body)) {
         // The page's answer is outside text: it goes in as a quoted argument, cut to the line.
         static const char kHead[] = "OnPlayerEvent.IERet(";
         const size_t room = SIOSAPP_LINE_MAX - (sizeof kHead - 1) - 1;
