@@ -4360,6 +4360,69 @@ TEST_F(ScenarioClientWithInterface, TheWheelOverAPanelLeavesTheCameraBehindIt)
     }
 }
 
+// A drag turns the view only when the world took its press: one begun on the friends panel's
+// title and carried off the panel onto the world, moved a frame a step as a hand moves, leaves
+// the camera where it was (it turned behind the panel), while the same drag begun on the world
+// beside the panel turns it.
+TEST_F(ScenarioClientWithInterface, ADragBegunOnAPanelLeavesTheCameraWhenItGoesOnOverTheWorld)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    ASSERT_TRUE(FrameUntil([] { return SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode; },
+                           2000));
+    const auto rest = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            FrameUntil([] { return false; }, 1);
+            m_Ui->Update(0.05f);
+        }
+    };
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/friend_list.lua')");
+    rest(3);
+    TapWindow("mu_friends_button");
+    rest(3);
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    ASSERT_TRUE(wm.getWindow("mu_friends")->isVisible());
+    const ZGUI::Rect title = wm.getWindow("mu_friends_title")->getUnclippedOuterRect();
+    const ZGUI::Rect panel = wm.getWindow("mu_friends")->getUnclippedOuterRect();
+    const int y = int((title.d_top + title.d_bottom) / 2);
+    const auto turns = [&](size_t from) {
+        int n = 0;
+        for (size_t i = from; i < m_Calls.size(); ++i) {
+            int32_t pitch = 0, yaw = 0, ms = 0;
+            if (std::sscanf(m_Calls[i].c_str(), "ChangeViewRotationByAngle(%d,%d,%d)", &pitch, &yaw, &ms) == 3 &&
+                (pitch != 0 || yaw != 0))
+                ++n;
+        }
+        return n;
+    };
+    const struct {
+        const char* name;
+        int fromX;
+        bool turned;
+    } cases[] = {
+        {"begun on the panel's title", int(title.d_left) + 10, false},
+        {"begun on the world beside the panel", int(panel.d_right) + 20, true},
+    };
+    for (const auto& c : cases) {
+        const size_t from = m_Calls.size();
+        m_Ui->TouchDown(6, c.fromX, y);
+        rest(2);
+        int x = c.fromX;
+        for (int step = 1; step <= 15; ++step) {
+            const int to = c.fromX + 40 * step;
+            m_Ui->TouchMove(6, to, y, x, y);
+            x = to;
+            rest(1);
+        }
+        ASSERT_GT(x, int(panel.d_right) + 100) << c.name << ": the finger left the panel";
+        rest(2);
+        m_Ui->TouchClick(6, x, y);
+        rest(3);
+        EXPECT_EQ(turns(from) > 0, c.turned) << c.name;
+    }
+}
+
 // Every label's first text, as the screens set it when they load, the task tracker's goal of the
 // Guide's task and the assistant's shortcuts lie whole inside their labels at the program's screen
 // size: a laid out line that reaches below the label is not drawn at all (the assistant's Close
