@@ -86,6 +86,7 @@
 #include "ui/gameui/widgets/bill_board.h"
 #include "ui/gameui/widgets/lable.h"
 #include "zgui/input_event.h"
+#include "zgui/system.h"
 #include "zgui/window.h"
 #include "zgui/window_factory.h"
 #include "zgui/window_manager.h"
@@ -4421,6 +4422,70 @@ TEST_F(ScenarioClientWithInterface, ADragBegunOnAPanelLeavesTheCameraWhenItGoesO
         rest(3);
         EXPECT_EQ(turns(from) > 0, c.turned) << c.name;
     }
+}
+
+// The settings dragged by their title into the top left corner, a frame a step as a hand moves,
+// stay where the title can be taken again: a press on the title's middle reaches the settings, not
+// the self panel over that corner, and drags them back.
+TEST_F(ScenarioClientWithInterface, TheSettingsDraggedIntoACornerKeepTheirTitleWithinReach)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    const auto rest = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            FrameUntil([] { return false; }, 1);
+            m_Ui->Update(0.05f);
+        }
+    };
+    rest(3);
+    TapWindow("mu_settings_button");
+    rest(3);
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    ZGUI::Window* settings = wm.getWindow("mu_settings");
+    ASSERT_TRUE(settings->isVisible());
+    const auto titleMiddle = [&] {
+        const ZGUI::Rect t = wm.getWindow("mu_settings_title")->getUnclippedOuterRect();
+        return std::make_pair(int((t.d_left + t.d_right) / 2), int((t.d_top + t.d_bottom) / 2));
+    };
+    const auto drag = [&](std::pair<int, int> from, std::pair<int, int> to) {
+        m_Ui->TouchDown(6, from.first, from.second);
+        rest(2);
+        int x = from.first, y = from.second;
+        for (int step = 1; step <= 10; ++step) {
+            const int nx = from.first + (to.first - from.first) * step / 10;
+            const int ny = from.second + (to.second - from.second) * step / 10;
+            m_Ui->TouchMove(6, nx, ny, x, y);
+            x = nx;
+            y = ny;
+            rest(1);
+        }
+        m_Ui->TouchClick(6, x, y);
+        rest(3);
+    };
+    const ZGUI::Rect home = settings->getUnclippedOuterRect();
+    const struct {
+        const char* name;
+        std::pair<int, int> to;  // where the finger that took the title goes
+    } cases[] = {{"the top left corner", {20, 10}}, {"the self panel", {150, 60}}, {"back home", {0, 0}}};
+    for (const auto& c : cases) {
+        const std::pair<int, int> from = titleMiddle();
+        const std::pair<int, int> to = c.to.first == 0 ? std::make_pair(int((home.d_left + home.d_right) / 2),
+                                                                         int(home.d_top) + (from.second - int(settings->getUnclippedOuterRect().d_top)))
+                                                       : c.to;
+        drag(from, to);
+        const ZGUI::Rect r = settings->getUnclippedOuterRect();
+        EXPECT_GE(r.d_left, 0) << c.name;
+        EXPECT_GE(r.d_top, 0) << c.name;
+        const std::pair<int, int> title = titleMiddle();
+        ZGUI::Window* under = ZGUI::System::getSingleton().getGUISheet()->getTargetChildAtPosition(
+            ZGUI::Vector2(float(title.first), float(title.second)));
+        EXPECT_TRUE(under == settings || (under && under->isAncestor(settings)))
+            << c.name << ": the title's middle reaches " << (under ? under->getName().c_str() : "nothing");
+    }
+    const ZGUI::Rect back = settings->getUnclippedOuterRect();
+    EXPECT_NEAR(back.d_left, home.d_left, 12);
+    EXPECT_NEAR(back.d_top, home.d_top, 12);
 }
 
 // Every label's first text, as the screens set it when they load, the task tracker's goal of the
