@@ -4424,9 +4424,10 @@ TEST_F(ScenarioClientWithInterface, ADragBegunOnAPanelLeavesTheCameraWhenItGoesO
     }
 }
 
-// The settings dragged by their title into the top left corner, a frame a step as a hand moves,
-// stay where the title can be taken again: a press on the title's middle reaches the settings, not
-// the self panel over that corner, and drags them back.
+// The settings open over the self panel and the buttons at the left edge, and dragged by their
+// title into the top left corner, a frame a step as a hand moves, they stay where the title can be
+// seen and taken again: a press on the title's middle reaches the settings and drags them back.
+// Opened beneath those windows, the title dragged there was hidden under the self panel.
 TEST_F(ScenarioClientWithInterface, TheSettingsDraggedIntoACornerKeepTheirTitleWithinReach)
 {
     StartClient();
@@ -4468,6 +4469,16 @@ TEST_F(ScenarioClientWithInterface, TheSettingsDraggedIntoACornerKeepTheirTitleW
         const char* name;
         std::pair<int, int> to;  // where the finger that took the title goes
     } cases[] = {{"the top left corner", {20, 10}}, {"the self panel", {150, 60}}, {"back home", {0, 0}}};
+    // Drawn over what it can be dragged onto: the self panel lets a press through to the settings
+    // under it, so a title hidden there was still taken though it could not be seen.
+    const auto drawnAt = [&](const char* name) {
+        const std::vector<ZGUI::Window*>& order = settings->getParent()->getDrawList();
+        return std::find(order.begin(), order.end(), wm.getWindow(name)) - order.begin();
+    };
+    for (const char* below : {"mu_self", "mu_menu_button", "mu_friends_button", "mu_craft_button"}) {
+        ASSERT_TRUE(wm.isWindowPresent(below)) << below;
+        EXPECT_GT(drawnAt("mu_settings"), drawnAt(below)) << below;
+    }
     for (const auto& c : cases) {
         const std::pair<int, int> from = titleMiddle();
         const std::pair<int, int> to = c.to.first == 0 ? std::make_pair(int((home.d_left + home.d_right) / 2),
