@@ -4397,6 +4397,12 @@ TEST_F(ScenarioClientWithInterface, ADragBegunOnAPanelLeavesTheCameraWhenItGoesO
         }
         return n;
     };
+    // The ground lies under every point the finger reaches.
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{1, {3200, 3700, 0}, -1};
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    const SLogicVectorBase at = me->GetPos();
     const struct {
         const char* name;
         int fromX;
@@ -4421,6 +4427,10 @@ TEST_F(ScenarioClientWithInterface, ADragBegunOnAPanelLeavesTheCameraWhenItGoesO
         m_Ui->TouchClick(6, x, y);
         rest(3);
         EXPECT_EQ(turns(from) > 0, c.turned) << c.name;
+        // Nor is its release on the world a tap there: the role stays where it stood.
+        EXPECT_NE(me->GetDoing(), NPCDO_RUN) << c.name;
+        EXPECT_EQ(me->GetPos().x, at.x) << c.name;
+        EXPECT_EQ(me->GetPos().y, at.y) << c.name;
     }
 }
 
