@@ -87,6 +87,7 @@
 #include "ui/gameui/widgets/bill_board.h"
 #include "ui/gameui/widgets/lable.h"
 #include "zgui/input_event.h"
+#include "zgui/system.h"
 #include "zgui/window.h"
 #include "zgui/window_factory.h"
 #include "zgui/window_manager.h"
@@ -4415,6 +4416,154 @@ TEST_F(ScenarioClientWithInterface, TheWheelOverAPanelLeavesTheCameraBehindIt)
         EXPECT_EQ(SGetClientPlayerCtrMgr()->GetCurCameraMode(), c.mode) << (c.over ? c.over : "the world") << " "
                                                                        << c.steps;
     }
+}
+
+// A drag turns the view only when the world took its press: one begun on the friends panel's
+// title and carried off the panel onto the world, moved a frame a step as a hand moves, leaves
+// the camera where it was (it turned behind the panel), while the same drag begun on the world
+// beside the panel turns it.
+TEST_F(ScenarioClientWithInterface, ADragBegunOnAPanelLeavesTheCameraWhenItGoesOnOverTheWorld)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    ASSERT_TRUE(FrameUntil([] { return SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode; },
+                           2000));
+    const auto rest = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            FrameUntil([] { return false; }, 1);
+            m_Ui->Update(0.05f);
+        }
+    };
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/friend_list.lua')");
+    rest(3);
+    TapWindow("mu_friends_button");
+    rest(3);
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    ASSERT_TRUE(wm.getWindow("mu_friends")->isVisible());
+    const ZGUI::Rect title = wm.getWindow("mu_friends_title")->getUnclippedOuterRect();
+    const ZGUI::Rect panel = wm.getWindow("mu_friends")->getUnclippedOuterRect();
+    const int y = int((title.d_top + title.d_bottom) / 2);
+    const auto turns = [&](size_t from) {
+        int n = 0;
+        for (size_t i = from; i < m_Calls.size(); ++i) {
+            int32_t pitch = 0, yaw = 0, ms = 0;
+            if (std::sscanf(m_Calls[i].c_str(), "ChangeViewRotationByAngle(%d,%d,%d)", &pitch, &yaw, &ms) == 3 &&
+                (pitch != 0 || yaw != 0))
+                ++n;
+        }
+        return n;
+    };
+    // The ground lies under every point the finger reaches.
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{1, {3200, 3700, 0}, -1};
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    const SLogicVectorBase at = me->GetPos();
+    const struct {
+        const char* name;
+        int fromX;
+        bool turned;
+    } cases[] = {
+        {"begun on the panel's title", int(title.d_left) + 10, false},
+        {"begun on the world beside the panel", int(panel.d_right) + 20, true},
+    };
+    for (const auto& c : cases) {
+        const size_t from = m_Calls.size();
+        m_Ui->TouchDown(6, c.fromX, y);
+        rest(2);
+        int x = c.fromX;
+        for (int step = 1; step <= 15; ++step) {
+            const int to = c.fromX + 40 * step;
+            m_Ui->TouchMove(6, to, y, x, y);
+            x = to;
+            rest(1);
+        }
+        ASSERT_GT(x, int(panel.d_right) + 100) << c.name << ": the finger left the panel";
+        rest(2);
+        m_Ui->TouchClick(6, x, y);
+        rest(3);
+        EXPECT_EQ(turns(from) > 0, c.turned) << c.name;
+        // Nor is its release on the world a tap there: the role stays where it stood.
+        EXPECT_NE(me->GetDoing(), NPCDO_RUN) << c.name;
+        EXPECT_EQ(me->GetPos().x, at.x) << c.name;
+        EXPECT_EQ(me->GetPos().y, at.y) << c.name;
+    }
+}
+
+// The settings open over the self panel and the buttons at the left edge, and dragged by their
+// title into the top left corner, a frame a step as a hand moves, they stay where the title can be
+// seen and taken again: a press on the title's middle reaches the settings and drags them back.
+// Opened beneath those windows, the title dragged there was hidden under the self panel.
+TEST_F(ScenarioClientWithInterface, TheSettingsDraggedIntoACornerKeepTheirTitleWithinReach)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    const auto rest = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            FrameUntil([] { return false; }, 1);
+            m_Ui->Update(0.05f);
+        }
+    };
+    rest(3);
+    TapWindow("mu_settings_button");
+    rest(3);
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    ZGUI::Window* settings = wm.getWindow("mu_settings");
+    ASSERT_TRUE(settings->isVisible());
+    const auto titleMiddle = [&] {
+        const ZGUI::Rect t = wm.getWindow("mu_settings_title")->getUnclippedOuterRect();
+        return std::make_pair(int((t.d_left + t.d_right) / 2), int((t.d_top + t.d_bottom) / 2));
+    };
+    const auto drag = [&](std::pair<int, int> from, std::pair<int, int> to) {
+        m_Ui->TouchDown(6, from.first, from.second);
+        rest(2);
+        int x = from.first, y = from.second;
+        for (int step = 1; step <= 10; ++step) {
+            const int nx = from.first + (to.first - from.first) * step / 10;
+            const int ny = from.second + (to.second - from.second) * step / 10;
+            m_Ui->TouchMove(6, nx, ny, x, y);
+            x = nx;
+            y = ny;
+            rest(1);
+        }
+        m_Ui->TouchClick(6, x, y);
+        rest(3);
+    };
+    const ZGUI::Rect home = settings->getUnclippedOuterRect();
+    const struct {
+        const char* name;
+        std::pair<int, int> to;  // where the finger that took the title goes
+    } cases[] = {{"the top left corner", {20, 10}}, {"the self panel", {150, 60}}, {"back home", {0, 0}}};
+    // Drawn over what it can be dragged onto: the self panel lets a press through to the settings
+    // under it, so a title hidden there was still taken though it could not be seen.
+    const auto drawnAt = [&](const char* name) {
+        const std::vector<ZGUI::Window*>& order = settings->getParent()->getDrawList();
+        return std::find(order.begin(), order.end(), wm.getWindow(name)) - order.begin();
+    };
+    for (const char* below : {"mu_self", "mu_menu_button", "mu_friends_button", "mu_craft_button"}) {
+        ASSERT_TRUE(wm.isWindowPresent(below)) << below;
+        EXPECT_GT(drawnAt("mu_settings"), drawnAt(below)) << below;
+    }
+    for (const auto& c : cases) {
+        const std::pair<int, int> from = titleMiddle();
+        const std::pair<int, int> to = c.to.first == 0 ? std::make_pair(int((home.d_left + home.d_right) / 2),
+                                                                         int(home.d_top) + (from.second - int(settings->getUnclippedOuterRect().d_top)))
+                                                       : c.to;
+        drag(from, to);
+        const ZGUI::Rect r = settings->getUnclippedOuterRect();
+        EXPECT_GE(r.d_left, 0) << c.name;
+        EXPECT_GE(r.d_top, 0) << c.name;
+        const std::pair<int, int> title = titleMiddle();
+        ZGUI::Window* under = ZGUI::System::getSingleton().getGUISheet()->getTargetChildAtPosition(
+            ZGUI::Vector2(float(title.first), float(title.second)));
+        EXPECT_TRUE(under == settings || (under && under->isAncestor(settings)))
+            << c.name << ": the title's middle reaches " << (under ? under->getName().c_str() : "nothing");
+    }
+    const ZGUI::Rect back = settings->getUnclippedOuterRect();
+    EXPECT_NEAR(back.d_left, home.d_left, 12);
+    EXPECT_NEAR(back.d_top, home.d_top, 12);
 }
 
 // Every label's first text, as the screens set it when they load, the task tracker's goal of the

@@ -761,15 +761,20 @@ TEST_F(SessionInterfaceGlTest, ADragOverTheWorldTurnsTheViewByTheCameraSpeed)
                                 "G_PlayerCtrl = { LClickScreen = none, LReleaseScreen = none, EnablePick = none,\n"
                                 "  TouchClick = none, TouchMove = function(self, dx, dy) Yaw = Yaw + dx; Pitch = Pitch + dy end }\n"
                                 "SGetLocalPlayer = function() return { GetNpc = none } end\n");
+    // The same swipe begun on the task tracker's tree (at 800, 200) is the tree's, though it goes
+    // on over the world: it leaves the view.
     const struct {
         const char* speed;  // the camera speed chosen, nil for none
         long perPixel;      // logic angle per pixel
-    } cases[] = {{"nil", 30}, {"30", 18}, {"80", 48}};
+        int fromX;          // where the finger went down
+    } cases[] = {{"nil", 30, 700}, {"30", 18, 700}, {"80", 48, 700}, {"80", 0, 800}};
+    ASSERT_EQ(ZGUI::System::getSingleton().getGUISheet()->getTargetChildAtPosition(ZGUI::Vector2(800, 200)),
+              Win("mu_task_tree"));
     for (const auto& c : cases) {
         m_pMgr->ExecuteScriptString(std::string("Yaw, Pitch = 0, 0\nMainUI.Sensitivity = ") + c.speed + "\n");
-        Drag(800, 200, 500, 260);
-        EXPECT_EQ(Value("Yaw"), -300 * c.perPixel) << "camera speed " << c.speed << Logs();
-        EXPECT_EQ(Value("Pitch"), 60 * c.perPixel) << "camera speed " << c.speed;
+        Drag(c.fromX, 200, c.fromX - 300, 260);
+        EXPECT_EQ(Value("Yaw"), -300 * c.perPixel) << "camera speed " << c.speed << " from " << c.fromX << Logs();
+        EXPECT_EQ(Value("Pitch"), 60 * c.perPixel) << "camera speed " << c.speed << " from " << c.fromX;
     }
 }
 

@@ -1544,6 +1544,11 @@ function MainUI.OnSettings()
   if others and MainUI.SettingsOpen then others:SetSelected(NpcSet:GetVisibleForOtherPlayers() == 1) end
   MainUI.SetUpCamera()
   UiKit.Show('mu_settings', MainUI.SettingsOpen)
+  -- Opened over what their title can be dragged onto (the self panel, the buttons at the left
+  -- edge): drawn beneath them, the title was hidden there, though a press still reached it through
+  -- the self panel.
+  local panel = MainUI.SettingsOpen and UiKit.Win('mu_settings')
+  if panel then panel:moveToFront() end
 end
 -- Moved by their title, the settings stay whole on the screen: dragged past an edge, their title
 -- could no longer be reached to bring them back.

@@ -27,6 +27,7 @@ function Ctrl.TouchClick(x, y, id, handled)
   if not Ctrl.InGame() then
     if handled == 0 and not Ctrl.Dragged and RoleScreen and RoleScreen.OnSceneTap then RoleScreen.OnSceneTap(x, y) end
     Ctrl.Dragged = false
+    Ctrl.Finger = nil
     return
   end
   -- The release ends a held walk. It picks under the finger as the press did, so a tap does not
@@ -50,8 +51,11 @@ end
 -- chosen in the settings in step with it. Passed as they came, a swipe turned it by a degree or two.
 function Ctrl.TurnPerPixel() return (MainUI and MainUI.Sensitivity or 50) * 3 / 5 end
 function Ctrl.TouchMove(dx, dy, id)
+  -- Only a press the world took turns the view: one a window took (a panel's title dragged) goes
+  -- on to the world once the finger leaves the window, and turned the camera behind it.
+  if not Ctrl.Finger then return end
   -- The finger in screen pixels, as the press gave it; the view turns by angles.
-  if Ctrl.Finger then Ctrl.Finger.x, Ctrl.Finger.y = Ctrl.Finger.x + dx, Ctrl.Finger.y + dy end
+  Ctrl.Finger.x, Ctrl.Finger.y = Ctrl.Finger.x + dx, Ctrl.Finger.y + dy
   if (dx ~= 0 or dy ~= 0) and Ctrl.InGame() then
     Ctrl.Dragged = true
     local k = Ctrl.TurnPerPixel()
