@@ -1344,6 +1344,29 @@ check("the lock's answers told in the chat", has_line(MainUI.ChatLines, "The bag
   has_line(MainUI.ChatLines, "The password is wrong: the bag stays as it was") and
   has_line(MainUI.ChatLines, "The bag's lock is open"), table.concat(MainUI.ChatLines or {}, "|"))
 
+-- The friends panel opened again after the whisper: the Guide among the recent contacts as the
+-- server listed him (RpNotify, read by BeginItrRecentTouch and NextRecentTouch), the friends of the
+-- role's places (twenty of its level, one bought), and the Archer's fatigue gifts: the one sent to him
+-- (ReqGiveFatigue) and the one he sent, collected (ReqReceiveFatigue).
+local partners = FriendList and FriendList.Partners or {}
+check_eq("the Guide's reported data (ChaterInfoChg, GetLv, GetOnlineState)",
+  partners.Guide and (partners.Guide.Level .. " " .. partners.Guide.Online), "5 1")
+check_eq("the recent contacts' line", FriendList and FriendList.RecentText, "Recent: Guide 5 on")
+check_eq("the Guide a recent contact, no friend (HaveFrdInGroup)",
+  FrdMgr:HaveFrdInGroup('Guide', 3) .. " " .. FrdMgr:HaveFrdInGroup('Guide', 1), "1 0")
+check_eq("the friend places (GetRealFriendLimit, GetFriendLimit, GetRealTopFriendLimit)",
+  FrdMgr:GetRealFriendLimit() .. " " .. FrdMgr:GetFriendLimit() .. " " .. FrdMgr:GetRealTopFriendLimit(), "21 1 21")
+check_eq("the friends' and gifts' counts", FriendList and FriendList.CountText, "Friends 2/21  gifts 1")
+local gifts = FriendList and FriendList.Gifts or {}
+check_eq("the gift the Archer sent, sent and taken (OnReceiveNewFatigue, OnSendFatigue, OnReceiveFatigue)",
+  tostring(gifts.Waiting) .. " " .. tostring(gifts.Sent) .. " " .. tostring(gifts.Taken), "Archer Archer Archer")
+check_eq("the gift's requests sent", FriendList and FriendList.GiftAsked and FriendList.TakeAsked and
+  (FriendList.GiftAsked.Sent .. " " .. FriendList.TakeAsked.Sent), "1 1")
+check_eq("no second gift the same day (ReqGiveFatigue, ReqReceiveFatigue)",
+  FrdMgr:ReqGiveFatigue('Archer') .. " " .. FrdMgr:ReqReceiveFatigue('Archer'), "0 0")
+check("the gifts told in the chat", has_line(MainUI.ChatLines, "Fatigue gift sent to Archer") and
+  has_line(MainUI.ChatLines, "Fatigue gift taken from Archer"), table.concat(MainUI.ChatLines or {}, "|"))
+
 if failed == 0 then
   print("session check: all passed")
 end

@@ -882,6 +882,11 @@ void FriendState(SRecordWriter& w, const SFakeFriend& f)
 {
     w.U8(static_cast<uint32_t>(f.m_Online & 0x0F) << 4 | (f.m_Prof & 0x0F)).U8(f.m_Level).U8(0).U8(0);
 }
+// The day's fatigue gifts, then no packed values.
+void Gifts(SRecordWriter& w, const SFakeFriend& f)
+{
+    w.U16(f.m_GiftsGiven).U32(f.m_CanGift).U32(f.m_GiftWaiting).U32(f.m_GiftTaken).U16(0);
+}
 }  // namespace
 
 SFakeBytes SFakeFriendList(const std::vector<SFakeFriend>& friends)
@@ -889,9 +894,10 @@ SFakeBytes SFakeFriendList(const std::vector<SFakeFriend>& friends)
     SRecordWriter w(117);
     w.U8(0).U8(0).U8(static_cast<uint32_t>(friends.size()));
     for (const SFakeFriend& f : friends) {
-        w.Field(f.m_Name, 17).U32(1);
+        w.Field(f.m_Name, 17).U32(f.m_Group);
         FriendState(w, f);
-        w.U32(0).U16(0).U32(0).U32(0).U32(0).U16(0);  // last play time, gift fields, no packed values
+        w.U32(0);  // last play time
+        Gifts(w, f);
     }
     return w.Take();
 }
@@ -899,10 +905,19 @@ SFakeBytes SFakeFriendList(const std::vector<SFakeFriend>& friends)
 SFakeBytes SFakeFriendAdded(const SFakeFriend& f)
 {
     SRecordWriter w(117);
-    w.U8(1).Field(f.m_Name, 17).U32(1);
+    w.U8(1).Field(f.m_Name, 17).U32(f.m_Group);
     FriendState(w, f);
-    return w.U32(0).U16(0).U32(0).U32(0).U32(0).U16(0).Take();
+    w.U32(0);
+    Gifts(w, f);
+    return w.Take();
 }
+
+SFakeBytes SFakeFriendGift(uint8_t sub, const std::string& name)
+{
+    return SRecordWriter(117).U8(sub).Field(name, 17).Take();
+}
+
+SFakeBytes SFakeFriendValue(uint8_t sub, uint8_t value) { return SRecordWriter(117).U8(sub).U8(value).Take(); }
 
 SFakeBytes SFakeFriendRequests(const std::vector<SFakeFriend>& askers)
 {
@@ -918,7 +933,9 @@ SFakeBytes SFakeFriendState(const SFakeFriend& f)
     SRecordWriter w(117);
     w.U8(2).Field(f.m_Name, 17).U8(0);
     FriendState(w, f);
-    return w.U32(0).U16(0).U32(0).U32(0).U32(0).U16(0).Take();
+    w.U32(0);
+    Gifts(w, f);
+    return w.Take();
 }
 
 // The entry after the viewed player's part (55 bytes) and the extra length: the slot and its

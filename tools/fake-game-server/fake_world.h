@@ -320,16 +320,26 @@ struct SFakeMemberState {
 SFakeBytes SFakeTeamMemberState(uint32_t id, const SFakeMemberState& state);
 // A member moved into another sub-group of the team (sub-id 5).
 SFakeBytes SFakeTeamMemberGroup(uint32_t id, uint8_t group);
-// A friend as the friend records (category 117) list it: always in the friends' group (1).
+// A friend as the friend records (category 117) list it: in the friends' group (1) or among the
+// recent contacts (group 3), with the day's fatigue gifts: given to it, whether one may be
+// exchanged with it, one it sent waiting and that one collected.
 struct SFakeFriend {
     std::string m_Name;
     uint8_t m_Online = 0, m_Prof = 0, m_Level = 1;
+    uint32_t m_Group = 1;
+    uint16_t m_GiftsGiven = 0;
+    uint32_t m_CanGift = 0, m_GiftWaiting = 0, m_GiftTaken = 0;
 };
 // The whole friend list (sub-id 0), no groups of the player's own; one friend added (sub-id 1); and
 // a friend's state (sub-id 2: going on or offline), no recent contact.
 SFakeBytes SFakeFriendList(const std::vector<SFakeFriend>& friends);
 SFakeBytes SFakeFriendAdded(const SFakeFriend& f);
 SFakeBytes SFakeFriendState(const SFakeFriend& f);
+// A fatigue gift of a friend's: collected by the role (sub-id 4) or sent to the friend (sub-id 5).
+SFakeBytes SFakeFriendGift(uint8_t sub, const std::string& name);
+// A one-byte value of the friend records: the friend places bought (sub-id 8) or the fatigue
+// gifts collected today (sub-id 11).
+SFakeBytes SFakeFriendValue(uint8_t sub, uint8_t value);
 // The players asking to be the role's friend (sub-id 10), the whole list: each name with its level
 // and two values left 0.
 SFakeBytes SFakeFriendRequests(const std::vector<SFakeFriend>& askers);

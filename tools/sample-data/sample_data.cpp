@@ -1090,6 +1090,12 @@ bool WriteSessionData(const std::string& root)
     for (int cell = 1; cell <= 40; ++cell)
         roomCosts += std::to_string(cell) + "\t" + std::to_string(cell <= 24 ? 0 : cell <= 32 ? 20 : 40) + "\r\n";
     ok = WriteText(root, "./settings/item/bagspacecost.txt", roomCosts) && ok;
+    // A fatigue that tops at 100 at every level up to the tenth (and so beyond): room for a
+    // friend's fatigue gift over the role's 80.
+    std::string fatigueTop = "fatigue_player_level\tfatigue_value\tfatigue_lvrecovery\r\n0\t0\t0\r\n";
+    for (int level = 1; level <= 10; ++level)
+        fatigueTop += std::to_string(level) + "\t100\t1\r\n";
+    ok = WriteText(root, "./settings/player/fatiguelevelcfg.txt", fatigueTop) && ok;
     // The Guide's round: patrol path 1 loops through four revive points of the meadow east of where
     // he stands, away from the role. The meadow's gate has a revive point of its own: a route to a
     // place ends at the revive point nearest to it when the walker is nearest to that one too, and

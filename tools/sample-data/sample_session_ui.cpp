@@ -966,7 +966,9 @@ SScreen MainUiLayout()
     w.push_back(ranks);
     // The friends, in the same place: a row for each of the first three (tapped, it is chosen), a
     // name box with Add, Remove and Look (what that friend wears) for the chosen friend; X closes it.
-    SWin friends = Panel("mu_friends", 0.01, 0.18, 0.4, 0.56);
+    // Under the box Gift and Take send and collect the chosen friend's fatigue gift beside the
+    // friends' and gifts' counts, and the last line lists the recent contacts.
+    SWin friends = Panel("mu_friends", 0.01, 0.18, 0.4, 0.7);
     friends.props.push_back({"Visible", "False"});
     friends.kids.push_back(Label("mu_friends_title", 0.02, 0.19, 0.2, 0.25, "Friends", 16, "E0B030"));
     friends.kids.push_back(Button("mu_friend_look", 0.22, 0.19, 0.33, 0.25, "Look", "FriendList.OnLook", "ZnvS/Frame"));
@@ -983,6 +985,12 @@ SScreen MainUiLayout()
     friends.kids.back().kids[0].text[0].size = 14;
     friends.kids.push_back(Button("mu_friend_remove", 0.3, 0.46, 0.39, 0.54, "Remove", "FriendList.OnRemove", "ZnvS/Frame"));
     friends.kids.back().kids[0].text[0].size = 12;
+    friends.kids.push_back(Button("mu_friend_gift", 0.03, 0.555, 0.11, 0.615, "Gift", "FriendList.OnGift", "ZnvS/Frame"));
+    friends.kids.back().kids[0].text[0].size = 12;
+    friends.kids.push_back(Button("mu_friend_take", 0.12, 0.555, 0.2, 0.615, "Take", "FriendList.OnTake", "ZnvS/Frame"));
+    friends.kids.back().kids[0].text[0].size = 12;
+    friends.kids.push_back(Label("mu_friend_counts", 0.21, 0.555, 0.39, 0.615, "", 11));
+    friends.kids.push_back(Label("mu_friend_recent", 0.03, 0.625, 0.39, 0.69, "", 11));
     // A player asking to be a friend, in the last row: Yes takes the request, No turns it down.
     SWin ask = Solid("ZnvS/Frame", "mu_friend_ask", 0.03, 0.39, 0.38, 0.45, "");
     ask.props.push_back({"Visible", "False"});

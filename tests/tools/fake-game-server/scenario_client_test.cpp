@@ -7927,3 +7927,126 @@ TEST_P(ScenarioClientAnsweringAFriendRequest, FromTheFriendsPanelsLastRow)
 
 INSTANTIATE_TEST_SUITE_P(YesAndNo, ScenarioClientAnsweringAFriendRequest, ::testing::Values(1, 0),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Yes" : "No"; });
+
+// The friends panel after a whisper with the Guide: he answered the role alone, so the server
+// lists him among its recent contacts, which the panel's last line shows at his level, online. A
+// friend added through the panel sends the role the day's fatigue gift once he came into the game;
+// his row chosen, Gift sends him the role's and Take collects his, each once a day (the second tap
+// is refused by the client and sends nothing), and a friend who sent none gives nothing to take.
+// The next entry lists the contact and the gifts as they were left.
+TEST_F(ScenarioClientWithInterface, TheFriendsPanelShowsTheWhisperedContactAndTradesTheDaysFatigueGifts)
+{
+    auto social = std::make_shared<SFakeSocial>(m_World);
+    m_Modules.push_back(social);
+    m_Server.SetOnRecord([this, social](const SFakeRecord& rec) {
+        std::string what;
+        if (social->Answer(m_Server, rec, what) || m_World.AnswerLeave(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec, [&] { return social->EntryRecords(); });
+    });
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/friend_list.lua')");
+    // The panel's script came after this entry's list: the next entry brings it again.
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_roles");
+    ASSERT_TRUE(FrameUntil([&] { return SGetClientLoginMgr()->GetLoginState() == kLoginStateRoleList; }))
+        << m_Log.GetString();
+    ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Shown and FriendList.Names[1] == 'Wren')"); }))
+        << m_Log.GetString();
+    const auto type = [&](const char* window, const std::string& typed) {
+        TapWindow(window);
+        for (const char c : typed) {
+            m_Ui->InjectKeyInput(2, c);
+            m_Ui->Update(0.05f);
+        }
+    };
+    const auto calls = [&](const char* name) {
+        std::vector<std::vector<std::string>> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name))
+                out.push_back(r.m_Args);
+        return out;
+    };
+    type("mu_chat_line", "/w Guide where is the pond?");
+    m_Ui->InjectKeyInput(0, ZGUI::Key::Return);
+    m_Ui->Update(0.05f);
+    m_Ui->InjectKeyInput(1, ZGUI::Key::Return);
+    m_Ui->Update(0.05f);
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(FriendList.Partners.Guide)"); })) << m_Log.GetString();
+    EXPECT_EQ(calls("FAddFrd"), (std::vector<std::vector<std::string>>{{"s:Guide", "u:3"}}));
+
+    TapWindow("mu_friends_button");
+    type("mu_friend_name", "Archer");
+    TapWindow("mu_friend_add");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(FriendList.Gifts.Waiting == 'Archer')"); })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the Guide a recent contact at his level, online",
+         "return FriendList.RecentText, FrdMgr:HaveFrdInGroup('Guide', 3), FrdMgr:HaveFrdInGroup('Guide', 1)",
+         "Recent: Guide 5 on,1,0", nullptr},
+        {"the friends of the level's twenty places and one bought, no gift taken yet",
+         "return FriendList.CountText, FrdMgr:GetFriendLimit(), FrdMgr:GetRealTopFriendLimit()", "Friends 2/21  gifts 0,1,21",
+         nullptr},
+        {"the friends' rows", "return table.concat(FriendList.Names, ','), UiKit.Win('mu_friend_counts'):isVisible()",
+         "Wren,Archer,true", nullptr},
+    });
+
+    // Each tap, the calls it sends, and the gifts the panel was told of after it.
+    struct Tap {
+        const char* what;
+        const char* window;
+        size_t gives, takes;
+        const char* told;
+    };
+    const Tap taps[] = {
+        {"Gift with no friend chosen", "mu_friend_gift", 0, 0, "nil,nil"},
+        {"Wren chosen", "mu_friend_row1", 0, 0, "nil,nil"},
+        {"Take from Wren, who sent none", "mu_friend_take", 0, 0, "nil,nil"},
+        {"the Archer chosen", "mu_friend_row2", 0, 0, "nil,nil"},
+        {"Gift to the Archer", "mu_friend_gift", 1, 0, "Archer,nil"},
+        {"Gift again the same day", "mu_friend_gift", 1, 0, "Archer,nil"},
+        {"Take the Archer's", "mu_friend_take", 1, 1, "Archer,Archer"},
+        {"Take again", "mu_friend_take", 1, 1, "Archer,Archer"},
+    };
+    for (const Tap& t : taps) {
+        SCOPED_TRACE(t.what);
+        TapWindow(t.window);
+        FrameUntil([] { return false; }, 20);
+        EXPECT_EQ(calls("FGiveFat").size(), t.gives);
+        EXPECT_EQ(calls("FRecFat").size(), t.takes);
+        znvtest::LuaCheckCases(L, {{t.what, "return FriendList.Gifts.Sent, FriendList.Gifts.Taken",
+                                    t.told, nullptr}});
+    }
+    EXPECT_EQ(calls("FGiveFat")[0], std::vector<std::string>{"s:Archer"});
+    EXPECT_EQ(calls("FRecFat")[0], std::vector<std::string>{"s:Archer"});
+    znvtest::LuaCheckCases(L, {
+        {"one gift collected today", "return FrdMgr:GetFatigueCnt(), FriendList.CountText", "1,Friends 2/21  gifts 1",
+         nullptr},
+        {"the taps without a friend told in the chat",
+         "for _, l in ipairs(MainUI.ChatLines) do if l:find('Tap a friend, then Gift', 1, true) then return true end end",
+         "true", nullptr},
+    });
+
+    // The next entry: the contact and the day's gifts as the server keeps them.
+    TapWindow("mu_friends_close");
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_roles");
+    ASSERT_TRUE(FrameUntil([&] { return SGetClientLoginMgr()->GetLoginState() == kLoginStateRoleList; }))
+        << m_Log.GetString();
+    ASSERT_TRUE(SSDo("FrdMgr:SetFatigueCnt(0) LoginMgr:SelectRole('Hero')"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Shown and FrdMgr:GetFatigueCnt() == 1)"); }))
+        << m_Log.GetString();
+    FrameUntil([] { return false; }, 10);
+    znvtest::LuaCheckCases(L, {
+        {"the Guide still a recent contact", "return FrdMgr:HaveFrdInGroup('Guide', 3), FrdMgr:GetRealFriendNum()", "1,2",
+         nullptr},
+        {"the Archer's gifts done for the day", "return FrdMgr:ReqGiveFatigue('Archer'), FrdMgr:ReqReceiveFatigue('Archer')",
+         "0,0", nullptr},
+    });
+    EXPECT_EQ(calls("FGiveFat").size(), 1u);
+    EXPECT_EQ(calls("FRecFat").size(), 1u);
+    EXPECT_EQ(calls("FAddFrd").size(), 2u) << "the Guide and the Archer, each asked for once";
+}
