@@ -1367,6 +1367,14 @@ check_eq("no second gift the same day (ReqGiveFatigue, ReqReceiveFatigue)",
 check("the gifts told in the chat", has_line(MainUI.ChatLines, "Fatigue gift sent to Archer") and
   has_line(MainUI.ChatLines, "Fatigue gift taken from Archer"), table.concat(MainUI.ChatLines or {}, "|"))
 
+-- The repair line under the bag's lock: the charm worn down by the fight to 80 of its 100
+-- durability, at colour 1 for 0.8 money a point lost (the sample's repair factors), kept over the
+-- entries since.
+local worn = bag and bag:GetEquipment(3)
+check_eq("the charm's repair (CalcRepairMoney, CalcRepaireAllMoney)", worn and
+  (bag:CalcRepairMoney(worn:GetID()) .. " " .. bag:CalcRepaireAllMoney()), "16 16")
+check_eq("the repair line", BagWear and BagWear.RepairText, "Repair Charm of might: 16, all worn: 16")
+
 if failed == 0 then
   print("session check: all passed")
 end

@@ -366,7 +366,7 @@ SFakeBytes SFakeBagItem(const SFakeItem& item, uint8_t notify)
     SRecordWriter w(94);
     w.U8(notify).U32(item.m_Id).U8(item.m_Genre).U16(item.m_Detail).U16(item.m_Particular).U16(item.m_Level);
     w.U8(item.m_Place).U8(item.m_Col).U8(0);
-    w.I32(-1).I32(-1).U8(0).U16(item.m_Count);
+    w.I32(item.m_MaxDurability).I32(item.m_Durability).U8(0).U16(item.m_Count);
     w.I32(0).I32(0).U8(0).U32(0).U8(1).I32(0).I32(0).I32(0).U16(0).Text("");
     return w.Take();
 }
@@ -392,6 +392,11 @@ SFakeBytes SFakeItemMoved(uint8_t place, uint8_t col, uint8_t row, uint8_t toPla
 }
 
 SFakeBytes SFakeItemRemoved(uint32_t id, uint8_t reason) { return SRecordWriter(96).U32(id).U8(reason).Take(); }
+
+SFakeBytes SFakeItemAttr(uint32_t id, uint8_t attribute, int32_t value)
+{
+    return SRecordWriter(95).U32(id).U8(attribute).I32(value).Take();
+}
 
 // Shop header 0 and eight page values 0; no sale entries, so every entry keeps its defaults.
 SFakeBytes SFakeShopOpen(uint16_t shop) { return SRecordWriter(108).U16(shop).U16(0).Zeros(16).Take(); }
@@ -1445,7 +1450,8 @@ bool SFakeWorld::AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec,
             taken = taken || (item.m_Place == toPlace && item.m_Col == toCol);
         }
         // The worn charm comes off into a free cell of the bag, and from there back into its slot.
-        const SFakeItem charm = Charm();
+        SFakeItem charm = Charm();
+        charm.m_Durability = m_CharmDurability;
         const bool rows = row == 0 && toRow == 0;
         if (m_Gear && m_CharmWorn && place == 0 && col == charm.m_Col && toPlace == 1 && rows && toCol <= 0xFF &&
             !taken) {
@@ -1935,6 +1941,21 @@ bool SFakeWorld::AnswerSwFight(SFakeGameServer& server, const SFakeRecord& rec, 
     return true;
 }
 
+bool SFakeWorld::WearCharm(SFakeGameServer& server, int32_t durability)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!m_Gear)
+            return false;
+        m_CharmDurability = durability;
+        // Taken off, the charm lies among the bag's items.
+        for (SFakeItem& item : m_Items)
+            if (item.m_Id == kFakeCharmId)
+                item.m_Durability = durability;
+    }
+    return server.SendRecord(SFakeItemAttr(kFakeCharmId, 1, durability));
+}
+
 void SFakeWorld::SetGear(bool on)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -2180,8 +2201,11 @@ std::vector<SFakeBytes> SFakeWorld::StateRecords()
     for (const SFakeItem& item : m_Items)
         out.push_back(SFakeBagItem(item, 0));
     if (m_Gear) {
-        if (m_CharmWorn)
-            out.push_back(SFakeBagItem(Charm(), 0));
+        if (m_CharmWorn) {
+            SFakeItem charm = Charm();
+            charm.m_Durability = m_CharmDurability;
+            out.push_back(SFakeBagItem(charm, 0));
+        }
         const SFakeItem ruby = Ruby();
         if (m_CharmGem)
             out.push_back(SFakeScriptCall(kFakeS2CInlaid, {static_cast<int32_t>(kFakeCharmId), 0, ruby.m_Genre,

@@ -29,6 +29,8 @@ struct SFakeItem {
     uint16_t m_Detail = 0, m_Particular = 0, m_Level = 0;
     uint8_t m_Place = 1, m_Col = 0;  // place 1: the bag
     uint16_t m_Count = 1;
+    // Negative: as the item's template has it.
+    int32_t m_MaxDurability = -1, m_Durability = -1;
 };
 
 // A fighter's record in the start-fight message: a profession, a level, a name and one skill.
@@ -106,6 +108,9 @@ SFakeBytes SFakeMoney(int32_t bag, int32_t warehouse, int32_t third);
 SFakeBytes SFakeItemMoved(uint8_t place, uint8_t col, uint8_t row, uint8_t toPlace, uint8_t toCol, uint8_t toRow);
 // An item gone from the player's boxes (category 96), with why (4: thrown away).
 SFakeBytes SFakeItemRemoved(uint32_t id, uint8_t reason);
+// One attribute of a held item changed (category 95): the item's id, the attribute (1: the
+// durability left) and its value.
+SFakeBytes SFakeItemAttr(uint32_t id, uint8_t attribute, int32_t value);
 SFakeBytes SFakeShopOpen(uint16_t shop);
 // speed: the run speed in percent of the figure's (the Guide strolls at 30).
 SFakeBytes SFakeNpcAppear(uint32_t id, uint16_t templateId, uint8_t level, uint32_t x, uint32_t y, uint16_t dir,
@@ -458,6 +463,8 @@ constexpr int32_t kFakeRoleBroadcast = 0x198, kFakeFightStateBit = 0x4;
 // scripts' named call that sets a gem into a gear's slot and the script call S2C[id] that tells
 // the client the gem is set.
 constexpr uint32_t kFakeCharmId = 5005, kFakeRubyId = 5006;
+// The charm's durability left once a fight wore it (the sample's charm holds 100 whole).
+constexpr int32_t kFakeCharmDurabilityLeft = 80;
 constexpr uint8_t kFakeRubyGenre = 5;
 constexpr const char* kFakeInlayCall = "ReqInlay";
 // The reason the removal record gives for a task the player gave up.
@@ -635,6 +642,9 @@ public:
     // its channel under the role's name.
     bool AnswerChat(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     bool GetCharmGemSet();
+    // The fight wore the role's charm down to the durability given (of its template's 100): the
+    // attribute change for the client, kept for every later entry. False without the role's gear.
+    bool WearCharm(SFakeGameServer& server, int32_t durability);
     void AddTask(uint32_t task);
     // The task leaves the tasks held (handed in); false when the role held no such task.
     bool RemoveTask(uint32_t task);
@@ -685,4 +695,5 @@ private:
     bool m_Gear = false;
     bool m_CharmGem = false;  // the ruby set into the charm
     bool m_CharmWorn = true;  // in its slot; else among the bag's items
+    int32_t m_CharmDurability = -1;  // negative: whole, as its template has it
 };

@@ -1148,7 +1148,7 @@ SScreen MainUiLayout()
     lockTab.props.push_back({"ClippedByParent", "False"});
     lockTab.kids[0].text[0].size = 11;
     bag.kids.push_back(lockTab);
-    SWin lock = Panel("mu_bag_lock", 0.01, 0.18, 0.4, 0.545);
+    SWin lock = Panel("mu_bag_lock", 0.01, 0.18, 0.4, 0.6);
     lock.props = {{"Visible", "False"}, {"ClippedByParent", "False"}};
     lock.kids.push_back(Label("mu_bag_lock_state", 0.02, 0.19, 0.39, 0.245, "", 11, "E0B030"));
     const struct {
@@ -1165,10 +1165,12 @@ SScreen MainUiLayout()
         lock.kids.back().kids[0].text[0].size = 11;
     }
     // Under them a row that takes off what the role wears and puts it on again, and what opening
-    // four more of the bag's cells costs.
+    // four more of the bag's cells costs; last, what repairing that piece and all the worn gear
+    // costs.
     lock.kids.push_back(Button("mu_bag_wear", 0.02, 0.415, 0.39, 0.475, "Nothing worn", "BagWear.OnTap", "ZnvS/Frame"));
     lock.kids.back().kids[0].text[0].size = 11;
     lock.kids.push_back(Label("mu_bag_room", 0.02, 0.485, 0.39, 0.535, "", 10, "C0C8D0"));
+    lock.kids.push_back(Label("mu_bag_repair", 0.02, 0.54, 0.39, 0.59, "", 10, "C0C8D0"));
     bag.kids.push_back(lock);
     // The bag's help: its line and column name the help text the script shows.
     SWin help = Button("mu_bag_help", 0.80, 0.49, 0.84, 0.55, "?", "", "ZnvS/HelpButton");

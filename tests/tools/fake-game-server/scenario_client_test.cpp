@@ -8050,3 +8050,72 @@ TEST_F(ScenarioClientWithInterface, TheFriendsPanelShowsTheWhisperedContactAndTr
     EXPECT_EQ(calls("FRecFat").size(), 1u);
     EXPECT_EQ(calls("FAddFrd").size(), 2u) << "the Guide and the Archer, each asked for once";
 }
+
+// The line under the bag's lock tells what a repair costs: nothing while the charm is whole; once
+// the fight wore a fifth of its durability off, its colour's price for the twenty points lost, for
+// the piece and for all the gear worn. Taken off into the bag, the charm still costs its own
+// repair but no longer counts among the worn gear; worn again it does. The next entry brings the
+// charm as worn down as the server keeps it.
+TEST_F(ScenarioClientWithInterface, TheRepairLineUnderTheBagsLockCostsWhatTheFightWoreOffTheCharm)
+{
+    m_World.SetGear(true);
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) {
+        return m_World.AnswerItemMove(m_Server, rec, what) || m_World.AnswerLeave(m_Server, rec, what);
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCharmId) != nullptr; })) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/bag_lock.lua')\ndofile('./scripts/ui/bag_wear.lua')");
+    SPlayerItemList& list = SGetLocalPlayer()->GetItemList();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    TapWindow("mu_bag_button");
+    TapWindow("mu_bag_lock_tab");
+    const char* const line = "return BagWear.RepairText, UiKit.Win('mu_bag_repair'):isVisible()";
+    znvtest::LuaCheckCases(L, {{"the charm whole", line, "Repair Charm of might: 0, all worn: 0,true", nullptr}});
+    EXPECT_EQ(BagItem(kFakeCharmId)->GetAttr(ITEM_ATTR_MAX_DUR), 100);
+
+    Play({"wear"});
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCharmId)->GetAttr(ITEM_ATTR_CUR_DUR) == kFakeCharmDurabilityLeft; }))
+        << m_Log.GetString();
+    FrameUntil([] { return false; }, 5);
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    // Colour 1 at 0.2 a colour step and 0.3 for the colour and one more: 0.8 a point, 20 points.
+    znvtest::LuaCheckCases(L, {{"worn down in the fight", line, "Repair Charm of might: 16, all worn: 16,true", nullptr}});
+
+    const struct {
+        const char* what;
+        bool worn;  // in its slot after the tap, else in the bag
+        const char* text;
+    } kTaps[] = {
+        {"taken off into the bag", false, "Repair Charm of might: 16, all worn: 0"},
+        {"worn again", true, "Repair Charm of might: 16, all worn: 16"},
+    };
+    int moves = 0;
+    for (const auto& tap : kTaps) {
+        TapWindow("mu_bag_wear");
+        ++moves;
+        const std::string done = "assert(BagWear.Moves == " + std::to_string(moves) + ")";
+        ASSERT_TRUE(FrameUntil([&] { return SSDo(done.c_str()); })) << tap.what << m_Log.GetString();
+        SItem* charm = BagItem(kFakeCharmId);
+        ASSERT_NE(charm, nullptr) << tap.what;
+        EXPECT_EQ(list.GetEquipment(3) == charm, tap.worn) << tap.what;
+        EXPECT_EQ(list.CalcRepairMoney(kFakeCharmId), 16) << tap.what;
+        EXPECT_EQ(list.CalcRepaireAllMoney(), tap.worn ? 16 : 0) << tap.what;
+        znvtest::LuaCheckCases(L, {{tap.what, "return BagWear.RepairText", tap.text, nullptr}});
+    }
+
+    // The next entry: the charm as the server keeps it.
+    TapWindow("mu_bag_lock_tab");
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_roles");
+    ASSERT_TRUE(FrameUntil([&] { return SGetClientLoginMgr()->GetLoginState() == kLoginStateRoleList; }))
+        << m_Log.GetString();
+    ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+    ASSERT_TRUE(FrameUntil([&] {
+        SItem* charm = BagItem(kFakeCharmId);
+        return SSDo("assert(MainUI.Shown)") && charm && SGetLocalPlayer()->GetItemList().GetEquipment(3) == charm;
+    })) << m_Log.GetString();
+    EXPECT_EQ(BagItem(kFakeCharmId)->GetAttr(ITEM_ATTR_CUR_DUR), kFakeCharmDurabilityLeft);
+    EXPECT_EQ(SGetLocalPlayer()->GetItemList().CalcRepaireAllMoney(), 16);
+}
