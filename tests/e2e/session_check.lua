@@ -1180,7 +1180,7 @@ check_eq("the pages' button", Market and Market.GmPageText, "Page 1/2: 10")
 -- The mall's two price lists, asked for beside its ware; its goods stay as the search left them.
 check_eq("the mall's price lists (OnSearchMoneyRet, OnSearchIBRet)", Market and Market.PricesText, "Prices: 3 / 2")
 check_eq("one tap asked for both", Market and Market.PriceTaps, 1)
-check_eq("the mall's goods kept (GetSellItemsCnt)", IBMgr and IBMgr:GetSellItemsCnt(), 2)
+check_eq("the mall's goods kept (GetSellItemsCnt)", IBMgr and IBMgr:GetSellItemsCnt(), 5)
 -- Its hood tried on (a copy carrying the ware and the price paid: 80 percent of 30) and taken off.
 check_eq("the hood tried on (Try, GetSellId, GetUserPrice)", Market and Market.TriedText, "Meadow hood 9002 24")
 check_eq("and taken off (ClearTryed)", SGetLocalPlayer() and SGetLocalPlayer():GetItemList():GetItemByPlace(11, 0), nil)
@@ -1374,6 +1374,13 @@ local worn = bag and bag:GetEquipment(3)
 check_eq("the charm's repair (CalcRepairMoney, CalcRepaireAllMoney)", worn and
   (bag:CalcRepairMoney(worn:GetID()) .. " " .. bag:CalcRepaireAllMoney()), "16 16")
 check_eq("the repair line", BagWear and BagWear.RepairText, "Repair Charm of might: 16, all worn: 16")
+
+-- The line under the market's rows: the mall's goods of the day by its lists (GetFreeCnt,
+-- GetTimeLimitCnt, GetPersonalCntLimitCnt and their goods by index).
+check_eq("the mall's lists' sizes", IBMgr:GetFreeCnt() .. " " .. IBMgr:GetTimeLimitCnt() .. " " ..
+  IBMgr:GetTotalCntLimitCnt() .. " " .. IBMgr:GetPersonalCntLimitCnt(), "1 1 0 1")
+check_eq("the mall's goods of the day", Market and Market.ListsText,
+  "Free: Lantern oil  Timed: Fair ribbon  Limited: Guide's tea")
 
 if failed == 0 then
   print("session check: all passed")

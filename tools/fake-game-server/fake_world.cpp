@@ -1060,8 +1060,7 @@ SFakeBytes SFakeWantedPage(int16_t page, int16_t pages, const std::vector<SFakeW
     return w.Take();
 }
 
-// Header values a 0, b 1, c 0; goods without limits (counts 0xFFFF, no time limit) or group, and
-// without script values.
+// Header values a 0, b 1, c 0; goods with their limits, without group or script values.
 SFakeBytes SFakeMallGoods(uint8_t kind, const std::vector<SFakeWare>& goods)
 {
     const size_t n = std::min<size_t>(goods.size(), 108);
@@ -1072,7 +1071,7 @@ SFakeBytes SFakeMallGoods(uint8_t kind, const std::vector<SFakeWare>& goods)
         w.U32(g.m_SellId).Field(g.m_Name, 32);
         for (int32_t t : g.m_Template) w.I32(t);
         w.U16(static_cast<uint16_t>(g.m_Count)).U8(g.m_Tag).U8(g.m_Cut).U16(static_cast<uint16_t>(g.m_Price)).U8(0);
-        w.U16(0xFFFF).U16(0xFFFF).I32(-1).U16(0).U8(0).Field("", 32).Field("", 256).I32(0);
+        w.U16(g.m_PersonalLimit).U16(g.m_TotalLimit).I32(g.m_TimeLimit).U16(0).U8(0).Field("", 32).Field("", 256).I32(0);
     }
     return w.Take();
 }

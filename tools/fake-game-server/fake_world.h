@@ -398,6 +398,9 @@ struct SFakeWare {
     int16_t m_Count = 1;
     uint8_t m_Tag = 0, m_Cut = 100;
     int16_t m_Price = 0;
+    // The purchase time limit (-1: none) and the total and personal count limits (0xFFFF: none).
+    int32_t m_TimeLimit = -1;
+    uint16_t m_TotalLimit = 0xFFFF, m_PersonalLimit = 0xFFFF;
 };
 SFakeBytes SFakeMallGoods(uint8_t kind, const std::vector<SFakeWare>& goods);
 // One offer of a mall price list: what it costs in money and what it gives in the mall's currency.

@@ -663,7 +663,7 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
 // role's figure trying on the mall's ware.
 SWin MarketPanel()
 {
-    SWin market = Panel("mu_market", 0.01, 0.18, 0.635, 0.56);
+    SWin market = Panel("mu_market", 0.01, 0.18, 0.635, 0.62);
     market.props.push_back({"Visible", "False"});
     market.kids.push_back(Label("mu_market_title", 0.02, 0.19, 0.39, 0.25, "Market", 16, "E0B030"));
     const char* const rows[] = {"Market.OnAuction", "Market.OnWare", "Market.OnAsk", "Market.OnLeague"};
@@ -685,6 +685,9 @@ SWin MarketPanel()
     // Under them the mall's box: what is tried on goes into it, and its row's tap takes one out.
     market.kids.push_back(Button("mu_market_tobox", 0.39, 0.46, 0.55, 0.505, "", "Market.OnToBox", "ZnvS/Frame"));
     market.kids.push_back(Button("mu_market_boxrow", 0.39, 0.51, 0.55, 0.555, "", "Market.OnBoxRow", "ZnvS/Frame"));
+    // Under everything the mall's goods of the day: the free ones, those sold for a time only and
+    // those of a limited count.
+    market.kids.push_back(Label("mu_market_lists", 0.03, 0.56, 0.62, 0.61, "", 10, "C0C8D0"));
     // At its right end the role's figure as the mall dresses it, wearing what is tried on.
     market.kids.push_back(SWin{"ZnvS/ModelView", "mu_market_model", 0.555, 0.19, 0.63, 0.47,
                                {{"MousePassThroughEnabled", "True"}, {"AutoRotationDegree", "6"}}, {}, {}, {}});

@@ -2302,7 +2302,7 @@ TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
     EXPECT_EQ(auc->GetAucList()[0].PriceA, 40);
 
     ASSERT_TRUE(SSDo("IBMgr:Search(0, 0, -1, 0, 0, 0, 0)"));
-    ASSERT_TRUE(FrameUntil([&] { return Has("IB:2:1"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("IB:5:1"); })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("IBMgr:AddToBox(IBMgr:GetSellItemByIdx(0).SellId, '') IBMgr:BuyItemsInBox()"));
     ASSERT_TRUE(FrameUntil([&] { return Has("IBDone"); })) << m_Log.GetString();
     EXPECT_TRUE(Has("IBBought:9001:Herb bundle"));
@@ -2446,7 +2446,7 @@ TEST_F(ScenarioClient, TheMallsPriceListsComeOneAfterTheOtherAndLeaveItsGoods)
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer() != nullptr; })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("IBMgr:Search(0, 0, -1, 0, 0, 0, 0)"));
-    ASSERT_TRUE(FrameUntil([&] { return Has("IB:2:1"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("IB:5:1"); })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("IBMgr:Search(0, 1, -1, 0, 0, 0, 0)"));
     ASSERT_TRUE(FrameUntil([&] { return Has("Credit:" + std::to_string(kFakeCreditOffers)); })) << m_Log.GetString();
     EXPECT_TRUE(Has("Money:" + std::to_string(kFakeMoneyOffers)));
@@ -2456,7 +2456,7 @@ TEST_F(ScenarioClient, TheMallsPriceListsComeOneAfterTheOtherAndLeaveItsGoods)
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     znvtest::LuaCheckCases(L, {
         {"the goods and the module at rest", "return IBMgr:GetSellItemsCnt(), IBMgr:GetSellItemByIdx(0).SellId, IBMgr:IsBusy()",
-         "2,9001,0", nullptr},
+         "5,9001,0", nullptr},
     });
     std::vector<std::string> searches;
     for (const SFakeRecord& r : m_Server.GetRecords())
@@ -2477,7 +2477,7 @@ TEST_F(ScenarioClient, AWareTriedOnIsACopyCarryingTheWareAndItsPriceUntilTakenOf
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer() != nullptr; })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("IBMgr:Search(0, 0, -1, 0, 0, 0, 0)"));
-    ASSERT_TRUE(FrameUntil([&] { return Has("IB:2:1"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("IB:5:1"); })) << m_Log.GetString();
     SPlayerItemList& items = SGetLocalPlayer()->GetItemList();
     const auto tried = [&] { return items.GetItemByPlace(ITEM_PLACE_TRYON, 0); };
 
@@ -7488,7 +7488,7 @@ TEST_F(ScenarioClientWithInterface, TheMarketsFigureWearsTheHoodTriedOnUntilItIs
     TapWindow("mu_mail_button");
     TapWindow("mu_mail_assist");
     TapWindow("mu_assist_market");
-    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(IBMgr:GetSellItemsCnt() == 2 and IBMgr:IsBusy() == 0)"); }))
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(IBMgr:GetSellItemsCnt() == 5 and IBMgr:IsBusy() == 0)"); }))
         << m_Log.GetString();
     SNpc* model = SGetNpcSet()->GetModelNpc(9);
     ASSERT_NE(model, nullptr) << m_Log.GetString();
@@ -7542,7 +7542,7 @@ TEST_F(ScenarioClientWithInterface, TheMarketsBoxTakesTheTriedHoodAndGivesItBack
     TapWindow("mu_mail_button");
     TapWindow("mu_mail_assist");
     TapWindow("mu_assist_market");
-    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(IBMgr:GetSellItemsCnt() == 2 and IBMgr:IsBusy() == 0)"); }))
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(IBMgr:GetSellItemsCnt() == 5 and IBMgr:IsBusy() == 0)"); }))
         << m_Log.GetString();
     SPlayerItemList& items = SGetLocalPlayer()->GetItemList();
     SNpc* model = SGetNpcSet()->GetModelNpc(9);
@@ -8118,4 +8118,54 @@ TEST_F(ScenarioClientWithInterface, TheRepairLineUnderTheBagsLockCostsWhatTheFig
     })) << m_Log.GetString();
     EXPECT_EQ(BagItem(kFakeCharmId)->GetAttr(ITEM_ATTR_CUR_DUR), kFakeCharmDurabilityLeft);
     EXPECT_EQ(SGetLocalPlayer()->GetItemList().CalcRepaireAllMoney(), 16);
+}
+
+// The market opened from the mail's assistant asks the mall's goods, and the line under its rows
+// tells the goods of the day by the lists the mall sorts them into: the lantern oil given free,
+// the ribbon sold for a day only and the Guide's tea, two to a role; the ware and the hood, of no
+// limit, stand in none. Each list gives its goods as the server described them, none past its end.
+TEST_F(ScenarioClientWithInterface, TheMarketsLineTellsTheMallsFreeTimedAndLimitedGoods)
+{
+    AnswerThroughOwned<SFakeMarket>();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/mail_box.lua')\ndofile('./scripts/ui/market.lua')");
+    TapWindow("mu_mail_button");
+    TapWindow("mu_mail_assist");
+    TapWindow("mu_assist_market");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(IBMgr:GetSellItemsCnt() == 5 and Market.ListsText)"); }))
+        << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const std::string day = std::to_string(kFakeRibbonSeconds);
+    znvtest::LuaCheckCases(L, {
+        {"the line under the rows",
+         "return Market.ListsText, UiKit.Win('mu_market_lists'):isVisible()",
+         "Free: Lantern oil  Timed: Fair ribbon  Limited: Guide's tea,true", nullptr},
+        {"the lists' sizes: free, timed, limited in all, to a role, ranked",
+         "return IBMgr:GetFreeCnt(), IBMgr:GetTimeLimitCnt(), IBMgr:GetTotalCntLimitCnt(), "
+         "IBMgr:GetPersonalCntLimitCnt(), IBMgr:GetRankCnt()",
+         "1,1,0,1,0", nullptr},
+        {"the free oil", "local g = IBMgr:GetFreeByIdx(0) return g.SellId, g.Tag, g.SellItem ~= nil", "9003,3,true",
+         nullptr},
+        {"the ribbon's time", "local g = IBMgr:GetTimeLimitByIdx(0) return g.SellId, g.BuyLimitTime",
+         ("9004," + day).c_str(), nullptr},
+        {"the tea, two to a role", "local g = IBMgr:GetPersonalCntLimitByIdx(0) return g.SellId, g.Name",
+         "9005,Guide's tea", nullptr},
+        {"nothing past a list's end",
+         "return IBMgr:GetFreeByIdx(1), IBMgr:GetTimeLimitByIdx(-1), IBMgr:GetTotalCntLimitByIdx(0)", "nil,nil,nil",
+         nullptr},
+    });
+    // Opened again, the market asks again and the lists hold the day's goods once each.
+    TapWindow("mu_market_close");
+    TapWindow("mu_mail_button");
+    TapWindow("mu_mail_assist");
+    TapWindow("mu_assist_market");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Market.Opened == 2 and IBMgr:IsBusy() == 0)"); }))
+        << m_Log.GetString();
+    FrameUntil([] { return false; }, 10);
+    znvtest::LuaCheckCases(L, {
+        {"the lists after the second search", "return IBMgr:GetFreeCnt(), IBMgr:GetTimeLimitCnt(), Market.ListsText",
+         "1,1,Free: Lantern oil  Timed: Fair ribbon  Limited: Guide's tea", nullptr},
+    });
 }
