@@ -29,6 +29,19 @@ check_eq("the device keeps accounts (RecordAccount)", MainUI.AccountKept, true)
 check_eq("the account remembered in the common settings (GetCommonConfigs)",
   GameUI.SUIGameConfigs:GetCommonConfigs():GetString("LoginInfo", "Account", ""), "tester")
 check_eq("the server tapped", LoginScreen and LoginScreen.Server, 0)
+-- The login's password: the wrong one typed first was refused in the game's words for its code,
+-- the right one logged in (twice: after the log-out it was typed again); the box shows marks only
+-- and keeps nothing once its text went.
+check_eq("the logins refused (a wrong password)", LoginScreen and LoginScreen.Refusals, 1)
+check_eq("the refusal told on the login screen (LoginCode2Msg 10)", LoginScreen and LoginScreen.RefusalText,
+  "The account or its password is wrong")
+check_eq("LoginCode2Msg(10)", SGetStringRes():LoginCode2Msg(10), "The account or its password is wrong")
+check_eq("the last login answer", LoginScreen and LoginScreen.Answer, 1)
+check_eq("the password box masked", UiKit.Win('ls_password') and UiKit.Win('ls_password'):getProperty('MaskText'), "True")
+-- (Their lengths only, should they fail: no line tells a password.)
+check("the password box emptied", UiKit.EditText('ls_password') == "", #UiKit.EditText('ls_password'))
+local remembered = GameUI.SUIGameConfigs:GetCommonConfigs():GetString("LoginInfo", "Password", "")
+check("no password remembered in the common settings", remembered == "", #remembered)
 check_eq("the news page fetched by the News button (OpenIE, OnPlayerEvent.IERet)",
   LoginScreen and LoginScreen.NewsText, "Market day on the meadow: the traders stay until dusk.")
 local server = LoginMgr:GetSvrInfo(0)
@@ -112,7 +125,10 @@ check_eq("the aimed skill cast at the tapped point (G_PlayerCtrl:ForceCastSkill)
 
 -- The fight: the Bandit in the target frame, the skill slot's tap sent as the role's choice, the
 -- cooldown started and the server's result (1, the role's side wins) shown.
-if not SessionHeadless then check_eq("the foe in the target frame", MainUI.Target, "Bandit") end
+-- (As the fight ended: a later talk takes the target frame to the one talked to.)
+if not SessionHeadless then
+  check_eq("the foe in the target frame", MainUI.FightEnds and MainUI.FightEnds[1] and MainUI.FightEnds[1].Foe, "Bandit")
+end
 check_eq("the skill chosen through the skill bar", MainUI.SkillChosen, 1)
 check("the blows landed told the interface by the attack's notify line (SNotifyLogicTrigger)",
   (MainUI.BlowsLanded or 0) >= 1, MainUI.BlowsLanded)
@@ -1343,6 +1359,65 @@ check_eq("the row's text once worn again", BagWear and BagWear.Text, "Take off "
 check("the lock's answers told in the chat", has_line(MainUI.ChatLines, "The bag is locked by its password") and
   has_line(MainUI.ChatLines, "The password is wrong: the bag stays as it was") and
   has_line(MainUI.ChatLines, "The bag's lock is open"), table.concat(MainUI.ChatLines or {}, "|"))
+
+-- The meadow's post: the game menu's Post walked the role to its keeper twice (AutoFindMail), the
+-- first question was put off (ReqCloseCurDlg) and the second answered with the letter
+-- (ResponseDialogInput), which he posted.
+check_eq("the post's walks, questions, put off and sent", MailPost and
+  (MailPost.Walks .. "," .. MailPost.Asked .. "," .. MailPost.PutOff .. "," .. MailPost.Sent), "2,2,1,1")
+check("the first walk's end by the Herbalist (GetCurAutoPathDestX, Y, Z)", MailPost and MailPost.Dest and
+  math.abs(MailPost.Dest.x - 3250) <= 64 and math.abs(MailPost.Dest.y - 3350) <= 64,
+  MailPost and MailPost.Dest and (MailPost.Dest.x .. "," .. MailPost.Dest.y .. "," .. MailPost.Dest.z))
+check_eq("the letter typed", MailPost and MailPost.Text, "Bandits gone")
+check_eq("the keeper's word", MailPost and MailPost.Posted(),
+  "Herbalist: Your letter goes with the evening post: Bandits gone")
+check_eq("the letter's box put away", UiKit.Win('mu_dialog_input_bg'):isVisible(), false)
+-- ---- Tasks shared and timed, and the cut-scene's last frames.
+-- The tracker's Share offered the Guide's task to the role's team (ReqShrTask); the server's word
+-- on it came as the Guide's say in the task dialogue (DiagEnv.ShowSayDlg), told in the chat.
+local shared = MainUI.TaskShared or {}
+check_eq("the task shared with the team (task, team)", shared.Id and (shared.Id .. "," .. shared.Team), "1,7")
+local say = MainUI.TaskSay or {}
+check_eq("the Guide's say on the shared task (speaker, name)", say.Speaker and (say.Speaker .. "," .. say.Who), "5,Guide")
+check("the say told in the chat", has_line(MainUI.ChatLines, "Guide: I will tell the others of your task."),
+  say.Text)
+-- The camp fire, an activity the server switched on at every entry (the task module's activity
+-- switch, TaskEnv.CanActivityRcv), was recommended (OnTaskEvent.OnActivityOn, OnAppEvent.Add of
+-- entry 7, pointed out by OnAppEvent.Guid): the Goals button listed it (RestartIterRecommand,
+-- NextRecommand) with its short description and level (GetTaskSimpDesc, GetTaskRecommandLv).
+local apps = MainUI.Apps or {}
+check_eq("the camp fire recommended, its entry shown and pointed out", apps.On and apps.On[3] and apps.Shown[7] == -1 and
+  apps.Guided == 7 and visible("mu_app_tasks"), true)
+check_eq("the recommended tasks listed", MainUI.Recommended and table.concat(MainUI.Recommended, ","), "3")
+check("the camp fire told in the chat", has_line(MainUI.ChatLines, "Recommended: Camp fire, Sit by the camp fire at dusk (level "),
+  apps.Listed)
+-- The bell's task came timed with the rings: its row told the seconds left of its limit (the
+-- timer's description, ObjDescToTimer) while the server's timer ran (IsTimerStart, GetPassedTime),
+-- then that the bell was rung in time (IsTimeCondFinish); it left the tracker done.
+local timed = MainUI.TaskTimes and MainUI.TaskTimes[6] or {}
+check_eq("the bell's task timed (started, limit)", timed.Started and (timed.Started .. "," .. timed.Limit), "1,60")
+check("the seconds left shown within the limit", timed.FirstLeft and timed.FirstLeft >= 0 and timed.FirstLeft <= 60,
+  timed.FirstLeft)
+check_eq("the bell rung in time, shown on its row", timed.Met and (timed.Met .. "," .. timed.Shown), "1,Task 6: in time")
+check_eq("the bell's task done once and gone", SGetLocalPlayer():GetTask():GetTaskDoneCnt(6) == 1 and
+  not MainUI.TaskHeld(6) and MainUI.TaskTree():findFirstItemWithID(6) == nil, true)
+-- The cut-scene's stage after the question: the screen shaken (ShakeScreen), a sparkle played over
+-- the screen and stopped (PlayUiEF, StopUiEF), the curtain closed (Fadin) and drawn back at the end.
+local stage = MovieEnv and MovieEnv.Seen or {}
+for role, frame in pairs({ Shake = 65, UiEffect = 70, UiEffectStop = 85, Curtain = 90 }) do
+  check_eq("the cut-scene's " .. role .. " at its frame", stage[role], frame)
+end
+local effects = MainUI.ScreenEffects or {}
+check_eq("the screen's sparkle played and stopped", effects.Played and (effects.Played .. "," .. effects.Stopped), "1,1")
+check("the sparkle at the film's place", effects.At and math.abs(effects.At.x - 0.5) < 0.001 and
+  math.abs(effects.At.y - 0.4) < 0.001, effects.At and effects.At.x)
+local curtain = MainUI.Curtain or {}
+local closed300 = false
+for _, ms in ipairs(curtain.CloseMs or {}) do closed300 = closed300 or ms == 300 end
+check("the curtain closed over 300 ms", closed300, curtain.CloseMs and table.concat(curtain.CloseMs, ","))
+check("the curtain drawn back and put away", (curtain.Opens or 0) >= 1 and curtain.Closed == false and
+  not visible("mu_curtain"), curtain.Opens)
+-- ---- end of tasks shared and timed
 
 -- The friends panel opened again after the whisper: the Guide among the recent contacts as the
 -- server listed him (RpNotify, read by BeginItrRecentTouch and NextRecentTouch), the friends of the

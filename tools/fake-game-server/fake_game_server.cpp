@@ -122,7 +122,8 @@ const char* KnownCallName(uint32_t crc)
                                          "ReqOpenMail", "ReqArange", "ReqVipGift", "ReqSwFight",
                                          "ViewCrt", "ViewCrtN", "ViewCrtU", "StoreG", "ReqInlay", "Pick",
                                          "FAddFrd", "FRmvFrd", "FRplAddFrd", "FGiveFat", "FRecFat", "ReqComp",
-                                         "ViewEquipN", "ViewItem", "ReqAssess", "SkillLvUp", "Revive", "RspRwordT"};
+                                         "ViewEquipN", "ViewItem", "ReqAssess", "SkillLvUp", "Revive", "RspRwordT",
+                                         "DiaInput", "CloseDlg", "ReqShareT"};
     for (const char* n : kNames)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;

@@ -70,7 +70,7 @@ const std::vector<std::string>& SFakeScenario::MoreStepKinds()
                                                     "volley", "salute", "carry", "drop", "leap", "steady", "loose", "loot",
                                                     "gate",   "release", "errand", "halt", "stroll", "hurry",
                                                     "amble",  "dash",    "look",   "aim",    "fall",  "offer",
-                                                    "tell",   "handin", "ring", "wear"};
+                                                    "tell",   "handin", "ring",   "letter", "wear"};
     return kKinds;
 }
 
@@ -279,6 +279,8 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
         return StepTell(n);
     if (kind == "handin")
         return StepHandIn(n);
+    if (kind == "letter")
+        return StepLetter(n);
     return false;
 }
 
@@ -785,6 +787,11 @@ bool SFakeScenario::StepRing(int n)
               "the bell's rings asked (S2C " + std::to_string(kFakeS2CBeginInput) + ", key " +
                   std::to_string(kFakeBellKey) + ", " + std::to_string(kFakeBellIntervalMs) + " ms)"))
         return false;
+    const std::string bell = "task " + std::to_string(kFakeBellTask);
+    m_World.AddTask(kFakeBellTask);
+    if (!Send(n, SFakeTaskAdded(kFakeBellTask), bell + " added") ||
+        !Send(n, SFakeTaskTimer(kFakeBellTask, 0, 0), bell + " timer 0 started"))
+        return false;
     const uint32_t crc = SFakeGameServer::NameCrc("ReqSpecialInput");
     const std::string key = "i:" + std::to_string(kFakeBellKey);
     const auto ring = [crc, key](const SFakeRecord& r) {
@@ -796,7 +803,10 @@ bool SFakeScenario::StepRing(int n)
             return false;
         mark = at + 1;
     }
-    return Send(n, SFakeScriptCall(kFakeS2CEndInput, {}), "the bell's rings ended");
+    m_World.RemoveTask(kFakeBellTask);
+    return Send(n, SFakeTaskTimer(kFakeBellTask, 0, -2), bell + " timer 0 met") &&
+           Send(n, SFakeScriptCall(kFakeS2CEndInput, {}), "the bell's rings ended") &&
+           Send(n, SFakeTaskRemoved(kFakeBellTask, kFakeTaskHandedIn, 1), bell + " handed in, done once");
 }
 
 // The role's chat line comes back in its channel, and the Guide answers with the meadow's name in
@@ -917,6 +927,48 @@ bool SFakeScenario::StepHandIn(int n)
     return Send(n, m_World.MoneyRecord(), "money " + std::to_string(money) + ", the errand's reward") &&
            Send(n, SFakeTaskRemoved(kFakeErrandTask, kFakeTaskHandedIn, 1),
                 "task " + std::to_string(kFakeErrandTask) + " handed in, done once");
+}
+
+// The meadow's post, kept by the Herbalist: the role's talk to him has him ask what to write
+// (the script call kFakeS2CAskLetter), and the text the player types ("DiaInput") goes with the
+// evening post, as his chat line says. Put off ("CloseDlg"), the dialogue closes and the next talk
+// asks again. The player comes to it in his own time.
+bool SFakeScenario::StepLetter(int n)
+{
+    m_Patient = true;
+    const auto talk = [](const SFakeRecord& r) {
+        return NamedCall("Dialg")(r) && ArgNumber(r, 0, 0) == static_cast<int64_t>(kFakeHerbalistId);
+    };
+    const auto input = NamedCall("DiaInput");
+    const auto close = NamedCall("CloseDlg");
+    size_t at = 0;
+    bool ok = Await(n, "Dialg (the role talks to the Herbalist)", m_StepEnd, talk, nullptr, &at);
+    SFakeRecord got;
+    while (ok) {
+        ok = Send(n, SFakeDialogTarget(kFakeHerbalistId), "Herbalist turns to the role") &&
+             Send(n, SFakeScriptCall(kFakeS2CAskLetter, {static_cast<int32_t>(kFakeHerbalistId)}),
+                  "the Herbalist asks for the letter (S2C " + std::to_string(kFakeS2CAskLetter) + ")") &&
+             Await(n, "DiaInput (the letter typed)", at + 1, [&](const SFakeRecord& r) { return input(r) || close(r); },
+                   &got, &at);
+        if (!ok || input(got))
+            break;
+        ok = Send(n, SFakeCloseDialog(), "dialogue closed, the letter put off") &&
+             Await(n, "Dialg (the role talks to the Herbalist)", at + 1, talk, nullptr, &at);
+    }
+    m_Patient = false;
+    if (!ok)
+        return false;
+    // The typed text is the player's: only a plain text of the post's length is taken.
+    const std::string& arg = got.m_Args.size() == 1 ? got.m_Args[0] : std::string();
+    const std::string text = arg.compare(0, 2, "s:") == 0 ? arg.substr(2) : std::string();
+    if (text.empty() || text.size() > kFakeLetterMax) {
+        Say(n, "refused the letter: empty or longer than " + std::to_string(kFakeLetterMax));
+        return Send(n, SFakeChatLine("Herbalist", 0, "I cannot post that"), "the letter refused") &&
+               Send(n, SFakeCloseDialog(), "dialogue closed");
+    }
+    return Send(n, SFakeChatLine("Herbalist", 0, "Your letter goes with the evening post: " + text),
+                "the letter posted (" + std::to_string(text.size()) + " letters)") &&
+           Send(n, SFakeCloseDialog(), "dialogue closed");
 }
 
 bool SFakeScenario::StepMovie(int n)

@@ -55,6 +55,9 @@ constexpr uint32_t kFakeS2CEndInput = 8;    // ()
 constexpr int32_t kFakeBellKey = 5;
 constexpr int32_t kFakeBellIntervalMs = 300;
 constexpr int kFakeBellRings = 3;
+// With the rings the server gives the bell's task, its first timer started (value 0: no time passed
+// yet); rung, the timer's condition is met (-2) and the task taken back done.
+constexpr uint32_t kFakeBellTask = 6;
 constexpr uint32_t kFakeTaskId = 1;
 constexpr uint32_t kFakeMovieId = 3;  // the sample's cut-scene
 constexpr uint8_t kFakeLevelGained = 11;
@@ -178,6 +181,10 @@ constexpr uint32_t kFakeErrandTask = 5;
 constexpr uint32_t kFakeHerbalistId = 1008;
 constexpr uint16_t kFakeHerbalistTemplate = 10;
 constexpr int32_t kFakeHerbalistX = 3250, kFakeHerbalistY = 3350;
+// The Herbalist keeps the meadow's post: the script call that has him ask for a letter (his id),
+// and the longest letter he takes.
+constexpr uint32_t kFakeS2CAskLetter = 9;
+constexpr size_t kFakeLetterMax = 64;
 constexpr int32_t kFakeErrandReward = 40;
 // Thread rule: Start, Stop and the getters may be called from any thread; the steps run on the
 // scenario's own thread.
@@ -267,6 +274,7 @@ private:
     bool StepOffer(int n);
     bool StepTell(int n);
     bool StepHandIn(int n);
+    bool StepLetter(int n);
     bool AwaitEntry(int n, int entries);
 
     void Say(int n, const std::string& text);

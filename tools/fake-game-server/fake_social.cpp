@@ -74,6 +74,18 @@ bool SFakeSocial::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
             out = TeamRecords();
             what = "the role accepted the Guide's invitation: Guide joined the role's team " +
                    std::to_string(kFakeTeamId);
+        } else if (IsCall(rec, kFakeShareCall)) {
+            uint32_t task = 0, team = 0;
+            if (rec.m_Args.size() != 2 || !ArgUnsigned(rec, 0, task) || !ArgUnsigned(rec, 1, team))
+                return false;
+            if (m_Members.empty() || team != kFakeTeamId || !m_World.HoldsTask(task)) {
+                what = "refused to share task " + std::to_string(task) + " with team " + std::to_string(team) +
+                       ": not the role's team, or a task it does not hold";
+                return false;
+            }
+            out = {SFakeTaskSay(kFakeGuideTemplate, kFakeShareAnswer)};
+            what = "the role shared task " + std::to_string(task) + " with its team; " + m_Members.front().m_Name +
+                   " answered";
         } else if (IsCall(rec, "ReqLoginRwd")) {
             if (m_LoginRewardTaken)
                 return false;

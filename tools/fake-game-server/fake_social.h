@@ -58,6 +58,10 @@ constexpr uint32_t kFakeMailItemId = 5004;
 // The role's friend list at entry: Wren, another player, online. The named calls "FAddFrd" (name
 // 's', kind 'u') add a player as a friend (kind 1) and "FRmvFrd" (name 's') removes one; the list
 // is kept for the next entry.
+// "ReqShareT" (task 'u', team 'u') of a task the role holds, to its team: the team's first member,
+// the Guide, says he will tell the others (a task say of his template).
+constexpr const char* kFakeShareCall = "ReqShareT";
+constexpr const char* kFakeShareAnswer = "I will tell the others of your task.";
 constexpr const char* kFakeFriendName = "Wren";
 constexpr uint8_t kFakeFriendLevel = 4;
 // "ViewEquipN" (name 's', mask, kind, value 'i') of a friend shows its equipment: a charm worn in

@@ -476,6 +476,21 @@ SFakeBytes SFakeTaskProgress(uint32_t taskId, uint8_t index, int32_t value)
 
 SFakeBytes SFakeCloseDialog() { return {115, 4}; }
 
+SFakeBytes SFakeActivitySwitch(uint16_t taskId, uint8_t enabled)
+{
+    return SRecordWriter(115).U8(12).U16(taskId).U8(enabled).Take();
+}
+
+SFakeBytes SFakeTaskTimer(uint32_t taskId, uint32_t index, int32_t value)
+{
+    return SRecordWriter(115).U8(1).U32(taskId).U32(index).I32(value).Take();
+}
+
+SFakeBytes SFakeTaskSay(uint16_t speaker, const std::string& text)
+{
+    return SRecordWriter(115).U8(5).U16(speaker).Text(text).Take();
+}
+
 // The whole task state: main line 0, done counts 0, one entry per task in progress with its
 // parameters and timers 0.
 SFakeBytes SFakeTaskSync(const std::vector<uint32_t>& tasks)
@@ -2140,6 +2155,12 @@ bool SFakeWorld::RemoveTask(uint32_t task)
     return true;
 }
 
+bool SFakeWorld::HoldsTask(uint32_t task)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return std::find(m_Tasks.begin(), m_Tasks.end(), task) != m_Tasks.end();
+}
+
 bool SFakeWorld::AnswerAbandon(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
 {
     if (!rec.m_IsNamedCall || !rec.m_ArgsOk || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqAbandonT"))
@@ -2216,6 +2237,7 @@ std::vector<SFakeBytes> SFakeWorld::StateRecords()
     out.push_back(SFakeNpcNumerics(m_Id, {{kFakeNumericVip, kFakeVipLevel}}));
     out.push_back(SFakePlayerAttr(kFakeAttrVipGifts, static_cast<int32_t>(m_VipGifts)));
     out.push_back(SFakeTaskSync(m_Tasks));
+    out.push_back(SFakeActivitySwitch(kFakeCampFireActivity, 1));
     out.push_back(SFakeStartGame());
     return out;
 }

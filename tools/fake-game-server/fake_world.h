@@ -143,6 +143,15 @@ SFakeBytes SFakeTaskRemoved(uint32_t taskId, uint8_t reason, uint8_t doneCount);
 // A task's progress (sub 8): its id, the parameter's index (0..4) and its new value.
 SFakeBytes SFakeTaskProgress(uint32_t taskId, uint8_t index, int32_t value);
 SFakeBytes SFakeCloseDialog();
+// An activity switched on or off by the server (sub 12): its task id and the flag.
+SFakeBytes SFakeActivitySwitch(uint16_t taskId, uint8_t enabled);
+// The camp fire's activity, switched on at every entry.
+constexpr uint16_t kFakeCampFireActivity = 3;
+// A task's timer (sub 1): the task, the timer's index (0..4) and its value (seconds passed, or -2
+// met, -1 failed).
+SFakeBytes SFakeTaskTimer(uint32_t taskId, uint32_t index, int32_t value);
+// A character's say in the task dialogue (sub 5): the speaker's template id and the text.
+SFakeBytes SFakeTaskSay(uint16_t speaker, const std::string& text);
 SFakeBytes SFakeTaskSync(const std::vector<uint32_t>& tasks);
 SFakeBytes SFakeFightBegin(uint32_t fightId, int32_t seed, uint8_t syncType, const std::vector<SFakeFighter>& side1,
                            const std::vector<SFakeFighter>& side2);
@@ -651,6 +660,7 @@ public:
     void AddTask(uint32_t task);
     // The task leaves the tasks held (handed in); false when the role held no such task.
     bool RemoveTask(uint32_t task);
+    bool HoldsTask(uint32_t task);
     // Answers "ReqAbandonT" (task 'u') of a task the role holds: the task leaves the held state and
     // the removal record (reason kFakeTaskGivenUp, done count 0) takes it from the client. True (with
     // what it did in what) when it took the task away; false with why in what when the role holds

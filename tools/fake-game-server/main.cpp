@@ -14,6 +14,7 @@
 #include "tools/fake-game-server/fake_bag_lock.h"
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tools/fake-game-server/fake_market.h"
+#include "tools/fake-game-server/fake_passwords.h"
 #include "tools/fake-game-server/fake_scenario.h"
 #include "tools/fake-game-server/fake_social.h"
 #include "tools/fake-game-server/fake_world.h"
@@ -28,8 +29,12 @@ void OnSignal(int) { g_Quit = 1; }
 void Usage()
 {
     fprintf(stderr, "usage: fake-game-server [--port N] [--no-ack] [--no-echo] [--login-road ROLE] [--scenario NAME|FILE]\n"
-                    "                        [--wait-limit SECONDS] [--echo-chat] | --world [--roles NAME[:CALLING],...]\n"
+                    "                        [--wait-limit SECONDS] [--echo-chat] [--passwords FILE]\n"
+                    "                        | --world [--roles NAME[:CALLING],...]\n"
                     "  --login-road ROLE: accepts every login, lists the one role ROLE and lets it enter the game\n"
+                    "  --passwords FILE: takes only the logins of the accounts FILE names, each with its password\n"
+                    "    (one \"account password\" a line, read once at the start); any other login is refused\n"
+                    "    with code 10, the link kept. Without it every login is taken, whatever its password\n"
                     "  --scenario NAME|FILE: after the role (ROLE, or Hero) enters the game, plays the steps of the\n"
                     "    built-in scenario \"session\", of one step (npc, fight, item, shop, chat, task, movie,\n"
                     "    level, fault) or of a text file with one step per line (\"pause MS\" pauses, \"await NAME\"\n"
@@ -51,7 +56,7 @@ int main(int argc, char** argv)
 {
     uint16_t port = 0;
     bool ack = true, echo = true, chatEcho = false;
-    std::string role, scenarioName;
+    std::string role, scenarioName, passwordFile;
     long waitLimit = -1;
     bool shared = false;
     std::vector<std::string> roles;
@@ -80,6 +85,8 @@ int main(int argc, char** argv)
             chatEcho = true;
         } else if (!strcmp(argv[i], "--login-road") && i + 1 < argc && argv[i + 1][0]) {
             role = argv[++i];
+        } else if (!strcmp(argv[i], "--passwords") && i + 1 < argc && argv[i + 1][0]) {
+            passwordFile = argv[++i];
         } else if (!strcmp(argv[i], "--scenario") && i + 1 < argc && argv[i + 1][0]) {
             scenarioName = argv[++i];
         } else if (!strcmp(argv[i], "--wait-limit") && i + 1 < argc) {
@@ -94,9 +101,20 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if ((!shared && !roles.empty()) || (shared && (!role.empty() || !scenarioName.empty() || waitLimit >= 0 || !ack || !echo || chatEcho))) {
+    if ((!shared && !roles.empty()) ||
+        (shared && (!role.empty() || !scenarioName.empty() || waitLimit >= 0 || !ack || !echo || chatEcho ||
+                    !passwordFile.empty()))) {
         Usage();
         return 2;
+    }
+    SFakePasswords passwords;
+    if (!passwordFile.empty()) {
+        std::string error;
+        if (!passwords.Load(passwordFile, error)) {
+            fprintf(stderr, "fake-game-server: --passwords: %s\n", error.c_str());
+            return 2;
+        }
+        printf("passwords: %zu accounts\n", passwords.GetCount());
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -143,11 +161,16 @@ int main(int argc, char** argv)
     SFakeSocial social(world);
     SFakeMarket market(world);
     SFakeBagLock bagLock;
-    server.SetOnRecord([&server, &world, &social, &market, &bagLock, chatEcho](const SFakeRecord& rec) {
+    server.SetOnRecord([&server, &world, &social, &market, &bagLock, &passwords, chatEcho](const SFakeRecord& rec) {
         printf("%s\n", SFakeDescribe(rec).c_str());
         fflush(stdout);
         uint16_t map = 0;
         std::string answered;
+        if (passwords.Answer(server, rec, answered)) {
+            printf("answered: %s\n", answered.c_str());
+            fflush(stdout);
+            return;
+        }
         if (world.AnswerTravel(server, rec, &map)) {
             printf("sent the enter-map record of map %u: the role travelled\n", unsigned(map));
             if (social.Arrived(server, map, answered))

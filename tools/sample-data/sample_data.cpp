@@ -632,8 +632,15 @@ bool WriteActivityData(const std::string& root)
         ok = EditTableCell(tasks, static_cast<size_t>(r.row), TASKCOL_DATEPARAM, r.date) && ok;
         ok = EditTableCell(tasks, static_cast<size_t>(r.row), TASKCOL_TIMEPARAM, r.time) && ok;
     }
-    // The camp fire is an activity's task, which a VIP card may hand out directly.
-    ok = EditTableCell(tasks, 2, TASKCOL_CATEGORY, "3") && ok;
+    // The camp fire is an activity's task, which a VIP card may hand out directly. Published and
+    // enabled, it is an activity the server switches on; open, it is recommended under the first
+    // application entry at the role's own level, its short description beside it.
+    const std::pair<size_t, const char*> fire[] = {{TASKCOL_CATEGORY, "3"}, {TASKCOL_FLAGS, "0"},
+                                                   {TASKCOL_ENABLED, "1"},  {TASKCOL_PUBLISH, "1"},
+                                                   {TASKCOL_APPTYPE, "1"},  {TASKCOL_RECOMMANDLV, "-1"},
+                                                   {TASKCOL_TASK_SIMP_DESC, "Sit by the camp fire at dusk"}};
+    for (const auto& c : fire)
+        ok = EditTableCell(tasks, 2, c.first, c.second) && ok;
     const std::string activities = root + "/settings/player/activity.txt";
     const std::pair<size_t, const char*> cells[] = {
         {4, "Camp fire"}, {ACTCOL_DATE_TYPE, "0"}, {ACTCOL_BEGIN_DATE, ""}, {ACTCOL_BEGIN_TIME, "18|30"}};
@@ -645,7 +652,8 @@ bool WriteActivityData(const std::string& root)
 // The Guide's errand (task 5, of his series): word to the Herbalist (template 10, a dialogue
 // character the server brings), whose talk is its step; done, it takes the role back to the Guide
 // to hand it in (task flag bit 2 of its auto-run mask). The Guide's and the Herbalist's templates
-// name where a walk to them goes (a spot beside each, z 1 as every walk's target).
+// name where a walk to them goes (a spot beside each, z 1 as every walk's target). The Herbalist
+// also keeps the meadow's post (function flag 1), where the game menu's Post walks the role.
 bool WriteErrandData(const std::string& root)
 {
     const std::string tasks = root + "/settings/task/task.txt";
@@ -657,15 +665,32 @@ bool WriteErrandData(const std::string& root)
     for (const auto& c : errand)
         ok = EditTableCell(tasks, 4, c.first, c.second) && ok;
     const std::string npcs = root + "/settings/npc/npctemplate.txt";
+    // No other character keeps the post, nor any other function: the templates' rows start without.
+    ok = EditTable(npcs, "#" + std::to_string(NPCTA_FUNCTION), "0", 0) && ok;
     for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{{NPCTA_NAME, "Herbalist"},
                                                                         {NPCTA_TYPE, "2"},
                                                                         {NPCTA_AITYPE, "0"},
                                                                         {NPCTA_RADIUS, "400"},
                                                                         {NPCTA_FORCE_USE_FIGUREFLAG, "1"},
                                                                         {NPCTA_FIGURE_FLAG, "7"},
+                                                                        {NPCTA_FUNCTION, "1"},
                                                                         {NPCTA_NPC_AUTOPATH_FIX, "1,3250,3300,1"}})
         ok = EditTableCell(npcs, 9, static_cast<size_t>(cell.first), cell.second) && ok;
     ok = EditTableCell(npcs, 4, NPCTA_NPC_AUTOPATH_FIX, "1,3350,3200,1") && ok;
+    return ok;
+}
+
+// The bell's peal (task 6): the meadow's bell rung in time, a task the server gives with the rings
+// and times, and takes back done once they are rung.
+bool WriteBellTaskData(const std::string& root)
+{
+    const std::string tasks = root + "/settings/task/task.txt";
+    bool ok = EditTable(tasks, "", "", 6);
+    const std::pair<size_t, const char*> bell[] = {{TASKCOL_ID, "6"},         {TASKCOL_NAME, "The bell's peal"},
+                                                   {TASKCOL_FLAGS, "0"},      {TASKCOL_GROUP, "1"},
+                                                   {TASKCOL_DIREACTIVE, "0"}, {TASKCOL_CATEGORY, "2"}};
+    for (const auto& c : bell)
+        ok = EditTableCell(tasks, 5, c.first, c.second) && ok;
     return ok;
 }
 
@@ -1192,6 +1217,7 @@ bool WriteSessionData(const std::string& root)
     ok = WriteMovieData(root) && ok;
     ok = WriteActivityData(root) && ok;
     ok = WriteErrandData(root) && ok;
+    ok = WriteBellTaskData(root) && ok;
     ok = WriteAssistantAndRankData(root) && ok;
     ok = WriteFriendLimits(root) && ok;
     ok = WriteCraftingData(root) && ok;
@@ -1270,10 +1296,17 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
         const std::map<int, const char*> casts = {{150, "The way to the target is blocked"},
                                                   // Ids 246 and 247 show the league's bulletin and declaration.
                                                   {246, "League bulletin: %s"}, {247, "League declaration: %s"}};
+        // Id 323 tells a login refused for its account or password (login code 10), on the login screen.
+        const std::map<int, const char*> logins = {{323, "The account or its password is wrong"}};
         for (int id = 20; id <= 330; ++id) {
             const auto it = leaving.find(id);
             const auto cast = casts.find(id);
-            strings += std::string(it != leaving.end() ? it->second : cast != casts.end() ? cast->second : "") + "\r\n";
+            const auto login = logins.find(id);
+            strings += std::string(it != leaving.end()     ? it->second
+                                   : cast != casts.end()   ? cast->second
+                                   : login != logins.end() ? login->second
+                                                           : "") +
+                       "\r\n";
         }
         // Ids 2846 and 2847 title a league's member over the head: the league's name, and for its
         // leader the name of the leader's position after it; id 2218 writes an instance's first

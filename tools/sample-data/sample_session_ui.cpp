@@ -327,6 +327,8 @@ const int kSwitchTouchUp = 186;
 const int kMoved = 1;
 const int kSelWndChanged = 166;
 const int kRollFinished = 180;
+const int kAlphaFadingFinished = 133;
+const int kTimer = 132;
 
 std::string Escape(const std::string& text)
 {
@@ -527,17 +529,22 @@ SWin Row(const std::string& name, double l, double t, double r, double b, const 
     return w;
 }
 
-// The login screen: the account, the server list as a table of three lines (the server's name and
-// port), the enter button.
+// The login screen: the account, under it its password in a masked box, the server list as a
+// table of three lines (the server's name and port), the enter button.
 SScreen LoginScreenLayout()
 {
     SWin panel = Panel("ls_panel", 0.3, 0.2, 0.7, 0.76);
-    panel.kids.push_back(Label("ls_title", 0.3, 0.22, 0.7, 0.3, "Zenvor", 24, "E0B030", "center"));
-    panel.kids.push_back(Label("ls_account_label", 0.32, 0.34, 0.44, 0.41, "Account"));
-    panel.kids.push_back(Field("ls_account", 0.45, 0.32, 0.68, 0.41, "LoginScreen.OnAccountKeyboard", "LoginScreen.OnEnter"));
-    panel.kids.push_back(Label("ls_server_label", 0.32, 0.47, 0.44, 0.53, "Server"));
+    panel.kids.push_back(Label("ls_title", 0.3, 0.205, 0.7, 0.285, "Zenvor", 24, "E0B030", "center"));
+    panel.kids.push_back(Label("ls_account_label", 0.31, 0.305, 0.445, 0.37, "Account"));
+    panel.kids.push_back(Field("ls_account", 0.45, 0.29, 0.68, 0.37, "LoginScreen.OnAccountKeyboard", "LoginScreen.OnEnter"));
+    // The password shows as marks only, and Return in it logs in as the enter button does.
+    panel.kids.push_back(Label("ls_password_label", 0.31, 0.395, 0.445, 0.46, "Password"));
+    SWin password = Field("ls_password", 0.45, 0.38, 0.68, 0.46, "LoginScreen.OnPasswordKeyboard", "LoginScreen.OnEnter", 24);
+    password.kids.back().props.push_back({"MaskText", "True"});
+    panel.kids.push_back(password);
+    panel.kids.push_back(Label("ls_server_label", 0.31, 0.5, 0.445, 0.56, "Server"));
     const char* white = "tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF";
-    panel.kids.push_back(SWin{"ZnvS/Table", "ls_servers", 0.45, 0.45, 0.68, 0.735,
+    panel.kids.push_back(SWin{"ZnvS/Table", "ls_servers", 0.45, 0.48, 0.68, 0.735,
                               {{"TableLineHeight", "{0.3333,0}"},
                                {"ItemColor", white},
                                {"SelectedColor", white},
@@ -704,15 +711,17 @@ SScreen MainUiLayout()
     // behind the role, and the time played.
     w.push_back(Button("mu_menu_button", 0.008, 0.265, 0.068, 0.32, "Menu", "LeaveGame.OnMenu", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 12;
-    SWin menu = Panel("mu_menu", 0.075, 0.178, 0.3, 0.68);
+    // Its last row, Post, walks the role to the keeper of the meadow's post.
+    SWin menu = Panel("mu_menu", 0.075, 0.178, 0.3, 0.75);
     menu.props.push_back({"Visible", "False"});
     const char* const rows[][3] = {{"mu_menu_news", "News", "LeaveGame.OnNews"},
                                    {"mu_menu_roles", "Role list", "LeaveGame.OnRoles"},
                                    {"mu_menu_logout", "Log out", "LeaveGame.OnLogOut"},
                                    {"mu_menu_stance", "Fight stance", "LeaveGame.OnStance"},
                                    {"mu_menu_quality", "Quality", "LeaveGame.OnQuality"},
-                                   {"mu_menu_turn", "Turn round", "LeaveGame.OnTurnBack"}};
-    for (size_t i = 0; i < 6; ++i) {
+                                   {"mu_menu_turn", "Turn round", "LeaveGame.OnTurnBack"},
+                                   {"mu_menu_post", "Post", "MailPost.OnFind"}};
+    for (size_t i = 0; i < 7; ++i) {
         const double t = 0.26 + 0.07 * static_cast<double>(i);
         menu.kids.push_back(Button(rows[i][0], 0.085, t, 0.29, t + 0.06, rows[i][1], rows[i][2], "ZnvS/Frame"));
         menu.kids.back().kids[0].text[0].size = 14;
@@ -731,6 +740,11 @@ SScreen MainUiLayout()
     // In a fight, under the smithy's: lets the role's side fight by itself, and takes it back.
     w.push_back(Button("mu_robot_button", 0.008, 0.46, 0.068, 0.515, "Auto", "MainUI.OnRobot", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 11;
+    w.back().props.push_back({"Visible", "False"});
+    // The recommended tasks' entry (Goals), shown while the task module recommends any: its tap lists
+    // them.
+    w.push_back(Button("mu_app_tasks", 0.008, 0.525, 0.068, 0.58, "Goals", "MainUI.OnRecommended", "ZnvS/Frame"));
+    w.back().kids[0].text[0].size = 10;
     w.back().props.push_back({"Visible", "False"});
     // Outside a fight, in the Auto button's place: the skills panel's button.
     w.push_back(Button("mu_skills_button", 0.008, 0.46, 0.068, 0.515, "Skills", "SkillWindow.OnButton", "ZnvS/Frame"));
@@ -808,10 +822,15 @@ SScreen MainUiLayout()
     TapsWhenHeld(&map.kids.back());
     w.push_back(map);
     SWin task = Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.465);
+    // Its clock, a tick a second while a timed task runs.
+    task.events.push_back({kTimer, "MainUI.OnTaskClock"});
     task.kids.push_back(Label("mu_task_title", 0.81, 0.21, 0.98, 0.27, "Tasks", 16, "E0B030"));
     // Gives up the task picked in the tree, else the newest one held.
     task.kids.push_back(Button("mu_task_giveup", 0.895, 0.212, 0.975, 0.268, "Give up", "MainUI.OnTaskGiveUp", "ZnvS/Frame"));
     task.kids.back().kids[0].text[0].size = 9;
+    // Shares the same task with the role's team.
+    task.kids.push_back(Button("mu_task_share", 0.848, 0.212, 0.893, 0.268, "Share", "MainUI.OnTaskShare", "ZnvS/Frame"));
+    task.kids.back().kids[0].text[0].size = 8;
     // The tasks held, under the map they belong to, in a tree: a finger folds the branch by its
     // button or its name and picks the task the tracker's text tells of.
     task.kids.push_back(SWin{"ZnvS/Tree", "mu_task_tree", 0.81, 0.275, 0.98, 0.35, {},
@@ -1232,6 +1251,11 @@ SScreen MainUiLayout()
     dialog.kids.push_back(Button("mu_dialog_mode", 0.03, 0.34, 0.13, 0.41, "Mode A", "MainUI.OnInstanceMode", "ZnvS/Frame"));
     dialog.kids.back().kids[0].text[0].size = 11;
     dialog.kids.back().props.push_back({"Visible", "False"});
+    // A character who asks for words (the keeper of the post) has them typed under his, in the
+    // mode's place.
+    SWin input = Field("mu_dialog_input", 0.03, 0.34, 0.3, 0.41, "MailPost.OnKeyboard", "", 64);
+    input.props.push_back({"Visible", "False"});
+    dialog.kids.push_back(input);
     dialog.kids.push_back(Button("mu_dialog_yes", 0.03, 0.42, 0.18, 0.53, "Accept", "MainUI.OnDialogYes"));
     dialog.kids.push_back(Button("mu_dialog_no", 0.22, 0.42, 0.37, 0.53, "Later", "MainUI.OnDialogNo", "ZnvS/Frame"));
     w.push_back(dialog);
@@ -1256,6 +1280,13 @@ SScreen MainUiLayout()
     // A cut-scene's film over the whole screen while the engine plays it.
     w.push_back(SWin{"ZGUI/Video", "mu_video", 0, 0, 1, 1, {{"MousePassThroughEnabled", "True"}, {"Visible", "False"}}, {}, {},
                      {}});
+    // A film's effect over the screen, where the film places it.
+    w.push_back(SWin{"DefaultWindow", "mu_screen_effect", 0, 0, 1, 1, {{"MousePassThroughEnabled", "True"}}, {}, {}, {}});
+    // The scene's curtain, over everything while a film closes it.
+    SWin curtain = Solid("ZnvS/Curtain", "mu_curtain", 0, 0, 1, 1);
+    curtain.props.push_back({"Visible", "False"});
+    curtain.events.push_back({kAlphaFadingFinished, "MainUI.OnCurtainFaded"});
+    w.push_back(curtain);
     return LayoutXml("mu_root", w);
 }
 
@@ -1288,6 +1319,7 @@ std::string SSampleSessionThemeMappings()
            Mapping("ZnvS/Bubble", "DefaultWindow", "Theme/Default", "ZnvS/Bubble") +
            Mapping("ZnvS/Chat", "DefaultWindow", "Theme/Default", "ZnvS/Chat") +
            Mapping("ZnvS/Task", "DefaultWindow", "Theme/Default", "ZnvS/Task") +
+           Mapping("ZnvS/Curtain", "DefaultWindow", "Theme/Default", "ZnvS/Curtain") +
            Mapping("ZnvS/Target", "DefaultWindow", "Theme/Default", "ZnvS/Target") +
            Mapping("ZnvS/LifeBar", "ZGUI/SProgressBar", "Theme/ProgressBar", "ZnvS/LifeBar") +
            Mapping("ZnvS/Slot", "ZGUI/GameObject", "Theme/GameObject", "ZnvS/Slot") +
@@ -1318,7 +1350,7 @@ std::string SSampleSessionLooks()
 {
     return SolidLook("ZnvS/Panel", "Panel") + SolidLook("ZnvS/Frame", "Frame") + SolidLook("ZnvS/Button", "Button") +
            SolidLook("ZnvS/Select", "Select") + SolidLook("ZnvS/Field", "Field") + SolidLook("ZnvS/Chat", "Chat") +
-           SolidLook("ZnvS/Task", "Task") + SolidLook("ZnvS/Target", "Target") + SolidLook("ZnvS/Bubble", "Light") +
+           SolidLook("ZnvS/Task", "Task") + SolidLook("ZnvS/Curtain", "Black") + SolidLook("ZnvS/Target", "Target") + SolidLook("ZnvS/Bubble", "Light") +
            BarLook("ZnvS/LifeBar", "Black", "Life") + kSlotLook + ScrollbarLook() + TooltipLook() + SettingsLooks() + ExpBarLook() + TableLook() +
            CalendarLook() + MailEditorLook() + ComboLooks() + CommonPanelLook() + WheelLook() + TreeLook();
 }
@@ -1397,6 +1429,8 @@ bool SWriteSampleSessionUi(const std::string& root,
     ok = write(root, "./scripts/ui/skill_window.lua", SSampleLua("./scripts/ui/skill_window.lua")) && ok;
     // A pilgrim's prayer in the glade.
     ok = write(root, "./scripts/ui/pilgrim_prayer.lua", SSampleLua("./scripts/ui/pilgrim_prayer.lua")) && ok;
+    // The meadow's post from the game's menu, and the letter its keeper asks for.
+    ok = write(root, "./scripts/ui/post_letter.lua", SSampleLua("./scripts/ui/post_letter.lua")) && ok;
     // The UI main script: the helpers, the screens, then the login screen shown.
     ok = write(root, "./scripts/ui/znv_session.lua", SSampleLua("./scripts/ui/znv_session.lua")) && ok;
     ok = WriteSessionTexture(root) && ok;

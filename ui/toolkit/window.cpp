@@ -685,7 +685,9 @@ void Window::updateTree(float elapsed, bool parentVisible, uint epoch) {
 
 // ---- handlers ----------------------------------------------------------------------------
 
-void Window::onSized(WindowEventArgs& e) {
+void Window::onSized(WindowEventArgs& e) { handleSized(e); }
+
+inline void Window::handleSized(WindowEventArgs& e) {
     // Rects the parent's change left as they were need neither a new layout nor new settings.
     const bool kept = d_actionFlags & (1u << AF_AreaKept);
     // A window that only moved at its size was marked by its move handler, and what lies inside
@@ -708,11 +710,17 @@ void Window::sizeChildren() {
     const std::vector<Window*> children(d_children);
     for (Window* child : children) {
         WindowEventArgs args(this);
-        child->onParentSized(args);
+        // Most windows keep the toolkit's handlers: called as they stand, they need no lookup.
+        if (child->d_areaForm & AR_OwnHandlers)
+            child->Window::onParentSized(args);
+        else
+            child->onParentSized(args);
     }
 }
 
-void Window::onMoved(WindowEventArgs& e) {
+void Window::onMoved(WindowEventArgs& e) { handleMoved(e); }
+
+inline void Window::handleMoved(WindowEventArgs& e) {
     // The children of a window that stayed where it was stay where they were.
     if (!(d_actionFlags & (1u << AF_AreaKept))) moveOnScreen();
     fireWindowEvent(EventMoved, e);
@@ -832,7 +840,8 @@ void Window::updateAreaForm() {
     // (no scale of an unbounded parent) holds until the area changes again.
     const UVector2 size = d_area.getSize();
     const bool pixels = !scales && !aligned && d_pixelSize == Size(size.d_x.d_offset, size.d_y.d_offset);
-    d_areaForm = uint8_t((pixels ? AR_Pixels : 0) | ((at || aligned) ? AR_Moved : 0) | (farCorner ? AR_FarCorner : 0));
+    d_areaForm = uint8_t((d_areaForm & AR_OwnHandlers) | (pixels ? AR_Pixels : 0) | ((at || aligned) ? AR_Moved : 0) |
+                         (farCorner ? AR_FarCorner : 0));
 }
 
 inline bool Window::keepsPixelAreaInParent() const {
@@ -865,9 +874,13 @@ void Window::onParentSized(WindowEventArgs& e) {
         // A new clip that cuts nothing of what the window keeps (it stays placed) changes
         // nothing it shows. The clip update only unplaces: what it leaves placed was placed,
         // and what it unplaces it found under another clip.
+        const bool own = d_areaForm & AR_OwnHandlers;
         const bool placed = d_keptImagery && d_keptImagery->placed;
         const Rect oldClip = (d_geometry && !placed) ? d_geometry->getClippingRegion() : Rect();
-        updateGeometryClipping();
+        if (own)
+            Window::updateGeometryClipping();
+        else
+            updateGeometryClipping();
         uint kept = 1u << AF_AreaKept;
         if (d_geometry && !(d_keptImagery && d_keptImagery->placed) &&
             (placed || d_geometry->getClippingRegion() != oldClip))
@@ -875,10 +888,16 @@ void Window::onParentSized(WindowEventArgs& e) {
         d_actionFlags = (d_actionFlags & ~((1u << AF_AreaKept) | (1u << AF_ClipChanged))) | kept;
         if (d_areaForm & AR_Moved) {
             WindowEventArgs args(this);
-            onMoved(args);
+            if (own)
+                handleMoved(args);
+            else
+                onMoved(args);
         }
         WindowEventArgs args(this);
-        onSized(args);
+        if (own)
+            handleSized(args);
+        else
+            onSized(args);
         d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
         return;
     }

@@ -259,6 +259,7 @@ int32_t SClientPlayerCtrMgr::AutoFindRepair()
     int32_t templateId = 0, type = 0;
     if (!w.HasLocal() || !w.FindFuncChar(kFuncRepair, pos, templateId, type))
         return 0;
+    CharacterPlace(pos);
     SAutoPathParam param;
     param.m_Param = static_cast<uint32_t>(templateId);
     return StartAutoPath(w.GetMapId(), pos.x, pos.y, pos.z, 1, &param);
@@ -271,6 +272,7 @@ int32_t SClientPlayerCtrMgr::AutoFindMail()
     int32_t templateId = 0, type = 0;
     if (!w.HasLocal() || !w.FindFuncChar(kFuncMail, pos, templateId, type))
         return 0;
+    CharacterPlace(pos);
     SAutoPathParam param;
     param.m_Param = static_cast<uint32_t>(templateId);
     return StartAutoPath(w.GetMapId(), pos.x, pos.y, pos.z, type == kTalkNpcType ? 1 : 2, &param);

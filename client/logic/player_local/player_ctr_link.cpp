@@ -763,17 +763,14 @@ public:
     }
     bool FindFuncChar(int32_t flag, SLogicVectorBase& pos, int32_t& templateId, int32_t& type) override
     {
+        // The set's characters stand at pool indexes of their own, beyond its count as often as
+        // not: the set walks them itself.
         SClientLogicWorld* w = SGetLogicWorld();
-        if (w && w->m_pNpcSet) {
-            for (int32_t i = 0; i < w->m_pNpcSet->GetCount(); ++i) {
-                SNpc* npc = SGetLiveNpc(i);
-                if (npc && npc->ChkFunctionType(flag)) {
-                    pos = npc->GetPos();
-                    templateId = npc->GetTemplateId();
-                    type = npc->GetType();
-                    return true;
-                }
-            }
+        if (SNpc* npc = w && w->m_pNpcSet ? w->m_pNpcSet->FindNpcByFunctionType(flag) : nullptr) {
+            pos = npc->GetPos();
+            templateId = npc->GetTemplateId();
+            type = npc->GetType();
+            return true;
         }
         const auto hasFlag = [flag](int32_t id) {
             SNpcTemplateQueryer q(id);

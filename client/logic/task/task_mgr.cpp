@@ -169,6 +169,7 @@ void STaskMgr::ResetState()
     m_SignupTaskId = 0;
     m_GuardNpcId = 0;
     m_RecommandCounts[0] = m_RecommandCounts[1] = 0;
+    m_RecommandCounted.clear();
     m_GuidePending = true;
 }
 
@@ -694,8 +695,9 @@ SItem* STaskMgr::GetTaskValidItem(uint32_t taskId)
 
 void STaskMgr::AddRecommand(uint32_t id)
 {
-    // Only a real insertion counts: a task recommended twice is one entry.
-    if (!m_Recommands.insert(id).second)
+    // A task recommended twice is one entry; one kept in the set over an exit is counted anew.
+    m_Recommands.insert(id);
+    if (!m_RecommandCounted.insert(id).second)
         return;
     const int32_t type = STaskInt(id, TASKCOL_APPTYPE);
     const int32_t appId = AppIdOfType(type);
@@ -712,7 +714,8 @@ void STaskMgr::AddRecommand(uint32_t id)
 
 void STaskMgr::RmvRecommand(uint32_t id)
 {
-    if (m_Recommands.erase(id) == 0)
+    m_Recommands.erase(id);
+    if (m_RecommandCounted.erase(id) == 0)
         return;
     const int32_t type = STaskInt(id, TASKCOL_APPTYPE);
     const int32_t appId = AppIdOfType(type);

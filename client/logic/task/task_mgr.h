@@ -175,6 +175,9 @@ private:
     uint32_t m_RecommandNext = 0;
     bool m_RecommandDone = true;
     int32_t m_RecommandCounts[2] = {};
+    // The recommended tasks the counts hold since the last exit: the set outlives an exit, the
+    // counts do not, so a task still in the set is counted again when the next entry recommends it.
+    std::set<uint32_t> m_RecommandCounted;
     bool m_GuidePending = true;
     int32_t m_SecondCounter = 0;
 

@@ -74,6 +74,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/fake-game-server/fake_bag_lock.h"
 #include "tools/fake-game-server/fake_market.h"
+#include "tools/fake-game-server/fake_passwords.h"
 #include "tools/fake-game-server/fake_scenario.h"
 #include "tools/fake-game-server/fake_social.h"
 #include "tools/fake-game-server/fake_world.h"
@@ -4015,6 +4016,60 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheCutScenesQuestionLetsTheFilmPlayOn
     EXPECT_TRUE(SSDo(("assert(MainUI.MovieEnded == " + std::to_string(kFakeMovieId) + ")").c_str())) << m_Log.GetString();
 }
 
+// The sample cut-scene's stage after the question: the answer lets it play on, the ground shakes
+// (the camera's shake of its duration), a sparkle plays over the screen where the film places it
+// until the film stops it, and the curtain it closes on its last frames is drawn back and put away
+// by its end.
+TEST_F(ScenarioClientWithInterface, TheCutScenesStageShakesSparklesAndDrawsItsCurtainBackAtItsEnd)
+{
+    StartClient();
+    Play({});
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo(("SGetLocalPlayer():PlayMovie(" + std::to_string(kFakeMovieId) + ")").c_str())) << m_Log.GetString();
+    SMovieSceneMgr* movies = SGetMovieSceneMgr();
+    ASSERT_NE(movies, nullptr);
+    ASSERT_TRUE(FrameUntil([&] { return movies->IsInputWaiting() != 0; })) << m_Log.GetString();
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    ZGUI::Window* effect = wm.getWindow("mu_screen_effect");
+    ZGUI::Window* curtain = wm.getWindow("mu_curtain");
+    const auto shakes = [&] { return std::count(m_Calls.begin(), m_Calls.end(), unittest::Call("ShakeCamera", 700)); };
+    // Held at the question, nothing of the stage yet.
+    EXPECT_EQ(shakes(), 0);
+    EXPECT_FALSE(effect->isUIEffectPlaying(0));
+    EXPECT_FALSE(curtain->isVisible());
+    TapWindow("mu_dialog_yes");
+    // The interface's frames go with the game's: the curtain's fade runs on them.
+    const auto frame = [&](const std::function<bool()>& pred) {
+        return FrameUntil([&] {
+            m_Ui->Update(0.05f);
+            return pred();
+        });
+    };
+    ASSERT_TRUE(frame([&] { return SSDo("assert(MovieEnv.Seen.UiEffect)"); })) << m_Log.GetString();
+    EXPECT_EQ(shakes(), 1);
+    EXPECT_TRUE(effect->isUIEffectPlaying(0));
+    EXPECT_EQ(std::string(effect->getUIEffect(0).c_str()), "sparkle");
+    ASSERT_TRUE(frame([&] { return SSDo("assert(MovieEnv.Seen.Curtain)"); })) << m_Log.GetString();
+    EXPECT_FALSE(effect->isUIEffectPlaying(0)) << "the sparkle outlived the film's stop";
+    EXPECT_TRUE(curtain->isVisible());
+    // The curtain closes over its time while the film's last frames play.
+    EXPECT_TRUE(frame([&] { return curtain->getAlpha() > 0.5f || movies->IsProcess() == 0; })) << curtain->getAlpha();
+    ASSERT_TRUE(frame([&] { return movies->IsProcess() == 0; })) << m_Log.GetString();
+    EXPECT_TRUE(frame([&] { return !curtain->isVisible(); })) << "the curtain stayed over the world";
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the stage's frames", "local s = MovieEnv.Seen return s.Shake, s.UiEffect, s.UiEffectStop, s.Curtain", "65,70,85,90",
+         nullptr},
+        {"the sparkle's place", "local a = MainUI.ScreenEffects.At return math.floor(a.x * 100 + 0.5), math.floor(a.y * 100 + 0.5)",
+         "50,40", nullptr},
+        {"played and stopped once", "return MainUI.ScreenEffects.Played, MainUI.ScreenEffects.Stopped", "1,1", nullptr},
+        {"the curtain closed over 300 ms, drawn back", "return MainUI.Curtain.CloseMs[1], MainUI.Curtain.Opens >= 1, MainUI.Curtain.Closed",
+         "300,true,false", nullptr},
+    });
+    EXPECT_EQ(shakes(), 1);
+}
+
 // A film's lines show their speaker's figure beside them; the hollow's offer that the map's tap
 // opens on the glade afterwards is no one's line and shows none.
 TEST_F(ScenarioClientWithInterface, TheHollowsOfferAfterAFilmShowsNoSpeakersFigure)
@@ -4624,6 +4679,108 @@ TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAnd
     ASSERT_TRUE(FrameUntil(inGame)) << m_Log.GetString();
     EXPECT_EQ(m_World.GetEntryCount(), 3);
     EXPECT_EQ(m_Server.GetAcceptCount(), 2);
+}
+
+// The login screen's password, typed by a hand into its masked box after a tap: the server that
+// keeps the accounts' passwords refuses a wrong one, and the screen says so in the game's words for
+// the refusal's code, the account still in its box and the password box emptied; the right one,
+// sent by Return in its box, lists the roles. No log of the client, its interface or the server
+// holds a typed password, and the login screen keeps none.
+TEST_F(ScenarioClientWithInterface, AWrongPasswordIsRefusedAndToldAndTheRightOneLogsIn)
+{
+    znvtest::WriteFile(m_Dir / "login-passwords", "tester meadow-7\n");
+    auto table = std::make_shared<SFakePasswords>();
+    std::string error;
+    ASSERT_TRUE(table->Load(m_Dir / "login-passwords", error)) << error;
+    AnswerWith([this, table](const SFakeRecord& rec, std::string& what) { return table->Answer(m_Server, rec, what); });
+    // The server list the login screen shows: the test's server alone.
+    znvtest::WriteFile(m_Dir / "serverlist.cfg",
+                       "<?xml version=\"1.0\" ?>\r\n<ServerList>\r\n  <Area N=\"Local\">\r\n    <Server N=\"Local world\" "
+                       "A=\"127.0.0.1\" P=\"" + std::to_string(m_Server.GetPort()) +
+                           "\" S=\"1\" F=\"0\"/>\r\n  </Area>\r\n</ServerList>\r\n");
+    StartClient();
+    m_Ui.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
+    ASSERT_EQ(SStartUIManager(*m_Ui,
+                              znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(),
+                                                       nullptr, 1136, 640),
+                              ""),
+              SUIStartResult::kStarted)
+        << m_UiLog.GetString();
+    ASSERT_TRUE(SSDo("MainUI = nil")) << m_Log.GetString();
+    m_Ui->ExecuteScriptString(znvtest::SampleInterfaceScript());
+    ASSERT_TRUE(SSDo("assert(InterfaceUp == 1) LoginMgr:ShowStartBackScence() UiKit.Show('mu_root', false) "
+                     "LoginScreen.Show(true) LoginScreen.Refresh() assert(LoginMgr:GetSvrCnt() == 1)"))
+        << m_UiLog.GetString() << m_Log.GetString();
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    const auto type = [&](const char* box, const std::string& text) {
+        ASSERT_TRUE(SSDo("UiKit.KeyboardFor = nil"));
+        TapWindow(box);
+        EXPECT_TRUE(SSDo(("assert(UiKit.KeyboardFor == '" + std::string(box) + "')").c_str())) << box;
+        for (const char c : text) {
+            m_Ui->InjectKeyInput(2, c);
+            m_Ui->Update(0.05f);
+        }
+    };
+    const auto press = [&](int key) {
+        m_Ui->InjectKeyInput(0, key);
+        m_Ui->Update(0.05f);
+        m_Ui->InjectKeyInput(1, key);
+        m_Ui->Update(0.05f);
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {{"the password box masked",
+                                "return UiKit.Win('ls_password'):getProperty('MaskText'), "
+                                "UiKit.Win('ls_account'):getProperty('MaskText')",
+                                "True,False", nullptr}});
+    type("ls_account", "tester");
+
+    const struct {
+        const char *what, *password;
+        bool byReturn;
+        SLoginState state;
+        const char* screen;  // the answer, refusals, notice and both boxes once it came
+        const char* said;    // the server's refusal, or nullptr when it took the login
+    } kSteps[] = {
+        {"a wrong password is refused", "birch-9", false, kLoginStateWaitLogin,
+         "10,1,The account or its password is wrong,tester,", "refused the login of tester: the password is wrong (code 10)"},
+        {"the right one logs in", "meadow-7", true, kLoginStateRoleList, "1,1,Login answer 1,tester,", nullptr},
+    };
+    size_t refusals = 0;
+    for (const auto& step : kSteps) {
+        ASSERT_TRUE(SSDo("LoginScreen.Answer = nil")) << m_Log.GetString();
+        type("ls_password", step.password);
+        znvtest::LuaCheckCases(L, {{step.what, "return #UiKit.EditText('ls_password')",
+                                    std::to_string(std::string(step.password).size()).c_str(), nullptr}});
+        if (step.byReturn)
+            press(ZGUI::Key::Return);
+        else
+            TapWindow("ls_enter");
+        ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(LoginScreen.Answer ~= nil)") && login->GetLoginState() == step.state; }))
+            << step.what << m_Log.GetString();
+        znvtest::LuaCheckCases(L, {{step.what,
+                                    "return LoginScreen.Answer, LoginScreen.Refusals, LoginScreen.Told, "
+                                    "UiKit.EditText('ls_account'), UiKit.EditText('ls_password')",
+                                    step.screen, nullptr}});
+        if (step.said) {
+            ++refusals;
+            EXPECT_EQ(AnswersOnceThereAre(refusals).back(), step.said) << step.what;
+        }
+        EXPECT_EQ(Answers().size(), refusals) << step.what;
+    }
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(RoleScreen.Shown)"); })) << m_Log.GetString();
+    EXPECT_EQ(login->GetAccount(), std::string("tester"));
+    EXPECT_EQ(m_Server.GetAcceptCount(), 2) << "the second try connected anew";
+    std::string described;
+    for (const SFakeRecord& r : m_Server.GetRecords()) described += SFakeDescribe(r) + "\n";
+    for (const char* typed : {"birch-9", "meadow-7"}) {
+        EXPECT_EQ(m_Log.GetString().find(typed), std::string::npos) << typed;
+        EXPECT_EQ(m_UiLog.GetString().find(typed), std::string::npos) << typed;
+        EXPECT_EQ(described.find(typed), std::string::npos) << typed;
+        for (const std::string& a : Answers()) EXPECT_EQ(a.find(typed), std::string::npos) << typed;
+        const std::string kept = "for k, v in pairs(LoginScreen) do assert(v ~= '" + std::string(typed) + "', k) end";
+        EXPECT_TRUE(SSDo(kept.c_str())) << typed;
+    }
 }
 
 // A role made on the role list goes straight into the world; back on the list by the game's menu,
@@ -5376,6 +5533,72 @@ TEST_F(ScenarioClientWithInterface, TheBellsRingButtonSendsItsKeyAtMostOnceAnInt
     EXPECT_EQ(rings(), kFakeBellRings);
 }
 
+// A timed task's row in the tracker tells its time as the server's timer has it: the seconds left
+// of the limit its description gives while the timer runs (never below 0, ticking once a second),
+// that it was met in time or failed; a task without a timer keeps its plain row. Once no timer runs
+// the tracker's clock stops.
+TEST_F(ScenarioClientWithInterface, ATimedTasksRowTellsTheTimeLeftUntilTheServersTimerEnds)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(m_Server.SendRecord(SFakeTaskAdded(kFakeBellTask)));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskTree():findFirstItemWithID(6))"); })) << m_Log.GetString();
+    // (the timer's value the server sends, the row's text before its seconds, the seconds left, -1 for
+    // any within the limit, -2 for a row without seconds, and whether the clock then runs)
+    const struct {
+        int32_t timer;
+        const char* shown;
+        int left;
+        bool running;
+    } cases[] = {{-3, "Task 6", -2, false},
+                 {0, "Task 6: Ring the bell, ", -1, true},
+                 {70, "Task 6: Ring the bell, ", 0, true},
+                 {-2, "Task 6: in time", -2, false},
+                 {-1, "Task 6: too late", -2, false}};
+    ZGUI::Window* panel = ZGUI::WindowManager::getSingleton().getWindow("mu_task");
+    for (const auto& c : cases) {
+        ASSERT_TRUE(m_Server.SendRecord(SFakeTaskTimer(kFakeBellTask, 0, c.timer)));
+        std::string check = "local r = MainUI.TaskTree():findFirstItemWithID(6) local t = r and r:getText():c_str() or '' ";
+        if (c.left == -2)
+            check += std::string("assert(t == '") + c.shown + "', t)";
+        else
+            check += std::string("local n = tonumber(t:match('^") + c.shown + "(%d+) s$')) assert(n and n >= 0 and n <= 60" +
+                     (c.left >= 0 ? " and n == " + std::to_string(c.left) : std::string()) + ", t)";
+        const auto shown = [&] { return SSDo(check.c_str()); };
+        // A task that had no timer yet comes with its plain row: the first case holds at once.
+        EXPECT_TRUE(FrameUntil(shown)) << c.timer << ": " << m_Log.GetString();
+        if (c.running) {
+            ASSERT_TRUE(SSDo("TICKS = MainUI.TaskTimes[6].Ticks"));
+            EXPECT_TRUE(FrameUntil([&] {
+                m_Ui->Update(0.05f);
+                return SSDo("assert(MainUI.TaskTimes[6].Ticks > TICKS)");
+            }, 400))
+                << c.timer << ": the clock did not tick";
+            EXPECT_TRUE(panel->isTimerPresent(1));
+        } else if (c.timer != -3) {
+            EXPECT_TRUE(FrameUntil([&] {
+                m_Ui->Update(0.05f);
+                return !panel->isTimerPresent(1);
+            }, 400)) << c.timer << ": the clock runs on";
+        }
+        EXPECT_TRUE(shown()) << c.timer << ": " << m_Log.GetString();
+    }
+    // A dialogue's close fills the tree anew: the row keeps telling the time.
+    ASSERT_TRUE(SSDo("REFILLS = MainUI.TaskRows.Refills"));
+    ASSERT_TRUE(m_Server.SendRecord(SFakeCloseDialog()));
+    EXPECT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskRows.Refills > REFILLS)"); })) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(MainUI.TaskTree():findFirstItemWithID(6):getText():c_str() == 'Task 6: too late')"))
+        << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {{"what the row told", "local t = MainUI.TaskTimes[6] return t.Started, t.Limit, t.Met, t.Failed",
+                                "1,60,1,1", nullptr}});
+    // Handed in, its row goes with it.
+    ASSERT_TRUE(m_Server.SendRecord(SFakeTaskRemoved(kFakeBellTask, kFakeTaskHandedIn, 1)));
+    EXPECT_TRUE(FrameUntil([&] { return SSDo("assert(not MainUI.TaskHeld(6) and MainUI.TaskTree():findFirstItemWithID(6) == nil)"); }))
+        << m_Log.GetString();
+}
+
 // The smithy's panel turns by Bench to the herbalist's bench, a life-skill shop: opened as one, its
 // recipe tells the life skill it asks and the role's standing in it, and its Craft is refused by the
 // client while the role lacks the skill, nothing sent; the smithy's recipe stays as it showed it.
@@ -5460,6 +5683,96 @@ TEST_F(ScenarioClientWithInterface, TheTaskTrackerFollowsTasksTheVipCardAndTheSe
         const std::string selected = "local s = MainUI.TaskTree():getFirstSelectedItem() assert((s and s:getID() or 0) == " +
                                      std::to_string(c.picked) + ")";
         EXPECT_TRUE(SSDo(selected.c_str())) << c.shown << "; " << m_Log.GetString();
+    }
+}
+
+// The tracker's Share offers the task the tracker tells of to the role's team: without a team it
+// sends nothing and the chat says why; in the Guide's team the server hears the task and the team,
+// and the Guide's say on it (the task dialogue's say of his template) comes into the chat. A say
+// of no character comes without a name.
+TEST_F(ScenarioClientWithInterface, TheTrackersShareOffersTheTaskToTheTeamAndTheGuideSaysSo)
+{
+    AnswerThroughOwned<SFakeSocial>();
+    m_World.AddTask(kFakeTaskId);
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskHeld(1))"); }))
+        << m_Log.GetString();
+    const uint32_t shareCall = SFakeGameServer::NameCrc(kFakeShareCall);
+    const auto shares = [&] {
+        std::vector<std::vector<std::string>> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == shareCall)
+                out.push_back(r.m_Args);
+        return out;
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    TapWindow("mu_task_share");
+    FrameUntil([] { return false; }, 10);
+    EXPECT_TRUE(shares().empty()) << "a share sent without a team";
+    znvtest::LuaCheckCases(L, {{"no team to share with", "return MainUI.TaskShared, MainUI.ChatLines[#MainUI.ChatLines]",
+                                "nil,You are in no team to share a task with", nullptr}});
+
+    // The Guide's invitation at the entry answered: his team forms.
+    ASSERT_TRUE(SSDo("SGetLocalPlayer():GetComInviter():ReqRespons(1, 1001, 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Team.Id == 7)"); })) << m_Log.GetString();
+    TapWindow("mu_task_share");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.TaskSay)"); })) << m_Log.GetString();
+    EXPECT_EQ(shares(), (std::vector<std::vector<std::string>>{{"u:1", "u:7"}}));
+    znvtest::LuaCheckCases(L, {
+        {"the task shared with the team", "return MainUI.TaskShared.Id, MainUI.TaskShared.Team", "1,7", nullptr},
+        {"the Guide's say", "return MainUI.TaskSay.Speaker, MainUI.TaskSay.Who, MainUI.ChatLines[#MainUI.ChatLines]",
+         "5,Guide,Guide: I will tell the others of your task.", nullptr},
+    });
+    // The says the task dialogue brings, as the chat tells them.
+    const struct {
+        uint16_t speaker;
+        const char* text;
+        const char* told;
+    } says[] = {{kFakeGuideTemplate, "Well met", "Guide: Well met"}, {0, "The wind turns", "The wind turns"}};
+    for (const auto& say : says) {
+        ASSERT_TRUE(m_Server.SendRecord(SFakeTaskSay(say.speaker, say.text)));
+        const std::string told = std::string("assert(MainUI.ChatLines[#MainUI.ChatLines] == '") + say.told + "')";
+        EXPECT_TRUE(FrameUntil([&] { return SSDo(told.c_str()); })) << say.told << "; " << m_Log.GetString();
+    }
+}
+
+// The camp fire is an activity the server switches: switched on, the task module recommends it and
+// shows the recommended tasks' entry, the Goals button, pointed out as the first entry shown; its
+// tap lists the camp fire in the chat by name, short description and level; switched off, the
+// entry goes.
+TEST_F(ScenarioClientWithInterface, TheGoalsButtonListsTheActivityTheServerSwitchesOnUntilItIsOff)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ZGUI::Window* button = ZGUI::WindowManager::getSingleton().getWindow("mu_app_tasks");
+    ASSERT_NE(button, nullptr);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    // (the flag the server sends, whether the entry then shows, the events so far: entries shown
+    // and hidden, the one pointed out)
+    const struct {
+        uint8_t enabled;
+        bool shown;
+        const char* events;
+    } cases[] = {{0, false, "0,0,nil,nil"}, {1, true, "1,0,7,true"}, {1, true, "1,0,7,true"}, {0, false, "1,1,7,nil"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(m_Server.SendRecord(SFakeActivitySwitch(kFakeCampFireActivity, c.enabled)));
+        // The switch and a chat line behind it: once the line is in, the switch was handled.
+        ASSERT_TRUE(SSDo("MainUI.ChatLines = {}"));
+        ASSERT_TRUE(m_Server.SendRecord(SFakeChatLine("Guide", 0, "switched")));
+        ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(#MainUI.ChatLines > 0)"); })) << m_Log.GetString();
+        EXPECT_EQ(button->isVisible(), c.shown) << int(c.enabled);
+        znvtest::LuaCheckCases(L, {{"the entries' events", "return MainUI.Apps.Adds, MainUI.Apps.Rmvs, MainUI.Apps.Guided, MainUI.Apps.On[3]",
+                                    c.events, nullptr}});
+        if (!c.shown)
+            continue;
+        TapWindow("mu_app_tasks");
+        EXPECT_TRUE(SSDo("assert(table.concat(MainUI.Recommended, ',') == '3')")) << m_Log.GetString();
+        const std::string told = "local l = MainUI.ChatLines[#MainUI.ChatLines] assert(l == 'Recommended: Camp fire, Sit by "
+                                 "the camp fire at dusk (level ' .. SGetLocalPlayer():GetNpc():GetLevel() .. ')', l)";
+        EXPECT_TRUE(SSDo(told.c_str())) << m_Log.GetString();
     }
 }
 
@@ -5589,6 +5902,111 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
         << m_Log.GetString();
     ASSERT_TRUE(m_Scenario->WaitFinished(5000));
     EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
+// The meadow's post by the game menu's Post: with no keeper of the post on the meadow no walk
+// starts; once the Herbalist, whose template keeps the post, stands there, Post walks the role to
+// him and talks to him, and he asks for the letter in the dialogue. Accept with the box empty
+// sends nothing; Later puts it off, which the server hears and ends the talk; Post again asks
+// again, and the letter typed into the box goes to the server by Accept, which posts it.
+TEST_F(ScenarioClientWithInterface, TheMenusPostWalksToTheKeeperOfThePostWhoTakesTheTypedLetter)
+{
+    m_Graphic.m_Navigation = &m_Ground;
+    StartClient();
+    Play({"letter"});
+    Enter();
+    ASSERT_TRUE(SSDo("DiagEnv = nil")) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/post_letter.lua')");
+    ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')")) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 waiting for Dialg"); })) << m_Log.GetString();
+    const auto calls = [&](const char* name) {
+        std::vector<std::vector<std::string>> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name))
+                out.push_back(r.m_Args);
+        return out;
+    };
+    const auto rested = [&] { FrameUntil([] { return false; }, 20); };
+    const auto post = [&] {
+        rested();
+        TapWindow("mu_menu_button");
+        TapWindow("mu_menu_post");
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const counts = "return MailPost.Walks, MailPost.Asked, MailPost.PutOff, MailPost.Sent, MailPost.Empty";
+
+    post();
+    rested();
+    znvtest::LuaCheckCases(L, {{"no keeper of the post here", "return MailPost.Walks, MailPost.NoWalk, "
+                                                               "G_PlayerCtrl:IsAutoPathing()",
+                                "1,1,0", nullptr}});
+    EXPECT_TRUE(calls("Dialg").empty());
+
+    ASSERT_TRUE(m_Server.SendRecord(SFakeNpcAppear(kFakeHerbalistId, kFakeHerbalistTemplate, 5, kFakeHerbalistX,
+                                                   kFakeHerbalistY, kFakeWest, "Herbalist")));
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeHerbalistId) != nullptr; })) << m_Log.GetString();
+    const char* const asked = "assert(MailPost.Asking == 1008 and UiKit.Win('mu_dialog_input_bg'):isVisible() and "
+                              "UiKit.Win('mu_dialog'):isVisible())";
+    post();
+    ASSERT_TRUE(FrameUntil([&] { return SSDo(asked); })) << m_Log.GetString();
+    EXPECT_EQ(calls("Dialg"), (std::vector<std::vector<std::string>>{{"u:1008"}})) << "the walk ended in a talk";
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    const int64_t dx = int64_t(me->GetPos().x) - kFakeHerbalistX, dy = int64_t(me->GetPos().y) - kFakeHerbalistY;
+    EXPECT_LT(dx * dx + dy * dy, 400 * 400) << "by the keeper: " << me->GetPos().x << "," << me->GetPos().y;
+    const std::string dest = std::to_string(kFakeHerbalistX) + "," + std::to_string(kFakeHerbalistY) + ",0";
+    ASSERT_TRUE(FrameUntil([&] {
+        m_Ui->Update(0.05f);
+        return SSDo("assert(MailPost.Rolled())");
+    })) << "his words rolled in";
+    znvtest::LuaCheckCases(L, {{"his question", "return MailPost.Keeper", "Herbalist", nullptr},
+                               {"the walk's leg ends at his feet, on the ground at height 0",
+                                "return MailPost.Dest.x, MailPost.Dest.y, MailPost.Dest.z", dest.c_str(), nullptr},
+                               {"asked once", counts, "2,1,0,0,0", nullptr}});
+
+    const struct {
+        const char* what;
+        const char* tap;
+        const char* typed;  // nullptr: nothing typed
+        const char* after;  // the counts once tapped
+        size_t closes, inputs;
+    } kAnswers[] = {
+        {"Accept with the box empty", "mu_dialog_yes", nullptr, "2,1,0,0,1", 0, 0},
+        {"Later", "mu_dialog_no", nullptr, "2,1,1,0,1", 1, 0},
+        {"Accept with the letter", "mu_dialog_yes", "Bandits gone", "3,2,1,1,1", 1, 1},
+    };
+    for (const auto& a : kAnswers) {
+        if (a.typed) {
+            post();
+            ASSERT_TRUE(FrameUntil([&] { return SSDo(asked) && SSDo("assert(MailPost.Asked == 2)"); })) << a.what;
+            TapWindow("mu_dialog_input");
+            EXPECT_TRUE(SSDo("assert(UiKit.KeyboardFor == 'mu_dialog_input')")) << a.what;
+            const std::string text = a.typed;
+            std::vector<uint16_t> wide(text.begin(), text.end());
+            wide.push_back(0);
+            m_Ui->InjectString(wide.data());
+            m_Ui->Update(0.05f);
+        }
+        rested();
+        TapWindow(a.tap);
+        rested();
+        FrameUntil([&] { return calls("CloseDlg").size() == a.closes && calls("DiaInput").size() == a.inputs; });
+        znvtest::LuaCheckCases(L, {{a.what, counts, a.after, nullptr}});
+        EXPECT_EQ(calls("CloseDlg").size(), a.closes) << a.what;
+        EXPECT_EQ(calls("DiaInput").size(), a.inputs) << a.what;
+    }
+    EXPECT_EQ(calls("DiaInput"), (std::vector<std::vector<std::string>>{{"s:Bandits gone"}}));
+    EXPECT_EQ(calls("Dialg").size(), 2u) << "a talk each time asked";
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MailPost.Posted())"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"the keeper's word", "return MailPost.Posted()",
+                                "Herbalist: Your letter goes with the evening post: Bandits gone", nullptr},
+                               {"the box put away", "return UiKit.Win('mu_dialog_input_bg'):isVisible(), "
+                                                    "UiKit.Win('mu_dialog'):isVisible()",
+                                "false,false", nullptr}});
 }
 
 // The task picked in the tracker shows the way to its place, the meadow's gate, by the guide
@@ -5771,6 +6189,9 @@ std::vector<std::pair<const char*, SFakeBytes>> InGameRecords()
         {"task sync", SFakeTaskSync({kFakeTaskId, 2})},
         {"task value", SFakeTaskValue(3, 9)},
         {"task done count", SFakeTaskDoneCount(kFakeTaskId, 1)},
+        {"task say", SFakeTaskSay(kFakeGuideTemplate, "I will tell the others")},
+        {"task timer", SFakeTaskTimer(kFakeTaskId, 0, 0)},
+        {"activity switch", SFakeActivitySwitch(kFakeCampFireActivity, 1)},
         {"fight begins", SFakeFightBegin(77, 5, 1, {role}, {bandit})},
         {"fighter", SFakeFighterRecord(bandit)},
         {"fight act", SFakeFightAct(1, kFakeSkillId, seeds)},

@@ -298,6 +298,43 @@ TEST_F(ScenarioSteps, TheTaskPutOffIsOfferedAgainWhenTheRoleTalksToTheGuideAgain
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
+// The meadow's post: only a talk to its keeper, the Herbalist, has him ask for the letter (the
+// script call with his id); the question put off closes the talk and the next talk asks again;
+// a letter longer than the post takes is refused in the chat, and the talk closes.
+TEST_F(ScenarioSteps, TheKeeperOfThePostAsksOnEachTalkAndRefusesALetterTooLong)
+{
+    Play({"letter"});
+    Enter();
+    const auto text = [](const std::string& t) {
+        Bytes v = {'s', static_cast<uint8_t>(t.size()), static_cast<uint8_t>(t.size() >> 8)};
+        v.insert(v.end(), t.begin(), t.end());
+        v.push_back(0);
+        return v;
+    };
+    const auto asked = [](const Bytes& r) {
+        return r.size() == 10 && r[0] == 2 && SLoadLe32(r.data() + 1) == kFakeS2CAskLetter && r[5] == 'i' &&
+               SLoadLe32(r.data() + 6) == kFakeHerbalistId;
+    };
+    Bytes rec;
+    ASSERT_TRUE(m_Client.Send(NamedCall("Dialg", Value('u', kFakeNpcId))));
+    EXPECT_TRUE(Quiet(asked)) << "the Guide keeps no post";
+    for (int talk = 0; talk < 2; ++talk) {
+        ASSERT_TRUE(m_Client.Send(NamedCall("Dialg", Value('u', kFakeHerbalistId))));
+        ASSERT_TRUE(m_Client.Until(asked)) << talk;
+        if (talk == 0) {
+            ASSERT_TRUE(m_Client.Send(NamedCall("CloseDlg")));
+            ASSERT_TRUE(m_Client.Until(Category(115, 4))) << "the talk closed";
+        }
+    }
+    ASSERT_TRUE(m_Client.Send(NamedCall("DiaInput", text(std::string(kFakeLetterMax + 1, 'x')))));
+    ASSERT_TRUE(m_Client.Until(Category(114, 5), &rec));
+    const std::string line(rec.begin(), rec.end());
+    EXPECT_NE(line.find("I cannot post that"), std::string::npos) << line;
+    ASSERT_TRUE(m_Client.Until(Category(115, 4))) << "the talk closed";
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
 // The Guide's errand: offered on the role's talk to him (again on a second talk in place of an
 // answer), taken by its accept with the Herbalist brought to the meadow; only the talk to the
 // Herbalist counts its step; the hand-in of another task is no hand-in, the errand's pays the

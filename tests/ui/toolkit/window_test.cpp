@@ -1,5 +1,6 @@
 // Tests of the window tree, area and geometry, factories, the window manager and interpolation.
 #include "zgui/coord_converter.h"
+#include "zgui/elements/gui_sheet.h"
 #include "zgui/event_ids.h"
 #include "zgui/event_set.h"
 #include "zgui/interpolation.h"
@@ -398,6 +399,115 @@ TEST_F(WindowTest, ADisplaySizeChangeTellsEveryWindowAndEachTakesItsNewClip) {
     EXPECT_EQ(fixed->getUnclippedOuterRect(), Rect(700, 20, 900, 70));
     EXPECT_FLOAT_EQ(before.d_x, 512 + 0.5f * (700 - 512));
     EXPECT_FLOAT_EQ(fixed->getGeometryBuffer()->getDrawTranslation().d_x, 400 + 0.5f * (700 - 400));
+}
+
+// Window classes that each take over one of the handlers a parent's size change runs, made
+// through the toolkit's factory as every window is.
+std::vector<std::string>& layoutHookCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+struct ZnvMovedHookWindow : Window {
+    static constexpr const char* WidgetTypeName = "Test/MovedHook";
+    using Window::Window;
+    void onMoved(WindowEventArgs& e) override {
+        layoutHookCalls().push_back("moved");
+        Window::onMoved(e);
+    }
+};
+struct ZnvSizedHookWindow : Window {
+    static constexpr const char* WidgetTypeName = "Test/SizedHook";
+    using Window::Window;
+    void onSized(WindowEventArgs& e) override {
+        layoutHookCalls().push_back("sized");
+        Window::onSized(e);
+    }
+};
+struct ZnvParentSizedHookWindow : Window {
+    static constexpr const char* WidgetTypeName = "Test/ParentSizedHook";
+    using Window::Window;
+    void onParentSized(WindowEventArgs& e) override {
+        layoutHookCalls().push_back("parent sized");
+        Window::onParentSized(e);
+    }
+};
+struct ZnvClipHookWindow : Window {
+    static constexpr const char* WidgetTypeName = "Test/ClipHook";
+    using Window::Window;
+
+protected:
+    void updateGeometryClipping() override {
+        layoutHookCalls().push_back("clip");
+        Window::updateGeometryClipping();
+    }
+};
+static_assert(Window::KeepsOwnLayoutHandlers<Window>::value, "the toolkit's own");
+static_assert(Window::KeepsOwnLayoutHandlers<GUISheet>::value, "overrides only input handlers");
+static_assert(!Window::KeepsOwnLayoutHandlers<ZnvMovedHookWindow>::value, "its own move handler");
+static_assert(!Window::KeepsOwnLayoutHandlers<ZnvSizedHookWindow>::value, "its own size handler");
+static_assert(!Window::KeepsOwnLayoutHandlers<ZnvParentSizedHookWindow>::value, "its own parent-size handler");
+static_assert(!Window::KeepsOwnLayoutHandlers<ZnvClipHookWindow>::value, "its own clip, not reachable from here");
+
+// The toolkit runs its own layout handlers in place for the windows that keep them: a window
+// whose class takes one over still has its own run by a display-size change, each time, beside a
+// window of the toolkit's own handlers that still hears its events and takes its new clip.
+TEST_F(WindowTest, ADisplaySizeChangeRunsTheHandlersAWindowClassTookOver) {
+    struct Case {
+        WindowFactory* factory;
+        const char* type;
+        std::vector<std::string> heard;
+    };
+    TplWindowFactory<ZnvMovedHookWindow> moved;
+    TplWindowFactory<ZnvSizedHookWindow> sized;
+    TplWindowFactory<ZnvParentSizedHookWindow> parentSized;
+    TplWindowFactory<ZnvClipHookWindow> clip;
+    const std::vector<Case> cases = {
+        {&moved, ZnvMovedHookWindow::WidgetTypeName, {"moved"}},
+        {&sized, ZnvSizedHookWindow::WidgetTypeName, {"sized"}},
+        {&parentSized, ZnvParentSizedHookWindow::WidgetTypeName, {"parent sized"}},
+        {&clip, ZnvClipHookWindow::WidgetTypeName, {"clip"}},
+    };
+    WindowFactoryManager& factories = WindowFactoryManager::getSingleton();
+    for (const Case& c : cases) factories.addFactory(c.factory);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        d_system->notifyDisplaySizeChanged(Size(800, 600));
+        Window* sheet = makeSheet();
+        // Pixels at a pixel offset: the parent's new size leaves its rects as they are.
+        Window* hooked = make("Hooked", c.type);
+        ASSERT_NE(hooked, nullptr);
+        hooked->setArea(UDim(0, 10), UDim(0, 20), UDim(0, 100), UDim(0, 50));
+        sheet->addChildWindow(hooked);
+        Window* plain = make("Plain");
+        plain->setArea(UDim(0, 10), UDim(0, 100), UDim(0, 100), UDim(0, 50));
+        sheet->addChildWindow(plain);
+        std::vector<std::string> plainHeard;
+        for (const auto& ev : {std::make_pair(EventMoved, "moved"), std::make_pair(EventSized, "sized")}) {
+            const std::string tag = ev.second;
+            plain->subscribeEvent(ev.first, SubscriberSlot::fromFunctor([&plainHeard, tag](const EventArgs&) {
+                plainHeard.push_back(tag);
+                return true;
+            }));
+        }
+        d_system->renderGUI();
+        for (const Size& display : {Size(1024, 768), Size(640, 480)}) {
+            layoutHookCalls().clear();
+            plainHeard.clear();
+            d_system->notifyDisplaySizeChanged(display);
+            d_system->renderGUI();
+            EXPECT_EQ(layoutHookCalls(), c.heard);
+            EXPECT_EQ(plainHeard, (std::vector<std::string>{"moved", "sized"}));
+            EXPECT_EQ(hooked->getUnclippedOuterRect(), Rect(10, 20, 110, 70));
+            const Rect shown(0, 0, display.d_width, display.d_height);
+            EXPECT_EQ(hooked->getGeometryBuffer()->getClippingRegion(), shown);
+            EXPECT_EQ(plain->getGeometryBuffer()->getClippingRegion(), shown);
+            EXPECT_EQ(plain->getGeometryBufferAfter()->getClippingRegion(), shown);
+        }
+        d_system->setGUISheet(nullptr);
+        wm().destroyWindow(sheet);
+        wm().cleanDeadPool();
+    }
+    for (const Case& c : cases) factories.removeFactory(c.type);
 }
 
 // A display-size change lays a window out by the area and alignment it has now, whatever it had

@@ -17,7 +17,7 @@ template <class T>
 class SGameWindowFactory : public WindowFactory {
 public:
     explicit SGameWindowFactory(const char* type) : WindowFactory(type) {}
-    Window* createWindow(const String& name) override { return new T(d_type, name); }
+    Window* createWindow(const String& name) override { return Window::madeAs(new T(d_type, name)); }
     // Null does nothing.
     void destroyWindow(Window* window) override { delete window; }
 };

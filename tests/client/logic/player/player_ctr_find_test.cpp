@@ -79,7 +79,7 @@ public:
     }
     bool FindFuncChar(int32_t flag, SLogicVectorBase& pos, int32_t& templateId, int32_t& type) override
     {
-        pos = SLogicVectorBase{3000, 1000, 10};
+        pos = SLogicVectorBase{3000, 1000, m_FuncZ};
         templateId = 60 + flag;
         type = m_FuncType;
         return true;
@@ -121,6 +121,7 @@ public:
     int32_t m_SwFight = 0;
     int32_t m_InstSteps = 0;
     int32_t m_FuncType = 2;
+    int32_t m_FuncZ = 10;
     int32_t m_MemberMap = 1;
     SLogicVectorBase m_MemberPos{1040, 1000, 5};
     SLogicVectorBase m_PlayerPos{1500, 1000, 0};  // another player's character, on ground at height 0
@@ -285,12 +286,23 @@ TEST_F(PlayerCtrFind, APlayerOnGroundAtHeightZeroIsWalkedTo)
     EXPECT_TRUE(m_Ctr.IsAutoPathing());
 }
 
+// The keepers of the mail and of repairs are walked to wherever they stand, also on ground at
+// height 0 (a live character on flat ground), which a plain target below height 1 would refuse.
 TEST_F(PlayerCtrFind, MailAndRepairCharactersAreWalkedTo)
 {
-    ASSERT_EQ(m_Ctr.AutoFindMail(), 1);
-    EXPECT_EQ(m_Ctr.GetCurAutoPathDestX(), 3000);
-    m_Ctr.StopAutoPath();
-    EXPECT_EQ(m_Ctr.AutoFindRepair(), 1);
+    const struct {
+        const char* what;
+        int32_t z;
+    } cases[] = {{"raised", 10}, {"on the ground", 0}};
+    for (const auto& c : cases) {
+        m_World.m_FuncZ = c.z;
+        ASSERT_EQ(m_Ctr.AutoFindMail(), 1) << c.what;
+        EXPECT_EQ(m_Ctr.GetCurAutoPathDestX(), 3000) << c.what;
+        m_Ctr.StopAutoPath();
+        EXPECT_EQ(m_Ctr.AutoFindRepair(), 1) << c.what;
+        EXPECT_TRUE(m_Ctr.IsAutoPathing()) << c.what;
+        m_Ctr.StopAutoPath();
+    }
 }
 
 // Walking to a task's character ends in the task's dialogue, by value; a plain walk to a character

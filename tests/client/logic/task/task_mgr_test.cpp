@@ -174,6 +174,43 @@ TEST_F(TaskMgrTest, RecommendationsCountRealMembershipOnly)
     EXPECT_EQ("OnAppEvent.Add(7,-1) OnAppEvent.Guid(7)", TakeLog());
 }
 
+// The recommended set outlives an exit while the counts do not: a task still recommended when the
+// role left is shown again when the next entry recommends it, and its removal then hides the entry.
+TEST_F(TaskMgrTest, ARecommendationKeptOverAnExitShowsItsEntryAgainAtTheNextEntry)
+{
+    m_TaskMgr.AddRecommand(3);
+    EXPECT_EQ("OnAppEvent.Add(7,-1) OnAppEvent.Guid(7)", TakeLog());
+    m_TaskMgr.OnExit();
+    EXPECT_EQ(0, m_TaskMgr.GetRecommandCount(1));
+    m_TaskMgr.RestartIterRecommand();
+    EXPECT_EQ(3u, m_TaskMgr.NextRecommand());
+    // (each step and the events it raises)
+    const struct {
+        bool add;
+        const char* events;
+        int count;
+    } steps[] = {{true, "OnAppEvent.Add(7,-1) OnAppEvent.Guid(7)", 1},
+                 {true, "", 1},
+                 {false, "OnAppEvent.Rmv(7)", 0},
+                 {false, "", 0}};
+    for (const auto& s : steps) {
+        if (s.add)
+            m_TaskMgr.AddRecommand(3);
+        else
+            m_TaskMgr.RmvRecommand(3);
+        EXPECT_EQ(s.events, TakeLog()) << (s.add ? "add" : "remove");
+        EXPECT_EQ(s.count, m_TaskMgr.GetRecommandCount(1));
+    }
+    // A removal of a task kept over an exit but not yet counted again hides nothing.
+    m_TaskMgr.AddRecommand(3);
+    m_TaskMgr.OnExit();
+    TakeLog();
+    m_TaskMgr.RmvRecommand(3);
+    EXPECT_EQ("", TakeLog());
+    m_TaskMgr.RestartIterRecommand();
+    EXPECT_EQ(0u, m_TaskMgr.NextRecommand());
+}
+
 TEST_F(TaskMgrTest, SignupAndSignoff)
 {
     m_TaskMgr.Signup(2, 0);

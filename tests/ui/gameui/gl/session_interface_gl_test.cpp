@@ -1018,9 +1018,9 @@ TEST_F(SessionInterfaceGlTest, TheAccountIsTheNameTypedWithoutTheSpacesAroundIt)
     }
 }
 
-// Tab, pressed and released in frames of their own, goes from the account box to the server list
-// and back to the box, which asks for the keyboard again and takes the rest of the name; Return
-// logs in with it.
+// Tab, pressed and released in frames of their own, goes from the account box to the password box,
+// then to the server list and back to the account box, which asks for the keyboard again and takes
+// the rest of the name; Return logs in with it.
 TEST_F(SessionInterfaceGlTest, TabGoesFromTheAccountToTheServerListAndBack)
 {
     ASSERT_NO_FATAL_FAILURE(StartInterface());
@@ -1031,8 +1031,9 @@ TEST_F(SessionInterfaceGlTest, TabGoesFromTheAccountToTheServerListAndBack)
                                 "local keyboard = UiKit.Keyboard\n"
                                 "function UiKit.Keyboard(name) Asks = Asks + 1 return keyboard(name) end\n");
     ZGUI::Window* box = Win("ls_account");
+    ZGUI::Window* password = Win("ls_password");
     ZGUI::Window* servers = Win("ls_servers");
-    ASSERT_TRUE(box && servers);
+    ASSERT_TRUE(box && password && servers);
     const auto press = [this](int key) {
         m_pMgr->InjectKeyInput(0, key);
         m_pMgr->Update(0.05f);
@@ -1051,10 +1052,15 @@ TEST_F(SessionInterfaceGlTest, TabGoesFromTheAccountToTheServerListAndBack)
     const long asked = Value("Asks");
 
     press(ZGUI::Key::Tab);
+    EXPECT_TRUE(password->isActive());
+    EXPECT_FALSE(box->isActive());
+    press(ZGUI::Key::Tab);
     EXPECT_TRUE(servers->isActive());
     EXPECT_FALSE(box->isActive());
+    EXPECT_FALSE(password->isActive());
     type("zz");
     EXPECT_EQ(TextOf("UiKit.EditText('ls_account')"), "he") << "no box has the focus";
+    EXPECT_EQ(TextOf("UiKit.EditText('ls_password')"), "") << "no box has the focus";
 
     press(ZGUI::Key::Tab);
     EXPECT_TRUE(box->isActive());

@@ -16,6 +16,8 @@ end
 -- most one an interval of ms reaches it.
 S2C[7] = function(key, interval) G_PlayerCtrl:BeginCatchUserInput(key, interval) end
 S2C[8] = function() G_PlayerCtrl:EndCatchUserInput() end
+-- 9 has the keeper of the post (his id) ask what the role sends with it.
+S2C[9] = function(npc) if MailPost then MailPost.Ask(npc) end end
 -- 12 answers the question which instances the role may enter now: the maps, none or more.
 S2C[12] = function(...) if MainUI and MainUI.CanEnters then MainUI.CanEnters(...) end end
 -- 21 answers a purchase of the item mall.

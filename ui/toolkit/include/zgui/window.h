@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <tuple>
 #include <vector>
 
@@ -97,6 +98,18 @@ public:
 
     Window(const String& type, const String& name);
     ~Window() override;
+
+    // Whether the class `T` keeps the toolkit's own parent-size, move, size and clip handlers: a
+    // class that overrides one names its own (or hides it from here).
+    template <class T, class = void>
+    struct KeepsOwnLayoutHandlers : std::false_type {};
+    // Marks a window just made as a `T`, which a factory knows: a layout then calls the handlers
+    // `T` keeps without a virtual call.
+    template <class T>
+    static T* madeAs(T* window) {
+        if (KeepsOwnLayoutHandlers<T>::value) window->d_areaForm |= AR_OwnHandlers;
+        return window;
+    }
 
     // A window starts a cache line (the frame's fields do). The C library serves an aligned
     // allocation past its per-thread cache, searching its bins each time, which over a heap in
@@ -792,11 +805,17 @@ protected:
     bool keepsPixelAreaInParent() const;
     // AR_Pixels: no scale in the area, the default alignment and the size's offsets for the
     // pixel size; AR_Moved: the window counts as moved by a parent's size change (a position
-    // term or an alignment set); AR_FarCorner: as sized (a far-corner term set).
-    enum AreaForm : uint8_t { AR_Pixels = 1, AR_Moved = 2, AR_FarCorner = 4 };
+    // term or an alignment set); AR_FarCorner: as sized (a far-corner term set). AR_OwnHandlers,
+    // beside them because a parent's size change reads it first too: the window's class keeps
+    // the toolkit's own layout handlers (madeAs()).
+    enum AreaForm : uint8_t { AR_Pixels = 1, AR_Moved = 2, AR_FarCorner = 4, AR_OwnHandlers = 8 };
     void updateAreaForm();
     // A parent's size change for a window whose pixel area it may move or resize.
     void layOutUnderParentSize();
+    // The toolkit's own size and move handlers, which a parent's size change runs in place for
+    // a window that keeps them (AR_OwnHandlers).
+    void handleSized(WindowEventArgs& e);
+    void handleMoved(WindowEventArgs& e);
     // The size and move handlers' work beyond their events, kept out of the handlers that most
     // windows a layout reaches leave at their events.
     [[gnu::noinline]] void sizeChildren();
@@ -914,5 +933,15 @@ private:
     Rect computeRect(int index) const;
     static PropertyMap::const_iterator& classPropertyIter();
 };
+
+// A handler `T` does not override is Window's own, named through `T` from here; one it
+// overrides has its class's type, or is not reachable from here, which fails the match.
+template <class T>
+struct Window::KeepsOwnLayoutHandlers<
+    T, std::enable_if_t<std::is_same<decltype(&T::onParentSized), void (Window::*)(WindowEventArgs&)>::value &&
+                        std::is_same<decltype(&T::onMoved), void (Window::*)(WindowEventArgs&)>::value &&
+                        std::is_same<decltype(&T::onSized), void (Window::*)(WindowEventArgs&)>::value &&
+                        std::is_same<decltype(&T::updateGeometryClipping), void (Window::*)()>::value>>
+    : std::true_type {};
 
 }  // namespace ZGUI

@@ -26,7 +26,7 @@ template <typename T>
 class TplWindowFactory : public WindowFactory {
 public:
     TplWindowFactory() : WindowFactory(T::WidgetTypeName) {}
-    Window* createWindow(const String& name) override { return new T(d_type, name); }
+    Window* createWindow(const String& name) override { return Window::madeAs(new T(d_type, name)); }
     void destroyWindow(Window* window) override { delete window; }
 };
 

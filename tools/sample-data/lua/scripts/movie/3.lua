@@ -45,6 +45,14 @@ function MovieEnv:Load3()
   -- The Guide asks the player; the film waits for the answer. The last frame notes its end.
   m:ChgRoleKeyFrame('GlobalScript', 60, 1, 0, 0, 0, 0, 0, 0,
     "CurMovieRole:ExcScript(2, 'CurMovieRole:WaitInput() SGetLocalPlayer():GetPlayerDlgMovie():PlayMovieDialog(1)')", 0, '', '')
+  -- Once the question is answered the ground shakes as the Guide turns to go, a sparkle rises over
+  -- the middle of the screen until he is gone, and a curtain closes on the last frames (the film's
+  -- end draws it back on the world).
+  m:CreateScriptRole('Stage')
+  m:ChgRoleKeyFrame('Stage', 65, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'CurMovieRole:ShakeScreen(700, 300, 50, 100) " .. note('Shake') .. "')", 0, '', '')
+  m:ChgRoleKeyFrame('Stage', 70, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'CurMovieRole:PlayUiEF(\"sparkle\", 500, 400, 0) " .. note('UiEffect') .. "')", 0, '', '')
+  m:ChgRoleKeyFrame('Stage', 85, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'CurMovieRole:StopUiEF(\"sparkle\") " .. note('UiEffectStop') .. "')", 0, '', '')
+  m:ChgRoleKeyFrame('Stage', 90, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'CurMovieRole:Fadin(300) " .. note('Curtain') .. "')", 0, '', '')
   m:ChgRoleKeyFrame('GlobalScript', 99, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, '" .. note('Last') .. "')", 0, '', '')
   m:ChgTotalFrames(100)
 end

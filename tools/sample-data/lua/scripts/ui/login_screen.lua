@@ -1,9 +1,11 @@
--- The login screen: the account box, the server list, the enter button.
-LoginScreen = LoginScreen or { Server = 0 }
+-- The login screen: the account box, the password box, the server list, the enter button. The
+-- password shows masked and goes only to the login manager: no table here keeps it, no line tells
+-- it, and its box is emptied once it was sent.
+LoginScreen = LoginScreen or { Server = 0, Refusals = 0 }
 function LoginScreen.Show(on)
   UiKit.Show('ls_root', on)
-  -- Tab goes from the account to the server list and back.
-  if on then UiKit.TabOrder('ls_panel', { 'ls_account_bg', 'ls_servers' }) end
+  -- Tab goes from the account to the password, the server list and back.
+  if on then UiKit.TabOrder('ls_panel', { 'ls_account_bg', 'ls_password_bg', 'ls_servers' }) end
   -- A press held on a server's line and lifted on it chooses that server, as a tap does.
   if on then UiKit.TableTapsWhenHeld('ls_servers') end
 end
@@ -42,6 +44,7 @@ function LoginScreen.OnServerTapped()
   LoginMgr:SetSvrId(LoginScreen.Server)
 end
 function LoginScreen.OnAccountKeyboard() UiKit.Keyboard('ls_account') end
+function LoginScreen.OnPasswordKeyboard() UiKit.Keyboard('ls_password', 1) end
 -- The news, told in the notice line.
 function LoginScreen.OnNews()
   local told = NewsBoard.Fetch(function(text)
@@ -59,11 +62,29 @@ function LoginScreen.OnEnter()
   UiKit.HideKeyboard()
   LoginScreen.Account = account
   UiKit.SetText('ls_notice', 'Connecting to ' .. info.ServerName, 14, 'E0B030')
-  LoginMgr:StartLogin(info.ServerIP, info.ServerPort, account, '')
+  -- The password as typed (spaces are part of it); the box is emptied once it went.
+  local password = UiKit.EditText('ls_password')
+  UiKit.ClearEdit('ls_password')
+  LoginMgr:StartLogin(info.ServerIP, info.ServerPort, account, password)
+  password = nil
 end
 UiKit.On('OnLoginEvent', 'SvrListRefresh', function() LoginScreen.Refresh() end)
+-- The server's answer to the login: a refusal is told in the game's own words for its code (the
+-- code itself where the texts have none); the account stays in its box for the next try, the
+-- password box is empty.
 UiKit.On('OnLoginEvent', 'LoginAccountRet', function(code)
-  UiKit.SetText('ls_notice', 'Login answer ' .. tostring(code), 14, 'E0B030')
+  LoginScreen.Answer = code
+  local text = ''
+  if code ~= 1 and code ~= 18 then
+    LoginScreen.Refusals = (LoginScreen.Refusals or 0) + 1
+    UiKit.ClearEdit('ls_password')
+    local res = SGetStringRes and SGetStringRes()
+    text = res and res:LoginCode2Msg(code) or ''
+  end
+  if text == '' then text = 'Login answer ' .. tostring(code) end
+  if code ~= 1 and code ~= 18 then LoginScreen.RefusalText = text end
+  LoginScreen.Told = text
+  UiKit.SetText('ls_notice', text, 14, 'E0B030')
 end)
 UiKit.On('OnLoginEvent', 'ConnectTimeout', function()
   UiKit.SetText('ls_notice', 'The server does not answer', 14, 'E0B030')

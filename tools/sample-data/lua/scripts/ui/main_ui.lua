@@ -1225,6 +1225,62 @@ function TaskEnv.OnUpdate(id, index)
   end
   MainUI.ShowTaskText()
 end
+-- A timed task's row in the tree tells its time: the seconds left of the limit its timer
+-- description gives while the server's timer runs (a tick a second), then whether it was met in
+-- time or failed.
+MainUI.TaskTimers = { [6] = '60,1,Ring the bell' }
+MainUI.TaskTimes = MainUI.TaskTimes or {}
+function MainUI.TaskTimeText(id)
+  local p, tasks = SGetLocalPlayer(), SGetTaskMgr()
+  local q = p and p:GetTask():GetProcTaskQuery(id)
+  local desc = MainUI.TaskTimers[id] and tasks and tasks:ObjDescToTimer(MainUI.TaskTimers[id])
+  if not q or not desc then return nil end
+  local t = MainUI.TaskTimes[id] or { Ticks = 0 }
+  MainUI.TaskTimes[id] = t
+  if q:IsTimeCondFinish(0) == 1 then
+    t.Met = 1
+    return 'Task ' .. id .. ': in time', false
+  end
+  if q:IsTimeCondFailed(0) == 1 then
+    t.Failed = 1
+    return 'Task ' .. id .. ': too late', false
+  end
+  if q:IsTimerStart(0) ~= 1 then return nil end
+  local left = math.max(0, desc.TimeLimit - q:GetPassedTime(0))
+  t.Started, t.Limit, t.Left = 1, desc.TimeLimit, left
+  t.FirstLeft = t.FirstLeft or left
+  return 'Task ' .. id .. ': ' .. desc.Desc .. ', ' .. left .. ' s', true
+end
+function MainUI.ShowTaskTime(id)
+  local text, running = MainUI.TaskTimeText(id)
+  local tree = MainUI.TaskTree()
+  local row = text and tree and tree:findFirstItemWithID(id)
+  if row then
+    row:setAnsiText(text)
+    tree:invalidate()
+    MainUI.TaskTimes[id].Shown = text
+  end
+  return running
+end
+-- The tracker's clock: each timed task held shown anew; it stops once none runs.
+function MainUI.OnTaskClock()
+  local running = false
+  for id in pairs(MainUI.TaskTimers) do
+    if MainUI.TaskHeld(id) and MainUI.ShowTaskTime(id) then
+      running = true
+      MainUI.TaskTimes[id].Ticks = MainUI.TaskTimes[id].Ticks + 1
+    end
+  end
+  local w = UiKit.Win('mu_task')
+  if w and not running then w:removeTimer(1) end
+end
+local OnUpdateUntimed = TaskEnv.OnUpdate
+function TaskEnv.OnUpdate(id, index)
+  OnUpdateUntimed(id, index)
+  if not MainUI.TaskTimers[id] or index ~= 0 then return end
+  local w = UiKit.Win('mu_task')
+  if MainUI.ShowTaskTime(id) and w and not w:isTimerPresent(1) then w:setTimer(1, 1) end
+end
 -- A task received at its giver's plays no film first: the request goes at once.
 function TaskEnv.GetRecvTaskDlgID(id) return 0 end
 function TaskEnv:ReqRecvTask(id)
@@ -1297,6 +1353,14 @@ function MainUI.FillTaskTree(ids, series)
   fold.Filling = nil
 end
 -- The tree places its branch's button when it draws the branch: until then a tap finds none.
+-- A tree filled anew tells the timed tasks' times on their rows at once.
+local FillTaskTreeUntimed = MainUI.FillTaskTree
+function MainUI.FillTaskTree(...)
+  FillTaskTreeUntimed(...)
+  for id in pairs(MainUI.TaskTimers) do
+    if MainUI.TaskHeld(id) then MainUI.ShowTaskTime(id) end
+  end
+end
 function MainUI.TaskBranchDrawn()
   local branch = MainUI.TaskBranch
   return branch ~= nil and branch:getButtonLocation():getWidth() > 0
@@ -1435,8 +1499,24 @@ function MainUI.OnTaskGiveUp()
   MainUI.TaskRows.GivenUp = id
   p:GetTask():ReqAbandonTask(id)
 end
+-- The tracker's Share offers the task picked in the tree, else the first task held, to the
+-- role's team; the server hands it to the members.
+function MainUI.OnTaskShare()
+  local ids, p = MainUI.Tasks or {}, SGetLocalPlayer()
+  local id = MainUI.TaskHeld(MainUI.TaskFold.Picked) and MainUI.TaskFold.Picked or ids[1]
+  if not id or not p then return end
+  if not MainUI.Team.Id or p:IsInTeam() ~= 1 then return MainUI.AddChat('You are in no team to share a task with') end
+  MainUI.TaskShared = { Id = id, Team = MainUI.Team.Id }
+  p:GetTask():ReqShrTask(id, MainUI.Team.Id)
+end
 DiagEnv = DiagEnv or {}
 function DiagEnv.ShowFixDlg(npc, id, text, npcRef, options) MainUI.ShowDialog(id, text) end
+-- A character's word in the task dialogue, its speaker a character template: told in the chat.
+function DiagEnv.ShowSayDlg(speaker, text)
+  local who = speaker > 0 and NpcSet:GetNpcName(speaker) or ''
+  MainUI.TaskSay = { Speaker = speaker, Who = who, Text = text }
+  MainUI.AddChat((who ~= '' and who .. ': ' or '') .. text)
+end
 UiKit.On('OnDialogEvent', 'OnClose', function()
   UiKit.Show('mu_dialog', false)
   -- The one talked to leaves the target frame.
@@ -1733,6 +1813,53 @@ function MainUI.OnActivityTap()
     if state and state.Open then return tasks:Signup(a.Task, 0) end
   end
 end
+-- The activities the server switches on are the task module's to recommend: the calendar's may
+-- be received (at the role's own level, as the task table has it).
+TaskEnv = TaskEnv or {}
+function TaskEnv.CanActivityRcv(id)
+  for _, a in ipairs(MainUI.Activities) do
+    if a.Task == id then return 1 end
+  end
+  return 0
+end
+-- The application entries the task module shows and hides: the recommended tasks' (entry 7) is the
+-- Goals button; the first entry shown after the role came in is the one pointed out.
+local RecommendedApp = 7
+MainUI.Apps = MainUI.Apps or { Shown = {}, Adds = 0, Rmvs = 0, On = {}, Listed = 0 }
+UiKit.On('OnAppEvent', 'Add', function(app, param)
+  MainUI.Apps.Shown[app] = param
+  MainUI.Apps.Adds = MainUI.Apps.Adds + 1
+  if app == RecommendedApp then UiKit.Show('mu_app_tasks', true) end
+end)
+UiKit.On('OnAppEvent', 'Rmv', function(app)
+  MainUI.Apps.Shown[app] = nil
+  MainUI.Apps.Rmvs = MainUI.Apps.Rmvs + 1
+  if app == RecommendedApp then UiKit.Show('mu_app_tasks', false) end
+end)
+UiKit.On('OnAppEvent', 'Guid', function(app) MainUI.Apps.Guided = app end)
+UiKit.On('OnTaskEvent', 'OnRecommanded', function(...) MainUI.Apps.Activities = { ... } end)
+UiKit.On('OnTaskEvent', 'OnActivityOn', function(id) MainUI.Apps.On[id] = true end)
+UiKit.On('OnTaskEvent', 'OnActivityOff', function(id) MainUI.Apps.On[id] = nil end)
+-- The Goals button lists the recommended tasks in the chat: each by name, what it is and the
+-- level it is for.
+function MainUI.OnRecommended()
+  local tasks, names = SGetTaskMgr(), SGetCfgAsTab('task')
+  if not tasks or not names then return end
+  local list = {}
+  tasks:RestartIterRecommand()
+  local id = tasks:NextRecommand()
+  while id ~= 0 do
+    list[#list + 1] = id
+    id = tasks:NextRecommand()
+  end
+  MainUI.Recommended = list
+  MainUI.Apps.Listed = MainUI.Apps.Listed + 1
+  if #list == 0 then return MainUI.AddChat('No task is recommended now') end
+  for _, task in ipairs(list) do
+    MainUI.AddChat('Recommended: ' .. names:GetStr(task - 1, 1) .. ', ' .. tasks:GetTaskSimpDesc(task) .. ' (level ' ..
+                   tasks:GetTaskRecommandLv(task) .. ')')
+  end
+end
 UiKit.On('OnPlayerEvent', 'ActivityChg', function()
   MainUI.SignupsSeen = (MainUI.SignupsSeen or '') .. SGetTaskMgr():GetCurSignupTaskId()
   MainUI.RefreshActivities()
@@ -1962,11 +2089,11 @@ UiKit.On('OnSkillEvent', 'OnCombatResult', function(result)
   UiKit.Show('mu_target', false)
   MainUI.AddChat('The fight ended')
   MainUI.ShowFightGain(result)
-  -- Each fight's end is kept by its fight id: what its rounds, its fight line and its gain showed,
-  -- and the last foe its selector struck.
+  -- Each fight's end is kept by its fight id: the foe its target frame showed, what its rounds,
+  -- its fight line and its gain showed, and the last foe its selector struck.
   local combat = SGetMapSet():GetClientMap():GetCombatMgr()
   MainUI.FightEnds = MainUI.FightEnds or {}
-  MainUI.FightEnds[combat:GetFightId()] = { Result = result, RoundsLeft = MainUI.RoundsLeft, Line = MainUI.FightLine,
+  MainUI.FightEnds[combat:GetFightId()] = { Result = result, Foe = MainUI.Target, RoundsLeft = MainUI.RoundsLeft, Line = MainUI.FightLine,
     Gain = MainUI.FightGain, Struck = SkillSel and { Rec = SkillSel.LastRec, Percent = SkillSel.LastPercent } }
   -- The fight scene is left: the world and its characters come back.
   combat:Stop()
@@ -2421,6 +2548,62 @@ UiKit.On('OnPlayerEvent', 'SceneSetText', function(text)
   UiKit.Show('mu_subtitle', true)
 end)
 UiKit.On('OnPlayerEvent', 'SceneClear', function() UiKit.Show('mu_subtitle', false) end)
+-- The scene's curtain: a fade in closes it over the screen in the time it names, a fade out draws
+-- it back and puts it away once it is clear (the end of every film draws it back).
+MainUI.Curtain = MainUI.Curtain or { Closes = 0, Opens = 0, Closed = false }
+function MainUI.OnCurtainFaded()
+  if not MainUI.Curtain.Closed then UiKit.Show('mu_curtain', false) end
+end
+local function Curtain(to, ms)
+  local w = UiKit.Win('mu_curtain')
+  if not w then return end
+  w:stopAlphaFading()
+  MainUI.Curtain.Closed = to == 1
+  if to == 0 and not w:isVisible() then return end
+  if to == 1 and not w:isVisible() then
+    w:setAlpha(0)
+    w:setVisible(true)
+    w:moveToFront()
+  end
+  if ms <= 0 then
+    w:setAlpha(to)
+    if to == 0 then w:setVisible(false) end
+    return
+  end
+  w:startAlphaFading(to, 1000 / ms)
+end
+UiKit.On('OnPlayerEvent', 'SceneStartFadeIn', function(ms)
+  MainUI.Curtain.Closes = MainUI.Curtain.Closes + 1
+  MainUI.Curtain.CloseMs = MainUI.Curtain.CloseMs or {}
+  table.insert(MainUI.Curtain.CloseMs, ms)
+  Curtain(1, ms)
+end)
+UiKit.On('OnPlayerEvent', 'SceneStartFadeOut', function(ms)
+  MainUI.Curtain.Opens = MainUI.Curtain.Opens + 1
+  Curtain(0, ms)
+end)
+-- A film's effect over the screen: played at the place it names (fractions of the screen's width
+-- and height) until the film stops it.
+MainUI.ScreenEffects = MainUI.ScreenEffects or { Played = 0, Stopped = 0 }
+UiKit.On('OnPlayerEvent', 'PlayUIEffect', function(name, x, y, once)
+  local w = UiKit.Win('mu_screen_effect')
+  if not w or name == '' then return end
+  local e = MainUI.ScreenEffects
+  w:setUIEffectNumber(1)
+  w:stopUIEffect(0)
+  w:setUIEffect(0, name)
+  w:setUIEffectPosition(0, x, 0, y, 0)
+  w:setPlayUIEffectOnce(0, once ~= 0)
+  w:setPlayUIEffect(true, 0)
+  e.Played, e.Name, e.At = e.Played + 1, name, { x = x, y = y }
+end)
+UiKit.On('OnPlayerEvent', 'StopUIEffect', function(name)
+  local w = UiKit.Win('mu_screen_effect')
+  local e = MainUI.ScreenEffects
+  if not w or e.Name ~= name then return end
+  w:stopUIEffect(0)
+  e.Stopped, e.Name = e.Stopped + 1, nil
+end)
 UiKit.On('OnPlayerEvent', 'EndMovie', function(flag, movie)
   MainUI.MovieEnded = movie
   -- The welcome comes before the film's end.

@@ -27,6 +27,7 @@ if ZGUI and ZGUI.WindowManager then
   dofile('./scripts/ui/chat_left.lua')
   dofile('./scripts/ui/chat_room.lua')
   dofile('./scripts/ui/pilgrim_prayer.lua')
+  dofile('./scripts/ui/post_letter.lua')
   -- Windows with tooltip text show it in the game's tooltip while a finger rests on them.
   ZGUI.System:getSingleton():setDefaultTooltip('ZnvS/Tooltip')
   UiKit.LoadScreen('main_ui.layout')
