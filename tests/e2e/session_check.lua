@@ -1196,7 +1196,7 @@ check_eq("the pages' button", Market and Market.GmPageText, "Page 1/2: 10")
 -- The mall's two price lists, asked for beside its ware; its goods stay as the search left them.
 check_eq("the mall's price lists (OnSearchMoneyRet, OnSearchIBRet)", Market and Market.PricesText, "Prices: 3 / 2")
 check_eq("one tap asked for both", Market and Market.PriceTaps, 1)
-check_eq("the mall's goods kept (GetSellItemsCnt)", IBMgr and IBMgr:GetSellItemsCnt(), 2)
+check_eq("the mall's goods kept (GetSellItemsCnt)", IBMgr and IBMgr:GetSellItemsCnt(), 5)
 -- Its hood tried on (a copy carrying the ware and the price paid: 80 percent of 30) and taken off.
 check_eq("the hood tried on (Try, GetSellId, GetUserPrice)", Market and Market.TriedText, "Meadow hood 9002 24")
 check_eq("and taken off (ClearTryed)", SGetLocalPlayer() and SGetLocalPlayer():GetItemList():GetItemByPlace(11, 0), nil)
@@ -1418,6 +1418,44 @@ check("the curtain closed over 300 ms", closed300, curtain.CloseMs and table.con
 check("the curtain drawn back and put away", (curtain.Opens or 0) >= 1 and curtain.Closed == false and
   not visible("mu_curtain"), curtain.Opens)
 -- ---- end of tasks shared and timed
+
+-- The friends panel opened again after the whisper: the Guide among the recent contacts as the
+-- server listed him (RpNotify, read by BeginItrRecentTouch and NextRecentTouch), the friends of the
+-- role's places (twenty of its level, one bought), and the Archer's fatigue gifts: the one sent to him
+-- (ReqGiveFatigue) and the one he sent, collected (ReqReceiveFatigue).
+local partners = FriendList and FriendList.Partners or {}
+check_eq("the Guide's reported data (ChaterInfoChg, GetLv, GetOnlineState)",
+  partners.Guide and (partners.Guide.Level .. " " .. partners.Guide.Online), "5 1")
+check_eq("the recent contacts' line", FriendList and FriendList.RecentText, "Recent: Guide 5 on")
+check_eq("the Guide a recent contact, no friend (HaveFrdInGroup)",
+  FrdMgr:HaveFrdInGroup('Guide', 3) .. " " .. FrdMgr:HaveFrdInGroup('Guide', 1), "1 0")
+check_eq("the friend places (GetRealFriendLimit, GetFriendLimit, GetRealTopFriendLimit)",
+  FrdMgr:GetRealFriendLimit() .. " " .. FrdMgr:GetFriendLimit() .. " " .. FrdMgr:GetRealTopFriendLimit(), "21 1 21")
+check_eq("the friends' and gifts' counts", FriendList and FriendList.CountText, "Friends 2/21  gifts 1")
+local gifts = FriendList and FriendList.Gifts or {}
+check_eq("the gift the Archer sent, sent and taken (OnReceiveNewFatigue, OnSendFatigue, OnReceiveFatigue)",
+  tostring(gifts.Waiting) .. " " .. tostring(gifts.Sent) .. " " .. tostring(gifts.Taken), "Archer Archer Archer")
+check_eq("the gift's requests sent", FriendList and FriendList.GiftAsked and FriendList.TakeAsked and
+  (FriendList.GiftAsked.Sent .. " " .. FriendList.TakeAsked.Sent), "1 1")
+check_eq("no second gift the same day (ReqGiveFatigue, ReqReceiveFatigue)",
+  FrdMgr:ReqGiveFatigue('Archer') .. " " .. FrdMgr:ReqReceiveFatigue('Archer'), "0 0")
+check("the gifts told in the chat", has_line(MainUI.ChatLines, "Fatigue gift sent to Archer") and
+  has_line(MainUI.ChatLines, "Fatigue gift taken from Archer"), table.concat(MainUI.ChatLines or {}, "|"))
+
+-- The repair line under the bag's lock: the charm worn down by the fight to 80 of its 100
+-- durability, at colour 1 for 0.8 money a point lost (the sample's repair factors), kept over the
+-- entries since.
+local worn = bag and bag:GetEquipment(3)
+check_eq("the charm's repair (CalcRepairMoney, CalcRepaireAllMoney)", worn and
+  (bag:CalcRepairMoney(worn:GetID()) .. " " .. bag:CalcRepaireAllMoney()), "16 16")
+check_eq("the repair line", BagWear and BagWear.RepairText, "Repair Charm of might: 16, all worn: 16")
+
+-- The line under the market's rows: the mall's goods of the day by its lists (GetFreeCnt,
+-- GetTimeLimitCnt, GetPersonalCntLimitCnt and their goods by index).
+check_eq("the mall's lists' sizes", IBMgr:GetFreeCnt() .. " " .. IBMgr:GetTimeLimitCnt() .. " " ..
+  IBMgr:GetTotalCntLimitCnt() .. " " .. IBMgr:GetPersonalCntLimitCnt(), "1 1 0 1")
+check_eq("the mall's goods of the day", Market and Market.ListsText,
+  "Free: Lantern oil  Timed: Fair ribbon  Limited: Guide's tea")
 
 if failed == 0 then
   print("session check: all passed")

@@ -121,8 +121,9 @@ const char* KnownCallName(uint32_t crc)
                                          "ReqLoginRwd", "ReqTgtRwd", "ReqEnterInst",
                                          "ReqOpenMail", "ReqArange", "ReqVipGift", "ReqSwFight",
                                          "ViewCrt", "ViewCrtN", "ViewCrtU", "StoreG", "ReqInlay", "Pick",
-                                         "FAddFrd", "FRmvFrd", "FRplAddFrd", "ReqComp", "ViewEquipN", "ViewItem", "ReqAssess",
-                                         "SkillLvUp", "Revive", "RspRwordT", "DiaInput", "CloseDlg", "ReqShareT"};
+                                         "FAddFrd", "FRmvFrd", "FRplAddFrd", "FGiveFat", "FRecFat", "ReqComp",
+                                         "ViewEquipN", "ViewItem", "ReqAssess", "SkillLvUp", "Revive", "RspRwordT",
+                                         "DiaInput", "CloseDlg", "ReqShareT"};
     for (const char* n : kNames)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;

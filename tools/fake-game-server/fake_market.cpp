@@ -53,6 +53,30 @@ SFakeWare Hood()
     return w;
 }
 
+// The goods of the day, healing herbs under other names.
+SFakeWare DayWare(uint32_t id, const char* name)
+{
+    SFakeWare w;
+    w.m_SellId = id;
+    w.m_Name = name;
+    w.m_Template[0] = 1;
+    w.m_Template[1] = 1;
+    w.m_Template[3] = 1;
+    w.m_Price = kFakeWarePrice;
+    return w;
+}
+
+std::vector<SFakeWare> MallGoods()
+{
+    SFakeWare oil = DayWare(kFakeOilWareId, "Lantern oil");
+    oil.m_Tag = 3;
+    SFakeWare ribbon = DayWare(kFakeRibbonWareId, "Fair ribbon");
+    ribbon.m_TimeLimit = kFakeRibbonSeconds;
+    SFakeWare tea = DayWare(kFakeTeaWareId, "Guide's tea");
+    tea.m_PersonalLimit = kFakeTeaPerRole;
+    return {Ware(), Hood(), oil, ribbon, tea};
+}
+
 }  // namespace
 
 SFakeMarket::SFakeMarket(SFakeWorld& world) : m_World(world)
@@ -131,9 +155,12 @@ bool SFakeMarket::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
         return true;
     }
     if (IsCall(rec, "IBSpSrch")) {
-        server.SendRecord(SFakeMallGoods(1, {Ware(), Hood()}));
+        server.SendRecord(SFakeMallGoods(1, MallGoods()));
         what = "the mall's goods: ware " + std::to_string(kFakeWareId) + " at " + std::to_string(kFakeWarePrice) +
-               ", ware " + std::to_string(kFakeHoodWareId) + " at " + std::to_string(kFakeHoodPrice);
+               ", ware " + std::to_string(kFakeHoodWareId) + " at " + std::to_string(kFakeHoodPrice) +
+               "; of the day ware " + std::to_string(kFakeOilWareId) + " free, ware " +
+               std::to_string(kFakeRibbonWareId) + " for " + std::to_string(kFakeRibbonSeconds) + " s, ware " +
+               std::to_string(kFakeTeaWareId) + " " + std::to_string(kFakeTeaPerRole) + " to a role";
         return true;
     }
     if (IsCall(rec, "IBBuy") && ArgValue(rec, 0, a)) {

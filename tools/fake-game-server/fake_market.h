@@ -30,6 +30,11 @@ constexpr uint32_t kFakeHoodWareId = 9002;
 constexpr int16_t kFakeHoodPrice = 30;
 constexpr uint8_t kFakeHoodCut = 80;
 constexpr uint32_t kFakeS2CMallAnswer = 21;
+// After them the mall's goods of the day, each of healing herbs: lantern oil given free (tag 3), a
+// fair ribbon sold for kFakeRibbonSeconds only, and the Guide's tea, kFakeTeaPerRole to a role.
+constexpr uint32_t kFakeOilWareId = 9003, kFakeRibbonWareId = 9004, kFakeTeaWareId = 9005;
+constexpr int32_t kFakeRibbonSeconds = 86400;
+constexpr uint16_t kFakeTeaPerRole = 2;
 // A search ("IBSpSrch") whose second number is kFakeMoneyPrices asks the mall's price list for money
 // (sub-id 1, kFakeMoneyOffers offers), kFakeCreditPrices the one for the mall's currency (sub-id 2,
 // kFakeCreditOffers offers).

@@ -70,7 +70,7 @@ const std::vector<std::string>& SFakeScenario::MoreStepKinds()
                                                     "volley", "salute", "carry", "drop", "leap", "steady", "loose", "loot",
                                                     "gate",   "release", "errand", "halt", "stroll", "hurry",
                                                     "amble",  "dash",    "look",   "aim",    "fall",  "offer",
-                                                    "tell",   "handin", "ring",   "letter"};
+                                                    "tell",   "handin", "ring",   "letter", "wear"};
     return kKinds;
 }
 
@@ -211,6 +211,8 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
         return StepFall(n);
     if (kind == "ring")
         return StepRing(n);
+    if (kind == "wear")
+        return StepWear(n);
     if (kind == "chat")
         return StepChat(n);
     if (kind == "task")
@@ -305,6 +307,21 @@ bool SFakeScenario::StepLoot(int n)
 }
 
 // The Guide takes up his lamp: his figure's hand part becomes the lamp.
+// The fight wore the role's charm: a fifth of its durability is gone, which a repair pays for.
+bool SFakeScenario::StepWear(int n)
+{
+    const std::string what = "the role's charm (item " + std::to_string(kFakeCharmId) + ") worn down to " +
+                             std::to_string(kFakeCharmDurabilityLeft) + " durability in the fight";
+    if (m_Stop)
+        return false;
+    if (!m_World.WearCharm(m_Server, kFakeCharmDurabilityLeft)) {
+        Say(n, what + " not sent: no client or no gear");
+        return false;
+    }
+    Say(n, what + " sent");
+    return true;
+}
+
 bool SFakeScenario::StepLamp(int n)
 {
     return Send(n, SFakeNpcLook(kFakeNpcId, {{kFakeHandPart, kFakeLampPart}}), "the Guide takes up his lamp");

@@ -246,6 +246,7 @@ private:
     bool StepShop(int n);
     bool StepFall(int n);
     bool StepRing(int n);
+    bool StepWear(int n);
     bool StepChat(int n);
     bool StepTask(int n);
     bool StepMovie(int n);

@@ -162,7 +162,10 @@ bool SFakeSocial::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
                        std::to_string(kFakeBestInstanceTime) + " s by " + kFakeFriendName;
             }
         } else if (IsCall(rec, "FAddFrd") || IsCall(rec, "FRmvFrd")) {
-            if (!AnswerFriend(rec, out, what))
+            if (!AnswerContact(rec, out, what) && !AnswerFriend(rec, out, what))
+                return false;
+        } else if (IsCall(rec, "FGiveFat") || IsCall(rec, "FRecFat")) {
+            if (!AnswerGift(rec, out, what))
                 return false;
         } else if (IsCall(rec, "FRplAddFrd")) {
             if (!AnswerFriendRequest(rec, out, what))
@@ -236,9 +239,69 @@ std::vector<SFakeBytes> SFakeSocial::EntryRecords()
                                       {static_cast<int32_t>(kFakeTeamInviteKind), static_cast<int32_t>(kFakeNpcId)}));
     for (SFakeBytes& r : MailRecords())
         out.push_back(std::move(r));
-    out.push_back(SFakeFriendList(m_Friends));
+    out.push_back(SFakeFriendList(ListedFriends()));
     out.push_back(SFakeFriendRequests(m_Askers));
+    out.push_back(SFakeFriendValue(8, kFakeFriendPlacesBought));
+    out.push_back(SFakeFriendValue(11, m_GiftsCollected));
     return out;
+}
+
+std::vector<SFakeFriend> SFakeSocial::ListedFriends() const
+{
+    std::vector<SFakeFriend> all = m_Friends;
+    all.insert(all.end(), m_Contacts.begin(), m_Contacts.end());
+    return all;
+}
+
+// A recent contact asked for (kind 3) who is neither a friend nor a contact yet: the Guide, whom
+// the role whispered with, listed among the recent contacts, online.
+bool SFakeSocial::AnswerContact(const SFakeRecord& rec, std::vector<SFakeBytes>& out, std::string& what)
+{
+    uint32_t kind = 0;
+    if (!IsCall(rec, "FAddFrd") || rec.m_Args.empty() || rec.m_Args[0].compare(0, 2, "s:") != 0 ||
+        !ArgUnsigned(rec, 1, kind) || kind != kFakeRecentKind)
+        return false;
+    const std::string name = rec.m_Args[0].substr(2);
+    const auto named = [&](const SFakeFriend& f) { return f.m_Name == name; };
+    if (name != "Guide" || std::any_of(m_Friends.begin(), m_Friends.end(), named) ||
+        std::any_of(m_Contacts.begin(), m_Contacts.end(), named))
+        return false;
+    SFakeFriend contact{name, 1, 1, static_cast<uint8_t>(kFakeGuideLevel)};
+    contact.m_Group = kFakeRecentKind;
+    m_Contacts.push_back(contact);
+    out = {SFakeFriendAdded(contact)};
+    what = "listed " + name + " among the role's recent contacts, online at level " + std::to_string(kFakeGuideLevel);
+    return true;
+}
+
+// A fatigue gift: sent to a friend who may have one and got none from the role today; collected
+// from a friend who sent one, while the role collected fewer than a day allows (the count goes
+// with it).
+bool SFakeSocial::AnswerGift(const SFakeRecord& rec, std::vector<SFakeBytes>& out, std::string& what)
+{
+    if (rec.m_Args.size() != 1 || rec.m_Args[0].compare(0, 2, "s:") != 0)
+        return false;
+    const std::string name = rec.m_Args[0].substr(2);
+    const auto f =
+        std::find_if(m_Friends.begin(), m_Friends.end(), [&](const SFakeFriend& x) { return x.m_Name == name; });
+    if (f == m_Friends.end())
+        return false;
+    if (IsCall(rec, "FGiveFat")) {
+        if (f->m_CanGift == 0 || f->m_GiftsGiven != 0)
+            return false;
+        f->m_GiftsGiven = 1;
+        out = {SFakeFriendGift(5, name)};
+        what = "sent " + name + " the role's fatigue gift";
+        return true;
+    }
+    if (f->m_GiftWaiting == 0 || f->m_GiftTaken != 0 || m_GiftsCollected >= kFakeGiftsADay)
+        return false;
+    f->m_GiftTaken = 1;
+    ++m_GiftsCollected;
+    // The count goes first: the client tells of the gift as soon as it hears of it.
+    out = {SFakeFriendValue(11, m_GiftsCollected), SFakeFriendGift(4, name)};
+    what = "the role collected " + name + "'s fatigue gift (" + std::to_string(m_GiftsCollected) + " today)";
+    return true;
 }
 
 // A player asked for as a friend is added at once (a player of the world, offline, at level 1),
@@ -257,17 +320,22 @@ bool SFakeSocial::AnswerFriend(const SFakeRecord& rec, std::vector<SFakeBytes>& 
     if (name.empty() || name == m_World.GetRole() || add == (known != m_Friends.end()))
         return false;
     if (add) {
-        m_Friends.push_back(SFakeFriend{name, 0, 1, 1});
+        m_Friends.push_back(SFakeFriend{name, 0, 1, 1, 1, 0, 1, 0, 0});
         out = {SFakeFriendAdded(m_Friends.back())};
         m_Friends.back().m_Online = 1;
         out.push_back(SFakeFriendState(m_Friends.back()));
+        // Come into the game, the new friend sends the role the day's fatigue gift.
+        m_Friends.back().m_GiftWaiting = 1;
+        out.push_back(SFakeFriendGift(6, name));
         what = "added " + name + " as a friend of the role, who then came online";
     } else {
         m_Friends.erase(known);
-        out = {SFakeFriendList(m_Friends)};
+        out = {SFakeFriendList(ListedFriends())};
         what = "removed " + name + " from the role's friends";
     }
     what += " (" + std::to_string(m_Friends.size()) + " friend(s))";
+    if (add)
+        what += "; " + name + " sent the role a fatigue gift";
     return true;
 }
 

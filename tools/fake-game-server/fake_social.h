@@ -1,4 +1,5 @@
-// The fake server's social side: the Guide's private answers, his team invitation (script call 3)
+// The fake server's social side: the Guide's private answers (the Guide then one of the role's
+// recent contacts), the friends and their fatigue gifts, his team invitation (script call 3)
 // and the answer to it, the day's sign-in (login reward, told by a mail from the Guide, which the
 // role opens and takes the money and item it holds from) and a target reward. What they leave (the
 // team, the mailbox, the sign-ins, the rewards taken) is held and sent again whenever the role
@@ -73,6 +74,15 @@ constexpr uint32_t kFakeViewedSlot = 3;
 // 'u'). Taken, Rook is a friend (online, as he is playing); turned down, the request goes.
 constexpr const char* kFakeAskerName = "Rook";
 constexpr uint8_t kFakeAskerLevel = 3;
+// The day's fatigue gifts: a player added as a friend sends the role one once he came into the
+// game ("FRecFat" (name 's') collects it, one a day), and a friend may be sent one a day
+// ("FGiveFat" (name 's')). The role bought one friend place before (told at every entry with the
+// gifts collected today).
+constexpr uint8_t kFakeFriendPlacesBought = 1;
+constexpr uint8_t kFakeGiftsADay = 1;
+// A player the role exchanged private lines with who is no friend ("FAddFrd" kind 3) is kept as a
+// recent contact (group 3), online at the level the world has him at (the Guide at his).
+constexpr uint32_t kFakeRecentKind = 3;
 
 // Thread rule: every operation may be called from any thread.
 class SFakeSocial {
@@ -97,6 +107,10 @@ private:
     SFakeBytes MonthRecord(bool success);
     bool AnswerFriend(const SFakeRecord& rec, std::vector<SFakeBytes>& out, std::string& what);
     bool AnswerFriendRequest(const SFakeRecord& rec, std::vector<SFakeBytes>& out, std::string& what);
+    bool AnswerContact(const SFakeRecord& rec, std::vector<SFakeBytes>& out, std::string& what);
+    bool AnswerGift(const SFakeRecord& rec, std::vector<SFakeBytes>& out, std::string& what);
+    // The friends and the recent contacts, as the whole list sends them.
+    std::vector<SFakeFriend> ListedFriends() const;
 
     SFakeWorld& m_World;
     std::mutex m_Mutex;  // guards everything below
@@ -106,6 +120,8 @@ private:
     bool m_LoginRewardTaken = false;
     bool m_TargetTaken = false;
     uint32_t m_OpenMail = 0;
-    std::vector<SFakeFriend> m_Friends = {SFakeFriend{kFakeFriendName, 1, 2, kFakeFriendLevel}};
+    std::vector<SFakeFriend> m_Friends = {SFakeFriend{kFakeFriendName, 1, 2, kFakeFriendLevel, 1, 0, 1, 0, 0}};
+    std::vector<SFakeFriend> m_Contacts;
+    uint8_t m_GiftsCollected = 0;
     std::vector<SFakeFriend> m_Askers = {SFakeFriend{kFakeAskerName, 1, 1, kFakeAskerLevel}};
 };

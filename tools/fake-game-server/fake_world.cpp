@@ -366,7 +366,7 @@ SFakeBytes SFakeBagItem(const SFakeItem& item, uint8_t notify)
     SRecordWriter w(94);
     w.U8(notify).U32(item.m_Id).U8(item.m_Genre).U16(item.m_Detail).U16(item.m_Particular).U16(item.m_Level);
     w.U8(item.m_Place).U8(item.m_Col).U8(0);
-    w.I32(-1).I32(-1).U8(0).U16(item.m_Count);
+    w.I32(item.m_MaxDurability).I32(item.m_Durability).U8(0).U16(item.m_Count);
     w.I32(0).I32(0).U8(0).U32(0).U8(1).I32(0).I32(0).I32(0).U16(0).Text("");
     return w.Take();
 }
@@ -392,6 +392,11 @@ SFakeBytes SFakeItemMoved(uint8_t place, uint8_t col, uint8_t row, uint8_t toPla
 }
 
 SFakeBytes SFakeItemRemoved(uint32_t id, uint8_t reason) { return SRecordWriter(96).U32(id).U8(reason).Take(); }
+
+SFakeBytes SFakeItemAttr(uint32_t id, uint8_t attribute, int32_t value)
+{
+    return SRecordWriter(95).U32(id).U8(attribute).I32(value).Take();
+}
 
 // Shop header 0 and eight page values 0; no sale entries, so every entry keeps its defaults.
 SFakeBytes SFakeShopOpen(uint16_t shop) { return SRecordWriter(108).U16(shop).U16(0).Zeros(16).Take(); }
@@ -897,6 +902,11 @@ void FriendState(SRecordWriter& w, const SFakeFriend& f)
 {
     w.U8(static_cast<uint32_t>(f.m_Online & 0x0F) << 4 | (f.m_Prof & 0x0F)).U8(f.m_Level).U8(0).U8(0);
 }
+// The day's fatigue gifts, then no packed values.
+void Gifts(SRecordWriter& w, const SFakeFriend& f)
+{
+    w.U16(f.m_GiftsGiven).U32(f.m_CanGift).U32(f.m_GiftWaiting).U32(f.m_GiftTaken).U16(0);
+}
 }  // namespace
 
 SFakeBytes SFakeFriendList(const std::vector<SFakeFriend>& friends)
@@ -904,9 +914,10 @@ SFakeBytes SFakeFriendList(const std::vector<SFakeFriend>& friends)
     SRecordWriter w(117);
     w.U8(0).U8(0).U8(static_cast<uint32_t>(friends.size()));
     for (const SFakeFriend& f : friends) {
-        w.Field(f.m_Name, 17).U32(1);
+        w.Field(f.m_Name, 17).U32(f.m_Group);
         FriendState(w, f);
-        w.U32(0).U16(0).U32(0).U32(0).U32(0).U16(0);  // last play time, gift fields, no packed values
+        w.U32(0);  // last play time
+        Gifts(w, f);
     }
     return w.Take();
 }
@@ -914,10 +925,19 @@ SFakeBytes SFakeFriendList(const std::vector<SFakeFriend>& friends)
 SFakeBytes SFakeFriendAdded(const SFakeFriend& f)
 {
     SRecordWriter w(117);
-    w.U8(1).Field(f.m_Name, 17).U32(1);
+    w.U8(1).Field(f.m_Name, 17).U32(f.m_Group);
     FriendState(w, f);
-    return w.U32(0).U16(0).U32(0).U32(0).U32(0).U16(0).Take();
+    w.U32(0);
+    Gifts(w, f);
+    return w.Take();
 }
+
+SFakeBytes SFakeFriendGift(uint8_t sub, const std::string& name)
+{
+    return SRecordWriter(117).U8(sub).Field(name, 17).Take();
+}
+
+SFakeBytes SFakeFriendValue(uint8_t sub, uint8_t value) { return SRecordWriter(117).U8(sub).U8(value).Take(); }
 
 SFakeBytes SFakeFriendRequests(const std::vector<SFakeFriend>& askers)
 {
@@ -933,7 +953,9 @@ SFakeBytes SFakeFriendState(const SFakeFriend& f)
     SRecordWriter w(117);
     w.U8(2).Field(f.m_Name, 17).U8(0);
     FriendState(w, f);
-    return w.U32(0).U16(0).U32(0).U32(0).U32(0).U16(0).Take();
+    w.U32(0);
+    Gifts(w, f);
+    return w.Take();
 }
 
 // The entry after the viewed player's part (55 bytes) and the extra length: the slot and its
@@ -1053,8 +1075,7 @@ SFakeBytes SFakeWantedPage(int16_t page, int16_t pages, const std::vector<SFakeW
     return w.Take();
 }
 
-// Header values a 0, b 1, c 0; goods without limits (counts 0xFFFF, no time limit) or group, and
-// without script values.
+// Header values a 0, b 1, c 0; goods with their limits, without group or script values.
 SFakeBytes SFakeMallGoods(uint8_t kind, const std::vector<SFakeWare>& goods)
 {
     const size_t n = std::min<size_t>(goods.size(), 108);
@@ -1065,7 +1086,7 @@ SFakeBytes SFakeMallGoods(uint8_t kind, const std::vector<SFakeWare>& goods)
         w.U32(g.m_SellId).Field(g.m_Name, 32);
         for (int32_t t : g.m_Template) w.I32(t);
         w.U16(static_cast<uint16_t>(g.m_Count)).U8(g.m_Tag).U8(g.m_Cut).U16(static_cast<uint16_t>(g.m_Price)).U8(0);
-        w.U16(0xFFFF).U16(0xFFFF).I32(-1).U16(0).U8(0).Field("", 32).Field("", 256).I32(0);
+        w.U16(g.m_PersonalLimit).U16(g.m_TotalLimit).I32(g.m_TimeLimit).U16(0).U8(0).Field("", 32).Field("", 256).I32(0);
     }
     return w.Take();
 }
@@ -1443,7 +1464,8 @@ bool SFakeWorld::AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec,
             taken = taken || (item.m_Place == toPlace && item.m_Col == toCol);
         }
         // The worn charm comes off into a free cell of the bag, and from there back into its slot.
-        const SFakeItem charm = Charm();
+        SFakeItem charm = Charm();
+        charm.m_Durability = m_CharmDurability;
         const bool rows = row == 0 && toRow == 0;
         if (m_Gear && m_CharmWorn && place == 0 && col == charm.m_Col && toPlace == 1 && rows && toCol <= 0xFF &&
             !taken) {
@@ -1933,6 +1955,21 @@ bool SFakeWorld::AnswerSwFight(SFakeGameServer& server, const SFakeRecord& rec, 
     return true;
 }
 
+bool SFakeWorld::WearCharm(SFakeGameServer& server, int32_t durability)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!m_Gear)
+            return false;
+        m_CharmDurability = durability;
+        // Taken off, the charm lies among the bag's items.
+        for (SFakeItem& item : m_Items)
+            if (item.m_Id == kFakeCharmId)
+                item.m_Durability = durability;
+    }
+    return server.SendRecord(SFakeItemAttr(kFakeCharmId, 1, durability));
+}
+
 void SFakeWorld::SetGear(bool on)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -2184,8 +2221,11 @@ std::vector<SFakeBytes> SFakeWorld::StateRecords()
     for (const SFakeItem& item : m_Items)
         out.push_back(SFakeBagItem(item, 0));
     if (m_Gear) {
-        if (m_CharmWorn)
-            out.push_back(SFakeBagItem(Charm(), 0));
+        if (m_CharmWorn) {
+            SFakeItem charm = Charm();
+            charm.m_Durability = m_CharmDurability;
+            out.push_back(SFakeBagItem(charm, 0));
+        }
         const SFakeItem ruby = Ruby();
         if (m_CharmGem)
             out.push_back(SFakeScriptCall(kFakeS2CInlaid, {static_cast<int32_t>(kFakeCharmId), 0, ruby.m_Genre,

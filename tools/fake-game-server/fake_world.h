@@ -29,6 +29,8 @@ struct SFakeItem {
     uint16_t m_Detail = 0, m_Particular = 0, m_Level = 0;
     uint8_t m_Place = 1, m_Col = 0;  // place 1: the bag
     uint16_t m_Count = 1;
+    // Negative: as the item's template has it.
+    int32_t m_MaxDurability = -1, m_Durability = -1;
 };
 
 // A fighter's record in the start-fight message: a profession, a level, a name and one skill.
@@ -106,6 +108,9 @@ SFakeBytes SFakeMoney(int32_t bag, int32_t warehouse, int32_t third);
 SFakeBytes SFakeItemMoved(uint8_t place, uint8_t col, uint8_t row, uint8_t toPlace, uint8_t toCol, uint8_t toRow);
 // An item gone from the player's boxes (category 96), with why (4: thrown away).
 SFakeBytes SFakeItemRemoved(uint32_t id, uint8_t reason);
+// One attribute of a held item changed (category 95): the item's id, the attribute (1: the
+// durability left) and its value.
+SFakeBytes SFakeItemAttr(uint32_t id, uint8_t attribute, int32_t value);
 SFakeBytes SFakeShopOpen(uint16_t shop);
 // speed: the run speed in percent of the figure's (the Guide strolls at 30).
 SFakeBytes SFakeNpcAppear(uint32_t id, uint16_t templateId, uint8_t level, uint32_t x, uint32_t y, uint16_t dir,
@@ -329,16 +334,26 @@ struct SFakeMemberState {
 SFakeBytes SFakeTeamMemberState(uint32_t id, const SFakeMemberState& state);
 // A member moved into another sub-group of the team (sub-id 5).
 SFakeBytes SFakeTeamMemberGroup(uint32_t id, uint8_t group);
-// A friend as the friend records (category 117) list it: always in the friends' group (1).
+// A friend as the friend records (category 117) list it: in the friends' group (1) or among the
+// recent contacts (group 3), with the day's fatigue gifts: given to it, whether one may be
+// exchanged with it, one it sent waiting and that one collected.
 struct SFakeFriend {
     std::string m_Name;
     uint8_t m_Online = 0, m_Prof = 0, m_Level = 1;
+    uint32_t m_Group = 1;
+    uint16_t m_GiftsGiven = 0;
+    uint32_t m_CanGift = 0, m_GiftWaiting = 0, m_GiftTaken = 0;
 };
 // The whole friend list (sub-id 0), no groups of the player's own; one friend added (sub-id 1); and
 // a friend's state (sub-id 2: going on or offline), no recent contact.
 SFakeBytes SFakeFriendList(const std::vector<SFakeFriend>& friends);
 SFakeBytes SFakeFriendAdded(const SFakeFriend& f);
 SFakeBytes SFakeFriendState(const SFakeFriend& f);
+// A fatigue gift of a friend's: collected by the role (sub-id 4) or sent to the friend (sub-id 5).
+SFakeBytes SFakeFriendGift(uint8_t sub, const std::string& name);
+// A one-byte value of the friend records: the friend places bought (sub-id 8) or the fatigue
+// gifts collected today (sub-id 11).
+SFakeBytes SFakeFriendValue(uint8_t sub, uint8_t value);
 // The players asking to be the role's friend (sub-id 10), the whole list: each name with its level
 // and two values left 0.
 SFakeBytes SFakeFriendRequests(const std::vector<SFakeFriend>& askers);
@@ -392,6 +407,9 @@ struct SFakeWare {
     int16_t m_Count = 1;
     uint8_t m_Tag = 0, m_Cut = 100;
     int16_t m_Price = 0;
+    // The purchase time limit (-1: none) and the total and personal count limits (0xFFFF: none).
+    int32_t m_TimeLimit = -1;
+    uint16_t m_TotalLimit = 0xFFFF, m_PersonalLimit = 0xFFFF;
 };
 SFakeBytes SFakeMallGoods(uint8_t kind, const std::vector<SFakeWare>& goods);
 // One offer of a mall price list: what it costs in money and what it gives in the mall's currency.
@@ -457,6 +475,8 @@ constexpr int32_t kFakeRoleBroadcast = 0x198, kFakeFightStateBit = 0x4;
 // scripts' named call that sets a gem into a gear's slot and the script call S2C[id] that tells
 // the client the gem is set.
 constexpr uint32_t kFakeCharmId = 5005, kFakeRubyId = 5006;
+// The charm's durability left once a fight wore it (the sample's charm holds 100 whole).
+constexpr int32_t kFakeCharmDurabilityLeft = 80;
 constexpr uint8_t kFakeRubyGenre = 5;
 constexpr const char* kFakeInlayCall = "ReqInlay";
 // The reason the removal record gives for a task the player gave up.
@@ -634,6 +654,9 @@ public:
     // its channel under the role's name.
     bool AnswerChat(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     bool GetCharmGemSet();
+    // The fight wore the role's charm down to the durability given (of its template's 100): the
+    // attribute change for the client, kept for every later entry. False without the role's gear.
+    bool WearCharm(SFakeGameServer& server, int32_t durability);
     void AddTask(uint32_t task);
     // The task leaves the tasks held (handed in); false when the role held no such task.
     bool RemoveTask(uint32_t task);
@@ -685,4 +708,5 @@ private:
     bool m_Gear = false;
     bool m_CharmGem = false;  // the ruby set into the charm
     bool m_CharmWorn = true;  // in its slot; else among the bag's items
+    int32_t m_CharmDurability = -1;  // negative: whole, as its template has it
 };

@@ -1062,11 +1062,13 @@ bool WriteSessionData(const std::string& root)
         ok = EditTable(table, "#" + std::to_string(ITEMT_CANDISCARD), "1", 1) && ok;
     }
     // The role's gear: a charm (equipment of kind 3, which has one gem slot) that changes no part
-    // of the wearer's figure, and a ruby, the gem that fits it, giving its wearer 5 of attribute 0.
+    // of the wearer's figure, of 100 durability, and a ruby, the gem that fits it, giving its
+    // wearer 5 of attribute 0.
     const std::string charm = root + "/settings/item/val_atker.txt";
     for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{{ITEMT_NAME, "Charm of might"},
                                                                          {ITEMT_PARTICULAR, "1"},
                                                                          {ITEMT_LEVEL, "1"},
+                                                                         {ITEMT_DURABILITY, "100"},
                                                                          {ITEMT_FIGURE_PART, "-1"},
                                                                          {ITEMT_REQPRO, "1.1.1.1"},
                                                                          {ITEMT_IMAGE, "set:ZnvSession image:Item"}})
@@ -1101,6 +1103,15 @@ bool WriteSessionData(const std::string& root)
     const size_t glow = itemCfg.find(glowKey);
     if (glow == std::string::npos) return false;
     itemCfg.replace(glow + glowKey.size(), itemCfg.find("\r\n", glow) - glow - glowKey.size(), znvcontent::SampleWorld::kWisp);
+    // A repair pays for each durability point lost 0.2 of money a colour step and 0.3 for the
+    // colour and one more (in ten-thousandths).
+    for (const auto& factor : std::vector<std::pair<std::string, const char*>>{{"item_repair_color_factor", "2000"},
+                                                                               {"item_repair_base_factor", "3000"}}) {
+        const std::string key = "\n" + factor.first + "=";
+        const size_t at = itemCfg.find(key);
+        if (at == std::string::npos) return false;
+        itemCfg.replace(at + key.size(), itemCfg.find("\r\n", at) - at - key.size(), factor.second);
+    }
     ok = WriteText(root, "./settings/item/itemcfg.ini", itemCfg) && ok;
     std::string ini;
     ok = ReadWhole(root + "/settings/player/playercfg.ini", &ini) && ok;
@@ -1115,6 +1126,12 @@ bool WriteSessionData(const std::string& root)
     for (int cell = 1; cell <= 40; ++cell)
         roomCosts += std::to_string(cell) + "\t" + std::to_string(cell <= 24 ? 0 : cell <= 32 ? 20 : 40) + "\r\n";
     ok = WriteText(root, "./settings/item/bagspacecost.txt", roomCosts) && ok;
+    // A fatigue that tops at 100 at every level up to the tenth (and so beyond): room for a
+    // friend's fatigue gift over the role's 80.
+    std::string fatigueTop = "fatigue_player_level\tfatigue_value\tfatigue_lvrecovery\r\n0\t0\t0\r\n";
+    for (int level = 1; level <= 10; ++level)
+        fatigueTop += std::to_string(level) + "\t100\t1\r\n";
+    ok = WriteText(root, "./settings/player/fatiguelevelcfg.txt", fatigueTop) && ok;
     // The Guide's round: patrol path 1 loops through four revive points of the meadow east of where
     // he stands, away from the role. The meadow's gate has a revive point of its own: a route to a
     // place ends at the revive point nearest to it when the walker is nearest to that one too, and

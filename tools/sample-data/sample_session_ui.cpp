@@ -670,7 +670,7 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
 // role's figure trying on the mall's ware.
 SWin MarketPanel()
 {
-    SWin market = Panel("mu_market", 0.01, 0.18, 0.635, 0.56);
+    SWin market = Panel("mu_market", 0.01, 0.18, 0.635, 0.62);
     market.props.push_back({"Visible", "False"});
     market.kids.push_back(Label("mu_market_title", 0.02, 0.19, 0.39, 0.25, "Market", 16, "E0B030"));
     const char* const rows[] = {"Market.OnAuction", "Market.OnWare", "Market.OnAsk", "Market.OnLeague"};
@@ -692,6 +692,9 @@ SWin MarketPanel()
     // Under them the mall's box: what is tried on goes into it, and its row's tap takes one out.
     market.kids.push_back(Button("mu_market_tobox", 0.39, 0.46, 0.55, 0.505, "", "Market.OnToBox", "ZnvS/Frame"));
     market.kids.push_back(Button("mu_market_boxrow", 0.39, 0.51, 0.55, 0.555, "", "Market.OnBoxRow", "ZnvS/Frame"));
+    // Under everything the mall's goods of the day: the free ones, those sold for a time only and
+    // those of a limited count.
+    market.kids.push_back(Label("mu_market_lists", 0.03, 0.56, 0.62, 0.61, "", 10, "C0C8D0"));
     // At its right end the role's figure as the mall dresses it, wearing what is tried on.
     market.kids.push_back(SWin{"ZnvS/ModelView", "mu_market_model", 0.555, 0.19, 0.63, 0.47,
                                {{"MousePassThroughEnabled", "True"}, {"AutoRotationDegree", "6"}}, {}, {}, {}});
@@ -985,7 +988,9 @@ SScreen MainUiLayout()
     w.push_back(ranks);
     // The friends, in the same place: a row for each of the first three (tapped, it is chosen), a
     // name box with Add, Remove and Look (what that friend wears) for the chosen friend; X closes it.
-    SWin friends = Panel("mu_friends", 0.01, 0.18, 0.4, 0.56);
+    // Under the box Gift and Take send and collect the chosen friend's fatigue gift beside the
+    // friends' and gifts' counts, and the last line lists the recent contacts.
+    SWin friends = Panel("mu_friends", 0.01, 0.18, 0.4, 0.7);
     friends.props.push_back({"Visible", "False"});
     friends.kids.push_back(Label("mu_friends_title", 0.02, 0.19, 0.2, 0.25, "Friends", 16, "E0B030"));
     friends.kids.push_back(Button("mu_friend_look", 0.22, 0.19, 0.33, 0.25, "Look", "FriendList.OnLook", "ZnvS/Frame"));
@@ -1002,6 +1007,12 @@ SScreen MainUiLayout()
     friends.kids.back().kids[0].text[0].size = 14;
     friends.kids.push_back(Button("mu_friend_remove", 0.3, 0.46, 0.39, 0.54, "Remove", "FriendList.OnRemove", "ZnvS/Frame"));
     friends.kids.back().kids[0].text[0].size = 12;
+    friends.kids.push_back(Button("mu_friend_gift", 0.03, 0.555, 0.11, 0.615, "Gift", "FriendList.OnGift", "ZnvS/Frame"));
+    friends.kids.back().kids[0].text[0].size = 12;
+    friends.kids.push_back(Button("mu_friend_take", 0.12, 0.555, 0.2, 0.615, "Take", "FriendList.OnTake", "ZnvS/Frame"));
+    friends.kids.back().kids[0].text[0].size = 12;
+    friends.kids.push_back(Label("mu_friend_counts", 0.21, 0.555, 0.39, 0.615, "", 11));
+    friends.kids.push_back(Label("mu_friend_recent", 0.03, 0.625, 0.39, 0.69, "", 11));
     // A player asking to be a friend, in the last row: Yes takes the request, No turns it down.
     SWin ask = Solid("ZnvS/Frame", "mu_friend_ask", 0.03, 0.39, 0.38, 0.45, "");
     ask.props.push_back({"Visible", "False"});
@@ -1159,7 +1170,7 @@ SScreen MainUiLayout()
     lockTab.props.push_back({"ClippedByParent", "False"});
     lockTab.kids[0].text[0].size = 11;
     bag.kids.push_back(lockTab);
-    SWin lock = Panel("mu_bag_lock", 0.01, 0.18, 0.4, 0.545);
+    SWin lock = Panel("mu_bag_lock", 0.01, 0.18, 0.4, 0.6);
     lock.props = {{"Visible", "False"}, {"ClippedByParent", "False"}};
     lock.kids.push_back(Label("mu_bag_lock_state", 0.02, 0.19, 0.39, 0.245, "", 11, "E0B030"));
     const struct {
@@ -1176,10 +1187,12 @@ SScreen MainUiLayout()
         lock.kids.back().kids[0].text[0].size = 11;
     }
     // Under them a row that takes off what the role wears and puts it on again, and what opening
-    // four more of the bag's cells costs.
+    // four more of the bag's cells costs; last, what repairing that piece and all the worn gear
+    // costs.
     lock.kids.push_back(Button("mu_bag_wear", 0.02, 0.415, 0.39, 0.475, "Nothing worn", "BagWear.OnTap", "ZnvS/Frame"));
     lock.kids.back().kids[0].text[0].size = 11;
     lock.kids.push_back(Label("mu_bag_room", 0.02, 0.485, 0.39, 0.535, "", 10, "C0C8D0"));
+    lock.kids.push_back(Label("mu_bag_repair", 0.02, 0.54, 0.39, 0.59, "", 10, "C0C8D0"));
     bag.kids.push_back(lock);
     // The bag's help: its line and column name the help text the script shows.
     SWin help = Button("mu_bag_help", 0.80, 0.49, 0.84, 0.55, "?", "", "ZnvS/HelpButton");

@@ -2304,7 +2304,7 @@ TEST_F(ScenarioClient, TheMarketRequestsComeBackThroughTheirModules)
     EXPECT_EQ(auc->GetAucList()[0].PriceA, 40);
 
     ASSERT_TRUE(SSDo("IBMgr:Search(0, 0, -1, 0, 0, 0, 0)"));
-    ASSERT_TRUE(FrameUntil([&] { return Has("IB:2:1"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("IB:5:1"); })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("IBMgr:AddToBox(IBMgr:GetSellItemByIdx(0).SellId, '') IBMgr:BuyItemsInBox()"));
     ASSERT_TRUE(FrameUntil([&] { return Has("IBDone"); })) << m_Log.GetString();
     EXPECT_TRUE(Has("IBBought:9001:Herb bundle"));
@@ -2448,7 +2448,7 @@ TEST_F(ScenarioClient, TheMallsPriceListsComeOneAfterTheOtherAndLeaveItsGoods)
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer() != nullptr; })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("IBMgr:Search(0, 0, -1, 0, 0, 0, 0)"));
-    ASSERT_TRUE(FrameUntil([&] { return Has("IB:2:1"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("IB:5:1"); })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("IBMgr:Search(0, 1, -1, 0, 0, 0, 0)"));
     ASSERT_TRUE(FrameUntil([&] { return Has("Credit:" + std::to_string(kFakeCreditOffers)); })) << m_Log.GetString();
     EXPECT_TRUE(Has("Money:" + std::to_string(kFakeMoneyOffers)));
@@ -2458,7 +2458,7 @@ TEST_F(ScenarioClient, TheMallsPriceListsComeOneAfterTheOtherAndLeaveItsGoods)
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     znvtest::LuaCheckCases(L, {
         {"the goods and the module at rest", "return IBMgr:GetSellItemsCnt(), IBMgr:GetSellItemByIdx(0).SellId, IBMgr:IsBusy()",
-         "2,9001,0", nullptr},
+         "5,9001,0", nullptr},
     });
     std::vector<std::string> searches;
     for (const SFakeRecord& r : m_Server.GetRecords())
@@ -2479,7 +2479,7 @@ TEST_F(ScenarioClient, AWareTriedOnIsACopyCarryingTheWareAndItsPriceUntilTakenOf
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer() != nullptr; })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("IBMgr:Search(0, 0, -1, 0, 0, 0, 0)"));
-    ASSERT_TRUE(FrameUntil([&] { return Has("IB:2:1"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Has("IB:5:1"); })) << m_Log.GetString();
     SPlayerItemList& items = SGetLocalPlayer()->GetItemList();
     const auto tried = [&] { return items.GetItemByPlace(ITEM_PLACE_TRYON, 0); };
 
@@ -8060,7 +8060,7 @@ TEST_F(ScenarioClientWithInterface, TheMarketsFigureWearsTheHoodTriedOnUntilItIs
     TapWindow("mu_mail_button");
     TapWindow("mu_mail_assist");
     TapWindow("mu_assist_market");
-    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(IBMgr:GetSellItemsCnt() == 2 and IBMgr:IsBusy() == 0)"); }))
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(IBMgr:GetSellItemsCnt() == 5 and IBMgr:IsBusy() == 0)"); }))
         << m_Log.GetString();
     SNpc* model = SGetNpcSet()->GetModelNpc(9);
     ASSERT_NE(model, nullptr) << m_Log.GetString();
@@ -8114,7 +8114,7 @@ TEST_F(ScenarioClientWithInterface, TheMarketsBoxTakesTheTriedHoodAndGivesItBack
     TapWindow("mu_mail_button");
     TapWindow("mu_mail_assist");
     TapWindow("mu_assist_market");
-    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(IBMgr:GetSellItemsCnt() == 2 and IBMgr:IsBusy() == 0)"); }))
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(IBMgr:GetSellItemsCnt() == 5 and IBMgr:IsBusy() == 0)"); }))
         << m_Log.GetString();
     SPlayerItemList& items = SGetLocalPlayer()->GetItemList();
     SNpc* model = SGetNpcSet()->GetModelNpc(9);
@@ -8499,3 +8499,245 @@ TEST_P(ScenarioClientAnsweringAFriendRequest, FromTheFriendsPanelsLastRow)
 
 INSTANTIATE_TEST_SUITE_P(YesAndNo, ScenarioClientAnsweringAFriendRequest, ::testing::Values(1, 0),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Yes" : "No"; });
+
+// The friends panel after a whisper with the Guide: he answered the role alone, so the server
+// lists him among its recent contacts, which the panel's last line shows at his level, online. A
+// friend added through the panel sends the role the day's fatigue gift once he came into the game;
+// his row chosen, Gift sends him the role's and Take collects his, each once a day (the second tap
+// is refused by the client and sends nothing), and a friend who sent none gives nothing to take.
+// The next entry lists the contact and the gifts as they were left.
+TEST_F(ScenarioClientWithInterface, TheFriendsPanelShowsTheWhisperedContactAndTradesTheDaysFatigueGifts)
+{
+    auto social = std::make_shared<SFakeSocial>(m_World);
+    m_Modules.push_back(social);
+    m_Server.SetOnRecord([this, social](const SFakeRecord& rec) {
+        std::string what;
+        if (social->Answer(m_Server, rec, what) || m_World.AnswerLeave(m_Server, rec, what))
+            return;
+        m_World.Answer(m_Server, rec, [&] { return social->EntryRecords(); });
+    });
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/friend_list.lua')");
+    // The panel's script came after this entry's list: the next entry brings it again.
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_roles");
+    ASSERT_TRUE(FrameUntil([&] { return SGetClientLoginMgr()->GetLoginState() == kLoginStateRoleList; }))
+        << m_Log.GetString();
+    ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Shown and FriendList.Names[1] == 'Wren')"); }))
+        << m_Log.GetString();
+    const auto type = [&](const char* window, const std::string& typed) {
+        TapWindow(window);
+        for (const char c : typed) {
+            m_Ui->InjectKeyInput(2, c);
+            m_Ui->Update(0.05f);
+        }
+    };
+    const auto calls = [&](const char* name) {
+        std::vector<std::vector<std::string>> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name))
+                out.push_back(r.m_Args);
+        return out;
+    };
+    type("mu_chat_line", "/w Guide where is the pond?");
+    m_Ui->InjectKeyInput(0, ZGUI::Key::Return);
+    m_Ui->Update(0.05f);
+    m_Ui->InjectKeyInput(1, ZGUI::Key::Return);
+    m_Ui->Update(0.05f);
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(FriendList.Partners.Guide)"); })) << m_Log.GetString();
+    EXPECT_EQ(calls("FAddFrd"), (std::vector<std::vector<std::string>>{{"s:Guide", "u:3"}}));
+
+    TapWindow("mu_friends_button");
+    type("mu_friend_name", "Archer");
+    TapWindow("mu_friend_add");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(FriendList.Gifts.Waiting == 'Archer')"); })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the Guide a recent contact at his level, online",
+         "return FriendList.RecentText, FrdMgr:HaveFrdInGroup('Guide', 3), FrdMgr:HaveFrdInGroup('Guide', 1)",
+         "Recent: Guide 5 on,1,0", nullptr},
+        {"the friends of the level's twenty places and one bought, no gift taken yet",
+         "return FriendList.CountText, FrdMgr:GetFriendLimit(), FrdMgr:GetRealTopFriendLimit()", "Friends 2/21  gifts 0,1,21",
+         nullptr},
+        {"the friends' rows", "return table.concat(FriendList.Names, ','), UiKit.Win('mu_friend_counts'):isVisible()",
+         "Wren,Archer,true", nullptr},
+    });
+
+    // Each tap, the calls it sends, and the gifts the panel was told of after it.
+    struct Tap {
+        const char* what;
+        const char* window;
+        size_t gives, takes;
+        const char* told;
+    };
+    const Tap taps[] = {
+        {"Gift with no friend chosen", "mu_friend_gift", 0, 0, "nil,nil"},
+        {"Wren chosen", "mu_friend_row1", 0, 0, "nil,nil"},
+        {"Take from Wren, who sent none", "mu_friend_take", 0, 0, "nil,nil"},
+        {"the Archer chosen", "mu_friend_row2", 0, 0, "nil,nil"},
+        {"Gift to the Archer", "mu_friend_gift", 1, 0, "Archer,nil"},
+        {"Gift again the same day", "mu_friend_gift", 1, 0, "Archer,nil"},
+        {"Take the Archer's", "mu_friend_take", 1, 1, "Archer,Archer"},
+        {"Take again", "mu_friend_take", 1, 1, "Archer,Archer"},
+    };
+    for (const Tap& t : taps) {
+        SCOPED_TRACE(t.what);
+        TapWindow(t.window);
+        FrameUntil([] { return false; }, 20);
+        EXPECT_EQ(calls("FGiveFat").size(), t.gives);
+        EXPECT_EQ(calls("FRecFat").size(), t.takes);
+        znvtest::LuaCheckCases(L, {{t.what, "return FriendList.Gifts.Sent, FriendList.Gifts.Taken",
+                                    t.told, nullptr}});
+    }
+    EXPECT_EQ(calls("FGiveFat")[0], std::vector<std::string>{"s:Archer"});
+    EXPECT_EQ(calls("FRecFat")[0], std::vector<std::string>{"s:Archer"});
+    znvtest::LuaCheckCases(L, {
+        {"one gift collected today", "return FrdMgr:GetFatigueCnt(), FriendList.CountText", "1,Friends 2/21  gifts 1",
+         nullptr},
+        {"the taps without a friend told in the chat",
+         "for _, l in ipairs(MainUI.ChatLines) do if l:find('Tap a friend, then Gift', 1, true) then return true end end",
+         "true", nullptr},
+    });
+
+    // The next entry: the contact and the day's gifts as the server keeps them.
+    TapWindow("mu_friends_close");
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_roles");
+    ASSERT_TRUE(FrameUntil([&] { return SGetClientLoginMgr()->GetLoginState() == kLoginStateRoleList; }))
+        << m_Log.GetString();
+    ASSERT_TRUE(SSDo("FrdMgr:SetFatigueCnt(0) LoginMgr:SelectRole('Hero')"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Shown and FrdMgr:GetFatigueCnt() == 1)"); }))
+        << m_Log.GetString();
+    FrameUntil([] { return false; }, 10);
+    znvtest::LuaCheckCases(L, {
+        {"the Guide still a recent contact", "return FrdMgr:HaveFrdInGroup('Guide', 3), FrdMgr:GetRealFriendNum()", "1,2",
+         nullptr},
+        {"the Archer's gifts done for the day", "return FrdMgr:ReqGiveFatigue('Archer'), FrdMgr:ReqReceiveFatigue('Archer')",
+         "0,0", nullptr},
+    });
+    EXPECT_EQ(calls("FGiveFat").size(), 1u);
+    EXPECT_EQ(calls("FRecFat").size(), 1u);
+    EXPECT_EQ(calls("FAddFrd").size(), 2u) << "the Guide and the Archer, each asked for once";
+}
+
+// The line under the bag's lock tells what a repair costs: nothing while the charm is whole; once
+// the fight wore a fifth of its durability off, its colour's price for the twenty points lost, for
+// the piece and for all the gear worn. Taken off into the bag, the charm still costs its own
+// repair but no longer counts among the worn gear; worn again it does. The next entry brings the
+// charm as worn down as the server keeps it.
+TEST_F(ScenarioClientWithInterface, TheRepairLineUnderTheBagsLockCostsWhatTheFightWoreOffTheCharm)
+{
+    m_World.SetGear(true);
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) {
+        return m_World.AnswerItemMove(m_Server, rec, what) || m_World.AnswerLeave(m_Server, rec, what);
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCharmId) != nullptr; })) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/bag_lock.lua')\ndofile('./scripts/ui/bag_wear.lua')");
+    SPlayerItemList& list = SGetLocalPlayer()->GetItemList();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    TapWindow("mu_bag_button");
+    TapWindow("mu_bag_lock_tab");
+    const char* const line = "return BagWear.RepairText, UiKit.Win('mu_bag_repair'):isVisible()";
+    znvtest::LuaCheckCases(L, {{"the charm whole", line, "Repair Charm of might: 0, all worn: 0,true", nullptr}});
+    EXPECT_EQ(BagItem(kFakeCharmId)->GetAttr(ITEM_ATTR_MAX_DUR), 100);
+
+    Play({"wear"});
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCharmId)->GetAttr(ITEM_ATTR_CUR_DUR) == kFakeCharmDurabilityLeft; }))
+        << m_Log.GetString();
+    FrameUntil([] { return false; }, 5);
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    // Colour 1 at 0.2 a colour step and 0.3 for the colour and one more: 0.8 a point, 20 points.
+    znvtest::LuaCheckCases(L, {{"worn down in the fight", line, "Repair Charm of might: 16, all worn: 16,true", nullptr}});
+
+    const struct {
+        const char* what;
+        bool worn;  // in its slot after the tap, else in the bag
+        const char* text;
+    } kTaps[] = {
+        {"taken off into the bag", false, "Repair Charm of might: 16, all worn: 0"},
+        {"worn again", true, "Repair Charm of might: 16, all worn: 16"},
+    };
+    int moves = 0;
+    for (const auto& tap : kTaps) {
+        TapWindow("mu_bag_wear");
+        ++moves;
+        const std::string done = "assert(BagWear.Moves == " + std::to_string(moves) + ")";
+        ASSERT_TRUE(FrameUntil([&] { return SSDo(done.c_str()); })) << tap.what << m_Log.GetString();
+        SItem* charm = BagItem(kFakeCharmId);
+        ASSERT_NE(charm, nullptr) << tap.what;
+        EXPECT_EQ(list.GetEquipment(3) == charm, tap.worn) << tap.what;
+        EXPECT_EQ(list.CalcRepairMoney(kFakeCharmId), 16) << tap.what;
+        EXPECT_EQ(list.CalcRepaireAllMoney(), tap.worn ? 16 : 0) << tap.what;
+        znvtest::LuaCheckCases(L, {{tap.what, "return BagWear.RepairText", tap.text, nullptr}});
+    }
+
+    // The next entry: the charm as the server keeps it.
+    TapWindow("mu_bag_lock_tab");
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_roles");
+    ASSERT_TRUE(FrameUntil([&] { return SGetClientLoginMgr()->GetLoginState() == kLoginStateRoleList; }))
+        << m_Log.GetString();
+    ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+    ASSERT_TRUE(FrameUntil([&] {
+        SItem* charm = BagItem(kFakeCharmId);
+        return SSDo("assert(MainUI.Shown)") && charm && SGetLocalPlayer()->GetItemList().GetEquipment(3) == charm;
+    })) << m_Log.GetString();
+    EXPECT_EQ(BagItem(kFakeCharmId)->GetAttr(ITEM_ATTR_CUR_DUR), kFakeCharmDurabilityLeft);
+    EXPECT_EQ(SGetLocalPlayer()->GetItemList().CalcRepaireAllMoney(), 16);
+}
+
+// The market opened from the mail's assistant asks the mall's goods, and the line under its rows
+// tells the goods of the day by the lists the mall sorts them into: the lantern oil given free,
+// the ribbon sold for a day only and the Guide's tea, two to a role; the ware and the hood, of no
+// limit, stand in none. Each list gives its goods as the server described them, none past its end.
+TEST_F(ScenarioClientWithInterface, TheMarketsLineTellsTheMallsFreeTimedAndLimitedGoods)
+{
+    AnswerThroughOwned<SFakeMarket>();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/mail_box.lua')\ndofile('./scripts/ui/market.lua')");
+    TapWindow("mu_mail_button");
+    TapWindow("mu_mail_assist");
+    TapWindow("mu_assist_market");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(IBMgr:GetSellItemsCnt() == 5 and Market.ListsText)"); }))
+        << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const std::string day = std::to_string(kFakeRibbonSeconds);
+    znvtest::LuaCheckCases(L, {
+        {"the line under the rows",
+         "return Market.ListsText, UiKit.Win('mu_market_lists'):isVisible()",
+         "Free: Lantern oil  Timed: Fair ribbon  Limited: Guide's tea,true", nullptr},
+        {"the lists' sizes: free, timed, limited in all, to a role, ranked",
+         "return IBMgr:GetFreeCnt(), IBMgr:GetTimeLimitCnt(), IBMgr:GetTotalCntLimitCnt(), "
+         "IBMgr:GetPersonalCntLimitCnt(), IBMgr:GetRankCnt()",
+         "1,1,0,1,0", nullptr},
+        {"the free oil", "local g = IBMgr:GetFreeByIdx(0) return g.SellId, g.Tag, g.SellItem ~= nil", "9003,3,true",
+         nullptr},
+        {"the ribbon's time", "local g = IBMgr:GetTimeLimitByIdx(0) return g.SellId, g.BuyLimitTime",
+         ("9004," + day).c_str(), nullptr},
+        {"the tea, two to a role", "local g = IBMgr:GetPersonalCntLimitByIdx(0) return g.SellId, g.Name",
+         "9005,Guide's tea", nullptr},
+        {"nothing past a list's end",
+         "return IBMgr:GetFreeByIdx(1), IBMgr:GetTimeLimitByIdx(-1), IBMgr:GetTotalCntLimitByIdx(0)", "nil,nil,nil",
+         nullptr},
+    });
+    // Opened again, the market asks again and the lists hold the day's goods once each.
+    TapWindow("mu_market_close");
+    TapWindow("mu_mail_button");
+    TapWindow("mu_mail_assist");
+    TapWindow("mu_assist_market");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Market.Opened == 2 and IBMgr:IsBusy() == 0)"); }))
+        << m_Log.GetString();
+    FrameUntil([] { return false; }, 10);
+    znvtest::LuaCheckCases(L, {
+        {"the lists after the second search", "return IBMgr:GetFreeCnt(), IBMgr:GetTimeLimitCnt(), Market.ListsText",
+         "1,1,Free: Lantern oil  Timed: Fair ribbon  Limited: Guide's tea", nullptr},
+    });
+}

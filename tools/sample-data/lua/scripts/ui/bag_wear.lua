@@ -33,7 +33,26 @@ function BagWear.Refresh()
     BagWear.Text = 'Nothing worn'
   end
   UiKit.SetText('mu_bag_wear_text', BagWear.Text, 11, 'FFFFFF', 'center')
+  BagWear.RefreshRepair(list, off or worn)
 end
+-- What a repair of the row's piece costs (the durability it lost, at its colour's price) and of
+-- everything worn; the piece in the bag counts for itself only.
+function BagWear.RefreshRepair(list, piece)
+  local all = list:CalcRepaireAllMoney()
+  if piece then
+    BagWear.RepairText = 'Repair ' .. UiKit.Plain(piece:GetName()) .. ': ' .. list:CalcRepairMoney(piece:GetID()) ..
+      ', all worn: ' .. all
+  else
+    BagWear.RepairText = 'Repair all worn: ' .. all
+  end
+  UiKit.SetText('mu_bag_repair', BagWear.RepairText, 10, 'C0C8D0')
+end
+-- A held item's attribute changed (a fight wore the charm down): the cost follows.
+local changed = OnItemEvent and OnItemEvent.ItemBoxChged
+UiKit.On('OnItemEvent', 'ItemBoxChged', function(...)
+  if changed then changed(...) end
+  BagWear.Refresh()
+end)
 function BagWear.OnTap()
   local list = BagWear.List()
   if not list then return end

@@ -2,8 +2,11 @@
 -- server lists them (a name, its level and whether it is online), a name typed and Add asks the
 -- server to make that player a friend; a friend's row tapped and Remove asks it to take that
 -- friend off the list, and Look shows what that friend wears. A player asking to be a friend
--- waits in the last row with Yes and No. The friend module keeps the list; the panel shows what it tells.
-FriendList = FriendList or { Names = {}, Info = {}, Added = 0, Syncs = 0, Seen = 0, Asking = {} }
+-- waits in the last row with Yes and No. Under the name box Gift sends the chosen friend the day's
+-- fatigue gift and Take collects the one that friend sent, beside the friends held of the places the
+-- role has and the gifts collected today; the last line lists the recent contacts, the people the
+-- role exchanged private lines or mail with. The friend module keeps the list; the panel shows what it tells.
+FriendList = FriendList or { Names = {}, Info = {}, Added = 0, Syncs = 0, Seen = 0, Asking = {}, Gifts = {} }
 table.insert(MainUI.Panels, 'mu_friends')
 FriendList.Rows = 3
 function FriendList.OnFriends()
@@ -22,6 +25,8 @@ function FriendList.Has(name)
   return false
 end
 function FriendList.Refresh()
+  FriendList.RefreshCounts()
+  FriendList.RefreshRecent()
   local asker = FriendList.Asking[1]
   UiKit.Show('mu_friend_ask', asker ~= nil)
   FriendList.AskText = asker and (asker .. ': be friends?') or nil
@@ -144,5 +149,67 @@ UiKit.On('OnFriendEvent', 'OnFriendOnline', function(name, online)
   if FriendList.Info[name] then FriendList.Info[name].Online = online end
   FriendList.Seen = FriendList.Seen + 1
   MainUI.AddChat(UiKit.Plain(name) .. (online ~= 0 and ' is online' or ' went offline'))
+  FriendList.Refresh()
+end)
+-- The friends held of the places the role's level and the places bought give, and the fatigue
+-- gifts collected today.
+function FriendList.RefreshCounts()
+  FriendList.CountText = 'Friends ' .. FrdMgr:GetRealFriendNum() .. '/' .. FrdMgr:GetRealFriendLimit() ..
+    '  gifts ' .. FrdMgr:GetFatigueCnt()
+  UiKit.SetText('mu_friend_counts', FriendList.CountText, 11, 'C0C0C0')
+end
+-- The recent contacts, newest first, each with the level and state the friend module reported.
+function FriendList.RefreshRecent()
+  local parts = {}
+  local name = SocietyUtility:BeginItrRecentTouch()
+  while name do
+    parts[#parts + 1] = name
+    name = SocietyUtility:NextRecentTouch()
+  end
+  for i, n in ipairs(parts) do
+    local info = FriendList.Partners and FriendList.Partners[n]
+    if info then parts[i] = n .. ' ' .. info.Level .. (info.Online ~= 0 and ' on' or ' off') end
+  end
+  FriendList.RecentText = 'Recent: ' .. (#parts > 0 and table.concat(parts, ', ') or 'none')
+  UiKit.SetText('mu_friend_recent', FriendList.RecentText, 11, 'A0C0E0')
+end
+-- A partner's data reported (a private line's speaker the server listed among the contacts): read
+-- once here, as the module marks a partner wanted whenever its data is asked.
+UiKit.On('OnChatEvent', 'ChaterInfoChg', function(name)
+  FriendList.Partners = FriendList.Partners or {}
+  FriendList.Partners[name] = { Level = SocietyUtility:GetLv(name), Online = SocietyUtility:GetOnlineState(name) }
+  FriendList.PartnerReports = (FriendList.PartnerReports or 0) + 1
+  FriendList.RefreshRecent()
+end)
+-- The chosen friend's fatigue gift: Gift sends the day's one, Take collects the one the friend
+-- sent; the module refuses a gift already sent or none waiting, and tells why in the chat.
+function FriendList.OnGift()
+  local name = FriendList.Chosen
+  if not name then
+    MainUI.AddChat('Tap a friend, then Gift')
+    return
+  end
+  FriendList.GiftAsked = { Name = name, Sent = FrdMgr:ReqGiveFatigue(name) }
+end
+function FriendList.OnTake()
+  local name = FriendList.Chosen
+  if not name then
+    MainUI.AddChat('Tap a friend, then Take')
+    return
+  end
+  FriendList.TakeAsked = { Name = name, Sent = FrdMgr:ReqReceiveFatigue(name) }
+end
+UiKit.On('OnFriendEvent', 'OnSendFatigue', function(name)
+  FriendList.Gifts.Sent = name
+  MainUI.AddChat('Fatigue gift sent to ' .. UiKit.Plain(name))
+  FriendList.Refresh()
+end)
+UiKit.On('OnFriendEvent', 'OnReceiveFatigue', function(name)
+  FriendList.Gifts.Taken = name
+  MainUI.AddChat('Fatigue gift taken from ' .. UiKit.Plain(name))
+  FriendList.Refresh()
+end)
+UiKit.On('OnFriendEvent', 'OnReceiveNewFatigue', function(name)
+  FriendList.Gifts.Waiting = name
   FriendList.Refresh()
 end)

@@ -131,8 +131,27 @@ end)
 UiKit.On('OnIBEvent', 'OnSearchRet', function(a, count, b, kind)
   local goods = count > 0 and IBMgr:GetSellItemByIdx(0)
   Market.Ware = goods and { SellId = goods.SellId, Name = goods.Name, Price = goods.Cut * goods.Price / 100 } or nil
+  Market.RefreshLists()
   Market.Refresh()
 end)
+-- The mall's goods of the day by the lists the mall sorts them into: free, sold for a time only,
+-- and of a limited count (in all, or to a role).
+function Market.RefreshLists()
+  local function names(count, at)
+    local list = {}
+    for i = 0, count - 1 do
+      local goods = at(i)
+      if goods then list[#list + 1] = UiKit.Plain(goods.Name) end
+    end
+    return #list > 0 and table.concat(list, ', ') or 'none'
+  end
+  local limited = names(IBMgr:GetTotalCntLimitCnt(), function(i) return IBMgr:GetTotalCntLimitByIdx(i) end)
+  local perRole = names(IBMgr:GetPersonalCntLimitCnt(), function(i) return IBMgr:GetPersonalCntLimitByIdx(i) end)
+  Market.ListsText = 'Free: ' .. names(IBMgr:GetFreeCnt(), function(i) return IBMgr:GetFreeByIdx(i) end) ..
+    '  Timed: ' .. names(IBMgr:GetTimeLimitCnt(), function(i) return IBMgr:GetTimeLimitByIdx(i) end) ..
+    '  Limited: ' .. (limited ~= 'none' and limited .. (perRole ~= 'none' and ', ' .. perRole or '') or perRole)
+  UiKit.SetText('mu_market_lists', Market.ListsText, 10, 'C0C8D0')
+end
 UiKit.On('OnIBEvent', 'OnBuySuc', function(goods)
   Market.Bought = Market.Bought + 1
   Market.BoughtName = goods.Name
