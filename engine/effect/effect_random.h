@@ -6,7 +6,8 @@
 // A source of 31-bit values (0 .. 2^31 - 1), like the platform's rand().
 typedef int32_t (*SEffectRandSource)();
 
-// Engine thread. Null restores rand().
+// Engine thread. Null restores the C library generator rand() runs, on a state of each thread's own
+// seeded from rand().
 void SSetEffectRandSource(SEffectRandSource source);
 // One draw from the source.
 int32_t SEffectRand();

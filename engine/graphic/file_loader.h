@@ -59,6 +59,12 @@ public:
     int Overlapped(SGraphicObject* object, const char* path) override;
     // Engine thread: runs finished loads within the completion budget.
     void ProcessCompleted() override;
+    // Engine thread: the requests queued from here until ReleaseWakes (or the next
+    // ProcessCompleted, which a synchronous load runs) wake the loader thread once, at the
+    // release: a frame's update asks for many files one by one (every effect that starts asks for
+    // its own), and a wake each would hand each file over on its own.
+    void HoldWakes() { m_nHoldWake.store(1); }
+    void ReleaseWakes() { EndWakeHold(); }
 
     // Loader thread (tests may call these on their own thread instead of starting it): one pass
     // over the queued requests, as many as their completions can be parked for, then the re-send

@@ -678,6 +678,9 @@ void SGraphic::UpdateFrame(uint32_t now)
     if (s_pUiRenderer.load(std::memory_order_acquire) && m_Parts.pUiRendererHooks && m_Parts.pUiRendererHooks->pfnUpdateHeadInfo) m_Parts.pUiRendererHooks->pfnUpdateHeadInfo(m_fSceneTime);
     FinishRemovedNodes(m_fSceneTime);
     SCamera* camera = GetMainCamera();
+    // What the scene's update and the render ask for goes to the loader thread in one hand-over
+    // after each, not file by file.
+    if (m_pLoader) m_pLoader->HoldWakes();
     {
         // The camera moves from here to the view's update; the logic's camera queries wait.
         std::lock_guard<std::mutex> lock(m_CameraMutex);
@@ -691,8 +694,11 @@ void SGraphic::UpdateFrame(uint32_t now)
         if (IsSlotTrackOwn(slot) && slot.pRunningTrack && IsCurrentMapLoaded()) slot.pRunningTrack->Update(m_fSceneTime);
         UpdateView(m_fSceneTime);
     }
+    if (m_pLoader) m_pLoader->ReleaseWakes();
     if (FrameChanged(commandsReadBefore)) {
+        if (m_pLoader) m_pLoader->HoldWakes();
         Render(m_fSceneTime);
+        if (m_pLoader) m_pLoader->ReleaseWakes();
     } else {
         // The screen keeps the last frame drawn: nothing would draw it differently.
         m_nUnchangedFrames.fetch_add(1, std::memory_order_acq_rel);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/crc32.h"
 #include "engine/core/camera_action.h"
@@ -456,6 +457,39 @@ TEST_F(LoaderThreadTest, EveryLoadACompletionAsksForIsReadWhenItEnds)
     }
     counting.Stop();
     fan->Release();
+}
+
+// Requests queued while wakes are held (a frame's update, its render) are read once the hold ends:
+// with the idle loader's look an hour apart, a wake lost at the release would leave them unread.
+// A request after the release wakes it again on its own.
+TEST_F(LoaderThreadTest, RequestsQueuedUnderAWakeHoldAreReadAtItsRelease)
+{
+    znvtest::EngineDataRoot root;
+    ScopedCache cache;
+    CountingIdleLoader counting;
+    ASSERT_TRUE(counting.Start());
+    SFileAsynLoader& loader = counting.loader;
+    const char* const names[4] = {"held_a", "held_b", "held_c", "after"};
+    for (const char* name : names)
+        znvtest::WriteFile(root / (std::string("Mesh/") + name + ".STestMesh"),
+                           ResourceImage(name, Le32(9) + Text("") + Le32(0) + Le32(0)));
+    std::vector<SGraphicObject*> meshes;
+    for (const char* name : names) meshes.push_back(cache->GetOrCreate("STestMesh", name, 1));
+    for (SGraphicObject* m : meshes) ASSERT_NE(m, nullptr);
+    loader.HoldWakes();
+    for (int i = 0; i < 3; ++i) ASSERT_NE(meshes[size_t(i)]->RequestAsyncLoad(), 0);
+    loader.ReleaseWakes();
+    EXPECT_TRUE(WaitFor([] { return g_Reads == 3; })) << "read " << g_Reads << " of the 3 held files";
+    ASSERT_NE(meshes[3]->RequestAsyncLoad(), 0);
+    EXPECT_TRUE(WaitFor([] { return g_Reads == 4; })) << "the request after the release was not read";
+    EXPECT_TRUE(WaitFor([&] {
+        loader.ProcessCompleted();
+        for (SGraphicObject* m : meshes)
+            if (!m->IsLoaded()) return false;
+        return true;
+    }));
+    counting.Stop();
+    for (SGraphicObject* m : meshes) m->Release();
 }
 
 // More completions than their ring takes while the engine thread runs none: the loader thread
