@@ -219,19 +219,20 @@ protected:
     // The requests of one module (the social or the market one) answered by it, whose records also
     // come with the entry; the rest as the world answers them.
     // The module is the fixture's, so it outlives the server thread that answers through it.
+    // With `leaves` the world also answers the role's leaving the game, so it can come back in.
     template <class Module>
-    void AnswerThroughOwned()
+    void AnswerThroughOwned(bool leaves = false)
     {
         auto module = std::make_shared<Module>(m_World);
         m_Modules.push_back(module);
-        AnswerThrough(*module);
+        AnswerThrough(*module, leaves);
     }
     template <class Module>
-    void AnswerThrough(Module& module)
+    void AnswerThrough(Module& module, bool leaves = false)
     {
-        m_Server.SetOnRecord([this, &module](const SFakeRecord& rec) {
+        m_Server.SetOnRecord([this, &module, leaves](const SFakeRecord& rec) {
             std::string what;
-            if (module.Answer(m_Server, rec, what))
+            if (module.Answer(m_Server, rec, what) || (leaves && m_World.AnswerLeave(m_Server, rec, what)))
                 return;
             m_World.Answer(m_Server, rec, [&] { return module.EntryRecords(); });
         });
@@ -8414,14 +8415,7 @@ class ScenarioClientAnsweringAFriendRequest : public ScenarioClientWithInterface
 TEST_P(ScenarioClientAnsweringAFriendRequest, FromTheFriendsPanelsLastRow)
 {
     const int accept = GetParam();
-    auto social = std::make_shared<SFakeSocial>(m_World);
-    m_Modules.push_back(social);
-    m_Server.SetOnRecord([this, social](const SFakeRecord& rec) {
-        std::string what;
-        if (social->Answer(m_Server, rec, what) || m_World.AnswerLeave(m_Server, rec, what))
-            return;
-        m_World.Answer(m_Server, rec, [&] { return social->EntryRecords(); });
-    });
+    AnswerThroughOwned<SFakeSocial>(true);
     StartClient();
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return Has("OnFriendEvent.OnReqAddFrd:Rook:3:0:0"); })) << m_Log.GetString();
@@ -8508,14 +8502,7 @@ INSTANTIATE_TEST_SUITE_P(YesAndNo, ScenarioClientAnsweringAFriendRequest, ::test
 // The next entry lists the contact and the gifts as they were left.
 TEST_F(ScenarioClientWithInterface, TheFriendsPanelShowsTheWhisperedContactAndTradesTheDaysFatigueGifts)
 {
-    auto social = std::make_shared<SFakeSocial>(m_World);
-    m_Modules.push_back(social);
-    m_Server.SetOnRecord([this, social](const SFakeRecord& rec) {
-        std::string what;
-        if (social->Answer(m_Server, rec, what) || m_World.AnswerLeave(m_Server, rec, what))
-            return;
-        m_World.Answer(m_Server, rec, [&] { return social->EntryRecords(); });
-    });
+    AnswerThroughOwned<SFakeSocial>(true);
     StartClient();
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
