@@ -1365,9 +1365,11 @@ check("the lock's answers told in the chat", has_line(MainUI.ChatLines, "The bag
 -- (ResponseDialogInput), which he posted.
 check_eq("the post's walks, questions, put off and sent", MailPost and
   (MailPost.Walks .. "," .. MailPost.Asked .. "," .. MailPost.PutOff .. "," .. MailPost.Sent), "2,2,1,1")
-check("the first walk's end by the Herbalist (GetCurAutoPathDestX, Y, Z)", MailPost and MailPost.Dest and
-  math.abs(MailPost.Dest.x - 3250) <= 64 and math.abs(MailPost.Dest.y - 3350) <= 64,
-  MailPost and MailPost.Dest and (MailPost.Dest.x .. "," .. MailPost.Dest.y .. "," .. MailPost.Dest.z))
+local keeperAt = MailPost and MailPost.KeeperAt
+check("the first walk's end by the Herbalist where he stood (GetCurAutoPathDestX, Y, Z)", MailPost and MailPost.Dest and
+  keeperAt and math.abs(MailPost.Dest.x - keeperAt.x) <= 64 and math.abs(MailPost.Dest.y - keeperAt.y) <= 64,
+  MailPost and MailPost.Dest and (MailPost.Dest.x .. "," .. MailPost.Dest.y .. "," .. MailPost.Dest.z ..
+  " by " .. (keeperAt and (keeperAt.x .. "," .. keeperAt.y) or "no Herbalist")))
 check_eq("the letter typed", MailPost and MailPost.Text, "Bandits gone")
 check_eq("the keeper's word", MailPost and MailPost.Posted(),
   "Herbalist: Your letter goes with the evening post: Bandits gone")
