@@ -4763,6 +4763,46 @@ TEST_F(ScenarioClientWithInterface, TheInterfaceTellsItemsMoneySkillTaskAndMapFr
     });
 }
 
+// Arriving on a map tells what its template gives beside its name (its kind of land, the map it
+// lies off, and in an instance its fights and whether its spoils are rolled for); the hollow's
+// offer tells where its group stands among the instance groups, walking the table's display order,
+// and where its instance stands in the group, as the table's index of maps finds it.
+TEST_F(ScenarioClientWithInterface, ArrivalsTellTheMapTemplateAndTheOfferItsInstanceGroup)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Arrivals and MainUI.Arrivals[1])"); })) << m_Log.GetString();
+    TapWindow("mu_map_path");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.Listed)"); })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const has = "local want = ... for _, l in ipairs(MainUI.ChatLines) do if l == want then return true end end "
+                            "return false";
+    const auto told = [&](const char* line) {
+        return std::string("return (function(...) ") + has + " end)('" + line + "')";
+    };
+    znvtest::LuaCheckCases(L, {
+        {"the glade's kind and the map it lies off", "local a = MainUI.Arrivals[1] return a.Kind, a.Parent, a.ParentName",
+         "wild land,1,Meadow", nullptr},
+        {"told before its own words", told("Glade, wild land off the Meadow").c_str(), "true", nullptr},
+        {"the offer's group in the table's order, its instance in the group",
+         "local l = MainUI.Instance.Listed return l.Order, l.At, l.MapGroup, l.MapSub", "1,1,1,0", nullptr},
+        {"told in the chat", told("Instance groups: Glade hollow; the offer is Glade hollow, group 1 of 1, instance 1").c_str(),
+         "true", nullptr},
+    });
+    TapWindow("mu_dialog_yes");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Arrivals[2])"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"the hollow's fights, roll and activity", "local a = MainUI.Arrivals[2] return a.Fights, a.Roll, a.Activity",
+         "1,0,3", nullptr},
+        {"told", told("1 fight inside; no roll for its spoils").c_str(), "true", nullptr},
+        {"its own words last", "return MainUI.ChatLines[#MainUI.ChatLines]",
+         "Glade (instance, level 0): Golden grass past the meadow's gate", nullptr},
+    });
+}
+
 // The way out of the world from the game's menu: Role list takes the role back to the role list
 // (the world left with its chat, the menu closed, the role screen shown, the role still listed),
 // and the role plays on once chosen; Log out ends the session (the server closes the link) and the
