@@ -835,6 +835,23 @@ check("the glade's name and description on arrival", came.Name == "Glade" and
   came.Desc == "Golden grass past the meadow's gate" and has_line(MainUI.ChatLines, "Glade: Golden grass"), came.Name)
 check("the hollow told as the glade's instance at its level", hollow.Name == "Glade" and hollow.Lv == 0 and
   has_line(MainUI.ChatLines, "Glade (instance, level 0)"), hollow.Lv)
+-- What the map template tells beside the name: the glade is wild land off the meadow (IsCate,
+-- GetParentTemplateId); its hollow holds one fight, its spoils not rolled for, and the camp fire is
+-- the activity it changes to (GetCombatCnt, CanRoll, GetMapActivityId). The hollow's offer told
+-- its group's place in the instance groups' order and its instance's in the group (the instance
+-- choice table's BeginIter, NextIter, GetGroupId, GetGroupSubIdx).
+check_eq("the glade's kind and the map it lies off", tostring(came.Kind) .. "/" .. tostring(came.ParentName),
+  "wild land/Meadow")
+check("told on arrival", has_line(MainUI.ChatLines, "Glade, wild land off the Meadow"), came.Parent)
+check_eq("the hollow's fights, roll and activity", tostring(hollow.Fights) .. "/" .. tostring(hollow.Roll) .. "/" ..
+  tostring(hollow.Activity), "1/0/3")
+check("told inside", has_line(MainUI.ChatLines, "1 fight inside; no roll for its spoils"), hollow.Fights)
+local listed = (MainUI.Instance or {}).Listed or {}
+check_eq("the offer's group among the instance groups, its instance in the group",
+  tostring(listed.Order) .. "/" .. tostring(listed.At) .. "/" .. tostring(listed.MapGroup) .. "/" .. tostring(listed.MapSub),
+  "1/1/1/0")
+check("told with the offer", has_line(MainUI.ChatLines,
+  "Instance groups: Glade hollow; the offer is Glade hollow, group 1 of 1, instance 1"), listed.Order)
 
 -- The glade's hollow entered through the instance choice: the group the server opened on the
 -- glade, offered by the map's tap, its first instance chosen and let in by the rules, entered by
