@@ -71,6 +71,7 @@
 #include "tests/support/started_client.h"
 #include "tests/support/started_world.h"
 #include "tests/support/ui_manager_kit.h"
+#include "tests/ui/gameui/services/recording_app_helper.h"
 #include "tests/support/temp_dir.h"
 #include "tools/fake-game-server/fake_bag_lock.h"
 #include "tools/fake-game-server/fake_market.h"
@@ -3511,12 +3512,10 @@ protected:
     void StartInterface()
     {
         m_Ui.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
-        ASSERT_EQ(SStartUIManager(*m_Ui,
-                                  znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(),
-                                                           nullptr, 1136, 640),
-                                  ""),
-                  SUIStartResult::kStarted)
-            << m_UiLog.GetString();
+        SUIStartSettings settings =
+            znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(), nullptr, 1136, 640);
+        if (m_UseAppServices) settings.pApp = &m_AppServices;
+        ASSERT_EQ(SStartUIManager(*m_Ui, settings, ""), SUIStartResult::kStarted) << m_UiLog.GetString();
         ASSERT_TRUE(SSDo("MainUI = nil")) << m_Log.GetString();
         m_Ui->ExecuteScriptString(znvtest::SampleInterfaceScript());
         ASSERT_TRUE(SSDo("assert(InterfaceUp == 1) MainUI.Show()")) << m_UiLog.GetString() << m_Log.GetString();
@@ -3615,6 +3614,10 @@ protected:
 
     SStrOutput m_UiLog;
     znvtest::RecordingUiRenderer m_Renderer;
+    // The platform services the interface's start installs, when a test asks for them; they
+    // outlive the interface.
+    services_test::RecordingAppHelper m_AppServices;
+    bool m_UseAppServices = false;
     std::unique_ptr<SUIManager> m_Ui;
 };
 
@@ -4801,6 +4804,63 @@ TEST_F(ScenarioClientWithInterface, ArrivalsTellTheMapTemplateAndTheOfferItsInst
         {"its own words last", "return MainUI.ChatLines[#MainUI.ChatLines]",
          "Glade (instance, level 0): Golden grass past the meadow's gate", nullptr},
     });
+}
+
+// The platform's account service hears the game where a real game's scripts tell it: started once
+// as the login screen first shows (the texts it was given come back as it kept them) and asked
+// whether the hidden servers show, paused as the game's menu opens, told of the log out and of the
+// next login from the login screen.
+TEST_F(ScenarioClientWithInterface, ThePlatformAccountServiceHearsTheStartPauseLogOutAndLogin)
+{
+    AnswerLeavingToo();
+    znvtest::WriteFile(m_Dir / "serverlist.cfg",
+                       "<?xml version=\"1.0\" ?>\r\n<ServerList>\r\n  <Area N=\"Local\">\r\n    <Server N=\"Local world\" "
+                       "A=\"127.0.0.1\" P=\"" + std::to_string(m_Server.GetPort()) +
+                           "\" S=\"1\" F=\"0\"/>\r\n  </Area>\r\n</ServerList>\r\n");
+    m_UseAppServices = true;
+    m_AppServices.answers["ShowHiddenServer"] = 1;
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    const std::string account = login->GetAccount();
+    const auto told = [&] {
+        std::string s;
+        for (const auto& c : m_AppServices.calls) {
+            if (c.op.rfind("SDK", 0) != 0 && c.op != "ShowHiddenServer") continue;
+            s += c.op;
+            for (const std::string& a : c.args) s += ":" + a;
+            s += " ";
+        }
+        return s;
+    };
+    EXPECT_EQ(told(), "") << "nothing before the login screen shows";
+    TapWindow("mu_menu_button");
+    EXPECT_EQ(told(), "SDKGamePause ");
+    TapWindow("mu_menu_logout");
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateIdle && SSDo("assert(LeaveGame.LoginShown == 1)"); }))
+        << m_Log.GetString();
+    EXPECT_EQ(told(), "SDKGamePause SDKLogout:" + account + " SDKInit:Zenvor:sample:local:en: ShowHiddenServer ");
+    ASSERT_TRUE(SSDo("LoginScreen.Refresh() assert(LoginMgr:GetSvrCnt() == 1)")) << m_Log.GetString();
+    TapWindow("ls_account");
+    for (const char c : std::string("tester")) {
+        m_Ui->InjectKeyInput(2, c);
+        m_Ui->Update(0.05f);
+    }
+    TapWindow("ls_enter");
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateRoleList; })) << m_Log.GetString();
+    EXPECT_EQ(told(), "SDKGamePause SDKLogout:" + account + " SDKInit:Zenvor:sample:local:en: ShowHiddenServer SDKLogin:tester ");
+    // Shown again, the login screen starts the service no more.
+    ASSERT_TRUE(SSDo("LoginScreen.Show(true) LoginScreen.Show(false)")) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the kept texts and the hidden servers' answer", "local p = LoginScreen.Platform return p.Kept, p.Hidden",
+         "Zenvor|sample|local|en|,1", nullptr},
+        {"each heard once, the account kept as given",
+         "local p = LoginScreen.Platform return p.Pauses, p.LogOuts, p.Logins, p.LoginKept", "1,1,1,tester", nullptr},
+    });
+    EXPECT_EQ(told(), "SDKGamePause SDKLogout:" + account + " SDKInit:Zenvor:sample:local:en: ShowHiddenServer SDKLogin:tester ");
 }
 
 // The way out of the world from the game's menu: Role list takes the role back to the role list
