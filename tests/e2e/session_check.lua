@@ -264,6 +264,16 @@ check_eq("the entries into the game", MainUI.Entries, 5)
 check_eq("the role list asked for in the game", LeaveGame and LeaveGame.RoleLists, 1)
 check_eq("logged out in the game", LeaveGame and LeaveGame.LogOuts, 1)
 check_eq("the login screen shown after the log out", LeaveGame and LeaveGame.LoginShown, 1)
+-- The platform's account service, started once as the login screen first showed, kept the texts
+-- it was given (SDKInit) and said the hidden servers stay hidden: the client runs the published
+-- version (ShowHiddenServer); it heard each login from the login screen (SDKLogin), the log out
+-- (SDKLogout) and the menu's openings (SDKGamePause).
+local platform = LoginScreen and LoginScreen.Platform or {}
+check_eq("the platform service's kept texts (SDKInit)", platform.Kept, "Zenvor|sample|local|en|")
+check_eq("the hidden servers hidden (ShowHiddenServer)", platform.Hidden, 0)
+check("each login told (SDKLogin)", (platform.Logins or 0) >= 2 and platform.LoginKept == "tester", platform.Logins)
+check_eq("the log out told (SDKLogout)", platform.LogOuts, LeaveGame and LeaveGame.LogOuts)
+check("the menu's openings pause it (SDKGamePause)", (platform.Pauses or 0) >= 2, platform.Pauses)
 check_eq("the world left twice", LeaveGame and LeaveGame.Exits, 2)
 local played = LeaveGame and LeaveGame.Played or ""
 check("the menu told the time played", played:find("^Played %d+ seconds?$") or played:find("^Played %d+ minutes?$"),
