@@ -71,6 +71,7 @@
 #include "tests/support/started_client.h"
 #include "tests/support/started_world.h"
 #include "tests/support/ui_manager_kit.h"
+#include "tests/ui/gameui/services/recording_app_helper.h"
 #include "tests/support/temp_dir.h"
 #include "tools/fake-game-server/fake_bag_lock.h"
 #include "tools/fake-game-server/fake_market.h"
@@ -3512,12 +3513,10 @@ protected:
     void StartInterface()
     {
         m_Ui.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
-        ASSERT_EQ(SStartUIManager(*m_Ui,
-                                  znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(),
-                                                           nullptr, 1136, 640),
-                                  ""),
-                  SUIStartResult::kStarted)
-            << m_UiLog.GetString();
+        SUIStartSettings settings =
+            znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(), nullptr, 1136, 640);
+        if (m_UseAppServices) settings.pApp = &m_AppServices;
+        ASSERT_EQ(SStartUIManager(*m_Ui, settings, ""), SUIStartResult::kStarted) << m_UiLog.GetString();
         ASSERT_TRUE(SSDo("MainUI = nil")) << m_Log.GetString();
         m_Ui->ExecuteScriptString(znvtest::SampleInterfaceScript());
         ASSERT_TRUE(SSDo("assert(InterfaceUp == 1) MainUI.Show()")) << m_UiLog.GetString() << m_Log.GetString();
@@ -3616,6 +3615,10 @@ protected:
 
     SStrOutput m_UiLog;
     znvtest::RecordingUiRenderer m_Renderer;
+    // The platform services the interface's start installs, when a test asks for them; they
+    // outlive the interface.
+    services_test::RecordingAppHelper m_AppServices;
+    bool m_UseAppServices = false;
     std::unique_ptr<SUIManager> m_Ui;
 };
 
@@ -4762,6 +4765,103 @@ TEST_F(ScenarioClientWithInterface, TheInterfaceTellsItemsMoneySkillTaskAndMapFr
                             "then return true end end return false",
          "true", nullptr},
     });
+}
+
+// Arriving on a map tells what its template gives beside its name (its kind of land, the map it
+// lies off, and in an instance its fights and whether its spoils are rolled for); the hollow's
+// offer tells where its group stands among the instance groups, walking the table's display order,
+// and where its instance stands in the group, as the table's index of maps finds it.
+TEST_F(ScenarioClientWithInterface, ArrivalsTellTheMapTemplateAndTheOfferItsInstanceGroup)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Arrivals and MainUI.Arrivals[1])"); })) << m_Log.GetString();
+    TapWindow("mu_map_path");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.Listed)"); })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const has = "local want = ... for _, l in ipairs(MainUI.ChatLines) do if l == want then return true end end "
+                            "return false";
+    const auto told = [&](const char* line) {
+        return std::string("return (function(...) ") + has + " end)('" + line + "')";
+    };
+    znvtest::LuaCheckCases(L, {
+        {"the glade's kind and the map it lies off", "local a = MainUI.Arrivals[1] return a.Kind, a.Parent, a.ParentName",
+         "wild land,1,Meadow", nullptr},
+        {"told before its own words", told("Glade, wild land off the Meadow").c_str(), "true", nullptr},
+        {"the offer's group in the table's order, its instance in the group",
+         "local l = MainUI.Instance.Listed return l.Order, l.At, l.MapGroup, l.MapSub", "1,1,1,0", nullptr},
+        {"told in the chat", told("Instance groups: Glade hollow; the offer is Glade hollow, group 1 of 1, instance 1").c_str(),
+         "true", nullptr},
+    });
+    TapWindow("mu_dialog_yes");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Arrivals[2])"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"the hollow's fights, roll and activity", "local a = MainUI.Arrivals[2] return a.Fights, a.Roll, a.Activity",
+         "1,0,3", nullptr},
+        {"told", told("1 fight inside; no roll for its spoils").c_str(), "true", nullptr},
+        {"its own words last", "return MainUI.ChatLines[#MainUI.ChatLines]",
+         "Glade (instance, level 0): Golden grass past the meadow's gate", nullptr},
+    });
+}
+
+// The platform's account service hears the game where a real game's scripts tell it: started once
+// as the login screen first shows (the texts it was given come back as it kept them) and asked
+// whether the hidden servers show, paused as the game's menu opens, told of the log out and of the
+// next login from the login screen.
+TEST_F(ScenarioClientWithInterface, ThePlatformAccountServiceHearsTheStartPauseLogOutAndLogin)
+{
+    AnswerLeavingToo();
+    znvtest::WriteFile(m_Dir / "serverlist.cfg",
+                       "<?xml version=\"1.0\" ?>\r\n<ServerList>\r\n  <Area N=\"Local\">\r\n    <Server N=\"Local world\" "
+                       "A=\"127.0.0.1\" P=\"" + std::to_string(m_Server.GetPort()) +
+                           "\" S=\"1\" F=\"0\"/>\r\n  </Area>\r\n</ServerList>\r\n");
+    m_UseAppServices = true;
+    m_AppServices.answers["ShowHiddenServer"] = 1;
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    const std::string account = login->GetAccount();
+    const auto told = [&] {
+        std::string s;
+        for (const auto& c : m_AppServices.calls) {
+            if (c.op.rfind("SDK", 0) != 0 && c.op != "ShowHiddenServer") continue;
+            s += c.op;
+            for (const std::string& a : c.args) s += ":" + a;
+            s += " ";
+        }
+        return s;
+    };
+    EXPECT_EQ(told(), "") << "nothing before the login screen shows";
+    TapWindow("mu_menu_button");
+    EXPECT_EQ(told(), "SDKGamePause ");
+    TapWindow("mu_menu_logout");
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateIdle && SSDo("assert(LeaveGame.LoginShown == 1)"); }))
+        << m_Log.GetString();
+    EXPECT_EQ(told(), "SDKGamePause SDKLogout:" + account + " SDKInit:Zenvor:sample:local:en: ShowHiddenServer ");
+    ASSERT_TRUE(SSDo("LoginScreen.Refresh() assert(LoginMgr:GetSvrCnt() == 1)")) << m_Log.GetString();
+    TapWindow("ls_account");
+    for (const char c : std::string("tester")) {
+        m_Ui->InjectKeyInput(2, c);
+        m_Ui->Update(0.05f);
+    }
+    TapWindow("ls_enter");
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateRoleList; })) << m_Log.GetString();
+    EXPECT_EQ(told(), "SDKGamePause SDKLogout:" + account + " SDKInit:Zenvor:sample:local:en: ShowHiddenServer SDKLogin:tester ");
+    // Shown again, the login screen starts the service no more.
+    ASSERT_TRUE(SSDo("LoginScreen.Show(true) LoginScreen.Show(false)")) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the kept texts and the hidden servers' answer", "local p = LoginScreen.Platform return p.Kept, p.Hidden",
+         "Zenvor|sample|local|en|,1", nullptr},
+        {"each heard once, the account kept as given",
+         "local p = LoginScreen.Platform return p.Pauses, p.LogOuts, p.Logins, p.LoginKept", "1,1,1,tester", nullptr},
+    });
+    EXPECT_EQ(told(), "SDKGamePause SDKLogout:" + account + " SDKInit:Zenvor:sample:local:en: ShowHiddenServer SDKLogin:tester ");
 }
 
 // The way out of the world from the game's menu: Role list takes the role back to the role list
