@@ -1393,8 +1393,10 @@ check("the lock's answers told in the chat", has_line(MainUI.ChatLines, "The bag
 check_eq("the post's walks, questions, put off and sent", MailPost and
   (MailPost.Walks .. "," .. MailPost.Asked .. "," .. MailPost.PutOff .. "," .. MailPost.Sent), "2,2,1,1")
 local keeperAt = MailPost and MailPost.KeeperAt
-check("the first walk's end by the Herbalist where he stood (GetCurAutoPathDestX, Y, Z)", MailPost and MailPost.Dest and
-  keeperAt and math.abs(MailPost.Dest.x - keeperAt.x) <= 64 and math.abs(MailPost.Dest.y - keeperAt.y) <= 64,
+-- The walk's leg ends where its route does: by him, or at the route's nearest point to him when
+-- the way in comes from the other side; the talk's follow takes the role on to him from there.
+check("the first walk's end near the Herbalist where he stood (GetCurAutoPathDestX, Y, Z)", MailPost and MailPost.Dest and
+  keeperAt and (MailPost.Dest.x - keeperAt.x) ^ 2 + (MailPost.Dest.y - keeperAt.y) ^ 2 <= 400 ^ 2,
   MailPost and MailPost.Dest and (MailPost.Dest.x .. "," .. MailPost.Dest.y .. "," .. MailPost.Dest.z ..
   " by " .. (keeperAt and (keeperAt.x .. "," .. keeperAt.y) or "no Herbalist")))
 check_eq("the letter typed", MailPost and MailPost.Text, "Bandits gone")
