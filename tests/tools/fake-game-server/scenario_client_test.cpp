@@ -6160,6 +6160,58 @@ TEST_F(ScenarioClientWithInterface, TheMenusPostWalksToTheKeeperOfThePostWhoTake
                                 "false,false", nullptr}});
 }
 
+// The tracker's Guide button asks local control for the game's next hint, which calls the task
+// scripts' guide with their table as self: the first hint walks the role to the Guide's round (the
+// meadow's revive point 4) and asks for no talk; the next asks the Guide for one by his template,
+// which the server hears with his id and answers in the chat.
+TEST_F(ScenarioClientWithInterface, TheTrackersGuideWalksToTheGuidesRoundThenAsksHimForATalkByHisKind)
+{
+    m_Graphic.m_Navigation = &m_Ground;
+    StartClient();
+    Play({"npc", "guide"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')")) << m_Log.GetString();
+    const auto talks = [&] {
+        std::vector<std::vector<std::string>> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc("Dialg"))
+                out.push_back(r.m_Args);
+        return out;
+    };
+    const auto rested = [&] { FrameUntil([] { return false; }, 20); };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+
+    rested();
+    TapWindow("mu_task_guide");
+    znvtest::LuaCheckCases(L, {{"the walk under way to the round's point",
+                                "return MainUI.GuideSteps.Walk.X, MainUI.GuideSteps.Walk.Y, G_PlayerCtrl:IsAutoPathing()",
+                                "3500,3400,1", nullptr}});
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(G_PlayerCtrl:IsAutoPathing() == 0)"); })) << m_Log.GetString();
+    const int64_t dx = int64_t(me->GetPos().x) - 3500, dy = int64_t(me->GetPos().y) - 3400;
+    EXPECT_LT(dx * dx + dy * dy, 150 * 150) << "on the round: " << me->GetPos().x << "," << me->GetPos().y;
+    rested();
+    EXPECT_TRUE(talks().empty()) << "the walk asks for no talk";
+
+    TapWindow("mu_task_guide");
+    ASSERT_TRUE(FrameUntil([&] {
+        return SSDo("for _, l in ipairs(MainUI.ChatLines or {}) do\n"
+                    "  if l:find('Guide: You found my round, Hero', 1, true) then return end\n"
+                    "end\n"
+                    "error('no greeting')");
+    })) << m_Log.GetString();
+    EXPECT_EQ(talks(), (std::vector<std::vector<std::string>>{{"u:1001"}})) << "the Guide by his template";
+    znvtest::LuaCheckCases(L, {{"taps, hints and the guide's self", "return MainUI.GuideSteps.Taps, "
+                                                                    "MainUI.GuideSteps.Hints, MainUI.GuideSteps.Self",
+                                "2,2,true", nullptr},
+                               {"one talk asked", "return MainUI.GuideSteps.Talks", "1", nullptr}});
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
 // The task picked in the tracker shows the way to its place, the meadow's gate, by the guide
 // arrow at the role's feet; folding the tracker puts it away, the role come to the gate ends it by
 // itself, and on another map the place of the meadow shows none.
