@@ -1143,12 +1143,9 @@ bool WriteSessionData(const std::string& root)
                                           {MPATHSET_POINT_NUM, "4"}};
     for (int32_t i = 0; i < 5; ++i) {
         const std::string name = i < 4 ? "Round" + std::to_string(i + 1) : std::string("Gate");
-        // The round's last point, where the game's guide walks the role, lies a unit above the grass:
-        // a walk is refused to a point at height 0.
         const std::string text = ZeroRowText(SMapReviveCfgCreatorImp(),
                                              {{MREVE_ID, std::to_string(i + 1)}, {MREVE_X, std::to_string(points[i][0])},
-                                              {MREVE_Y, std::to_string(points[i][1])}, {MREVE_Z, i == 3 ? "1" : "0"},
-                                              {MREVE_NAME, name}});
+                                              {MREVE_Y, std::to_string(points[i][1])}, {MREVE_NAME, name}});
         // The names and flags once, then each point's row.
         revive += i == 0 ? text : text.substr(text.find("\r\n", text.find("\r\n") + 2) + 2);
         if (i < 4)
