@@ -1458,18 +1458,13 @@ check_eq("the mall's goods of the day", Market and Market.ListsText,
   "Free: Lantern oil  Timed: Fair ribbon  Limited: Guide's tea")
 
 -- The tracker's Guide (reach12f): local control's StepGame called TaskEnv:Guide with its table as
--- self; the first hint walked the role to the Guide's round (AutoGotoByPosId: the meadow's revive
--- point 4), the second asked him for a talk by his template (DialogNpcByTmplteId), which the
--- server heard (its step "guide") and answered in the chat.
+-- self, which asked the Guide for a talk by his template (DialogNpcByTmplteId); the server heard it
+-- with his id (its step "guide") and answered in the chat.
 local guided = MainUI.GuideSteps or {}
-check_eq("the Guide button's taps and hints (StepGame, TaskEnv:Guide)",
-  (guided.Taps or 0) .. "," .. (guided.Hints or 0) .. "," .. tostring(guided.Self), "2,2,true")
-check_eq("the walk to the round's revive point (AutoGotoByPosId)", guided.Walk and
-  (guided.Walk.X .. "," .. guided.Walk.Y), "3500,3400")
-check("the role came to the round before the talk", guided.At and math.abs(guided.At.X - 3500) <= 150 and
-  math.abs(guided.At.Y - 3400) <= 150, guided.At and (guided.At.X .. "," .. guided.At.Y))
+check_eq("the Guide button's tap and hint (StepGame, TaskEnv:Guide)",
+  (guided.Taps or 0) .. "," .. (guided.Hints or 0) .. "," .. tostring(guided.Self), "1,1,true")
 check_eq("the talk asked by the Guide's kind (DialogNpcByTmplteId)", guided.Talks, 1)
-check("the Guide's greeting on his round", has_line(MainUI.ChatLines, "Guide: You found my round, Hero"),
+check("the Guide's greeting", has_line(MainUI.ChatLines, "Guide: You found me, Hero"),
   table.concat(MainUI.ChatLines or {}, "|"))
 
 if failed == 0 then

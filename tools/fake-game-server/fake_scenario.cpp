@@ -965,15 +965,15 @@ bool SFakeScenario::StepLetter(int n)
            Send(n, SFakeCloseDialog(), "dialogue closed");
 }
 
-// The game's guide brings the role to the Guide's round and has it ask him for a talk by his kind
-// (his template, not his id): he answers in the chat.
+// The game's guide has the role ask the Guide for a talk by his kind (his template, not his id): he
+// answers in the chat.
 bool SFakeScenario::StepGuide(int n)
 {
     const auto talk = [](const SFakeRecord& r) {
         return NamedCall("Dialg")(r) && ArgNumber(r, 0, 0) == static_cast<int64_t>(kFakeNpcId);
     };
     return Await(n, "Dialg (the guide's talk with the Guide)", m_StepEnd, talk, nullptr) &&
-           Send(n, SFakeChatLine("Guide", 0, "You found my round, Hero"), "the Guide greets the role on his round");
+           Send(n, SFakeChatLine("Guide", 0, "You found me, Hero"), "the Guide greets the role");
 }
 
 bool SFakeScenario::StepMovie(int n)

@@ -6161,18 +6161,15 @@ TEST_F(ScenarioClientWithInterface, TheMenusPostWalksToTheKeeperOfThePostWhoTake
 }
 
 // The tracker's Guide button asks local control for the game's next hint, which calls the task
-// scripts' guide with their table as self: the first hint walks the role to the Guide's round (the
-// meadow's revive point 4) and asks for no talk; the next asks the Guide for one by his template,
-// which the server hears with his id and answers in the chat.
-TEST_F(ScenarioClientWithInterface, TheTrackersGuideWalksToTheGuidesRoundThenAsksHimForATalkByHisKind)
+// scripts' guide with their table as self: a talk asked of the Guide by his template, which the
+// server hears with his id and answers in the chat. With no character of that template in the
+// world, the hint asks the server nothing.
+TEST_F(ScenarioClientWithInterface, TheTrackersGuideAsksTheGuideForATalkByHisKind)
 {
-    m_Graphic.m_Navigation = &m_Ground;
     StartClient();
-    Play({"npc", "guide"});
+    Play({"guide"});
     Enter();
-    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
-    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')")) << m_Log.GetString();
     const auto talks = [&] {
         std::vector<std::vector<std::string>> out;
         for (const SFakeRecord& r : m_Server.GetRecords())
@@ -6182,32 +6179,27 @@ TEST_F(ScenarioClientWithInterface, TheTrackersGuideWalksToTheGuidesRoundThenAsk
     };
     const auto rested = [&] { FrameUntil([] { return false; }, 20); };
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
-    SNpc* me = SGetLocalPlayerNpc();
-    ASSERT_NE(me, nullptr);
 
+    // Before the Guide came: no one of his kind to talk to.
     rested();
     TapWindow("mu_task_guide");
-    znvtest::LuaCheckCases(L, {{"the walk under way to the round's point",
-                                "return MainUI.GuideSteps.Walk.X, MainUI.GuideSteps.Walk.Y, G_PlayerCtrl:IsAutoPathing()",
-                                "3500,3400,1", nullptr}});
-    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(G_PlayerCtrl:IsAutoPathing() == 0)"); })) << m_Log.GetString();
-    const int64_t dx = int64_t(me->GetPos().x) - 3500, dy = int64_t(me->GetPos().y) - 3400;
-    EXPECT_LT(dx * dx + dy * dy, 150 * 150) << "on the round: " << me->GetPos().x << "," << me->GetPos().y;
     rested();
-    EXPECT_TRUE(talks().empty()) << "the walk asks for no talk";
+    EXPECT_TRUE(talks().empty()) << "no Guide here yet";
 
+    ASSERT_TRUE(m_Server.SendRecord(SFakeNpcAppear(kFakeNpcId, kFakeGuideTemplate, 5, 3400, 3200, 0, "Guide")));
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    rested();
     TapWindow("mu_task_guide");
     ASSERT_TRUE(FrameUntil([&] {
         return SSDo("for _, l in ipairs(MainUI.ChatLines or {}) do\n"
-                    "  if l:find('Guide: You found my round, Hero', 1, true) then return end\n"
+                    "  if l:find('Guide: You found me, Hero', 1, true) then return end\n"
                     "end\n"
                     "error('no greeting')");
     })) << m_Log.GetString();
     EXPECT_EQ(talks(), (std::vector<std::vector<std::string>>{{"u:1001"}})) << "the Guide by his template";
     znvtest::LuaCheckCases(L, {{"taps, hints and the guide's self", "return MainUI.GuideSteps.Taps, "
                                                                     "MainUI.GuideSteps.Hints, MainUI.GuideSteps.Self",
-                                "2,2,true", nullptr},
-                               {"one talk asked", "return MainUI.GuideSteps.Talks", "1", nullptr}});
+                                "2,2,true", nullptr}});
     ASSERT_TRUE(m_Scenario->WaitFinished(5000));
     EXPECT_FALSE(m_Scenario->HasFailed());
 }

@@ -1395,10 +1395,10 @@ function MainUI.GuideOff()
   MainUI.GuideArrow.Stopped = MainUI.GuideArrow.Stopped + 1
 end
 -- The tracker's Guide button asks local control for the game's next hint (StepGame, which calls
--- TaskEnv:Guide): first the way to the Guide's round (a revive point of the meadow on it), then,
--- once the role came there, a talk with the Guide by his kind, wherever on his round he walks.
+-- TaskEnv:Guide): a talk with the Guide, asked by his kind (his template), wherever on his round
+-- he walks.
 MainUI.GuideSteps = MainUI.GuideSteps or { Taps = 0, Hints = 0, Talks = 0 }
-MainUI.GuideRound = { Map = 1, Pos = 4, Template = 5 }
+MainUI.GuideTemplate = 5
 function MainUI.OnGuideStep()
   if not G_PlayerCtrl then return end
   MainUI.GuideSteps.Taps = MainUI.GuideSteps.Taps + 1
@@ -1406,18 +1406,10 @@ function MainUI.OnGuideStep()
 end
 TaskEnv = TaskEnv or {}
 function TaskEnv:Guide()
-  local g, round = MainUI.GuideSteps, MainUI.GuideRound
+  local g = MainUI.GuideSteps
   g.Hints = g.Hints + 1
   g.Self = self == TaskEnv
-  if not g.Walk then
-    -- A walk's start may answer 0 while it is still under way: its destination tells.
-    G_PlayerCtrl:AutoGotoByPosId(round.Map, round.Pos)
-    g.Walk = { X = G_PlayerCtrl:GetCurAutoPathDestX(), Y = G_PlayerCtrl:GetCurAutoPathDestY() }
-    return
-  end
-  local at = SGetLocalPlayer():GetNpc():GetPos()
-  g.At = { X = at.x, Y = at.y }
-  G_PlayerCtrl:DialogNpcByTmplteId(round.Template)
+  G_PlayerCtrl:DialogNpcByTmplteId(MainUI.GuideTemplate)
   g.Talks = g.Talks + 1
 end
 -- The branch's button folds the tasks away, the tracker's text with them, and opens them again.
