@@ -1488,6 +1488,16 @@ check_eq("the mall's lists' sizes", IBMgr:GetFreeCnt() .. " " .. IBMgr:GetTimeLi
 check_eq("the mall's goods of the day", Market and Market.ListsText,
   "Free: Lantern oil  Timed: Fair ribbon  Limited: Guide's tea")
 
+-- The tracker's Guide (reach12f): local control's StepGame called TaskEnv:Guide with its table as
+-- self, which asked the Guide for a talk by his template (DialogNpcByTmplteId); the server heard it
+-- with his id (its step "guide") and answered in the chat.
+local guided = MainUI.GuideSteps or {}
+check_eq("the Guide button's tap and hint (StepGame, TaskEnv:Guide)",
+  (guided.Taps or 0) .. "," .. (guided.Hints or 0) .. "," .. tostring(guided.Self), "1,1,true")
+check_eq("the talk asked by the Guide's kind (DialogNpcByTmplteId)", guided.Talks, 1)
+check("the Guide's greeting", has_line(MainUI.ChatLines, "Guide: You found me, Hero"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+
 if failed == 0 then
   print("session check: all passed")
 end

@@ -6261,6 +6261,50 @@ TEST_F(ScenarioClientWithInterface, TheMenusPostWalksToTheKeeperOfThePostWhoTake
                                 "false,false", nullptr}});
 }
 
+// The tracker's Guide button asks local control for the game's next hint, which calls the task
+// scripts' guide with their table as self: a talk asked of the Guide by his template, which the
+// server hears with his id and answers in the chat. With no character of that template in the
+// world, the hint asks the server nothing.
+TEST_F(ScenarioClientWithInterface, TheTrackersGuideAsksTheGuideForATalkByHisKind)
+{
+    StartClient();
+    Play({"guide"});
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    const auto talks = [&] {
+        std::vector<std::vector<std::string>> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc("Dialg"))
+                out.push_back(r.m_Args);
+        return out;
+    };
+    const auto rested = [&] { FrameUntil([] { return false; }, 20); };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+
+    // Before the Guide came: no one of his kind to talk to.
+    rested();
+    TapWindow("mu_task_guide");
+    rested();
+    EXPECT_TRUE(talks().empty()) << "no Guide here yet";
+
+    ASSERT_TRUE(m_Server.SendRecord(SFakeNpcAppear(kFakeNpcId, kFakeGuideTemplate, 5, 3400, 3200, 0, "Guide")));
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    rested();
+    TapWindow("mu_task_guide");
+    ASSERT_TRUE(FrameUntil([&] {
+        return SSDo("for _, l in ipairs(MainUI.ChatLines or {}) do\n"
+                    "  if l:find('Guide: You found me, Hero', 1, true) then return end\n"
+                    "end\n"
+                    "error('no greeting')");
+    })) << m_Log.GetString();
+    EXPECT_EQ(talks(), (std::vector<std::vector<std::string>>{{"u:1001"}})) << "the Guide by his template";
+    znvtest::LuaCheckCases(L, {{"taps, hints and the guide's self", "return MainUI.GuideSteps.Taps, "
+                                                                    "MainUI.GuideSteps.Hints, MainUI.GuideSteps.Self",
+                                "2,2,true", nullptr}});
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
 // The task picked in the tracker shows the way to its place, the meadow's gate, by the guide
 // arrow at the role's feet; folding the tracker puts it away, the role come to the gate ends it by
 // itself, and on another map the place of the meadow shows none.

@@ -1442,6 +1442,24 @@ function MainUI.GuideOff()
   G_PlayerCtrl:StopGuide()
   MainUI.GuideArrow.Stopped = MainUI.GuideArrow.Stopped + 1
 end
+-- The tracker's Guide button asks local control for the game's next hint (StepGame, which calls
+-- TaskEnv:Guide): a talk with the Guide, asked by his kind (his template), wherever on his round
+-- he walks.
+MainUI.GuideSteps = MainUI.GuideSteps or { Taps = 0, Hints = 0, Talks = 0 }
+MainUI.GuideTemplate = 5
+function MainUI.OnGuideStep()
+  if not G_PlayerCtrl then return end
+  MainUI.GuideSteps.Taps = MainUI.GuideSteps.Taps + 1
+  G_PlayerCtrl:StepGame()
+end
+TaskEnv = TaskEnv or {}
+function TaskEnv:Guide()
+  local g = MainUI.GuideSteps
+  g.Hints = g.Hints + 1
+  g.Self = self == TaskEnv
+  G_PlayerCtrl:DialogNpcByTmplteId(MainUI.GuideTemplate)
+  g.Talks = g.Talks + 1
+end
 -- The branch's button folds the tasks away, the tracker's text with them, and opens them again.
 function MainUI.OnTaskTreeClosed()
   MainUI.GuideOff()
