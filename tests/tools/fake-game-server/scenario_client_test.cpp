@@ -1849,6 +1849,54 @@ TEST_F(ScenarioClient, TheSamplesTapOnTheGuideAsksToTalkOnceAndItsHeldPressEndsO
     m_Graphic.m_HasPickHit = false;
 }
 
+// The sample's touches as a hand gives them: a finger pressed on the world and dragged slowly,
+// a move every 100 ms for four seconds, turns the view and leaves the role standing; past three
+// seconds the press was taken for a hold and ran the role toward the ground under the finger
+// (through the meadow's gate). A press that rests as long still walks.
+TEST_F(ScenarioClient, TheSamplesSlowDragTurnsTheViewAndLeavesTheRoleStanding)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
+    // The camera speed as the settings keep it (the test's MainUI records calls, holds no settings).
+    ASSERT_TRUE(SSDo("dofile('./scripts/ui/znv_main.lua') MainUI.Sensitivity = 50")) << m_Log.GetString();
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    const uint32_t trans = SFakeGameServer::NameCrc("ReqTrans");
+    auto travels = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == trans;
+        return n;
+    };
+    // Whatever the finger points at is the ground far off toward the gate.
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{1, {3700, 4000, 0}, -1};
+    const SLogicVectorBase from = me->GetPos();
+
+    ASSERT_TRUE(SSDo("Ctrl.TouchDown(800, 400, 6)"));
+    bool held = false;
+    for (int step = 0; step < 40; ++step) {
+        FrameUntil([] { return false; }, 10);
+        ASSERT_TRUE(SSDo("Ctrl.TouchMove(-8, 0, 6)")) << m_Log.GetString();
+        held = held || SGetClientPlayerCtrMgr()->IsHoldMove();
+    }
+    FrameUntil([] { return false; }, 10);
+    ASSERT_TRUE(SSDo("Ctrl.TouchClick(480, 400, 6, 0)"));
+    FrameUntil([] { return false; }, 100);
+    EXPECT_FALSE(held) << "the drag was taken for a hold";
+    EXPECT_NE(me->GetDoing(), NPCDO_RUN);
+    EXPECT_EQ(me->GetPos().x, from.x);
+    EXPECT_EQ(me->GetPos().y, from.y);
+    EXPECT_EQ(travels(), 0);
+
+    // The same finger resting as long walks the role.
+    ASSERT_TRUE(SSDo("Ctrl.TouchDown(800, 400, 6)"));
+    ASSERT_TRUE(FrameUntil([&] { return SGetClientPlayerCtrMgr()->IsHoldMove(); }, 500)) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return me->GetDoing() == NPCDO_RUN; }, 100)) << me->GetDoing();
+    ASSERT_TRUE(SSDo("Ctrl.TouchClick(800, 400, 6, 0)"));
+    EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove());
+    m_Graphic.m_HasPickHit = false;
+}
+
 // Another player's character (a player template come by the appear record) is targeted as a
 // player by the sample's tap and walked to, through his player id; once he left, targeting him
 // clears the target and no walk to him starts.
