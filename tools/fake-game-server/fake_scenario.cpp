@@ -929,7 +929,6 @@ bool SFakeScenario::StepHandIn(int n)
 // asks again. The player comes to it in his own time.
 bool SFakeScenario::StepLetter(int n)
 {
-    m_Patient = true;
     const auto talk = [](const SFakeRecord& r) {
         return NamedCall("Dialg")(r) && ArgNumber(r, 0, 0) == static_cast<int64_t>(kFakeHerbalistId);
     };
@@ -949,7 +948,6 @@ bool SFakeScenario::StepLetter(int n)
         ok = Send(n, SFakeCloseDialog(), "dialogue closed, the letter put off") &&
              Await(n, "Dialg (the role talks to the Herbalist)", at + 1, talk, nullptr, &at);
     }
-    m_Patient = false;
     if (!ok)
         return false;
     // The typed text is the player's: only a plain text of the post's length is taken.
