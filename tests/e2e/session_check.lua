@@ -1457,6 +1457,25 @@ check_eq("the mall's lists' sizes", IBMgr:GetFreeCnt() .. " " .. IBMgr:GetTimeLi
 check_eq("the mall's goods of the day", Market and Market.ListsText,
   "Free: Lantern oil  Timed: Fair ribbon  Limited: Guide's tea")
 
+-- The herbs thrown away kept in the warehouse, listed on its restore list (SyncRestoreItem,
+-- GetRestoreCnt, GetRestoreItem); the Drop tab's tap took them back (ReqGetRestoreItem) into the
+-- bag, and the emptied warehouse cell left the list (RemoveFromRestore).
+check_eq("the herbs thrown away kept for the restore list", BagTools and BagTools.Kept, "Healing herb x3")
+check("the keep told in the chat", has_line(MainUI.ChatLines, "Kept in the warehouse: Healing herb x3 (tap Drop to take it back)"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+check_eq("the herbs taken back (the Drop tab's tap)", BagTools and (BagTools.Restores .. " " .. tostring(BagTools.Restored)),
+  "1 Healing herb")
+check_eq("the restore list emptied as the warehouse gave them back", bag and bag:GetRestoreCnt(), 0)
+check("the herbs back in the bag, none left in the warehouse", bag and (function()
+  for c = 0, 11 do if bag:GetItemByPlace(2, c) then return false end end
+  for c = 0, 23 do
+    local i = bag:GetItemByPlace(1, c)
+    if i and i:GetID() == (BagTools.Thrown and BagTools.Thrown.Id) then return i:GetItemCount() == 3 end
+  end
+  return false
+end)())
+check("the take-back told in the chat", has_line(MainUI.ChatLines, "Taken back: Healing herb"), table.concat(MainUI.ChatLines or {}, "|"))
+
 if failed == 0 then
   print("session check: all passed")
 end

@@ -1455,7 +1455,7 @@ bool SFakeWorld::AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec,
     const std::string to = std::to_string(toCol) + "," + std::to_string(toRow);
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        // The fake bag keeps one row of cells; the other boxes take nothing.
+        // The fake bag keeps one row of cells; the warehouse only gives back what it keeps of a throw.
         SFakeItem* moved = nullptr;
         bool taken = false;
         for (SFakeItem& item : m_Items) {
@@ -1480,13 +1480,15 @@ bool SFakeWorld::AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec,
             m_Items.erase(m_Items.begin() + (moved - m_Items.data()));
             m_CharmWorn = true;
             what = "put the charm (item " + std::to_string(kFakeCharmId) + ") on from bag cell " + from;
-        } else if (place != 1 || toPlace != 1 || !rows || toCol > 0xFF || !moved || taken) {
+        } else if ((place != 1 && place != 2) || toPlace != 1 || !rows || toCol > 0xFF || !moved || taken) {
             what = "refused the move of place " + std::to_string(place) + " cell " + from + " to place " +
                    std::to_string(toPlace) + " cell " + to;
             return false;
         } else {
+            moved->m_Place = 1;
             moved->m_Col = static_cast<uint8_t>(toCol);
-            what = "moved item " + std::to_string(moved->m_Id) + " from bag cell " + from + " to bag cell " + to;
+            what = "moved item " + std::to_string(moved->m_Id) + " from " + (place == 2 ? "warehouse" : "bag") +
+                   " cell " + from + " to bag cell " + to;
         }
     }
     server.SendRecord(SFakeItemMoved(place, static_cast<uint8_t>(col), 0, toPlace, static_cast<uint8_t>(toCol), 0));
@@ -1552,6 +1554,7 @@ bool SFakeWorld::AnswerItemThrow(SFakeGameServer& server, const SFakeRecord& rec
         return false;
     }
     const uint32_t id = SLoadLe32(in.data() + 1);
+    SFakeItem kept;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         const auto held = std::find_if(m_Items.begin(), m_Items.end(),
@@ -1560,10 +1563,28 @@ bool SFakeWorld::AnswerItemThrow(SFakeGameServer& server, const SFakeRecord& rec
             what = "refused to throw away item " + std::to_string(id) + ", which the bag does not hold";
             return false;
         }
+        kept = *held;
         m_Items.erase(held);
+        if (m_KeepsThrown) {
+            for (uint8_t cell = 0; cell < kFakeWarehouseCells && kept.m_Place != 2; ++cell) {
+                const bool taken = std::any_of(m_Items.begin(), m_Items.end(), [cell](const SFakeItem& i) {
+                    return i.m_Place == 2 && i.m_Col == cell;
+                });
+                if (!taken) {
+                    kept.m_Place = 2;
+                    kept.m_Col = cell;
+                }
+            }
+            if (kept.m_Place == 2)
+                m_Items.push_back(kept);
+        }
     }
     what = "threw away item " + std::to_string(id);
     server.SendRecord(SFakeItemRemoved(id, 4));
+    if (kept.m_Place == 2) {
+        what += ", kept in warehouse cell " + std::to_string(kept.m_Col);
+        server.SendRecord(SFakeBagItem(kept, 0));
+    }
     return true;
 }
 
@@ -1968,6 +1989,12 @@ bool SFakeWorld::WearCharm(SFakeGameServer& server, int32_t durability)
                 item.m_Durability = durability;
     }
     return server.SendRecord(SFakeItemAttr(kFakeCharmId, 1, durability));
+}
+
+void SFakeWorld::SetKeepsThrown(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_KeepsThrown = on;
 }
 
 void SFakeWorld::SetGear(bool on)
