@@ -1453,21 +1453,34 @@ bool SFakeWorld::AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec,
     const uint16_t toCol = SLoadLe16(in.data() + 7), toRow = SLoadLe16(in.data() + 9);
     const std::string from = std::to_string(col) + "," + std::to_string(row);
     const std::string to = std::to_string(toCol) + "," + std::to_string(toRow);
+    uint32_t gone = 0;
+    SFakeItem stack;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         // The fake bag keeps one row of cells; the warehouse only gives back what it keeps of a throw.
         SFakeItem* moved = nullptr;
-        bool taken = false;
+        SFakeItem* onto = nullptr;
         for (SFakeItem& item : m_Items) {
             if (item.m_Place == place && item.m_Col == col)
                 moved = &item;
-            taken = taken || (item.m_Place == toPlace && item.m_Col == toCol);
+            if (item.m_Place == toPlace && item.m_Col == toCol)
+                onto = &item;
         }
+        const bool taken = onto != nullptr;
         // The worn charm comes off into a free cell of the bag, and from there back into its slot.
         SFakeItem charm = Charm();
         charm.m_Durability = m_CharmDurability;
         const bool rows = row == 0 && toRow == 0;
-        if (m_Gear && m_CharmWorn && place == 0 && col == charm.m_Col && toPlace == 1 && rows && toCol <= 0xFF &&
+        // What the warehouse gives back goes onto a stack of its kind in the bag that has room for it.
+        if (place == 2 && toPlace == 1 && rows && moved && onto &&
+            ItemKind(*onto) == ItemKind(*moved) && onto->m_Count + moved->m_Count <= kFakeStack) {
+            onto->m_Count = static_cast<uint16_t>(onto->m_Count + moved->m_Count);
+            gone = moved->m_Id;
+            stack = *onto;
+            m_Items.erase(m_Items.begin() + (moved - m_Items.data()));
+            what = "moved item " + std::to_string(gone) + " from warehouse cell " + from + " onto item " +
+                   std::to_string(stack.m_Id) + " in bag cell " + to + " (" + std::to_string(stack.m_Count) + ")";
+        } else if (m_Gear && m_CharmWorn && place == 0 && col == charm.m_Col && toPlace == 1 && rows && toCol <= 0xFF &&
             !taken) {
             SFakeItem off = charm;
             off.m_Place = 1;
@@ -1490,6 +1503,11 @@ bool SFakeWorld::AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec,
             what = "moved item " + std::to_string(moved->m_Id) + " from " + (place == 2 ? "warehouse" : "bag") +
                    " cell " + from + " to bag cell " + to;
         }
+    }
+    if (gone != 0) {
+        server.SendRecord(SFakeItemRemoved(gone, 0));
+        server.SendRecord(SFakeBagItem(stack, 0));
+        return true;
     }
     server.SendRecord(SFakeItemMoved(place, static_cast<uint8_t>(col), 0, toPlace, static_cast<uint8_t>(toCol), 0));
     return true;

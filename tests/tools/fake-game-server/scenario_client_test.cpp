@@ -5527,7 +5527,8 @@ TEST_F(ScenarioClientWithInterface, TheBagsDropTabTakesBackWhatTheWarehouseKeptO
     m_World.PutItem(GoodsBeside(Herbs(1), 2));
     m_World.SetKeepsThrown(true);
     AnswerWith([this](const SFakeRecord& rec, std::string& what) {
-        return m_World.AnswerItemThrow(m_Server, rec, what) || m_World.AnswerItemMove(m_Server, rec, what);
+        return m_World.AnswerItemThrow(m_Server, rec, what) || m_World.AnswerItemMove(m_Server, rec, what) ||
+               m_World.AnswerItemSplit(m_Server, rec, what);
     });
     StartClient();
     Enter();
@@ -5573,6 +5574,24 @@ TEST_F(ScenarioClientWithInterface, TheBagsDropTabTakesBackWhatTheWarehouseKeptO
     EXPECT_EQ(AnswersOnceThereAre(2), (std::vector<std::string>{"threw away item 5001, kept in warehouse cell 0",
                                                    "moved item 5001 from warehouse cell 0,0 to bag cell 0,0"}));
     EXPECT_EQ(asked(), 1);
+
+    // With a stack of their kind in the bag the herbs given back go onto it, and the warehouse's
+    // item goes.
+    ASSERT_TRUE(SSDo("SGetLocalPlayer():GetItemList():ReqMoveItem(1, 0, 1, 3, 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(5003) != nullptr; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("SGetLocalPlayer():GetItemList():ReqThrow(5001)"));
+    ASSERT_TRUE(FrameUntil([&] { return list.GetRestoreCnt() == 1; })) << m_Log.GetString();
+    FrameUntil([] { return false; }, 5);
+    ASSERT_NO_FATAL_FAILURE(TapWindow("mu_bag_throw"));
+    ASSERT_TRUE(FrameUntil([&] { return list.GetRestoreCnt() == 0; })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"onto the stack of their kind", "return SGetLocalPlayer():GetItemList():GetItemByPlace(1, 3):GetItemCount(), "
+                                         "SGetLocalPlayer():GetItemList():GetItemByPlace(1, 0)", "3,nil", nullptr},
+        {"the warehouse empty again", "return SGetLocalPlayer():GetItemList():GetItemByPlace(2, 0)", "nil", nullptr},
+        {"told again", "return BagTools.Restores, MainUI.ChatLines[#MainUI.ChatLines]", "2,Taken back: Healing herb",
+         nullptr},
+    });
+    EXPECT_EQ(AnswersOnceThereAre(5).back(), "moved item 5001 from warehouse cell 0,0 onto item 5003 in bag cell 3,0 (3)");
 }
 
 // The skills panel's Rise spends the point the level gain brought on the role's second skill: the
