@@ -1061,8 +1061,9 @@ check_eq("the herbs split (from the first cell, half, into the third)", BagTools
 check_eq("the split-off herbs thrown away", BagTools and BagTools.Thrown and (BagTools.Thrown.Cell .. " " .. BagTools.Thrown.Name),
   "3 Healing herb")
 -- The two iron ore went into the ruby the smithy made (below), which took their cell; that ruby
--- and one herb then into the charm made from the items chosen, which took the cell after it.
-check_eq("the bag's cells now", now(0) .. " " .. now(1) .. " " .. now(2) .. " " .. now(3), "1x2 0x1 - -")
+-- and one herb then into the charm made from the items chosen, which took the cell after it. Last
+-- the three herbs thrown away came back onto the first cell's (the restore list, below).
+check_eq("the bag's cells now", now(0) .. " " .. now(1) .. " " .. now(2) .. " " .. now(3), "1x5 0x1 - -")
 
 -- The role's stance from the game's menu: turned by the server to its fight stance and back at
 -- ease, each turn told to the scripts by the local control and in the chat.
