@@ -1088,8 +1088,9 @@ check_eq("the herbs split (from the first cell, half, into the third)", BagTools
 check_eq("the split-off herbs thrown away", BagTools and BagTools.Thrown and (BagTools.Thrown.Cell .. " " .. BagTools.Thrown.Name),
   "3 Healing herb")
 -- The two iron ore went into the ruby the smithy made (below), which took their cell; that ruby
--- and one herb then into the charm made from the items chosen, which took the cell after it.
-check_eq("the bag's cells now", now(0) .. " " .. now(1) .. " " .. now(2) .. " " .. now(3), "1x2 0x1 - -")
+-- and one herb then into the charm made from the items chosen, which took the cell after it. Last
+-- the three herbs thrown away came back onto the first cell's (the restore list, below).
+check_eq("the bag's cells now", now(0) .. " " .. now(1) .. " " .. now(2) .. " " .. now(3), "1x5 0x1 - -")
 
 -- The role's stance from the game's menu: turned by the server to its fight stance and back at
 -- ease, each turn told to the scripts by the local control and in the chat.
@@ -1488,7 +1489,7 @@ check_eq("the mall's lists' sizes", IBMgr:GetFreeCnt() .. " " .. IBMgr:GetTimeLi
 check_eq("the mall's goods of the day", Market and Market.ListsText,
   "Free: Lantern oil  Timed: Fair ribbon  Limited: Guide's tea")
 
--- The tracker's Guide (reach12f): local control's StepGame called TaskEnv:Guide with its table as
+-- The tracker's Guide: local control's StepGame called TaskEnv:Guide with its table as
 -- self, which asked the Guide for a talk by his template (DialogNpcByTmplteId); the server heard it
 -- with his id (its step "guide") and answered in the chat.
 local guided = MainUI.GuideSteps or {}
@@ -1497,6 +1498,20 @@ check_eq("the Guide button's tap and hint (StepGame, TaskEnv:Guide)",
 check_eq("the talk asked by the Guide's kind (DialogNpcByTmplteId)", guided.Talks, 1)
 check("the Guide's greeting", has_line(MainUI.ChatLines, "Guide: You found me, Hero"),
   table.concat(MainUI.ChatLines or {}, "|"))
+-- The herbs thrown away kept in the warehouse, listed on its restore list (SyncRestoreItem,
+-- GetRestoreCnt, GetRestoreItem); the Drop tab's tap took them back (ReqGetRestoreItem) into the
+-- bag, and the emptied warehouse cell left the list (RemoveFromRestore).
+check_eq("the herbs thrown away kept for the restore list", BagTools and BagTools.Kept, "Healing herb x3")
+check("the keep told in the chat", has_line(MainUI.ChatLines, "Kept in the warehouse: Healing herb x3 (tap Drop to take it back)"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+check_eq("the herbs taken back (the Drop tab's tap)", BagTools and (BagTools.Restores .. " " .. tostring(BagTools.Restored)),
+  "1 Healing herb")
+check_eq("the restore list emptied as the warehouse gave them back", bag and bag:GetRestoreCnt(), 0)
+check("the herbs gone from the warehouse, onto the bag's herbs", bag and (function()
+  for c = 0, 11 do if bag:GetItemByPlace(2, c) then return false end end
+  return true
+end)())
+check("the take-back told in the chat", has_line(MainUI.ChatLines, "Taken back: Healing herb"), table.concat(MainUI.ChatLines or {}, "|"))
 
 if failed == 0 then
   print("session check: all passed")

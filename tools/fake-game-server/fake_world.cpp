@@ -1453,21 +1453,34 @@ bool SFakeWorld::AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec,
     const uint16_t toCol = SLoadLe16(in.data() + 7), toRow = SLoadLe16(in.data() + 9);
     const std::string from = std::to_string(col) + "," + std::to_string(row);
     const std::string to = std::to_string(toCol) + "," + std::to_string(toRow);
+    uint32_t gone = 0;
+    SFakeItem stack;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        // The fake bag keeps one row of cells; the other boxes take nothing.
+        // The fake bag keeps one row of cells; the warehouse only gives back what it keeps of a throw.
         SFakeItem* moved = nullptr;
-        bool taken = false;
+        SFakeItem* onto = nullptr;
         for (SFakeItem& item : m_Items) {
             if (item.m_Place == place && item.m_Col == col)
                 moved = &item;
-            taken = taken || (item.m_Place == toPlace && item.m_Col == toCol);
+            if (item.m_Place == toPlace && item.m_Col == toCol)
+                onto = &item;
         }
+        const bool taken = onto != nullptr;
         // The worn charm comes off into a free cell of the bag, and from there back into its slot.
         SFakeItem charm = Charm();
         charm.m_Durability = m_CharmDurability;
         const bool rows = row == 0 && toRow == 0;
-        if (m_Gear && m_CharmWorn && place == 0 && col == charm.m_Col && toPlace == 1 && rows && toCol <= 0xFF &&
+        // What the warehouse gives back goes onto a stack of its kind in the bag that has room for it.
+        if (place == 2 && toPlace == 1 && rows && moved && onto &&
+            ItemKind(*onto) == ItemKind(*moved) && onto->m_Count + moved->m_Count <= kFakeStack) {
+            onto->m_Count = static_cast<uint16_t>(onto->m_Count + moved->m_Count);
+            gone = moved->m_Id;
+            stack = *onto;
+            m_Items.erase(m_Items.begin() + (moved - m_Items.data()));
+            what = "moved item " + std::to_string(gone) + " from warehouse cell " + from + " onto item " +
+                   std::to_string(stack.m_Id) + " in bag cell " + to + " (" + std::to_string(stack.m_Count) + ")";
+        } else if (m_Gear && m_CharmWorn && place == 0 && col == charm.m_Col && toPlace == 1 && rows && toCol <= 0xFF &&
             !taken) {
             SFakeItem off = charm;
             off.m_Place = 1;
@@ -1480,14 +1493,21 @@ bool SFakeWorld::AnswerItemMove(SFakeGameServer& server, const SFakeRecord& rec,
             m_Items.erase(m_Items.begin() + (moved - m_Items.data()));
             m_CharmWorn = true;
             what = "put the charm (item " + std::to_string(kFakeCharmId) + ") on from bag cell " + from;
-        } else if (place != 1 || toPlace != 1 || !rows || toCol > 0xFF || !moved || taken) {
+        } else if ((place != 1 && place != 2) || toPlace != 1 || !rows || toCol > 0xFF || !moved || taken) {
             what = "refused the move of place " + std::to_string(place) + " cell " + from + " to place " +
                    std::to_string(toPlace) + " cell " + to;
             return false;
         } else {
+            moved->m_Place = 1;
             moved->m_Col = static_cast<uint8_t>(toCol);
-            what = "moved item " + std::to_string(moved->m_Id) + " from bag cell " + from + " to bag cell " + to;
+            what = "moved item " + std::to_string(moved->m_Id) + " from " + (place == 2 ? "warehouse" : "bag") +
+                   " cell " + from + " to bag cell " + to;
         }
+    }
+    if (gone != 0) {
+        server.SendRecord(SFakeItemRemoved(gone, 0));
+        server.SendRecord(SFakeBagItem(stack, 0));
+        return true;
     }
     server.SendRecord(SFakeItemMoved(place, static_cast<uint8_t>(col), 0, toPlace, static_cast<uint8_t>(toCol), 0));
     return true;
@@ -1552,6 +1572,7 @@ bool SFakeWorld::AnswerItemThrow(SFakeGameServer& server, const SFakeRecord& rec
         return false;
     }
     const uint32_t id = SLoadLe32(in.data() + 1);
+    SFakeItem kept;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         const auto held = std::find_if(m_Items.begin(), m_Items.end(),
@@ -1560,10 +1581,28 @@ bool SFakeWorld::AnswerItemThrow(SFakeGameServer& server, const SFakeRecord& rec
             what = "refused to throw away item " + std::to_string(id) + ", which the bag does not hold";
             return false;
         }
+        kept = *held;
         m_Items.erase(held);
+        if (m_KeepsThrown) {
+            for (uint8_t cell = 0; cell < kFakeWarehouseCells && kept.m_Place != 2; ++cell) {
+                const bool taken = std::any_of(m_Items.begin(), m_Items.end(), [cell](const SFakeItem& i) {
+                    return i.m_Place == 2 && i.m_Col == cell;
+                });
+                if (!taken) {
+                    kept.m_Place = 2;
+                    kept.m_Col = cell;
+                }
+            }
+            if (kept.m_Place == 2)
+                m_Items.push_back(kept);
+        }
     }
     what = "threw away item " + std::to_string(id);
     server.SendRecord(SFakeItemRemoved(id, 4));
+    if (kept.m_Place == 2) {
+        what += ", kept in warehouse cell " + std::to_string(kept.m_Col);
+        server.SendRecord(SFakeBagItem(kept, 0));
+    }
     return true;
 }
 
@@ -1968,6 +2007,12 @@ bool SFakeWorld::WearCharm(SFakeGameServer& server, int32_t durability)
                 item.m_Durability = durability;
     }
     return server.SendRecord(SFakeItemAttr(kFakeCharmId, 1, durability));
+}
+
+void SFakeWorld::SetKeepsThrown(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_KeepsThrown = on;
 }
 
 void SFakeWorld::SetGear(bool on)

@@ -499,6 +499,7 @@ constexpr uint8_t kFakeRisingSkillTop = 2;
 constexpr uint32_t kFakeS2CSkillLevelUp = 6;
 // The bag's cells (the sample's box size) and the stack the sample's items pile up to.
 constexpr uint8_t kFakeBagCells = 24;
+constexpr uint8_t kFakeWarehouseCells = 12;
 // The role's VIP level (its character's numeric value 5) and what its level's gift gives, which
 // player attribute 10 marks taken.
 constexpr uint8_t kFakeNumericVip = 5, kFakeAttrVipGifts = 10;
@@ -638,6 +639,9 @@ public:
     // The role's gear, sent with the held state: a charm worn in equipment slot 3 with one empty gem
     // slot, and a ruby in its gem room.
     void SetGear(bool on);
+    // What the role throws away is kept in the warehouse's first free cell (of twelve), from where
+    // the bag may take it back.
+    void SetKeepsThrown(bool on);
     // Answers kFakeInlayCall (gear item id, slot, gem item id) that sets the ruby into the charm's
     // slot 0, once: the ruby leaves the gem room and the script call kFakeS2CInlaid (gear id, slot,
     // the gem's genre, detail, particular, level) sets it there; it comes again with every entry.
@@ -706,6 +710,7 @@ private:
     uint16_t m_GroupRewards = 0;  // the hollow's reward flags
     bool m_Fighting = false;
     bool m_Gear = false;
+    bool m_KeepsThrown = false;
     bool m_CharmGem = false;  // the ruby set into the charm
     bool m_CharmWorn = true;  // in its slot; else among the bag's items
     int32_t m_CharmDurability = -1;  // negative: whole, as its template has it

@@ -158,6 +158,7 @@ int main(int argc, char** argv)
     SFakeWorld world(role);
     world.SetSendState(!steps.empty());
     world.SetGear(!steps.empty());
+    world.SetKeepsThrown(!steps.empty());
     SFakeSocial social(world);
     SFakeMarket market(world);
     SFakeBagLock bagLock;

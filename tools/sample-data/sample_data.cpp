@@ -1119,6 +1119,12 @@ bool WriteSessionData(const std::string& root)
     if (at == std::string::npos) return false;
     const size_t end = ini.find("\r\n", at + 1);
     ini.replace(at + 1, end - at - 1, "player_box_initsize=24");
+    // The warehouse's twelve cells open: what the role throws away waits in one to be got back.
+    const size_t store = ini.find("\nplayer_store_initsize=");
+    if (store == std::string::npos)
+        ini += "player_store_initsize=12\r\n";
+    else
+        ini.replace(store + 1, ini.find("\r\n", store + 1) - store - 1, "player_store_initsize=12");
     ok = WriteText(root, "./settings/player/playercfg.ini", ini) && ok;
     // What each of the bag's cells costs to open, by its number: the 24 open at start nothing, the
     // next eight 20 money each, the last eight 40.

@@ -5667,6 +5667,82 @@ TEST_F(ScenarioClientWithInterface, TheShopsSellGivesOneOfTheGoodsBoughtBack)
         << m_Log.GetString();
 }
 
+// What the role throws away the warehouse keeps on its restore list; a tap on the bag's Drop tab
+// asks the newest one back into the bag, and the warehouse's cell given back leaves the list. With
+// nothing kept the tap only tells how the tab is used, and nothing is asked.
+TEST_F(ScenarioClientWithInterface, TheBagsDropTabTakesBackWhatTheWarehouseKeptOfAThrow)
+{
+    m_World.PutItem(Herbs(3));
+    m_World.PutItem(GoodsBeside(Herbs(1), 2));
+    m_World.SetKeepsThrown(true);
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) {
+        return m_World.AnswerItemThrow(m_Server, rec, what) || m_World.AnswerItemMove(m_Server, rec, what) ||
+               m_World.AnswerItemSplit(m_Server, rec, what);
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(5002) != nullptr; })) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/bag_tools.lua')");
+    TapWindow("mu_bag_button");
+    SPlayerItemList& list = SGetLocalPlayer()->GetItemList();
+    const auto asked = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords()) n += r.m_Category == 11;
+        return n;
+    };
+    ASSERT_NO_FATAL_FAILURE(TapWindow("mu_bag_throw"));
+    FrameUntil([] { return false; }, 5);
+    EXPECT_EQ(asked(), 0);
+    EXPECT_TRUE(SSDo("assert(MainUI.ChatLines[#MainUI.ChatLines]:find(BagTools.Hints.Drop, 1, true))")) << m_Log.GetString();
+
+    ASSERT_TRUE(SSDo("SGetLocalPlayer():GetItemList():ReqThrow(5001)"));
+    ASSERT_TRUE(FrameUntil([&] { return list.GetRestoreCnt() == 1; })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the herbs gone from the bag", "return SGetLocalPlayer():GetItemList():GetItemByPlace(1, 0)", "nil", nullptr},
+        {"kept in the warehouse's first cell", "return SGetLocalPlayer():GetItemList():GetItemByPlace(2, 0):GetID()",
+         "5001", nullptr},
+        {"the restore list's entry", "return SGetLocalPlayer():GetItemList():GetRestoreItem(0):GetName(), "
+                                     "SGetLocalPlayer():GetItemList():ReqGetRestoreItem(0), BagTools.Kept",
+         "Healing herb,0,Healing herb x3", nullptr},
+        {"past the list nothing", "return SGetLocalPlayer():GetItemList():GetRestoreItem(1), "
+                                  "SGetLocalPlayer():GetItemList():ReqGetRestoreItem(1)", "nil,1", nullptr},
+    });
+    FrameUntil([] { return false; }, 5);
+    ASSERT_NO_FATAL_FAILURE(TapWindow("mu_bag_throw"));
+    ASSERT_TRUE(FrameUntil([&] { return list.GetRestoreCnt() == 0; })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"back in the bag's first free cell", "return SGetLocalPlayer():GetItemList():GetItemByPlace(1, 0):GetID(), "
+                                              "SGetLocalPlayer():GetItemList():GetItemByPlace(1, 0):GetItemCount()",
+         "5001,3", nullptr},
+        {"the warehouse empty", "return SGetLocalPlayer():GetItemList():GetItemByPlace(2, 0)", "nil", nullptr},
+        {"told", "return BagTools.Restores, BagTools.Restored, MainUI.ChatLines[#MainUI.ChatLines]",
+         "1,Healing herb,Taken back: Healing herb", nullptr},
+    });
+    EXPECT_EQ(AnswersOnceThereAre(2), (std::vector<std::string>{"threw away item 5001, kept in warehouse cell 0",
+                                                   "moved item 5001 from warehouse cell 0,0 to bag cell 0,0"}));
+    EXPECT_EQ(asked(), 1);
+
+    // With a stack of their kind in the bag the herbs given back go onto it, and the warehouse's
+    // item goes.
+    ASSERT_TRUE(SSDo("SGetLocalPlayer():GetItemList():ReqMoveItem(1, 0, 1, 3, 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(5003) != nullptr; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("SGetLocalPlayer():GetItemList():ReqThrow(5001)"));
+    ASSERT_TRUE(FrameUntil([&] { return list.GetRestoreCnt() == 1; })) << m_Log.GetString();
+    FrameUntil([] { return false; }, 5);
+    ASSERT_NO_FATAL_FAILURE(TapWindow("mu_bag_throw"));
+    ASSERT_TRUE(FrameUntil([&] { return list.GetRestoreCnt() == 0; })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"onto the stack of their kind", "return SGetLocalPlayer():GetItemList():GetItemByPlace(1, 3):GetItemCount(), "
+                                         "SGetLocalPlayer():GetItemList():GetItemByPlace(1, 0)", "3,nil", nullptr},
+        {"the warehouse empty again", "return SGetLocalPlayer():GetItemList():GetItemByPlace(2, 0)", "nil", nullptr},
+        {"told again", "return BagTools.Restores, MainUI.ChatLines[#MainUI.ChatLines]", "2,Taken back: Healing herb",
+         nullptr},
+    });
+    EXPECT_EQ(AnswersOnceThereAre(5).back(), "moved item 5001 from warehouse cell 0,0 onto item 5003 in bag cell 3,0 (3)");
+}
+
 // The skills panel's Rise spends the point the level gain brought on the role's second skill: the
 // server's answer has the skill list raise it and take the point. The first skill cannot rise for
 // the point; at its top the second is not asked for again, and a request sent without the client's
