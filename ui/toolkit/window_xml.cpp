@@ -1,4 +1,5 @@
 // Writing a window tree as layout XML.
+#include "zgui/property_helper.h"
 #include "zgui/system.h"
 #include "zgui/widget_look_feel.h"
 #include "zgui/widget_look_manager.h"
@@ -39,8 +40,20 @@ void Window::writeXMLToStream(XMLSerializer& xml_stream) const {
     const String prefix(GeneratedNamePrefix);
     if (d_name.compare(0, prefix.length(), prefix) != 0) xml_stream.attribute("Name", d_name);
     writePropertiesXML(xml_stream);
+    writeScriptedEventsXML(xml_stream);
     writeChildWindowsXML(xml_stream);
     xml_stream.closeTag();
+}
+
+// The handlers a layout subscribed by name go back as Event elements: without them a written
+// layout would load to windows that answer no touch.
+int Window::writeScriptedEventsXML(XMLSerializer& xml_stream) const {
+    for (const auto& subscription : getScriptedSubscriptions())
+        xml_stream.openTag("Event")
+            .attribute("EventId", PropertyHelper::intToString(subscription.first))
+            .attribute("Function", subscription.second)
+            .closeTag();
+    return int(getScriptedSubscriptions().size());
 }
 
 int Window::writePropertiesXML(XMLSerializer& xml_stream) const {
@@ -75,6 +88,7 @@ bool Window::writeAutoChildWindowXML(XMLSerializer& xml_stream) const {
         XMLSerializer probe(scratch, 4);
         probe.openTag("AutoWindow");
         writePropertiesXML(probe);
+        writeScriptedEventsXML(probe);
         writeChildWindowsXML(probe);
         probe.closeTag();
         if (probe.getTagCount() <= 1) return false;
@@ -83,6 +97,7 @@ bool Window::writeAutoChildWindowXML(XMLSerializer& xml_stream) const {
     const String suffix = d_parent ? d_name.substr(d_parent->getName().length()) : d_name;
     xml_stream.attribute("NameSuffix", suffix);
     writePropertiesXML(xml_stream);
+    writeScriptedEventsXML(xml_stream);
     writeChildWindowsXML(xml_stream);
     xml_stream.closeTag();
     return true;

@@ -670,6 +670,8 @@ protected:
     bool keptImageryStaysPlacedUnder(const Rect& clip) const;
     float computeEffectiveScale() const;
     virtual int writePropertiesXML(XMLSerializer& xml_stream) const;
+    // Event elements for the script functions subscribed by name; returns how many.
+    int writeScriptedEventsXML(XMLSerializer& xml_stream) const;
     virtual int writeChildWindowsXML(XMLSerializer& xml_stream) const;
     virtual bool writeAutoChildWindowXML(XMLSerializer& xml_stream) const;
 
