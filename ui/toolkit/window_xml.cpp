@@ -60,11 +60,26 @@ int Window::writePropertiesXML(XMLSerializer& xml_stream) const {
     int count = 0;
     // The property walk position is shared; this const walk restores nothing it does not own.
     Window* self = const_cast<Window*>(this);
+    const String leadingName(getLeadingXMLProperty());
+    Property* leading = leadingName.empty() ? nullptr : findProperty(leadingName);
+    if (leading && !isPropertyAtDefault(leading)) {
+        leading->writeXMLToStream(this, xml_stream);
+        ++count;
+    }
     self->resetPropertyIterator();
     while (Property* p = self->nextProperty()) {
-        if (isPropertyAtDefault(p)) continue;
+        if (p == leading || isPropertyAtDefault(p)) continue;
         p->writeXMLToStream(this, xml_stream);
         ++count;
+    }
+    // The walk leaves out what the window's look defines (a slot's "ObjImage"): values set on
+    // those would be lost from the written layout.
+    if (const PropertyMap* look = getPropertyReference()) {
+        for (const auto& entry : *look) {
+            if (findProperty(entry.second->getName()) != entry.second || isPropertyAtDefault(entry.second)) continue;
+            entry.second->writeXMLToStream(this, xml_stream);
+            ++count;
+        }
     }
     return count;
 }

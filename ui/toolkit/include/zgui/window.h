@@ -670,6 +670,9 @@ protected:
     bool keptImageryStaysPlacedUnder(const Rect& clip) const;
     float computeEffectiveScale() const;
     virtual int writePropertiesXML(XMLSerializer& xml_stream) const;
+    // The property that makes what some others act on (a rich-text layout): a written layout
+    // names it before every other, so that reading it back sets them on what it made. Empty: none.
+    virtual const char* getLeadingXMLProperty() const { return ""; }
     // Event elements for the script functions subscribed by name; returns how many.
     int writeScriptedEventsXML(XMLSerializer& xml_stream) const;
     virtual int writeChildWindowsXML(XMLSerializer& xml_stream) const;
