@@ -23,9 +23,11 @@ struct SSampleLayout {
     SSampleWnd root;
 };
 
-// The layouts of the logo and login windows and of the session's screens.
+// Every sample layout: the logo and login windows', then the session's screens, then the head
+// plates and speech bubbles.
 std::vector<SSampleLayout> SSampleLayouts();
 std::vector<SSampleLayout> SSampleSessionLayouts();
+std::vector<SSampleLayout> SSampleHeadLayouts();
 
 // Builds each layout's tree through the editor's operations in a UI without renderer over the UI
 // files already below `root` (configuration, imagesets, fonts, scheme and looks), and gives each
