@@ -12,6 +12,7 @@
 #include "engine/graphic/iui_renderer.h"
 #include "ui/gameui/iui_data.h"
 #include "ui/gameui/iui_manager.h"
+#include "ui/gameui/services/ui_config_mgr.h"
 #include "zgui/exceptions.h"
 #include "zgui/window.h"
 #include "zgui/window_manager.h"
@@ -127,6 +128,9 @@ bool SBuildSampleLayoutTexts(const std::string& root, const std::vector<SSampleL
     if (!L) return false;
     luaL_openlibs(L);
     bool ok = false;
+    // The UI's configuration is read once a process; this UI reads the sample's and forgets it
+    // after, so a UI started later in the same process reads its own.
+    const bool configKept = SUIConfigMgr::Instance()->IsLoaded();
     if (IUiManager* ui = SCreateUIManager(SUIBindingLinks())) {
         SNullUiRenderer renderer;
         SUIStartSettings settings;
@@ -137,6 +141,9 @@ bool SBuildSampleLayoutTexts(const std::string& root, const std::vector<SSampleL
         // Values are written as set: no scale of the display enters them.
         settings.bApplyScale = false;
         IUiData* data = ui->Init(settings) ? ui->GetUiData() : nullptr;
+        // Laid out on the sample's screen, as an editor shows them: what the windows work out
+        // from their sizes (a slider's thumb range) is written as the game finds it.
+        if (data) ui->SetDisplaySize(settings.nWidth, settings.nHeight, 0);
         ok = data && data->ResetEditorRoot();
         for (const SSampleLayout& layout : layouts) {
             if (!ok) break;
@@ -149,6 +156,7 @@ bool SBuildSampleLayoutTexts(const std::string& root, const std::vector<SSampleL
         }
         ui->Release();
     }
+    if (!configKept) SUIConfigMgr::Instance()->Unload();
     lua_close(L);
     return ok;
 }

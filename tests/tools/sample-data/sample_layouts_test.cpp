@@ -2,6 +2,9 @@
 // declares, with the same names, types, property values, script handlers and order of children.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -27,6 +30,33 @@ std::map<std::string, std::string> SampleLayoutProps(ZGUI::Window& w)
     return out;
 }
 
+// Two property texts alike: the same words, and numbers the same to the sixth digit, as the
+// writer's "%g" keeps them (pixel sizes the windows work out from their areas).
+bool SampleLayoutSame(const std::string& a, const std::string& b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool na = std::isdigit(static_cast<unsigned char>(a[i])) || a[i] == '-';
+        const bool nb = std::isdigit(static_cast<unsigned char>(b[j])) || b[j] == '-';
+        if (na && nb) {
+            char* ea = nullptr;
+            char* eb = nullptr;
+            const double x = std::strtod(a.c_str() + i, &ea), y = std::strtod(b.c_str() + j, &eb);
+            if (ea == a.c_str() + i || eb == b.c_str() + j) {
+                // A sign alone: compared as a character.
+                if (a[i++] != b[j++]) return false;
+                continue;
+            }
+            if (std::fabs(x - y) > 1e-5 * std::max(1.0, std::max(std::fabs(x), std::fabs(y)))) return false;
+            i = size_t(ea - a.c_str());
+            j = size_t(eb - b.c_str());
+            continue;
+        }
+        if (a[i++] != b[j++]) return false;
+    }
+    return i == a.size() && j == b.size();
+}
+
 class SampleLayoutsTest : public uimgr_test::UiManagerFixture {
 protected:
     void SetUp() override
@@ -34,6 +64,8 @@ protected:
         UiManagerFixture::SetUp();
         // Scale 1: the loaded values are the written ones, as on the sample's own screen size.
         ASSERT_TRUE(Init(1136, 640, 0));
+        // Laid out on the screen the sample maker lays its windows out on.
+        m_pMgr->SetDisplaySize(1136, 640, 0);
         m_pMgr->CreateRootSheet(1);
         m_pData = m_pMgr->GetUiData();
         ASSERT_NE(m_pData, nullptr);
@@ -70,7 +102,7 @@ protected:
                 ADD_FAILURE() << "no property " << name;
                 continue;
             }
-            EXPECT_EQ(it->second, value) << name;
+            EXPECT_TRUE(SampleLayoutSame(it->second, value)) << name << ": " << it->second << " against " << value;
         }
         EXPECT_EQ(gotProps.size(), wantProps.size());
         // Every property the table names is the window's own, and took its value.
