@@ -141,9 +141,6 @@ bool SBuildSampleLayoutTexts(const std::string& root, const std::vector<SSampleL
         // Values are written as set: no scale of the display enters them.
         settings.bApplyScale = false;
         IUiData* data = ui->Init(settings) ? ui->GetUiData() : nullptr;
-        // Laid out on the sample's screen, as an editor shows them: what the windows work out
-        // from their sizes (a slider's thumb range) is written as the game finds it.
-        if (data) ui->SetDisplaySize(settings.nWidth, settings.nHeight, 0);
         ok = data && data->ResetEditorRoot();
         for (const SSampleLayout& layout : layouts) {
             if (!ok) break;

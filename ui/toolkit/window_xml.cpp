@@ -68,7 +68,7 @@ int Window::writePropertiesXML(XMLSerializer& xml_stream) const {
     }
     self->resetPropertyIterator();
     while (Property* p = self->nextProperty()) {
-        if (p == leading || isPropertyAtDefault(p)) continue;
+        if (p == leading || !isPropertyWrittenToLayout(p) || isPropertyAtDefault(p)) continue;
         p->writeXMLToStream(this, xml_stream);
         ++count;
     }

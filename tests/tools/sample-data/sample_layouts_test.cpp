@@ -64,8 +64,6 @@ protected:
         UiManagerFixture::SetUp();
         // Scale 1: the loaded values are the written ones, as on the sample's own screen size.
         ASSERT_TRUE(Init(1136, 640, 0));
-        // Laid out on the screen the sample maker lays its windows out on.
-        m_pMgr->SetDisplaySize(1136, 640, 0);
         m_pMgr->CreateRootSheet(1);
         m_pData = m_pMgr->GetUiData();
         ASSERT_NE(m_pData, nullptr);
