@@ -2,8 +2,10 @@
 // a panel), rendered through the scene-node billboards into the plate the engine draws over the
 // character's head, driven by the characters' head events; and the speech bubbles beside them.
 #include <string>
+#include <vector>
 
 #include "tools/sample-data/sample_data.h"
+#include "tools/sample-data/sample_layouts.h"
 #include "tools/sample-data/sample_lua.h"
 
 namespace {
@@ -12,45 +14,47 @@ namespace {
 // change in a fight shows it). The plate windows never stand on the sheet. The name's label is
 // taller than a line of its text (about 25 units at size 16): a clipped label drops a line that
 // does not fit whole, and the name would vanish.
-const char* const kHeadLayout =
-    "<?xml version=\"1.0\" ?>\r\n<GUILayout>\r\n"
-    "  <Window Type=\"ZnvS/Panel\" Name=\"hi_root\">\r\n"
-    "    <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{0,160},{0,44}}\"/>\r\n"
-    "    <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
-    "    <Window Type=\"Znv/Lable\" Name=\"hi_name\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0,2},{0,1},{1,-2},{0,29}}\"/>\r\n"
-    "      <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
-    "      <Property Name=\"LableUseLayout\" Value=\"True\"/>\r\n"
-    "    </Window>\r\n"
-    "    <Window Type=\"ZnvS/LifeBar\" Name=\"hi_life\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0,6},{0,31},{1,-6},{0,40}}\"/>\r\n"
-    "      <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
-    "      <Property Name=\"CurrentProgress\" Value=\"1\"/>\r\n"
-    "      <Property Name=\"Visible\" Value=\"False\"/>\r\n"
-    "    </Window>\r\n"
-    "  </Window>\r\n</GUILayout>\r\n";
+SSampleWnd HeadLayout()
+{
+    return {"ZnvS/Panel",
+            "hi_root",
+            {{"UnifiedAreaRect", "{{0,0},{0,0},{0,160},{0,44}}"}, {"MousePassThroughEnabled", "True"}},
+            {},
+            {{"Znv/Lable", "hi_name",
+              {{"UnifiedAreaRect", "{{0,2},{0,1},{1,-2},{0,29}}"}, {"MousePassThroughEnabled", "True"}, {"LableUseLayout", "True"}},
+              {}, {}},
+             {"ZnvS/LifeBar", "hi_life",
+              {{"UnifiedAreaRect", "{{0,6},{0,31},{1,-6},{0,40}}"},
+               {"MousePassThroughEnabled", "True"},
+               {"CurrentProgress", "1"},
+               {"Visible", "False"}},
+              {}, {}}}};
+}
 
 // A speech bubble: a light panel and the words on it, sized by the script to the words. Like the
 // plates, it never stands on the sheet.
-const char* const kBubbleLayout =
-    "<?xml version=\"1.0\" ?>\r\n<GUILayout>\r\n"
-    "  <Window Type=\"ZnvS/Bubble\" Name=\"sb_root\">\r\n"
-    "    <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{0,180},{0,32}}\"/>\r\n"
-    "    <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
-    "    <Window Type=\"Znv/Lable\" Name=\"sb_text\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0,6},{0,5},{1,-6},{1,-3}}\"/>\r\n"
-    "      <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
-    "      <Property Name=\"LableUseLayout\" Value=\"True\"/>\r\n"
-    "    </Window>\r\n"
-    "  </Window>\r\n</GUILayout>\r\n";
+SSampleWnd BubbleLayout()
+{
+    return {"ZnvS/Bubble",
+            "sb_root",
+            {{"UnifiedAreaRect", "{{0,0},{0,0},{0,180},{0,32}}"}, {"MousePassThroughEnabled", "True"}},
+            {},
+            {{"Znv/Lable", "sb_text",
+              {{"UnifiedAreaRect", "{{0,6},{0,5},{1,-6},{1,-3}}"}, {"MousePassThroughEnabled", "True"}, {"LableUseLayout", "True"}},
+              {}, {}}}};
+}
 
 }  // namespace
 
+std::vector<SSampleLayout> SSampleHeadLayouts()
+{
+    return {{"head_info.layout", HeadLayout()}, {"speech_bubble.layout", BubbleLayout()}};
+}
+
 bool SWriteSampleHeadUi(const std::string& root, bool (*write)(const std::string&, const std::string&, const std::string&))
 {
-    bool ok = write(root, "./ui/layouts/head_info.layout", kHeadLayout);
-    ok = write(root, "./scripts/ui/head_info.lua", SSampleLua("./scripts/ui/head_info.lua")) && ok;
-    ok = write(root, "./ui/layouts/speech_bubble.layout", kBubbleLayout) && ok;
+    // The plates' and bubbles' layouts are written with the others (SSampleHeadLayouts).
+    bool ok = write(root, "./scripts/ui/head_info.lua", SSampleLua("./scripts/ui/head_info.lua"));
     ok = write(root, "./scripts/ui/speech_bubble.lua", SSampleLua("./scripts/ui/speech_bubble.lua")) && ok;
     return ok;
 }

@@ -12,6 +12,7 @@
 #include "engine/graphic/texture.h"
 #include "tools/content/content_writer.h"
 #include "tools/sample-data/sample_data.h"
+#include "tools/sample-data/sample_layouts.h"
 #include "tools/sample-data/sample_lua.h"
 
 namespace {
@@ -330,19 +331,6 @@ const int kRollFinished = 180;
 const int kAlphaFadingFinished = 133;
 const int kTimer = 132;
 
-std::string Escape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
-    }
-    return out;
-}
-
 // A label's first text: the screen's script sets it once the label's width is known.
 struct SText {
     std::string text;
@@ -368,22 +356,18 @@ std::string Num(double v)
     return buf;
 }
 
-// The window at its place relative to the parent's box (screen fractions).
-void EmitWindow(const SWin& w, double pl, double pt, double pr, double pb, const std::string& indent, std::string* xml)
+// The window at its place relative to the parent's box (screen fractions), as a layout window.
+SSampleWnd LayoutWindow(const SWin& w, double pl, double pt, double pr, double pb)
 {
     const double pw = pr - pl, ph = pb - pt;
-    // A window the parent's look makes: its name is the suffix, its place and children are set here.
-    const bool made = w.type == "AutoWindow";
-    *xml += indent + (made ? "<AutoWindow NameSuffix=\"" : "<Window Type=\"" + w.type + "\" Name=\"") + w.name +
-            "\">\r\n" + indent +
-            "  <Property Name=\"UnifiedAreaRect\" Value=\"{{" + Num((w.l - pl) / pw) + ",0},{" + Num((w.t - pt) / ph) +
-            ",0},{" + Num((w.r - pl) / pw) + ",0},{" + Num((w.b - pt) / ph) + ",0}}\"/>\r\n";
-    for (const auto& p : w.props)
-        *xml += indent + "  <Property Name=\"" + p.first + "\" Value=\"" + Escape(p.second) + "\"/>\r\n";
-    for (const auto& e : w.events)
-        *xml += indent + "  <Event EventId=\"" + std::to_string(e.first) + "\" Function=\"" + e.second + "\"/>\r\n";
-    for (const SWin& k : w.kids) EmitWindow(k, w.l, w.t, w.r, w.b, indent + "  ", xml);
-    *xml += indent + (made ? "</AutoWindow>\r\n" : "</Window>\r\n");
+    // A window the parent's look makes ("AutoWindow"): its name is the suffix, its place and
+    // children are set here.
+    SSampleWnd out{w.type, w.name, {}, w.events, {}};
+    out.props.emplace_back("UnifiedAreaRect", "{{" + Num((w.l - pl) / pw) + ",0},{" + Num((w.t - pt) / ph) + ",0},{" +
+                                                  Num((w.r - pl) / pw) + ",0},{" + Num((w.b - pt) / ph) + ",0}}");
+    out.props.insert(out.props.end(), w.props.begin(), w.props.end());
+    for (const SWin& k : w.kids) out.kids.push_back(LayoutWindow(k, w.l, w.t, w.r, w.b));
+    return out;
 }
 
 // A Lua string literal of a sample text.
@@ -423,17 +407,15 @@ void EmitTaps(const SWin& w, const std::string& parent, std::string* lua)
 
 // A screen: its layout file and the first texts of its labels (by the layout's root window).
 struct SScreen {
-    std::string xml, texts;
+    SSampleWnd root;
+    std::string texts;
 };
 
 SScreen LayoutXml(const std::string& root, const std::vector<SWin>& wins)
 {
     SScreen screen;
-    screen.xml = "<?xml version=\"1.0\" ?>\r\n<GUILayout>\r\n  <Window Type=\"DefaultWindow\" Name=\"" + root +
-                 "\">\r\n    <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{1,0},{1,0}}\"/>\r\n"
-                 "    <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n";
-    for (const SWin& w : wins) EmitWindow(w, 0, 0, 1, 1, "    ", &screen.xml);
-    screen.xml += "  </Window>\r\n</GUILayout>\r\n";
+    screen.root = {"DefaultWindow", root, {{"UnifiedAreaRect", "{{0,0},{0,0},{1,0},{1,0}}"}, {"MousePassThroughEnabled", "True"}}, {}, {}};
+    for (const SWin& w : wins) screen.root.kids.push_back(LayoutWindow(w, 0, 0, 1, 1));
     screen.texts = "UiKit.Texts[" + LuaQuoted(root) + "] = {\r\n";
     for (const SWin& w : wins) EmitTexts(w, &screen.texts);
     screen.texts += "}\r\n";
@@ -1359,6 +1341,13 @@ std::string SSampleSessionLooks()
            CalendarLook() + MailEditorLook() + ComboLooks() + CommonPanelLook() + WheelLook() + TreeLook();
 }
 
+std::vector<SSampleLayout> SSampleSessionLayouts()
+{
+    return {{"login_screen.layout", LoginScreenLayout().root},
+            {"role_screen.layout", RoleScreenLayout().root},
+            {"main_ui.layout", MainUiLayout().root}};
+}
+
 uint32_t SSampleSessionColour(const char* image)
 {
     for (const SCell& c : kCells)
@@ -1379,10 +1368,8 @@ bool SWriteSampleSessionUi(const std::string& root,
                "  <Effect Name=\"BagOpen\" FileName=\"audio/bagopen.ogg\"/>\r\n"
                "  <Effect Name=\"BagClose\" FileName=\"audio/bagclose.ogg\"/>\r\n</SoundEffect>\r\n") &&
          ok;
+    // The screens' layouts are written with the others once every look and imageset stands.
     const SScreen login = LoginScreenLayout(), roles = RoleScreenLayout(), game = MainUiLayout();
-    ok = write(root, "./ui/layouts/login_screen.layout", login.xml) && ok;
-    ok = write(root, "./ui/layouts/role_screen.layout", roles.xml) && ok;
-    ok = write(root, "./ui/layouts/main_ui.layout", game.xml) && ok;
     // The scripts shared by the screens: window lookup, texts, the keyboard and the screens' loading.
     ok = write(root, "./scripts/ui/ui_kit.lua",
                std::string(SSampleLua("./scripts/ui/ui_kit.lua")) + "-- The labels' first texts, by screen.\r\n" + login.texts + roles.texts + game.texts) &&

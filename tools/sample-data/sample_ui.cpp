@@ -1,11 +1,14 @@
 // The UI part of the sample data root: configuration files, an imageset on a two-colour engine
 // texture, a font on the DejaVu file, a scheme, a look file and the logo and login layouts.
 #include "tools/sample-data/sample_data.h"
+#include "tools/sample-data/sample_layouts.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/graphic/texture.h"
 #include "tools/content/content_writer.h"
@@ -236,24 +239,19 @@ const char* const kEditorRootLook =
     "    <PropertyDefinition name=\"HorzImageFormatting\" initialValue=\"Stretched\"/>\r\n"
     "  </WidgetLook>\r\n";
 
+using Props = std::vector<std::pair<std::string, std::string>>;
+
 // Two logo windows of different colours in the lower left corner, clear of the scene's middle:
 // the scripts that hide the logo need the toolkit's bindings.
-const char* const kLogoLayout =
-    "<?xml version=\"1.0\" ?>\r\n"
-    "<GUILayout>\r\n"
-    "  <Window Type=\"DefaultWindow\" Name=\"slogo_root\">\r\n"
-    "    <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{1,0},{1,0}}\"/>\r\n"
-    "    <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
-    "    <Window Type=\"Znv/LogoFirst\" Name=\"slogo_brontivelogo\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.02,0},{0.7,0},{0.22,0},{0.95,0}}\"/>\r\n"
-    "      <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
-    "    </Window>\r\n"
-    "    <Window Type=\"Znv/LogoSecond\" Name=\"slogo_companylogo\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.02,0},{0.7,0},{0.22,0},{0.95,0}}\"/>\r\n"
-    "      <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
-    "    </Window>\r\n"
-    "  </Window>\r\n"
-    "</GUILayout>\r\n";
+SSampleWnd LogoLayout()
+{
+    const Props logo = {{"UnifiedAreaRect", "{{0.02,0},{0.7,0},{0.22,0},{0.95,0}}"}, {"MousePassThroughEnabled", "True"}};
+    return {"DefaultWindow",
+            "slogo_root",
+            {{"UnifiedAreaRect", "{{0,0},{0,0},{1,0},{1,0}}"}, {"MousePassThroughEnabled", "True"}},
+            {},
+            {{"Znv/LogoFirst", "slogo_brontivelogo", logo, {}, {}}, {"Znv/LogoSecond", "slogo_companylogo", logo, {}, {}}}};
+}
 
 // The login screen the later widgets fill: a panel with a button area, a label, an item slot, a
 // progress bar, a two-bar life bar, an on/off switch (its thumb the second logo image), a group
@@ -261,134 +259,112 @@ const char* const kLogoLayout =
 // a docking row of three pages (two slots each; the middle page's slots the second colour), a
 // second slot with a tooltip text and a tree of three realms, top right.
 // One 240 x 80 page of the login pages, at its place in the row, with two slots of one colour.
-std::string ContainerPage(int page, const char* slotType)
+SSampleWnd ContainerPage(int page, const char* slotType)
 {
     const std::string name = "login_pages_page" + std::to_string(page);
-    std::string xml = "        <Window Type=\"ZGUI/ContainerPage\" Name=\"" + name +
-                      "\">\r\n"
-                      "          <Property Name=\"UnifiedAreaRect\" Value=\"{{0," +
-                      std::to_string(240 * (page - 1)) + "},{0,0},{0," + std::to_string(240 * page) +
-                      "},{0,80}}\"/>\r\n";
+    SSampleWnd w{"ZGUI/ContainerPage", name,
+                 {{"UnifiedAreaRect", "{{0," + std::to_string(240 * (page - 1)) + "},{0,0},{0," +
+                                          std::to_string(240 * page) + "},{0,80}}"}},
+                 {}, {}};
     for (int slot = 1; slot <= 2; ++slot) {
         const int x = slot == 1 ? 10 : 130;
-        xml += std::string("          <Window Type=\"") + slotType + "\" Name=\"" + name + "_slot" +
-               std::to_string(slot) +
-               "\">\r\n"
-               "            <Property Name=\"UnifiedAreaRect\" Value=\"{{0," +
-               std::to_string(x) + "},{0,8},{0," + std::to_string(x + 100) +
-               "},{0,72}}\"/>\r\n"
-               "          </Window>\r\n";
+        w.kids.push_back({slotType, name + "_slot" + std::to_string(slot),
+                          {{"UnifiedAreaRect", "{{0," + std::to_string(x) + "},{0,8},{0," + std::to_string(x + 100) + "},{0,72}}"}},
+                          {}, {}});
     }
-    return xml + "        </Window>\r\n";
+    return w;
 }
 
-const std::string kLoginLayout =
-    "<?xml version=\"1.0\" ?>\r\n"
-    "<GUILayout>\r\n"
-    "  <Window Type=\"DefaultWindow\" Name=\"login_root\">\r\n"
-    "    <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{1,0},{1,0}}\"/>\r\n"
-    "    <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
-    "    <Window Type=\"Znv/Panel\" Name=\"login_button\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.4,0},{0.8,0},{0.6,0},{0.9,0}}\"/>\r\n"
-    "    </Window>\r\n"
-    "    <Window Type=\"Znv/Lable\" Name=\"login_notice\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.3,0},{0.2,0},{0.7,0},{0.4,0}}\"/>\r\n"
-    "      <Property Name=\"LableUseLayout\" Value=\"True\"/>\r\n"
-    "      <Property Name=\"LayoutText\" Value=\"&lt;Layout&gt;&lt;Seg tha=left fs=20&gt;"
-    "&lt;E t=text cn=FFFF40&gt;Welcome&lt;/E&gt;&lt;E t=text cn=40FFFF&gt; back&lt;/E&gt;"
-    "&lt;P t=pic pw=24 ph=24&gt;set:ZnvLogo image:First&lt;/P&gt;&lt;/Seg&gt;&lt;/Layout&gt;\"/>\r\n"
-    "    </Window>\r\n"
-    "    <Window Type=\"Znv/GameObject\" Name=\"login_slot\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.05,0},{0.2,0},{0.05,64},{0.2,64}}\"/>\r\n"
-    "      <Property Name=\"GameObjectType\" Value=\"2\"/>\r\n"
-    "      <Property Name=\"ObjImage\" Value=\"set:ZnvLogo image:First\"/>\r\n"
-    "    </Window>\r\n"
-    "    <Window Type=\"Znv/Date\" Name=\"login_calendar\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.75,0},{0.6,0},{0.75,160},{0.6,150}}\"/>\r\n"
-    "      <Property Name=\"DayImgSize\" Value=\"w:20 h:20\"/>\r\n"
-    "      <Property Name=\"MarkedImg\" Value=\"set:ZnvLogo image:Second\"/>\r\n"
-    "      <Property Name=\"PresentMonthImg\" Value=\"set:ZnvLogo image:First\"/>\r\n"
-    "    </Window>\r\n"
-    "    <Window Type=\"Znv/ProgressBar\" Name=\"login_progress\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.05,0},{0.5,0},{0.25,0},{0.5,24}}\"/>\r\n"
-    "    </Window>\r\n"
-    "    <Window Type=\"Znv/MultiProgressBar\" Name=\"login_life\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.7,0},{0.5,0},{0.95,0},{0.5,24}}\"/>\r\n"
-    "      <Property Name=\"CurBarPosition\" Value=\"{{0,4},{0,4}}\"/>\r\n"
-    "      <Property Name=\"ProgressBarNum\" Value=\"2\">\r\n"
-    "        <Property Name=\"ProgressImage1\" Value=\"set:ZnvLogo image:First\"/>\r\n"
-    "        <Property Name=\"ProgressImageColor1\" Value=\"FFFFFFFF\"/>\r\n"
-    "        <Property Name=\"ProgressImage2\" Value=\"set:ZnvLogo image:First\"/>\r\n"
-    "        <Property Name=\"ProgressImageColor2\" Value=\"FFFFFF80\"/>\r\n"
-    "      </Property>\r\n"
-    "      <Property Name=\"CurrentProgress\" Value=\"0.75\"/>\r\n"
-    "    </Window>\r\n"
-    "    <Window Type=\"Znv/Switch\" Name=\"login_switch\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.1,0},{0.56,0},{0.1,120},{0.56,14}}\"/>\r\n"
-    "      <Property Name=\"CursorImage\" Value=\"set:ZnvLogo image:Second\"/>\r\n"
-    "    </Window>\r\n"
-    "    <Window Type=\"Znv/Tab\" Name=\"login_tab_account\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.1,0},{0.6,0},{0.2,0},{0.65,0}}\"/>\r\n"
-    "      <Property Name=\"TabGroupID\" Value=\"1\"/>\r\n"
-    "      <Property Name=\"Selected\" Value=\"True\"/>\r\n"
-    "    </Window>\r\n"
-    "    <Window Type=\"Znv/Tab\" Name=\"login_tab_server\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.2,0},{0.6,0},{0.3,0},{0.65,0}}\"/>\r\n"
-    "      <Property Name=\"TabGroupID\" Value=\"1\"/>\r\n"
-    "    </Window>\r\n"
-    "    <Window Type=\"Znv/Table\" Name=\"login_servers\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.3,0},{0.56,0},{0.7,0},{0.8,0}}\"/>\r\n"
-    "      <Property Name=\"TableLineHeight\" Value=\"{0,40}\"/>\r\n"
-    "      <Property Name=\"ItemColor\" Value=\"tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF\"/>\r\n"
-    "      <Property Name=\"SelectedColor\" Value=\"tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF\"/>\r\n"
-    "      <Property Name=\"ColumnNum\" Value=\"2\">\r\n"
-    "        <Property Name=\"ColumnWidth1\" Value=\"{0.5,0}\"/>\r\n"
-    "        <Property Name=\"ColumnWidth2\" Value=\"{0.5,0}\"/>\r\n"
-    "      </Property>\r\n"
-    "      <Event EventId=\"162\" Function=\"LoginServers_OnTouchClick\"/>\r\n"
-    "    </Window>\r\n"
-    "    <Window Type=\"Znv/EditBox\" Name=\"login_account\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.3,0},{0.45,0},{0.7,0},{0.55,0}}\"/>\r\n"
-    "      <Property Name=\"EditUseLayout\" Value=\"True\"/>\r\n"
-    "      <Property Name=\"LayoutWidth\" Value=\"{0,2048}\"/>\r\n"
-    "      <Property Name=\"EditTextArea\" Value=\"{{0,6},{0,6},{1,-6},{1,-6}}\"/>\r\n"
-    "      <Property Name=\"TextColors\" Value=\"FFFFFF40\"/>\r\n"
-    "      <Property Name=\"MaxTextLength\" Value=\"32\"/>\r\n"
-    "      <Event EventId=\"170\" Function=\"LoginUI.OnAccountKeyboard\"/>\r\n"
-    "    </Window>\r\n"
-    "    <Window Type=\"Znv/ContainerWindowEx\" Name=\"login_pages\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.35,0},{0.02,0},{0.35,240},{0.02,80}}\"/>\r\n"
-    "      <Property Name=\"AutoDocking\" Value=\"True\"/>\r\n"
-    "      <AutoWindow NameSuffix=\"__auto_container_page__\">\r\n"
-    "        <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{0,720},{0,80}}\"/>\r\n" +
-    ContainerPage(1, "Znv/LogoFirst") + ContainerPage(2, "Znv/LogoSecond") + ContainerPage(3, "Znv/LogoFirst") +
-    "      </AutoWindow>\r\n"
-    "    </Window>\r\n"
-    // A blend window in the top right corner, above the tree: the second logo image over its left
-    // half.
-    "    <Window Type=\"Znv/Blend\" Name=\"login_blend\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.9,0},{0,0},{0.9,64},{0,32}}\"/>\r\n"
-    "      <Property Name=\"BlendBackground\" Value=\"set:ZnvLogo image:Second\"/>\r\n"
-    "      <Property Name=\"BlendBackgroundArea\" Value=\"{{0,0},{0,0},{0.5,0},{1,0}}\"/>\r\n"
-    "    </Window>\r\n"
-    "    <Window Type=\"Znv/GameObject\" Name=\"login_tipslot\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.15,0},{0.2,0},{0.15,64},{0.2,64}}\"/>\r\n"
-    "      <Property Name=\"GameObjectType\" Value=\"2\"/>\r\n"
-    "      <Property Name=\"ObjImage\" Value=\"set:ZnvLogo image:Second\"/>\r\n"
-    "      <Property Name=\"Tooltip\" Value=\"Sword of dawn\"/>\r\n"
-    "    </Window>\r\n"
-    "    <Window Type=\"Znv/Tree\" Name=\"login_tree\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.76,0},{0.08,0},{0.96,0},{0.3,0}}\"/>\r\n"
-    "      <Property Name=\"ItemTexts\" Value=\"Realm one|Realm two|Realm three\"/>\r\n"
-    "    </Window>\r\n"
-    "    <Window Type=\"Znv/Slider\" Name=\"login_volume\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.05,0},{0.88,0},{0.05,200},{0.88,24}}\"/>\r\n"
-    "      <Property Name=\"SliderMaximumValue\" Value=\"1\"/>\r\n"
-    "      <Property Name=\"SliderCurrentValue\" Value=\"0.5\"/>\r\n"
-    "      <Property Name=\"Tooltip\" Value=\"Volume\"/>\r\n"
-    "    </Window>\r\n"
-    "  </Window>\r\n"
-    "</GUILayout>\r\n";
+SSampleWnd LoginLayout()
+{
+    const std::string white = "tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF";
+    return {
+        "DefaultWindow",
+        "login_root",
+        {{"UnifiedAreaRect", "{{0,0},{0,0},{1,0},{1,0}}"}, {"MousePassThroughEnabled", "True"}},
+        {},
+        {{"Znv/Panel", "login_button", {{"UnifiedAreaRect", "{{0.4,0},{0.8,0},{0.6,0},{0.9,0}}"}}, {}, {}},
+         {"Znv/Lable", "login_notice",
+          {{"UnifiedAreaRect", "{{0.3,0},{0.2,0},{0.7,0},{0.4,0}}"},
+           {"LableUseLayout", "True"},
+           {"LayoutText", "<Layout><Seg tha=left fs=20><E t=text cn=FFFF40>Welcome</E><E t=text cn=40FFFF> back</E>"
+                          "<P t=pic pw=24 ph=24>set:ZnvLogo image:First</P></Seg></Layout>"}},
+          {}, {}},
+         {"Znv/GameObject", "login_slot",
+          {{"UnifiedAreaRect", "{{0.05,0},{0.2,0},{0.05,64},{0.2,64}}"},
+           {"GameObjectType", "2"},
+           {"ObjImage", "set:ZnvLogo image:First"}},
+          {}, {}},
+         {"Znv/Date", "login_calendar",
+          {{"UnifiedAreaRect", "{{0.75,0},{0.6,0},{0.75,160},{0.6,150}}"},
+           {"DayImgSize", "w:20 h:20"},
+           {"MarkedImg", "set:ZnvLogo image:Second"},
+           {"PresentMonthImg", "set:ZnvLogo image:First"}},
+          {}, {}},
+         {"Znv/ProgressBar", "login_progress", {{"UnifiedAreaRect", "{{0.05,0},{0.5,0},{0.25,0},{0.5,24}}"}}, {}, {}},
+         {"Znv/MultiProgressBar", "login_life",
+          {{"UnifiedAreaRect", "{{0.7,0},{0.5,0},{0.95,0},{0.5,24}}"},
+           {"CurBarPosition", "{{0,4},{0,4}}"},
+           {"ProgressBarNum", "2"},
+           {"ProgressImage1", "set:ZnvLogo image:First"},
+           {"ProgressImageColor1", "FFFFFFFF"},
+           {"ProgressImage2", "set:ZnvLogo image:First"},
+           {"ProgressImageColor2", "FFFFFF80"},
+           {"CurrentProgress", "0.75"}},
+          {}, {}},
+         {"Znv/Switch", "login_switch",
+          {{"UnifiedAreaRect", "{{0.1,0},{0.56,0},{0.1,120},{0.56,14}}"}, {"CursorImage", "set:ZnvLogo image:Second"}},
+          {}, {}},
+         {"Znv/Tab", "login_tab_account",
+          {{"UnifiedAreaRect", "{{0.1,0},{0.6,0},{0.2,0},{0.65,0}}"}, {"TabGroupID", "1"}, {"Selected", "True"}},
+          {}, {}},
+         {"Znv/Tab", "login_tab_server",
+          {{"UnifiedAreaRect", "{{0.2,0},{0.6,0},{0.3,0},{0.65,0}}"}, {"TabGroupID", "1"}}, {}, {}},
+         {"Znv/Table", "login_servers",
+          {{"UnifiedAreaRect", "{{0.3,0},{0.56,0},{0.7,0},{0.8,0}}"},
+           {"TableLineHeight", "{0,40}"},
+           {"ItemColor", white},
+           {"SelectedColor", white},
+           {"ColumnNum", "2"},
+           {"ColumnWidth1", "{0.5,0}"},
+           {"ColumnWidth2", "{0.5,0}"}},
+          {{162, "LoginServers_OnTouchClick"}}, {}},
+         {"Znv/EditBox", "login_account",
+          {{"UnifiedAreaRect", "{{0.3,0},{0.45,0},{0.7,0},{0.55,0}}"},
+           {"EditUseLayout", "True"},
+           {"LayoutWidth", "{0,2048}"},
+           {"EditTextArea", "{{0,6},{0,6},{1,-6},{1,-6}}"},
+           {"TextColors", "FFFFFF40"},
+           {"MaxTextLength", "32"}},
+          {{170, "LoginUI.OnAccountKeyboard"}}, {}},
+         {"Znv/ContainerWindowEx", "login_pages",
+          {{"UnifiedAreaRect", "{{0.35,0},{0.02,0},{0.35,240},{0.02,80}}"}, {"AutoDocking", "True"}},
+          {},
+          {{"AutoWindow", "__auto_container_page__", {{"UnifiedAreaRect", "{{0,0},{0,0},{0,720},{0,80}}"}}, {},
+            {ContainerPage(1, "Znv/LogoFirst"), ContainerPage(2, "Znv/LogoSecond"), ContainerPage(3, "Znv/LogoFirst")}}}},
+         // A blend window in the top right corner, above the tree: the second logo image over its
+         // left half.
+         {"Znv/Blend", "login_blend",
+          {{"UnifiedAreaRect", "{{0.9,0},{0,0},{0.9,64},{0,32}}"},
+           {"BlendBackground", "set:ZnvLogo image:Second"},
+           {"BlendBackgroundArea", "{{0,0},{0,0},{0.5,0},{1,0}}"}},
+          {}, {}},
+         {"Znv/GameObject", "login_tipslot",
+          {{"UnifiedAreaRect", "{{0.15,0},{0.2,0},{0.15,64},{0.2,64}}"},
+           {"GameObjectType", "2"},
+           {"ObjImage", "set:ZnvLogo image:Second"},
+           {"Tooltip", "Sword of dawn"}},
+          {}, {}},
+         {"Znv/Tree", "login_tree",
+          {{"UnifiedAreaRect", "{{0.76,0},{0.08,0},{0.96,0},{0.3,0}}"}, {"ItemTexts", "Realm one|Realm two|Realm three"}},
+          {}, {}},
+         {"Znv/Slider", "login_volume",
+          {{"UnifiedAreaRect", "{{0.05,0},{0.88,0},{0.05,200},{0.88,24}}"},
+           {"SliderMaximumValue", "1"},
+           {"SliderCurrentValue", "0.5"},
+           {"Tooltip", "Volume"}},
+          {}, {}}}};
+}
 
 // The table's look: the container that draws the lines, two scroll bars and the selection frame's
 // side images.
@@ -468,6 +444,14 @@ bool WriteLogoTexture(const std::string& root)
 
 }  // namespace
 
+std::vector<SSampleLayout> SSampleLayouts()
+{
+    std::vector<SSampleLayout> layouts = {{"znv_logo.layout", LogoLayout()}, {"login.layout", LoginLayout()}};
+    for (SSampleLayout& l : SSampleSessionLayouts()) layouts.push_back(std::move(l));
+    for (SSampleLayout& l : SSampleHeadLayouts()) layouts.push_back(std::move(l));
+    return layouts;
+}
+
 uint32_t SSampleUiFirstLogoColour() { return 0xD04020; }
 uint32_t SSampleUiSecondLogoColour() { return 0x2060D0; }
 
@@ -499,10 +483,10 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
                    "  <WidgetLook name=\"Znv/EditBox\">\r\n    <StateImagery name=\"Enabled\"><Layer></Layer></StateImagery>\r\n"
                    "  </WidgetLook>\r\n" + SliderAndTooltipLooks() + SSampleSessionLooks() + SSampleHelpLooks() + "</Theme>\r\n") &&
          ok;
-    ok = write(root, "./ui/layouts/znv_logo.layout", kLogoLayout) && ok;
-    ok = write(root, "./ui/layouts/login.layout", kLoginLayout) && ok;
     ok = CopyFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", root + "/ui/fonts/DejaVuSans.ttf") && ok;
     ok = WriteLogoTexture(root) && ok;
     ok = SWriteSampleSessionUi(root, write) && ok;
+    // The layouts last: their windows need the scheme, looks, imagesets and fonts above.
+    ok = ok && SWriteSampleLayouts(root, SSampleLayouts(), write);
     return ok;
 }

@@ -170,7 +170,9 @@ Event::Connection EventSet::subscribeScriptedEvent(int id, const String& subscri
     if (!sm)
         throw InvalidRequestException("[EventSet::subscribeScriptedEvent] No scripting module is available",
                                       __FILE__, __LINE__);
-    return sm->subscribeEvent(this, id, subscriber_name);
+    Event::Connection connection = sm->subscribeEvent(this, id, subscriber_name);
+    d_scripted.emplace_back(id, subscriber_name);
+    return connection;
 }
 
 void EventSet::fireEvent_impl(int id, EventArgs& args) {

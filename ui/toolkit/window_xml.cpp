@@ -1,4 +1,5 @@
 // Writing a window tree as layout XML.
+#include "zgui/property_helper.h"
 #include "zgui/system.h"
 #include "zgui/widget_look_feel.h"
 #include "zgui/widget_look_manager.h"
@@ -39,19 +40,46 @@ void Window::writeXMLToStream(XMLSerializer& xml_stream) const {
     const String prefix(GeneratedNamePrefix);
     if (d_name.compare(0, prefix.length(), prefix) != 0) xml_stream.attribute("Name", d_name);
     writePropertiesXML(xml_stream);
+    writeScriptedEventsXML(xml_stream);
     writeChildWindowsXML(xml_stream);
     xml_stream.closeTag();
+}
+
+// The handlers a layout subscribed by name go back as Event elements: without them a written
+// layout would load to windows that answer no touch.
+int Window::writeScriptedEventsXML(XMLSerializer& xml_stream) const {
+    for (const auto& subscription : getScriptedSubscriptions())
+        xml_stream.openTag("Event")
+            .attribute("EventId", PropertyHelper::intToString(subscription.first))
+            .attribute("Function", subscription.second)
+            .closeTag();
+    return int(getScriptedSubscriptions().size());
 }
 
 int Window::writePropertiesXML(XMLSerializer& xml_stream) const {
     int count = 0;
     // The property walk position is shared; this const walk restores nothing it does not own.
     Window* self = const_cast<Window*>(this);
+    const String leadingName(getLeadingXMLProperty());
+    Property* leading = leadingName.empty() ? nullptr : findProperty(leadingName);
+    if (leading && !isPropertyAtDefault(leading)) {
+        leading->writeXMLToStream(this, xml_stream);
+        ++count;
+    }
     self->resetPropertyIterator();
     while (Property* p = self->nextProperty()) {
-        if (isPropertyAtDefault(p)) continue;
+        if (p == leading || !isPropertyWrittenToLayout(p) || isPropertyAtDefault(p)) continue;
         p->writeXMLToStream(this, xml_stream);
         ++count;
+    }
+    // The walk leaves out what the window's look defines (a slot's "ObjImage"): values set on
+    // those would be lost from the written layout.
+    if (const PropertyMap* look = getPropertyReference()) {
+        for (const auto& entry : *look) {
+            if (findProperty(entry.second->getName()) != entry.second || isPropertyAtDefault(entry.second)) continue;
+            entry.second->writeXMLToStream(this, xml_stream);
+            ++count;
+        }
     }
     return count;
 }
@@ -75,6 +103,7 @@ bool Window::writeAutoChildWindowXML(XMLSerializer& xml_stream) const {
         XMLSerializer probe(scratch, 4);
         probe.openTag("AutoWindow");
         writePropertiesXML(probe);
+        writeScriptedEventsXML(probe);
         writeChildWindowsXML(probe);
         probe.closeTag();
         if (probe.getTagCount() <= 1) return false;
@@ -83,6 +112,7 @@ bool Window::writeAutoChildWindowXML(XMLSerializer& xml_stream) const {
     const String suffix = d_parent ? d_name.substr(d_parent->getName().length()) : d_name;
     xml_stream.attribute("NameSuffix", suffix);
     writePropertiesXML(xml_stream);
+    writeScriptedEventsXML(xml_stream);
     writeChildWindowsXML(xml_stream);
     xml_stream.closeTag();
     return true;

@@ -1,7 +1,9 @@
 // The editor's view of the window tree, through the UI manager's GetUiData.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/ui/gameui/ui_manager_test_util.h"
@@ -143,6 +145,43 @@ TEST_F(UiEditorDataTest, LoadingALayoutReplacesTheTreeOnlyWhenItLoads)
     m_Data->GetWndDesc("edited", desc);
     EXPECT_EQ(desc.m_ParentName, "Root");
     EXPECT_EQ(desc.m_Children.count("login_calendar"), 1u);
+}
+
+// A window the editor made and saved loads back with the values it was given: the rich-text
+// box's layout switch is written before the values that act on its layout, the label keeps its
+// markup and the tree its items.
+TEST_F(UiEditorDataTest, SavedWindowsLoadBackWithTheirValues)
+{
+    const struct {
+        const char* type;
+        std::vector<std::pair<std::string, std::string>> props;
+        const char* first;  // the property written before every other, or null
+    } cases[] = {
+        {"Znv/EditBox",
+         {{"EditUseLayout", "True"}, {"SelectionBrush", "set:ZnvSession image:Select"}, {"TextColors", "tl:FF40FF40 tr:FF40FF40 bl:FF40FF40 br:FF40FF40"}},
+         "EditUseLayout"},
+        {"Znv/Lable", {{"LableUseLayout", "True"}, {"LayoutText", "<Layout><Seg><E t=text>Hi</E></Seg></Layout>"}},
+         "LableUseLayout"},
+        {"Znv/Tree", {{"ItemTexts", "Realm one|Realm two"}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        ASSERT_TRUE(m_Data->CreateWnd("Saved", c.type, ""));
+        for (const auto& [name, value] : c.props) m_Data->SetWndProperty("Saved", name, value);
+        std::ostringstream out;
+        m_Data->WriteWndLayout("Saved", out);
+        const std::string text = out.str();
+        if (c.first) {
+            EXPECT_EQ(text.find("<Property Name="), text.find(std::string("<Property Name=\"") + c.first + "\""))
+                << text;
+        }
+        ASSERT_TRUE(m_Data->DestroyWnd("Saved"));
+        m_Root.Write("ui/layouts/saved.layout", text);
+        ASSERT_EQ(m_Data->LoadWndLayout("saved.layout", "again", "Root"), 1u);
+        // The loaded root takes the name the editor gives it.
+        for (const auto& [name, value] : c.props) EXPECT_EQ(m_Data->GetWndProperty("again", name), value) << name;
+        ASSERT_TRUE(m_Data->DestroyWnd("again"));
+    }
 }
 
 TEST_F(UiEditorDataTest, DeepTreesAreDescribed)

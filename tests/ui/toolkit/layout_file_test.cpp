@@ -101,6 +101,34 @@ TEST_F(LayoutFileTest, EventElementSubscribesThroughTheScriptModule) {
     d_system->setScriptingModule(nullptr);
 }
 
+// A written layout names its script handlers again, each after its window's properties, so that
+// loading it subscribes them as the first load did.
+TEST_F(LayoutFileTest, WrittenLayoutKeepsItsScriptHandlers) {
+    zgui_test::RecordingScriptModule script;
+    d_system->setScriptingModule(&script);
+    write("h.layout",
+          "<GUILayout><Window Type='DefaultWindow' Name='H'><Property Name='Alpha' Value='0.5'/>"
+          "<Event EventId='27' Function='onClick'/><Event EventId='162' Function='Ui.OnTap'/>"
+          "<Window Type='DefaultWindow' Name='Kid'><Event EventId='27' Function='onKid'/></Window>"
+          "</Window></GUILayout>");
+    Window* w = load("h.layout");
+    ASSERT_NE(w, nullptr);
+    const std::string first = written(*w);
+    for (const char* want : {"<Event EventId=\"27\" Function=\"onClick\"", "<Event EventId=\"162\" Function=\"Ui.OnTap\"",
+                             "<Event EventId=\"27\" Function=\"onKid\""})
+        EXPECT_NE(first.find(want), std::string::npos) << want << "\n" << first;
+    EXPECT_LT(first.find("Alpha"), first.find("onClick")) << first;
+    EXPECT_LT(first.find("onClick"), first.find("Ui.OnTap")) << first;
+    WindowManager::getSingleton().destroyWindow(w);
+    script.d_subscribed.clear();
+    write("h2.layout", first);
+    Window* again = load("h2.layout");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(script.d_subscribed, (std::vector<std::string>{"onClick", "Ui.OnTap", "onKid"}));
+    EXPECT_EQ(written(*again), first);
+    d_system->setScriptingModule(nullptr);
+}
+
 TEST_F(LayoutFileTest, MissingParentLogsTwiceAndLeavesTheRootUnattached) {
     write("bp.layout", "<GUILayout Parent='Nowhere'><Window Type='DefaultWindow' Name='R'/></GUILayout>");
     d_log->clear();

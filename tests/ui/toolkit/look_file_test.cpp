@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <random>
 #include <string>
 
@@ -201,6 +203,38 @@ TEST_F(LookFileTest, LookInitialisersDecideWhatIsAtDefault) {
     const WidgetComponent* part = look("Init")->findWidgetComponent("__auto_part__");
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->findPropertyInitialiser("Label")->getInitialiserValue(), "child");
+}
+
+// A value set on a property the look defines goes into the written layout, once; one left at the
+// definition's default, or at the look's own initial value, does not.
+TEST_F(LookFileTest, WrittenLayoutsKeepValuesOfTheLooksDefinitions) {
+    parse(R"(<Theme><WidgetLook name='Defs'>
+        <PropertyDefinition name='ObjImage' initialValue=''/>
+        <PropertyDefinition name='Shade' initialValue='plain'/>
+        <PropertyDefinition name='Mark' initialValue='plain'/>
+        <Property name='Mark' value='look'/>
+    </WidgetLook></Theme>)");
+    d_wnd->setWindowRenderer("Test/Text");
+    d_wnd->setLookNFeel("Defs");
+    const struct {
+        const char* set;  // null: left as the look made it
+        const char* name;
+        bool written;
+    } cases[] = {{"set:A image:B", "ObjImage", true}, {nullptr, "Shade", false}, {nullptr, "Mark", false}};
+    for (const auto& c : cases)
+        if (c.set) d_wnd->setProperty(c.name, c.set);
+    std::ostringstream out;
+    WindowManager::getSingleton().writeWindowLayoutToStream(*d_wnd, out);
+    const std::string text = out.str();
+    for (const auto& c : cases) {
+        const std::string element = std::string("<Property Name=\"") + c.name + "\"";
+        const size_t at = text.find(element);
+        EXPECT_EQ(at != std::string::npos, c.written) << c.name << "\n" << text;
+        if (at != std::string::npos) {
+            EXPECT_EQ(text.find(element, at + 1), std::string::npos) << c.name;
+        }
+    }
+    EXPECT_NE(text.find("Value=\"set:A image:B\""), std::string::npos) << text;
 }
 
 TEST_F(LookFileTest, AReparseWhileWindowsUseTheLookLeavesNothingDangling) {

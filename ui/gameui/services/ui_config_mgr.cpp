@@ -12,7 +12,7 @@ SUIConfigMgr* SUIConfigMgr::Instance()
     return &s_Mgr;
 }
 
-void SUIConfigMgr::ResetForTests()
+void SUIConfigMgr::Unload()
 {
     m_bLoaded = false;
     m_Tree.Clear();

@@ -36,8 +36,11 @@ public:
     // False when the file does not load.
     static bool ReadFileList(const std::string& path, const std::string& section, std::vector<std::string>& files);
 
+    // Forgets the loaded file, so that the next Load reads one again: a UI started over another
+    // data root (the sample maker's) leaves the process as it found it.
+    void Unload();
     // Forgets the loaded file, as at process start (tests).
-    void ResetForTests();
+    void ResetForTests() { Unload(); }
 
     // Builds a fresh reader (tests); the process uses Instance().
     SUIConfigMgr() = default;

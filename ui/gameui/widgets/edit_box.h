@@ -129,6 +129,8 @@ public:
     virtual void ScrollToCarat();
 
 protected:
+    // "TextColors", "SelectionBrush" and "SelectionColor" act only on an existing layout.
+    const char* getLeadingXMLProperty() const override { return "EditUseLayout"; }
     using KeyHandler = uint32_t (SEditBox::*)(const KeyEventArgs& e);
 
     bool testClassName_impl(const String& class_name) const override

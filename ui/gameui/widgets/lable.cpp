@@ -19,7 +19,7 @@ ZGUI_ELEMENT_PROPERTY(SLableProperties, SAutoResize, SLable, "AutoResize", "", "
                       PropertyHelper::boolToString(w->GetAutoResize()),
                       w->SetAutoResize(PropertyHelper::stringToBool(v)))
 ZGUI_ELEMENT_PROPERTY(SLableProperties, SLayoutText, SLable, "LayoutText", "", "string", "", true, false,
-                      w->getText(), w->setAnsiText(v.toAnsi()))
+                      w->GetLayoutMarkup(), w->SetLayoutMarkup(v))
 ZGUI_ELEMENT_PROPERTY(SLableProperties, SResizeMode, SLable, "ResizeMode",
                       " Value is either \"Complete\" or \"RenderArea\".", "string", "", true, false,
                       w->GetResizeMode(), w->SetResizeMode(v))
@@ -49,6 +49,12 @@ SLable::SLable(const String& type, const String& name) : Window(type, name) {}
 SLable::~SLable() = default;
 
 void SLable::setAnsiText(const char* text) { ReadMarkup(text, false); }
+
+void SLable::SetLayoutMarkup(const String& markup)
+{
+    m_LayoutMarkup = markup;
+    setAnsiText(markup.toAnsi());
+}
 
 void SLable::appendAnsiText(const char* text) { ReadMarkup(text, true); }
 

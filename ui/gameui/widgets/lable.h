@@ -30,6 +30,10 @@ public:
     void setAnsiText(const char* text) override;
     // The same for markup added after the label's text: only the new markup is read.
     void appendAnsiText(const char* text);
+    // The markup a layout or script gave through "LayoutText": kept so that a layout written back
+    // names it again (the label's own text stays empty; the markup lives in its layout).
+    void SetLayoutMarkup(const String& markup);
+    const String& GetLayoutMarkup() const { return m_LayoutMarkup; }
     // Drops the text's first line (see ILayout::RemoveFirstLine); 1 when one went.
     int DropFirstLine();
     void updateSelf(float elapsed) override;
@@ -57,6 +61,8 @@ public:
     void drawLayout();
 
 protected:
+    // "LayoutText" reads its markup into the layout "LableUseLayout" makes.
+    const char* getLeadingXMLProperty() const override { return "LableUseLayout"; }
     void updateGeometryClipping() override;
     bool testClassName_impl(const String& class_name) const override
     {
@@ -69,6 +75,7 @@ private:
     void AutoResize();
 
     std::unique_ptr<ILayout> m_Layout;
+    String m_LayoutMarkup;
     // The declared property defaults: layouts written back omit values equal to them.
     colour m_NormalTextColor{1.0f, 1.0f, 1.0f, 1.0f};
     String m_ResizeMode = "Complete";

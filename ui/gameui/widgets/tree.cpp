@@ -211,7 +211,7 @@ void SCenterAlignedTreeItem::DrawContent(GeometryBuffer& buffer, const Rect& row
 
 const char* const STree::EditboxNameSuffix = "__auto_editbox__";
 
-ZGUI_ELEMENT_PROPERTY(STreeProperties, SItemTexts, STree, "ItemTexts", "", "string", "", false, false,
+ZGUI_ELEMENT_PROPERTY(STreeProperties, SItemTexts, STree, "ItemTexts", "", "string", "", true, false,
                       w->GetItemTexts(), w->SetItemTexts(v))
 ZGUI_ELEMENT_PROPERTY(STreeProperties, SSwitchEdit, STree, "SwitchEdit", "", "bool", "False", true, false,
                       PropertyHelper::boolToString(w->GetSwitchEdit()), w->SetSwitchEdit(PropertyHelper::stringToBool(v)))

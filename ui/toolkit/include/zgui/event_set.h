@@ -5,6 +5,8 @@
 #include "zgui/singleton.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace ZGUI {
 
@@ -43,6 +45,9 @@ public:
     virtual Event::Connection subscribeEvent(int id, Group group, const SubscriberSlot& subscriber);
     // Through the System's script module; throws InvalidRequestException without one.
     virtual Event::Connection subscribeScriptedEvent(int id, const String& subscriber_name);
+    // The script functions subscribed by name, (event id, function) in subscription order: what a
+    // written layout must name again so that reading it back subscribes the same handlers.
+    const std::vector<std::pair<int, String>>& getScriptedSubscriptions() const { return d_scripted; }
     virtual void fireEvent(int id, EventArgs& args);
 
     bool isMuted() const { return d_muted; }
@@ -59,6 +64,7 @@ protected:
 
     EventMap d_events;
     bool d_muted;
+    std::vector<std::pair<int, String>> d_scripted;
 };
 
 // The one set that sees every event of every set. Final, so that every set's firing reaches it

@@ -683,6 +683,14 @@ protected:
     bool keptImageryStaysPlacedUnder(const Rect& clip) const;
     float computeEffectiveScale() const;
     virtual int writePropertiesXML(XMLSerializer& xml_stream) const;
+    // The property that makes what some others act on (a rich-text layout): a written layout
+    // names it before every other, so that reading it back sets them on what it made. Empty: none.
+    virtual const char* getLeadingXMLProperty() const { return ""; }
+    // Whether a written layout carries this property of the window; false for state its owner
+    // works out again at every layout (a look-made thumb's range).
+    virtual bool isPropertyWrittenToLayout(const Property*) const { return true; }
+    // Event elements for the script functions subscribed by name; returns how many.
+    int writeScriptedEventsXML(XMLSerializer& xml_stream) const;
     virtual int writeChildWindowsXML(XMLSerializer& xml_stream) const;
     virtual bool writeAutoChildWindowXML(XMLSerializer& xml_stream) const;
 

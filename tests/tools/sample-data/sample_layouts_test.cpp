@@ -1,0 +1,173 @@
+// The sample's layout files as make-sample-data writes them: each loads to the windows its table
+// declares, with the same names, types, property values, script handlers and order of children.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/ui/gameui/ui_manager_test_util.h"
+#include "tools/sample-data/sample_layouts.h"
+#include "ui/gameui/iui_data.h"
+#include "zgui/property.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
+
+namespace {
+
+// Every property of a window by name, with its value: its own and those its look defines.
+std::map<std::string, std::string> SampleLayoutProps(ZGUI::Window& w)
+{
+    std::map<std::string, std::string> out;
+    w.resetPropertyIterator();
+    while (ZGUI::Property* p = w.nextProperty()) out[p->getName().c_str()] = w.getProperty(p->getName()).c_str();
+    if (const ZGUI::PropertyMap* look = w.getPropertyReference())
+        for (const auto& entry : *look) out[entry.second->getName().c_str()] = w.getProperty(entry.second->getName()).c_str();
+    return out;
+}
+
+// Two property texts alike: the same words, and numbers the same to the sixth digit, as the
+// writer's "%g" keeps them (pixel sizes the windows work out from their areas).
+bool SampleLayoutSame(const std::string& a, const std::string& b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool na = std::isdigit(static_cast<unsigned char>(a[i])) || a[i] == '-';
+        const bool nb = std::isdigit(static_cast<unsigned char>(b[j])) || b[j] == '-';
+        if (na && nb) {
+            char* ea = nullptr;
+            char* eb = nullptr;
+            const double x = std::strtod(a.c_str() + i, &ea), y = std::strtod(b.c_str() + j, &eb);
+            if (ea == a.c_str() + i || eb == b.c_str() + j) {
+                // A sign alone: compared as a character.
+                if (a[i++] != b[j++]) return false;
+                continue;
+            }
+            if (std::fabs(x - y) > 1e-5 * std::max(1.0, std::max(std::fabs(x), std::fabs(y)))) return false;
+            i = size_t(ea - a.c_str());
+            j = size_t(eb - b.c_str());
+            continue;
+        }
+        if (a[i++] != b[j++]) return false;
+    }
+    return i == a.size() && j == b.size();
+}
+
+class SampleLayoutsTest : public uimgr_test::UiManagerFixture {
+protected:
+    void SetUp() override
+    {
+        UiManagerFixture::SetUp();
+        // Scale 1: the loaded values are the written ones, as on the sample's own screen size.
+        ASSERT_TRUE(Init(1136, 640, 0));
+        m_pMgr->CreateRootSheet(1);
+        m_pData = m_pMgr->GetUiData();
+        ASSERT_NE(m_pData, nullptr);
+    }
+    static ZGUI::Window* Find(const std::string& name)
+    {
+        ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+        return wm.isWindowPresent(name.c_str()) ? wm.getWindow(name.c_str()) : nullptr;
+    }
+    // The window as the table declares it, made under `parent` with every name given `prefix`,
+    // as an editor makes it: created, then its properties set in the table's order.
+    bool Declare(const SSampleWnd& w, const std::string& parent, const std::string& prefix)
+    {
+        const bool made = w.type == "AutoWindow";
+        const std::string name = made ? parent + w.name : prefix + w.name;
+        if (!made && !m_pData->CreateWnd(name, w.type, parent)) return false;
+        ZGUI::Window* wnd = Find(name);
+        if (!wnd) return false;
+        for (const auto& p : w.props) m_pData->SetWndProperty(name, p.first, p.second);
+        for (const SSampleWnd& k : w.kids)
+            if (!Declare(k, name, prefix)) return false;
+        return true;
+    }
+    // The loaded window `got` against the declared one (names differ by their prefixes).
+    void Compare(const SSampleWnd& table, ZGUI::Window& want, ZGUI::Window& got, size_t wantCut, size_t gotCut)
+    {
+        SCOPED_TRACE(want.getName().c_str());
+        EXPECT_EQ(std::string(got.getName().c_str()).substr(gotCut), std::string(want.getName().c_str()).substr(wantCut));
+        EXPECT_EQ(got.getType(), want.getType());
+        const auto wantProps = SampleLayoutProps(want), gotProps = SampleLayoutProps(got);
+        for (const auto& [name, value] : wantProps) {
+            auto it = gotProps.find(name);
+            if (it == gotProps.end()) {
+                ADD_FAILURE() << "no property " << name;
+                continue;
+            }
+            EXPECT_TRUE(SampleLayoutSame(it->second, value)) << name << ": " << it->second << " against " << value;
+        }
+        EXPECT_EQ(gotProps.size(), wantProps.size());
+        // Every property the table names is the window's own, and took its value.
+        for (const auto& p : table.props) {
+            auto it = wantProps.find(p.first);
+            if (it == wantProps.end()) {
+                ADD_FAILURE() << "the window has no property " << p.first;
+                continue;
+            }
+            EXPECT_FALSE(it->second.empty() && !p.second.empty()) << p.first;
+        }
+        std::vector<std::pair<int, std::string>> events;
+        for (const auto& [id, fn] : got.getScriptedSubscriptions()) events.emplace_back(id, fn.c_str());
+        EXPECT_EQ(events, table.events);
+        // Children in order: the table's, with the windows the looks made around them.
+        ASSERT_EQ(got.getChildCount(), want.getChildCount());
+        size_t declared = 0;
+        for (size_t i = 0; i < want.getChildCount(); ++i) {
+            ZGUI::Window& wk = *want.getChildAtIdx(i);
+            ZGUI::Window& gk = *got.getChildAtIdx(i);
+            const SSampleWnd* entry = nullptr;
+            for (const SSampleWnd& k : table.kids) {
+                const std::string name = k.type == "AutoWindow" ? std::string(want.getName().c_str()) + k.name : "";
+                if ((!name.empty() && name == wk.getName().c_str()) ||
+                    (name.empty() && std::string(wk.getName().c_str()).substr(wantCut) == k.name))
+                    entry = &k;
+            }
+            if (entry && entry->type != "AutoWindow") {
+                EXPECT_EQ(&table.kids[declared++], entry) << "child order";
+            }
+            static const SSampleWnd kLookMade;
+            Compare(entry ? *entry : kLookMade, wk, gk, wantCut, gotCut);
+        }
+        EXPECT_EQ(declared, size_t(std::count_if(table.kids.begin(), table.kids.end(),
+                                                   [](const SSampleWnd& k) { return k.type != "AutoWindow"; })));
+    }
+    IUiData* m_pData = nullptr;
+};
+
+// Each sample layout, read from the file the sample wrote, holds what its table declares.
+TEST_F(SampleLayoutsTest, EachWrittenLayoutLoadsToWhatItsTableDeclares)
+{
+    const std::vector<SSampleLayout> layouts = SSampleLayouts();
+    ASSERT_FALSE(layouts.empty());
+    for (const SSampleLayout& layout : layouts) {
+        SCOPED_TRACE(layout.file);
+        ASSERT_TRUE(Declare(layout.root, "", "T_"));
+        ZGUI::Window* got = ZGUI::WindowManager::getSingleton().loadWindowLayout(layout.file.c_str(), "L_");
+        ASSERT_NE(got, nullptr);
+        ZGUI::Window* want = Find("T_" + layout.root.name);
+        ASSERT_NE(want, nullptr);
+        Compare(layout.root, *want, *got, 2, 2);
+        m_pData->DestroyWnd("T_" + layout.root.name);
+        ZGUI::WindowManager::getSingleton().destroyWindow(got);
+    }
+}
+
+// The files are the same bytes however often they are made.
+TEST_F(SampleLayoutsTest, WritingTwiceGivesTheSameFiles)
+{
+    m_pMgr.reset();
+    std::vector<std::string> first, second;
+    ASSERT_TRUE(SBuildSampleLayoutTexts(m_Root.Path(), SSampleLayouts(), &first));
+    ASSERT_TRUE(SBuildSampleLayoutTexts(m_Root.Path(), SSampleLayouts(), &second));
+    EXPECT_EQ(first, second);
+    ASSERT_EQ(first.size(), SSampleLayouts().size());
+    for (const std::string& text : first) EXPECT_NE(text.find("<GUILayout"), std::string::npos);
+}
+
+}  // namespace

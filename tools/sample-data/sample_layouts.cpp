@@ -1,0 +1,169 @@
+// The sample layouts written by the toolkit: each tree is made as the layout editor makes one
+// (windows created under the editor's root, their properties set one by one) in a UI started
+// without renderer over the sample's own UI files, then saved with the toolkit's layout writer.
+#include "tools/sample-data/sample_layouts.h"
+
+#include <lua.hpp>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "bindings/ui/lua_script_module.h"
+#include "engine/graphic/iui_renderer.h"
+#include "ui/gameui/iui_data.h"
+#include "ui/gameui/iui_manager.h"
+#include "ui/gameui/services/ui_config_mgr.h"
+#include "zgui/exceptions.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
+
+namespace {
+
+// The engine's side of the UI that draws nothing: windows take their looks and window renderers
+// as in the game, and no frame is ever drawn.
+class SNullUiRenderer final : public IUiRenderer {
+public:
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    int GetRef() const override { return 1; }
+    void SetDeviceLostCallback(SUiDeviceLostFun) override {}
+    void SetDisplaySizeCallback(SUiDisplaySizeFun) override {}
+    int32_t CreateTexture(uint32_t, const char*, int32_t) override { return 1; }
+    int32_t TestTransparent(uint32_t, int32_t, int32_t) override { return 0; }
+    void Reserved7(int32_t) override {}
+    int32_t CreateAnimRenderTarget(uint32_t, int32_t, const SAnimRenderData*) override { return 1; }
+    void SetAnimRenderData(uint32_t, const SAnimRenderData*) override {}
+    void SetAnimRenderTargetVisible(uint32_t, int32_t) override {}
+    void SetAnimVisibleByID(int32_t, int32_t) override {}
+    int32_t CreateEmptyTexture(uint32_t, int32_t, int32_t, int32_t) override { return 1; }
+    int32_t CreateTextureFromMemory(uint32_t, const void*, int32_t, int32_t, int32_t) override { return 0; }
+    int32_t CreateSceneNodeHeadTexture(uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return 1; }
+    int32_t CreateScenNodeInteractiveTexture(uint32_t, int32_t, int32_t, int32_t, int32_t) override { return 1; }
+    void DestroyAnimRenderTarget(int32_t, uint32_t) override {}
+    void DestorySceneNodeHeadTexture(int32_t, uint32_t) override {}
+    void HideSceneNodeHeadTexture(int32_t, uint32_t) override {}
+    void DestroyTexture(uint32_t) override {}
+    void AddRenderQueue(uint32_t) override {}
+    void AddRenderEffect(uint32_t, int32_t, float, float) override {}
+    void RemoveRenderEffect(uint32_t) override {}
+    void BeginAddRenderTargetQueue(uint32_t, int32_t, int32_t) override {}
+    void AddRenderTargetQueue(uint32_t, uint32_t) override {}
+    void EndAddRenderTargetQueue(uint32_t) override {}
+    void ClearRenderQueue() override {}
+    void GetFontTextureSize(uint32_t* size) override { if (size) *size = 1024; }
+    void CreateFontTexture(uint32_t) override {}
+    int32_t DrawBatchTexToFont(uint32_t, const uint16_t*, int32_t, int32_t, int32_t, int32_t) override { return 1; }
+    void Reserved30(int32_t) override {}
+    void DoRender() override {}
+    void AddBatchRenderData(const SUiVertexRecord*) override {}
+    void ClearBatchRenderData(uint32_t) override {}
+    void DestoryGeomeBuffer(uint32_t) override {}
+    void UpdateBatchRenderVerticesTransform(uint32_t, const SVector3&, const SVector3&, const SVector3&) override {}
+    void UnprojectPoint(SVector3*, const SVector3&, const SVector3&, const SVector3&) override {}
+    void Reserved37() override {}
+    void StopMovie(int32_t) override {}
+    void PlayMovie(int32_t) override {}
+    void SetHeadInfoVisible(int32_t) override {}
+    void BegineCreateInteractiveTexture() override {}
+    void EndCreateInteractiveTexture() override {}
+    void SetAnimClipRect(uint32_t, const SUiClipRect*) override {}
+    void Reserved44(int32_t, int32_t) override {}
+    void AddEffectToHeadInfo(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void ClearEffectFromHeadInfo(int32_t, int32_t) override {}
+    void Reserved47(int32_t) override {}
+    void EnableAnimTextureAutoRotation(uint32_t, int32_t, float, float, float) override {}
+    void SetAnimTextureSceneNodeRot(uint32_t, int32_t, float, float, float) override {}
+    void ChangeAnimTextureSceneNodeRot(uint32_t, int32_t, float, float, float, float) override {}
+};
+
+// Makes `w` below `parent` (the editor's root when empty) and its children after it, in order.
+bool MakeTree(IUiData& data, const SSampleWnd& w, const std::string& parent)
+{
+    const bool made = w.type == "AutoWindow";
+    const std::string name = made ? parent + w.name : w.name;
+    if (!made && !data.CreateWnd(name, w.type, parent)) return false;
+    ZGUI::Window* wnd = ZGUI::WindowManager::getSingleton().getWindow(name.c_str());
+    if (!wnd) return false;
+    for (const auto& p : w.props) data.SetWndProperty(name, p.first, p.second);
+    try {
+        for (const auto& e : w.events) wnd->subscribeScriptedEvent(e.first, e.second.c_str());
+    } catch (const ZGUI::Exception&) {
+        return false;
+    }
+    for (const SSampleWnd& k : w.kids)
+        if (!MakeTree(data, k, name)) return false;
+    return true;
+}
+
+// Back to the folder the caller was in, whatever happens in between.
+class InFolder {
+public:
+    explicit InFolder(const std::string& dir)
+    {
+        char cwd[4096];
+        m_bOk = getcwd(cwd, sizeof cwd) && chdir(dir.c_str()) == 0;
+        if (m_bOk) m_Old = cwd;
+    }
+    ~InFolder()
+    {
+        if (m_bOk && chdir(m_Old.c_str()) != 0) m_bOk = false;
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+    bool Ok() const { return m_bOk; }
+
+private:
+    std::string m_Old;
+    bool m_bOk = false;
+};
+
+}  // namespace
+
+bool SBuildSampleLayoutTexts(const std::string& root, const std::vector<SSampleLayout>& layouts,
+                             std::vector<std::string>* texts)
+{
+    InFolder here(root);
+    if (!here.Ok()) return false;
+    lua_State* L = luaL_newstate();
+    if (!L) return false;
+    luaL_openlibs(L);
+    bool ok = false;
+    // The UI's configuration is read once a process; this UI reads the sample's and forgets it
+    // after, so a UI started later in the same process reads its own.
+    const bool configKept = SUIConfigMgr::Instance()->IsLoaded();
+    if (IUiManager* ui = SCreateUIManager(SUIBindingLinks())) {
+        SNullUiRenderer renderer;
+        SUIStartSettings settings;
+        settings.pRenderer = &renderer;
+        settings.pScriptState = L;
+        settings.nWidth = 1136;
+        settings.nHeight = 640;
+        // Values are written as set: no scale of the display enters them.
+        settings.bApplyScale = false;
+        IUiData* data = ui->Init(settings) ? ui->GetUiData() : nullptr;
+        ok = data && data->ResetEditorRoot();
+        for (const SSampleLayout& layout : layouts) {
+            if (!ok) break;
+            ok = MakeTree(*data, layout.root, "");
+            std::ostringstream out;
+            if (ok) data->WriteWndLayout(layout.root.name, out);
+            data->DestroyWnd(layout.root.name);
+            ok = ok && !out.str().empty();
+            texts->push_back(out.str());
+        }
+        ui->Release();
+    }
+    if (!configKept) SUIConfigMgr::Instance()->Unload();
+    lua_close(L);
+    return ok;
+}
+
+bool SWriteSampleLayouts(const std::string& root, const std::vector<SSampleLayout>& layouts,
+                         bool (*write)(const std::string&, const std::string&, const std::string&))
+{
+    std::vector<std::string> texts;
+    if (!SBuildSampleLayoutTexts(root, layouts, &texts)) return false;
+    bool ok = true;
+    for (size_t i = 0; i < layouts.size(); ++i) ok = write(root, "./ui/layouts/" + layouts[i].file, texts[i]) && ok;
+    return ok;
+}

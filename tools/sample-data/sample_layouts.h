@@ -1,0 +1,41 @@
+// The sample's layout files, built as window trees in a UI of their own and written by the
+// toolkit's layout writer.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// One window of a sample layout. A window of type "AutoWindow" is one its parent's look made:
+// its name is the suffix after the parent's name, and only its properties and children are set.
+struct SSampleWnd {
+    std::string type, name;
+    // Set in this order (a count before the entries it makes).
+    std::vector<std::pair<std::string, std::string>> props;
+    // Script handlers by event id.
+    std::vector<std::pair<int, std::string>> events;
+    std::vector<SSampleWnd> kids;
+};
+
+// A layout file below ./ui/layouts/ and its window tree.
+struct SSampleLayout {
+    std::string file;
+    SSampleWnd root;
+};
+
+// Every sample layout: the logo and login windows', then the session's screens, then the head
+// plates and speech bubbles.
+std::vector<SSampleLayout> SSampleLayouts();
+std::vector<SSampleLayout> SSampleSessionLayouts();
+std::vector<SSampleLayout> SSampleHeadLayouts();
+
+// Builds each layout's tree through the editor's operations in a UI without renderer over the UI
+// files already below `root` (configuration, imagesets, fonts, scheme and looks), and gives each
+// tree as the toolkit writes it, in the order given; false when the UI cannot start or a window
+// cannot be made.
+bool SBuildSampleLayoutTexts(const std::string& root, const std::vector<SSampleLayout>& layouts,
+                             std::vector<std::string>* texts);
+
+// SBuildSampleLayoutTexts, each text written to ./ui/layouts/FILE.
+bool SWriteSampleLayouts(const std::string& root, const std::vector<SSampleLayout>& layouts,
+                         bool (*write)(const std::string&, const std::string&, const std::string&));
