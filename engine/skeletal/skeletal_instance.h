@@ -283,6 +283,8 @@ public:
     void BlendSingle(SQuaternion* q, SVector3* v, const SBlendArgs& args);
     void BlendSplit(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs, SMeshAnimChannel* ch,
                     const SBlendArgs& args);
+    // One log line at the first frame a transition takes a split member.
+    void TellSplit(bool turning);
 
     // ---- Callbacks to the game ----
     void SetCallBackTrigger(const SCallBackTriggerDesc& record);
@@ -617,6 +619,9 @@ public:
     SVLinearInterpolation<float> m_TransitionWeight;
     int32_t m_nTransitionKind = 0;
     SAnimSequence* m_pTransitionSequence = nullptr;
+    // The running transition blends one body part over a pose of its own (the split members):
+    // told once a transition, so a look at the log shows the split was taken.
+    bool m_bSplitTold = false;
     int32_t m_nFadeState = 0;
     SSkeletalInstance* m_pAttachOwner = nullptr;
     std::vector<SPoseTrackBlendChannel> m_FaceTracks;

@@ -539,6 +539,7 @@ void SSkeletalInstance::BeginTransition(SMeshAnimChannel& channel, int kind)
         channel.m_nStartFrame == FrameCounter() || !ResourcesLoaded() || channel.m_pSequence->m_NoTransition)
         return;
     m_nTransitionKind = kind;
+    m_bSplitTold = false;
     m_TransitionWeight.Start(0.0f, 1.0f, std::max(channel.m_pSequence->m_BlendTime, 0.16f));
     m_pTransitionSequence = channel.m_pSequence;
     m_SavedPose.assign(m_pMesh->m_Bones.size(), SPoseTransHelp());

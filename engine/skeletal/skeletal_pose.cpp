@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/fast_math.h"
+#include "engine/core/graphic_log.h"
 #include "engine/graphic/graphic.h"
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skeletal_instance.h"
@@ -537,6 +538,15 @@ void SSkeletalInstance::BlendDownPosAlphaBlendUpRot(SQuaternion* q, SVector3* v,
 
 // ---- Evaluation --------------------------------------------------------------------------------
 
+void SSkeletalInstance::TellSplit(bool turning)
+{
+    if (m_bSplitTold)
+        return;
+    m_bSplitTold = true;
+    SGraphicLogLine() << (m_nTransitionKind == 0 ? "Upper" : "Lower") << " Body Transition Of Node " << GetID()
+                      << (turning ? " Turning" : "");
+}
+
 void SSkeletalInstance::EvaluatePose(SQuaternion* q0, SVector3* v0, SQuaternion* q1, SVector3* v1, SQuaternion* q2,
                                      SVector3* v2)
 {
@@ -610,6 +620,7 @@ void SSkeletalInstance::EvaluatePose(SQuaternion* q0, SVector3* v0, SQuaternion*
             else
                 BlendSingleSequenceAlphaBlend(q, v, q2, v2, cho);
         } else if (m_nTransitionKind == 0) {
+            TellSplit(turning);
             if (!fading)
                 turning ? BlendUpPoseUpRot(q, v, qsc, vsc, ch) : BlendUpPose(q, v, qsc, vsc, ch);
             else if (turning)
@@ -617,6 +628,7 @@ void SSkeletalInstance::EvaluatePose(SQuaternion* q0, SVector3* v0, SQuaternion*
             else
                 BlendUpPosAlphaBlend(q, v, qsc, vsc, q2, v2, ch, cho);
         } else {
+            TellSplit(turning);
             if (!fading)
                 turning ? BlendDownPoseUpRot(q, v, qsc, vsc, ch) : BlendDownPose(q, v, qsc, vsc, ch);
             else if (turning)

@@ -1017,6 +1017,9 @@ bool WriteSessionData(const std::string& root)
     // The session's skill cools down for 30 s after a cast. It strikes at both hits of its cast
     // motion, every foe it chose taking each.
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_CD), "30", 1) && ok;
+    // It may be cast on the move: a role that casts it as it walks walks on, its upper body casting
+    // over the walk of its legs.
+    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_CANMOVECAST), "1", 1) && ok;
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_NOTIFY_TRIGGER_FLAG), "3", 1) &&
          ok;
     // What it does, as the interface tells it once the skill is aimed.

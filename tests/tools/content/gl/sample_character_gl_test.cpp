@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/frustum.h"
+#include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skel_attached.h"
 #include "engine/skeletal/skeletal_instance.h"
 #include "engine/skeletal/skeletal_mesh.h"
@@ -56,6 +57,38 @@ protected:
         ASSERT_NE(*hero, nullptr);
         *lamp = (*hero)->FindAttached(SampleWorld::kCarriedGroup, SampleWorld::kCarried);
         ASSERT_NE(*lamp, nullptr) << m_Log.GetString();
+    }
+    // The bone matrices of his mesh playing one sequence alone at a time, evaluated by a node of
+    // its own: the whole body from that pose.
+    static std::vector<SMatrix4> AlonePose(SSkeletalInstance* hero, const char* sequence, float time)
+    {
+        SSkeletalInstance* alone = new SSkeletalInstance;
+        alone->SetMesh(hero->GetMesh());
+        alone->SetAnimation(hero->GetAnimation());
+        SMeshAnimChannel& c = alone->m_Channels[1];
+        c.m_bActive = 1;
+        c.m_pSequence = hero->GetAnimation()->FindSequence(sequence);
+        c.m_fTime = time;
+        const size_t n = hero->GetMesh()->m_Bones.size();
+        std::vector<SQuaternion> q[3];
+        std::vector<SVector3> v[3];
+        for (int k = 0; k < 3; ++k) q[k].resize(n), v[k].resize(n);
+        alone->EvaluatePose(q[0].data(), v[0].data(), q[1].data(), v[1].data(), q[2].data(), v[2].data());
+        std::vector<SMatrix4> m = alone->m_FrameData[0].m_BoneMatrices;
+        c.m_bActive = 0;
+        c.m_pSequence = nullptr;
+        alone->Release();
+        return m;
+    }
+    // Bone b of `a` as bone b of `b`: its turn, and its place seen from the root.
+    static float BoneApart(const std::vector<SMatrix4>& a, const std::vector<SMatrix4>& b, int bone)
+    {
+        float most = 0.0f;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(a[bone](r, c) - b[bone](r, c)));
+        const SVector3 d = (a[bone].GetTranslation() - a[0].GetTranslation()) -
+                           (b[bone].GetTranslation() - b[0].GetTranslation());
+        return std::max(most, d.Length());
     }
     // The hero's engine node, or null.
     SSkeletalInstance* HeroNode() const
@@ -204,6 +237,83 @@ TEST_F(SampleCharacterGlTest, HisUpperBodyTakesTheRunOverHisStandingLegs)
     ASSERT_TRUE(hero->GetChannel(0).m_bActive && hero->GetChannel(1).m_bActive);
     const float layered = sway();
     EXPECT_GT(layered, 3.0f * standing + 4.0f) << standing;
+}
+
+// A cast on the move, as the game plays it (the run on the whole body, then the cast over it in
+// mode 2): his legs keep the run's pose while his upper body takes the cast's. Once the cast ends
+// his upper body blends back into the run from where the cast left it (the upper-body transition
+// over the walking legs), turned when the walk has turned it, and the engine tells it once.
+TEST_F(SampleCharacterGlTest, HisUpperBodyCastsOverHisRunningLegsAndBlendsBackIntoTheRun)
+{
+    const struct {
+        const char* name;
+        bool turned;
+    } kCases[] = {{"straight", false}, {"the upper body turned by the walk", true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SSkeletalInstance* hero = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StandTheHero(&hero));
+        const std::string line = "Upper Body Transition Of Node " + std::to_string(hero->GetID()) +
+                                 (c.turned ? " Turning" : "") + "\n";
+        const size_t toldBefore = Count(line);
+        m_Hero.PlayAction("run", 0, -1, 1.0f, 0, 0, 0, 0, 0);
+        Frames(5);
+        // The legs' walk turns the upper body to a heading of its own, as a run's lower-body turn
+        // does.
+        if (c.turned) m_Hero.ChangeActionRotation(0, 12000, 0, 0, 60, 2);
+        m_Hero.PlayAction("cast", 2, 1, 1.0f, 0, 0, 0, 0, 0);
+        Frames(6);
+        const SMeshAnimChannel& legs = hero->GetChannel(0);
+        const SMeshAnimChannel& cast = hero->GetChannel(1);
+        ASSERT_TRUE(legs.m_bActive && cast.m_bActive);
+        ASSERT_STREQ(legs.m_pSequence->GetName(), "run");
+        ASSERT_STREQ(cast.m_pSequence->GetName(), "attack");
+        EXPECT_EQ((hero->GetFlags2() & SSkeletalInstance::FLAG2_TURNING) != 0, c.turned);
+        const int lower[] = {0, hero->GetBoneIndex("Bip01 L Thigh"), hero->GetBoneIndex("Bip01 R Thigh"),
+                             hero->GetBoneIndex("Bip01 L Calf"), hero->GetBoneIndex("Bip01 R Calf")};
+        const int arm = hero->GetBoneIndex(SampleWorld::kHitBone);
+        const int head = hero->GetBoneIndex("Bip01 Head");
+        {
+            const std::vector<SMatrix4> now = hero->m_FrameData[0].m_BoneMatrices;
+            const std::vector<SMatrix4> run = AlonePose(hero, "run", legs.m_fTime);
+            const std::vector<SMatrix4> attack = AlonePose(hero, "attack", cast.m_fTime);
+            for (int b : lower) EXPECT_LT(BoneApart(now, run, b), 1e-3f) << "bone " << b;
+            if (!c.turned) {
+                EXPECT_LT(BoneApart(now, attack, arm), 1e-3f);
+                EXPECT_LT(BoneApart(now, attack, head), 1e-3f);
+                EXPECT_GT(BoneApart(now, run, arm), 1.0f);
+            }
+        }
+        // The cast ends and holds its last frame a moment; then only the legs' channel plays, and
+        // the upper body comes back to the run over the transition.
+        ASSERT_TRUE(FramesUntil([&] { return !cast.m_bActive; }));
+        ASSERT_TRUE(legs.m_bActive);
+        ASSERT_TRUE(hero->m_TransitionWeight.m_bActive);
+        EXPECT_EQ(hero->m_nTransitionKind, 0);
+        EXPECT_LT(hero->m_TransitionWeight.m_Value, 1.0f);
+        {
+            const std::vector<SMatrix4> now = hero->m_FrameData[0].m_BoneMatrices;
+            const std::vector<SMatrix4> run = AlonePose(hero, "run", legs.m_fTime);
+            for (int b : lower) EXPECT_LT(BoneApart(now, run, b), 1e-3f) << "bone " << b;
+            EXPECT_GT(BoneApart(now, run, arm), 1.0f);
+        }
+        EXPECT_EQ(Count(line), toldBefore + 1) << m_Log.GetString();
+        ASSERT_TRUE(FramesUntil([&] { return !hero->m_TransitionWeight.m_bActive; }));
+        Frames(1);
+        {
+            const std::vector<SMatrix4> now = hero->m_FrameData[0].m_BoneMatrices;
+            const std::vector<SMatrix4> run = AlonePose(hero, "run", legs.m_fTime);
+            for (int b : lower) EXPECT_LT(BoneApart(now, run, b), 1e-3f) << "bone " << b;
+            // Straight, the whole body runs again; turned, the upper body keeps its heading.
+            if (c.turned)
+                EXPECT_GT(BoneApart(now, run, arm), 1.0f);
+            else
+                EXPECT_LT(BoneApart(now, run, arm), 1e-3f);
+        }
+        EXPECT_EQ(Count(line), toldBefore + 1);
+        m_Hero.Destroy();
+        Frames(2);
+    }
 }
 
 // The face the game keeps on him (its common figure settings name it) is his configuration's
