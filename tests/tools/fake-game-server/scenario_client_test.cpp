@@ -4651,6 +4651,43 @@ TEST_F(ScenarioClientWithInterface, ButtonsAndTheTitlesBesideThemDoNotMeet)
     }
 }
 
+// A panel opened at the left edge is drawn over the buttons there, and a tap where a button lies
+// beneath it reaches the panel. The bag's Lock opened beneath them: they hid its labels and took
+// its taps.
+TEST_F(ScenarioClientWithInterface, APanelOpenedAtTheLeftEdgeLiesOverItsButtons)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    const struct {
+        std::vector<const char*> taps;
+        const char* panel;
+    } kCases[] = {
+        {{"mu_bag_button", "mu_bag_lock_tab"}, "mu_bag_lock"},
+        {{"mu_mail_button"}, "mu_mail"},
+    };
+    for (const auto& c : kCases) {
+        for (const char* tap : c.taps) {
+            TapWindow(tap);
+            FrameUntil([] { return false; }, 2);
+        }
+        ZGUI::Window* panel = wm.getWindow(c.panel);
+        ASSERT_TRUE(panel->isVisible()) << c.panel;
+        for (const char* button : {"mu_menu_button", "mu_friends_button", "mu_craft_button", "mu_skills_button"}) {
+            const ZGUI::Rect r = wm.getWindow(button)->getUnclippedOuterRect();
+            const ZGUI::Vector2 at((r.d_left + r.d_right) / 2, (r.d_top + r.d_bottom) / 2);
+            ASSERT_TRUE(panel->getUnclippedOuterRect().isPointInRect(at)) << c.panel << " " << button;
+            ZGUI::Window* hit = ZGUI::System::getSingleton().getGUISheet()->getTargetChildAtPosition(at);
+            EXPECT_TRUE(hit && (hit == panel || hit->isAncestor(panel)))
+                << c.panel << " over " << button << ": the tap reached " << (hit ? hit->getName().c_str() : "nothing");
+        }
+        // Closed again by its opener, so the next case opens over the same buttons.
+        TapWindow(c.taps.back());
+        FrameUntil([] { return false; }, 2);
+    }
+}
+
 // A line cried by the loudspeaker: "/s ..." typed into the chat line and sent with Return goes out
 // as the loudspeaker's call, not as a room's line; the server's big-speaker line comes back in the
 // loudspeaker's channel and shows once in the chat, under the loudspeaker. A later plain line in
