@@ -4659,6 +4659,7 @@ TEST_F(ScenarioClientWithInterface, APanelOpenedAtTheLeftEdgeLiesOverItsButtons)
     StartClient();
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/bag_lock.lua')");
     ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
     const struct {
         std::vector<const char*> taps;
