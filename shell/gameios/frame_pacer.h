@@ -22,7 +22,10 @@ public:
     // the engine drew for the game's changes; a new one keeps the rate, and so does a trigger
     // faster than the beat with work (triggers may be null); slower ones catch up at the beat.
     // otherDueIn is other timed work (kNoDue: none).
-    uint32_t DueIn(uint32_t now, uint64_t prompted, const STimeTriggerMgr* triggers, uint32_t otherDueIn);
+    // timedRedraws counts the redraws the UI made on its own at a set time (a caret's blink): the
+    // one frame each of them prompts lets the link rest on; the next is due in otherDueIn.
+    uint32_t DueIn(uint32_t now, uint64_t prompted, const STimeTriggerMgr* triggers, uint32_t otherDueIn,
+                   uint64_t timedRedraws = 0);
     // Whether the last answer let the link rest.
     bool IsResting() const { return m_bResting; }
 
@@ -30,6 +33,9 @@ private:
     uint32_t m_nRestAfterMs;
     uint32_t m_nBeatMs;
     uint64_t m_nPrompted = ~uint64_t(0);
+    uint64_t m_nTimedRedraws = 0;
+    // Frames still to come for the latest timed redraw (its one UI frame draws once at most).
+    uint64_t m_nTimedFrames = 0;
     uint32_t m_nSince = 0;
     bool m_bResting = false;
 };

@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -751,7 +752,20 @@ uint32_t SIOSApp::FrameDueIn()
     const uint32_t sinceRefresh = now - m_nLastNetRefresh;
     const uint32_t refreshIn = sinceRefresh >= kNetRefreshMs ? 0 : kNetRefreshMs - sinceRefresh;
     SClientCore* core = SGetClientCore();
-    const uint32_t due = m_Pacer.DueIn(now, graphic->GetPromptedFrames(), core ? &core->GetTimeTrigger() : nullptr, refreshIn);
+    // A blinking caret is due work: the link wakes for its flip, counted from the UI's last pulse
+    // (the UI pulses no faster than its tick).
+    uint32_t otherIn = refreshIn;
+    uint64_t timedRedraws = 0;
+    if (m_pUiMgr) {
+        timedRedraws = m_pUiMgr->GetTimedRedraws();
+        const uint32_t blinkAfter = m_pUiMgr->TimedRedrawDueIn();
+        if (blinkAfter != IUiManager::kNoTimedRedraw) {
+            const uint32_t after = std::max(blinkAfter, kUiTickMs), since = now - m_nLastUiTick;
+            otherIn = std::min(otherIn, since >= after ? 0u : after - since);
+        }
+    }
+    const uint32_t due =
+        m_Pacer.DueIn(now, graphic->GetPromptedFrames(), core ? &core->GetTimeTrigger() : nullptr, otherIn, timedRedraws);
     if (!m_Pacer.IsResting()) {
         g_bFramesResting.store(false, std::memory_order_release);
         return due;

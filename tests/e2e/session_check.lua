@@ -264,6 +264,16 @@ check_eq("the entries into the game", MainUI.Entries, 5)
 check_eq("the role list asked for in the game", LeaveGame and LeaveGame.RoleLists, 1)
 check_eq("logged out in the game", LeaveGame and LeaveGame.LogOuts, 1)
 check_eq("the login screen shown after the log out", LeaveGame and LeaveGame.LoginShown, 1)
+-- The platform's account service, started once as the login screen first showed, kept the texts
+-- it was given (SDKInit) and said the hidden servers stay hidden: the client runs the published
+-- version (ShowHiddenServer); it heard each login from the login screen (SDKLogin), the log out
+-- (SDKLogout) and the menu's openings (SDKGamePause).
+local platform = LoginScreen and LoginScreen.Platform or {}
+check_eq("the platform service's kept texts (SDKInit)", platform.Kept, "Zenvor|sample|local|en|")
+check_eq("the hidden servers hidden (ShowHiddenServer)", platform.Hidden, 0)
+check("each login told (SDKLogin)", (platform.Logins or 0) >= 2 and platform.LoginKept == "tester", platform.Logins)
+check_eq("the log out told (SDKLogout)", platform.LogOuts, LeaveGame and LeaveGame.LogOuts)
+check("the menu's openings pause it (SDKGamePause)", (platform.Pauses or 0) >= 2, platform.Pauses)
 check_eq("the world left twice", LeaveGame and LeaveGame.Exits, 2)
 local played = LeaveGame and LeaveGame.Played or ""
 check("the menu told the time played", played:find("^Played %d+ seconds?$") or played:find("^Played %d+ minutes?$"),
@@ -835,6 +845,23 @@ check("the glade's name and description on arrival", came.Name == "Glade" and
   came.Desc == "Golden grass past the meadow's gate" and has_line(MainUI.ChatLines, "Glade: Golden grass"), came.Name)
 check("the hollow told as the glade's instance at its level", hollow.Name == "Glade" and hollow.Lv == 0 and
   has_line(MainUI.ChatLines, "Glade (instance, level 0)"), hollow.Lv)
+-- What the map template tells beside the name: the glade is wild land off the meadow (IsCate,
+-- GetParentTemplateId); its hollow holds one fight, its spoils not rolled for, and the camp fire is
+-- the activity it changes to (GetCombatCnt, CanRoll, GetMapActivityId). The hollow's offer told
+-- its group's place in the instance groups' order and its instance's in the group (the instance
+-- choice table's BeginIter, NextIter, GetGroupId, GetGroupSubIdx).
+check_eq("the glade's kind and the map it lies off", tostring(came.Kind) .. "/" .. tostring(came.ParentName),
+  "wild land/Meadow")
+check("told on arrival", has_line(MainUI.ChatLines, "Glade, wild land off the Meadow"), came.Parent)
+check_eq("the hollow's fights, roll and activity", tostring(hollow.Fights) .. "/" .. tostring(hollow.Roll) .. "/" ..
+  tostring(hollow.Activity), "1/0/3")
+check("told inside", has_line(MainUI.ChatLines, "1 fight inside; no roll for its spoils"), hollow.Fights)
+local listed = (MainUI.Instance or {}).Listed or {}
+check_eq("the offer's group among the instance groups, its instance in the group",
+  tostring(listed.Order) .. "/" .. tostring(listed.At) .. "/" .. tostring(listed.MapGroup) .. "/" .. tostring(listed.MapSub),
+  "1/1/1/0")
+check("told with the offer", has_line(MainUI.ChatLines,
+  "Instance groups: Glade hollow; the offer is Glade hollow, group 1 of 1, instance 1"), listed.Order)
 
 -- The glade's hollow entered through the instance choice: the group the server opened on the
 -- glade, offered by the map's tap, its first instance chosen and let in by the rules, entered by
@@ -1365,9 +1392,13 @@ check("the lock's answers told in the chat", has_line(MainUI.ChatLines, "The bag
 -- (ResponseDialogInput), which he posted.
 check_eq("the post's walks, questions, put off and sent", MailPost and
   (MailPost.Walks .. "," .. MailPost.Asked .. "," .. MailPost.PutOff .. "," .. MailPost.Sent), "2,2,1,1")
-check("the first walk's end by the Herbalist (GetCurAutoPathDestX, Y, Z)", MailPost and MailPost.Dest and
-  math.abs(MailPost.Dest.x - 3250) <= 64 and math.abs(MailPost.Dest.y - 3350) <= 64,
-  MailPost and MailPost.Dest and (MailPost.Dest.x .. "," .. MailPost.Dest.y .. "," .. MailPost.Dest.z))
+local keeperAt = MailPost and MailPost.KeeperAt
+-- The walk's leg ends where its route does: by him, or at the route's nearest point to him when
+-- the way in comes from the other side; the talk's follow takes the role on to him from there.
+check("the first walk's end near the Herbalist where he stood (GetCurAutoPathDestX, Y, Z)", MailPost and MailPost.Dest and
+  keeperAt and (MailPost.Dest.x - keeperAt.x) ^ 2 + (MailPost.Dest.y - keeperAt.y) ^ 2 <= 400 ^ 2,
+  MailPost and MailPost.Dest and (MailPost.Dest.x .. "," .. MailPost.Dest.y .. "," .. MailPost.Dest.z ..
+  " by " .. (keeperAt and (keeperAt.x .. "," .. keeperAt.y) or "no Herbalist")))
 check_eq("the letter typed", MailPost and MailPost.Text, "Bandits gone")
 check_eq("the keeper's word", MailPost and MailPost.Posted(),
   "Herbalist: Your letter goes with the evening post: Bandits gone")
@@ -1456,6 +1487,16 @@ check_eq("the mall's lists' sizes", IBMgr:GetFreeCnt() .. " " .. IBMgr:GetTimeLi
   IBMgr:GetTotalCntLimitCnt() .. " " .. IBMgr:GetPersonalCntLimitCnt(), "1 1 0 1")
 check_eq("the mall's goods of the day", Market and Market.ListsText,
   "Free: Lantern oil  Timed: Fair ribbon  Limited: Guide's tea")
+
+-- The tracker's Guide (reach12f): local control's StepGame called TaskEnv:Guide with its table as
+-- self, which asked the Guide for a talk by his template (DialogNpcByTmplteId); the server heard it
+-- with his id (its step "guide") and answered in the chat.
+local guided = MainUI.GuideSteps or {}
+check_eq("the Guide button's tap and hint (StepGame, TaskEnv:Guide)",
+  (guided.Taps or 0) .. "," .. (guided.Hints or 0) .. "," .. tostring(guided.Self), "1,1,true")
+check_eq("the talk asked by the Guide's kind (DialogNpcByTmplteId)", guided.Talks, 1)
+check("the Guide's greeting", has_line(MainUI.ChatLines, "Guide: You found me, Hero"),
+  table.concat(MainUI.ChatLines or {}, "|"))
 
 if failed == 0 then
   print("session check: all passed")

@@ -70,7 +70,7 @@ const std::vector<std::string>& SFakeScenario::MoreStepKinds()
                                                     "volley", "salute", "carry", "drop", "leap", "steady", "loose", "loot",
                                                     "gate",   "release", "errand", "halt", "stroll", "hurry",
                                                     "amble",  "dash",    "look",   "aim",    "fall",  "offer",
-                                                    "tell",   "handin", "ring",   "letter", "wear"};
+                                                    "tell",   "handin", "ring",   "letter", "wear",  "guide"};
     return kKinds;
 }
 
@@ -281,6 +281,8 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
         return StepHandIn(n);
     if (kind == "letter")
         return StepLetter(n);
+    if (kind == "guide")
+        return StepGuide(n);
     return false;
 }
 
@@ -961,6 +963,17 @@ bool SFakeScenario::StepLetter(int n)
     return Send(n, SFakeChatLine("Herbalist", 0, "Your letter goes with the evening post: " + text),
                 "the letter posted (" + std::to_string(text.size()) + " letters)") &&
            Send(n, SFakeCloseDialog(), "dialogue closed");
+}
+
+// The game's guide has the role ask the Guide for a talk by his kind (his template, not his id): he
+// answers in the chat.
+bool SFakeScenario::StepGuide(int n)
+{
+    const auto talk = [](const SFakeRecord& r) {
+        return NamedCall("Dialg")(r) && ArgNumber(r, 0, 0) == static_cast<int64_t>(kFakeNpcId);
+    };
+    return Await(n, "Dialg (the guide's talk with the Guide)", m_StepEnd, talk, nullptr) &&
+           Send(n, SFakeChatLine("Guide", 0, "You found me, Hero"), "the Guide greets the role");
 }
 
 bool SFakeScenario::StepMovie(int n)

@@ -280,6 +280,7 @@ private:
     bool StepTell(int n);
     bool StepHandIn(int n);
     bool StepLetter(int n);
+    bool StepGuide(int n);
     bool AwaitEntry(int n, int entries);
 
     void Say(int n, const std::string& text);

@@ -1169,6 +1169,13 @@ bool WriteSessionData(const std::string& root)
     ok = EditTableCell(maps, 1, MAPT_DESC, "Golden grass past the meadow's gate") && ok;
     ok = EditTableCell(maps, 1, MAPT_RES_NAME, znvcontent::SampleWorld::kGlade) && ok;
     ok = EditTableCell(maps, 1, MAPT_TYPE, "5") && ok;
+    // Wild land (category 2) that lies off the meadow: its parent map is the meadow.
+    ok = EditTableCell(maps, 1, MAPT_CATE, "2") && ok;
+    ok = EditTableCell(maps, 1, MAPT_PARENT_ID, "1") && ok;
+    // One fight in its hollow (the first of its five fight columns; the test combat's), and the
+    // camp fire (activity 3) is the activity it changes to.
+    ok = EditTableCell(maps, 1, MAPT_INSTANCE_FIGHT + 1, "0") && ok;
+    ok = EditTableCell(maps, 1, MAPT_ACTIVITY_AUTOCHG_ID, "3") && ok;
     // No music there: the glade's air sounds its wind instead.
     ok = EditTableCell(maps, 1, MAPT_SWAP_MUSIC, "") && ok;
     // The glade's hollow, the one instance of the sample: group 1 of the instance choice, at home

@@ -849,6 +849,10 @@ SScreen MainUiLayout()
     TapsWhenHeld(&taskText);
     task.kids.push_back(taskText);
     w.push_back(task);
+    // Beside the tracker's title, the game's guide: each tap asks for its next hint.
+    SWin guide = Button("mu_task_guide", 0.755, 0.212, 0.798, 0.268, "Guide", "MainUI.OnGuideStep", "ZnvS/Frame");
+    guide.kids[0].text[0].size = 8;
+    w.push_back(guide);
     // The chat messages of a page in one label that grows with its text (its width stays the
     // layout's): the chat store lays it out and the script keeps as many messages as fit the box,
     // long ones wrapped. The scrollbar at the box's right side moves the page.

@@ -88,6 +88,12 @@ public:
     virtual IUiData* GetUiData() = 0;
     virtual void SetDisplaySize(int32_t width, int32_t height, int32_t flag) = 0;
     virtual void Update(float seconds) = 0;
+    // A redraw the UI makes on its own at a set time, with nothing else changing: the caret blink
+    // of the focused text box. The flips so far, and the milliseconds from the last Update to
+    // the next (kNoTimedRedraw: none is coming).
+    static constexpr uint32_t kNoTimedRedraw = 0xffffffffu;
+    virtual uint64_t GetTimedRedraws() const = 0;
+    virtual uint32_t TimedRedrawDueIn() const = 0;
     virtual ISelectTracker* GetSelectTracker() = 0;
     // The app lost focus: nothing stays pressed, and the scripts hear of it.
     virtual void Deactivate() = 0;

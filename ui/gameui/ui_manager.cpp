@@ -541,11 +541,23 @@ void SUIManager::Update(float seconds)
 {
     try {
         if (ZGUI::System* sys = Sys()) {
+            // The boxes that blink this pulse tell their next flip again.
+            ZGUI::SEditBox::CaretBlinks().fNextIn = -1.0f;
             sys->injectTimePulse(seconds);
             SUIChatMsgCenter::Instance().Update(seconds);
         }
     }
     UIMGR_CATCH
+}
+
+uint64_t SUIManager::GetTimedRedraws() const { return ZGUI::SEditBox::CaretBlinks().nFlips; }
+
+uint32_t SUIManager::TimedRedrawDueIn() const
+{
+    const float nextIn = ZGUI::SEditBox::CaretBlinks().fNextIn;
+    if (nextIn < 0) return kNoTimedRedraw;
+    // A flip comes once the pulses passed its time: one millisecond after it.
+    return static_cast<uint32_t>(nextIn * 1000.0f) + 1;
 }
 
 void SUIManager::Render()

@@ -60,6 +60,8 @@ public:
     IUiData* GetUiData() override { return m_pUiData; }
     void SetDisplaySize(int32_t width, int32_t height, int32_t flag) override;
     void Update(float seconds) override;
+    uint64_t GetTimedRedraws() const override;
+    uint32_t TimedRedrawDueIn() const override;
     ISelectTracker* GetSelectTracker() override;
     void Deactivate() override;
     int IsFadingFinished() override { return m_nRootSheetMade; }

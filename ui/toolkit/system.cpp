@@ -421,7 +421,14 @@ void System::notifyWindowDestroyed(const Window* window) {
 bool System::injectTimePulse(float timeElapsed) {
     if (!d_guiSheet || !d_guiSheet->isVisible()) return false;
     const float clamped = double(timeElapsed) > 0.066 ? 0.066f : timeElapsed;
-    d_guiSheet->update(clamped);
+    {
+        struct PulseScope {
+            float& pulse;
+            ~PulseScope() { pulse = 0; }
+        } scope{d_timePulse};
+        d_timePulse = timeElapsed;
+        d_guiSheet->update(clamped);
+    }
     d_curTimeElapsed += timeElapsed;
     if (GlyphPageCache* glyphPages = GlyphPageCache::getSingletonPtr()) glyphPages->sweep();
     if (d_touchState == 1) {

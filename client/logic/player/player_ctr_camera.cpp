@@ -96,6 +96,11 @@ void SClientPlayerCtrMgr::TouchMove(int32_t dx, int32_t dy)
     // The deltas are angles of the view, not the finger's pixels: the finger's place is the
     // script's to tell (its aim point).
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();
+    // A finger that drags the view before its press became a hold is a drag, never a hold: a slow
+    // look round kept the press time, and past three seconds the role ran off toward wherever the
+    // finger had come to (through the meadow's gate). A hold already walking goes on, steered.
+    if (!m_HoldMove)
+        m_PressTime = 0;
     const int32_t loginMovie = SLoginScenceCfg().GetInt(LSC_SEC_MAP, LSC_KEY_START_MOVIE_ID);
     if (w.GetMovieId() == loginMovie)
         return;

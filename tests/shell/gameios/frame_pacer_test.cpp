@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "base/time_trigger.h"
@@ -37,9 +38,11 @@ protected:
         m_Link = m_Loop.AddDisplayLink([this] {
             m_Frames.push_back(SGetMilliSecondes());
             m_Triggers.Update();
+            if (m_OnFrame) m_OnFrame();
         });
         m_Loop.SetLinkDue(m_Link, [this] {
-            return m_Pacer.DueIn(SGetMilliSecondes(), m_Prompted, &m_Triggers, m_OtherDue);
+            return m_Pacer.DueIn(SGetMilliSecondes(), m_Prompted, &m_Triggers, m_OtherDueFn ? m_OtherDueFn() : m_OtherDue,
+                                 m_TimedRedraws);
         });
     }
     void TearDown() override { SClearTestMilliSecondes(); }
@@ -67,7 +70,93 @@ protected:
     uint64_t m_Prompted = 0;
     uint32_t m_OtherDue = SFramePacer::kNoDue;
     plat::RunLoop::Id m_Link = 0;
+    // The UI's timed redraws (a caret's blinks) and what else the app's frame does.
+    uint64_t m_TimedRedraws = 0;
+    std::function<void()> m_OnFrame;
+    std::function<uint32_t()> m_OtherDueFn;
 };
+
+// A focused box's caret as the app's frame meets it: it flips once more than the interval passed
+// since its last flip, each flip is a timed redraw, and the engine draws it some frames later
+// (the frame it prompts); its next flip is the link's other work.
+struct PacerCaret {
+    static constexpr uint32_t kInterval = 500;
+    uint32_t lastFlip = 0;
+    int drawIn = -1;  // frames until the engine draws the last flip; -1: drawn
+    std::vector<uint32_t> flips;
+    void Frame(uint64_t& timed, uint64_t& prompted, int drawDelay)
+    {
+        if (drawIn > 0 && --drawIn == 0) {
+            ++prompted;
+            drawIn = -1;
+        }
+        const uint32_t now = SGetMilliSecondes();
+        if (now - lastFlip > kInterval) {
+            lastFlip = now;
+            flips.push_back(now);
+            ++timed;
+            drawIn = drawDelay;
+        }
+    }
+    uint32_t DueIn() const
+    {
+        const uint32_t since = SGetMilliSecondes() - lastFlip;
+        return since > kInterval ? 0 : kInterval + 1 - since;
+    }
+};
+
+TEST_F(FramePacerTest, ACaretBlinkingAloneLetsTheLinkRestAndWakesItForEachFlip)
+{
+    struct Case {
+        const char* name;
+        int drawDelay;  // frames between the flip and the engine's frame for it
+    };
+    const Case cases[] = {{"drawn at the next frame", 1}, {"drawn two frames later", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PacerCaret caret;
+        caret.lastFlip = SGetMilliSecondes();
+        m_OnFrame = [&] { caret.Frame(m_TimedRedraws, m_Prompted, c.drawDelay); };
+        m_OtherDueFn = [&] { return caret.DueIn(); };
+        // A tap focused the box: the rate holds for the rest time, then the link rests although
+        // the caret goes on blinking.
+        m_Pacer.Wake(SGetMilliSecondes());
+        m_Loop.WakeLink(m_Link);
+        RunFor(kRestAfter + kBeat);
+        EXPECT_TRUE(m_Pacer.IsResting());
+        const size_t flipsBefore = caret.flips.size();
+        const size_t frames = RunFor(5000);
+        EXPECT_TRUE(m_Pacer.IsResting());
+        // A frame a beat and one for each flip, no more.
+        EXPECT_LE(frames, 5000 / kBeat + 5000 / PacerCaret::kInterval + 1);
+        // The caret still flips at its interval: the link wakes for each flip.
+        ASSERT_GE(caret.flips.size() - flipsBefore, 9u);
+        for (size_t i = flipsBefore + 1; i < caret.flips.size(); ++i) {
+            EXPECT_GT(caret.flips[i] - caret.flips[i - 1], PacerCaret::kInterval) << i;
+            EXPECT_LE(caret.flips[i] - caret.flips[i - 1], PacerCaret::kInterval + kRefresh) << i;
+        }
+
+        // A typed letter draws at once and keeps the rate.
+        const uint32_t typed = SGetMilliSecondes();
+        m_Pacer.Wake(typed);
+        m_Loop.WakeLink(m_Link);
+        m_Loop.Step();
+        EXPECT_LE(m_Frames.back() - typed, kRefresh);
+        EXPECT_FALSE(m_Pacer.IsResting());
+        RunFor(kRestAfter + kBeat);
+        ASSERT_TRUE(m_Pacer.IsResting());
+
+        // A change the game drew besides the blinks keeps the rate as ever (one drawn while a flip
+        // waits for its frame is taken for the flip's, and the flip's frame then keeps the rate).
+        ++m_Prompted;
+        RunFor(3 * kBeat);
+        EXPECT_FALSE(m_Pacer.IsResting());
+        RunFor(kRestAfter + kBeat);
+        EXPECT_TRUE(m_Pacer.IsResting());
+        m_OnFrame = nullptr;
+        m_OtherDueFn = nullptr;
+    }
+}
 
 TEST_F(FramePacerTest, TheLoopRestsAtTheBeatWhileNoTriggerHasWorkAndKeepsTheRateWhileOneHas)
 {

@@ -1,5 +1,7 @@
 // The login layout's account box in the running shell on the sample data: a tap through the game
 // view asks the sample UI script for the keyboard (event 170), and typed text reaches the box.
+#include <vector>
+
 #include "tests/shell/gameios/app_test_util.h"
 #include "tests/support/ui_manager_kit.h"
 #include "tools/sample-data/sample_data.h"
@@ -347,6 +349,49 @@ TEST_F(LoginEditBoxShell, KeysTypedAfterTheGameScreenIsHiddenDoNotReachItsChatLi
     view->InjectText("y");
     StepFrames(1);
     EXPECT_EQ(line->GetUtf8Text(), "hi");
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
+// The frame loop rests at a beat of 100 ms while only the focused box's caret blinks: its UI
+// pulses come that far apart, and the caret still flips every 0.5 s and tells when it flips next.
+TEST_F(LoginEditBoxShell, AFocusedBoxsCaretFlipsAtItsIntervalOnPulsesABeatApartAndTellsItsNextFlip)
+{
+    ZGUI::SEditBox* box = nullptr;
+    ASSERT_NE(ShowTheLoginAndTapItsAccountBox(&box), nullptr) << ClientLog();
+    ASSERT_TRUE(box->hasInputFocus());
+    IUiManager* ui = m_pApp->m_pUiMgr;
+    ASSERT_NE(ui, nullptr);
+    const uint64_t flipsBefore = ui->GetTimedRedraws();
+    std::vector<uint32_t> flips;
+    uint64_t seen = flipsBefore;
+    for (int beat = 0; beat < 30; ++beat) {
+        SetNow(SGetMilliSecondes() + 100);
+        StepFrames(1);
+        const uint32_t due = ui->TimedRedrawDueIn();
+        ASSERT_NE(due, IUiManager::kNoTimedRedraw) << beat;
+        EXPECT_LE(due, 501u) << beat;
+        if (ui->GetTimedRedraws() != seen) {
+            seen = ui->GetTimedRedraws();
+            flips.push_back(SGetMilliSecondes());
+            EXPECT_GE(due, 500u) << "a flip was just made: the next is an interval away";
+        }
+    }
+    // 3 s of beats: a flip every 0.5 s (every 0.8 s if the blink took the windows' capped pulse).
+    ASSERT_GE(flips.size(), 5u);
+    for (size_t i = 1; i < flips.size(); ++i)
+        EXPECT_LE(flips[i] - flips[i - 1], 600u) << i;
+
+    // The box lets the focus go: no caret blinks, nothing is due.
+    box->deactivate();
+    SetNow(SGetMilliSecondes() + 100);
+    StepFrames(1);
+    EXPECT_EQ(ui->TimedRedrawDueIn(), IUiManager::kNoTimedRedraw);
+    const uint64_t flipsUnfocused = ui->GetTimedRedraws();
+    for (int beat = 0; beat < 10; ++beat) {
+        SetNow(SGetMilliSecondes() + 100);
+        StepFrames(1);
+    }
+    EXPECT_EQ(ui->GetTimedRedraws(), flipsUnfocused);
     EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
 }
 

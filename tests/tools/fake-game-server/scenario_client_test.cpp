@@ -72,6 +72,7 @@
 #include "tests/support/started_client.h"
 #include "tests/support/started_world.h"
 #include "tests/support/ui_manager_kit.h"
+#include "tests/ui/gameui/services/recording_app_helper.h"
 #include "tests/support/temp_dir.h"
 #include "tools/fake-game-server/fake_bag_lock.h"
 #include "tools/fake-game-server/fake_market.h"
@@ -220,19 +221,20 @@ protected:
     // The requests of one module (the social or the market one) answered by it, whose records also
     // come with the entry; the rest as the world answers them.
     // The module is the fixture's, so it outlives the server thread that answers through it.
+    // With `leaves` the world also answers the role's leaving the game, so it can come back in.
     template <class Module>
-    void AnswerThroughOwned()
+    void AnswerThroughOwned(bool leaves = false)
     {
         auto module = std::make_shared<Module>(m_World);
         m_Modules.push_back(module);
-        AnswerThrough(*module);
+        AnswerThrough(*module, leaves);
     }
     template <class Module>
-    void AnswerThrough(Module& module)
+    void AnswerThrough(Module& module, bool leaves = false)
     {
-        m_Server.SetOnRecord([this, &module](const SFakeRecord& rec) {
+        m_Server.SetOnRecord([this, &module, leaves](const SFakeRecord& rec) {
             std::string what;
-            if (module.Answer(m_Server, rec, what))
+            if (module.Answer(m_Server, rec, what) || (leaves && m_World.AnswerLeave(m_Server, rec, what)))
                 return;
             m_World.Answer(m_Server, rec, [&] { return module.EntryRecords(); });
         });
@@ -1844,6 +1846,54 @@ TEST_F(ScenarioClient, TheSamplesTapOnTheGuideAsksToTalkOnceAndItsHeldPressEndsO
     ASSERT_TRUE(FrameUntil([&] { return SGetClientPlayerCtrMgr()->IsHoldMove(); })) << m_Log.GetString();
     FrameUntil([] { return false; }, 15);
     ASSERT_TRUE(SSDo("Ctrl.TouchClick(500, 400, 6, 0)"));
+    EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove());
+    m_Graphic.m_HasPickHit = false;
+}
+
+// The sample's touches as a hand gives them: a finger pressed on the world and dragged slowly,
+// a move every 100 ms for four seconds, turns the view and leaves the role standing; past three
+// seconds the press was taken for a hold and ran the role toward the ground under the finger
+// (through the meadow's gate). A press that rests as long still walks.
+TEST_F(ScenarioClient, TheSamplesSlowDragTurnsTheViewAndLeavesTheRoleStanding)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
+    // The camera speed as the settings keep it (the test's MainUI records calls, holds no settings).
+    ASSERT_TRUE(SSDo("dofile('./scripts/ui/znv_main.lua') MainUI.Sensitivity = 50")) << m_Log.GetString();
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    const uint32_t trans = SFakeGameServer::NameCrc("ReqTrans");
+    auto travels = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == trans;
+        return n;
+    };
+    // Whatever the finger points at is the ground far off toward the gate.
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{1, {3700, 4000, 0}, -1};
+    const SLogicVectorBase from = me->GetPos();
+
+    ASSERT_TRUE(SSDo("Ctrl.TouchDown(800, 400, 6)"));
+    bool held = false;
+    for (int step = 0; step < 40; ++step) {
+        FrameUntil([] { return false; }, 10);
+        ASSERT_TRUE(SSDo("Ctrl.TouchMove(-8, 0, 6)")) << m_Log.GetString();
+        held = held || SGetClientPlayerCtrMgr()->IsHoldMove();
+    }
+    FrameUntil([] { return false; }, 10);
+    ASSERT_TRUE(SSDo("Ctrl.TouchClick(480, 400, 6, 0)"));
+    FrameUntil([] { return false; }, 100);
+    EXPECT_FALSE(held) << "the drag was taken for a hold";
+    EXPECT_NE(me->GetDoing(), NPCDO_RUN);
+    EXPECT_EQ(me->GetPos().x, from.x);
+    EXPECT_EQ(me->GetPos().y, from.y);
+    EXPECT_EQ(travels(), 0);
+
+    // The same finger resting as long walks the role.
+    ASSERT_TRUE(SSDo("Ctrl.TouchDown(800, 400, 6)"));
+    ASSERT_TRUE(FrameUntil([&] { return SGetClientPlayerCtrMgr()->IsHoldMove(); }, 500)) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return me->GetDoing() == NPCDO_RUN; }, 100)) << me->GetDoing();
+    ASSERT_TRUE(SSDo("Ctrl.TouchClick(800, 400, 6, 0)"));
     EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove());
     m_Graphic.m_HasPickHit = false;
 }
@@ -3512,12 +3562,10 @@ protected:
     void StartInterface()
     {
         m_Ui.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
-        ASSERT_EQ(SStartUIManager(*m_Ui,
-                                  znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(),
-                                                           nullptr, 1136, 640),
-                                  ""),
-                  SUIStartResult::kStarted)
-            << m_UiLog.GetString();
+        SUIStartSettings settings =
+            znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(), nullptr, 1136, 640);
+        if (m_UseAppServices) settings.pApp = &m_AppServices;
+        ASSERT_EQ(SStartUIManager(*m_Ui, settings, ""), SUIStartResult::kStarted) << m_UiLog.GetString();
         ASSERT_TRUE(SSDo("MainUI = nil")) << m_Log.GetString();
         m_Ui->ExecuteScriptString(znvtest::SampleInterfaceScript());
         ASSERT_TRUE(SSDo("assert(InterfaceUp == 1) MainUI.Show()")) << m_UiLog.GetString() << m_Log.GetString();
@@ -3616,6 +3664,10 @@ protected:
 
     SStrOutput m_UiLog;
     znvtest::RecordingUiRenderer m_Renderer;
+    // The platform services the interface's start installs, when a test asks for them; they
+    // outlive the interface.
+    services_test::RecordingAppHelper m_AppServices;
+    bool m_UseAppServices = false;
     std::unique_ptr<SUIManager> m_Ui;
 };
 
@@ -4838,6 +4890,103 @@ TEST_F(ScenarioClientWithInterface, TheInterfaceTellsItemsMoneySkillTaskAndMapFr
                             "then return true end end return false",
          "true", nullptr},
     });
+}
+
+// Arriving on a map tells what its template gives beside its name (its kind of land, the map it
+// lies off, and in an instance its fights and whether its spoils are rolled for); the hollow's
+// offer tells where its group stands among the instance groups, walking the table's display order,
+// and where its instance stands in the group, as the table's index of maps finds it.
+TEST_F(ScenarioClientWithInterface, ArrivalsTellTheMapTemplateAndTheOfferItsInstanceGroup)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Arrivals and MainUI.Arrivals[1])"); })) << m_Log.GetString();
+    TapWindow("mu_map_path");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.Listed)"); })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const has = "local want = ... for _, l in ipairs(MainUI.ChatLines) do if l == want then return true end end "
+                            "return false";
+    const auto told = [&](const char* line) {
+        return std::string("return (function(...) ") + has + " end)('" + line + "')";
+    };
+    znvtest::LuaCheckCases(L, {
+        {"the glade's kind and the map it lies off", "local a = MainUI.Arrivals[1] return a.Kind, a.Parent, a.ParentName",
+         "wild land,1,Meadow", nullptr},
+        {"told before its own words", told("Glade, wild land off the Meadow").c_str(), "true", nullptr},
+        {"the offer's group in the table's order, its instance in the group",
+         "local l = MainUI.Instance.Listed return l.Order, l.At, l.MapGroup, l.MapSub", "1,1,1,0", nullptr},
+        {"told in the chat", told("Instance groups: Glade hollow; the offer is Glade hollow, group 1 of 1, instance 1").c_str(),
+         "true", nullptr},
+    });
+    TapWindow("mu_dialog_yes");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Arrivals[2])"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"the hollow's fights, roll and activity", "local a = MainUI.Arrivals[2] return a.Fights, a.Roll, a.Activity",
+         "1,0,3", nullptr},
+        {"told", told("1 fight inside; no roll for its spoils").c_str(), "true", nullptr},
+        {"its own words last", "return MainUI.ChatLines[#MainUI.ChatLines]",
+         "Glade (instance, level 0): Golden grass past the meadow's gate", nullptr},
+    });
+}
+
+// The platform's account service hears the game where a real game's scripts tell it: started once
+// as the login screen first shows (the texts it was given come back as it kept them) and asked
+// whether the hidden servers show, paused as the game's menu opens, told of the log out and of the
+// next login from the login screen.
+TEST_F(ScenarioClientWithInterface, ThePlatformAccountServiceHearsTheStartPauseLogOutAndLogin)
+{
+    AnswerLeavingToo();
+    znvtest::WriteFile(m_Dir / "serverlist.cfg",
+                       "<?xml version=\"1.0\" ?>\r\n<ServerList>\r\n  <Area N=\"Local\">\r\n    <Server N=\"Local world\" "
+                       "A=\"127.0.0.1\" P=\"" + std::to_string(m_Server.GetPort()) +
+                           "\" S=\"1\" F=\"0\"/>\r\n  </Area>\r\n</ServerList>\r\n");
+    m_UseAppServices = true;
+    m_AppServices.answers["ShowHiddenServer"] = 1;
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    const std::string account = login->GetAccount();
+    const auto told = [&] {
+        std::string s;
+        for (const auto& c : m_AppServices.calls) {
+            if (c.op.rfind("SDK", 0) != 0 && c.op != "ShowHiddenServer") continue;
+            s += c.op;
+            for (const std::string& a : c.args) s += ":" + a;
+            s += " ";
+        }
+        return s;
+    };
+    EXPECT_EQ(told(), "") << "nothing before the login screen shows";
+    TapWindow("mu_menu_button");
+    EXPECT_EQ(told(), "SDKGamePause ");
+    TapWindow("mu_menu_logout");
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateIdle && SSDo("assert(LeaveGame.LoginShown == 1)"); }))
+        << m_Log.GetString();
+    EXPECT_EQ(told(), "SDKGamePause SDKLogout:" + account + " SDKInit:Zenvor:sample:local:en: ShowHiddenServer ");
+    ASSERT_TRUE(SSDo("LoginScreen.Refresh() assert(LoginMgr:GetSvrCnt() == 1)")) << m_Log.GetString();
+    TapWindow("ls_account");
+    for (const char c : std::string("tester")) {
+        m_Ui->InjectKeyInput(2, c);
+        m_Ui->Update(0.05f);
+    }
+    TapWindow("ls_enter");
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateRoleList; })) << m_Log.GetString();
+    EXPECT_EQ(told(), "SDKGamePause SDKLogout:" + account + " SDKInit:Zenvor:sample:local:en: ShowHiddenServer SDKLogin:tester ");
+    // Shown again, the login screen starts the service no more.
+    ASSERT_TRUE(SSDo("LoginScreen.Show(true) LoginScreen.Show(false)")) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the kept texts and the hidden servers' answer", "local p = LoginScreen.Platform return p.Kept, p.Hidden",
+         "Zenvor|sample|local|en|,1", nullptr},
+        {"each heard once, the account kept as given",
+         "local p = LoginScreen.Platform return p.Pauses, p.LogOuts, p.Logins, p.LoginKept", "1,1,1,tester", nullptr},
+    });
+    EXPECT_EQ(told(), "SDKGamePause SDKLogout:" + account + " SDKInit:Zenvor:sample:local:en: ShowHiddenServer SDKLogin:tester ");
 }
 
 // The way out of the world from the game's menu: Role list takes the role back to the role list
@@ -6329,6 +6478,50 @@ TEST_F(ScenarioClientWithInterface, TheMenusPostWalksToTheKeeperOfThePostWhoTake
                                {"the box put away", "return UiKit.Win('mu_dialog_input_bg'):isVisible(), "
                                                     "UiKit.Win('mu_dialog'):isVisible()",
                                 "false,false", nullptr}});
+}
+
+// The tracker's Guide button asks local control for the game's next hint, which calls the task
+// scripts' guide with their table as self: a talk asked of the Guide by his template, which the
+// server hears with his id and answers in the chat. With no character of that template in the
+// world, the hint asks the server nothing.
+TEST_F(ScenarioClientWithInterface, TheTrackersGuideAsksTheGuideForATalkByHisKind)
+{
+    StartClient();
+    Play({"guide"});
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    const auto talks = [&] {
+        std::vector<std::vector<std::string>> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc("Dialg"))
+                out.push_back(r.m_Args);
+        return out;
+    };
+    const auto rested = [&] { FrameUntil([] { return false; }, 20); };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+
+    // Before the Guide came: no one of his kind to talk to.
+    rested();
+    TapWindow("mu_task_guide");
+    rested();
+    EXPECT_TRUE(talks().empty()) << "no Guide here yet";
+
+    ASSERT_TRUE(m_Server.SendRecord(SFakeNpcAppear(kFakeNpcId, kFakeGuideTemplate, 5, 3400, 3200, 0, "Guide")));
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    rested();
+    TapWindow("mu_task_guide");
+    ASSERT_TRUE(FrameUntil([&] {
+        return SSDo("for _, l in ipairs(MainUI.ChatLines or {}) do\n"
+                    "  if l:find('Guide: You found me, Hero', 1, true) then return end\n"
+                    "end\n"
+                    "error('no greeting')");
+    })) << m_Log.GetString();
+    EXPECT_EQ(talks(), (std::vector<std::vector<std::string>>{{"u:1001"}})) << "the Guide by his template";
+    znvtest::LuaCheckCases(L, {{"taps, hints and the guide's self", "return MainUI.GuideSteps.Taps, "
+                                                                    "MainUI.GuideSteps.Hints, MainUI.GuideSteps.Self",
+                                "2,2,true", nullptr}});
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
 // The task picked in the tracker shows the way to its place, the meadow's gate, by the guide
@@ -8585,14 +8778,7 @@ class ScenarioClientAnsweringAFriendRequest : public ScenarioClientWithInterface
 TEST_P(ScenarioClientAnsweringAFriendRequest, FromTheFriendsPanelsLastRow)
 {
     const int accept = GetParam();
-    auto social = std::make_shared<SFakeSocial>(m_World);
-    m_Modules.push_back(social);
-    m_Server.SetOnRecord([this, social](const SFakeRecord& rec) {
-        std::string what;
-        if (social->Answer(m_Server, rec, what) || m_World.AnswerLeave(m_Server, rec, what))
-            return;
-        m_World.Answer(m_Server, rec, [&] { return social->EntryRecords(); });
-    });
+    AnswerThroughOwned<SFakeSocial>(true);
     StartClient();
     Enter();
     ASSERT_TRUE(FrameUntil([&] { return Has("OnFriendEvent.OnReqAddFrd:Rook:3:0:0"); })) << m_Log.GetString();
@@ -8679,14 +8865,7 @@ INSTANTIATE_TEST_SUITE_P(YesAndNo, ScenarioClientAnsweringAFriendRequest, ::test
 // The next entry lists the contact and the gifts as they were left.
 TEST_F(ScenarioClientWithInterface, TheFriendsPanelShowsTheWhisperedContactAndTradesTheDaysFatigueGifts)
 {
-    auto social = std::make_shared<SFakeSocial>(m_World);
-    m_Modules.push_back(social);
-    m_Server.SetOnRecord([this, social](const SFakeRecord& rec) {
-        std::string what;
-        if (social->Answer(m_Server, rec, what) || m_World.AnswerLeave(m_Server, rec, what))
-            return;
-        m_World.Answer(m_Server, rec, [&] { return social->EntryRecords(); });
-    });
+    AnswerThroughOwned<SFakeSocial>(true);
     StartClient();
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartInterface());

@@ -888,15 +888,32 @@ void SEditBox::onTouchDoubleClick(TouchEventArgs& e)
 
 // ---- focus, blink, read-only -----------------------------------------------------------------------------
 
+SEditBox::SCaretBlinks& SEditBox::CaretBlinks()
+{
+    static SCaretBlinks blinks;
+    return blinks;
+}
+
 void SEditBox::updateSelf(float elapsed)
 {
     Editbox::updateSelf(elapsed);
-    m_ElapsedTime += elapsed;
-    if (hasInputFocus() && IsWritable() && m_ElapsedTime > m_LastBlinkTime + m_BlinkInterval) {
+    // The blink keeps the pulse's own length: a resting frame loop pulses at its beat, longer
+    // than the windows' cap, and the caret still flips at its interval.
+    const System* sys = System::getSingletonPtr();
+    const float pulse = sys ? sys->getTimePulse() : 0.0f;
+    m_ElapsedTime += pulse > elapsed ? pulse : elapsed;
+    if (!hasInputFocus() || !IsWritable())
+        return;
+    SCaretBlinks& blinks = CaretBlinks();
+    if (m_ElapsedTime > m_LastBlinkTime + m_BlinkInterval) {
         m_CaratShown = !m_CaratShown;
         m_LastBlinkTime = m_ElapsedTime;
+        ++blinks.nFlips;
         invalidate();
     }
+    const float nextIn = m_LastBlinkTime + m_BlinkInterval - m_ElapsedTime;
+    if (blinks.fNextIn < 0 || nextIn < blinks.fNextIn)
+        blinks.fNextIn = nextIn < 0 ? 0 : nextIn;
 }
 
 void SEditBox::onActivated(ActivationEventArgs& e)

@@ -33,6 +33,15 @@ public:
     static constexpr int EventCaratMovedX = 183;
     static constexpr int EventCaratMovedY = 184;
 
+    // The caret blinks of the focused, writable boxes, as of the last UI pulse: the flips so far
+    // (each one redraws its box) and the seconds of pulse until the next one is due (negative:
+    // no caret blinks). The frame loop rests between flips and wakes for the next. Main thread.
+    struct SCaretBlinks {
+        uint64_t nFlips = 0;
+        float fNextIn = -1.0f;
+    };
+    static SCaretBlinks& CaretBlinks();
+
     SEditBox(const String& type, const String& name);
     ~SEditBox() override;
 

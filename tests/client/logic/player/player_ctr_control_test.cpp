@@ -236,13 +236,69 @@ TEST_F(PlayerCtrControl, HoldMoveWalksTowardThePressWhenTheScriptNamesNoAimPoint
 {
     m_World.m_ScriptAims = false;
     m_Ctr.LClickScreen(3000, 1200, 1);
-    m_Ctr.TouchMove(200 * 30, -100 * 30);
     SAdvanceTestMilliSecondes(3001);
     m_Ctr.Tick10();
     ASSERT_TRUE(m_Ctr.IsHoldMove());
-    ASSERT_EQ(m_World.m_Runs.size(), 1u);
-    EXPECT_EQ(m_World.m_Runs[0].x, 3000);
-    EXPECT_EQ(m_World.m_Runs[0].y, 1200);
+    m_Ctr.TouchMove(200 * 30, -100 * 30);
+    SAdvanceTestMilliSecondes(100);
+    m_Ctr.Tick10();
+    ASSERT_EQ(m_World.m_Runs.size(), 2u);
+    for (const SLogicVectorBase& run : m_World.m_Runs) {
+        EXPECT_EQ(run.x, 3000);
+        EXPECT_EQ(run.y, 1200);
+    }
+}
+
+// A finger that turns the view before its press became a hold is a drag: however slowly it looks
+// round, the role stays (a drag of more than three seconds ran the role off toward where the
+// finger had come to, through the meadow's gate). A hold already walking is steered by the finger
+// and goes on; the next press counts afresh. The hand's frames come 100 ms apart.
+TEST_F(PlayerCtrControl, ADragBeforeTheHoldNeverWalksTheRole)
+{
+    const struct {
+        const char* name;
+        int32_t moveAt;      // ms after the press when the finger first turns the view; -1 never
+        int32_t releaseAt;   // ms after the press when it lifts; -1 held to the end
+        int32_t pressAgainAt;  // ms after the press when a new press comes; -1 none
+        bool holds;          // a hold walks at the end (6000 ms after the first press)
+    } cases[] = {
+        {"a press resting past three seconds", -1, -1, -1, true},
+        {"a drag from the first frame, held on", 100, -1, -1, false},
+        {"a drag begun at 2900 ms", 2900, -1, -1, false},
+        {"a hold at 3100 ms, then dragged: steered", 3200, -1, -1, true},
+        {"a drag lifted, then a press resting", 100, 500, 600, true},
+    };
+    for (const auto& c : cases) {
+        CtrlWorld world;
+        world.m_Aim = SLogicVectorBase{5000, 1000, 0};
+        znvtest::TestLinks().pPlayerCtrWorld = &world;
+        SClearInputTaken();
+        SClientPlayerCtrMgr ctr;
+        const uint32_t press = SGetMilliSecondes();
+        ctr.LClickScreen(400, 200, 1);
+        bool walked = false;
+        for (int32_t at = 100; at <= 6000; at += 100) {
+            SSetTestMilliSecondes(press + static_cast<uint32_t>(at));
+            if (c.moveAt >= 0 && at >= c.moveAt && (c.releaseAt < 0 || at < c.releaseAt))
+                ctr.TouchMove(-30 * 10, 0);
+            if (at == c.releaseAt) {
+                ctr.LClickScreen(250, 200, 0);
+                ctr.LReleaseScreen(250, 200);
+            }
+            if (at == c.pressAgainAt)
+                ctr.LClickScreen(400, 200, 1);
+            ctr.Tick10();
+            // Once the hold began, a later drag keeps it.
+            walked = walked || ctr.IsHoldMove();
+            if (walked) {
+                EXPECT_TRUE(ctr.IsHoldMove()) << c.name << " at " << at;
+            }
+        }
+        EXPECT_EQ(ctr.IsHoldMove(), c.holds) << c.name;
+        EXPECT_EQ(!world.m_Runs.empty(), c.holds) << c.name;
+        SSetTestMilliSecondes(press + 10000);
+    }
+    znvtest::TestLinks().pPlayerCtrWorld = &m_World;
 }
 
 TEST_F(PlayerCtrControl, HoldMoveIgnoresAimPointsWithin100Units)

@@ -426,6 +426,42 @@ TEST_F(EditBoxTest, KeysCharactersStringsAndKeyboardRequests)
                  d_system->injectTimePulse(0.066f);
              EXPECT_NE(box->IsCaratShown(), before);
          }},
+        {"pulses far apart flip the caret at its interval and tell when the next flip is due",
+         [this] {
+             // A resting frame loop pulses at its beat, beyond the windows' cap on a pulse.
+             ZGUI::SEditBox* box = NewBox(true);
+             box->activate();
+             ZGUI::SEditBox::SCaretBlinks& blinks = ZGUI::SEditBox::CaretBlinks();
+             const uint64_t flips = blinks.nFlips;
+             const bool before = box->IsCaratShown();
+             const auto pulse = [&] {
+                 blinks.fNextIn = -1.0f;
+                 d_system->injectTimePulse(0.125f);
+             };
+             for (int i = 0; i < 4; ++i)
+                 pulse();
+             EXPECT_EQ(box->IsCaratShown(), before) << "flips only once past the interval";
+             EXPECT_EQ(blinks.nFlips, flips);
+             EXPECT_FLOAT_EQ(blinks.fNextIn, 0.0f);
+             pulse();
+             EXPECT_NE(box->IsCaratShown(), before);
+             EXPECT_EQ(blinks.nFlips, flips + 1);
+             EXPECT_FLOAT_EQ(blinks.fNextIn, 0.5f);
+             pulse();
+             EXPECT_FLOAT_EQ(blinks.fNextIn, 0.375f);
+             // Without focus, or read-only, no caret blinks: nothing is due and nothing redraws.
+             box->deactivate();
+             for (int i = 0; i < 8; ++i)
+                 pulse();
+             EXPECT_LT(blinks.fNextIn, 0.0f);
+             EXPECT_EQ(blinks.nFlips, flips + 1);
+             box->activate();
+             box->setReadOnly(true);
+             for (int i = 0; i < 8; ++i)
+                 pulse();
+             EXPECT_LT(blinks.fNextIn, 0.0f);
+             EXPECT_EQ(blinks.nFlips, flips + 1);
+         }},
         {"text deleted from a scrolled box brings its hidden start back",
          [this] {
              // The text area runs from x 4 to 296.

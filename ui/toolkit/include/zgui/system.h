@@ -97,6 +97,9 @@ public:
     // window is laid out again, and EventDisplaySizeChanged fires.
     void notifyDisplaySizeChanged(const Size& new_size);
     float getCurTimeElapsed() const { return d_curTimeElapsed; }
+    // While a time pulse is delivered: its length as given, before the windows' cap on it; 0
+    // outside a pulse. A blink kept on this runs at its own rate when pulses come far apart.
+    float getTimePulse() const { return d_timePulse; }
     void registerTimerWindow(Window* window) { d_timerWindows[window] = true; }
     void unregisterTimerWindow(Window* window);
     uint setAutoActionFlag(Window* window, uint bits);
@@ -282,6 +285,7 @@ private:
     bool d_generateMultiClicks;
     UIEffectManager* d_uiEffectManager;
     float d_curTimeElapsed;
+    float d_timePulse = 0;
     std::vector<String> d_alternativeFontPaths;
     ResourceProvider* d_resourceProvider;
     bool d_ownsResourceProvider;

@@ -183,21 +183,19 @@ UiKit.On('OnChatEvent', 'ChaterInfoChg', function(name)
 end)
 -- The chosen friend's fatigue gift: Gift sends the day's one, Take collects the one the friend
 -- sent; the module refuses a gift already sent or none waiting, and tells why in the chat.
-function FriendList.OnGift()
+local function AskForChosen(button, ask)
   local name = FriendList.Chosen
   if not name then
-    MainUI.AddChat('Tap a friend, then Gift')
-    return
+    MainUI.AddChat('Tap a friend, then ' .. button)
+    return nil
   end
-  FriendList.GiftAsked = { Name = name, Sent = FrdMgr:ReqGiveFatigue(name) }
+  return { Name = name, Sent = ask(name) }
+end
+function FriendList.OnGift()
+  FriendList.GiftAsked = AskForChosen('Gift', function(name) return FrdMgr:ReqGiveFatigue(name) end) or FriendList.GiftAsked
 end
 function FriendList.OnTake()
-  local name = FriendList.Chosen
-  if not name then
-    MainUI.AddChat('Tap a friend, then Take')
-    return
-  end
-  FriendList.TakeAsked = { Name = name, Sent = FrdMgr:ReqReceiveFatigue(name) }
+  FriendList.TakeAsked = AskForChosen('Take', function(name) return FrdMgr:ReqReceiveFatigue(name) end) or FriendList.TakeAsked
 end
 UiKit.On('OnFriendEvent', 'OnSendFatigue', function(name)
   FriendList.Gifts.Sent = name

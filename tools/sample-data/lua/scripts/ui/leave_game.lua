@@ -18,6 +18,7 @@ end
 function LeaveGame.OnMenu()
   LeaveGame.ShowMenu(not LeaveGame.MenuOpen)
   if not LeaveGame.MenuOpen then return end
+  if LoginScreen then LoginScreen.PlatformPause() end
   local seconds = math.floor((LeaveGame.PlayedBefore + LoginMgr:GetOnlineTime()) / 1000)
   local n, unit = seconds, 'second'
   if seconds >= 60 then n, unit = math.floor(seconds / 60), 'minute' end
@@ -40,6 +41,7 @@ function LeaveGame.OnLogOut()
   LeaveGame.ShowMenu(false)
   if not MainUI.Shown then return end
   LeaveGame.Asked = 'logout'
+  if LoginScreen then LoginScreen.PlatformLogOut() end
   SExit(1)
 end
 -- The display quality: each tap of the menu's row takes the next level (round from the cheapest

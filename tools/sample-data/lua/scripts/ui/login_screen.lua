@@ -2,7 +2,35 @@
 -- password shows masked and goes only to the login manager: no table here keeps it, no line tells
 -- it, and its box is emptied once it was sent.
 LoginScreen = LoginScreen or { Server = 0, Refusals = 0 }
+-- The platform's account service: started once as the login screen first shows, with the game's
+-- names (it answers with the texts as it kept them); it hears each login and each log out, and
+-- says whether the hidden servers show (while this build is ahead of the published one).
+LoginScreen.Platform = LoginScreen.Platform or { Logins = 0, LogOuts = 0, Pauses = 0 }
+function LoginScreen.StartPlatform()
+  local p = LoginScreen.Platform
+  if p.Kept then return end
+  local app = GameUI.SUIAppController:Instance()
+  p.Kept = table.concat({ app:SDKInit('Zenvor', 'sample', 'local', 'en', '') }, '|')
+  p.Hidden = app:ShowHiddenServer()
+end
+function LoginScreen.PlatformLogin()
+  local p = LoginScreen.Platform
+  p.Logins = p.Logins + 1
+  p.LoginKept = GameUI.SUIAppController:Instance():SDKLogin(LoginScreen.Account or '')
+end
+function LoginScreen.PlatformLogOut()
+  local p = LoginScreen.Platform
+  p.LogOuts = p.LogOuts + 1
+  p.LogOutKept = GameUI.SUIAppController:Instance():SDKLogout(LoginMgr:GetAccount() or '')
+end
+-- The game's menu open pauses the platform's overlays.
+function LoginScreen.PlatformPause()
+  local p = LoginScreen.Platform
+  p.Pauses = p.Pauses + 1
+  GameUI.SUIAppController:Instance():SDKGamePause()
+end
 function LoginScreen.Show(on)
+  if on then LoginScreen.StartPlatform() end
   UiKit.Show('ls_root', on)
   -- Tab goes from the account to the password, the server list and back.
   if on then UiKit.TabOrder('ls_panel', { 'ls_account_bg', 'ls_password_bg', 'ls_servers' }) end
@@ -65,6 +93,7 @@ function LoginScreen.OnEnter()
   -- The password as typed (spaces are part of it); the box is emptied once it went.
   local password = UiKit.EditText('ls_password')
   UiKit.ClearEdit('ls_password')
+  LoginScreen.PlatformLogin()
   LoginMgr:StartLogin(info.ServerIP, info.ServerPort, account, password)
   password = nil
 end

@@ -884,8 +884,31 @@ UiKit.On('OnInstanceEvent', 'InstanceChoiceOpen', function(group)
   MainUI.ShowInstanceMode(0)
   -- The server tells whether the role may go in now; its answer joins the offer's words.
   MainUI.Instance.OfferText = maps:GetInstanceGroupName(group) .. ': ' .. maps:GetInstanceGroupMapSubDesc(group, 0, 0)
+  MainUI.TellInstanceGroup(group)
   SGetLocalPlayer():GetInstanceChoicer():ReqCanEnter()
 end)
+-- Where the offered group stands among the instance groups (the table's display order), and where
+-- the offered instance's map stands in its group, as the table's index of maps finds it.
+function MainUI.TellInstanceGroup(group)
+  local choice = SGetInstanceChoice()
+  local maps = SGetMapSet()
+  local order, names, at = {}, {}, 0
+  choice:BeginIter()
+  -- The table's groups are few; the bound keeps a broken order from looping.
+  for _ = 1, 100 do
+    local g = choice:NextIter()
+    if g == 0 then break end
+    order[#order + 1] = g
+    names[#names + 1] = maps:GetInstanceGroupName(g)
+    if g == group then at = #order end
+  end
+  local map = maps:GetInstanceGroupMapSubId(group, 0)
+  local listed = { Order = table.concat(order, ','), At = at, MapGroup = choice:GetGroupId(map),
+                   MapSub = choice:GetGroupSubIdx(map) }
+  MainUI.Instance.Listed = listed
+  MainUI.AddChat('Instance groups: ' .. table.concat(names, ', ') .. '; the offer is ' ..
+    maps:GetInstanceGroupName(listed.MapGroup) .. ', group ' .. at .. ' of ' .. #order .. ', instance ' .. (listed.MapSub + 1))
+end
 -- The server's answer to the question which instances the role may enter: the marks are its list,
 -- and the offered one says whether it is open.
 function MainUI.CanEnters(...)
@@ -1012,13 +1035,38 @@ function MainUI.TellArrival(instance)
   local id = map:GetTemplateID()
   local seen = { Name = maps:GetMapName(id), Desc = maps:GetMapDesc(id), Instance = map:IsInstance(),
                  Lv = map:GetInstanceLv() }
+  MainUI.MapFacts(map, seen)
   MainUI.Arrivals = MainUI.Arrivals or {}
   MainUI.Arrivals[#MainUI.Arrivals + 1] = seen
+  -- What the template tells heads the map's own words, which come last.
+  if seen.Kind or seen.Parent ~= id then MainUI.AddChat(MainUI.MapFactsLine(seen, id)) end
+  if instance then
+    MainUI.AddChat(seen.Fights .. (seen.Fights == 1 and ' fight' or ' fights') .. ' inside; ' ..
+      (seen.Roll == 1 and 'its spoils are rolled for' or 'no roll for its spoils'))
+  end
   local line = seen.Name .. ': ' .. seen.Desc
   if instance then
     line = seen.Name .. ' (instance, level ' .. seen.Lv .. '): ' .. seen.Desc
   end
   MainUI.AddChat(line)
+end
+-- What the map's template tells of it beside its name: its kind of land, the map it lies off, the
+-- fights of an instance, whether its spoils are rolled for and the activity it changes to.
+MainUI.MapKinds = { [1] = 'town', [2] = 'wild land' }
+function MainUI.MapFacts(map, seen)
+  for cate, kind in pairs(MainUI.MapKinds) do
+    if map:IsCate(cate) == 1 then seen.Kind = kind end
+  end
+  seen.Parent = map:GetParentTemplateId()
+  seen.ParentName = SGetMapSet():GetMapName(seen.Parent)
+  seen.Fights = map:GetCombatCnt()
+  seen.Roll = map:CanRoll()
+  seen.Activity = map:GetMapActivityId()
+end
+function MainUI.MapFactsLine(seen, id)
+  local line = seen.Name .. ', ' .. (seen.Kind or 'land')
+  if seen.Parent ~= id then line = line .. ' off the ' .. seen.ParentName end
+  return line
 end
 UiKit.On('OnInstanceEvent', 'InstanceSel', function(index) MainUI.Instance.Sel = index end)
 UiKit.On('OnInstanceEvent', 'InstanceChoiceClose', function()
@@ -1393,6 +1441,24 @@ function MainUI.GuideOff()
   if not G_PlayerCtrl then return end
   G_PlayerCtrl:StopGuide()
   MainUI.GuideArrow.Stopped = MainUI.GuideArrow.Stopped + 1
+end
+-- The tracker's Guide button asks local control for the game's next hint (StepGame, which calls
+-- TaskEnv:Guide): a talk with the Guide, asked by his kind (his template), wherever on his round
+-- he walks.
+MainUI.GuideSteps = MainUI.GuideSteps or { Taps = 0, Hints = 0, Talks = 0 }
+MainUI.GuideTemplate = 5
+function MainUI.OnGuideStep()
+  if not G_PlayerCtrl then return end
+  MainUI.GuideSteps.Taps = MainUI.GuideSteps.Taps + 1
+  G_PlayerCtrl:StepGame()
+end
+TaskEnv = TaskEnv or {}
+function TaskEnv:Guide()
+  local g = MainUI.GuideSteps
+  g.Hints = g.Hints + 1
+  g.Self = self == TaskEnv
+  G_PlayerCtrl:DialogNpcByTmplteId(MainUI.GuideTemplate)
+  g.Talks = g.Talks + 1
 end
 -- The branch's button folds the tasks away, the tracker's text with them, and opens them again.
 function MainUI.OnTaskTreeClosed()

@@ -20,6 +20,11 @@ function MailPost.OnFind()
   -- Where the walk goes: the place its leg ends, told in the chat.
   local c = G_PlayerCtrl
   MailPost.Dest = { x = c:GetCurAutoPathDestX(), y = c:GetCurAutoPathDestY(), z = c:GetCurAutoPathDestZ() }
+  -- Where the sample's keeper (the Herbalist) stands as the walk begins: the leg follows him.
+  local map = SGetMapSet():GetClientMap()
+  local keeper = map and map:FindNpcByTemplateId(10, 'Herbalist')
+  local at = keeper and keeper:GetPos()
+  MailPost.KeeperAt = MailPost.KeeperAt or (at and { x = at.x, y = at.y })
   MainUI.AddChat('On the way to the post at ' .. MailPost.Dest.x .. ',' .. MailPost.Dest.y)
 end
 -- The keeper asks (the server's script call, with his id).

@@ -64,7 +64,8 @@ function Ctrl.TouchMove(dx, dy, id)
 end
 -- A skill the interface aims goes off at the point of the next tap on the world.
 function Ctrl.AimSkill(id) Ctrl.Aiming = id end
--- The wheel zooms unless the interface under the pointer took it (UiKit.WheelLink).
+-- The wheel zooms unless the interface under the pointer took it (UiKit.WheelLink); control gives
+-- the close-up on the open maps only (map type 0): the glade, a map of a kind of its own, keeps its camera.
 function Ctrl.Zoom(step)
   local taken = Ctrl.WheelTaken
   Ctrl.WheelTaken = nil
