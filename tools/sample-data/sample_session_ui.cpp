@@ -724,8 +724,8 @@ SScreen MainUiLayout()
     w.back().kids[0].text[0].size = 11;
     w.back().props.push_back({"Visible", "False"});
     // The recommended tasks' entry (Goals), shown while the task module recommends any: its tap lists
-    // them.
-    w.push_back(Button("mu_app_tasks", 0.008, 0.525, 0.068, 0.58, "Goals", "MainUI.OnRecommended", "ZnvS/Frame"));
+    // them. It stands beside the Skills button: under it, the chat's room chooser lies.
+    w.push_back(Button("mu_app_tasks", 0.074, 0.46, 0.134, 0.515, "Goals", "MainUI.OnRecommended", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 10;
     w.back().props.push_back({"Visible", "False"});
     // Outside a fight, in the Auto button's place: the skills panel's button.
@@ -806,12 +806,13 @@ SScreen MainUiLayout()
     SWin task = Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.465);
     // Its clock, a tick a second while a timed task runs.
     task.events.push_back({kTimer, "MainUI.OnTaskClock"});
-    task.kids.push_back(Label("mu_task_title", 0.81, 0.21, 0.98, 0.27, "Tasks", 16, "E0B030"));
+    // The title ends where the buttons beside it begin, its text within it.
+    task.kids.push_back(Label("mu_task_title", 0.805, 0.21, 0.874, 0.27, "Tasks", 13, "E0B030"));
     // Gives up the task picked in the tree, else the newest one held.
-    task.kids.push_back(Button("mu_task_giveup", 0.895, 0.212, 0.975, 0.268, "Give up", "MainUI.OnTaskGiveUp", "ZnvS/Frame"));
+    task.kids.push_back(Button("mu_task_giveup", 0.924, 0.212, 0.986, 0.268, "Give up", "MainUI.OnTaskGiveUp", "ZnvS/Frame"));
     task.kids.back().kids[0].text[0].size = 9;
     // Shares the same task with the role's team.
-    task.kids.push_back(Button("mu_task_share", 0.848, 0.212, 0.893, 0.268, "Share", "MainUI.OnTaskShare", "ZnvS/Frame"));
+    task.kids.push_back(Button("mu_task_share", 0.877, 0.212, 0.921, 0.268, "Share", "MainUI.OnTaskShare", "ZnvS/Frame"));
     task.kids.back().kids[0].text[0].size = 8;
     // The tasks held, under the map they belong to, in a tree: a finger folds the branch by its
     // button or its name and picks the task the tracker's text tells of.

@@ -63,6 +63,7 @@
 #include "system/time.h"
 #include "tests/client/core/recording_graphic.h"
 #include "tests/support/fake_navigation.h"
+#include "tests/ui/gameui/services/recording_app_helper.h"
 #include "tests/support/byte_mutations.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/lua_case_kit.h"
@@ -4664,6 +4665,82 @@ TEST_F(ScenarioClientWithInterface, EveryLabelsFirstTextFitsItsLabel)
     EXPECT_GT(checked, 50u);
 }
 
+// Buttons shown side by side, and a title's text beside its panel's buttons, leave each other
+// room: none covers another's text or takes its taps. The task panel's Share lay over the end of
+// its title's text, and the Goals button over the chat's room chooser.
+TEST_F(ScenarioClientWithInterface, ButtonsAndTheTitlesBesideThemDoNotMeet)
+{
+    m_World.AddTask(1);
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    // A label's drawn text, else the window's rect.
+    const auto drawn = [&](const char* name) {
+        ZGUI::Window* w = wm.getWindow(name);
+        ZGUI::Rect r = w->getUnclippedOuterRect();
+        if (auto* label = dynamic_cast<ZGUI::SLable*>(w); label && label->GetLayout()) {
+            const SLORect text = label->GetLayout()->GetContentRect(true);
+            const ZGUI::Rect room = label->getUnclippedInnerRect();
+            r = ZGUI::Rect(room.d_left + float(text.x), room.d_top + float(text.y), room.d_left + float(text.x + text.w),
+                           room.d_top + float(text.y + text.h));
+        }
+        return r;
+    };
+    const struct {
+        const char *a, *b;
+    } kPairs[] = {
+        {"mu_task_title", "mu_task_share"},   {"mu_task_title", "mu_task_giveup"}, {"mu_task_share", "mu_task_giveup"},
+        {"mu_app_tasks", "mu_chat_room_bg"},  {"mu_app_tasks", "mu_chat_room"},    {"mu_app_tasks", "mu_skills_button"},
+        {"mu_app_tasks", "mu_robot_button"},  {"mu_app_tasks", "mu_craft_button"}, {"mu_app_tasks", "mu_chat"},
+    };
+    for (const auto& p : kPairs) {
+        ASSERT_TRUE(wm.isWindowPresent(p.a) && wm.isWindowPresent(p.b)) << p.a << " " << p.b;
+        const ZGUI::Rect a = drawn(p.a), b = drawn(p.b);
+        const bool meet = a.d_left < b.d_right && b.d_left < a.d_right && a.d_top < b.d_bottom && b.d_top < a.d_bottom;
+        EXPECT_FALSE(meet) << p.a << " (" << a.d_left << "," << a.d_top << "," << a.d_right << "," << a.d_bottom << ") meets "
+                           << p.b << " (" << b.d_left << "," << b.d_top << "," << b.d_right << "," << b.d_bottom << ")";
+    }
+}
+
+// A panel opened at the left edge is drawn over the buttons there, and a tap where a button lies
+// beneath it reaches the panel. The bag's Lock opened beneath them: they hid its labels and took
+// its taps.
+TEST_F(ScenarioClientWithInterface, APanelOpenedAtTheLeftEdgeLiesOverItsButtons)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/bag_lock.lua')");
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    const struct {
+        std::vector<const char*> taps;
+        const char* panel;
+    } kCases[] = {
+        {{"mu_bag_button", "mu_bag_lock_tab"}, "mu_bag_lock"},
+        {{"mu_mail_button"}, "mu_mail"},
+    };
+    for (const auto& c : kCases) {
+        for (const char* tap : c.taps) {
+            TapWindow(tap);
+            FrameUntil([] { return false; }, 2);
+        }
+        ZGUI::Window* panel = wm.getWindow(c.panel);
+        ASSERT_TRUE(panel->isVisible()) << c.panel;
+        for (const char* button : {"mu_menu_button", "mu_friends_button", "mu_craft_button", "mu_skills_button"}) {
+            const ZGUI::Rect r = wm.getWindow(button)->getUnclippedOuterRect();
+            const ZGUI::Vector2 at((r.d_left + r.d_right) / 2, (r.d_top + r.d_bottom) / 2);
+            ASSERT_TRUE(panel->getUnclippedOuterRect().isPointInRect(at)) << c.panel << " " << button;
+            ZGUI::Window* hit = ZGUI::System::getSingleton().getGUISheet()->getTargetChildAtPosition(at);
+            EXPECT_TRUE(hit && (hit == panel || hit->isAncestor(panel)))
+                << c.panel << " over " << button << ": the tap reached " << (hit ? hit->getName().c_str() : "nothing");
+        }
+        // Closed again by its opener, so the next case opens over the same buttons.
+        TapWindow(c.taps.back());
+        FrameUntil([] { return false; }, 2);
+    }
+}
+
 // A line cried by the loudspeaker: "/s ..." typed into the chat line and sent with Return goes out
 // as the loudspeaker's call, not as a room's line; the server's big-speaker line comes back in the
 // loudspeaker's channel and shows once in the chat, under the loudspeaker. A later plain line in
@@ -5081,6 +5158,100 @@ TEST_F(ScenarioClientWithInterface, AWrongPasswordIsRefusedAndToldAndTheRightOne
         const std::string kept = "for k, v in pairs(LoginScreen) do assert(v ~= '" + std::string(typed) + "', k) end";
         EXPECT_TRUE(SSDo(kept.c_str())) << typed;
     }
+}
+
+// A wrong password sent by Return is refused while its emptied box still shows the caret; the
+// keyboard, which Return took down, comes up again for it, so the right one typed straight away
+// (keys reach a box only while the keyboard is up, as on the device and the desktop) logs in.
+// Sent by the Enter button, the try leaves the focus on the button and the keyboard down. Before,
+// the keys typed after a refusal by Return were lost under the box's caret.
+TEST_F(ScenarioClientWithInterface, AfterAWrongPasswordSentByReturnTheRightOneTypesIntoItsBox)
+{
+    znvtest::WriteFile(m_Dir / "login-passwords", "tester meadow-7\n");
+    auto table = std::make_shared<SFakePasswords>();
+    std::string error;
+    ASSERT_TRUE(table->Load(m_Dir / "login-passwords", error)) << error;
+    AnswerWith([this, table](const SFakeRecord& rec, std::string& what) { return table->Answer(m_Server, rec, what); });
+    znvtest::WriteFile(m_Dir / "serverlist.cfg",
+                       "<?xml version=\"1.0\" ?>\r\n<ServerList>\r\n  <Area N=\"Local\">\r\n    <Server N=\"Local world\" "
+                       "A=\"127.0.0.1\" P=\"" + std::to_string(m_Server.GetPort()) +
+                           "\" S=\"1\" F=\"0\"/>\r\n  </Area>\r\n</ServerList>\r\n");
+    StartClient();
+    services_test::RecordingAppHelper keyboard;
+    SUIStartSettings settings =
+        znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(), nullptr, 1136, 640);
+    settings.pApp = &keyboard;
+    struct UiGoneFirst {
+        std::unique_ptr<SUIManager>& ui;
+        ~UiGoneFirst() { ui.reset(); }
+    } uiGoneFirst{m_Ui};
+    m_Ui.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
+    ASSERT_EQ(SStartUIManager(*m_Ui, settings, ""), SUIStartResult::kStarted) << m_UiLog.GetString();
+    ASSERT_TRUE(SSDo("MainUI = nil")) << m_Log.GetString();
+    m_Ui->ExecuteScriptString(znvtest::SampleInterfaceScript());
+    ASSERT_TRUE(SSDo("assert(InterfaceUp == 1) LoginMgr:ShowStartBackScence() UiKit.Show('mu_root', false) "
+                     "LoginScreen.Show(true) LoginScreen.Refresh() assert(LoginMgr:GetSvrCnt() == 1)"))
+        << m_UiLog.GetString() << m_Log.GetString();
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    // The keyboard is up once the last word to it was "show" (1), the password's letters (mask 1)
+    // for the password box.
+    const auto up = [&](const char* mask) {
+        for (auto it = keyboard.calls.rbegin(); it != keyboard.calls.rend(); ++it)
+            if (it->op == "OpenInputBox") return it->args[0] == "1" && (!mask || it->args[2] == mask);
+        return false;
+    };
+    const auto typeKeys = [&](const std::string& text) {
+        for (const char c : text) {
+            if (up(nullptr)) m_Ui->InjectKeyInput(2, c);
+            m_Ui->Update(0.05f);
+        }
+    };
+    const auto press = [&](int key) {
+        if (up(nullptr)) m_Ui->InjectKeyInput(0, key);
+        m_Ui->Update(0.05f);
+        if (up(nullptr)) m_Ui->InjectKeyInput(1, key);
+        m_Ui->Update(0.05f);
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    TapWindow("ls_account");
+    typeKeys("tester");
+
+    const struct {
+        const char* what;
+        bool byReturn;
+        bool keyboardAfter;  // the keyboard up again for the password once the refusal came
+    } kCases[] = {
+        {"sent by the Enter button", false, false},
+        {"sent by Return", true, true},
+    };
+    int refusals = 0;
+    for (const auto& c : kCases) {
+        TapWindow("ls_password");
+        ASSERT_TRUE(up("1")) << c.what;
+        typeKeys("birch-9");
+        if (c.byReturn)
+            press(ZGUI::Key::Return);
+        else
+            TapWindow("ls_enter");
+        EXPECT_FALSE(up(nullptr)) << c.what << ": the try takes the keyboard down";
+        ++refusals;
+        const std::string refused = "assert(LoginScreen.Refusals == " + std::to_string(refusals) + ")";
+        ASSERT_TRUE(FrameUntil([&] { return SSDo(refused.c_str()) && login->GetLoginState() == kLoginStateWaitLogin; }))
+            << c.what << m_Log.GetString();
+        m_Ui->Update(0.05f);
+        EXPECT_EQ(up("1"), c.keyboardAfter) << c.what;
+        znvtest::LuaCheckCases(L, {{c.what,
+                                    "return UiKit.EditText('ls_account'), UiKit.EditText('ls_password'), "
+                                    "UiKit.Win('ls_password'):isActive()",
+                                    c.keyboardAfter ? "tester,,true" : "tester,,false", nullptr}});
+    }
+    // Straight after the refusal by Return, with no tap: the right one goes into the box.
+    typeKeys("meadow-7");
+    znvtest::LuaCheckCases(L, {{"typed after the refusal", "return UiKit.EditText('ls_password')", "meadow-7", nullptr}});
+    press(ZGUI::Key::Return);
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateRoleList; })) << m_Log.GetString();
+    EXPECT_FALSE(up(nullptr)) << "the keyboard stays down on the role list";
 }
 
 // A role made on the role list goes straight into the world; back on the list by the game's menu,

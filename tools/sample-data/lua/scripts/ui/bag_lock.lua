@@ -31,6 +31,8 @@ function BagLock.OnLock()
   local on = not (w and w:isVisible())
   UiKit.Show('mu_bag_lock', on)
   if on then
+    -- Over the buttons at the left edge: drawn beneath them, they hid its labels and took its taps.
+    if w then w:moveToFront() end
     BagLock.Refresh()
     BagLock.RefreshRoom()
     if BagWear then BagWear.Refresh() end

@@ -107,6 +107,10 @@ UiKit.On('OnLoginEvent', 'LoginAccountRet', function(code)
   if code ~= 1 and code ~= 18 then
     LoginScreen.Refusals = (LoginScreen.Refusals or 0) + 1
     UiKit.ClearEdit('ls_password')
+    -- Sent by Return, the try left the emptied password box focused, its caret shown, with the
+    -- keyboard taken down: it comes up again, so the next try is typed into the box that shows it.
+    local box, root = UiKit.Win('ls_password'), UiKit.Win('ls_root')
+    if box and box:isActive() and root and root:isVisible() then UiKit.Keyboard('ls_password', 1) end
     local res = SGetStringRes and SGetStringRes()
     text = res and res:LoginCode2Msg(code) or ''
   end
