@@ -3559,6 +3559,32 @@ protected:
     }
     // The game interface and login screen loaded by their scripts, once the role stands in the
     // world (the recording MainUI gives way to the interface's own) and shown as entering shows it.
+    // The login screen with the server that keeps `passwords` ("account password" lines) as the
+    // only server of its list: the client started, the game interface up and the login screen shown
+    // (with `app` as the platform's helper, when given).
+    void StartLoginScreenWithPasswords(const std::string& passwords, IUIAppHelper* app = nullptr)
+    {
+        znvtest::WriteFile(m_Dir / "login-passwords", passwords);
+        auto table = std::make_shared<SFakePasswords>();
+        std::string error;
+        ASSERT_TRUE(table->Load(m_Dir / "login-passwords", error)) << error;
+        AnswerWith([this, table](const SFakeRecord& rec, std::string& what) { return table->Answer(m_Server, rec, what); });
+        znvtest::WriteFile(m_Dir / "serverlist.cfg",
+                           "<?xml version=\"1.0\" ?>\r\n<ServerList>\r\n  <Area N=\"Local\">\r\n    <Server N=\"Local world\" "
+                           "A=\"127.0.0.1\" P=\"" + std::to_string(m_Server.GetPort()) +
+                               "\" S=\"1\" F=\"0\"/>\r\n  </Area>\r\n</ServerList>\r\n");
+        StartClient();
+        SUIStartSettings settings =
+            znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(), nullptr, 1136, 640);
+        settings.pApp = app;
+        m_Ui.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
+        ASSERT_EQ(SStartUIManager(*m_Ui, settings, ""), SUIStartResult::kStarted) << m_UiLog.GetString();
+        ASSERT_TRUE(SSDo("MainUI = nil")) << m_Log.GetString();
+        m_Ui->ExecuteScriptString(znvtest::SampleInterfaceScript());
+        ASSERT_TRUE(SSDo("assert(InterfaceUp == 1) LoginMgr:ShowStartBackScence() UiKit.Show('mu_root', false) "
+                         "LoginScreen.Show(true) LoginScreen.Refresh() assert(LoginMgr:GetSvrCnt() == 1)"))
+            << m_UiLog.GetString() << m_Log.GetString();
+    }
     void StartInterface()
     {
         m_Ui.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
@@ -5065,29 +5091,7 @@ TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAnd
 // holds a typed password, and the login screen keeps none.
 TEST_F(ScenarioClientWithInterface, AWrongPasswordIsRefusedAndToldAndTheRightOneLogsIn)
 {
-    znvtest::WriteFile(m_Dir / "login-passwords", "tester meadow-7\n");
-    auto table = std::make_shared<SFakePasswords>();
-    std::string error;
-    ASSERT_TRUE(table->Load(m_Dir / "login-passwords", error)) << error;
-    AnswerWith([this, table](const SFakeRecord& rec, std::string& what) { return table->Answer(m_Server, rec, what); });
-    // The server list the login screen shows: the test's server alone.
-    znvtest::WriteFile(m_Dir / "serverlist.cfg",
-                       "<?xml version=\"1.0\" ?>\r\n<ServerList>\r\n  <Area N=\"Local\">\r\n    <Server N=\"Local world\" "
-                       "A=\"127.0.0.1\" P=\"" + std::to_string(m_Server.GetPort()) +
-                           "\" S=\"1\" F=\"0\"/>\r\n  </Area>\r\n</ServerList>\r\n");
-    StartClient();
-    m_Ui.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
-    ASSERT_EQ(SStartUIManager(*m_Ui,
-                              znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(),
-                                                       nullptr, 1136, 640),
-                              ""),
-              SUIStartResult::kStarted)
-        << m_UiLog.GetString();
-    ASSERT_TRUE(SSDo("MainUI = nil")) << m_Log.GetString();
-    m_Ui->ExecuteScriptString(znvtest::SampleInterfaceScript());
-    ASSERT_TRUE(SSDo("assert(InterfaceUp == 1) LoginMgr:ShowStartBackScence() UiKit.Show('mu_root', false) "
-                     "LoginScreen.Show(true) LoginScreen.Refresh() assert(LoginMgr:GetSvrCnt() == 1)"))
-        << m_UiLog.GetString() << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartLoginScreenWithPasswords("tester meadow-7\n"));
     SClientLoginMgr* login = SGetClientLoginMgr();
     ASSERT_NE(login, nullptr);
     const auto type = [&](const char* box, const std::string& text) {
@@ -5167,31 +5171,12 @@ TEST_F(ScenarioClientWithInterface, AWrongPasswordIsRefusedAndToldAndTheRightOne
 // the keys typed after a refusal by Return were lost under the box's caret.
 TEST_F(ScenarioClientWithInterface, AfterAWrongPasswordSentByReturnTheRightOneTypesIntoItsBox)
 {
-    znvtest::WriteFile(m_Dir / "login-passwords", "tester meadow-7\n");
-    auto table = std::make_shared<SFakePasswords>();
-    std::string error;
-    ASSERT_TRUE(table->Load(m_Dir / "login-passwords", error)) << error;
-    AnswerWith([this, table](const SFakeRecord& rec, std::string& what) { return table->Answer(m_Server, rec, what); });
-    znvtest::WriteFile(m_Dir / "serverlist.cfg",
-                       "<?xml version=\"1.0\" ?>\r\n<ServerList>\r\n  <Area N=\"Local\">\r\n    <Server N=\"Local world\" "
-                       "A=\"127.0.0.1\" P=\"" + std::to_string(m_Server.GetPort()) +
-                           "\" S=\"1\" F=\"0\"/>\r\n  </Area>\r\n</ServerList>\r\n");
-    StartClient();
     services_test::RecordingAppHelper keyboard;
-    SUIStartSettings settings =
-        znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(), nullptr, 1136, 640);
-    settings.pApp = &keyboard;
     struct UiGoneFirst {
         std::unique_ptr<SUIManager>& ui;
         ~UiGoneFirst() { ui.reset(); }
     } uiGoneFirst{m_Ui};
-    m_Ui.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
-    ASSERT_EQ(SStartUIManager(*m_Ui, settings, ""), SUIStartResult::kStarted) << m_UiLog.GetString();
-    ASSERT_TRUE(SSDo("MainUI = nil")) << m_Log.GetString();
-    m_Ui->ExecuteScriptString(znvtest::SampleInterfaceScript());
-    ASSERT_TRUE(SSDo("assert(InterfaceUp == 1) LoginMgr:ShowStartBackScence() UiKit.Show('mu_root', false) "
-                     "LoginScreen.Show(true) LoginScreen.Refresh() assert(LoginMgr:GetSvrCnt() == 1)"))
-        << m_UiLog.GetString() << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartLoginScreenWithPasswords("tester meadow-7\n", &keyboard));
     SClientLoginMgr* login = SGetClientLoginMgr();
     ASSERT_NE(login, nullptr);
     // The keyboard is up once the last word to it was "show" (1), the password's letters (mask 1)
