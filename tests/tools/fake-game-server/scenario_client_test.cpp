@@ -4404,6 +4404,9 @@ TEST_F(ScenarioClientWithInterface, TheWheelOverTheChatScrollsItAndLeavesTheCame
             m_Ui->Update(0.05f);
         }
     };
+    // The entry's own notice ("Welcome to the local world") comes with its last records: shown when
+    // the interface was up before they were read. Waited for, so it cannot move the page later.
+    FrameUntil([&] { return SSDo("assert(table.concat(MainUI.ChatLines or {}, '|'):find('Welcome', 1, true))"); }, 500);
     ASSERT_TRUE(SSDo("for i = 1, 12 do MainUI.AddChat('line ' .. i) end")) << m_Log.GetString();
     rest(3);
     const auto at = [](const char* name) {
