@@ -1310,6 +1310,8 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
         const std::map<int, const char*> leaving = {{123, "%s left"}, {329, " days"}, {330, " hours"}};
         // Id 150 tells a cast the server refused for an obstacle on the way (cast failure code 9).
         const std::map<int, const char*> casts = {{150, "The way to the target is blocked"},
+                                                  // Id 151 tells a Post tapped where nobody keeps the post yet.
+                                                  {151, "Nobody keeps the post here yet"},
                                                   // Ids 246 and 247 show the league's bulletin and declaration.
                                                   {246, "League bulletin: %s"}, {247, "League declaration: %s"}};
         // Id 323 tells a login refused for its account or password (login code 10), on the login screen.

@@ -800,10 +800,12 @@ int SUIManager::TouchDown(int32_t id, int32_t x, int32_t y)
     RequireSystem(__func__, id);
     try {
         FollowTouch(x, y);
+        m_WorldTouches.erase(id);
         const int h = Sys()->injectTouchDown(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y))
                           ? 1
                           : 0;
         if (h) return h;
+        m_WorldTouches.insert(id);
         CallCtrl("Ctrl.TouchDown", {x, y, id});
     }
     UIMGR_CATCH
@@ -813,6 +815,7 @@ int SUIManager::TouchDown(int32_t id, int32_t x, int32_t y)
 int SUIManager::TouchClick(int32_t id, int32_t x, int32_t y)
 {
     RequireSystem(__func__, id);
+    m_WorldTouches.erase(id);
     try {
         const int h =
             Sys()->injectTouchUp(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y)) ? 1 : 0;
@@ -829,11 +832,15 @@ int SUIManager::TouchMove(int32_t id, int32_t x, int32_t y, int32_t prevX, int32
     ZGUI::System* sys = Sys();
     FollowTouch(x, y);
     const ZGUI::Vector2 last = sys->getTouchPosition(static_cast<ZGUI::uint>(id));
-    const int h = sys->injectTouchMove(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y),
-                                       static_cast<float>(prevX), static_cast<float>(prevY))
-                      ? 1
-                      : 0;
-    if (h) return h;
+    // A drag belongs to what took its press: one the game took goes on turning the view while the
+    // finger crosses the chat or a panel, and the window it crosses does not scroll or turn.
+    if (m_WorldTouches.count(id)) {
+        sys->trackTouchMove(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y),
+                            static_cast<float>(prevX), static_cast<float>(prevY));
+    } else if (sys->injectTouchMove(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y),
+                                    static_cast<float>(prevX), static_cast<float>(prevY))) {
+        return 1;
+    }
     const int dx = static_cast<int>(static_cast<float>(x) - last.d_x);
     const int dy = static_cast<int>(static_cast<float>(y) - last.d_y);
     CallCtrl("Ctrl.TouchMove", {dx, dy, id});

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <set>
 #include <string>
 
 #include "ui/gameui/iui_manager.h"
@@ -134,6 +135,9 @@ private:
     // A high surrogate of key row 2 waiting for its low half; 0 when none waits.
     uint32_t m_nHighSurrogate = 0;
     SLogicMath* m_pLogicMath = nullptr;
+    // Touches whose press no window took, until their release: their moves turn the game's view
+    // wherever the finger goes, also over windows, which never hear of them.
+    std::set<int32_t> m_WorldTouches;
     TouchRow m_TouchRows[3];
     MouseRow m_MouseRows[8];
     KeyRow m_KeyRows[3];

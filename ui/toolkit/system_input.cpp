@@ -397,6 +397,11 @@ bool System::injectTouchMove(uint id, float x, float y, float refX, float refY) 
     return args.handled != 0;
 }
 
+void System::trackTouchMove(uint id, float x, float y, float refX, float refY) {
+    if (std::abs(x - refX) > 5 || std::abs(y - refY) > 5) d_touchState = 3;
+    d_touchPositions[id] = Vector2(x, y);
+}
+
 bool System::injectTouchUp(uint id, float x, float y) {
     const Vector2 screen(x, y);
     // An unmatched release must not drive the count negative.

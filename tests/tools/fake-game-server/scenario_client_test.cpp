@@ -4542,30 +4542,45 @@ TEST_F(ScenarioClientWithInterface, ADragBegunOnAPanelLeavesTheCameraWhenItGoesO
     SNpc* me = SGetLocalPlayerNpc();
     ASSERT_NE(me, nullptr);
     const SLogicVectorBase at = me->GetPos();
+    // And one begun on the world goes on turning the view while the finger crosses the panel.
     const struct {
         const char* name;
-        int fromX;
-        bool turned;
+        int fromX, step, steps;
+        bool turned, turnedOverPanel;
     } cases[] = {
-        {"begun on the panel's title", int(title.d_left) + 10, false},
-        {"begun on the world beside the panel", int(panel.d_right) + 20, true},
+        {"begun on the panel's title", int(title.d_left) + 10, 40, 15, false, false},
+        {"begun on the world beside the panel", int(panel.d_right) + 20, 40, 15, true, false},
+        {"begun on the world, crossing the panel", int(panel.d_right) + 100, -40, 12, true, true},
     };
     for (const auto& c : cases) {
         const size_t from = m_Calls.size();
+        size_t overPanel = 0;
         m_Ui->TouchDown(6, c.fromX, y);
         rest(2);
         int x = c.fromX;
-        for (int step = 1; step <= 15; ++step) {
-            const int to = c.fromX + 40 * step;
+        for (int step = 1; step <= c.steps; ++step) {
+            const int to = c.fromX + c.step * step;
+            const bool entering = to < int(panel.d_right) && x >= int(panel.d_right);
             m_Ui->TouchMove(6, to, y, x, y);
             x = to;
             rest(1);
+            // Counted from the moves after the one that entered, all over the panel.
+            if (entering) overPanel = m_Calls.size();
         }
-        ASSERT_GT(x, int(panel.d_right) + 100) << c.name << ": the finger left the panel";
+        if (c.step > 0) {
+            ASSERT_GT(x, int(panel.d_right) + 100) << c.name << ": the finger left the panel";
+        } else {
+            ASSERT_GT(overPanel, 0u) << c.name << ": the finger crossed into the panel";
+            ASSERT_GT(x, int(panel.d_left)) << c.name << ": the finger ends over the panel";
+        }
         rest(2);
         m_Ui->TouchClick(6, x, y);
         rest(3);
         EXPECT_EQ(turns(from) > 0, c.turned) << c.name;
+        if (c.turnedOverPanel) {
+            EXPECT_GT(turns(overPanel), 0) << c.name << ": the view turned over the panel";
+        }
+        EXPECT_EQ(wm.getWindow("mu_friends")->getUnclippedOuterRect(), panel) << c.name << ": the panel stays";
         // Nor is its release on the world a tap there: the role stays where it stood.
         EXPECT_NE(me->GetDoing(), NPCDO_RUN) << c.name;
         EXPECT_EQ(me->GetPos().x, at.x) << c.name;
@@ -6472,11 +6487,12 @@ TEST_F(ScenarioClientWithInterface, TheMenusPostWalksToTheKeeperOfThePostWhoTake
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     const char* const counts = "return MailPost.Walks, MailPost.Asked, MailPost.PutOff, MailPost.Sent, MailPost.Empty";
 
+    // Post tapped before the keeper came says so in the chat, once a tap.
     post();
     rested();
     znvtest::LuaCheckCases(L, {{"no keeper of the post here", "return MailPost.Walks, MailPost.NoWalk, "
-                                                               "G_PlayerCtrl:IsAutoPathing()",
-                                "1,1,0", nullptr}});
+                                                               "G_PlayerCtrl:IsAutoPathing(), MainUI.ChatLines[#MainUI.ChatLines]",
+                                "1,1,0,Nobody keeps the post here yet", nullptr}});
     EXPECT_TRUE(calls("Dialg").empty());
 
     ASSERT_TRUE(m_Server.SendRecord(SFakeNpcAppear(kFakeHerbalistId, kFakeHerbalistTemplate, 5, kFakeHerbalistX,

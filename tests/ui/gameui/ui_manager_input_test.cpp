@@ -25,23 +25,49 @@ protected:
     }
 };
 
+// A drag belongs to what took its press until the release: one begun on empty screen goes on
+// reaching the game over the button, which hears none of its moves; one begun on the button keeps
+// its moves while over it (the game's script leaves what follows off the button alone).
 TEST_F(UiManagerInputTest, TouchesReachTheGameWhenNoWindowTakesThem)
 {
+    ZGUI::Window* button = ZGUI::WindowManager::getSingleton().getWindow("button");
+    int buttonMoves = 0;
+    button->subscribeEvent(ZGUI::EventTouchMove, ZGUI::SubscriberSlot::fromFunctor([&buttonMoves](const ZGUI::EventArgs&) {
+                               ++buttonMoves;
+                               return false;
+                           }));
     const struct {
         const char* name;
         std::vector<std::vector<int>> rows;  // row, id, x, y
         std::vector<std::string> ctrl;
+        int buttonMoves;
     } cases[] = {
-        {"tap on empty screen", {{2, 7, 600, 100}, {1, 7, 600, 100}}, {"TouchDown(600,100,7)", "TouchClick(600,100,7,0)"}},
-        {"tap on a button", {{2, 8, 150, 550}, {1, 8, 150, 550}}, {"TouchClick(150,550,8,1)"}},
+        {"tap on empty screen", {{2, 7, 600, 100}, {1, 7, 600, 100}}, {"TouchDown(600,100,7)", "TouchClick(600,100,7,0)"}, 0},
+        {"tap on a button", {{2, 8, 150, 550}, {1, 8, 150, 550}}, {"TouchClick(150,550,8,1)"}, 0},
         {"drag on empty screen",
          {{2, 9, 100, 100}, {0, 9, 110, 95}},
-         {"TouchDown(100,100,9)", "TouchMove(10,-5,9)"}},
+         {"TouchDown(100,100,9)", "TouchMove(10,-5,9)"},
+         0},
+        {"drag begun on empty screen crossing the button",
+         {{2, 10, 100, 450}, {0, 10, 150, 550}, {0, 10, 160, 552}, {0, 10, 400, 560}, {1, 10, 400, 560}},
+         {"TouchDown(100,450,10)", "TouchMove(50,100,10)", "TouchMove(10,2,10)", "TouchMove(240,8,10)",
+          "TouchClick(400,560,10,0)"},
+         0},
+        {"drag begun on empty screen released on the button",
+         {{2, 11, 100, 450}, {0, 11, 150, 550}, {1, 11, 150, 550}},
+         {"TouchDown(100,450,11)", "TouchMove(50,100,11)", "TouchClick(150,550,11,1)"},
+         0},
+        {"drag on the button by the finger of the last world drag",
+         {{2, 10, 150, 550}, {0, 10, 160, 552}, {0, 10, 170, 560}},
+         {},
+         2},
     };
     for (const auto& c : cases) {
         m_pMgr->ExecuteScriptString("CtrlLog = {}");
+        buttonMoves = 0;
         for (const std::vector<int>& r : c.rows) m_pMgr->InjectTouchInput(r[0], r[1], r[2], r[3], 0, 0);
         EXPECT_EQ(CtrlLog(), c.ctrl) << c.name;
+        EXPECT_EQ(buttonMoves, c.buttonMoves) << c.name;
         m_pMgr->InjectTouchInput(1, c.rows[0][1], 0, 0, 0, 0);
     }
 }

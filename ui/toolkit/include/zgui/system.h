@@ -131,6 +131,9 @@ public:
     // ---- input injection: each returns whether some handler marked the input handled ---------
     bool injectTouchDown(uint id, float x, float y);
     bool injectTouchMove(uint id, float x, float y, float refX, float refY);
+    // A move of a touch that belongs to the game beneath the windows: the touch's place and its
+    // drag state follow the finger as injectTouchMove keeps them, and no window hears of it.
+    void trackTouchMove(uint id, float x, float y, float refX, float refY);
     bool injectTouchUp(uint id, float x, float y);
     Vector2 getTouchPosition(uint id) const;
     // Pointer moves reach the window that holds the input capture (drags of thumbs, drag

@@ -2,6 +2,8 @@
 -- mail (a function of his template) and talks to him there; he asks what to send, which the
 -- player types into the box under his words: Accept sends it, Later puts it off.
 MailPost = MailPost or { Walks = 0, Asked = 0, PutOff = 0, Sent = 0, Empty = 0 }
+-- The string table's line for a post that nobody keeps on this map (yet).
+MailPost.NoKeeperText = 151
 function MailPost.OnFind()
   LeaveGame.ShowMenu(false)
   if not MainUI.Shown then return end
@@ -13,8 +15,10 @@ function MailPost.OnFind()
   MailPost.Walks = MailPost.Walks + 1
   MailPost.Started = G_PlayerCtrl:AutoFindMail()
   if MailPost.Started ~= 1 and G_PlayerCtrl:IsAutoPathing() == 0 then
-    -- No keeper of the post here, or he stands right by the role: the walk ended at once.
+    -- No keeper of the post here, or he stands right by the role: the walk ended at once. Where
+    -- none keeps it the player is told so: a tap that does nothing would look lost.
     MailPost.NoWalk = (MailPost.NoWalk or 0) + 1
+    if MailPost.Started == 0 then SSysMessageId(MailPost.NoKeeperText, 0, 0, 1) end
     return
   end
   -- Where the walk goes: the place its leg ends, told in the chat.
