@@ -273,4 +273,48 @@ TEST_F(UiModelViewTest, TheFrameDrawsTheCharacterIntoEachQuadOfTheTarget)
     EXPECT_EQ(m_Render.Count("DrawPrimitive"), 0u);  // the quads themselves are not drawn
 }
 
+// A window in front of a model view hides it: the character is drawn where its quad lies in the
+// UI's order, so a panel queued after it (the settings dragged over the self panel) is drawn over
+// the character, and one queued before it lies behind.
+TEST_F(UiModelViewTest, AWindowInFrontOfTheModelViewIsDrawnOverTheCharacter)
+{
+    MakeTarget(5, ModelViewData(0, 0));
+    const auto quad = [&](uint32_t buffer, uint32_t texture) {
+        SUiVertexRecord r;
+        memset(&r, 0, sizeof(r));
+        r.nBufferID = buffer;
+        r.nTexture = texture;
+        const float l = 100, t = 100, rt = 300, b = 200;
+        const float xy[6][2] = {{l, t}, {rt, t}, {rt, b}, {l, t}, {rt, b}, {l, b}};
+        for (int i = 0; i < 6; ++i) r.Vertices[i] = _SUiVertex{xy[i][0], xy[i][1], 0.0f, 0xFF203040u, 0.0f, 0.0f};
+        r.nCount = 6;
+        m_pRenderer->AddBatchRenderData(&r);
+    };
+    quad(40, 5);
+    quad(41, SUI_NO_TEXTURE);
+    const struct {
+        const char* name;
+        std::vector<uint32_t> queue;
+        bool panelOver;
+    } cases[] = {
+        {"the panel in front", {40, 41}, true},
+        {"the panel behind", {41, 40}, false},
+    };
+    for (const auto& c : cases) {
+        m_Render.Clear();
+        m_pRenderer->ClearRenderQueue();
+        for (uint32_t id : c.queue) m_pRenderer->AddRenderQueue(id);
+        m_pRenderer->DoRender();
+        const int before = m_pCharacter->renders;
+        m_pRenderer->RenderFrame(&m_Render, &m_Screen);
+        ASSERT_EQ(m_pCharacter->renders, before + 1) << c.name;
+        // The model view's own depth clear marks where the character is drawn.
+        const size_t character = m_Render.Find("Clear");
+        const size_t panel = m_Render.Find("DrawPrimitive");
+        ASSERT_LT(character, m_Render.log.size()) << c.name;
+        ASSERT_LT(panel, m_Render.log.size()) << c.name;
+        EXPECT_EQ(panel > character, c.panelOver) << c.name;
+    }
+}
+
 }  // namespace
