@@ -1513,6 +1513,35 @@ check("the herbs gone from the warehouse, onto the bag's herbs", bag and (functi
 end)())
 check("the take-back told in the chat", has_line(MainUI.ChatLines, "Taken back: Healing herb"), table.concat(MainUI.ChatLines or {}, "|"))
 
+-- ---- The title card's course and the value types of the sample's areas and colours
+-- The cut-scene's title card: its way back to its corner, which the film took out of the card's
+-- course (MovieMgr:RmvRoleKeyFrame), never came; its fade in (SImageRole:ChgAlpha, before the note)
+-- ran at its frame (checked with the roles' frames above).
+check_eq("the title card's way back taken out (MovieMgr:RmvRoleKeyFrame)", MovieEnv and MovieEnv.CardBackTaken, 1)
+check_eq("the title card's key frame taken out never ran", (MovieEnv and MovieEnv.Seen or {}).CardBack, nil)
+-- The head plates are sized by areas built of ZGUI.URect, UVector2 and UDim: the last plate fitted
+-- as wide as its name and as high as its rows, its life bar 6 pixels in from either side and 9 high
+-- under the name; the blows' plate 30 pixels high (URect:setSize with numbers).
+local fit = HeadInfo and HeadInfo.LastFit or {}
+local fitRoot, fitBar = fit.Prefix and UiKit.Win(fit.Prefix .. "hi_root"), fit.Prefix and UiKit.Win(fit.Prefix .. "hi_life")
+check_eq("the last head plate's area (ZGUI.URect of four UDims)", fitRoot and fitRoot:getProperty("UnifiedAreaRect"),
+  fit.Width and string.format("{{0,0},{0,0},{0,%d},{0,%d}}", fit.Width, fit.Named and 44 or 15))
+check_eq("the last plate's life bar area (ZGUI.URect of two UVector2s, setHeight)", fitBar and fitBar:getProperty("UnifiedAreaRect"),
+  fit.Named and "{{0,6},{0,31},{1,-6},{0,40}}" or "{{0,6},{0,3},{1,-6},{0,12}}")
+check("the blows' plate 30 pixels high (URect:setSize)", HeadInfo and HeadInfo.HitRoot and
+  HeadInfo.HitRoot:getProperty("UnifiedAreaRect"):match("^{{0,0},{0,0},{0,%d+},{0,30}}$") ~= nil,
+  HeadInfo and HeadInfo.HitRoot and HeadInfo.HitRoot:getProperty("UnifiedAreaRect"))
+-- The task tracker's colours, ZGUI.colour values: the series in gold, its tasks in a grey made by
+-- setHSL (no hue, 91 % light), read back as the rows' text colours.
+local taskTree = MainUI.TaskTree and MainUI.TaskTree()
+local series = taskTree and taskTree:FindTopItemWithID(1000)
+local taskRow = series and series:getItemCount() > 0 and series:getTreeItemFromIndex(0)
+check_eq("the tracker's series in gold (ZGUI.colour)", series and string.format("%08X", series:getTextColours().top_left:getARGB()),
+  "FFE0B030")
+check_eq("the tracker's task in grey (ZGUI.colour:setHSL)", taskRow and string.format("%08X", taskRow:getTextColours().bottom_right:getARGB()),
+  "FFE8E8E8")
+-- ---- end of the title card's course and the value types
+
 if failed == 0 then
   print("session check: all passed")
 end

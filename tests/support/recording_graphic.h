@@ -313,6 +313,11 @@ public:
         Log(calls::Call("SetImageUnitPos", id, x, y, w1, w2));
     }
     void SetImageUnitAlpha(int32_t id, float alpha) override { Log(calls::Call("SetImageUnitAlpha", id, alpha)); }
+    void ChangeImageUnitAlpha(int32_t id, float alpha, int32_t timeMs) override
+    {
+        Log(calls::Call("ChangeImageUnitAlpha", id, alpha, timeMs));
+    }
+    void SetImageUnitType(int32_t id, int32_t type) override { Log(calls::Call("SetImageUnitType", id, type)); }
 
 private:
     void Log(const std::string& line) { m_Log.push_back(line); }

@@ -1458,6 +1458,27 @@ TEST_F(ScenarioClient, TheSampleCutScenePlaysToItsEndAndItsDialogueIsAnswered)
     EXPECT_TRUE(Has("DialogEnd"));
     ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); })) << m_Log.GetString();
     EXPECT_FALSE(m_Scenario->HasFailed());
+
+    // The title card's course on the engine's image unit: its first key frame's fragment faded it in
+    // over a second, its second one's fragment (the second track) spread it over the screen as it
+    // faded out, and the way back that the film took out of the card's course never came.
+    EXPECT_TRUE(SSDo("assert(MovieEnv.Seen.Card == 20 and MovieEnv.Seen.CardCover == 70)")) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(MovieEnv.CardBackTaken == 1 and MovieEnv.Seen.CardBack == nil)")) << m_Log.GetString();
+    std::vector<std::string> card;
+    std::string unit;
+    int images = 0;
+    for (const std::string& call : m_Calls) {
+        if (call.rfind("CreateImageUnit(", 0) == 0) {
+            // The recording facade hands out image ids in sequence from 7.
+            if (call == "CreateImageUnit(n_znv_logo)" && unit.empty())
+                unit = std::to_string(7 + images);
+            ++images;
+        } else if (!unit.empty() && (call.rfind("ChangeImageUnitAlpha(" + unit + ",", 0) == 0 ||
+                                   call.rfind("SetImageUnitType(" + unit + ",", 0) == 0 || call.rfind("DestoryImageUnit(" + unit, 0) == 0))
+            card.push_back(call);
+    }
+    EXPECT_EQ(card, (std::vector<std::string>{"ChangeImageUnitAlpha(" + unit + ",1,1000)", "ChangeImageUnitAlpha(" + unit + ",0,1050)",
+                                              "SetImageUnitType(" + unit + ",1)", "DestoryImageUnit(" + unit + ")"}));
 }
 
 // The sample's login movie on the start screen: the meadow with the three marks where the role
@@ -4927,6 +4948,11 @@ TEST_F(ScenarioClientWithInterface, TheInterfaceTellsItemsMoneySkillTaskAndMapFr
          "Bring Iron ore x3\nGain Healing herb x2", nullptr},
         {"the task's series names its branch", "return MainUI.TaskTree():FindTopItemWithID(1000):getText():c_str()",
          "Errands", nullptr},
+        {"the series in gold, its task in grey, as colour values",
+         "local b = MainUI.TaskTree():FindTopItemWithID(1000) local function argb(i) "
+         "return string.format('%08X', i:getTextColours().top_left:getARGB()) end "
+         "return argb(b), argb(b:getTreeItemFromIndex(0))",
+         "FFE0B030,FFE8E8E8", nullptr},
         {"the glade's arrival told, the entry not", "local a = MainUI.Arrivals return a[1].Name, a[1].Desc, a[1].Instance",
          "Glade,Golden grass past the meadow's gate,0", nullptr},
         {"then the hollow at its level, once", "local a = MainUI.Arrivals return #a, a[2].Name, a[2].Lv", "2,Glade,0", nullptr},
@@ -7408,6 +7434,36 @@ return calls, #Held
 )lua";
 
 }  // namespace
+
+// The head plates size their windows by area values (ZGUI.URect of four UDims, of two UVector2s
+// with setHeight, and a URect's setSize with numbers): a named plate as wide as its name with the
+// life bar under the name, a nameless fighter's plate only the bar's row, the blows' plate 30 high.
+TEST_F(ScenarioClientWithInterface, TheHeadPlatesAreSizedByAreaValues)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/head_info.lua')\n");
+    ASSERT_TRUE(SSDo(("Guide = NpcSet:FindNpcByID(" + std::to_string(kFakeNpcId) + ") assert(HeadInfo.Plate(Guide)) "
+                      "function PlateAreas(root, bar) "
+                      "  local w = HeadInfo.LastFit.Width "
+                      "  local function area(win) return (win:getProperty('UnifiedAreaRect'):gsub('{0,' .. w .. '}', '{0,W}')) end "
+                      "  return area(root), bar and area(bar) end")
+                         .c_str()))
+        << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"a named plate", "local p = HeadInfo.Plate(Guide) HeadInfo.SetName(p, 'Guide') HeadInfo.Fit(p) "
+                          "return PlateAreas(p.root, UiKit.Win(p.prefix .. 'hi_life'))",
+         "{{0,0},{0,0},{0,W},{0,44}},{{0,6},{0,31},{1,-6},{0,40}}", nullptr},
+        {"a nameless plate, as narrow as a short bar", "local p = HeadInfo.Plate(Guide) HeadInfo.SetName(p, '') HeadInfo.Fit(p) "
+                                                       "return HeadInfo.LastFit.Width, PlateAreas(p.root, UiKit.Win(p.prefix .. 'hi_life'))",
+         "64,{{0,0},{0,0},{0,W},{0,15}},{{0,6},{0,3},{1,-6},{0,12}}", nullptr},
+        {"the blows' plate", "HeadInfo.ShowHit(Guide, 'Strike!') "
+                             "local w = HeadInfo.LineWidth(UiKit.Win(HeadInfo.HitPrefix .. 'hi_name'), 'Strike!', HeadInfo.HitSize) "
+                             "return HeadInfo.Hits, (HeadInfo.HitRoot:getProperty('UnifiedAreaRect'):gsub('{0,' .. w .. '}', '{0,W}'))",
+         "1,{{0,0},{0,0},{0,W},{0,30}}", nullptr},
+    });
+}
 
 // The ways a character is taken away: a map change, the link lost and its reconnect followed by the
 // server clearing the world, the role list or a log out and back into the world, the server's leave

@@ -1,6 +1,16 @@
 -- Movie 3, the session's cut-scene: each role notes in MovieEnv.Seen the frame it acted at.
 MovieEnv = MovieEnv or {}
 local function note(name) return 'MovieEnv.Seen.' .. name .. ' = MovieMgr:GetCurFrame()' end
+-- A title card's course: it fades in over a second from frame `from`, and from frame `till` it
+-- spreads over the whole screen as it fades out in 20 frames; 5 frames later it is back in its
+-- place, unseen, for the next time it shows.
+function MovieEnv.TitleCard(m, name, image, x, y, from, till)
+  m:CreateImageRole(name, image)
+  m:ChgRoleKeyFrame(name, from, 1, x, y, 0, 0, 0, 100, "CurMovieRole:ExcScript(0, 'CurMovieRole:ChgAlpha(100, 1000) " .. note(name) .. "')", 0, '', '')
+  m:ChgRoleKeyFrame(name, till, 1, x, y, 0, 0, 100, 100, "CurMovieRole:ExcScript(1, 'CurMovieRole:FullScreen(1) " .. note(name .. 'Cover') .. "')", 1, '', '')
+  m:ChgRoleKeyFrame(name, till + 20, 1, x, y, 0, 0, 0, 100, '', 0, '', '')
+  m:ChgRoleKeyFrame(name, till + 25, 1, x, y, 0, 0, 0, 100, "CurMovieRole:ExcScript(1, 'CurMovieRole:FullScreen(0) " .. note(name .. 'Back') .. "')", 0, '', '')
+end
 function MovieEnv:Load3()
   local m = MovieMgr
   MovieEnv.Seen = {}
@@ -30,11 +40,11 @@ function MovieEnv:Load3()
   m:ChgRoleKeyFrame('Music', 0, 1, 0, 0, 0, 0, 0, 0, 'CurMovieRole:SwitchSceneMusic(1, 1) ' .. note('Music'), 0, '', '')
   m:ChgRoleKeyFrame('Subtitle', 5, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ResetContent('The Guide comes down the meadow.') " .. note('Subtitle'), 0, '', '')
   m:ChgRoleKeyFrame('Subtitle', 95, 1, 0, 0, 0, 0, 0, 0, 'CurMovieRole:ClearContent()', 0, '', '')
-  -- The logo as a title card in the top right corner, fading out after the question.
-  m:CreateImageRole('Card', 'n_znv_logo')
-  m:ChgRoleKeyFrame('Card', 20, 1, 1450, 150, 0, 0, 100, 100, "CurMovieRole:ExcScript(0, '" .. note('Card') .. "')", 0, '', '')
-  m:ChgRoleKeyFrame('Card', 70, 1, 1450, 150, 0, 0, 100, 100, '', 1, '', '')
-  m:ChgRoleKeyFrame('Card', 90, 1, 1450, 150, 0, 0, 0, 100, '', 0, '', '')
+  -- The logo as a title card in the top right corner, fading out after the question. The card's
+  -- way back to its corner after the fade falls behind the curtain that closes on the last frames:
+  -- this film takes it out.
+  MovieEnv.TitleCard(m, 'Card', 'n_znv_logo', 1450, 150, 20, 70)
+  MovieEnv.CardBackTaken = m:RmvRoleKeyFrame('Card', 95)
   -- A script step of its own: the scene's time at its normal pace.
   m:CreateScriptRole('Pace')
   m:ChgRoleKeyFrame('Pace', 30, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'CurMovieRole:ChgSceneTimeScale(1000) " .. note('Pace') .. "')", 0, '', '')

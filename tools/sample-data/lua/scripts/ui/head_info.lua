@@ -36,11 +36,16 @@ function HeadInfo.Fit(plate)
   if named then
     width = math.max(width, HeadInfo.LineWidth(UiKit.Win(plate.prefix .. 'hi_name'), plate.name, HeadInfo.NameSize))
   end
-  plate.root:setProperty('UnifiedAreaRect', string.format('{{0,0},{0,0},{0,%d},{0,%d}}', width, named and 44 or 15))
+  plate.root:setArea(ZGUI.URect(ZGUI.UDim(0, 0), ZGUI.UDim(0, 0), ZGUI.UDim(0, width), ZGUI.UDim(0, named and 44 or 15)))
   local bar = UiKit.Win(plate.prefix .. 'hi_life')
   if bar then
-    bar:setProperty('UnifiedAreaRect', named and '{{0,6},{0,31},{1,-6},{0,40}}' or '{{0,6},{0,3},{1,-6},{0,12}}')
+    -- The bar runs across the plate 6 pixels in from either side, 9 pixels high, under the name.
+    local top = named and 31 or 3
+    local area = ZGUI.URect(ZGUI.UVector2(ZGUI.UDim(0, 6), ZGUI.UDim(0, top)), ZGUI.UVector2(ZGUI.UDim(1, -6), ZGUI.UDim(0, top)))
+    area:setHeight(0, 9)
+    bar:setArea(area)
   end
+  HeadInfo.LastFit = { Prefix = plate.prefix, Width = width, Named = named }
   UiKit.SetText(plate.prefix .. 'hi_name', plate.name or '', HeadInfo.NameSize, 'E8E8E8', 'center')
   return named or (bar ~= nil and bar:isVisible())
 end
@@ -138,7 +143,9 @@ function HeadInfo.ShowHit(npc, text)
   if not root then return end
   local name = HeadInfo.HitPrefix .. 'hi_name'
   local width = HeadInfo.LineWidth(UiKit.Win(name), text, HeadInfo.HitSize)
-  root:setProperty('UnifiedAreaRect', string.format('{{0,0},{0,0},{0,%d},{0,30}}', width))
+  local area = ZGUI.URect()
+  area:setSize(0, width, 0, 30)
+  root:setArea(area)
   UiKit.SetText(name, text, HeadInfo.HitSize, 'F5D96F', 'center')
   local size = root:getPixelSize()
   ZGUI.SBillBoard:Instance():CreateSceneNodeInteractive(node, root, 1, math.floor(size.width + 0.5),

@@ -1368,6 +1368,17 @@ end
 function MainUI.TaskHeld(id) return MainUI.TaskAt(id) ~= nil end
 -- How the tree changed: its rows put in and taken out one by one, and its refills.
 MainUI.TaskRows = MainUI.TaskRows or { Inserted = 0, Removed = 0, Refills = 0, In = {}, Out = {} }
+-- The tracker's colours: a series in the gold of the interface's titles, its tasks in the light
+-- grey of its text (no hue, 91 % light).
+function MainUI.TaskColour(kind)
+  local c = MainUI.TaskColours
+  if not c then
+    c = { Series = ZGUI.colour(0.88, 0.691, 0.19, 1), Task = ZGUI.colour() }
+    c.Task:setHSL(0, 0, 0.91)
+    MainUI.TaskColours = c
+  end
+  return c[kind]
+end
 function MainUI.FillTaskTree(ids, series)
   local tree = MainUI.TaskTree()
   if not tree then return end
@@ -1378,7 +1389,7 @@ function MainUI.FillTaskTree(ids, series)
   MainUI.TaskRows.Refills = MainUI.TaskRows.Refills + 1
   tree:resetList()
   local map = ZGUI.CreateSTreeItem(#ids == 0 and 'No task' or series ~= '' and series or 'Tasks', 1000)
-  map:setTextColours(0xFFE0B030)
+  map:setTextColours(MainUI.TaskColour('Series'))
   map:SetFontSize(13)
   map:setCanSelect(false)
   if not fold.Folded then map:Open() end
@@ -1387,7 +1398,7 @@ function MainUI.FillTaskTree(ids, series)
   MainUI.TaskBranch = map
   for _, id in ipairs(ids) do
     local row = ZGUI.CreateSTreeItem('Task ' .. id, id)
-    row:setTextColours(0xFFE8E8E8)
+    row:setTextColours(MainUI.TaskColour('Task'))
     row:SetFontSize(12)
     map:addItem(row)
   end
@@ -1520,7 +1531,7 @@ function TaskEnv.OnAdd(id, fresh)
     branch:setAnsiText(series ~= '' and series or 'Tasks')
   end
   local row = ZGUI.CreateSTreeItem('Task ' .. id, id)
-  row:setTextColours(0xFFE8E8E8)
+  row:setTextColours(MainUI.TaskColour('Task'))
   row:SetFontSize(12)
   branch:addItem(row)
   if fold.Picked == id then
