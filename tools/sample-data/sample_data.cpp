@@ -1144,17 +1144,21 @@ bool WriteSessionData(const std::string& root)
     // The Guide's round: patrol path 1 loops through four revive points of the meadow east of where
     // he stands, away from the role. The meadow's gate has a revive point of its own: a route to a
     // place ends at the revive point nearest to it when the walker is nearest to that one too, and
-    // a role beyond the round would be led onto the round instead of to the gate.
+    // a role beyond the round would be led onto the round instead of to the gate. The round begins
+    // at the meadow's camp, where the game menu's Camp walks the role. The ground lies at height 0
+    // there, and a walk takes no place below height 1 for its goal: each point stands one unit over
+    // it (a character put there settles onto the ground).
+    const std::string height = std::to_string(znvcontent::SampleWorld::kStartHeight + 1);
     const int32_t points[][2] = {{3500, 3150}, {3750, 3150}, {3750, 3400}, {3500, 3400},
                                  {znvcontent::SampleWorld::kGateX, znvcontent::SampleWorld::kGateY}};
     std::string revive;
     std::map<size_t, std::string> path = {{MPATHSET_ID, "1"}, {MPATHSET_MAP_ID, "1"}, {MPATHSET_END_TYPE, "0"},
                                           {MPATHSET_POINT_NUM, "4"}};
     for (int32_t i = 0; i < 5; ++i) {
-        const std::string name = i < 4 ? "Round" + std::to_string(i + 1) : std::string("Gate");
+        const std::string name = i == 0 ? std::string("Camp") : i < 4 ? "Round" + std::to_string(i + 1) : std::string("Gate");
         const std::string text = ZeroRowText(SMapReviveCfgCreatorImp(),
                                              {{MREVE_ID, std::to_string(i + 1)}, {MREVE_X, std::to_string(points[i][0])},
-                                              {MREVE_Y, std::to_string(points[i][1])}, {MREVE_NAME, name}});
+                                              {MREVE_Y, std::to_string(points[i][1])}, {MREVE_Z, height}, {MREVE_NAME, name}});
         // The names and flags once, then each point's row.
         revive += i == 0 ? text : text.substr(text.find("\r\n", text.find("\r\n") + 2) + 2);
         if (i < 4)

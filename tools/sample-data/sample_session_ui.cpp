@@ -693,8 +693,9 @@ SScreen MainUiLayout()
     // behind the role, and the time played.
     w.push_back(Button("mu_menu_button", 0.008, 0.265, 0.068, 0.32, "Menu", "LeaveGame.OnMenu", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 12;
-    // Its last row, Post, walks the role to the keeper of the meadow's post.
-    SWin menu = Panel("mu_menu", 0.075, 0.178, 0.3, 0.75);
+    // Its row Post walks the role to the keeper of the meadow's post, and the last, Camp, to the
+    // camp of the map it stands on (a revive point of its map named so).
+    SWin menu = Panel("mu_menu", 0.075, 0.178, 0.3, 0.82);
     menu.props.push_back({"Visible", "False"});
     const char* const rows[][3] = {{"mu_menu_news", "News", "LeaveGame.OnNews"},
                                    {"mu_menu_roles", "Role list", "LeaveGame.OnRoles"},
@@ -702,8 +703,9 @@ SScreen MainUiLayout()
                                    {"mu_menu_stance", "Fight stance", "LeaveGame.OnStance"},
                                    {"mu_menu_quality", "Quality", "LeaveGame.OnQuality"},
                                    {"mu_menu_turn", "Turn round", "LeaveGame.OnTurnBack"},
-                                   {"mu_menu_post", "Post", "MailPost.OnFind"}};
-    for (size_t i = 0; i < 7; ++i) {
+                                   {"mu_menu_post", "Post", "MailPost.OnFind"},
+                                   {"mu_menu_camp", "Camp", "MainUI.OnCamp"}};
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         const double t = 0.26 + 0.07 * static_cast<double>(i);
         menu.kids.push_back(Button(rows[i][0], 0.085, t, 0.29, t + 0.06, rows[i][1], rows[i][2], "ZnvS/Frame"));
         menu.kids.back().kids[0].text[0].size = 14;

@@ -187,6 +187,24 @@ void RepeatDataRow(const std::string& path, int rows)
     znvtest::WriteFile(path, text);
 }
 
+// The fields of a recorded PickScene call (map, x, y, mask, flags, count), none for another call.
+std::vector<std::string> SplitPickCall(const std::string& call)
+{
+    const char kName[] = "PickScene(";
+    std::vector<std::string> fields;
+    if (call.compare(0, sizeof(kName) - 1, kName) != 0 || call.back() != ')')
+        return fields;
+    std::string inner = call.substr(sizeof(kName) - 1, call.size() - sizeof(kName));
+    for (size_t at = 0;;) {
+        const size_t comma = inner.find(',', at);
+        fields.push_back(inner.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    return fields;
+}
+
 class ScenarioClient : public ::testing::Test {
 protected:
     void SetUp() override
@@ -5569,6 +5587,63 @@ TEST_F(ScenarioClientWithInterface, TheTargetsFollowTakesTheRoleAlongTheGuidesRo
     EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NONE) << "the walk ended the follow";
 }
 
+// The character in focus under a finger as it lands: control picks characters at the aim point,
+// the finger, and the target frame's name lights while the finger is on the one it names; a finger
+// on the grass puts it back. Asking the aim point for the focus holds no
+// walk: taken for a hold, the release pressed again and asked to talk a second time.
+TEST_F(ScenarioClientWithInterface, TheFocusUnderAFingerLightsTheTargetFramesName)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(guide, nullptr);
+    ASSERT_NE(me, nullptr);
+    ASSERT_TRUE(SSDo("Ctrl.OnTarget(NpcSet:FindNpcByID(1001))")) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const SPickResult onGuide{0, guide->GetPos(), guide->GetRepresent().GetNodeId()};
+    const SPickResult onGrass{1, {3200, 3700, 0}, -1};
+    const struct {
+        const char* what;
+        SPickResult pick;
+        const char* focus;  // Ctrl.FocusId, the times the Guide was in focus, the lit count
+        bool lit;
+    } kCases[] = {
+        {"on the Guide the frame names", onGuide, "1001,1,1", true},
+        {"on the grass", onGrass, "0,1,1", false},
+        {"on the Guide again", onGuide, "1001,2,2", true},
+        {"on the grass again", onGrass, "0,2,2", false},
+    };
+    m_Graphic.m_HasPickHit = true;
+    for (const auto& c : kCases) {
+        m_Graphic.m_PickHit = c.pick;
+        const size_t from = m_Calls.size();
+        m_Ui->TouchDown(6, 568, 300);
+        m_Ui->Update(0.05f);
+        znvtest::LuaCheckCases(
+            L, {{c.what, "return Ctrl.FocusId, MainUI.Focus.Seen[1001], MainUI.Focus.Lit", c.focus, nullptr},
+                {"no walk held", "return Ctrl.Holding, Ctrl.Focusing", "nil,nil", nullptr}});
+        const bool gold = SSDo("assert(UiKit.Win('mu_target_name'):getProperty('LayoutText'):find('E0B030'))");
+        EXPECT_EQ(gold, c.lit) << c.what;
+        // The aim pick: characters (mask 2) with neither pick flag, where the press picked (its
+        // second flag set).
+        std::vector<std::string> aims, presses;
+        for (size_t i = from; i < m_Calls.size(); ++i) {
+            const std::vector<std::string> f = SplitPickCall(m_Calls[i]);
+            if (f.size() == 6 && f[3] == "2")
+                (f[4] == "0" ? aims : presses).push_back(f[1] + "," + f[2]);
+        }
+        ASSERT_EQ(aims.size(), 1u) << c.what;
+        ASSERT_FALSE(presses.empty()) << c.what;
+        EXPECT_EQ(aims[0], presses[0]) << c.what;
+        m_Ui->TouchClick(6, 568, 300);
+        FrameUntil([] { return false; }, 3);
+        EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove()) << c.what;
+    }
+    m_Graphic.m_HasPickHit = false;
+    EXPECT_TRUE(SSDo("assert(MainUI.Target == 'Guide')")) << "a press changes no target by itself";
+}
+
 // A fight that begins while the role follows the Guide ends the follow (the fight places the role
 // itself), and the target frame offers no Follow in it.
 TEST_F(ScenarioClientWithInterface, AFightThatBeginsEndsTheFollow)
@@ -6048,6 +6123,53 @@ TEST_F(ScenarioClientWithInterface, TheRoleFallenOutsideAFightComesBackByTheRevi
     ASSERT_TRUE(SSDo("G_PlayerCtrl:Revive()"));
     FrameUntil([] { return false; }, 10);
     EXPECT_EQ(asked(), 1);
+}
+
+// The game menu's Camp walks the role by the auto-path to the meadow's camp, the revive point of
+// the map named so, and the walk's goal is that point as its row gives it, one unit over the
+// ground (a goal below height 1 is refused: the revive rows at height 0 left the walk unstarted).
+// A fight holds the role where it stands, and the glade has no camp to walk to.
+TEST_F(ScenarioClientWithInterface, TheMenusCampWalksTheRoleToTheCampOfItsMap)
+{
+    AnswerTravelAndInstances();
+    m_Graphic.m_Navigation = &m_Ground;
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')")) << m_Log.GetString();
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    SClientPlayerCtrMgr* ctr = SGetClientPlayerCtrMgr();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const auto camp = [&] {
+        FrameUntil([] { return false; }, 5);
+        TapWindow("mu_menu_button");
+        TapWindow("mu_menu_camp");
+    };
+    const char* const told = "return MainUI.Camp.Map, MainUI.Camp.Id, MainUI.Camp.Started, MainUI.ChatLines[#MainUI.ChatLines]";
+
+    ASSERT_TRUE(SSDo("MainUI.InFight = true"));
+    camp();
+    znvtest::LuaCheckCases(L, {{"no walk in a fight", "return MainUI.Camp, MainUI.ChatLines[#MainUI.ChatLines]",
+                                "nil,The camp can wait until the fight is over", nullptr}});
+    EXPECT_EQ(ctr->IsAutoPathing(), 0);
+    ASSERT_TRUE(SSDo("MainUI.InFight = nil"));
+
+    camp();
+    znvtest::LuaCheckCases(L, {{"the walk to the camp", told, "1,1,1,On the way to the camp", nullptr},
+                               {"the menu closed", "return UiKit.Win('mu_menu'):isVisible(false)", "false", nullptr}});
+    EXPECT_EQ(ctr->IsAutoPathing(), 1);
+    ASSERT_TRUE(FrameUntil([&] { return ctr->IsAutoPathing() == 0; })) << me->GetPos().x << "," << me->GetPos().y;
+    const int64_t dx = int64_t(me->GetPos().x) - 3500, dy = int64_t(me->GetPos().y) - 3150;
+    EXPECT_LT(dx * dx + dy * dy, 48 * 48) << "at the camp: " << me->GetPos().x << "," << me->GetPos().y;
+    EXPECT_EQ(ctr->GetCurAutoPathDestX(), 3500);
+    EXPECT_EQ(ctr->GetCurAutoPathDestY(), 3150);
+    EXPECT_EQ(ctr->GetCurAutoPathDestZ(), 1) << "one unit over the ground";
+
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    camp();
+    znvtest::LuaCheckCases(L, {{"no camp on the glade", told, "2,0,0,No camp on this map", nullptr}});
+    EXPECT_EQ(ctr->IsAutoPathing(), 0);
 }
 
 // The server asks for the player's input of the bell's key: the Ring button shows, and its taps go

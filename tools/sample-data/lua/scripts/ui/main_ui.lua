@@ -2560,6 +2560,30 @@ function MainUI.OnRevive()
   MainUI.Death.Asked = MainUI.Death.Asked + 1
   G_PlayerCtrl:Revive()
 end
+-- The game menu's Camp walks the role by the auto-path to the camp of the map it stands on, the
+-- revive point of that map named so, where a role back on its feet gathers itself; told in the chat.
+MainUI.CampName = 'Camp'
+function MainUI.OnCamp()
+  LeaveGame.ShowMenu(false)
+  if not MainUI.Shown or not G_PlayerCtrl then return end
+  if MainUI.InFight then
+    MainUI.AddChat('The camp can wait until the fight is over')
+    return
+  end
+  local maps = SGetMapSet()
+  local map = maps and maps:GetClientMap()
+  if not map then return end
+  local tid = map:GetTemplateID()
+  local camp = { Map = tid, Id = maps:FindRevivePos(tid, MainUI.CampName), Started = 0 }
+  MainUI.Camp = camp
+  if camp.Id == 0 then
+    MainUI.AddChat('No camp on this map')
+    return
+  end
+  camp.At = { x = maps:GetRevPosX(tid, camp.Id), y = maps:GetRevPosY(tid, camp.Id) }
+  camp.Started = G_PlayerCtrl:AutoGotoByPosId(tid, camp.Id)
+  MainUI.AddChat(camp.Started == 1 and 'On the way to the camp' or 'No way to the camp from here')
+end
 -- The server asks for the player's input (the meadow's bell): the Ring button, whose taps go to
 -- the server as that input; it goes when the input ends (the server had enough, or the role left
 -- the world).
@@ -2748,8 +2772,23 @@ function Ctrl.OnTarget(npc)
   end
   MainUI.Face(MainUI.InFight and 'Life' or 'Mana')
   UiKit.SetText('mu_target_name', name, 16)
+  MainUI.Focus.Shown = nil
   MainUI.RefreshInvite()
   UiKit.Show('mu_target', true)
+end
+-- The character in focus under a finger as it lands: while it is the one the target frame names,
+-- the name lights up gold; a finger landing elsewhere puts it back in its plain colour. Not in a
+-- fight, whose frame names the foe.
+MainUI.Focus = MainUI.Focus or { Seen = {}, Lit = 0 }
+function Ctrl.OnFocus(id)
+  local f = MainUI.Focus
+  f.Id = id
+  if id ~= 0 then f.Seen[id] = (f.Seen[id] or 0) + 1 end
+  if MainUI.InFight or not MainUI.Target then return end
+  local lit = id ~= 0 and id == MainUI.TargetId
+  if lit then f.Lit = f.Lit + 1 end
+  if lit or f.Shown then UiKit.SetText('mu_target_name', MainUI.Target, 16, lit and 'E0B030' or nil) end
+  f.Shown = lit and id or nil
 end
 -- A tap on the target's face watches it: the camera follows it and the role, unseen, goes with it
 -- (the player's god view); a second tap ends the watch and the role is seen again where it went.

@@ -21,7 +21,19 @@ function Ctrl.TouchDown(x, y, id)
   Ctrl.Dragged = false
   Ctrl.Holding = nil
   Ctrl.Finger = { x = x, y = y }
-  if Ctrl.InGame() then G_PlayerCtrl:LClickScreen(x, y, 1) end
+  if Ctrl.InGame() then
+    G_PlayerCtrl:LClickScreen(x, y, 1)
+    Ctrl.AskFocus()
+  end
+end
+-- The character in focus under the finger as it lands (control asks the aim point, the finger),
+-- told to the interface; 0 for none.
+function Ctrl.AskFocus()
+  Ctrl.Focusing = true
+  local id = G_PlayerCtrl:GetCurFocusNpcId()
+  Ctrl.Focusing = nil
+  Ctrl.FocusId = id
+  if Ctrl.OnFocus then Ctrl.OnFocus(id) end
 end
 function Ctrl.TouchClick(x, y, id, handled)
   if not Ctrl.InGame() then
@@ -75,9 +87,9 @@ function Ctrl.CameraBackworld(delta) Ctrl.Zoom(-1) end
 function Ctrl.CameraForword(delta) Ctrl.Zoom(1) end
 OnPlayerEvent = OnPlayerEvent or {}
 -- Hold-to-move runs toward the finger where it rests now. Control asks only while a press is
--- held past its walk's start.
+-- held past its walk's start, or for the focus as a finger lands (which holds no walk).
 function OnPlayerEvent.OnFetchScreenPos()
-  Ctrl.Holding = true
+  if not Ctrl.Focusing then Ctrl.Holding = true end
   if Ctrl.Finger then return Ctrl.Finger.x, Ctrl.Finger.y end
 end
 function OnPlayerEvent.RayPickResult(kind, npc)
