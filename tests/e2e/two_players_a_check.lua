@@ -24,6 +24,10 @@ check("Bob targeted as a player by her tap (G_PlayerCtrl:SetPlayerTarget)",
   Ctrl.PlayerTargeted == 1 and MainUI.TargetId == 2 and MainUI.Target == "Bob", Ctrl.PlayerTargeted)
 check("she went up to Bob by her target frame's Go to (G_PlayerCtrl:AutoFindPlayer)",
   MainUI.WentTo ~= nil and MainUI.WentTo.Id == 2 and MainUI.WentTo.Started == 1, MainUI.WentTo and MainUI.WentTo.Started)
+check("Bob followed as a member of their team by her target frame's Follow (G_PlayerCtrl:AutoFollowTeamMemb)",
+  MainUI.FollowedMember ~= nil and MainUI.FollowedMember.Id == 2 and MainUI.FollowedMember.Started == 1 and
+  has_line("You follow Bob of your team"), MainUI.FollowedMember and MainUI.FollowedMember.Started)
+check("in one team with Bob", me and me:IsInTeam() == 1, me and me:IsInTeam())
 local at = me and me:GetNpc():GetPos()
 local walked = at and math.sqrt((at.x - 3200) ^ 2 + (at.y - 3200) ^ 2) or 0
 check("she walked from where she entered", walked >= 250, walked)

@@ -287,6 +287,56 @@ void SFakeWorldHost::Enter(int c)
             Send(c, AppearOf(other));
             SendToRole(other, AppearOf(me));
         }
+    SendTeam();
+}
+
+void SFakeWorldHost::SendTeam()
+{
+    std::vector<const SRole*> in;
+    for (const SRole& r : m_Roles)
+        if (r.m_Client >= 0)
+            in.push_back(&r);
+    if (in.size() < 2)
+        return;
+    std::string names;
+    for (const SRole* me : in) {
+        std::vector<SFakeTeamMember> members;
+        for (const SRole* other : in) {
+            if (other == me)
+                continue;
+            SFakeTeamMember m;
+            m.m_Id = other->m_World->GetId();
+            m.m_Prof = other->m_World->GetProf();
+            m.m_Role = other == in.front() ? 2 : 0;
+            m.m_Name = other->m_World->GetRole();
+            members.push_back(m);
+        }
+        SendToRole(*me, SFakeTeamJoined(kFakeWorldTeamId, me == in.front() ? 2 : 0, 1, members));
+        for (const SRole* other : in)
+            if (other != me)
+                SendToRole(*me, MemberStateOf(*other));
+        names += (names.empty() ? "" : ", ") + me->m_World->GetRole();
+    }
+    Log("world: " + names + " are team " + std::to_string(kFakeWorldTeamId) + ", " + in.front()->m_World->GetRole() +
+        " its captain");
+}
+
+SFakeBytes SFakeWorldHost::MemberStateOf(const SRole& r) const
+{
+    SFakeMemberState state;
+    state.m_Level = static_cast<uint8_t>(r.m_World->GetLevel());
+    state.m_Map = static_cast<uint8_t>(r.m_Map);
+    state.m_Line = 1;
+    state.m_X = static_cast<int32_t>(r.m_X);
+    state.m_Y = static_cast<int32_t>(r.m_Y);
+    return SFakeTeamMemberState(r.m_World->GetId(), state);
+}
+
+void SFakeWorldHost::SendMemberState(const SRole& me)
+{
+    for (const SRole& other : m_Roles)
+        if (&other != &me && other.m_Client >= 0)
+            SendToRole(other, MemberStateOf(me));
 }
 
 void SFakeWorldHost::Move(int c, const SFakeRecord& rec)
@@ -380,6 +430,7 @@ void SFakeWorldHost::RelaySettled()
         if (r.m_Relayed || r.m_X != r.m_RunX || r.m_Y != r.m_RunY)
             Relay(r, 0);
         r.m_Relayed = false;
+        SendMemberState(r);
     }
 }
 
@@ -412,6 +463,7 @@ void SFakeWorldHost::Travel(int c, const SFakeRecord& rec)
     me.m_Crossing = true;
     Send(c, SFakeEnterMap(me.m_Map, me.m_X, me.m_Y, to == kFakeGladeTemplate ? 0 : kFakeStartHeight));
     Log("world: " + me.m_World->GetRole() + " crossed to map " + std::to_string(to));
+    SendMemberState(me);
     for (const SRole& other : m_Roles)
         if (&other != &me && other.m_Client >= 0 && InView(me, other)) {
             Send(c, AppearOf(other));

@@ -37,6 +37,8 @@ constexpr int kFakeRelaySettleMs = 300;
 // The lag outruns the settle pause, so the last run never turns a copy back.
 constexpr uint32_t kFakeRelayLag = 300;
 constexpr uint32_t kFakeRelayLead = 150;
+// The team the roles in the game make together.
+constexpr uint32_t kFakeWorldTeamId = 9;
 // The named call by which the client's scripts report where the role's character stands:
 // (role id, x, y, direction).
 constexpr const char* kFakeMoveCall = "ReqMove";
@@ -110,6 +112,12 @@ private:
     void Relay(SRole& me, uint32_t lead);
     // Runs the others' copies of the roles whose walks paused to where they stand.
     void RelaySettled();
+    // The roles in the game are one team: each is sent the team with the others as its members
+    // (the role that entered first its captain) and where each of them stands.
+    void SendTeam();
+    // Tells the others where the role stands now.
+    void SendMemberState(const SRole& me);
+    SFakeBytes MemberStateOf(const SRole& r) const;
     void Leave(int c);
     void Close(int c);
     bool InView(const SRole& a, const SRole& b) const;

@@ -5644,6 +5644,68 @@ TEST_F(ScenarioClientWithInterface, TheFocusUnderAFingerLightsTheTargetFramesNam
     EXPECT_TRUE(SSDo("assert(MainUI.Target == 'Guide')")) << "a press changes no target by itself";
 }
 
+// The target frame's Follow on another player: outside a team the plain follow; once the server
+// put them in one team, he is followed as its member, walked up to where the team says he stands
+// and kept near there; gone from the view to the glade, as the team says, he is walked after to the
+// meadow's gate.
+TEST_F(ScenarioClientWithInterface, TheTargetsFollowOfATeamMateWalksWhereTheTeamSaysHeIs)
+{
+    m_Graphic.m_Navigation = &m_Ground;
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')")) << m_Log.GetString();
+    constexpr uint32_t kMate = 2;
+    constexpr int32_t kMateX = 3600, kMateY = 3500;
+    ASSERT_TRUE(m_Server.SendRecord(SFakeNpcAppear(kMate, SFakeCallingTemplate(1), 10, kMateX, kMateY, 0, "Bob", 100)));
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kMate) != nullptr; })) << m_Log.GetString();
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    SClientPlayerCtrMgr* ctr = SGetClientPlayerCtrMgr();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    ASSERT_TRUE(SSDo("Ctrl.OnTarget(NpcSet:FindNpcByID(2))")) << m_Log.GetString();
+    const auto state = [&](uint8_t map) {
+        SFakeMemberState s;
+        s.m_Level = 10;
+        s.m_Map = map;
+        s.m_Line = 1;
+        s.m_X = kMateX;
+        s.m_Y = kMateY;
+        return SFakeTeamMemberState(kMate, s);
+    };
+
+    TapWindow("mu_target_follow");
+    EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NPC) << "no team: the plain follow";
+    znvtest::LuaCheckCases(L, {{"no member followed", "return MainUI.FollowedMember", "nil", nullptr}});
+
+    ASSERT_TRUE(m_Server.SendRecord(SFakeTeamJoined(9, 2, 1, {{kMate, 1, 0, 0, 1, "Bob"}})));
+    ASSERT_TRUE(m_Server.SendRecord(state(kFakeMapTemplate)));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(SGetLocalPlayer():IsInTeam() == 1)"); })) << m_Log.GetString();
+    FrameUntil([] { return false; }, 3);
+    TapWindow("mu_target_follow");
+    znvtest::LuaCheckCases(L, {{"followed as a member", "return MainUI.FollowedMember.Id, MainUI.FollowedMember.Started, "
+                                                        "MainUI.ChatLines[#MainUI.ChatLines]",
+                                "2,1,You follow Bob of your team", nullptr}});
+    EXPECT_EQ(ctr->IsAutoPathing(), 1);
+    EXPECT_EQ(ctr->GetCurAutoPathDestX(), kMateX);
+    EXPECT_EQ(ctr->GetCurAutoPathDestY(), kMateY);
+    ASSERT_TRUE(FrameUntil([&] { return ctr->IsAutoPathing() == 0 && me->GetDoing() == NPCDO_STAND; }))
+        << me->GetPos().x << "," << me->GetPos().y;
+    EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_TEAM) << "kept near him on arrival";
+    EXPECT_EQ(ctr->GetFollowTarget(), kMate);
+    const int64_t dx = int64_t(me->GetPos().x) - kMateX, dy = int64_t(me->GetPos().y) - kMateY;
+    EXPECT_LT(dx * dx + dy * dy, 200 * 200) << me->GetPos().x << "," << me->GetPos().y;
+
+    // He leaves the view and the team says he is on the glade: the follow walks on after him, to
+    // the meadow's gate.
+    ASSERT_TRUE(m_Server.SendRecord(SFakeNpcLeave(kMate, 0)));
+    ASSERT_TRUE(m_Server.SendRecord(state(static_cast<uint8_t>(kFakeGladeTemplate))));
+    ASSERT_TRUE(FrameUntil([&] { return ctr->IsAutoPathing() == 1; })) << m_Log.GetString();
+    const int64_t gx = int64_t(ctr->GetCurAutoPathDestX()) - znvcontent::SampleWorld::kGateX;
+    const int64_t gy = int64_t(ctr->GetCurAutoPathDestY()) - znvcontent::SampleWorld::kGateY;
+    EXPECT_LT(gx * gx + gy * gy, 150 * 150) << ctr->GetCurAutoPathDestX() << "," << ctr->GetCurAutoPathDestY();
+}
+
 // A fight that begins while the role follows the Guide ends the follow (the fight places the role
 // itself), and the target frame offers no Follow in it.
 TEST_F(ScenarioClientWithInterface, AFightThatBeginsEndsTheFollow)

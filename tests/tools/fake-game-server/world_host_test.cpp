@@ -209,6 +209,45 @@ TEST_F(WorldHost, TwoRolesSeeEachOtherRunSpeakAndLeave)
         EXPECT_TRUE(c->m_Faults.empty()) << c->m_Faults.front();
 }
 
+// The roles in the game are one team, the first in the world its captain: each is told the team
+// with the other as its member, and where the other stands; a walk that pauses tells the other
+// where it ended, and so does a crossing to the glade.
+TEST_F(WorldHost, TheRolesInTheGameAreOneTeamThatTellsWhereEachStands)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterBoth());
+    const auto state = [](uint32_t id) {
+        return [id](const Bytes& r) { return r.size() >= 19 && r[0] == 116 && r[1] == 2 && SLoadLe32(r.data() + 2) == id; };
+    };
+    const struct {
+        RawGameClient* client;
+        uint8_t role;  // its own role in the team (2 captain)
+        uint32_t other;
+        const char* name;
+        uint32_t x;  // where the other stands
+    } kTold[] = {{&m_A, 2, 2, "Bob", kFakeStartX + kFakeRoleSpacing}, {&m_B, 0, 1, "Alice", kFakeStartX}};
+    for (const auto& t : kTold) {
+        Bytes rec;
+        ASSERT_TRUE(t.client->Until(Category(116, 1), &rec)) << t.name;
+        ASSERT_GE(rec.size(), 10u + 26u) << t.name;
+        EXPECT_EQ(SLoadLe32(rec.data() + 2), kFakeWorldTeamId);
+        EXPECT_EQ(rec[6], t.role) << t.name;
+        EXPECT_EQ(rec.size(), 10u + 26u) << "one member: " << t.name;
+        EXPECT_EQ(SLoadLe32(rec.data() + 10), t.other);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 19)), t.name);
+        ASSERT_TRUE(t.client->Until(state(t.other), &rec)) << t.name;
+        EXPECT_EQ(rec[9], kFakeMapTemplate) << t.name;
+        EXPECT_EQ(SLoadLe32(rec.data() + 11), t.x) << t.name;
+        EXPECT_EQ(SLoadLe32(rec.data() + 15), kFakeStartY) << t.name;
+    }
+    ASSERT_TRUE(m_A.Send(Move(1, 3200, 3500, 0)));
+    Bytes rec;
+    ASSERT_TRUE(m_B.Until(
+        [&](const Bytes& r) { return state(1)(r) && SLoadLe32(r.data() + 15) == 3500u; }, &rec));
+    EXPECT_TRUE(Quiet(m_A, state(1)));
+    ASSERT_TRUE(m_A.Send(NamedCall("ReqTrans", Concat({Value('u', kFakeGladeTemplate), Value('i', 0)}))));
+    ASSERT_TRUE(m_B.Until([&](const Bytes& r) { return state(1)(r) && r[9] == kFakeGladeTemplate; }));
+}
+
 // Alice's way out of the world: to the role list she is told to leave the world and listed again,
 // while Bob sees her character go; chosen again, she comes back. Logged out, she leaves and her
 // link closes.

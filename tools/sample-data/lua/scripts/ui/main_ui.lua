@@ -2847,6 +2847,17 @@ function MainUI.OnFollow()
   -- Only the character the frame names (a fight's foe shown there is no one to follow).
   local npc = NpcSet:FindNpcByID(MainUI.TargetId)
   if not npc or npc:GetName() ~= MainUI.Target then return end
+  -- A player of the role's team is followed as its member: the walk goes where the team says he
+  -- is, onto his map too, and keeps near him there. Anyone else by the plain follow.
+  if MainUI.TargetIsPlayer and SGetLocalPlayer():IsInTeam() == 1 then
+    local started = G_PlayerCtrl:AutoFollowTeamMemb(MainUI.TargetId)
+    MainUI.FollowedMember = { Id = MainUI.TargetId, Started = started }
+    if started == 1 then
+      MainUI.Following = MainUI.Target
+      MainUI.AddChat('You follow ' .. MainUI.Target .. ' of your team')
+      return
+    end
+  end
   G_PlayerCtrl:FollowNpc(MainUI.TargetId)
   MainUI.Following = MainUI.Target
   MainUI.AddChat('You follow ' .. (MainUI.Target or 'the target'))
