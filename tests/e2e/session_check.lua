@@ -1541,6 +1541,7 @@ check_eq("the tracker's series in gold (ZGUI.colour)", series and string.format(
 check_eq("the tracker's task in grey (ZGUI.colour:setHSL)", taskRow and string.format("%08X", taskRow:getTextColours().bottom_right:getARGB()),
   "FFE8E8E8")
 -- ---- end of the title card's course and the value types
+-- ---- The camp's walk and the finger's focus
 -- The game menu's Camp walked the role to the meadow's camp, its revive point named so
 -- (FindRevivePos, AutoGotoByPosId): the walk started, and the role stood there once it ended.
 local camp = MainUI.Camp or {}
@@ -1552,6 +1553,7 @@ check("the walk's end told at the camp's place", camp.At ~= nil and camp.At.x ==
 -- taps on him.
 local focus = MainUI.Focus or { Seen = {} }
 check("the Guide in focus under a finger that tapped him", (focus.Seen[1001] or 0) >= 1, focus.Seen[1001])
+-- ---- end of the camp's walk and the finger's focus
 
 if failed == 0 then
   print("session check: all passed")
