@@ -69,6 +69,13 @@ int SGraphicObject::Save()
     return 1;
 }
 
+int SRequestLoadAhead(SGraphicObject* object)
+{
+    if (object == nullptr || object->IsLoaded() || object->IsLoadPending() || object->IsLoadFailed())
+        return 0;
+    return object->RequestAsyncLoad();
+}
+
 int SLoadResourceSync(SGraphicObject* object)
 {
     if (object == nullptr)

@@ -97,6 +97,10 @@ bool SIsMakingObjectNamedByFile();
 bool SReadResource(SGraphicObject* object, const void* data, uint32_t size);
 // Engine thread: requests the load when needed and waits (bounded) for its completion.
 int SLoadResourceSync(SGraphicObject* object);
+// Engine thread: asks for the load of an object not loaded, not on its way and not failed, as soon
+// as what names it is read, so that its file is read beside the others of that load and not a
+// frame or more later, when the first user looks at it. 1 when a request went out.
+int SRequestLoadAhead(SGraphicObject* object);
 
 // Reference form: flag, class name, object name; resolved through the resource cache.
 void SWriteObjectRef(SArchive& archive, const SObject* object);

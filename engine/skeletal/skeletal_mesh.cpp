@@ -224,8 +224,30 @@ void SSkeletalMesh::ReadBody(SArchive& ar)
 void SSkeletalMesh::FileOverlapAsynComplete(const void* data, uint32_t result)
 {
     SGraphicObject::FileOverlapAsynComplete(data, result);
-    if (IsLoaded())
-        RequestConfig();
+    if (!IsLoaded())
+        return;
+    RequestConfig();
+    // The animation set the body names is read with the configuration, not after it, when the
+    // first character of the mesh asks for its actions.
+    SRequestLoadAhead(m_AnimationSet);
+}
+
+int SSkeletalMesh::RequestAsyncLoad()
+{
+    const int queued = SGraphicObject::RequestAsyncLoad();
+    if (queued == 0)
+        return 0;
+    // The configuration has the mesh's name: its file is read beside the mesh's. The cache keeps
+    // it until the completed mesh takes it; a mesh whose body names itself otherwise takes the one
+    // of that name then, as before.
+    if (m_Config == nullptr)
+        if (SResourceCache* cache = SGetResourceCache())
+            if (SGraphicObject* config = cache->GetOrCreate("SSkeletalMeshCFG", GetName(), 1)) {
+                if (config->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalMeshCFG)))
+                    SRequestLoadAhead(config);
+                config->Release();
+            }
+    return queued;
 }
 
 void SSkeletalMesh::RequestConfig()

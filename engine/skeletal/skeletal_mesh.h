@@ -179,6 +179,8 @@ public:
     void Serialize(SArchive& archive) override;
     // A completed load also fetches the configuration of the same name (engine thread).
     void FileOverlapAsynComplete(const void* data, uint32_t result) override;
+    // Also asks for the configuration of the same name.
+    int RequestAsyncLoad() override;
     // Also writes the configuration (an empty one when there is none) and the loaded animation sets.
     int Save() override;
     uint32_t GetMemBytes() override;

@@ -2,6 +2,7 @@
 #include "engine/effect/emitters/effect_emitter.h"
 
 #include "engine/core/graphic_log.h"
+#include "engine/core/resource_cache.h"
 #include "engine/effect/body_io.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/emitter_draw.h"
@@ -43,6 +44,25 @@ void SEffectEmitter::Serialize(SArchive& archive)
     SBodyIO io(archive);
     io.Text(m_EffectName);
     io.Fields(m_AlignToDirection, m_Reserved);
+    if (!io.Storing() && io.Ok())
+        RequestChildResource();
+}
+
+void SEffectEmitter::RequestChildResource() const
+{
+    // The children ask for their resource only at their first update, which comes as their first
+    // particles are born, frames after this body was read: the file is asked for now instead, with
+    // the rest of what the effect names. The cache keeps it for them.
+    std::string name;
+    SResourceCache* cache = SGetResourceCache();
+    if (cache == nullptr || !ResourceName(m_EffectName, &name))
+        return;
+    SGraphicObject* object = cache->GetOrCreate("SEffect", name.c_str(), 1);
+    if (object == nullptr)
+        return;
+    if (object->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)))
+        SRequestLoadAhead(object);
+    object->Release();
 }
 
 int SEffectEmitter::Clone(SGraphicObject* target)

@@ -43,6 +43,8 @@ public:
 
 private:
     void ReleaseChildren();
+    // Asks for the children's effect resource as the body naming it is read.
+    void RequestChildResource() const;
     // The child of a slot drawn or moved this frame: alive particle, in the list, not null.
     SEffect* LiveChild(int32_t slot) const;
 };

@@ -64,6 +64,8 @@ void SMeshEmitter::Serialize(SArchive& archive)
         SStaticMesh* mesh = SReadObjectRefOf<SStaticMesh>(archive);
         SetParticleMesh(nullptr);
         m_ParticleMesh = mesh;
+        // Read with the effect's other files, not when the first update finds it missing.
+        SRequestLoadAhead(mesh);
     }
 }
 

@@ -71,6 +71,9 @@ void SSkeletalmeshEmitter::Serialize(SArchive& archive)
         SSkeletalMesh* mesh = SReadObjectRefOf<SSkeletalMesh>(archive);
         SetSkeletalMesh(nullptr);
         m_SkeletalMesh = mesh;
+        // Read with the effect's other files, not when the first particle's character first
+        // updates.
+        SRequestLoadAhead(mesh);
     }
 }
 

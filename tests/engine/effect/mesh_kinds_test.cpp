@@ -15,6 +15,7 @@
 #include "engine/effect/emitters/skeletalmesh_emitter.h"
 #include "engine/graphic/special_material.h"
 #include "engine/skeletal/skeletal_instance.h"
+#include "engine/skeletal/skeletal_mesh.h"
 #include "engine/world/static_mesh.h"
 #include "file/archive.h"
 #include "tests/engine/effect/effect_fixture.h"
@@ -498,3 +499,89 @@ TEST_F(MkMeshEmitterTest, BoundsAndBody)
 }
 
 }  // namespace
+
+// ---- What an emitter's body names ----
+
+namespace {
+
+// Takes every request and keeps its path; never completes one.
+class MkRequestRecorder : public IResourceLoader {
+public:
+    int Overlapped(SGraphicObject*, const char* path) override
+    {
+        paths.push_back(path ? path : "");
+        return 1;
+    }
+    void ProcessCompleted() override {}
+    std::vector<std::string> paths;
+};
+
+}  // namespace
+
+// The files an emitter's body names are asked for as the body is read, beside the rest of the
+// effect's, not frames later when the first particle's child effect, character or mesh first
+// looks: a child effect's resource, a character's mesh with its configuration, a particle mesh.
+// What is loaded, on its way or failed is not asked for again; a name without a '.' links nothing.
+TEST(MkEmitterBodies, ABodyReadAsksAtOnceForTheFilesItNames)
+{
+    enum class Kind { Effect, Skeletal, Mesh };
+    enum class State { Fresh, Loaded, Loading, Failed };
+    const struct {
+        Kind kind;
+        const char* name;
+        State state;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {Kind::Effect, "fire.SEffect", State::Fresh, {"Effect/fire.SEffect"}},
+        {Kind::Effect, "fire.big.SEffect", State::Fresh, {"Effect/fire.big.SEffect"}},
+        {Kind::Effect, "nodot", State::Fresh, {}},
+        {Kind::Effect, "fire.SEffect", State::Loaded, {}},
+        {Kind::Effect, "fire.SEffect", State::Loading, {}},
+        {Kind::Effect, "fire.SEffect", State::Failed, {}},
+        {Kind::Skeletal, "bird", State::Fresh, {"Animation/bird.SSkeletalMesh", "Animation/bird.SSkeletalMeshCFG"}},
+        {Kind::Skeletal, "bird", State::Loaded, {}},
+        {Kind::Mesh, "leaf", State::Fresh, {"Mesh/leaf.SStaticMesh"}},
+        {Kind::Mesh, "leaf", State::Failed, {}},
+    };
+    for (const auto& c : cases) {
+        znvtest::ScopedCache cache;
+        SArClearFailure();
+        const char* className = c.kind == Kind::Effect ? "SEffect" : c.kind == Kind::Skeletal ? "SSkeletalMesh" : "SStaticMesh";
+        std::string resource = c.name;
+        if (c.kind == Kind::Effect && resource.rfind('.') != std::string::npos)
+            resource.resize(resource.rfind('.'));
+        SGraphicObject* named = cache->GetOrCreate(className, resource.c_str(), 1);
+        ASSERT_NE(named, nullptr) << c.name;
+        if (c.state == State::Loaded) named->SetLoaded(true);
+        if (c.state == State::Failed) named->FileOverlapAsynComplete(nullptr, 0);
+        MkRequestRecorder recorder;
+        SSetResourceLoader(&recorder);
+        if (c.state == State::Loading) named->RequestAsyncLoad();
+        recorder.paths.clear();
+
+        std::string bytes;
+        SParticleEmitter* read = nullptr;
+        if (c.kind == Kind::Effect) {
+            SEffectEmitter source;
+            source.m_EffectName = c.name;
+            bytes = znvtest::BodyBytes(&source);
+            read = new SEffectEmitter;
+        } else if (c.kind == Kind::Skeletal) {
+            SSkeletalmeshEmitter source;
+            source.SetSkeletalMesh(static_cast<SSkeletalMesh*>(named));
+            bytes = znvtest::BodyBytes(&source);
+            read = new SSkeletalmeshEmitter;
+        } else {
+            SMeshEmitter source;
+            source.SetParticleMesh(static_cast<SStaticMesh*>(named));
+            bytes = znvtest::BodyBytes(&source);
+            read = new SMeshEmitter;
+        }
+        EXPECT_TRUE(recorder.paths.empty()) << "writing asks for nothing: " << c.name;
+        EXPECT_TRUE(znvtest::ReadBodyBytes(read, bytes, 333)) << c.name;
+        EXPECT_EQ(recorder.paths, c.asked) << c.name << " " << int(c.state);
+        read->Release();
+        named->Release();
+        SSetResourceLoader(nullptr);
+    }
+}

@@ -404,3 +404,49 @@ TEST(SkeletalMeshTest, ClassesAreCreatedByName)
     EXPECT_EQ(set.m_NameCRC, 0xFFFFFFFFu);
     EXPECT_TRUE(set.m_Sequences.empty());
 }
+
+namespace {
+// Takes every request and keeps its path; never completes one.
+class SkelRequestRecorder : public IResourceLoader {
+public:
+    int Overlapped(SGraphicObject*, const char* path) override
+    {
+        paths.push_back(path ? path : "");
+        return 1;
+    }
+    void ProcessCompleted() override {}
+    std::vector<std::string> paths;
+};
+}  // namespace
+
+// A mesh's configuration has the mesh's name: its file is asked for beside the mesh's, not a frame
+// after the mesh arrived. The animation set the body names is asked for as the mesh arrives, with
+// nothing asked twice; a mesh that failed asks for no set.
+TEST(SkeletalMeshTest, AMeshAsksForItsConfigurationWithItAndForItsAnimationSetAsItArrives)
+{
+    for (const uint32_t result : {1u, 0u}) {
+        skeltest::ScopedCache cache;
+        SkelRequestRecorder recorder;
+        SSetResourceLoader(&recorder);
+        SSkeletalMesh* mesh = static_cast<SSkeletalMesh*>(cache->GetOrCreate("SSkeletalMesh", "bird", 1));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->RequestAsyncLoad(), 1);
+        const std::vector<std::string> both = {"Animation/bird.SSkeletalMesh", "Animation/bird.SSkeletalMeshCFG"};
+        EXPECT_EQ(recorder.paths, both);
+        EXPECT_EQ(mesh->RequestAsyncLoad(), 0);
+        EXPECT_EQ(recorder.paths, both);
+        mesh->m_AnimationSet = static_cast<SSkelAnimation*>(cache->GetOrCreate("SSkelAnimation", "bird_anims", 1));
+        ASSERT_NE(mesh->m_AnimationSet, nullptr);
+        mesh->FileOverlapAsynComplete(nullptr, result);
+        std::vector<std::string> asked = both;
+        if (result == 1) asked.push_back("Animation/bird_anims.SSkelAnimation");
+        EXPECT_EQ(recorder.paths, asked) << result;
+        // The completed mesh took the configuration asked for with it.
+        if (result == 1) {
+            ASSERT_NE(mesh->m_Config, nullptr);
+            EXPECT_TRUE(mesh->m_Config->SGraphicObject::IsLoadPending());
+        }
+        SSetResourceLoader(nullptr);
+        mesh->Release();
+    }
+}
