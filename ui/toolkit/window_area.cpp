@@ -338,39 +338,45 @@ void Window::updateGeometryClipping() { applyGeometryClip(getGeometryClip()); }
 // ---- a parent's size change ------------------------------------------------------------------
 
 struct Window::SizedParentShare {
-    explicit SizedParentShare(const Window& p) : parent(p) { forget(); }
+    explicit SizedParentShare(const Window& p) : parent(p) {}
     // A handler ran: anything read may have moved.
     void forget() {
-        const GlobalEventSet* global = GlobalEventSet::getSingletonPtr();
-        quiet = !global || global->firesNobody();
-        cornerRead[0] = cornerRead[1] = clipRead[0] = clipRead[1] = clipRead[2] = false;
+        quietRead = false;
+        cornerAt[0] = cornerAt[1] = nullptr;
+        clipAt[0] = clipAt[1] = clipAt[2] = nullptr;
+    }
+    // No window's event has a subscriber in the set that hears every window.
+    bool quiet() {
+        if (!quietRead) {
+            const GlobalEventSet* global = GlobalEventSet::getSingletonPtr();
+            quietNow = !global || global->firesNobody();
+            quietRead = true;
+        }
+        return quietNow;
     }
     // The reference corner of a client (0) or non-client (1) child, read when first asked: a
     // parent's inner rect may ask its look.
     const float* corner(bool nonClient) {
-        if (!cornerRead[nonClient]) {
-            const Rect ref = parent.cachedRect(nonClient ? R_Outer : R_Inner);
-            corners[nonClient][0] = ref.d_left;
-            corners[nonClient][1] = ref.d_top;
-            cornerRead[nonClient] = true;
-        }
-        return corners[nonClient];
+        if (const float* at = cornerAt[nonClient]) return at;
+        const Rect ref = parent.cachedRect(nonClient ? R_Outer : R_Inner);
+        corners[nonClient][0] = ref.d_left;
+        corners[nonClient][1] = ref.d_top;
+        return cornerAt[nonClient] = corners[nonClient];
     }
     // What getGeometryClip() gives `child`.
     const Rect& clip(const Window& child) {
         const int kind = child.isClippedByParent() ? int(child.isNonClientWindow()) : 2;
-        if (!clipRead[kind]) {
-            clips[kind] = kind == 2 ? child.getDisplayRect() : parent.getClipRect(kind == 1);
-            clipRead[kind] = true;
-        }
-        return clips[kind];
+        if (const Rect* at = clipAt[kind]) return *at;
+        clips[kind] = kind == 2 ? child.getDisplayRect() : parent.getClipRect(kind == 1);
+        return *(clipAt[kind] = &clips[kind]);
     }
 
     const Window& parent;
-    // No window's event has a subscriber in the set that hears every window.
-    bool quiet;
-    bool cornerRead[2];
-    bool clipRead[3];
+    // What has been read since the last handler ran, and where it is held.
+    const float* cornerAt[2] = {nullptr, nullptr};
+    const Rect* clipAt[3] = {nullptr, nullptr, nullptr};
+    bool quietRead = false;
+    bool quietNow = false;
     float corners[2][2];
     Rect clips[3];
 };
@@ -381,7 +387,7 @@ struct Window::SizedParentShare {
 inline bool Window::keepAreaUnderSizedParent(SizedParentShare& share) {
     constexpr uint8_t form = AR_Pixels | AR_FarCorner | AR_OwnHandlers;
     // A child an earlier sibling's handler moved elsewhere takes its own parent's.
-    if ((d_areaForm & form) != form || d_parent != &share.parent || !share.quiet || !d_events.empty() ||
+    if ((d_areaForm & form) != form || d_parent != &share.parent || !d_events.empty() || !share.quiet() ||
         !d_children.empty() || !d_rectValid[R_Outer] || !d_rectValid[R_Inner])
         return false;
     // keepsPixelAreaInParent() on the shared corner.
