@@ -54,6 +54,47 @@ bool KeptImagery::matchesMoved(const Key& now, const Size& pixelSize) const {
     return contains(now.clip, moved);
 }
 
+namespace {
+
+inline bool bitsEqual(float a, float b) { return KeptImagery::bitsOf(a) == KeptImagery::bitsOf(b); }
+
+inline bool bitsEqual(const Vector2& a, const Vector2& b) { return bitsEqual(a.d_x, b.d_x) && bitsEqual(a.d_y, b.d_y); }
+
+inline bool sameVertex(const Vertex& a, const Vertex& b) {
+    // The colour's packed form is a cache beside its terms: the terms are what was drawn.
+    const colour& p = a.colour_val;
+    const colour& q = b.colour_val;
+    return bitsEqual(a.position.d_x, b.position.d_x) && bitsEqual(a.position.d_y, b.position.d_y) &&
+           bitsEqual(a.position.d_z, b.position.d_z) && bitsEqual(a.tex_coords, b.tex_coords) &&
+           bitsEqual(p.getAlpha(), q.getAlpha()) && bitsEqual(p.getRed(), q.getRed()) &&
+           bitsEqual(p.getGreen(), q.getGreen()) && bitsEqual(p.getBlue(), q.getBlue());
+}
+
+inline bool sameCall(const DrawCall& a, const DrawCall& b) {
+    return a.kind == b.kind && a.flag == b.flag && a.first == b.first && a.count == b.count && a.object == b.object &&
+           bitsEqual(a.x, b.x) && bitsEqual(a.y, b.y);
+}
+
+}  // namespace
+
+bool KeptImagery::drawsAsKept(const KeptImagery& o) const {
+    if (!bitsEqual(size.d_width, o.size.d_width) || !bitsEqual(size.d_height, o.size.d_height) ||
+        !bitsEqual(key.scale, o.key.scale) || !bitsEqual(key.alpha, o.key.alpha) || key.disabled != o.key.disabled ||
+        (packer != nullptr) != (o.packer != nullptr) || reached != o.reached || negativeZero != o.negativeZero ||
+        cut != o.cut || (reached && !sameBits(localReach, o.localReach)))
+        return false;
+    const KeptImagery& a = drawn();
+    const KeptImagery& b = o.drawn();
+    if (a.ops.size() != b.ops.size() || a.vertices.size() != b.vertices.size() || a.packed.size() != b.packed.size())
+        return false;
+    for (size_t i = 0; i < a.ops.size(); ++i)
+        if (!sameCall(a.ops[i], b.ops[i])) return false;
+    for (size_t i = 0; i < a.vertices.size(); ++i)
+        if (!sameVertex(a.vertices.data()[i], b.vertices.data()[i])) return false;
+    return a.packed.empty() ||
+           std::memcmp(a.packed.data(), b.packed.data(), a.packed.size() * sizeof(PackedVertex)) == 0;
+}
+
 void packVertices(const Vertex* in, size_t count, PackedVertex* out) {
     for (const Vertex* const end = in + count; in != end; ++in, ++out) {
         out->x = in->position.d_x;

@@ -188,6 +188,11 @@ struct KeptImagery {
     // key's clip cuts none of it here. False, changing nothing, where any of that fails.
     bool adopt(SharedLookOutput& shared, const Size& pixelSize, const GeometryBuffer* buffer,
                const Vector3& translation);
+    // Whether `o` holds, bit for bit, the calls and vertices this holds, drawn at the same size,
+    // scale, alpha and disabled state, into a buffer that packs as this one's did, with the same
+    // reach in the buffer's own coordinates: a window that sends either sends what the other
+    // would have it send.
+    bool drawsAsKept(const KeptImagery& o) const;
     // Whether `local`, bounding in its buffer's coordinates what a look drew with no negative
     // zero, lies in the clip `clip` of the buffer at `translation` so that cutting leaves every
     // piece as it stands, bit for bit (below).

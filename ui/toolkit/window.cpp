@@ -706,18 +706,6 @@ inline void Window::handleSized(WindowEventArgs& e) {
     if (!kept || (d_actionFlags & (1u << AF_ClipChanged))) markForRedraw(false);
 }
 
-void Window::sizeChildren() {
-    const std::vector<Window*> children(d_children);
-    for (Window* child : children) {
-        WindowEventArgs args(this);
-        // Most windows keep the toolkit's handlers: called as they stand, they need no lookup.
-        if (child->d_areaForm & AR_OwnHandlers)
-            child->Window::onParentSized(args);
-        else
-            child->onParentSized(args);
-    }
-}
-
 void Window::onMoved(WindowEventArgs& e) { handleMoved(e); }
 
 inline void Window::handleMoved(WindowEventArgs& e) {

@@ -3,6 +3,8 @@
 #include "zgui/window_renderer.h"
 #include "zgui/system.h"
 #include "zgui/window.h"
+
+#include "zgui/event_set.h"
 #include "kept_imagery.h"
 #include "toolkit_shared.h"
 
@@ -323,13 +325,106 @@ inline bool Window::keptImageryStaysPlacedUnder(const Rect& clip) const {
     return KeptImagery::sameBits(clip, d_geometry->getClippingRegion());
 }
 
-void Window::updateGeometryClipping() {
+inline void Window::applyGeometryClip(const Rect& clip) {
     // The clip decides culling; the translation set beside it is sent by the next frame.
     markSubtreeDirty();
-    const Rect clip = getGeometryClip();
     if (!keptImageryStaysPlacedUnder(clip)) unplaceKeptImagery();
     for (GeometryBuffer* g : {d_geometry, d_geometryAfter})
         if (g) g->setClippingRegion(clip);
+}
+
+void Window::updateGeometryClipping() { applyGeometryClip(getGeometryClip()); }
+
+// ---- a parent's size change ------------------------------------------------------------------
+
+struct Window::SizedParentShare {
+    explicit SizedParentShare(const Window& p) : parent(p) {}
+    // A handler ran: anything read may have moved.
+    void forget() {
+        quietRead = false;
+        cornerAt[0] = cornerAt[1] = nullptr;
+        clipAt[0] = clipAt[1] = clipAt[2] = nullptr;
+    }
+    // No window's event has a subscriber in the set that hears every window.
+    bool quiet() {
+        if (!quietRead) {
+            const GlobalEventSet* global = GlobalEventSet::getSingletonPtr();
+            quietNow = !global || global->firesNobody();
+            quietRead = true;
+        }
+        return quietNow;
+    }
+    // The reference corner of a client (0) or non-client (1) child, read when first asked: a
+    // parent's inner rect may ask its look.
+    const float* corner(bool nonClient) {
+        if (const float* at = cornerAt[nonClient]) return at;
+        const Rect ref = parent.cachedRect(nonClient ? R_Outer : R_Inner);
+        corners[nonClient][0] = ref.d_left;
+        corners[nonClient][1] = ref.d_top;
+        return cornerAt[nonClient] = corners[nonClient];
+    }
+    // What getGeometryClip() gives `child`.
+    const Rect& clip(const Window& child) {
+        const int kind = child.isClippedByParent() ? int(child.isNonClientWindow()) : 2;
+        if (const Rect* at = clipAt[kind]) return *at;
+        clips[kind] = kind == 2 ? child.getDisplayRect() : parent.getClipRect(kind == 1);
+        return *(clipAt[kind] = &clips[kind]);
+    }
+
+    const Window& parent;
+    // What has been read since the last handler ran, and where it is held.
+    const float* cornerAt[2] = {nullptr, nullptr};
+    const Rect* clipAt[3] = {nullptr, nullptr, nullptr};
+    bool quietRead = false;
+    bool quietNow = false;
+    float corners[2][2];
+    Rect clips[3];
+};
+
+// onParentSized() for a window without children that keeps its pixel area and the toolkit's
+// handlers, and whose events nobody hears: nothing runs between it and its siblings that could
+// move what they share, and only its clip can change.
+inline bool Window::keepAreaUnderSizedParent(SizedParentShare& share) {
+    constexpr uint8_t form = AR_Pixels | AR_FarCorner | AR_OwnHandlers;
+    // A child an earlier sibling's handler moved elsewhere takes its own parent's.
+    if ((d_areaForm & form) != form || d_parent != &share.parent || !d_events.empty() || !share.quiet() ||
+        !d_children.empty() || !d_rectValid[R_Outer] || !d_rectValid[R_Inner])
+        return false;
+    // keepsPixelAreaInParent() on the shared corner.
+    const float* const corner = share.corner(isNonClientWindow());
+    const Rect& outer = d_rects[R_Outer];
+    if (corner[0] + d_area.d_min.d_x.d_offset != outer.d_left || corner[1] + d_area.d_min.d_y.d_offset != outer.d_top ||
+        getEffectiveScale() != 1.0f)
+        return false;
+    d_rectValid[R_OuterClipper] = d_rectValid[R_InnerClipper] = d_rectValid[R_HitTest] = false;
+    const KeptImagery* const kept = d_keptImagery;
+    const bool placed = kept && kept->placed;
+    const Rect oldClip = (d_geometry && !placed) ? d_geometry->getClippingRegion() : Rect();
+    applyGeometryClip(share.clip(*this));
+    d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
+    // A new clip that cuts nothing of what the window keeps (it stays placed) changes nothing it
+    // shows.
+    if (d_geometry && !(kept && kept->placed) && (placed || d_geometry->getClippingRegion() != oldClip))
+        markForRedraw(false);
+    return true;
+}
+
+void Window::sizeChildren() {
+    const std::vector<Window*> children(d_children);
+    SizedParentShare share(*this);
+    for (size_t i = 0; i < children.size(); ++i) {
+        Window* const child = children[i];
+        // Most windows keep the toolkit's handlers: called as they stand, they need no lookup.
+        if (child->d_areaForm & AR_OwnHandlers) {
+            if (child->keepAreaUnderSizedParent(share)) continue;
+            WindowEventArgs args(this);
+            child->Window::onParentSized(args);
+        } else {
+            WindowEventArgs args(this);
+            child->onParentSized(args);
+        }
+        share.forget();
+    }
 }
 
 // ---- hit testing -------------------------------------------------------------------------

@@ -247,7 +247,11 @@ bool Window::keptSurvivesResourceChange() {
         stamp = kept->program->getImagesOnlyStamp(*this);
     // A program that draws otherwise: another window of the same state, size and scale may have
     // drawn from it already.
-    if (stamp != kept->programStamp) {
+    // What another window drew and this one sends may be held for the new program already: the
+    // program drew it again as it was, so it is what this window would draw now.
+    if (stamp != kept->programStamp && kept->borrowed && kept->borrowed->stamp == stamp) {
+        kept->programStamp = stamp;
+    } else if (stamp != kept->programStamp) {
         SharedLookOutput* shared = kept->program->sharedOutput(stamp, d_pixelSize);
         if (!shared || !kept->adopt(*shared, d_pixelSize, d_geometry, d_geometry->getTranslation())) {
             kept->program = nullptr;

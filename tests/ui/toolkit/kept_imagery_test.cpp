@@ -779,6 +779,49 @@ TEST_F(KeptImageryTest, AHandlerSubscribedAfterADisplaySizeChangeHearsTheNextOne
     }
 }
 
+// A display-size change whose handler on one child reshapes the parent midway: every child,
+// before and after it, ends with the parent's clip as it then stands, and the one the new clip
+// cuts shows what its look drawn afresh shows.
+TEST_F(KeptImageryTest, ADisplaySizeChangeGivesEveryChildItsParentsClipWhenAHandlerReshapesIt) {
+    WindowManager& wm = WindowManager::getSingleton();
+    Window* box = wm.createWindow("DefaultWindow", "Box");
+    box->setArea(UDim(0, 0), UDim(0, 0), UDim(0.5f, 0), UDim(0, 200));
+    d_sheet->addChildWindow(box);
+    std::vector<Window*> children;
+    for (int i = 0; i < 3; ++i) {
+        Window* w = wm.createWindow("DefaultWindow", "");
+        w->setWindowRenderer(CountingDefault::TypeName);
+        w->setLookNFeel("Panel");
+        w->setArea(UDim(0, 10 + 50 * float(i)), UDim(0, 10), UDim(0, 40), UDim(0, 30));
+        box->addChildWindow(w);
+        children.push_back(w);
+    }
+    d_system->notifyDisplaySizeChanged(Size(800, 600));
+    d_system->renderGUI();
+    // The middle child's handler narrows the box so that its edge cuts the last child.
+    children[1]->subscribeEvent(EventSized, SubscriberSlot::fromFunctor([box](const EventArgs&) {
+        box->setWidth(UDim(0, 130));
+        return true;
+    }));
+    d_system->notifyDisplaySizeChanged(Size(1024, 768));
+    d_system->renderGUI();
+    ASSERT_EQ(box->getUnclippedOuterRect(), Rect(0, 0, 130, 200));
+    for (size_t i = 0; i < children.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(children[i]->getGeometryBuffer()->getClippingRegion(), box->getClipRect());
+    }
+    const auto shown = [](Window* w) {
+        std::vector<Vertex> out;
+        for (const auto& b : static_cast<zgui_test::RecordingGeometryBuffer*>(w->getGeometryBuffer())->d_batches)
+            out.insert(out.end(), b.vertices.begin(), b.vertices.end());
+        return out;
+    };
+    const std::vector<Vertex> cut = shown(children[2]);
+    children[2]->invalidate();
+    d_system->renderGUI();
+    EXPECT_TRUE(sameVertices(shown(children[2]), cut));
+}
+
 // A window cut away entirely lets its glyphs go; back inside, it reads its look.
 TEST_F(KeptImageryTest, AWindowCulledAndBackReadsItsLookAgain) {
     d_panel->setText("ab");
@@ -863,6 +906,8 @@ TEST_F(KeptImageryTest, WindowsOfOneLookAndSizeShowWhatEachDrawnAfreshShowsAfter
         bool redefine;                     // the look redefined each turn
         int oddFrom = 0;                   // the turn it is set apart in (0: from the start)
         bool fourthToo = false;            // the fourth window set apart with it
+        bool stretched = false;            // the look stretches the image: each scale draws the same
+        bool moveImage = false;            // the image taken each turn from elsewhere in its texture
     };
     const Case cases[] = {
         {"all alike", [](Window&) {}, 1, false},
@@ -878,6 +923,19 @@ TEST_F(KeptImageryTest, WindowsOfOneLookAndSizeShowWhatEachDrawnAfreshShowsAfter
          [](Window& w) { w.setSize(UVector2(UDim(0, 41), UDim(0, 30))); }, 2, false, 3},
         {"one cut after they shared", [](Window& w) { w.setXPosition(UDim(0, 299.5f)); }, 2, false, 3},
         {"one disabled after they shared", [](Window& w) { w.setEnabled(false); }, 2, false, 3},
+        // Every scale draws what the last drew: the others go on sending what they share.
+        {"all alike, the image stretched", [](Window&) {}, 1, false, 0, false, true},
+        {"one half transparent, the image stretched", [](Window& w) { w.setAlpha(0.5f); }, 2, false, 0, false,
+         true},
+        {"one cut after they shared, the image stretched", [](Window& w) { w.setXPosition(UDim(0, 299.5f)); }, 2,
+         false, 3, false, true},
+        {"one moved after they shared, the image stretched", [](Window& w) { w.setXPosition(UDim(0, 130.3f)); }, 1,
+         false, 3, false, true},
+        {"one resized after they shared, the image stretched",
+         [](Window& w) { w.setSize(UVector2(UDim(0, 41), UDim(0, 30))); }, 2, false, 3, false, true},
+        {"the look redefined, the image stretched", [](Window&) {}, 4, true, 0, false, true},
+        // The same quad, its texture coordinates elsewhere: what they share is drawn anew.
+        {"all alike, the image stretched and moved in its texture", [](Window&) {}, 1, false, 0, false, true, true},
     };
     const std::string look =
         "<WidgetLook name='Sized'><ImagerySection name='on'><ImageryComponent>" + area(0, 0, 10, 10) +
@@ -886,11 +944,20 @@ TEST_F(KeptImageryTest, WindowsOfOneLookAndSizeShowWhatEachDrawnAfreshShowsAfter
         "<Image imageset='Look' image='Dot'/></ImageryComponent></ImagerySection>"
         "<StateImagery name='Enabled'><Layer><Section section='on'/></Layer></StateImagery>"
         "<StateImagery name='Disabled'><Layer><Section section='off'/></Layer></StateImagery></WidgetLook>";
+    const std::string stretchedLook =
+        "<WidgetLook name='Sized'><ImagerySection name='on'><ImageryComponent>" + area(0, 0, 10, 10) +
+        "<Image imageset='Look' image='Dot'/><HorzFormat type='Stretched'/><VertFormat type='Stretched'/>"
+        "</ImageryComponent></ImagerySection><ImagerySection name='off'><ImageryComponent>" + area(5, 0, 10, 10) +
+        "<Image imageset='Look' image='Dot'/><HorzFormat type='Stretched'/><VertFormat type='Stretched'/>"
+        "</ImageryComponent></ImagerySection>"
+        "<StateImagery name='Enabled'><Layer><Section section='on'/></Layer></StateImagery>"
+        "<StateImagery name='Disabled'><Layer><Section section='off'/></Layer></StateImagery></WidgetLook>";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        zgui_test::loadLooks(d_dir, look);
+        const std::string& looks = c.stretched ? stretchedLook : look;
+        zgui_test::loadLooks(d_dir, looks);
         d_parent->removeChildWindow(d_panel);
         std::vector<Window*> windows;
         for (int i = 0; i < 4; ++i) {
@@ -921,7 +988,11 @@ TEST_F(KeptImageryTest, WindowsOfOneLookAndSizeShowWhatEachDrawnAfreshShowsAfter
         for (int turn = 1; turn <= 4; ++turn) {
             SCOPED_TRACE(turn);
             set.setImageScale((turn & 1) ? 2.0f : (turn == 2 ? 1.0f : 3.0f));
-            if (c.redefine) zgui_test::loadLooks(d_dir, look);
+            if (c.redefine) zgui_test::loadLooks(d_dir, looks);
+            if (c.moveImage) {
+                set.undefineImage("Dot");
+                set.defineImage("Dot", Rect(float(turn), 0, float(turn) + 1, 1), Point(0, 0));
+            }
             if (turn == c.oddFrom) setApart();
             const int renders = CountingDefault::s_renders;
             fullRedraw();

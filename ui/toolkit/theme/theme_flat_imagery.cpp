@@ -436,6 +436,16 @@ void FlatImageryCache::offerOutput(const KeptImagery& kept, const Vector3& trans
         return;
     // Where the clip's edge is one of what was drawn, the vertices may be the clip's.
     if (kept.reached && (kept.negativeZero || !KeptImagery::whole(kept.localReach, kept.key.clip, translation))) return;
+    // The new program drew what an earlier one's windows of this size send: they send it still,
+    // held for this one, and each need only see the stamp it is held for.
+    for (int i = 0; i < kSharedSizes; ++i) {
+        SharedLookOutput* const held = d_shared[i];
+        if (held && d_sharedStamps[i] != stamp && d_sharedSizes[i] == kept.size && held->kept.drawsAsKept(kept)) {
+            held->stamp = stamp;
+            d_sharedStamps[i] = stamp;
+            return;
+        }
+    }
     // A place held for an earlier program, or none; while every one holds a size of this program,
     // windows of further sizes draw their own.
     int slot = 0;

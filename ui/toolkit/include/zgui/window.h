@@ -827,6 +827,15 @@ protected:
     // The size and move handlers' work beyond their events, kept out of the handlers that most
     // windows a layout reaches leave at their events.
     [[gnu::noinline]] void sizeChildren();
+    // What the children of a window whose size changed take from it while they keep their pixel
+    // area, read once for all of them.
+    struct SizedParentShare;
+    // A parent's size change for a window that keeps its pixel area and the toolkit's handlers
+    // and that nobody hears: only its clip can change. False, having changed nothing, for a
+    // window the full handlers must see.
+    bool keepAreaUnderSizedParent(SizedParentShare& share);
+    // The clip the window's buffers take, and the kept imagery unplaced where it cuts that.
+    void applyGeometryClip(const Rect& clip);
     [[gnu::noinline]] void moveOnScreen();
     Rect getDisplayRect() const;
     // A layout fires two events in every window it reaches; most have no subscriber anywhere.
