@@ -23,11 +23,12 @@ struct SSampleLayout {
     SSampleWnd root;
 };
 
-// Every sample layout: the logo and login windows', then the session's screens, then the head
-// plates and speech bubbles.
+// Every sample layout: the logo and login windows', then the session's screens, the head plates
+// and speech bubbles, then the help page.
 std::vector<SSampleLayout> SSampleLayouts();
 std::vector<SSampleLayout> SSampleSessionLayouts();
 std::vector<SSampleLayout> SSampleHeadLayouts();
+std::vector<SSampleLayout> SSampleHelpLayouts();
 
 // Builds each layout's tree through the editor's operations in a UI without renderer over the UI
 // files already below `root` (configuration, imagesets, fonts, scheme and looks), and gives each
