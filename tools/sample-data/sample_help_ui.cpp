@@ -285,7 +285,8 @@ SSampleWnd Toggle(const char* type, const char* name, int x, int y, const char* 
 }
 
 // In layout units (a third more in pixels on the 1136 x 640 screen): the frame 420 x 400 in the
-// middle below the open button, hidden until asked for; its title bar takes the top 40 pixels.
+// middle below the open button, hidden until asked for; its title bar takes the top 40 pixels. A
+// finger on its border (8 pixels inside its edges, beyond its content) sizes it.
 SSampleWnd HelpLayout()
 {
     SSampleWnd options = Win("DefaultWindow", "hp_tab_opts", Rect(0, 0, 408, 302), {{"Text", "Options"}});
@@ -351,7 +352,6 @@ SSampleWnd HelpLayout()
     SSampleWnd frame = Win("ZnvH/FrameWindow", "hp_frame", Rect(216, 40, 636, 440),
                            {{"Text", "Help"},
                             {"Visible", "False"},
-                            {"SizingEnabled", "False"},
                             {"BlowUpScale", "1.1"},
                             {"BlowUpTime", "0.4"},
                             {"UIEffectNumber", "1"},
