@@ -325,11 +325,12 @@ SSampleWnd HelpLayout()
          Win("ZnvH/Listbox", "hp_places", Rect(308, 208, 400, 290), {{"ListBoxMultiSelect", "True"}})});
     SSampleWnd topics =
         Win("DefaultWindow", "hp_tab_topics", Rect(0, 0, 408, 302), {{"Text", "Topics"}, {"Visible", "False"}});
-    SSampleWnd list = Win("ZnvH/ItemListbox", "hp_topics", Rect(8, 8, 190, 200), {});
-    for (int i = 1; i <= 3; ++i) {
-        static const char* const kTopic[3] = {"Walking", "Fighting", "Trading"};
-        list.kids.push_back(Win("ZnvH/ItemEntry", "hp_topic" + std::to_string(i), Rect(0, 0, 160, 27),
-                                {{"Text", kTopic[i - 1]}, {"Selectable", "True"}}));
+    // The first topic made, the others copied from it with their own texts.
+    SSampleWnd list = Win("ZnvH/ItemListbox", "hp_topics", Rect(8, 8, 190, 200), {},
+                          {Win("ZnvH/ItemEntry", "hp_topic1", Rect(0, 0, 160, 27),
+                               {{"Text", "Walking"}, {"Selectable", "True"}})});
+    for (const char* topic : {"Fighting", "Trading"}) {
+        list.kids.push_back({"=hp_topic1", "hp_topic" + std::to_string(list.kids.size() + 1), {{"Text", topic}}, {}, {}});
     }
     // The pane's hints are drawn once into a texture of their own and redrawn only when they change.
     SSampleWnd pane = Win("ZnvH/ScrollablePane", "hp_pane", Rect(200, 8, 400, 200), {{"AutoRenderingSurface", "True"}});

@@ -8,6 +8,8 @@
 
 // One window of a sample layout. A window of type "AutoWindow" is one its parent's look made:
 // its name is the suffix after the parent's name, and only its properties and children are set.
+// A window of type "=NAME" is made as the editor copies one, from the description of the window
+// NAME made before it (its type and properties), and then given its own properties.
 struct SSampleWnd {
     std::string type, name;
     // Set in this order (a count before the entries it makes).

@@ -79,7 +79,18 @@ protected:
     {
         const bool made = w.type == "AutoWindow";
         const std::string name = made ? parent + w.name : prefix + w.name;
-        if (!made && !m_pData->CreateWnd(name, w.type, parent)) return false;
+        if (w.type.compare(0, 1, "=") == 0) {
+            // A copy: the source's description made again under the copy's name.
+            SZWindow desc;
+            m_pData->GetWndDesc(prefix + w.type.substr(1), desc);
+            for (auto it = desc.m_Children.begin(); it != desc.m_Children.end();)
+                it = it->first.find("__auto_") == std::string::npos ? std::next(it) : desc.m_Children.erase(it);
+            desc.m_Name = name;
+            desc.m_ParentName = parent;
+            if (desc.m_Type.empty() || !desc.m_Children.empty() || !m_pData->CreateWndTree(desc)) return false;
+        } else if (!made && !m_pData->CreateWnd(name, w.type, parent)) {
+            return false;
+        }
         ZGUI::Window* wnd = Find(name);
         if (!wnd) return false;
         for (const auto& p : w.props) m_pData->SetWndProperty(name, p.first, p.second);
