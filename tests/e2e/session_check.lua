@@ -963,6 +963,10 @@ local marks = UiKit.Win("hp_marks")
 local marksFont = marks and marks:getFont()
 check("the pixmap font's mapping", marksFont and marksFont:isPropertyPresent("Mapping") and marksFont:isCodepointAvailable(42),
   marksFont)
+check("the frame made taller by a drag of its bottom edge (FrameWindow sizing)",
+  help.SizedFrom and help.SizedTo and help.SizedTo.height - help.SizedFrom.height > 20 and
+  help.SizedTo.width == help.SizedFrom.width and help.Sizings == 1,
+  help.SizedTo and (help.SizedTo.width .. "x" .. help.SizedTo.height .. " " .. tostring(help.Sizings)))
 check_eq("the frame swelled once as it opened (blow-up)", help.BlownUp, 1)
 check_eq("the frame back at its own scale", helpFrame and helpFrame:getScale(), 1)
 check_eq("the hint shown a while and gone (fade in and out)", help.HintsShown, 1)

@@ -1,16 +1,15 @@
 // The help page of the sample UI, built of the toolkit's own widgets and looks: a frame window
 // with its title bar, a menu bar and its popup, a tab control whose pages hold check boxes, radio
 // buttons, a spinner, static texts (one in the pixmap font), a multi-line edit box with a combo box
-// of its kind, an item list box, a scrollable pane and a progress bar. Its layout is written through
-// the toolkit's XML serializer.
-#include <sstream>
+// of its kind, an item list box, a scrollable pane and a progress bar. Its layout is a window table
+// the toolkit writes.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tools/sample-data/sample_lua.h"
 #include "tools/sample-data/sample_data.h"
-#include "zgui/xml_serializer.h"
+#include "tools/sample-data/sample_layouts.h"
 
 namespace {
 
@@ -261,141 +260,109 @@ std::string Mapping(const char* type, const char* target, const char* renderer, 
 
 // ---- the layout -------------------------------------------------------------------------------
 
-struct SHelpWin {
-    const char* type;
-    std::string name;
-    std::string area;  // UnifiedAreaRect
-    std::vector<std::pair<std::string, std::string>> props;
-    std::vector<SHelpWin> kids;
-};
-
 std::string Rect(int x0, int y0, int x1, int y1)
 {
     return "{{0," + std::to_string(x0) + "},{0," + std::to_string(y0) + "},{0," + std::to_string(x1) + "},{0," +
            std::to_string(y1) + "}}";
 }
 
-void WriteWindow(ZGUI::XMLSerializer& xml, const SHelpWin& w)
+// A window at `area`. The toolkit's widgets take no font from their parent: each is given the
+// sample's own unless it names one.
+SSampleWnd Win(const char* type, const std::string& name, const std::string& area,
+               std::vector<std::pair<std::string, std::string>> props, std::vector<SSampleWnd> kids = {})
 {
-    xml.openTag("Window").attribute("Type", w.type).attribute("Name", w.name);
-    xml.openTag("Property").attribute("Name", "UnifiedAreaRect").attribute("Value", w.area).closeTag();
-    // The toolkit's widgets take no font from their parent: each is given the sample's own.
+    SSampleWnd w{type, name, {{"UnifiedAreaRect", area}}, {}, std::move(kids)};
     bool ownFont = false;
-    for (const auto& p : w.props) ownFont = ownFont || p.first == "Font";
-    if (!ownFont) xml.openTag("Property").attribute("Name", "Font").attribute("Value", "DejaVu-12").closeTag();
-    for (const auto& p : w.props) {
-        if (p.first == "UnifiedPosition") {
-            // Its corner also as the two positions that layout data reads.
-            const std::string::size_type mid = p.second.find("},{");
-            xml.openTag("Property").attribute("Name", "UnifiedXPosition").attribute("Value", p.second.substr(1, mid)).closeTag();
-            xml.openTag("Property").attribute("Name", "UnifiedYPosition").attribute("Value", p.second.substr(mid + 2, p.second.size() - mid - 3)).closeTag();
-            continue;
-        }
-        if (p.first == "UIEffectNumber") {
-            // The effect's own settings inside its count, so a reader makes the record first.
-            xml.openTag("Property").attribute("Name", "UIEffectNumber").attribute("Value", "1");
-            xml.openTag("Property").attribute("Name", "UIEffect1").attribute("Value", p.second).closeTag();
-            xml.openTag("Property").attribute("Name", "UIEffectPositioin1").attribute("Value", "{{0.5,0},{0,20}}").closeTag();
-            xml.openTag("Property").attribute("Name", "UIEffectScale1").attribute("Value", "0.5").closeTag();
-            xml.closeTag();
-            continue;
-        }
-        xml.openTag("Property").attribute("Name", p.first).attribute("Value", p.second).closeTag();
-    }
-    for (const SHelpWin& kid : w.kids) WriteWindow(xml, kid);
-    xml.closeTag();
+    for (const auto& p : props) ownFont = ownFont || p.first == "Font";
+    if (!ownFont) w.props.push_back({"Font", "DejaVu-12"});
+    for (auto& p : props) w.props.push_back(std::move(p));
+    return w;
 }
 
-SHelpWin Toggle(const char* type, const char* name, int x, int y, const char* text)
+SSampleWnd Toggle(const char* type, const char* name, int x, int y, const char* text)
 {
-    return SHelpWin{type, name, Rect(x, y, x + 150, y + 30), {{"Text", text}}, {}};
+    return Win(type, name, Rect(x, y, x + 150, y + 30), {{"Text", text}});
 }
 
 // In layout units (a third more in pixels on the 1136 x 640 screen): the frame 420 x 400 in the
-// middle below the open button, hidden until asked for; its title bar takes the top 40 pixels.
-std::string HelpLayout()
+// middle below the open button, hidden until asked for; its title bar takes the top 40 pixels. A
+// finger on its border (8 pixels inside its edges, beyond its content) sizes it.
+SSampleWnd HelpLayout()
 {
-    SHelpWin options{"DefaultWindow", "hp_tab_opts", Rect(0, 0, 408, 302), {{"Text", "Options"}}, {}};
+    SSampleWnd options = Win("DefaultWindow", "hp_tab_opts", Rect(0, 0, 408, 302), {{"Text", "Options"}});
     // The settings in their group, at the page's own places (its content pane is the whole box).
-    SHelpWin group{"ZnvH/GroupBox", "hp_settings", Rect(0, 0, 408, 120), {{"Caption", "Settings"}},
-                   {Toggle("ZnvH/Checkbox", "hp_music", 8, 8, "Music"),
-                    Toggle("ZnvH/Radio", "hp_slow", 8, 46, "Walk slowly"),
-                    Toggle("ZnvH/Radio", "hp_fast", 166, 46, "Walk fast"),
-                    SHelpWin{"ZnvH/Spinner", "hp_size", Rect(8, 84, 158, 114),
-                             {{"MinimumValue", "10"}, {"SpinnerMaximumValue", "20"}, {"SpinnerCurrentValue", "14"}}, {}},
-                    SHelpWin{"ZnvH/Icon", "hp_settings_mark", Rect(226, 10, 244, 28),
-                             {{"Image", "set:ZnvSession image:Skill"}, {"MousePassThroughEnabled", "True"}}, {}}}};
-    for (SHelpWin& w : group.kids)
+    SSampleWnd group =
+        Win("ZnvH/GroupBox", "hp_settings", Rect(0, 0, 408, 120), {{"Caption", "Settings"}},
+            {Toggle("ZnvH/Checkbox", "hp_music", 8, 8, "Music"), Toggle("ZnvH/Radio", "hp_slow", 8, 46, "Walk slowly"),
+             Toggle("ZnvH/Radio", "hp_fast", 166, 46, "Walk fast"),
+             Win("ZnvH/Spinner", "hp_size", Rect(8, 84, 158, 114),
+                 {{"MinimumValue", "10"}, {"SpinnerMaximumValue", "20"}, {"SpinnerCurrentValue", "14"}}),
+             Win("ZnvH/Icon", "hp_settings_mark", Rect(226, 10, 244, 28),
+                 {{"Image", "set:ZnvSession image:Skill"}, {"MousePassThroughEnabled", "True"}})});
+    for (SSampleWnd& w : group.kids)
         if (w.name == "hp_slow" || w.name == "hp_fast") w.props.push_back({"RadioGroupID", "1"});
     group.kids[1].props.push_back({"Selected", "True"});
     options.kids = {group,
-                    SHelpWin{"ZnvH/StaticText", "hp_about", Rect(8, 122, 400, 200),
-                             {{"StaticTextHorzFormatting", "WordWrapLeftAligned"}},
-                             {}},
-                    SHelpWin{"ZnvH/StaticText", "hp_marks", Rect(8, 206, 400, 236),
-                             {{"Font", "ZnvMarks"}, {"FontSize", "0"}, {"Text", "*+*+*"}},
-                             {}},
+                    Win("ZnvH/StaticText", "hp_about", Rect(8, 122, 400, 200),
+                        {{"StaticTextHorzFormatting", "WordWrapLeftAligned"}}),
+                    Win("ZnvH/StaticText", "hp_marks", Rect(8, 206, 400, 236),
+                        {{"Font", "ZnvMarks"}, {"FontSize", "0"}, {"Text", "*+*+*"}}),
                     // A hint that shows a while at each opening, outlined so it reads over the panel.
-                    SHelpWin{"ZnvH/StaticText", "hp_hint", Rect(8, 244, 400, 274),
-                             {{"Text", "Tap a tab to turn the page."},
-                              {"GlyphType", "Bordered"},
-                              {"Alpha", "0"},
-                              {"MousePassThroughEnabled", "True"}},
-                             {}}};
-    SHelpWin notes{"DefaultWindow", "hp_tab_notes", Rect(0, 0, 408, 302), {{"Text", "Notes"}, {"Visible", "False"}},
-                   {SHelpWin{"ZnvH/MultiLineEditbox", "hp_notes", Rect(8, 8, 400, 200),
-                             {{"MaxTextLength", "400"}, {"NormalTextColour", "FFFFFFFF"}}, {}},
-                    // What the note is: a problem goes to the developers when the page closes.
-                    SHelpWin{"ZnvH/StaticText", "hp_kind_label", Rect(8, 208, 100, 238),
-                             {{"Text", "Kind"}, {"StaticTextHorzFormatting", "RightAligned"}}, {}},
-                    SHelpWin{"ZnvH/Combobox", "hp_kind", Rect(108, 208, 300, 290), {{"ComboReadOnly", "True"}}, {}},
-                    // The places the note tells of, more than one at a time.
-                    SHelpWin{"ZnvH/Listbox", "hp_places", Rect(308, 208, 400, 290), {{"ListBoxMultiSelect", "True"}}, {}}}};
-    SHelpWin topics{"DefaultWindow", "hp_tab_topics", Rect(0, 0, 408, 302), {{"Text", "Topics"}, {"Visible", "False"}}, {}};
-    SHelpWin list{"ZnvH/ItemListbox", "hp_topics", Rect(8, 8, 190, 200), {}, {}};
-    for (int i = 1; i <= 3; ++i) {
-        static const char* const kTopic[3] = {"Walking", "Fighting", "Trading"};
-        list.kids.push_back(SHelpWin{"ZnvH/ItemEntry", "hp_topic" + std::to_string(i), Rect(0, 0, 160, 27),
-                                     {{"Text", kTopic[i - 1]}, {"Selectable", "True"}}, {}});
+                    Win("ZnvH/StaticText", "hp_hint", Rect(8, 244, 400, 274),
+                        {{"Text", "Tap a tab to turn the page."},
+                         {"GlyphType", "Bordered"},
+                         {"Alpha", "0"},
+                         {"MousePassThroughEnabled", "True"}})};
+    SSampleWnd notes = Win(
+        "DefaultWindow", "hp_tab_notes", Rect(0, 0, 408, 302), {{"Text", "Notes"}, {"Visible", "False"}},
+        {Win("ZnvH/MultiLineEditbox", "hp_notes", Rect(8, 8, 400, 200),
+             {{"MaxTextLength", "400"}, {"NormalTextColour", "FFFFFFFF"}}),
+         // What the note is: a problem goes to the developers when the page closes.
+         Win("ZnvH/StaticText", "hp_kind_label", Rect(8, 208, 100, 238),
+             {{"Text", "Kind"}, {"StaticTextHorzFormatting", "RightAligned"}}),
+         Win("ZnvH/Combobox", "hp_kind", Rect(108, 208, 300, 290), {{"ComboReadOnly", "True"}}),
+         // The places the note tells of, more than one at a time.
+         Win("ZnvH/Listbox", "hp_places", Rect(308, 208, 400, 290), {{"ListBoxMultiSelect", "True"}})});
+    SSampleWnd topics =
+        Win("DefaultWindow", "hp_tab_topics", Rect(0, 0, 408, 302), {{"Text", "Topics"}, {"Visible", "False"}});
+    // The first topic made, the others copied from it with their own texts.
+    SSampleWnd list = Win("ZnvH/ItemListbox", "hp_topics", Rect(8, 8, 190, 200), {},
+                          {Win("ZnvH/ItemEntry", "hp_topic1", Rect(0, 0, 160, 27),
+                               {{"Text", "Walking"}, {"Selectable", "True"}})});
+    for (const char* topic : {"Fighting", "Trading"}) {
+        list.kids.push_back({"=hp_topic1", "hp_topic" + std::to_string(list.kids.size() + 1), {{"Text", topic}}, {}, {}});
     }
     // The pane's hints are drawn once into a texture of their own and redrawn only when they change.
-    SHelpWin pane{"ZnvH/ScrollablePane", "hp_pane", Rect(200, 8, 400, 200), {{"AutoRenderingSurface", "True"}}, {}};
-    pane.kids.push_back(SHelpWin{"ZnvH/StaticText", "hp_pane_text", Rect(0, 0, 170, 500),
-                                 {{"StaticTextHorzFormatting", "WordWrapLeftAligned"},
-                                  {"StaticTextVertFormatting", "TopAligned"}},
-                                 {}});
+    SSampleWnd pane = Win("ZnvH/ScrollablePane", "hp_pane", Rect(200, 8, 400, 200), {{"AutoRenderingSurface", "True"}});
+    pane.kids.push_back(Win("ZnvH/StaticText", "hp_pane_text", Rect(0, 0, 170, 500),
+                            {{"StaticTextHorzFormatting", "WordWrapLeftAligned"},
+                             {"StaticTextVertFormatting", "TopAligned"}}));
     // How much of the hints has been read: the share of the pane scrolled past or in view.
-    SHelpWin readLabel{"ZnvH/StaticText", "hp_read_label", Rect(8, 208, 190, 238), {{"Text", "Hints read"}}, {}};
-    SHelpWin read{"ZnvH/ProgressBar", "hp_read", Rect(200, 212, 400, 234), {{"MousePassThroughEnabled", "True"}}, {}};
+    SSampleWnd readLabel = Win("ZnvH/StaticText", "hp_read_label", Rect(8, 208, 190, 238), {{"Text", "Hints read"}});
+    SSampleWnd read = Win("ZnvH/ProgressBar", "hp_read", Rect(200, 212, 400, 234), {{"MousePassThroughEnabled", "True"}});
     topics.kids = {list, pane, readLabel, read};
-    SHelpWin tabs{"ZnvH/TabControl", "hp_tabs", Rect(6, 62, 414, 394), {{"TabHeight", "{0,40}"}, {"TabTextPadding", "{0,8}"}},
-                  {options, notes, topics}};
+    SSampleWnd tabs = Win("ZnvH/TabControl", "hp_tabs", Rect(6, 62, 414, 394),
+                          {{"TabHeight", "{0,40}"}, {"TabTextPadding", "{0,8}"}}, {options, notes, topics});
     // The popup drops below its item, outside it; a popup is never clipped by its item.
-    SHelpWin popup{"ZnvH/PopupMenu", "hp_menu_popup", Rect(0, 24, 120, 78), {},
-                   {SHelpWin{"ZnvH/MenuItem", "hp_menu_notes", Rect(0, 0, 120, 27), {{"Text", "Notes"}}, {}},
-                    SHelpWin{"ZnvH/MenuItem", "hp_menu_reset", Rect(0, 27, 120, 54), {{"Text", "Reset"}}, {}}}};
-    SHelpWin menu{"ZnvH/Menubar", "hp_menu", Rect(6, 34, 414, 58), {},
-                  {SHelpWin{"ZnvH/MenuItem", "hp_menu_guide", Rect(0, 0, 90, 24), {{"Text", "Guide"}}, {popup}}}};
-    SHelpWin frame{"ZnvH/FrameWindow", "hp_frame", Rect(216, 40, 636, 440),
-                   {{"UnifiedPosition", "{{0,216},{0,40}}"},
-                    {"Text", "Help"},
-                    {"Visible", "False"},
-                    {"SizingEnabled", "False"},
-                    {"BlowUpScale", "1.1"},
-                    {"BlowUpTime", "0.4"},
-                    {"UIEffectNumber", "sparkle"}},
-                   {menu, tabs}};
-    SHelpWin open{"ZnvH/Button", "hp_open", Rect(15, 89, 75, 119), {{"Text", "Help"}}, {}};
-    SHelpWin root{"DefaultWindow", "hp_root", "{{0,0},{0,0},{1,0},{1,0}}", {{"MousePassThroughEnabled", "True"}},
-                  {open, frame}};
-    std::ostringstream out;
-    {
-        ZGUI::XMLSerializer xml(out, 2);
-        xml.openTag("GUILayout");
-        WriteWindow(xml, root);
-        xml.closeTag();
-    }
-    return out.str();
+    SSampleWnd popup = Win("ZnvH/PopupMenu", "hp_menu_popup", Rect(0, 24, 120, 78), {},
+                           {Win("ZnvH/MenuItem", "hp_menu_notes", Rect(0, 0, 120, 27), {{"Text", "Notes"}}),
+                            Win("ZnvH/MenuItem", "hp_menu_reset", Rect(0, 27, 120, 54), {{"Text", "Reset"}})});
+    SSampleWnd menu = Win("ZnvH/Menubar", "hp_menu", Rect(6, 34, 414, 58), {},
+                          {Win("ZnvH/MenuItem", "hp_menu_guide", Rect(0, 0, 90, 24), {{"Text", "Guide"}}, {popup})});
+    // The frame's sparkle: the effect's count first, which makes the record its settings go into.
+    SSampleWnd frame = Win("ZnvH/FrameWindow", "hp_frame", Rect(216, 40, 636, 440),
+                           {{"Text", "Help"},
+                            {"Visible", "False"},
+                            {"BlowUpScale", "1.1"},
+                            {"BlowUpTime", "0.4"},
+                            {"UIEffectNumber", "1"},
+                            {"UIEffect1", "sparkle"},
+                            {"UIEffectPositioin1", "{{0.5,0},{0,20}}"},
+                            {"UIEffectScale1", "0.5"}},
+                           {menu, tabs});
+    SSampleWnd open = Win("ZnvH/Button", "hp_open", Rect(15, 89, 75, 119), {{"Text", "Help"}});
+    return Win("DefaultWindow", "hp_root", "{{0,0},{0,0},{1,0},{1,0}}", {{"MousePassThroughEnabled", "True"}},
+               {open, frame});
 }
 
 // The pixmap font: glyphs that are the session imageset's colour cells.
@@ -408,6 +375,8 @@ const char* const kMarksFont =
     "</Font>\r\n";
 
 }  // namespace
+
+std::vector<SSampleLayout> SSampleHelpLayouts() { return {{"help_page.layout", HelpLayout()}}; }
 
 std::string SSampleHelpThemeMappings()
 {
@@ -470,8 +439,8 @@ std::string SSampleHelpLooks()
 
 bool SWriteSampleHelpUi(const std::string& root, bool (*write)(const std::string&, const std::string&, const std::string&))
 {
-    bool ok = write(root, "./ui/layouts/help_page.layout", HelpLayout());
-    ok = write(root, "./ui/fonts/ZnvMarks.font", kMarksFont) && ok;
+    // The page's layout is written with the others (SSampleHelpLayouts).
+    bool ok = write(root, "./ui/fonts/ZnvMarks.font", kMarksFont);
     ok = write(root, "./scripts/ui/help_page.lua", SSampleLua("./scripts/ui/help_page.lua")) && ok;
     return ok;
 }

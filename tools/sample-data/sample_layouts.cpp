@@ -1,6 +1,7 @@
 // The sample layouts written by the toolkit: each tree is made as the layout editor makes one
 // (windows created under the editor's root, their properties set one by one) in a UI started
-// without renderer over the sample's own UI files, then saved with the toolkit's layout writer.
+// without renderer over the sample's own UI files, then saved with the toolkit's layout writer. A
+// window like one before it is copied from it, as an editor copies one.
 #include "tools/sample-data/sample_layouts.h"
 
 #include <lua.hpp>
@@ -76,12 +77,33 @@ public:
     void ChangeAnimTextureSceneNodeRot(uint32_t, int32_t, float, float, float, float) override {}
 };
 
+// `source` copied as the editor copies a window: its description under the name `name` below
+// `parent`, made again. The windows its look made come with the copy's own look; a source with
+// windows of its own is not copied.
+bool CopyWnd(IUiData& data, const std::string& source, const std::string& name, const std::string& parent)
+{
+    SZWindow desc;
+    data.GetWndDesc(source, desc);
+    if (desc.m_Name.empty()) return false;
+    for (auto it = desc.m_Children.begin(); it != desc.m_Children.end();) {
+        if (it->first.find("__auto_") == std::string::npos) return false;
+        it = desc.m_Children.erase(it);
+    }
+    desc.m_Name = name;
+    desc.m_ParentName = parent;
+    return data.CreateWndTree(desc) != 0;
+}
+
 // Makes `w` below `parent` (the editor's root when empty) and its children after it, in order.
 bool MakeTree(IUiData& data, const SSampleWnd& w, const std::string& parent)
 {
     const bool made = w.type == "AutoWindow";
     const std::string name = made ? parent + w.name : w.name;
-    if (!made && !data.CreateWnd(name, w.type, parent)) return false;
+    if (w.type.compare(0, 1, "=") == 0) {
+        if (!CopyWnd(data, w.type.substr(1), name, parent)) return false;
+    } else if (!made && !data.CreateWnd(name, w.type, parent)) {
+        return false;
+    }
     ZGUI::Window* wnd = ZGUI::WindowManager::getSingleton().getWindow(name.c_str());
     if (!wnd) return false;
     for (const auto& p : w.props) data.SetWndProperty(name, p.first, p.second);

@@ -8,6 +8,8 @@
 
 // One window of a sample layout. A window of type "AutoWindow" is one its parent's look made:
 // its name is the suffix after the parent's name, and only its properties and children are set.
+// A window of type "=NAME" is made as the editor copies one, from the description of the window
+// NAME made before it (its type and properties), and then given its own properties.
 struct SSampleWnd {
     std::string type, name;
     // Set in this order (a count before the entries it makes).
@@ -23,11 +25,12 @@ struct SSampleLayout {
     SSampleWnd root;
 };
 
-// Every sample layout: the logo and login windows', then the session's screens, then the head
-// plates and speech bubbles.
+// Every sample layout: the logo and login windows', then the session's screens, the head plates
+// and speech bubbles, then the help page.
 std::vector<SSampleLayout> SSampleLayouts();
 std::vector<SSampleLayout> SSampleSessionLayouts();
 std::vector<SSampleLayout> SSampleHeadLayouts();
+std::vector<SSampleLayout> SSampleHelpLayouts();
 
 // Builds each layout's tree through the editor's operations in a UI without renderer over the UI
 // files already below `root` (configuration, imagesets, fonts, scheme and looks), and gives each

@@ -449,6 +449,7 @@ std::vector<SSampleLayout> SSampleLayouts()
     std::vector<SSampleLayout> layouts = {{"znv_logo.layout", LogoLayout()}, {"login.layout", LoginLayout()}};
     for (SSampleLayout& l : SSampleSessionLayouts()) layouts.push_back(std::move(l));
     for (SSampleLayout& l : SSampleHeadLayouts()) layouts.push_back(std::move(l));
+    for (SSampleLayout& l : SSampleHelpLayouts()) layouts.push_back(std::move(l));
     return layouts;
 }
 

@@ -1,7 +1,7 @@
-// The sample UI's help page in the running shell on the sample data: its layout (written through
-// the toolkit's XML serializer) loads through the sample scheme's looks, and a finger's taps
-// through the game view open it, check its box, choose its radio button, step its spinner, turn
-// its tabs and close it again.
+// The sample UI's help page in the running shell on the sample data: its layout (written by the
+// toolkit's layout writer) loads through the sample scheme's looks, and a finger's taps through
+// the game view open it, check its box, choose its radio button, step its spinner, turn its tabs,
+// size it by its border and close it again.
 #include "tests/shell/gameios/app_test_util.h"
 #include "tests/support/ui_manager_kit.h"
 #include "tools/sample-data/sample_data.h"
@@ -71,6 +71,59 @@ protected:
         SetNow(m_nNow + 1000);
     }
 };
+
+// A finger laid on the frame's border and drawn over frames of its own sizes the frame by the
+// way it went: the bottom edge down makes it taller, the right edge out wider, and the close
+// button, placed from the right, goes along and still closes the page. A drag inside the frame
+// sizes nothing.
+TEST_F(HelpPageShell, AFingerDraggingTheFramesBorderSizesIt)
+{
+    Tap(30, 69);
+    ASSERT_EQ(Eval("HelpPage.Opened"), "1") << ClientLog();
+    // Settled after its swell.
+    for (int i = 0; i < 20; ++i) {
+        SetNow(m_nNow + 50);
+        StepFrames(1);
+    }
+    ASSERT_EQ(Eval("UiKit.Win('hp_frame'):getScale()"), "1");
+    const auto size = [this](const char* axis) {
+        return std::stod(Eval(std::string("UiKit.Win('hp_frame'):getPixelSize().") + axis));
+    };
+    const double width = size("width"), height = size("height");
+    const struct {
+        const char* what;
+        float x0, y0, x1, y1;   // view points; 2 pixels each
+        double dw, dh;          // the frame's growth in pixels
+        int sizings;            // drags on the border so far
+    } drags[] = {
+        {"the bottom edge down", 300, 291, 300, 306, 0, 30, 1},
+        {"the right edge out", 422, 150, 442, 150, 40, 30, 2},
+        {"inside the frame, on its about text", 250, 192, 290, 210, 40, 30, 2},
+    };
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_NE(view, nullptr);
+    for (const auto& d : drags) {
+        view->InjectTouch(plat::TouchPhase::Began, 0x10000000Bull, d.x0, d.y0);
+        StepFrames(2);
+        for (int step = 1; step <= 5; ++step) {
+            SetNow(m_nNow + 60);
+            view->InjectTouch(plat::TouchPhase::Moved, 0x10000000Bull, d.x0 + (d.x1 - d.x0) * step / 5,
+                              d.y0 + (d.y1 - d.y0) * step / 5);
+            StepFrames(1);
+        }
+        view->InjectTouch(plat::TouchPhase::Ended, 0x10000000Bull, d.x1, d.y1);
+        StepFrames(2);
+        SetNow(m_nNow + 1000);
+        EXPECT_NEAR(size("width"), width + d.dw, 0.01) << d.what;
+        EXPECT_NEAR(size("height"), height + d.dh, 0.01) << d.what;
+        EXPECT_EQ(Eval("HelpPage.Sizings"), std::to_string(d.sizings)) << d.what;
+    }
+    EXPECT_NEAR(std::stod(Eval("HelpPage.SizedTo.width")), width + 40, 0.01);
+    EXPECT_NEAR(std::stod(Eval("HelpPage.SizedFrom.width")), width, 0.01);
+    Tap(432, 36);
+    EXPECT_EQ(Eval("HelpPage.Closed"), "1") << ClientLog();
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
 
 TEST_F(HelpPageShell, TapsOpenThePageAndWorkItsWidgets)
 {

@@ -79,19 +79,48 @@ protected:
     {
         const bool made = w.type == "AutoWindow";
         const std::string name = made ? parent + w.name : prefix + w.name;
-        if (!made && !m_pData->CreateWnd(name, w.type, parent)) return false;
+        if (w.type.compare(0, 1, "=") == 0) {
+            // A copy: the source's description made again under the copy's name.
+            SZWindow desc;
+            m_pData->GetWndDesc(prefix + w.type.substr(1), desc);
+            for (auto it = desc.m_Children.begin(); it != desc.m_Children.end();)
+                it = it->first.find("__auto_") == std::string::npos ? std::next(it) : desc.m_Children.erase(it);
+            desc.m_Name = name;
+            desc.m_ParentName = parent;
+            if (desc.m_Type.empty() || !desc.m_Children.empty() || !m_pData->CreateWndTree(desc)) return false;
+        } else if (!made && !m_pData->CreateWnd(name, w.type, parent)) {
+            return false;
+        }
         ZGUI::Window* wnd = Find(name);
         if (!wnd) return false;
         for (const auto& p : w.props) m_pData->SetWndProperty(name, p.first, p.second);
         for (const SSampleWnd& k : w.kids)
             if (!Declare(k, name, prefix)) return false;
+        // A list lays its entries out once a layout has read them all; entries sized after they
+        // were added are laid out here as that does.
+        if (wnd->testClassName("ItemListBase")) wnd->performChildWindowLayout();
         return true;
     }
-    // The loaded window `got` against the declared one (names differ by their prefixes).
-    void Compare(const SSampleWnd& table, ZGUI::Window& want, ZGUI::Window& got, size_t wantCut, size_t gotCut)
+    // A window's name without the test's prefix, wherever the toolkit put it (a tab's button is
+    // named after its page).
+    static std::string Unprefixed(const ZGUI::Window& w, const std::string& prefix)
+    {
+        std::string name = w.getName().c_str();
+        if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
+        const std::string button = "__auto_btn";
+        const size_t at = name.find(button + prefix);
+        if (at != std::string::npos) name.erase(at + button.size(), prefix.size());
+        return name;
+    }
+    // The loaded window `got` against the declared one (names differ by their prefixes). A window
+    // that puts the children it is given into a window its look made (a tab control's pages, a
+    // list's entries) has them met below that window: `owner` is the table entry they belong to,
+    // `ownerDeclared` how many of its children were met so far.
+    void Compare(const SSampleWnd& table, ZGUI::Window& want, ZGUI::Window& got, const std::string& wantPrefix,
+                 const std::string& gotPrefix, const SSampleWnd* owner = nullptr, size_t* ownerDeclared = nullptr)
     {
         SCOPED_TRACE(want.getName().c_str());
-        EXPECT_EQ(std::string(got.getName().c_str()).substr(gotCut), std::string(want.getName().c_str()).substr(wantCut));
+        EXPECT_EQ(Unprefixed(got, gotPrefix), Unprefixed(want, wantPrefix));
         EXPECT_EQ(got.getType(), want.getType());
         const auto wantProps = SampleLayoutProps(want), gotProps = SampleLayoutProps(got);
         for (const auto& [name, value] : wantProps) {
@@ -117,25 +146,33 @@ protected:
         EXPECT_EQ(events, table.events);
         // Children in order: the table's, with the windows the looks made around them.
         ASSERT_EQ(got.getChildCount(), want.getChildCount());
+        const bool lookMade = owner != nullptr;
         size_t declared = 0;
+        const SSampleWnd& holder = lookMade ? *owner : table;
+        size_t& met = lookMade ? *ownerDeclared : declared;
         for (size_t i = 0; i < want.getChildCount(); ++i) {
             ZGUI::Window& wk = *want.getChildAtIdx(i);
             ZGUI::Window& gk = *got.getChildAtIdx(i);
             const SSampleWnd* entry = nullptr;
-            for (const SSampleWnd& k : table.kids) {
-                const std::string name = k.type == "AutoWindow" ? std::string(want.getName().c_str()) + k.name : "";
-                if ((!name.empty() && name == wk.getName().c_str()) ||
-                    (name.empty() && std::string(wk.getName().c_str()).substr(wantCut) == k.name))
+            for (const SSampleWnd& k : table.kids)
+                if (k.type == "AutoWindow" && std::string(want.getName().c_str()) + k.name == wk.getName().c_str())
                     entry = &k;
-            }
+            for (const SSampleWnd& k : holder.kids)
+                if (k.type != "AutoWindow" && Unprefixed(wk, wantPrefix) == k.name) entry = &k;
             if (entry && entry->type != "AutoWindow") {
-                EXPECT_EQ(&table.kids[declared++], entry) << "child order";
+                EXPECT_EQ(&holder.kids[met++], entry) << "child order";
             }
             static const SSampleWnd kLookMade;
-            Compare(entry ? *entry : kLookMade, wk, gk, wantCut, gotCut);
+            if (entry) {
+                Compare(*entry, wk, gk, wantPrefix, gotPrefix);
+            } else {
+                Compare(kLookMade, wk, gk, wantPrefix, gotPrefix, &holder, &met);
+            }
         }
-        EXPECT_EQ(declared, size_t(std::count_if(table.kids.begin(), table.kids.end(),
-                                                   [](const SSampleWnd& k) { return k.type != "AutoWindow"; })));
+        if (!lookMade) {
+            EXPECT_EQ(declared, size_t(std::count_if(table.kids.begin(), table.kids.end(),
+                                                       [](const SSampleWnd& k) { return k.type != "AutoWindow"; })));
+        }
     }
     IUiData* m_pData = nullptr;
 };
@@ -152,7 +189,7 @@ TEST_F(SampleLayoutsTest, EachWrittenLayoutLoadsToWhatItsTableDeclares)
         ASSERT_NE(got, nullptr);
         ZGUI::Window* want = Find("T_" + layout.root.name);
         ASSERT_NE(want, nullptr);
-        Compare(layout.root, *want, *got, 2, 2);
+        Compare(layout.root, *want, *got, "T_", "L_");
         m_pData->DestroyWnd("T_" + layout.root.name);
         ZGUI::WindowManager::getSingleton().destroyWindow(got);
     }

@@ -2,6 +2,8 @@
 // notification and its twelve properties.
 #include "zgui/elements/frame_window.h"
 
+#include <algorithm>
+
 #include "zgui/coord_converter.h"
 #include "zgui/event_ids.h"
 #include "zgui/input_event.h"
@@ -396,13 +398,49 @@ void FrameWindow::moveAt(const Vector2& position, EventArgs& e) {
     if (!sys || sys->getTargetWindow(cursorPosition(), false) != this) return;
     if (isSizingEnabled()) {
         if (d_beingSized) {
-            // A border drag does not resize: the area is set again as it stands.
-            setArea_impl(getPosition(), getSize(), false, true);
+            sizeTo(CoordConverter::screenToWindow(*this, position));
         } else {
             updateSizingCursor(CoordConverter::screenToWindow(*this, position));
         }
     }
     ++e.handled;
+}
+
+// The dragged edges follow the pointer: a right or bottom edge moves with it, and the drag point
+// with the edge; a left or top edge moves the window's corner, under which the drag point stays.
+// The window keeps at least its two borders across, so that its edges never cross.
+void FrameWindow::sizeTo(const Vector2& point) {
+    const SizingLocation zone = getSizingZoneAt(d_dragPoint);
+    const bool left = zone == SizingTopLeft || zone == SizingBottomLeft || zone == SizingLeft;
+    const bool right = zone == SizingTopRight || zone == SizingBottomRight || zone == SizingRight;
+    const bool top = zone == SizingTopLeft || zone == SizingTopRight || zone == SizingTop;
+    const bool bottom = zone == SizingBottomLeft || zone == SizingBottomRight || zone == SizingBottom;
+    const Size now = getPixelSize();
+    const float least = 2 * d_borderSize;
+    UVector2 position = getPosition();
+    UVector2 size = getSize();
+    // How far each axis may shrink: to the least size, never below what it has.
+    const float roomX = std::max(0.0f, now.d_width - least), roomY = std::max(0.0f, now.d_height - least);
+    float dx = point.d_x - d_dragPoint.d_x, dy = point.d_y - d_dragPoint.d_y;
+    if (right) {
+        dx = std::max(dx, -roomX);
+        size.d_x.d_offset += dx;
+        d_dragPoint.d_x += dx;
+    } else if (left) {
+        dx = std::min(dx, roomX);
+        position.d_x.d_offset += dx;
+        size.d_x.d_offset -= dx;
+    }
+    if (bottom) {
+        dy = std::max(dy, -roomY);
+        size.d_y.d_offset += dy;
+        d_dragPoint.d_y += dy;
+    } else if (top) {
+        dy = std::min(dy, roomY);
+        position.d_y.d_offset += dy;
+        size.d_y.d_offset -= dy;
+    }
+    setArea_impl(position, size, false, true);
 }
 
 void FrameWindow::release(EventArgs& e) {

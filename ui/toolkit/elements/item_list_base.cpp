@@ -255,6 +255,22 @@ void ItemListBase::onParentSized(WindowEventArgs& e) {
     if (d_autoResize) sizeToContent();
 }
 
+bool ItemListBase::writesChildInPlace(const Window& descendant) const {
+    if (!d_pane || d_pane == this || descendant.getParent() != d_pane) return true;
+    return std::find(d_listItems.begin(), d_listItems.end(), &descendant) == d_listItems.end();
+}
+
+int ItemListBase::writeChildWindowsXML(XMLSerializer& xml_stream) const {
+    int count = Window::writeChildWindowsXML(xml_stream);
+    if (!d_pane || d_pane == this) return count;
+    for (const ItemEntry* entry : d_listItems) {
+        if (entry->getParent() != d_pane) continue;
+        entry->writeXMLToStream(xml_stream);
+        ++count;
+    }
+    return count;
+}
+
 void ItemListBase::addChild_impl(Window* wnd, bool atFront) {
     ItemEntry* entry = wnd && wnd->testClassName("ItemEntry") ? dynamic_cast<ItemEntry*>(wnd) : nullptr;
     if (!entry) {

@@ -369,6 +369,14 @@ void TabControl::initialiseComponents() {
     }
 }
 
+bool TabControl::writesChildInPlace(const Window& descendant) const {
+    if (std::find(d_tabButtonVector.begin(), d_tabButtonVector.end(), &descendant) != d_tabButtonVector.end())
+        return false;
+    for (const TabButton* tb : d_tabButtonVector)
+        if (tb->getTargetWindow() == &descendant) return false;
+    return true;
+}
+
 int TabControl::writeChildWindowsXML(XMLSerializer& xml_stream) const {
     int count = Window::writeChildWindowsXML(xml_stream);
     for (TabButton* tb : d_tabButtonVector) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace ZGUI;
@@ -193,18 +194,63 @@ TEST_F(FrameTest, SizingZonesIncludeTheInnerRightAndBottomEdges) {
     EXPECT_EQ(d_frame->getProperty("FraFrameEnabled"), String("True"));
 }
 
-TEST_F(FrameTest, BorderDragStartsAndEndsWithoutResizing) {
+// A drag on the border moves the edges of its zone with the pointer, over several moves as a hand
+// gives them; the window keeps its two borders across however far an edge is pushed in. (The title
+// bar over the top border takes the presses there.)
+TEST_F(FrameTest, BorderDragMovesTheEdgesOfItsZone) {
+    const struct {
+        const char* what;
+        float x, y;    // the press, in the frame's coordinates
+        float dx, dy;  // where the pointer ends, from the press, in three moves
+        float left, top, width, height;  // the area's offsets after the drag
+    } cases[] = {
+        {"right edge out", 196, 75, 54, 9, 10, 20, 254, 150},
+        {"left edge out", 3, 75, -30, 0, -20, 20, 230, 150},
+        {"bottom edge in", 100, 146, 5, -40, 10, 20, 200, 110},
+        {"bottom-left corner in and down", 2, 145, 20, 10, 30, 20, 180, 160},
+        {"bottom-right corner out", 195, 145, 12, 30, 10, 20, 212, 180},
+        {"right edge pushed past the left", 196, 75, -500, 0, 10, 20, 16, 150},
+        {"left edge pushed past the right", 3, 75, 500, 0, 194, 20, 16, 150},
+        {"inside: no drag", 100, 75, 40, 40, 10, 20, 200, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        d_frame->setArea(UDim(0.1f, 10), UDim(0.1f, 20), UDim(0, 200), UDim(0, 150));
+        d_ids.clear();
+        const Vector2 o = origin();
+        d_system->injectMousePosition(o.d_x + c.x, o.d_y + c.y);
+        d_system->injectMouseButtonDown(LeftButton);
+        const bool border = std::string(c.what) != "inside: no drag";
+        EXPECT_EQ(d_frame->isBeingSized(), border);
+        for (int step = 1; step <= 3; ++step)
+            d_system->injectMousePosition(o.d_x + c.x + c.dx * step / 3, o.d_y + c.y + c.dy * step / 3);
+        // The pointer resting where it ended moves no edge further.
+        d_system->injectMousePosition(o.d_x + c.x + c.dx, o.d_y + c.y + c.dy);
+        d_system->injectMouseButtonUp(LeftButton);
+        EXPECT_FALSE(d_frame->isBeingSized());
+        // The scales stay; the offsets move by the pointer's way, to a float's rounding.
+        EXPECT_EQ(d_frame->getXPosition().d_scale, 0.1f);
+        EXPECT_EQ(d_frame->getYPosition().d_scale, 0.1f);
+        EXPECT_EQ(d_frame->getWidth().d_scale, 0.0f);
+        EXPECT_EQ(d_frame->getHeight().d_scale, 0.0f);
+        EXPECT_NEAR(d_frame->getXPosition().d_offset, c.left, 1e-3);
+        EXPECT_NEAR(d_frame->getYPosition().d_offset, c.top, 1e-3);
+        EXPECT_NEAR(d_frame->getWidth().d_offset, c.width, 1e-3);
+        EXPECT_NEAR(d_frame->getHeight().d_offset, c.height, 1e-3);
+        if (border) {
+            EXPECT_EQ(d_ids, (std::vector<int>{EventDragSizingStarted, EventDragSizingEnded}));
+        }
+    }
+    // The pointer off the window while the border holds it still sizes it; moves after the release
+    // size nothing.
     const Vector2 o = origin();
     d_system->injectMousePosition(o.d_x + 196, o.d_y + 75);
     d_system->injectMouseButtonDown(LeftButton);
-    EXPECT_TRUE(d_frame->isBeingSized());
-    MouseEventArgs move = mouse(d_frame, o.d_x + 250, o.d_y + 75);
-    d_frame->onMouseMove(move);
-    EXPECT_EQ(d_frame->getWidth(), UDim(0, 200));
+    d_system->injectMousePosition(o.d_x + 300, o.d_y + 200);
+    EXPECT_NEAR(d_frame->getWidth().d_offset, 304, 1e-3);
     d_system->injectMouseButtonUp(LeftButton);
-    EXPECT_FALSE(d_frame->isBeingSized());
-    EXPECT_EQ(d_ids, (std::vector<int>{EventDragSizingStarted, EventDragSizingEnded}));
-    EXPECT_EQ(d_frame->getWidth(), UDim(0, 200));
+    d_system->injectMousePosition(o.d_x + 350, o.d_y + 200);
+    EXPECT_NEAR(d_frame->getWidth().d_offset, 304, 1e-3);
 }
 
 TEST_F(FrameTest, CloseButtonClickNotifiesOnceAndTheWindowStays) {

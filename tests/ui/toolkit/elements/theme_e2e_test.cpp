@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -123,7 +125,8 @@ std::string e2eLooks() {
                                 e2eChild("Std/Button", "__auto_incbtn__", 80, 0, 20, 10) +
                                 e2eChild("Std/Button", "__auto_decbtn__", 80, 10, 20, 10)) +
            markedStatesLook("Group", {"Enabled", "Disabled"},
-                            e2eChild("DefaultWindow", "__auto_contentpane__", 4, 16, 92, 80)) +
+                            e2eChild("DefaultWindow", "__auto_contentpane__", 4, 16, 92, 80) +
+                                e2eChild("DefaultWindow", "__auto_caption__", 4, 0, 92, 16)) +
            markedStatesLook("Tabs", {}, "<Property name='TabButtonType' value='Std/TabButton'/>" +
                                             e2eChild("DefaultWindow", "__auto_TabPane__", 0, 20, 200, 80) +
                                             e2eChild("DefaultWindow", "__auto_TabPane__Buttons", 0, 0, 200, 20));
@@ -380,6 +383,88 @@ TEST_F(ThemeEndToEndTest, ComposedWidgetsTakeInputThroughTheirParts) {
 
 // The pane's inner rect is its viewable area: as its bars come and go, the rect and the content's
 // clip follow at once, whatever was asked of them before.
+// Every property of a window by name with its value; names without `prefix`, also where a tab's
+// button carries its page's name.
+std::map<std::string, std::string> e2eWrittenProps(Window& w) {
+    std::map<std::string, std::string> out;
+    w.resetPropertyIterator();
+    while (Property* p = w.nextProperty()) out[p->getName().c_str()] = w.getProperty(p->getName()).c_str();
+    return out;
+}
+
+std::string e2eUnprefixed(const Window& w, const std::string& prefix) {
+    std::string name = w.getName().c_str();
+    if (!prefix.empty() && name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
+    const size_t at = prefix.empty() ? std::string::npos : name.find("__auto_btn" + prefix);
+    if (at != std::string::npos) name.erase(at + 10, prefix.size());
+    return name;
+}
+
+void e2eCompareTrees(Window& want, Window& got, const std::string& prefix) {
+    SCOPED_TRACE(want.getName().c_str());
+    EXPECT_EQ(e2eUnprefixed(got, prefix), e2eUnprefixed(want, ""));
+    EXPECT_EQ(got.getType(), want.getType());
+    const auto wantProps = e2eWrittenProps(want);
+    auto gotProps = e2eWrittenProps(got);
+    for (const auto& [name, value] : wantProps) {
+        // A window's text may name another window (a tab's button its page).
+        std::string gotValue = gotProps[name];
+        if (gotValue.compare(0, prefix.size(), prefix) == 0 && value.compare(0, prefix.size(), prefix) != 0)
+            gotValue.erase(0, prefix.size());
+        // Pixel values the windows work out from scales written to the writer's six digits.
+        char* gotEnd = nullptr;
+        char* wantEnd = nullptr;
+        const double g = std::strtod(gotValue.c_str(), &gotEnd), v = std::strtod(value.c_str(), &wantEnd);
+        if (!value.empty() && !gotValue.empty() && *gotEnd == 0 && *wantEnd == 0) {
+            EXPECT_NEAR(g, v, 1e-3) << name;
+        } else {
+            EXPECT_EQ(gotValue, value) << name;
+        }
+    }
+    ASSERT_EQ(got.getChildCount(), want.getChildCount());
+    for (size_t i = 0; i < want.getChildCount(); ++i) e2eCompareTrees(*want.getChildAtIdx(i), *got.getChildAtIdx(i), prefix);
+}
+
+// A layout written from the loaded widgets reads back to the same windows with the same values:
+// the tab control's page again as a tab with its button, the list's entry again in the list, the
+// spinner's value, and the group's caption, which the group put into its content pane, addressed
+// from the group.
+TEST_F(ThemeEndToEndTest, AWrittenLayoutReadsBackToTheSameWidgets) {
+    static_cast<Spinner*>(wm().getWindow("Spin"))->setCurrentValue(7);
+    ASSERT_EQ(wm().getWindow("Group__auto_caption__")->getParent(), wm().getWindow("Group__auto_contentpane__"));
+    wm().getWindow("Group__auto_caption__")->setText("Caption");
+    std::ostringstream out;
+    wm().writeWindowLayoutToStream(*d_root, out);
+    const std::string text = out.str();
+    EXPECT_EQ(text.find("NameSuffix=\"\""), std::string::npos) << text;
+    EXPECT_NE(text.find("NameSuffix=\"__auto_caption__\""), std::string::npos);
+    EXPECT_EQ(text.find("__auto_btn"), std::string::npos) << "a tab's button is made again from its page";
+    for (const char* once : {"Name=\"Page\"", "Name=\"Entry\"", "Name=\"GroupItem\"", "Name=\"Content\""}) {
+        const size_t at = text.find(once);
+        EXPECT_NE(at, std::string::npos) << once;
+        EXPECT_EQ(text.find(once, at + 1), std::string::npos) << once;
+    }
+    znvtest::WriteFile(d_dir.path() + "/written.layout", text);
+    d_log->clear();
+    Window* copy = wm().loadWindowLayout("written.layout", "R_", "layouts");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(d_log->contains("aborted")) << ::testing::PrintToString(d_log->lines());
+    e2eCompareTrees(*d_root, *copy, "R_");
+    auto* tabs = static_cast<TabControl*>(wm().getWindow("R_Tabs"));
+    EXPECT_EQ(tabs->getTabButtonCount(), 1u);
+    EXPECT_EQ(wm().getWindow("R_Page")->getParent(), wm().getWindow("R_Tabs__auto_TabPane__"));
+    EXPECT_EQ(static_cast<ItemListbox*>(wm().getWindow("R_Items"))->getItemCount(), 1u);
+    EXPECT_EQ(static_cast<Spinner*>(wm().getWindow("R_Spin"))->getCurrentValue(), 7);
+    EXPECT_EQ(wm().getWindow("R_Spin")->getText(), wm().getWindow("Spin")->getText());
+    EXPECT_EQ(wm().getWindow("R_Group__auto_caption__")->getText(), "Caption");
+    // Written again, the copy gives the same text under its own names.
+    std::ostringstream again;
+    wm().writeWindowLayoutToStream(*copy, again);
+    std::string copied = again.str();
+    for (size_t at = copied.find("\"R_"); at != std::string::npos; at = copied.find("\"R_", at)) copied.erase(at + 1, 2);
+    EXPECT_EQ(copied, text);
+}
+
 TEST_F(ThemeEndToEndTest, ThePanesContentIsClippedWhereItsBarsBegin) {
     frame();
     Window* pane = wm().getWindow("Pane");

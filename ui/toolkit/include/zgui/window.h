@@ -643,6 +643,11 @@ public:
     // ---- layout XML ------------------------------------------------------------------------
     virtual void writeXMLToStream(XMLSerializer& xml_stream) const;
     bool isPropertyAtDefault(const Property* property) const;
+    // The nearest ancestor whose name this window's name extends: for an auto window, the window
+    // whose look made it and from which a layout addresses it. Null when there is none.
+    const Window* getLayoutOwner() const;
+    // No ancestor writes this window elsewhere or makes it again (writesChildInPlace).
+    bool isWrittenInPlace() const;
     // Writes a plain dump of the window tree to "WindowTree.xml" in `folder`, replacing an older
     // one; false when the file cannot be written.
     bool GetWindowTree(const String& folder) const;
@@ -693,6 +698,15 @@ protected:
     int writeScriptedEventsXML(XMLSerializer& xml_stream) const;
     virtual int writeChildWindowsXML(XMLSerializer& xml_stream) const;
     virtual bool writeAutoChildWindowXML(XMLSerializer& xml_stream) const;
+    // Whether a written layout carries `descendant` where it stands in this window's subtree;
+    // false for what this window writes elsewhere or makes again on reading (a tab control's
+    // pages and their buttons).
+    virtual bool writesChildInPlace(const Window&) const { return true; }
+    // Whether a written layout carries `property` of `child`, a window this one's look made;
+    // false for what this window sets on it from its own state (a spinner's value in its box).
+    virtual bool writesLookChildProperty(const Window&, const Property&) const { return true; }
+    // isPropertyWrittenToLayout, and the window's maker writes it (writesLookChildProperty).
+    bool isPropertyWritten(const Property* property) const;
 
     void setFlag(Flag f, bool on) {
         if (f == WF_Visible && testFlag(WF_Visible) != on) ++ms_visibilityEpoch;

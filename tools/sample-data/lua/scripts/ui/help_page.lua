@@ -10,7 +10,7 @@ local EventTimer, EventTouchClick, EventMouseButtonDown = 132, 162, 25
 local EventAlphaFadingFinished, EventBlowUpFinished = 133, 142
 local EventListSelectionAccepted, EventScrollPositionChanged, EventScrollConfigChanged = 44, 79, 82
 local EventProgressChanged, EventProgressDone, EventTouchUp, EventAutoAreaFinished = 110, 111, 161, 140
-local EventTouchLongDown = 163
+local EventTouchLongDown, EventDragSizingStarted, EventDragSizingEnded = 163, 75, 76
 
 -- A window of the page, or nil: an optional window a layout may lack is asked for all the same,
 -- and the window manager's refusal (logged) is the answer.
@@ -258,6 +258,16 @@ function HelpPage.Attach()
     if t and t.id == 1 then HelpPage.Ticks = HelpPage.Ticks + 1 end
   end)
   onSubscribe('hp_frame', EventBlowUpFinished, function() HelpPage.BlownUp = HelpPage.BlownUp + 1 end)
+  -- A finger on the frame's border sizes it: how large it stood when the drag began and ended.
+  onSubscribe('hp_frame', EventDragSizingStarted, function(args)
+    local size = sender(args):getPixelSize()
+    HelpPage.SizedFrom = { width = size.width, height = size.height }
+  end)
+  onSubscribe('hp_frame', EventDragSizingEnded, function(args)
+    local size = sender(args):getPixelSize()
+    HelpPage.SizedTo = { width = size.width, height = size.height }
+    HelpPage.Sizings = (HelpPage.Sizings or 0) + 1
+  end)
   -- The hint's fade ends twice: shown (its hold begins) and gone.
   onSubscribe('hp_hint', EventAlphaFadingFinished, function(args)
     if sender(args):getAlpha() < 0.1 then HelpPage.HintsShown = HelpPage.HintsShown + 1 end

@@ -144,6 +144,8 @@ protected:
     void updateSizingCursor(const Vector2& point) const;
     void pressAt(const Vector2& position, EventArgs& e);
     void moveAt(const Vector2& position, EventArgs& e);
+    // A border drag's move to `point` (window coordinates).
+    void sizeTo(const Vector2& point);
     void release(EventArgs& e);
 
     bool d_frameEnabled;

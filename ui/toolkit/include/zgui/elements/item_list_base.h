@@ -123,6 +123,10 @@ protected:
         return class_name == "ItemListBase" || Window::testClassName_impl(class_name);
     }
     void addChild_impl(Window* wnd, bool atFront) override;
+    // Entries in a look-made pane are written as the list's own children, in the list's order,
+    // so that reading them back adds them to the list again.
+    int writeChildWindowsXML(XMLSerializer& xml_stream) const override;
+    bool writesChildInPlace(const Window& descendant) const override;
     bool isInitialising() const { return testFlag(WF_Initialising); }
     bool lessThan(const ItemEntry* a, const ItemEntry* b) const;
     void sortList(bool relayout = true);

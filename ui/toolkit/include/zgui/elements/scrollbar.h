@@ -75,6 +75,14 @@ protected:
     bool testClassName_impl(const String& class_name) const override {
         return class_name == "Scrollbar" || Window::testClassName_impl(class_name);
     }
+    // A scrollbar its owner made is configured by that owner from its content and view at every
+    // layout: sizes written back, in pixels of the display they were written on, would stand
+    // scaled on another until the owner's next layout. Its position is the reader's and stays.
+    bool isPropertyWrittenToLayout(const Property* property) const override {
+        if (!isAutoWindow() || !property) return true;
+        const String& name = property->getName();
+        return name != "DocumentSize" && name != "PageSize" && name != "ScrollbarStepSize" && name != "OverlapSize";
+    }
     Window* findChild(const char* suffix) const;
     bool handleThumbMoved(const EventArgs& e);
     bool handleThumbTrackStarted(const EventArgs& e);

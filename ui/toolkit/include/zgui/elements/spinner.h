@@ -60,6 +60,11 @@ protected:
         return class_name == "Spinner" || Window::testClassName_impl(class_name);
     }
     Window* component(const char* suffix) const;
+    // The edit box's text is the value, written as the spinner's own: read back before the
+    // value, it would come in as typed text.
+    bool writesLookChildProperty(const Window& child, const Property& property) const override {
+        return property.getName() != "Text" || child.getName() != d_name + EditboxNameSuffix;
+    }
     bool handleIncreaseButton(const EventArgs& e);
     bool handleDecreaseButton(const EventArgs& e);
     bool handleEditTextChange(const EventArgs& e);

@@ -105,7 +105,10 @@ protected:
     // button, and the first tab shows.
     void addChild_impl(Window* wnd, bool atFront) override;
     void removeChild_impl(Window* wnd) override;
+    // The tabs are written as the control's own children, after its look-made ones, so that
+    // reading them back adds them as tabs; their buttons are made again from them.
     int writeChildWindowsXML(XMLSerializer& xml_stream) const override;
+    bool writesChildInPlace(const Window& descendant) const override;
 
     Window* findComponent(const char* suffix, bool logMissing) const;
     void calculateTabButtonSizePosition(size_t index);

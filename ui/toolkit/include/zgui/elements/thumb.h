@@ -45,12 +45,14 @@ public:
     void onTouchMove(TouchEventArgs& e) override;
 
 protected:
-    // A thumb its slider or scrollbar made gets its range from that owner at every layout: a range
-    // written back would pin the owner's value to the thumb's position in a range of another size.
+    // A thumb its slider or scrollbar made gets its range, place and size from that owner at every
+    // layout: a range written back would pin the owner's value to the thumb's position in a range
+    // of another size, a size would stand scaled on another display.
     bool isPropertyWrittenToLayout(const Property* property) const override {
         if (!isAutoWindow() || !property) return true;
         const String& name = property->getName();
-        return name != "HorzRange" && name != "VertRange";
+        return name != "HorzRange" && name != "VertRange" && name != "UnifiedXPosition" && name != "UnifiedYPosition" &&
+               name != "UnifiedWidth" && name != "UnifiedHeight";
     }
     bool testClassName_impl(const String& class_name) const override {
         return class_name == "Thumb" || PushButton::testClassName_impl(class_name);
