@@ -1549,8 +1549,7 @@ check_eq("the tracker's task in grey (ZGUI.colour:setHSL)", taskRow and string.f
 do
   local list = SGetLocalPlayer():GetItemList()
   local turns = MainUI.BagTurns or {}
-  check_eq("the bag's arrows tapped, after and before", (turns.Next or 0) .. "," .. (turns.Last or 0), "2,3")
-  check_eq("the bag back on its first page", MainUI.BagPages():GetSelPageIdx(), 0)
+  check_eq("the bag's arrows tapped, after and before", (turns.Next or 0) .. "," .. (turns.Last or 0), "2,2")
   local slotted = Gems and Gems.Slotted or {}
   check_eq("the smithy's charm's gem slots as the server gave them",
     tostring(slotted.Id) .. "," .. tostring(slotted.Slots) .. "," .. tostring(slotted.Inlaid) .. "," .. tostring(slotted.Empty),

@@ -1223,6 +1223,8 @@ SScreen MainUiLayout()
     } kBagArrows[] = {{"mu_bag_last", "<", "MainUI.OnBagLast", 0.65, 0.69}, {"mu_bag_next", ">", "MainUI.OnBagNext", 0.935, 0.975}};
     for (const auto& arrow : kBagArrows) {
         bag.kids.push_back(Button(arrow.name, arrow.l, 0.757, arrow.r, 0.797, arrow.text, arrow.onTap, "ZnvS/Frame"));
+        // The arrow's line takes the button's whole height.
+        bag.kids.back().kids[0].t = 0.757;
         bag.kids.back().kids[0].text[0].size = 11;
     }
     bag.kids.push_back(Label("mu_bag_bound", 0.695, 0.762, 0.93, 0.797, "", 10, "C0C8D0", "center"));
