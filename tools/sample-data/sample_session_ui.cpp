@@ -1215,19 +1215,19 @@ SScreen MainUiLayout()
     }
     pages.kids.push_back(row);
     bag.kids.push_back(pages);
-    // Under the cells the arrows that turn to the page before and after, and between them the
-    // bound money, which the role cannot trade.
+    // Under the cells the arrows (Prev and Next) that turn to the page before and after, and between
+    // them the bound money, which the role cannot trade.
     const struct {
         const char *name, *text, *onTap;
         double l, r;
-    } kBagArrows[] = {{"mu_bag_last", "<", "MainUI.OnBagLast", 0.65, 0.69}, {"mu_bag_next", ">", "MainUI.OnBagNext", 0.935, 0.975}};
+    } kBagArrows[] = {{"mu_bag_last", "Prev", "MainUI.OnBagLast", 0.65, 0.7}, {"mu_bag_next", "Next", "MainUI.OnBagNext", 0.925, 0.975}};
     for (const auto& arrow : kBagArrows) {
         bag.kids.push_back(Button(arrow.name, arrow.l, 0.757, arrow.r, 0.797, arrow.text, arrow.onTap, "ZnvS/Frame"));
-        // The arrow's line takes the button's whole height.
+        // The arrow's word takes the button's whole height.
         bag.kids.back().kids[0].t = 0.757;
-        bag.kids.back().kids[0].text[0].size = 11;
+        bag.kids.back().kids[0].text[0].size = 10;
     }
-    bag.kids.push_back(Label("mu_bag_bound", 0.695, 0.762, 0.93, 0.797, "", 10, "C0C8D0", "center"));
+    bag.kids.push_back(Label("mu_bag_bound", 0.705, 0.762, 0.92, 0.797, "", 10, "C0C8D0", "center"));
     // The tip that compares a piece tapped in the bag with the one worn in its slot, left of the
     // bag; a tap on it puts it away.
     SWin compare = Solid("ZnvS/Panel", "mu_bag_compare", 0.41, 0.48, 0.635, 0.8, "MainUI.OnCompareTap");
