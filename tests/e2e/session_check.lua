@@ -1566,7 +1566,7 @@ do
   check_eq("the compare tip put away", UiKit.Win('mu_bag_compare'):isVisible(), false)
   check_eq("the bag's bound money (GetItemboxBindMoney, GetBindMoney)",
     list:GetItemboxBindMoney() .. "," .. list:GetBindMoney(0), "50,50")
-  check_eq("the bound money line", MainUI.BoundText, "Bound 50 (not for trade)")
+  check_eq("the bound money line", MainUI.BoundText, "Bound 50 (no trade)")
   check_eq("the bound money gained (the errand's reward)", MainUI.BoundGained, 20)
   check("the gain told in the chat", has_line(MainUI.ChatLines, "Bound money gained: 20"),
     table.concat(MainUI.ChatLines or {}, "|"))

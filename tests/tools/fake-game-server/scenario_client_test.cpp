@@ -9270,7 +9270,16 @@ TEST_F(ScenarioClientWithInterface, TheBagsArrowsTurnItsPagesToItsEndsAndItsLine
     }
 
     const char* const line = "return MainUI.BoundText, Me:GetItemList():GetItemboxBindMoney(), MainUI.BoundGained";
-    znvtest::LuaCheckCases(L, {{"as the role entered", line, "Bound 30 (not for trade),30,nil", nullptr}});
+    znvtest::LuaCheckCases(L, {{"as the role entered", line, "Bound 30 (no trade),30,nil", nullptr}});
+    {
+        // On one line between the arrows.
+        auto* label = dynamic_cast<ZGUI::SLable*>(ZGUI::WindowManager::getSingleton().getWindow("mu_bag_bound"));
+        ASSERT_TRUE(label && label->GetLayout());
+        const SLORect text = label->GetLayout()->GetContentRect(true);
+        const ZGUI::Rect room = label->getUnclippedInnerRect();
+        EXPECT_LE(text.h, room.getHeight()) << "the bound money's line reaches below its label";
+        EXPECT_LE(text.w, room.getWidth()) << "the bound money's line is wider than its label";
+    }
     ASSERT_TRUE(SSDo("local changed = OnItemEvent.BindMoneyChged\n"
                      "OnItemEvent.BindMoneyChged = function(...) BOUND_EVENTS = (BOUND_EVENTS or 0) + 1 changed(...) end\n"
                      "MainUI.ChatLines = {}"));
@@ -9279,10 +9288,10 @@ TEST_F(ScenarioClientWithInterface, TheBagsArrowsTurnItsPagesToItsEndsAndItsLine
         const char* shown;
         const char* chat;  // the newest chat line, nil for none
     } kRecords[] = {
-        {50, "Bound 50 (not for trade),50,20", "Bound money gained: 20"},
-        {40, "Bound 40 (not for trade),40,20", "Bound money gained: 20"},
-        {-5, "Bound 40 (not for trade),40,20", "Bound money gained: 20"},
-        {2100000000, "Bound 2000000000 (not for trade),2000000000,1999999980", "Bound money gained: 1999999960"},
+        {50, "Bound 50 (no trade),50,20", "Bound money gained: 20"},
+        {40, "Bound 40 (no trade),40,20", "Bound money gained: 20"},
+        {-5, "Bound 40 (no trade),40,20", "Bound money gained: 20"},
+        {2100000000, "Bound 2000000000 (no trade),2000000000,1999999980", "Bound money gained: 1999999960"},
     };
     int events = 0;
     for (const auto& rec : kRecords) {

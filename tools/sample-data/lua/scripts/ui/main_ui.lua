@@ -760,7 +760,7 @@ function MainUI.RefreshMoney()
   MainUI.BagTitle = 'Bag  ' .. MainUI.Money
   UiKit.SetText('mu_bag_title', MainUI.BagTitle, 16, 'E0B030')
   MainUI.BoundMoney = list:GetItemboxBindMoney()
-  MainUI.BoundText = 'Bound ' .. MainUI.BoundMoney .. ' (not for trade)'
+  MainUI.BoundText = 'Bound ' .. MainUI.BoundMoney .. ' (no trade)'
   UiKit.SetText('mu_bag_bound', MainUI.BoundText, 10, 'C0C8D0', 'center')
 end
 UiKit.On('OnItemEvent', 'MoneyChged', function(place) if place == 1 then MainUI.RefreshMoney() end end)
