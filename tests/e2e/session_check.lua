@@ -1558,6 +1558,37 @@ check("the walk's end told at the camp's place", camp.At ~= nil and camp.At.x ==
 local focus = MainUI.Focus or { Seen = {} }
 check("the Guide in focus under a finger that tapped him", (focus.Seen[1001] or 0) >= 1, focus.Seen[1001])
 -- ---- end of the camp's walk and the finger's focus
+-- ---- The bag's arrows, gem slots, compare tip and bound money. The arrows turned the pages
+-- (NextPage, LastPage), none past the first or the last; the smithy's charm came with two gem slots,
+-- its ruby in the first (SetSlotCount, Inlay), which its tooltip tells; tapped, it was compared with
+-- the worn charm (PreCompare, GetComparedResultAttr, GetBaseAttrName, GetBaseAttrVal); the bound money
+-- the role entered with and the errand's gain (GetItemboxBindMoney, GetBindMoney, the BindMoney event).
+do
+  local list = SGetLocalPlayer():GetItemList()
+  local turns = MainUI.BagTurns or {}
+  check_eq("the bag's arrows tapped, after and before", (turns.Next or 0) .. "," .. (turns.Last or 0), "2,2")
+  local slotted = Gems and Gems.Slotted or {}
+  check_eq("the smithy's charm's gem slots as the server gave them",
+    tostring(slotted.Id) .. "," .. tostring(slotted.Slots) .. "," .. tostring(slotted.Inlaid) .. "," .. tostring(slotted.Empty),
+    "5011,2,1,1")
+  local charm = list:SearchID(5011)
+  check_eq("the ruby in its first slot, the second empty",
+    charm and (charm:GetInlaidGemStr(0) .. "," .. charm:IsSlotEmpty(1) .. "," .. charm:GetInlaidGemStr(1)), "5,1,0,1,1,")
+  check_eq("its tooltip's gem slots", charm and Gems.SlotsLine(charm), "\nGem slots: Ruby +5, empty")
+  local compared = MainUI.Compared or {}
+  check_eq("the compare tip of the smithy's charm", compared.Text,
+    "Against the worn Charm of might:\nMight 12, worn 10 (+2)\nGems 1 of 2, worn 1 of 1")
+  check_eq("nothing else apart between the charms (GetComparedResultAttr)", compared.Apart, 0)
+  check_eq("no compared attribute past the last", G_ItemMgr:GetComparedResultAttr(32), 0)
+  check_eq("the compare tip put away", UiKit.Win('mu_bag_compare'):isVisible(), false)
+  check_eq("the bag's bound money (GetItemboxBindMoney, GetBindMoney)",
+    list:GetItemboxBindMoney() .. "," .. list:GetBindMoney(0), "50,50")
+  check_eq("the bound money line", MainUI.BoundText, "Bound 50 (no trade)")
+  check_eq("the bound money gained (the errand's reward)", MainUI.BoundGained, 20)
+  check("the gain told in the chat", has_line(MainUI.ChatLines, "Bound money gained: 20"),
+    table.concat(MainUI.ChatLines or {}, "|"))
+end
+-- ---- end of the bag's arrows, gem slots, compare tip and bound money
 
 if failed == 0 then
   print("session check: all passed")

@@ -920,7 +920,10 @@ bool SFakeScenario::StepHandIn(int n)
         return false;
     const int32_t money = m_World.GetMoney() + kFakeErrandReward;
     m_World.SetMoney(money);
+    const int32_t bound = m_World.GetBindMoney() + kFakeErrandBindReward;
+    m_World.SetBindMoney(bound);
     return Send(n, m_World.MoneyRecord(), "money " + std::to_string(money) + ", the errand's reward") &&
+           Send(n, m_World.BindMoneyRecord(), "bound money " + std::to_string(bound) + ", the errand's reward") &&
            Send(n, SFakeTaskRemoved(kFakeErrandTask, kFakeTaskHandedIn, 1),
                 "task " + std::to_string(kFakeErrandTask) + " handed in, done once");
 }

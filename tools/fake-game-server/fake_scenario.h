@@ -178,7 +178,8 @@ constexpr int32_t kFakePurseCoins = 15;
 
 // The Guide's errand, offered when the role talks to him once the rest is over: word to a Herbalist
 // the server brings to the meadow as the errand is taken. The talk to him is the errand's one step
-// (parameter 0 to 1); handed in ("RspRwordT"), it pays money and leaves the list done.
+// (parameter 0 to 1); handed in ("RspRwordT"), it pays money and bound money (kFakeErrandBindReward)
+// and leaves the list done.
 constexpr uint32_t kFakeErrandTask = 5;
 constexpr uint32_t kFakeHerbalistId = 1008;
 constexpr uint16_t kFakeHerbalistTemplate = 10;

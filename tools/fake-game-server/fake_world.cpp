@@ -137,6 +137,7 @@ SFakeItem Charm()
     charm.m_Level = 1;
     charm.m_Place = 0;
     charm.m_Col = 3;
+    charm.m_BaseValue = kFakeCharmMight;
     return charm;
 }
 SFakeItem Ruby()
@@ -297,12 +298,14 @@ SFakeBytes SFakeExperience(uint64_t exp)
 
 SFakeBytes SFakeCharacterLevel(uint32_t id, uint8_t level) { return SRecordWriter(73).U32(id).U8(level).Take(); }
 
-SFakeBytes SFakeInfoSync(uint64_t exp, int32_t fatigue, int32_t money, uint32_t created, int32_t firstLogin)
+SFakeBytes SFakeInfoSync(uint64_t exp, int32_t fatigue, int32_t money, uint32_t created, int32_t firstLogin,
+                         int32_t bindMoney)
 {
     SRecordWriter w(6);
     w.U32(static_cast<uint32_t>(exp)).U32(static_cast<uint32_t>(exp >> 32)).I32(fatigue);
     w.U8(0).U8(0).U16(0).I32(0).U32(0x0100007Fu).I32(firstLogin);  // GM, attributes 0..2, last address
-    w.I32(money).I32(0).I32(0).I32(0).I32(0).I32(0).U8(0).I32(0).U32(created);
+    // The bag's and the warehouse's money, then their bound money.
+    w.I32(money).I32(0).I32(bindMoney).I32(0).I32(0).I32(0).U8(0).I32(0).U32(created);
     return w.Take();
 }
 
@@ -360,14 +363,15 @@ SFakeBytes SFakeFormation(uint32_t id)
 }
 
 // The bag sync record: notify byte, id, template, position, then the item fields: durability
-// left to the template (negative), not bound, the count, colour 1, no packed items.
+// left to the template (negative), not bound, the count, colour 1, the base attribute's value, no
+// packed items.
 SFakeBytes SFakeBagItem(const SFakeItem& item, uint8_t notify)
 {
     SRecordWriter w(94);
     w.U8(notify).U32(item.m_Id).U8(item.m_Genre).U16(item.m_Detail).U16(item.m_Particular).U16(item.m_Level);
     w.U8(item.m_Place).U8(item.m_Col).U8(0);
     w.I32(item.m_MaxDurability).I32(item.m_Durability).U8(0).U16(item.m_Count);
-    w.I32(0).I32(0).U8(0).U32(0).U8(1).I32(0).I32(0).I32(0).U16(0).Text("");
+    w.I32(0).I32(0).U8(0).U32(0).U8(1).I32(0).I32(0).I32(item.m_BaseValue).U16(0).Text("");
     return w.Take();
 }
 
@@ -375,6 +379,8 @@ SFakeBytes SFakeMoney(int32_t bag, int32_t warehouse, int32_t third)
 {
     return SRecordWriter(103).I32(bag).I32(warehouse).I32(third).Take();
 }
+
+SFakeBytes SFakeBindMoney(int32_t bag, int32_t warehouse) { return SRecordWriter(104).I32(bag).I32(warehouse).Take(); }
 
 SFakeBytes SFakeInstanceLevel(uint16_t map, uint8_t level, uint8_t star, uint16_t day, uint16_t total)
 {
@@ -1856,6 +1862,24 @@ SFakeBytes SFakeWorld::MoneyRecord()
     return SFakeMoney(m_Money, m_Warehouse, 0);
 }
 
+void SFakeWorld::SetBindMoney(int32_t money)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_BindMoney = money;
+}
+
+int32_t SFakeWorld::GetBindMoney()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_BindMoney;
+}
+
+SFakeBytes SFakeWorld::BindMoneyRecord()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return SFakeBindMoney(m_BindMoney, 0);
+}
+
 int32_t SFakeWorld::GetWarehouseMoney()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -2143,12 +2167,17 @@ bool SFakeWorld::CraftCharm(SFakeGameServer& server, const SFakeRecord& rec, std
     charm.m_Detail = 3;
     charm.m_Particular = 1;
     charm.m_Level = 1;
+    charm.m_BaseValue = kFakeCraftedCharmMight;
     if (!TakeIntoBag(charm)) {
         what = "refused to craft: no room in the bag";
         return false;
     }
     out.push_back(MoneyRecord());
     out.push_back(SFakeBagItem(charm, 0));
+    // The charm holds the ruby it was made of in the first of its gem slots.
+    const SFakeItem gem = Ruby();
+    out.push_back(SFakeScriptCall(kFakeS2CGemSlots, {static_cast<int32_t>(charm.m_Id), kFakeCraftedCharmSlots,
+                                                     gem.m_Genre, gem.m_Detail, gem.m_Particular, gem.m_Level}));
     for (const SFakeBytes& r : out)
         server.SendRecord(r);
     what = "crafted a charm (item " + std::to_string(charm.m_Id) + ") into bag cell " + std::to_string(charm.m_Col) +
@@ -2254,7 +2283,7 @@ std::vector<SFakeBytes> SFakeWorld::StateRecords()
     std::lock_guard<std::mutex> lock(m_Mutex);
     std::vector<SFakeBytes> out;
     // Only the entry's own state carries the first login; a later state (a map switch) does not.
-    out.push_back(SFakeInfoSync(m_Exp, kFakeFatigue, m_Money, m_Created, m_FirstLogin ? 1 : 0));
+    out.push_back(SFakeInfoSync(m_Exp, kFakeFatigue, m_Money, m_Created, m_FirstLogin ? 1 : 0, m_BindMoney));
     m_FirstLogin = false;
     out.push_back(SFakeFatigue(kFakeFatigue, 0, 0));
     SFakeShortcut skill;

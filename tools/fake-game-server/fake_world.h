@@ -31,6 +31,8 @@ struct SFakeItem {
     uint16_t m_Count = 1;
     // Negative: as the item's template has it.
     int32_t m_MaxDurability = -1, m_Durability = -1;
+    // The value of its base attribute (its template names the attribute).
+    int32_t m_BaseValue = 0;
 };
 
 // A fighter's record in the start-fight message: a profession, a level, a name and one skill.
@@ -81,7 +83,8 @@ SFakeBytes SFakeExperience(uint64_t exp);
 SFakeBytes SFakeCharacterLevel(uint32_t id, uint8_t level);
 // The player's info sync (category 6): experience, fatigue and the bag's money, all else 0 but
 // the last play address (loopback), the first-login flag and the role's creation time.
-SFakeBytes SFakeInfoSync(uint64_t exp, int32_t fatigue, int32_t money, uint32_t created, int32_t firstLogin = 0);
+SFakeBytes SFakeInfoSync(uint64_t exp, int32_t fatigue, int32_t money, uint32_t created, int32_t firstLogin = 0,
+                         int32_t bindMoney = 0);
 // The fatigue (category 8): the fatigue, the purchases made today and the recovery wait.
 SFakeBytes SFakeFatigue(int32_t fatigue, int32_t bought, int32_t wait);
 // One slot of the player's shortcut bar: a type and four values.
@@ -104,6 +107,9 @@ SFakeBytes SFakeSkillPoints(int32_t points);
 SFakeBytes SFakeFormation(uint32_t id);
 SFakeBytes SFakeBagItem(const SFakeItem& item, uint8_t notify);
 SFakeBytes SFakeMoney(int32_t bag, int32_t warehouse, int32_t third);
+// The bound money record (category 104): what the bag and the warehouse hold of money that cannot
+// be traded.
+SFakeBytes SFakeBindMoney(int32_t bag, int32_t warehouse);
 // An item moved between two positions (category 98): place, column and row of each.
 SFakeBytes SFakeItemMoved(uint8_t place, uint8_t col, uint8_t row, uint8_t toPlace, uint8_t toCol, uint8_t toRow);
 // An item gone from the player's boxes (category 96), with why (4: thrown away).
@@ -492,6 +498,14 @@ constexpr uint32_t kFakeCraftedId = 5010;
 constexpr int32_t kFakeCharmCost = 15;
 constexpr uint32_t kFakeCraftedCharmId = 5011;
 constexpr uint32_t kFakeS2CInlaid = 5;
+// The charms' might (their base attribute's value): the worn one's, and the crafted one's, which
+// comes with two gem slots, the ruby it was made of in the first: the script call
+// kFakeS2CGemSlots (item id, slots, the first slot's gem genre, detail, particular, level).
+constexpr int32_t kFakeCharmMight = 10, kFakeCraftedCharmMight = 12;
+constexpr int32_t kFakeCraftedCharmSlots = 2;
+constexpr uint32_t kFakeS2CGemSlots = 14;
+// The role's bound money in the bag as it enters, and what the errand's reward adds to it.
+constexpr int32_t kFakeBindMoney = 30, kFakeErrandBindReward = 20;
 // The role's second skill, outside the using slots: it rises from level 1 to its top, level 2, for
 // one skill point. "SkillLvUp" of it is answered by the script call kFakeS2CSkillLevelUp (id).
 constexpr uint16_t kFakeRisingSkill = 4;
@@ -614,6 +628,11 @@ public:
     int32_t GetWarehouseMoney();
     // The money record (category 103) of what the bag and the warehouse hold.
     SFakeBytes MoneyRecord();
+    // The bag's bound money (kFakeBindMoney at start), sent with the role's state, and its record
+    // (category 104).
+    void SetBindMoney(int32_t money);
+    int32_t GetBindMoney();
+    SFakeBytes BindMoneyRecord();
     // Answers "StoreG" (direction 'u': 1 bag to warehouse, 0 back; amount 'i'), which the client
     // sends once it moved the money itself: the move is kept when the source holds the amount, and
     // the money record goes back either way, so a refused move is undone. True (with what it did
@@ -651,8 +670,9 @@ public:
     // the smithy's entries. Entry 0: two iron ore of the first material's stack and kFakeCraftCost
     // money go, and a ruby (kFakeCraftedId) comes into the bag. Entry 1: the source, a ruby of the
     // bag, one herb of the one herb stack among the materials (nothing else chosen) and
-    // kFakeCharmCost money go, and a charm (kFakeCraftedCharmId) comes into the bag. True (with
-    // what it did in what) when it crafted; false with why in what when it refused.
+    // kFakeCharmCost money go, and a charm (kFakeCraftedCharmId) comes into the bag, its gem slots
+    // after it (kFakeS2CGemSlots). True (with what it did in what) when it crafted; false with why
+    // in what when it refused.
     bool AnswerCompound(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Answers the role's chat line (record 15, sub-id 0) as a server does: the line comes back in
     // its channel under the role's name.
@@ -701,6 +721,7 @@ private:
     std::vector<SFakeItem> m_Items;
     int32_t m_Money = 1000;
     int32_t m_Warehouse = 0;
+    int32_t m_BindMoney = kFakeBindMoney;
     uint32_t m_VipGifts = 0;  // bit n - 1: the gift of VIP level n taken
     std::vector<uint32_t> m_Tasks;
     uint16_t m_InstanceEntries = 0;

@@ -1073,9 +1073,13 @@ bool WriteSessionData(const std::string& root)
                                                                          {ITEMT_LEVEL, "1"},
                                                                          {ITEMT_DURABILITY, "100"},
                                                                          {ITEMT_FIGURE_PART, "-1"},
+                                                                         {ITEMT_BASEATTR_ID, "0"},
                                                                          {ITEMT_REQPRO, "1.1.1.1"},
                                                                          {ITEMT_IMAGE, "set:ZnvSession image:Item"}})
         ok = EditTable(charm, "#" + std::to_string(cell.first), cell.second, 1) && ok;
+    // The charm's base attribute, the attribute table's first row, by the name its compare tip
+    // shows; the wearer's own attributes (ids from 1) take nothing of it.
+    ok = EditTable(root + "/settings/item/itemattrtype.txt", "item_attr_type_name", "Might", 1) && ok;
     const std::string gems = root + "/settings/item/gems.txt";
     for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{
              {ITEMT_NAME, "Ruby"}, {ITEMT_PARTICULAR, "0"}, {ITEMT_LEVEL, "1"}, {ITEMT_IMAGE, "set:ZnvSession image:Item"}})

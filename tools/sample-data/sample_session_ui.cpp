@@ -1113,8 +1113,8 @@ SScreen MainUiLayout()
     combo.kids.push_back(SWin{"AutoWindow", "__auto_button__", 0.61, 0.47, 0.61, 0.47, {}, {}, {}, {}});
     settings.kids.push_back(combo);
     w.push_back(settings);
-    // The bag: two pages of eight cells in a paged container, a swipe or a tab apart; the pages
-    // stand side by side in the container's auto page, the second right of the bag.
+    // The bag: two pages of eight cells in a paged container, a swipe, a tab or an arrow apart; the
+    // pages stand side by side in the container's auto page, the second right of the bag.
     SWin bag = Panel("mu_bag", 0.64, 0.48, 0.99, 0.8);
     // Its sound as it opens; the one as it closes is the script's.
     bag.props.push_back({"ShownSoundEffect", "BagOpen"});
@@ -1201,7 +1201,7 @@ SScreen MainUiLayout()
         t.kids[0].text[0].size = 13;
         bag.kids.push_back(t);
     }
-    const double pl = 0.65, pt = 0.555, pr = 0.975, pb = 0.79, pw = pr - pl;
+    const double pl = 0.65, pt = 0.555, pr = 0.975, pb = 0.755, pw = pr - pl;
     SWin pages{"ZnvS/Pages", "mu_bag_pages", pl, pt, pr, pb, {{"AutoDocking", "True"}},
                {{kSelWndChanged, "MainUI.OnBagPage"}}, {}, {}};
     SWin row{"AutoWindow", "__auto_container_page__", pl, pt, pl + 2 * pw, pb, {}, {}, {}, {}};
@@ -1209,14 +1209,33 @@ SScreen MainUiLayout()
         const double x = pl + pw * page;
         SWin p{"ZGUI/ContainerPage", "mu_bag_page" + std::to_string(page + 1), x, pt, x + pw, pb, {}, {}, {}, {}};
         for (int i = 1; i <= 8; ++i) {
-            const double l = x + 0.005 + 0.08 * ((i - 1) % 4), t = 0.56 + 0.115 * ((i - 1) / 4);
+            const double l = x + 0.005 + 0.08 * ((i - 1) % 4), t = 0.56 + 0.1 * ((i - 1) / 4);
             const std::string n = std::to_string(page * 8 + i);
-            p.kids.push_back(Slot("mu_bag_slot" + n, l, t, l + 0.07, t + 0.1, "2", "", "", "mu_bag_drag" + n));
+            p.kids.push_back(Slot("mu_bag_slot" + n, l, t, l + 0.07, t + 0.09, "2", "", "", "mu_bag_drag" + n));
         }
         row.kids.push_back(p);
     }
     pages.kids.push_back(row);
     bag.kids.push_back(pages);
+    // Under the cells the arrows (Prev and Next) that turn to the page before and after, and between
+    // them the bound money, which the role cannot trade.
+    const struct {
+        const char *name, *text, *onTap;
+        double l, r;
+    } kBagArrows[] = {{"mu_bag_last", "Prev", "MainUI.OnBagLast", 0.65, 0.7}, {"mu_bag_next", "Next", "MainUI.OnBagNext", 0.925, 0.975}};
+    for (const auto& arrow : kBagArrows) {
+        bag.kids.push_back(Button(arrow.name, arrow.l, 0.757, arrow.r, 0.797, arrow.text, arrow.onTap, "ZnvS/Frame"));
+        // The arrow's word takes the button's whole height.
+        bag.kids.back().kids[0].t = 0.757;
+        bag.kids.back().kids[0].text[0].size = 10;
+    }
+    bag.kids.push_back(Label("mu_bag_bound", 0.705, 0.762, 0.92, 0.797, "", 10, "C0C8D0", "center"));
+    // The tip that compares a piece tapped in the bag with the one worn in its slot, left of the
+    // bag; a tap on it puts it away.
+    SWin compare = Solid("ZnvS/Panel", "mu_bag_compare", 0.41, 0.48, 0.635, 0.8, "MainUI.OnCompareTap");
+    compare.props = {{"Visible", "False"}, {"ClippedByParent", "False"}};
+    compare.kids.push_back(Label("mu_bag_compare_text", 0.42, 0.49, 0.63, 0.79, "", 10));
+    bag.kids.push_back(compare);
     w.push_back(bag);
     // A character's dialogue with its two answers, left of the player.
     SWin dialog = Panel("mu_dialog", 0.01, 0.18, 0.4, 0.56);

@@ -9411,3 +9411,133 @@ TEST_F(ScenarioClientWithInterface, TheMarketsLineTellsTheMallsFreeTimedAndLimit
          "1,1,Free: Lantern oil  Timed: Fair ribbon  Limited: Guide's tea", nullptr},
     });
 }
+
+// The bag's arrows under its cells turn its pages one at a time and nothing past the first or the
+// last, the tab of the page in view chosen with it. Between them the bag's bound money: what the
+// role's state brought, then each bound money record the server sends: a gain told in the chat, a
+// loss not, a negative amount refused, an amount past the most a box holds kept at that most.
+TEST_F(ScenarioClientWithInterface, TheBagsArrowsTurnItsPagesToItsEndsAndItsLineShowsTheBoundMoney)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    TapWindow("mu_bag_button");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    ASSERT_TRUE(FrameUntil([&] {
+        m_Ui->Update(0.05f);
+        return SSDo("assert(MainUI.BagPageStands())");
+    })) << m_Log.GetString();
+    const struct {
+        const char* arrow;
+        int page;
+        const char* turns;  // the arrows' taps so far, after and before
+    } kArrows[] = {
+        {"mu_bag_last", 0, "0,1"},  // on the first page already
+        {"mu_bag_next", 1, "1,1"},
+        {"mu_bag_next", 1, "2,1"},  // on the last page
+        {"mu_bag_last", 0, "2,2"},
+    };
+    for (const auto& tap : kArrows) {
+        TapWindow(tap.arrow);
+        const std::string at = "assert(MainUI.BagPages():GetSelPageIdx() == " + std::to_string(tap.page) +
+                               " and MainUI.BagPageStands())";
+        // The pages slide on the interface's frames.
+        ASSERT_TRUE(FrameUntil([&] {
+            m_Ui->Update(0.05f);
+            return SSDo(at.c_str());
+        })) << tap.arrow << " " << tap.turns << m_Log.GetString();
+        const std::string tab = "return UiKit.Win('mu_bag_tab" + std::to_string(tap.page + 1) + "'):getProperty('Selected')";
+        znvtest::LuaCheckCases(L, {
+            {tap.turns, "return MainUI.BagTurns.Next .. ',' .. MainUI.BagTurns.Last", tap.turns, nullptr},
+            {tap.turns, tab.c_str(), "True", nullptr},
+        });
+    }
+
+    const char* const line = "return MainUI.BoundText, Me:GetItemList():GetItemboxBindMoney(), MainUI.BoundGained";
+    znvtest::LuaCheckCases(L, {{"as the role entered", line, "Bound 30 (no trade),30,nil", nullptr}});
+    {
+        // On one line between the arrows.
+        auto* label = dynamic_cast<ZGUI::SLable*>(ZGUI::WindowManager::getSingleton().getWindow("mu_bag_bound"));
+        ASSERT_TRUE(label && label->GetLayout());
+        const SLORect text = label->GetLayout()->GetContentRect(true);
+        const ZGUI::Rect room = label->getUnclippedInnerRect();
+        EXPECT_LE(text.h, room.getHeight()) << "the bound money's line reaches below its label";
+        EXPECT_LE(text.w, room.getWidth()) << "the bound money's line is wider than its label";
+    }
+    ASSERT_TRUE(SSDo("local changed = OnItemEvent.BindMoneyChged\n"
+                     "OnItemEvent.BindMoneyChged = function(...) BOUND_EVENTS = (BOUND_EVENTS or 0) + 1 changed(...) end\n"
+                     "MainUI.ChatLines = {}"));
+    const struct {
+        int32_t sent;
+        const char* shown;
+        const char* chat;  // the newest chat line, nil for none
+    } kRecords[] = {
+        {50, "Bound 50 (no trade),50,20", "Bound money gained: 20"},
+        {40, "Bound 40 (no trade),40,20", "Bound money gained: 20"},
+        {-5, "Bound 40 (no trade),40,20", "Bound money gained: 20"},
+        {2100000000, "Bound 2000000000 (no trade),2000000000,1999999980", "Bound money gained: 1999999960"},
+    };
+    int events = 0;
+    for (const auto& rec : kRecords) {
+        m_Server.SendRecord(SFakeBindMoney(rec.sent, 0));
+        events += 2;  // the bag's and the warehouse's
+        const std::string told = "assert(BOUND_EVENTS == " + std::to_string(events) + ")";
+        ASSERT_TRUE(FrameUntil([&] { return SSDo(told.c_str()); })) << rec.sent << m_Log.GetString();
+        znvtest::LuaCheckCases(L, {
+            {rec.shown, line, rec.shown, nullptr},
+            {rec.chat, "return MainUI.ChatLines[#MainUI.ChatLines]", rec.chat, nullptr},
+        });
+    }
+}
+
+// The smithy's charm comes with two gem slots, the ruby it was made of in the first, which its
+// cell's tooltip tells. Tapped with the smithy closed, it is compared with the charm worn in its
+// slot; an item that is no gear shows no compare tip, and a tap on the tip puts it away.
+TEST_F(ScenarioClientWithInterface, TheSmithysCharmTipsItsGemSlotsAndIsComparedWithTheWornCharm)
+{
+    m_World.SetGear(true);
+    ASSERT_NO_FATAL_FAILURE(EnterWithHerbsAndARuby());
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCharmId) != nullptr; })) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/crafting.lua')\ndofile('./scripts/ui/gem_setter.lua')");
+    // The server's script call of the gem slots as the sample's scripts map it.
+    ASSERT_TRUE(SSDo("S2C = S2C or {} S2C[14] = function(...) Gems.Slots(...) end"));
+    TapWindow("mu_bag_button");
+    TapWindow("mu_craft_button");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Panel == 'mu_craft' and Crafting.Rules == 2)"); }))
+        << m_Log.GetString();
+    TapWindow("mu_bag_drag2");
+    TapWindow("mu_bag_drag1");
+    TapWindow("mu_craft_chosen_make");
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCraftedCharmId) != nullptr && SSDo("assert(Gems.Slotted)"); }))
+        << m_Log.GetString();
+    TapWindow("mu_craft_close");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"its slots as the server gave them",
+         "local s = Gems.Slotted return s.Id, s.Slots, s.Inlaid, s.Empty, Me:GetItemList():SearchID(5011):GetInlaidGemStr(0)",
+         "5011,2,1,1,5,1,0,1", nullptr},
+        {"its cell's tooltip",
+         "return string.find(tostring(UiKit.Win('mu_bag_drag2'):getTooltipText()), 'Gem slots: Ruby +5, empty', 1, true) ~= nil",
+         "true", nullptr},
+        {"the herbs' tooltip tells no slots",
+         "return string.find(tostring(UiKit.Win('mu_bag_drag1'):getTooltipText()), 'Gem slots', 1, true) == nil", "true",
+         nullptr},
+    });
+    const struct {
+        const char* window;
+        const char* shown;  // visible, and the tip's text
+    } kTaps[] = {
+        {"mu_bag_drag2", "true,Against the worn Charm of might:\nMight 12, worn 10 (+2)\nGems 1 of 2, worn 0 of 1"},
+        {"mu_bag_compare", "false,nil"},
+        {"mu_bag_drag2", "true,Against the worn Charm of might:\nMight 12, worn 10 (+2)\nGems 1 of 2, worn 0 of 1"},
+        {"mu_bag_drag1", "false,nil"},  // the herbs: no gear
+    };
+    for (const auto& tap : kTaps) {
+        TapWindow(tap.window);
+        znvtest::LuaCheckCases(L, {{tap.window,
+                                    "return UiKit.Win('mu_bag_compare'):isVisible(), MainUI.Compare and MainUI.Compare.Text",
+                                    tap.shown, nullptr}});
+    }
+    znvtest::LuaCheckCases(L, {{"nothing else apart", "return MainUI.Compared.Apart, MainUI.Compares", "0,2", nullptr}});
+}

@@ -377,6 +377,10 @@ TEST_F(ScenarioSteps, TheErrandIsOfferedCountedAndHandedInAsTheRoleDoesEach)
     ASSERT_TRUE(m_Client.Send(NamedCall("RspRwordT", Concat({Value('u', kFakeErrandTask), Value('i', 0), noChoices}))));
     ASSERT_TRUE(m_Client.Until(Category(103), &rec));
     EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 1)), money + kFakeErrandReward);
+    ASSERT_TRUE(m_Client.Until(Category(104), &rec));
+    ASSERT_EQ(rec.size(), 9u);
+    EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 1)), kFakeBindMoney + kFakeErrandBindReward) << "the bag's";
+    EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 5)), 0) << "the warehouse's";
     ASSERT_TRUE(m_Client.Until(Category(115, 9), &rec));
     ASSERT_EQ(rec.size(), 8u);
     EXPECT_EQ(SLoadLe32(rec.data() + 2), kFakeErrandTask);
@@ -385,6 +389,7 @@ TEST_F(ScenarioSteps, TheErrandIsOfferedCountedAndHandedInAsTheRoleDoesEach)
     ASSERT_TRUE(m_Scenario->WaitFinished(5000));
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_EQ(m_World.GetMoney(), money + kFakeErrandReward);
+    EXPECT_EQ(m_World.GetBindMoney(), kFakeBindMoney + kFakeErrandBindReward);
     EXPECT_FALSE(m_World.RemoveTask(kFakeErrandTask)) << "no longer held";
 }
 

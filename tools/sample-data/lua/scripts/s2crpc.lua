@@ -20,6 +20,9 @@ S2C[8] = function() G_PlayerCtrl:EndCatchUserInput() end
 S2C[9] = function(npc) if MailPost then MailPost.Ask(npc) end end
 -- 12 answers the question which instances the role may enter now: the maps, none or more.
 S2C[12] = function(...) if MainUI and MainUI.CanEnters then MainUI.CanEnters(...) end end
+-- 14 gives a piece of gear its gem slots: its id, how many, and the gem set in the first
+-- (genre, detail, particular, level; zeros for none).
+S2C[14] = function(...) if Gems and Gems.Slots then Gems.Slots(...) end end
 -- 21 answers a purchase of the item mall.
 S2C[21] = function(result) IBMgr:OnIBOpRet(result) end
 -- 31 answers a change of the bag's lock: the protection flags the server keeps (bit 0 a password

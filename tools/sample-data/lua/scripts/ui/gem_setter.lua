@@ -35,3 +35,27 @@ function Gems.Inlaid(id, slot, g, d, p, l)
   MainUI.AddChat(tostring(Gems.Set.Gem) .. ' set into the ' .. Gems.Set.Gear .. ': +' .. tostring(Gems.Set.Value) ..
     ' to its wearer')
 end
+-- The gem slots the server gives a piece (its id, how many, the gem in the first or zeros): the
+-- bag's cells show them in the piece's tooltip.
+function Gems.Slots(id, slots, g, d, p, l)
+  local list = Gems.List()
+  local gear = list and list:SearchID(id)
+  if not gear then return end
+  gear:SetSlotCount(slots)
+  if g and g ~= 0 then gear:Inlay(g, d, p, l, 0) end
+  Gems.Slotted = { Id = id, Slots = gear:GetSlotCount(), Inlaid = gear:GetInlayedCount(), Empty = gear:GetEmptySlotCount() }
+  MainUI.RefreshBag()
+end
+-- A tooltip's line of a piece's gem slots: each gem by name and what it gives, an empty slot as
+-- empty; nothing for an item without slots.
+function Gems.SlotsLine(item)
+  local n = item:GetSlotCount()
+  if n <= 0 then return '' end
+  local slots = {}
+  for s = 0, n - 1 do
+    local gem = item:IsSlotEmpty(s) ~= 1 and G_ItemMgr:GetDescItemByItemIdStr(item:GetInlaidGemStr(s))
+    local attr = gem and G_ItemMgr:GetGemAttr(gem)
+    slots[#slots + 1] = gem and (UiKit.Plain(gem:GetName()) .. (attr and (' +' .. attr.nVal) or '')) or 'empty'
+  end
+  return '\nGem slots: ' .. table.concat(slots, ', ')
+end

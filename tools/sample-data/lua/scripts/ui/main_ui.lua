@@ -642,10 +642,56 @@ function MainUI.OnBagDrop(args)
   p:GetItemList():ReqMoveItem(1, from - 1, 1, to - 1)
 end
 -- A tap on a bag cell: the smithy, while open, takes the cell's item among those chosen for a
--- recipe; otherwise the tap does nothing.
+-- recipe; otherwise a piece of gear is compared with the one worn in its slot.
 function MainUI.OnBagCellTap(args)
-  if Crafting and Crafting.OnBagCell then Crafting.OnBagCell(args) end
+  if MainUI.Panel == 'mu_craft' then
+    if Crafting and Crafting.OnBagCell then Crafting.OnBagCell(args) end
+    return
+  end
+  local e = args and tolua.cast(args, 'const ZGUI::WindowEventArgs')
+  local cell = tonumber(string.match(e and e.window and e.window:getName() or '', '^mu_bag_drag(%d+)$'))
+  local p = SGetLocalPlayer and SGetLocalPlayer()
+  local item = cell and p and p:GetItemList():GetItemByPlace(1, cell - 1)
+  MainUI.ShowCompare(item)
 end
+-- The compare tip: a piece of the bag against the one worn in its slot, by their base attribute,
+-- their gem slots and whatever else the item module finds apart between them.
+function MainUI.CompareText(item, worn)
+  G_ItemMgr:PreCompare(item, worn)
+  local name = item:GetBaseAttrName()
+  name = name ~= '' and name or 'Base'
+  local a, b = item:GetBaseAttrVal(), worn:GetBaseAttrVal()
+  local lines = { 'Against the worn ' .. UiKit.Plain(worn:GetName()) .. ':',
+    name .. ' ' .. a .. ', worn ' .. b .. ' (' .. (a >= b and '+' or '') .. (a - b) .. ')',
+    'Gems ' .. item:GetInlayedCount() .. ' of ' .. item:GetSlotCount() .. ', worn ' .. worn:GetInlayedCount() .. ' of ' ..
+      worn:GetSlotCount() }
+  local apart = 0
+  for i = 0, 31 do
+    local d = G_ItemMgr:GetComparedResultAttr(i)
+    if d ~= 0 then
+      apart = apart + 1
+      lines[#lines + 1] = 'Attribute ' .. i .. ': ' .. (d > 0 and '+' or '') .. d
+    end
+  end
+  return table.concat(lines, '\n'), a - b, apart
+end
+function MainUI.ShowCompare(item)
+  local p = SGetLocalPlayer and SGetLocalPlayer()
+  local slot = item and item:GetGenre() == 0 and item:GetEquipPartType()
+  local worn = slot and slot >= 0 and p:GetItemList():GetEquipment(slot)
+  if not worn or worn:GetID() == item:GetID() then
+    MainUI.Compare = nil
+    UiKit.Show('mu_bag_compare', false)
+    return
+  end
+  local text, diff, apart = MainUI.CompareText(item, worn)
+  MainUI.Compare = { Item = item:GetName(), Worn = worn:GetName(), Diff = diff, Apart = apart, Text = text }
+  MainUI.Compared = MainUI.Compare
+  MainUI.Compares = (MainUI.Compares or 0) + 1
+  UiKit.Show('mu_bag_compare', true)
+  UiKit.SetText('mu_bag_compare_text', text, 10, 'E8E8E8')
+end
+function MainUI.OnCompareTap() MainUI.ShowCompare(nil) end
 -- An item's icon as its template names it.
 function MainUI.ItemImage(item)
   local image = item:GetImage() or ''
@@ -658,7 +704,8 @@ function MainUI.ItemTip(item)
   MainUI.ItemTips = MainUI.ItemTips or {}
   MainUI.ItemTips[item:GetName()] = { Intro = intro, Price = price, Image = item:GetImage() }
   local text = MainUI.GameText(MainUI.ItemLink(item) .. ' x' .. item:GetItemCount() ..
-    (intro ~= '' and ('\n' .. intro) or '') .. (price > 0 and ('\nSells for ' .. price) or ''))
+    (intro ~= '' and ('\n' .. intro) or '') .. (price > 0 and ('\nSells for ' .. price) or '') ..
+    (Gems and Gems.SlotsLine and Gems.SlotsLine(item) or ''))
   return (string.gsub(text, '<Seg tha=left fs=13>',
     '<Seg tha=left fs=13><P t=pic pw=20 ph=20>' .. MainUI.ItemImage(item) .. '</P><E t=text> </E>', 1))
 end
@@ -703,7 +750,8 @@ function MainUI.RefreshBag()
     MainUI.BagFlashes = (MainUI.BagFlashes or 0) + 1
   end
 end
--- The bag's money beside its title.
+-- The bag's money beside its title, and under its cells the bound money, which is the role's
+-- alone: it pays as money does but cannot be traded.
 function MainUI.RefreshMoney()
   local p = SGetLocalPlayer and SGetLocalPlayer()
   local list = p and p:GetItemList()
@@ -711,8 +759,17 @@ function MainUI.RefreshMoney()
   MainUI.Money = list:GetMoney(0)
   MainUI.BagTitle = 'Bag  ' .. MainUI.Money
   UiKit.SetText('mu_bag_title', MainUI.BagTitle, 16, 'E0B030')
+  MainUI.BoundMoney = list:GetItemboxBindMoney()
+  MainUI.BoundText = 'Bound ' .. MainUI.BoundMoney .. ' (no trade)'
+  UiKit.SetText('mu_bag_bound', MainUI.BoundText, 10, 'C0C8D0', 'center')
 end
 UiKit.On('OnItemEvent', 'MoneyChged', function(place) if place == 1 then MainUI.RefreshMoney() end end)
+UiKit.On('OnItemEvent', 'BindMoneyChged', function(place) if place == 1 then MainUI.RefreshMoney() end end)
+-- Bound money gained: the chat tells how much.
+UiKit.On('OnCombatEvent', 'BindMoney', function(text, gained)
+  MainUI.BoundGained = (MainUI.BoundGained or 0) + gained
+  MainUI.AddChat('Bound money gained: ' .. gained)
+end)
 function MainUI.BagButton()
   local w = UiKit.Win('mu_bag_button')
   return w and tolua.cast(w, 'ZGUI::SPushButton')
@@ -747,6 +804,21 @@ function MainUI.OnBagPage()
   local pages = MainUI.BagPages()
   local w = pages and UiKit.Win('mu_bag_tab' .. (pages:GetSelPageIdx() + 1))
   if w and w:getProperty('Selected') ~= 'True' then w:setProperty('Selected', 'True') end
+end
+-- The arrows under the cells turn to the page after and before; on the last (first) page the
+-- arrow after (before) turns nothing.
+MainUI.BagTurns = MainUI.BagTurns or { Next = 0, Last = 0 }
+function MainUI.OnBagNext()
+  local pages = MainUI.BagPages()
+  if not pages then return end
+  MainUI.BagTurns.Next = MainUI.BagTurns.Next + 1
+  pages:NextPage()
+end
+function MainUI.OnBagLast()
+  local pages = MainUI.BagPages()
+  if not pages then return end
+  MainUI.BagTurns.Last = MainUI.BagTurns.Last + 1
+  pages:LastPage()
 end
 -- A tab chosen shows its page.
 function MainUI.OnBagTab()
