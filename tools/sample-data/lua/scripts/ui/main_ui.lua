@@ -2337,7 +2337,8 @@ end)
 -- ends only a charged cast, G_PlayerCtrl:CancelCurSkill). MainUI.Charge keeps what the hand did.
 function MainUI.SelfSkillAt(i)
   if MainUI.Quick and MainUI.Quick[i] then return nil end
-  local map = SGetMapSet and SGetMapSet():GetClientMap()
+  local set = SGetMapSet and SGetMapSet()
+  local map = set and set:GetClientMap()
   local combat = map and map:GetCombatMgr()
   if not map or (combat and combat:IsNull() == 0) then return nil end
   local me = SGetLocalPlayer and SGetLocalPlayer()
