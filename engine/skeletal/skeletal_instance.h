@@ -620,8 +620,14 @@ public:
     int32_t m_nTransitionKind = 0;
     SAnimSequence* m_pTransitionSequence = nullptr;
     // The running transition blends one body part over a pose of its own (the split members):
-    // told once a transition, so a look at the log shows the split was taken.
+    // told once a transition, so a look at the log shows the split was taken; told turned when the
+    // upper body had a heading of its own as the transition began, which a slow frame's turn can
+    // end before the first pose of the transition is drawn.
     bool m_bSplitTold = false;
+    bool m_bSplitTurning = false;
+    // Begun since the last update: its blend counts from the first frame that shows it, not from
+    // the frame before it, however long that one was.
+    bool m_bTransitionFresh = false;
     int32_t m_nFadeState = 0;
     SSkeletalInstance* m_pAttachOwner = nullptr;
     std::vector<SPoseTrackBlendChannel> m_FaceTracks;

@@ -540,6 +540,8 @@ void SSkeletalInstance::BeginTransition(SMeshAnimChannel& channel, int kind)
         return;
     m_nTransitionKind = kind;
     m_bSplitTold = false;
+    m_bSplitTurning = (m_Flags2 & FLAG2_TURNING) != 0;
+    m_bTransitionFresh = true;
     m_TransitionWeight.Start(0.0f, 1.0f, std::max(channel.m_pSequence->m_BlendTime, 0.16f));
     m_pTransitionSequence = channel.m_pSequence;
     m_SavedPose.assign(m_pMesh->m_Bones.size(), SPoseTransHelp());

@@ -544,7 +544,7 @@ void SSkeletalInstance::TellSplit(bool turning)
         return;
     m_bSplitTold = true;
     SGraphicLogLine() << (m_nTransitionKind == 0 ? "Upper" : "Lower") << " Body Transition Of Node " << GetID()
-                      << (turning ? " Turning" : "");
+                      << (turning || m_bSplitTurning ? " Turning" : "");
 }
 
 void SSkeletalInstance::EvaluatePose(SQuaternion* q0, SVector3* v0, SQuaternion* q1, SVector3* v1, SQuaternion* q2,

@@ -295,10 +295,12 @@ void SSkeletalInstance::UpdateAnimation(float dt, int32_t seeking)
     }
     if (!m_bSeekStep)
         UpdateBlendChannel(dt, seeking);
-    if (m_TransitionWeight.m_bActive)
-        m_TransitionWeight.Interpolation(dt);
-    else
+    if (!m_TransitionWeight.m_bActive)
         m_pTransitionSequence = nullptr;
+    else if (m_bTransitionFresh)
+        m_bTransitionFresh = false;
+    else
+        m_TransitionWeight.Interpolation(dt);
     for (auto it = m_FaceTracks.begin(); it != m_FaceTracks.end();) {
         SPoseTrackBlendChannel& t = *it;
         if (!t.m_bActive) {

@@ -122,6 +122,13 @@ check("the Guide's round walked by his AI", (NpcAi and NpcAi.PathPoints or 0) >=
 check_eq("G_PlayerCtrl:IsAutoPathing()", G_PlayerCtrl:IsAutoPathing(), 0)
 -- The skill aimed by its slot outside the fight, cast at the tapped point.
 check_eq("the aimed skill cast at the tapped point (G_PlayerCtrl:ForceCastSkill)", Ctrl.Cast, 1)
+-- The third slot's charged skill: cast by the slot's press, still casting when the finger lifted
+-- two seconds later (its motion alone lasts one), let go by the lift (G_PlayerCtrl:CancelCurSkill).
+local charge = MainUI.Charge or {}
+check_eq("the charged skill of the third slot", charge.Skill, 5)
+check("the charged skill cast by the slot's press", charge.Casting == true, charge.Cast)
+check("the charged cast held while the finger stayed", charge.Held == true, charge.Held)
+check_eq("the charged cast let go by the lift (G_PlayerCtrl:CancelCurSkill)", charge.Released, 1)
 
 -- The fight: the Bandit in the target frame, the skill slot's tap sent as the role's choice, the
 -- cooldown started and the server's result (1, the role's side wins) shown.

@@ -2112,6 +2112,8 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     actions.m_Sequences[Crc("run")] = SSequenceInfo{"run", "1", 0};
     actions.m_Sequences[Crc("attack")] = SSequenceInfo{"attack", "1", 0};
     actions.m_Sequences[Crc("cast")] = SSequenceInfo{"attack", "1", 0};
+    // The charged cast swings the same blow, held at its wind-up while the cast gathers.
+    actions.m_Sequences[Crc("charge")] = SSequenceInfo{"attack", "1", 0};
     actions.m_Sequences[Crc(SampleWorld::kPray)] = SSequenceInfo{SampleWorld::kPray, "1", 0};
     cfg->m_SequenceGroups[Crc("default")] = actions;
     cfg->m_DefaultGroupName = "default";

@@ -340,12 +340,18 @@ SFakeBytes SFakeSkillPoints(int32_t points) { return SRecordWriter(88).I32(point
 // The skill points, the shortcut grid with the skill in group 0 slot 0, and the one skill, usable,
 // without cooldown.
 SFakeBytes SFakeSkillList(uint16_t skill, uint8_t level, int32_t points,
-                          const std::vector<std::pair<uint16_t, uint8_t>>& more)
+                          const std::vector<std::pair<uint16_t, uint8_t>>& more,
+                          const std::vector<std::pair<uint8_t, uint16_t>>& cells)
 {
     SRecordWriter w(74);
     w.I32(points).U16(0).U16(0);
-    for (int cell = 0; cell < 30; ++cell)
-        w.U16(cell == 0 ? skill : 0);
+    for (int cell = 0; cell < 30; ++cell) {
+        uint16_t id = cell == 0 ? skill : 0;
+        for (const auto& c : cells)
+            if (c.first == cell && cell != 0)
+                id = c.second;
+        w.U16(id);
+    }
     w.U16(skill).U8(level).U8(2).U8(0).I32(0);
     for (const auto& held : more)
         w.U16(held.first).U8(held.second).U8(2).U8(0).I32(0);
@@ -2290,7 +2296,8 @@ std::vector<SFakeBytes> SFakeWorld::StateRecords()
     skill.m_Type = 1;
     skill.m_Values[0] = 1;
     out.push_back(SFakeShortcuts({skill}));
-    out.push_back(SFakeSkillList(1, 1, m_SkillPoints, {{kFakeRisingSkill, m_RisingSkillLevel}}));
+    out.push_back(SFakeSkillList(1, 1, m_SkillPoints, {{kFakeRisingSkill, m_RisingSkillLevel}, {kFakeChargedSkill, 1}},
+                                 {{kFakeChargedSkillCell, kFakeChargedSkill}}));
     out.push_back(SFakeFormation(m_Id));
     for (const SFakeItem& item : m_Items)
         out.push_back(SFakeBagItem(item, 0));

@@ -97,9 +97,11 @@ SFakeBytes SFakeShortcuts(const std::vector<SFakeShortcut>& slots);
 // The score rank (category 16): the rank and the percent.
 SFakeBytes SFakeScoreRank(uint8_t rank, uint8_t percent);
 // The skill list (category 74): the skill in the first using slot, then the other skills held
-// (id and level), each usable.
+// (id and level), each usable; `cells` puts skills into further using cells (cell, skill id; cells
+// 1 to 5 are the first group's slots after the first).
 SFakeBytes SFakeSkillList(uint16_t skill, uint8_t level, int32_t points = 0,
-                          const std::vector<std::pair<uint16_t, uint8_t>>& more = {});
+                          const std::vector<std::pair<uint16_t, uint8_t>>& more = {},
+                          const std::vector<std::pair<uint8_t, uint16_t>>& cells = {});
 // A skill's server values (category 76): entries of a value index 0..16 and its value.
 SFakeBytes SFakeSkillValues(uint16_t skill, const std::vector<std::pair<uint8_t, int32_t>>& values);
 // The skill points (category 88).
@@ -511,6 +513,10 @@ constexpr int32_t kFakeBindMoney = 30, kFakeErrandBindReward = 20;
 constexpr uint16_t kFakeRisingSkill = 4;
 constexpr uint8_t kFakeRisingSkillTop = 2;
 constexpr uint32_t kFakeS2CSkillLevelUp = 6;
+// The role's charged skill, held in the third slot of its first using group (cell 2): the cast
+// gathers while the slot is held and goes off when it is let go.
+constexpr uint16_t kFakeChargedSkill = 5;
+constexpr uint8_t kFakeChargedSkillCell = 2;
 // The bag's cells (the sample's box size) and the stack the sample's items pile up to.
 constexpr uint8_t kFakeBagCells = 24;
 constexpr uint8_t kFakeWarehouseCells = 12;

@@ -154,10 +154,23 @@ std::string JumpMotionBody()
     return MotionBody(2, 2, 24, 0x10, keys, {});
 }
 
+// A charged cast's motion (action 45, named "charge"): the wind-up over its first frames, then one
+// hold that always holds (frames 4 to 8 again and again) until the cast is let go, which jumps past
+// it; the frames after it are the blow.
+std::string ChargeMotionBody()
+{
+    std::string keys;
+    PutI32(keys, 0);  // move keys
+    PutI32(keys, 1);  // key frames: end, condition type 2 (always), value, mode 1 (hold), start,
+                      // start velocity, acceleration per frame, spare
+    for (int32_t w : {8, 2, 0, 1, 4, 0, 0, 0, 0, 0, 0, 0}) PutI32(keys, w);
+    return MotionBody(1, 0, 20, 0, keys, {});
+}
+
 // The sample figure's motion file (version 2, group "body"): the run (action 3, named "run"), so
 // that a character that runs plays its run cycle with the footsteps and the copies it leaves, and
 // the cast (action 44, named "cast"), 24 frames with two hits, so that a fighter with the figure
-// can act.
+// can act, and the charged cast (action 45, named "charge").
 std::string SampleFigureMotions()
 {
     // Two hits, as the animation's two, each half the blow: the flash landing at the animation's
@@ -171,6 +184,7 @@ std::string SampleFigureMotions()
     // the server makes miss: it outlasts the Archer's missile, sent just after his dodge.
     const std::pair<const char*, std::string> motions[] = {{"run", MotionBody(20, {})},
                                                            {"cast", MotionBody(24, {{1, 3}, {3, 5}})},
+                                                           {"charge", ChargeMotionBody()},
                                                            {"knock", MotionBody(40, {})},
                                                            {"dodge", MotionBody(60, {})},
                                                            {"jump", JumpMotionBody()}};
@@ -874,6 +888,30 @@ bool WriteRisingSkill(const std::string& root)
     return ok;
 }
 
+// Skill 5, "Gather": a charged skill (cast type 1) of the role's third using slot, cast on the role
+// itself. Its cast motion (cast action 2) holds its wind-up while the slot is held; the release lets
+// it go and the blow plays out. It cools for no time, strikes no foe chosen by a function and may
+// not be cast on the move.
+bool WriteChargedSkill(const std::string& root)
+{
+    const std::string skills = root + "/settings/skill/skilltemplate.txt";
+    bool ok = EditTable(skills, "", "", 5);
+    for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{{SKILLT_ID, "5"},
+                                                                        {SKILLT_NAME, "Gather"},
+                                                                        {SKILLT_STYLE, "2"},
+                                                                        {SKILLT_CASTTYPE, "1"},
+                                                                        {SKILLT_CASTACION, "2"},
+                                                                        {SKILLT_CANMOVECAST, "0"},
+                                                                        {SKILLT_CONTICANCEL_COND, "0"},
+                                                                        {SKILLT_DEF_USE_TYPE, "0"},
+                                                                        {SKILLT_COMBAT_CD, "0"},
+                                                                        {SKILLT_TIPS_DESC, "Held, it gathers; lifted, it strikes"},
+                                                                        {SKILLT_COMBAT_TARGETSEL_FUNC, "0"},
+                                                                        {SKILLT_COMBAT_APPLYSEL_FUNC, "0"}})
+        ok = ok && EditTableCell(skills, 4, static_cast<size_t>(cell.first), cell.second);
+    return ok;
+}
+
 // The glade's pilgrims (template 12), things of its scene (type 4) the client places and keeps
 // itself: its spawn point 1 (style 2), the group "pilgrims", two of them around a spot left of the
 // way in, off until a script calls them out (the glade's welcome, once played), and not placed
@@ -1022,6 +1060,9 @@ bool WriteSessionData(const std::string& root)
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_CANMOVECAST), "1", 1) && ok;
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_NOTIFY_TRIGGER_FLAG), "3", 1) &&
          ok;
+    // A plain cast (cast type 0): a finger lifted while it goes ends nothing; only the charged
+    // skill below gathers and is let go.
+    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_CASTTYPE), "0", 1) && ok;
     // What it does, as the interface tells it once the skill is aimed.
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_TIPS_DESC),
                    "Strikes every foe, twice", 1) && ok;
@@ -1047,6 +1088,7 @@ bool WriteSessionData(const std::string& root)
     ok = WriteStrikeData(root) && ok;
     ok = ok && WriteJudgeFight(root);
     ok = ok && WriteRisingSkill(root);
+    ok = ok && WriteChargedSkill(root);
     // The roles' own templates lay no status on their characters when they fall.
     for (const int row : {0, 3, 5})
         ok = ok && EditTableCell(root + "/settings/npc/npctemplate.txt", row, NPCTA_BUFFID_ONDEATH, "0");
@@ -1365,7 +1407,8 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     ok = WriteText(root, "./settings/scriptres/dlg_1_res.txt", "id\ttext\r\n0\t0\r\n1\tHello\r\n") && ok;
     // The figures' animation names and action groups (read by the motion set).
     // Action 3 is the run forward, action 10 the knock-back, 17 the jump, 27 the first dodge, action 44
-    // the cast motion of cast action 1, the sample skills' one; the rows between are unused names.
+    // the cast motion of cast action 1, the sample skills' one, and 45 that of cast action 2, the
+    // charged skill's; the rows between are unused names.
     // Actions 1 and 2 are the stands of a fighter and of a weak one: a figure with a motion there
     // would stand that way in every fight.
     std::string aniNames = "name\r\nstring\r\nstand\r\nunused1\r\nunused2\r\nrun\r\n";
@@ -1375,7 +1418,7 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
                      : i == 27 ? std::string("dodge")
                                : "unused" + std::to_string(i)) +
                     "\r\n";
-    aniNames += "cast\r\n";
+    aniNames += "cast\r\ncharge\r\n";
     ok = WriteText(root, "./settings/npc/res/aniname.txt", aniNames) && ok;
     ok = WriteText(root, std::string("./settings/npc/motion/") + znvcontent::SampleWorld::kCharacter + ".sct",
                    SampleFigureMotions()) && ok;

@@ -317,6 +317,7 @@ const int kValueChanged = 118;
 const int kDragDropItemDropped = 19;
 const int kCaptureLost = 13;
 const int kTouchUp = 161;
+const int kTouchDown = 158;
 const int kTouchLongDown = 163;
 const int kDragStarted = 64;
 const int kTreeSelectionChanged = 63;
@@ -905,6 +906,9 @@ SScreen MainUiLayout()
         w.push_back(Slot("mu_skill" + std::to_string(i), l, 0.85, l + 0.055, 0.95, "5", "set:ZnvSession image:Skill",
                          "MainUI.OnSkill" + std::to_string(i)));
         w.back().kids[0].events.push_back({kDragDropItemDropped, "MainUI.OnSkillDrop"});
+        // A skill cast on the role itself goes off at the press and, charged, at the lift.
+        w.back().kids[0].events.push_back({kTouchDown, "MainUI.OnSkillDown"});
+        w.back().kids[0].events.push_back({kTouchUp, "MainUI.OnSkillUp"});
     }
     // The bag's button flashes while items came into the closed bag.
     w.push_back(Button("mu_bag_button", 0.68, 0.85, 0.76, 0.95, "Bag", "MainUI.OnBag", "ZnvS/PushButton"));

@@ -6142,6 +6142,77 @@ TEST_F(ScenarioClientWithInterface, TheSkillsPanelsRiseRaisesTheSecondSkillWithT
     EXPECT_EQ(skills.FindSkill(kFakeRisingSkill)->GetLevel(), 2);
 }
 
+// The charged skill of the third slot: the slot's press casts it on the role, and it gathers (its
+// motion held at its wind-up) however long the finger stays; the lift lets it go through local
+// control, whose cancel ends only a charged cast, and the blow plays out to the stand. Let go by the
+// slot's own lift or by the world's release alike; with no charged cast running the cancel does
+// nothing, and a plain cast goes on through it.
+TEST_F(ScenarioClientWithInterface, TheChargedSkillsSlotGathersWhileHeldAndStrikesWhenLifted)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    ASSERT_TRUE(FrameUntil([&] { return me->GetSkillList().GetUsingSkillId(0, kFakeChargedSkillCell) == kFakeChargedSkill; }))
+        << m_Log.GetString();
+    ASSERT_TRUE(SSDo("MainUI.RefreshSkillIds() assert(MainUI.SkillIds[3] == 5)")) << m_Log.GetString();
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    const ZGUI::Rect r = wm.getWindow("mu_skill3")->getUnclippedOuterRect();
+    const int x = int((r.d_left + r.d_right) / 2), y = int((r.d_top + r.d_bottom) / 2);
+    const struct {
+        const char* name;
+        bool bySlot;
+    } kCases[] = {{"lifted on its slot", true}, {"let go by the world's release", false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(FrameUntil([&] { return me->GetDoing() == NPCDO_STAND; }));
+        FrameUntil([] { return false; }, 10);
+        ASSERT_TRUE(SSDo("MainUI.Charge = nil"));
+        m_Ui->TouchDown(6, x, y);
+        m_Ui->Update(0.05f);
+        ASSERT_EQ(me->GetDoing(), NPCDO_SKILL) << m_Log.GetString();
+        EXPECT_EQ(me->GetAction().GetCurCastSkillID(), kFakeChargedSkill);
+        EXPECT_TRUE(me->GetAction().IsCastType1Skill());
+        // Three seconds held: its motion unheld lasts one. The engine has told the end of its
+        // animation (the recording facade plays none), and still the hold keeps the cast.
+        FrameUntil([] { return false; }, 300);
+        SNpcMover& mover = me->GetAction().GetMover();
+        mover.OnActDone(mover.GetSerial());
+        FrameUntil([] { return false; }, 5);
+        ASSERT_EQ(me->GetDoing(), NPCDO_SKILL) << "the charge ended while the finger stayed";
+        if (c.bySlot) {
+            m_Ui->TouchClick(6, x, y);
+            m_Ui->Update(0.05f);
+            EXPECT_TRUE(SSDo("assert(MainUI.Charge.Held == true and MainUI.Charge.Released == 1)")) << m_Log.GetString();
+        } else {
+            // Carried off the slot onto the world and lifted there: the world's release ends it.
+            for (int step = 1; step <= 4; ++step) {
+                m_Ui->TouchMove(6, x, y - 60 * step, x, y - 60 * (step - 1));
+                m_Ui->Update(0.05f);
+            }
+            m_Ui->TouchClick(6, x, y - 240);
+            m_Ui->Update(0.05f);
+        }
+        // The blow after the hold: half a second of frames, then the stand.
+        EXPECT_EQ(me->GetDoing(), NPCDO_SKILL);
+        EXPECT_TRUE(FrameUntil([&] { return me->GetDoing() != NPCDO_SKILL; }, 150)) << "the lift did not let it go";
+        EXPECT_EQ(me->GetDoing(), NPCDO_STAND);
+    }
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {{"no charged cast to end", "return G_PlayerCtrl:CancelCurSkill()", "0", nullptr}});
+    // A plain cast (the first slot's skill, cast at the ground ahead) goes on through the cancel.
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{1, {3200, 3500, 0}, -1};
+    ASSERT_TRUE(SSDo("assert(G_PlayerCtrl:ForceCastSkill(MainUI.SkillIds[1], 10, 10) == 1)")) << m_Log.GetString();
+    m_Graphic.m_HasPickHit = false;
+    ASSERT_EQ(me->GetDoing(), NPCDO_SKILL);
+    EXPECT_EQ(me->GetAction().GetCurCastSkillID(), kFakeSkillId);
+    znvtest::LuaCheckCases(L, {{"a plain cast is not ended", "return G_PlayerCtrl:CancelCurSkill()", "0", nullptr}});
+    FrameUntil([] { return false; }, 5);
+    EXPECT_EQ(me->GetDoing(), NPCDO_SKILL);
+}
+
 // The server's death of the role outside a fight: the Revive button shows, its tap asks the server,
 // whose revive brings the role back where it fell with its whole life and takes the button away;
 // a living role asks for no revive.

@@ -316,6 +316,47 @@ TEST_F(SampleCharacterGlTest, HisUpperBodyCastsOverHisRunningLegsAndBlendsBackIn
     }
 }
 
+// The game ends a cast on the move itself (it stops the cast's action when its motion is over) and
+// turns both halves of him to the walk at once, over 150 ms: the upper body blends back from the
+// heading the walk gave it, and the engine tells it turned whether the next frame comes 40 ms
+// later or so late that the turn is over within it, as on a slow machine.
+TEST_F(SampleCharacterGlTest, HisTurnedUpperBodyIsToldBlendingBackHoweverLongTheFrameAfterTheCast)
+{
+    const struct {
+        const char* name;
+        uint32_t frameMs;
+    } kCases[] = {{"a frame of 40 ms", 40}, {"a frame of 400 ms", 400}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SSkeletalInstance* hero = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StandTheHero(&hero));
+        const std::string turning = "Upper Body Transition Of Node " + std::to_string(hero->GetID()) + " Turning\n";
+        const std::string plain = "Upper Body Transition Of Node " + std::to_string(hero->GetID()) + "\n";
+        const size_t turningBefore = Count(turning), plainBefore = Count(plain);
+        m_Hero.PlayAction("run", 0, -1, 1.0f, 0, 0, 0, 0, 0);
+        Frames(5);
+        m_Hero.ChangeActionRotation(0, 12000, 0, 0, 60, 2);
+        m_Hero.PlayAction("cast", 2, 1, 1.0f, 0, 0, 0, 0, 0);
+        Frames(6);
+        const SMeshAnimChannel& cast = hero->GetChannel(1);
+        ASSERT_TRUE(cast.m_bActive);
+        ASSERT_NE(hero->GetFlags2() & SSkeletalInstance::FLAG2_TURNING, 0);
+        m_Hero.StopAction("cast");
+        m_Hero.ChangeActionRotation(2, 12000, 0, 0, 150, 2);
+        m_Now += c.frameMs;
+        SSetTestMilliSecondes(m_Now);
+        m_pGraphic->Update();
+        m_pGraphic->ProcessCallbacks();
+        Frames(1);
+        EXPECT_FALSE(cast.m_bActive);
+        EXPECT_EQ(hero->m_nTransitionKind, 0);
+        EXPECT_EQ(Count(turning), turningBefore + 1) << m_Log.GetString();
+        EXPECT_EQ(Count(plain), plainBefore);
+        m_Hero.Destroy();
+        Frames(2);
+    }
+}
+
 // The face the game keeps on him (its common figure settings name it) is his configuration's
 // facial track: it plays on him, looping, for as long as he stands.
 TEST_F(SampleCharacterGlTest, TheGameKeepsHisCalmFaceOn)

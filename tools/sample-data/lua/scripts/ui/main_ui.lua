@@ -2415,8 +2415,50 @@ UiKit.On('OnItemEvent', 'OnCheckUseItemFailed', function(code, item)
   MainUI.UseRefused = code
   MainUI.AddChat('The item cannot be used now')
 end)
+-- A skill cast on the role itself (self style) goes off from its slot outside a fight: the press
+-- casts it, and a charged one gathers while the finger stays; the lift lets it go (local control
+-- ends only a charged cast, G_PlayerCtrl:CancelCurSkill). MainUI.Charge keeps what the hand did.
+function MainUI.SelfSkillAt(i)
+  if MainUI.Quick and MainUI.Quick[i] then return nil end
+  local set = SGetMapSet and SGetMapSet()
+  local map = set and set:GetClientMap()
+  local combat = map and map:GetCombatMgr()
+  if not map or (combat and combat:IsNull() == 0) then return nil end
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local skill = me and me:GetNpc() and me:GetNpc():GetSkillList():FindSkill(MainUI.SkillIds[i])
+  if not skill or skill:GetStyle() ~= 2 then return nil end
+  return MainUI.SkillIds[i], me:GetNpc()
+end
+function MainUI.SlotIndex(args)
+  local e = args and tolua.cast(args, 'const ZGUI::WindowEventArgs')
+  local name = e and e.window and e.window:getName() or ''
+  return tonumber(string.match(name, '^mu_skill(%d)$'))
+end
+function MainUI.OnSkillDown(args)
+  local i = MainUI.SlotIndex(args)
+  local id, npc = MainUI.SelfSkillAt(i or 0)
+  if not id then return false end
+  local e = tolua.cast(args, 'const ZGUI::TouchEventArgs')
+  if Ctrl then Ctrl.Aiming = nil end
+  local cast = G_PlayerCtrl:ForceCastSkill(id, math.floor(e.position.x), math.floor(e.position.y))
+  MainUI.Charge = { Slot = i, Skill = id, Cast = cast, Casting = npc:GetDoing() == 3 and cast == 1 }
+  return false
+end
+function MainUI.OnSkillUp(args)
+  local charge, i = MainUI.Charge, MainUI.SlotIndex(args)
+  if not charge or charge.Slot ~= i or charge.Released ~= nil then return false end
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local npc = me and me:GetNpc()
+  -- Still casting when let go: the cast held while the finger did.
+  charge.Held = npc ~= nil and npc:GetDoing() == 3
+  charge.Released = G_PlayerCtrl:CancelCurSkill()
+  charge.Lifts = (charge.Lifts or 0) + 1
+  return false
+end
 function MainUI.CastSkill(i)
   if MainUI.Quick and MainUI.Quick[i] then MainUI.UseQuick(i) return end
+  -- Its press cast it already.
+  if MainUI.SelfSkillAt(i) then return end
   local map = SGetMapSet():GetClientMap()
   local combat = map and map:GetCombatMgr()
   -- Outside a fight the slot aims its skill: the next tap on the world casts it there.
