@@ -1,8 +1,10 @@
 // Helpers shared by the engine tests: reading a resource image into an object, new objects of a
-// registered class, a capture of the engine log and a resource cache for a test's lifetime.
+// registered class, a capture of the engine log, a resource cache for a test's lifetime and a
+// loader that records requests.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/output.h"
 #include "engine/core/graphic_log.h"
@@ -60,6 +62,18 @@ public:
 
 private:
     SResourceCache* m_pCache;
+};
+
+// A loader that takes every request and keeps its path; it never completes one.
+class RequestRecorder : public IResourceLoader {
+public:
+    int Overlapped(SGraphicObject*, const char* path) override
+    {
+        paths.push_back(path ? path : "");
+        return 1;
+    }
+    void ProcessCompleted() override {}
+    std::vector<std::string> paths;
 };
 
 }  // namespace znvtest

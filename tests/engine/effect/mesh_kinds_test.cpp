@@ -502,22 +502,6 @@ TEST_F(MkMeshEmitterTest, BoundsAndBody)
 
 // ---- What an emitter's body names ----
 
-namespace {
-
-// Takes every request and keeps its path; never completes one.
-class MkRequestRecorder : public IResourceLoader {
-public:
-    int Overlapped(SGraphicObject*, const char* path) override
-    {
-        paths.push_back(path ? path : "");
-        return 1;
-    }
-    void ProcessCompleted() override {}
-    std::vector<std::string> paths;
-};
-
-}  // namespace
-
 // The files an emitter's body names are asked for as the body is read, beside the rest of the
 // effect's, not frames later when the first particle's child effect, character or mesh first
 // looks: a child effect's resource, a character's mesh with its configuration, a particle mesh.
@@ -554,7 +538,7 @@ TEST(MkEmitterBodies, ABodyReadAsksAtOnceForTheFilesItNames)
         ASSERT_NE(named, nullptr) << c.name;
         if (c.state == State::Loaded) named->SetLoaded(true);
         if (c.state == State::Failed) named->FileOverlapAsynComplete(nullptr, 0);
-        MkRequestRecorder recorder;
+        znvtest::RequestRecorder recorder;
         SSetResourceLoader(&recorder);
         if (c.state == State::Loading) named->RequestAsyncLoad();
         recorder.paths.clear();

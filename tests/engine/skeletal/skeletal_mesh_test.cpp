@@ -15,6 +15,7 @@
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
 #include "tests/engine/skeletal/skel_test_util.h"
+#include "tests/support/engine_test_util.h"
 
 using skeltest::Load;
 using znvtest::Le32;
@@ -405,20 +406,6 @@ TEST(SkeletalMeshTest, ClassesAreCreatedByName)
     EXPECT_TRUE(set.m_Sequences.empty());
 }
 
-namespace {
-// Takes every request and keeps its path; never completes one.
-class SkelRequestRecorder : public IResourceLoader {
-public:
-    int Overlapped(SGraphicObject*, const char* path) override
-    {
-        paths.push_back(path ? path : "");
-        return 1;
-    }
-    void ProcessCompleted() override {}
-    std::vector<std::string> paths;
-};
-}  // namespace
-
 // A mesh's configuration has the mesh's name: its file is asked for beside the mesh's, not a frame
 // after the mesh arrived. The animation set the body names is asked for as the mesh arrives, with
 // nothing asked twice; a mesh that failed asks for no set.
@@ -426,7 +413,7 @@ TEST(SkeletalMeshTest, AMeshAsksForItsConfigurationWithItAndForItsAnimationSetAs
 {
     for (const uint32_t result : {1u, 0u}) {
         skeltest::ScopedCache cache;
-        SkelRequestRecorder recorder;
+        znvtest::RequestRecorder recorder;
         SSetResourceLoader(&recorder);
         SSkeletalMesh* mesh = static_cast<SSkeletalMesh*>(cache->GetOrCreate("SSkeletalMesh", "bird", 1));
         ASSERT_NE(mesh, nullptr);

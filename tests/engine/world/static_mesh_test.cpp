@@ -109,20 +109,6 @@ TEST(StaticMeshBody, DamagedCountsAreRefused)
     mesh->Release();
 }
 
-namespace {
-// Takes every request and keeps its path; never completes one.
-class SMRequestRecorder : public IResourceLoader {
-public:
-    int Overlapped(SGraphicObject*, const char* path) override
-    {
-        paths.push_back(path ? path : "");
-        return 1;
-    }
-    void ProcessCompleted() override {}
-    std::vector<std::string> paths;
-};
-}  // namespace
-
 // Its instances hang the mesh's effects on themselves at their next update: a mesh that arrives
 // asks for the files of those not yet loaded, loading or failed; one that failed asks for none.
 TEST(StaticMeshLoad, ALoadedMeshAsksForItsAttachedEffects)
@@ -132,7 +118,7 @@ TEST(StaticMeshLoad, ALoadedMeshAsksForItsAttachedEffects)
         std::vector<std::string> asked;
     } cases[] = {{1, {"Effect/flame.SEffect"}}, {0, {}}, {0xFFFFFFFFu, {}}};
     for (const auto& c : cases) {
-        SMRequestRecorder recorder;
+        znvtest::RequestRecorder recorder;
         SSetResourceLoader(&recorder);
         SStaticMesh* mesh = new SStaticMesh;
         const char* names[] = {"flame", "glow", "smoke", "ember"};
