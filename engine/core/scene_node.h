@@ -101,6 +101,8 @@ public:
     virtual bool RaisesEvents() const { return IsAnimating(); }
     virtual const SBox& GetBox();
     virtual const SBox& GetLocalBox() const { return m_LocalBox; }
+    // The volume a tap on the screen meets: the node's box, unless its kind knows a fuller one.
+    virtual SBox GetPickBox() { return GetBox(); }
     // Segment test of a node's own geometry; hit gets the point and distance.
     virtual int LineCheck(const SVector3& start, const SVector3& end, uint32_t flags, SVector3* hitPoint, float* distance)
     {

@@ -328,7 +328,7 @@ void SGraphic::PickScene(SPickResult* hit, const char* mapName, int32_t x, int32
         SSceneNode* node = m_NodeHandles.Find(candidates[i]);
         if (!node || !node->IsVisible() || (node->GetPickFlags() & mask) == 0) continue;
         float d = 1000000.0f;
-        if (!SRayHitBox(ray, node->GetBox(), &d) || d > far) continue;
+        if (!SRayHitBox(ray, node->GetPickBox(), &d) || d > far) continue;
         if ((mode & 1) && withReference && !(d < referenceKey)) continue;
         list.push_back(SCandidate{node, ray.origin + ray.direction * d, d});
     }

@@ -528,6 +528,7 @@ public:
     float GetStandHeight() override;
     float GetCharacterHeight() override;
     bool GetBodyBox(SBox* box) override;
+    SBox GetPickBox() override;
     const char* GetCurrentSequenceName() override;
     float GetWalkSpeed(const char* sequence) override;
     bool FindSocket(const char* name, uint32_t flags, SVector3* position) override;

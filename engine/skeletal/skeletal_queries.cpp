@@ -259,6 +259,28 @@ bool SSkeletalInstance::GetBodyBox(SBox* box)
     return true;
 }
 
+// The bones' box spans only the joints: a skeleton's joints lie in its body's frontal plane, so seen
+// from the side that box has no depth and a tap on the drawn figure passes beside it. The pick
+// takes the mesh's own box as well, placed as the bone box is, which holds the skin round the bones.
+SBox SSkeletalInstance::GetPickBox()
+{
+    SBox box = GetBox();
+    if (!MeshLoaded() || !m_pMesh->m_BoundingBox.IsFinite() || box.IsInfinite())
+        return box;
+    SBox body = m_pMesh->m_BoundingBox;
+    body.TransByMatrix(m_pMesh->GetLocalMatrix());
+    if (std::fabs(m_fScale - 1.0f) > 1e-4f) {
+        body.min *= m_fScale;
+        body.max *= m_fScale;
+    }
+    body.TransByMatrix(GetWorldMatrix());
+    if (box.IsFinite())
+        box.Merge(body);
+    else
+        box = body;
+    return box;
+}
+
 const char* SSkeletalInstance::GetCurrentSequenceName()
 {
     const SAnimSequence* sequence = MeshLoaded() ? GetCurSequence() : nullptr;

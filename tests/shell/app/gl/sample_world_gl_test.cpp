@@ -1215,6 +1215,37 @@ TEST_F(SampleWorldGlTest, ATapInTheFightPicksTheFighterTheTrackShowsThere)
     foe.Destroy();
 }
 
+// Another character standing left of the hero, as one player's sees another's, is picked by a tap
+// on his drawn body whichever way he faces: a figure seen from the side shows the depth of its
+// skin, though its joints all lie in its frontal plane.
+TEST_F(SampleWorldGlTest, ATapOnTheBodyOfACharacterPicksHimWhicheverWayHeFaces)
+{
+    m_pGraphic->SetNodeCallback(&SRepresentUnitNotify);
+    EnterTheMeadow();
+    SMeshUnit other;
+    ASSERT_TRUE(other.Create(0, nullptr, 1));
+    other.SetAnimationRes(0, SampleWorld::kCharacter);
+    other.SetPos(SampleWorld::kStartX - 300, SampleWorld::kStartY, SampleWorld::kStartHeight);
+    other.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+    other.SetPickFlags(2);
+    for (const int32_t yaw : {0, 90, 180, 270}) {
+        other.SetRotation(yaw, 0, 0);
+        FramesUntilSettled();
+        ASSERT_NE(other.GetHandle(), 0u);
+        const SVector3 feet = m_pGraphic->LogicToEnginePosOrZero(m_pGraphic->GetSceneNodeLogicPos(other.GetHandle()));
+        // Points of his tunic at the waist, inside the skin (60 across, 36 deep) whichever way
+        // he faces, beside his spine.
+        for (const SVector3& aside : {SVector3(12, 0, 0), SVector3(-12, 0, 0), SVector3(0, 0, 12), SVector3(0, 0, -12)}) {
+            const SVector3 at = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(), feet + aside + SVector3(0, 100, 0));
+            SPickResult hit{};
+            ASSERT_TRUE(SPickSceneUnits(2, int32_t(at.x), int32_t(at.y), &hit, 0, 1, nullptr));
+            EXPECT_EQ(hit.nKind, 0) << "facing " << yaw << ", tap at " << at.x << "," << at.y;
+            EXPECT_EQ(hit.nNodeID, other.GetNode()) << "facing " << yaw << ", tap at " << at.x << "," << at.y;
+        }
+    }
+    other.Destroy();
+}
+
 namespace {
 
 // The program's scene batches, made only once the loader thread has read the map tracks: the views
