@@ -3655,6 +3655,13 @@ protected:
         m_Ui->TouchClick(6, x, y);
         m_Ui->Update(0.05f);
     }
+    // The market opened as a finger does: the mail button, its assistant, the assistant's market.
+    void TapIntoTheMarket()
+    {
+        TapWindow("mu_mail_button");
+        TapWindow("mu_mail_assist");
+        TapWindow("mu_assist_market");
+    }
     // Travels to a map by the server's transfer and waits until the role stands on it.
     void TravelTo(int map)
     {
@@ -6493,9 +6500,7 @@ TEST_F(ScenarioClientWithInterface, TheTaskTrackerFollowsTasksTheVipCardAndTheSe
     ASSERT_TRUE(FrameUntil([&] { return tracked("1"); })) << "the task held at entry; " << m_Log.GetString();
     ASSERT_TRUE(SSDo("MainUI.TaskFold.Picked = 1")) << m_Log.GetString();
 
-    TapWindow("mu_mail_button");
-    TapWindow("mu_mail_assist");
-    TapWindow("mu_assist_market");
+    TapIntoTheMarket();
     TapWindow("mu_market_vip");
     ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetTask().IsTaskProc(kFakeVCardTask); })) << m_Log.GetString();
     // The server's records cross a socket: as many frames as a busy machine needs.
@@ -8812,9 +8817,7 @@ TEST_F(ScenarioClientWithInterface, TheMarketsFigureWearsTheHoodTriedOnUntilItIs
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
     m_Ui->ExecuteScriptString("dofile('./scripts/ui/mail_box.lua')\ndofile('./scripts/ui/market.lua')");
-    TapWindow("mu_mail_button");
-    TapWindow("mu_mail_assist");
-    TapWindow("mu_assist_market");
+    TapIntoTheMarket();
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(IBMgr:GetSellItemsCnt() == 5 and IBMgr:IsBusy() == 0)"); }))
         << m_Log.GetString();
     SNpc* model = SGetNpcSet()->GetModelNpc(9);
@@ -8866,9 +8869,7 @@ TEST_F(ScenarioClientWithInterface, TheMarketsBoxTakesTheTriedHoodAndGivesItBack
     ASSERT_NO_FATAL_FAILURE(StartInterface());
     m_Ui->ExecuteScriptString("dofile('./scripts/ui/mail_box.lua')\ndofile('./scripts/ui/market.lua')");
     ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
-    TapWindow("mu_mail_button");
-    TapWindow("mu_mail_assist");
-    TapWindow("mu_assist_market");
+    TapIntoTheMarket();
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(IBMgr:GetSellItemsCnt() == 5 and IBMgr:IsBusy() == 0)"); }))
         << m_Log.GetString();
     SPlayerItemList& items = SGetLocalPlayer()->GetItemList();
@@ -9444,9 +9445,7 @@ TEST_F(ScenarioClientWithInterface, TheMarketsLineTellsTheMallsFreeTimedAndLimit
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
     m_Ui->ExecuteScriptString("dofile('./scripts/ui/mail_box.lua')\ndofile('./scripts/ui/market.lua')");
-    TapWindow("mu_mail_button");
-    TapWindow("mu_mail_assist");
-    TapWindow("mu_assist_market");
+    TapIntoTheMarket();
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(IBMgr:GetSellItemsCnt() == 5 and Market.ListsText)"); }))
         << m_Log.GetString();
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
@@ -9471,9 +9470,7 @@ TEST_F(ScenarioClientWithInterface, TheMarketsLineTellsTheMallsFreeTimedAndLimit
     });
     // Opened again, the market asks again and the lists hold the day's goods once each.
     TapWindow("mu_market_close");
-    TapWindow("mu_mail_button");
-    TapWindow("mu_mail_assist");
-    TapWindow("mu_assist_market");
+    TapIntoTheMarket();
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Market.Opened == 2 and IBMgr:IsBusy() == 0)"); }))
         << m_Log.GetString();
     FrameUntil([] { return false; }, 10);
