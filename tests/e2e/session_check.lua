@@ -1596,6 +1596,62 @@ do
     table.concat(MainUI.ChatLines or {}, "|"))
 end
 -- ---- end of the bag's arrows, gem slots, compare tip and bound money
+-- ---- The gear's tooltip lines, the armour sets, the bound money's store and the gem room. The
+-- smithy's charm's tooltip tells whom it fits and that the role can wear it now (CanGreedy,
+-- ChkCanUseItem), that wearing binds it (ChkCanBeEquipBind), what its appended attribute set adds
+-- (GetAppendAttrId, GetAppendAttrName, GetAppendAttrVal) and its armour set, one piece of it worn and
+-- no set bonus on the role (GetDescArmorset, FindArmorSetState); Wren's look named her set's state
+-- (GetArmorsetState). Ten bound money went into the warehouse and back (ReqMoveBindMoney, the
+-- server's bound money record), and the server opened one more cell of the gem room
+-- (OpenGemSpace, GetOpenedGemSpace).
+do
+  local list = SGetLocalPlayer():GetItemList()
+  local charm = list:SearchID(5011)
+  local rules = charm and MainUI.GearRules(charm) or { Adds = {} }
+  check_eq("the smithy's charm's rules (GetEquipMarkType, CanGreedy, ChkCanUseItem, ChkCanBeEquipBind)",
+    tostring(rules.Mark) .. "," .. tostring(rules.Fits) .. "," .. tostring(rules.Usable) .. "," .. tostring(rules.Binds), ",1,1,1")
+  check_eq("its appended attributes", table.concat(rules.Adds, ", "), "+3 Might, +4 Guard")
+  check_eq("the appended set's slots past its two", G_ItemMgr:GetAppendAttrId(1, 2) .. "," ..
+    G_ItemMgr:GetAppendAttrName(1, 2) .. "," .. G_ItemMgr:GetAppendAttrVal(1, 2) .. "," .. G_ItemMgr:GetAppendAttrId(1, 6), "0,,0,-1")
+  check_eq("its armour set on the role", rules.Set and (rules.Set.Name .. " " .. rules.Set.Worn .. " " .. rules.Set.Active),
+    "Meadow guard 1 0")
+  local tip = ""
+  for cell = 1, 16 do
+    local item = list:GetItemByPlace(1, cell - 1)
+    if item and item:GetID() == 5011 then tip = tostring(UiKit.Win("mu_bag_drag" .. cell):getTooltipText()) end
+  end
+  for _, line in ipairs({ "Fits your calling, wearable now, binds when worn", "Adds +3 Might, +4 Guard",
+                          "Meadow guard set: 1 worn, no bonus yet" }) do
+    check("the smithy's charm's tooltip: " .. line, string.find(tip, line, 1, true) ~= nil, tip)
+  end
+  local other
+  for cell = 0, 15 do
+    local item = list:GetItemByPlace(1, cell)
+    if item and item:GetGenre() ~= 0 then other = other or item end
+  end
+  check_eq("no gear lines on the tooltip of what is no gear", other and MainUI.GearLines(other), "")
+  check_eq("Wren's armour set's state (GetArmorsetState)", FriendList and FriendList.Viewed and FriendList.Viewed.Sets,
+    "Meadow guard 0 active")
+  check_eq("no state of set 0", SGetLocalPlayer():GetItemViewer():GetArmorsetState(0), nil)
+  local moves = BagStore and BagStore.BoundMoves or {}
+  check_eq("ten bound money stored and taken back (ReqMoveBindMoney)",
+    tostring(moves.Stored) .. "," .. tostring(moves.Taken) .. "," .. tostring(moves.Refused), "1,1,0")
+  check_eq("the bound money in the bag and the warehouse", list:GetBindMoney(0) .. "," .. list:GetBindMoney(1), "50,0")
+  check_eq("the bound money row", BagStore and BagStore.BoundText, "Take 10 bound (0 kept)")
+  check_eq("the gem room's cells (OpenGemSpace, GetOpenedGemSpace)", list:GetOpenedGemSpace(), 1)
+  check_eq("the gem room's row", Gems and Gems.RoomText, "Gem room: 17 cells, 1 opened")
+  check("the cell told in the chat", has_line(MainUI.ChatLines, "Gem room: 17 cells, 1 opened"),
+    table.concat(MainUI.ChatLines or {}, "|"))
+end
+-- ---- end of the gear's tooltip lines, armour sets, bound money's store and gem room
+-- ---- The first fight's spoils beyond its experience and money, kind by kind from the combat's
+-- reward record (GetRwdResourceByIdx, GetRwdResourceCntByIdx, GetRwdStigmataByIdx,
+-- GetRwdStimtaCntByIdx), as the sample's drop rules filled the Bandit's drop (SetRwdResourceByIdx,
+-- SetRwdStimtaByIdx).
+check_eq("the first fight's spoils", fight1.Gain and fight1.Gain.Spoils, "1 crystal, 2 Moon dust, 1 of stigma 3 (level 1)")
+check("the spoils told in the chat", has_line(MainUI.ChatLines, "Spoils: 1 crystal, 2 Moon dust, 1 of stigma 3 (level 1)"),
+  table.concat(MainUI.ChatLines or {}, "|"))
+-- ---- end of the first fight's spoils
 
 if failed == 0 then
   print("session check: all passed")

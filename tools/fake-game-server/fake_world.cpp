@@ -1883,13 +1883,86 @@ int32_t SFakeWorld::GetBindMoney()
 SFakeBytes SFakeWorld::BindMoneyRecord()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return SFakeBindMoney(m_BindMoney, 0);
+    return SFakeBindMoney(m_BindMoney, m_BindWarehouse);
+}
+
+int32_t SFakeWorld::GetWarehouseBindMoney()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_BindWarehouse;
 }
 
 int32_t SFakeWorld::GetWarehouseMoney()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Warehouse;
+}
+
+namespace {
+
+// Moves money between the bag and the warehouse as "StoreG" and "StoreBG" ask (direction 'u': 1
+// bag to warehouse, 0 back; amount 'i'), when the source holds the amount. True when it moved,
+// with what it did or why it refused in what.
+bool FakeMoveMoney(const SFakeRecord& rec, int32_t& bag, int32_t& warehouse, const char* kind, std::string& what)
+{
+    const bool toStore = rec.m_Args.size() == 2 && rec.m_Args[0] == "u:1";
+    const bool toBag = rec.m_Args.size() == 2 && rec.m_Args[0] == "u:0";
+    const long amount = rec.m_ArgsOk && rec.m_Args.size() == 2 && rec.m_Args[1].compare(0, 2, "i:") == 0
+                            ? std::strtol(rec.m_Args[1].c_str() + 2, nullptr, 10)
+                            : 0;
+    int32_t& from = toStore ? bag : warehouse;
+    int32_t& to = toStore ? warehouse : bag;
+    bool moved = false;
+    if ((toStore || toBag) && amount > 0 && amount <= from) {
+        from -= static_cast<int32_t>(amount);
+        to += static_cast<int32_t>(amount);
+        moved = true;
+        what = std::string(toStore ? "stored " : "fetched ") + std::to_string(amount) + " " + kind +
+               (toStore ? " in the warehouse" : " from the warehouse");
+    } else {
+        // The client moved it already: it takes back what the server holds.
+        what = std::string("refused the ") + kind + " move";
+        for (const std::string& a : rec.m_Args)
+            what += " " + a;
+    }
+    what += " (bag " + std::to_string(bag) + ", warehouse " + std::to_string(warehouse) + ")";
+    return moved;
+}
+
+}  // namespace
+
+bool SFakeWorld::AnswerStoreBindMoney(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("StoreBG"))
+        return false;
+    bool stored = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        stored = FakeMoveMoney(rec, m_BindMoney, m_BindWarehouse, "bound money", what);
+    }
+    server.SendRecord(BindMoneyRecord());
+    return stored;
+}
+
+bool SFakeWorld::AnswerGemRoom(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc(kFakeGemRoomCall))
+        return false;
+    long cells = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!rec.m_ArgsOk || rec.m_Args.size() != 1 || !ArgNumber(rec, 0, cells) || cells < 1 ||
+            cells > kFakeGemRoomMore - m_GemRoomOpened) {
+            what = "refused to open gem room cells:";
+            for (const std::string& a : rec.m_Args)
+                what += " " + a;
+            return false;
+        }
+        m_GemRoomOpened += static_cast<int32_t>(cells);
+        what = "opened " + std::to_string(cells) + " more gem room cells (" + std::to_string(m_GemRoomOpened) + " opened)";
+    }
+    server.SendRecord(SFakeScriptCall(kFakeS2CGemRoom, {static_cast<int32_t>(cells)}));
+    return true;
 }
 
 bool SFakeWorld::AnswerStoreMoney(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
@@ -1899,26 +1972,7 @@ bool SFakeWorld::AnswerStoreMoney(SFakeGameServer& server, const SFakeRecord& re
     bool stored = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        const bool toStore = rec.m_Args.size() == 2 && rec.m_Args[0] == "u:1";
-        const bool toBag = rec.m_Args.size() == 2 && rec.m_Args[0] == "u:0";
-        const long amount = rec.m_ArgsOk && rec.m_Args.size() == 2 && rec.m_Args[1].compare(0, 2, "i:") == 0
-                                ? std::strtol(rec.m_Args[1].c_str() + 2, nullptr, 10)
-                                : 0;
-        int32_t& from = toStore ? m_Money : m_Warehouse;
-        int32_t& to = toStore ? m_Warehouse : m_Money;
-        if ((toStore || toBag) && amount > 0 && amount <= from) {
-            from -= static_cast<int32_t>(amount);
-            to += static_cast<int32_t>(amount);
-            stored = true;
-            what = std::string(toStore ? "stored " : "fetched ") + std::to_string(amount) +
-                   (toStore ? " money in the warehouse" : " money from the warehouse");
-        } else {
-            // The client moved it already: it takes back what the server holds.
-            what = "refused the money move";
-            for (const std::string& a : rec.m_Args)
-                what += " " + a;
-        }
-        what += " (bag " + std::to_string(m_Money) + ", warehouse " + std::to_string(m_Warehouse) + ")";
+        stored = FakeMoveMoney(rec, m_Money, m_Warehouse, "money", what);
     }
     server.SendRecord(MoneyRecord());
     return stored;

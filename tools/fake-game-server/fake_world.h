@@ -508,6 +508,11 @@ constexpr int32_t kFakeCraftedCharmSlots = 2;
 constexpr uint32_t kFakeS2CGemSlots = 14;
 // The role's bound money in the bag as it enters, and what the errand's reward adds to it.
 constexpr int32_t kFakeBindMoney = 30, kFakeErrandBindReward = 20;
+// The gem room's cells beyond the sixteen open at start that the server may open, the sample
+// scripts' named call that asks for some and the script call S2C[id] that opens them (how many).
+constexpr int32_t kFakeGemRoomMore = 48;
+constexpr const char* kFakeGemRoomCall = "ReqGemRoom";
+constexpr uint32_t kFakeS2CGemRoom = 15;
 // The role's second skill, outside the using slots: it rises from level 1 to its top, level 2, for
 // one skill point. "SkillLvUp" of it is answered by the script call kFakeS2CSkillLevelUp (id).
 constexpr uint16_t kFakeRisingSkill = 4;
@@ -644,6 +649,14 @@ public:
     // the money record goes back either way, so a refused move is undone. True (with what it did
     // in what) when it moved; false with why in what when it refused.
     bool AnswerStoreMoney(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    // Answers "StoreBG", the same for the bound money, with the bound money record (category 104)
+    // of the bag and the warehouse.
+    bool AnswerStoreBindMoney(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    int32_t GetWarehouseBindMoney();
+    // Answers the sample scripts' named call kFakeGemRoomCall (how many cells 'i') that asks for
+    // more of the gem room: up to the room's last cell it opens them, told by the script call
+    // kFakeS2CGemRoom (how many); more than the room has left, or fewer than one, is refused.
+    bool AnswerGemRoom(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Takes the item into the bag as a server does: onto the first stack of its kind it fits on,
     // else into the first free cell; the item becomes the bag's item that holds it. False when
     // the bag has no room.
@@ -728,6 +741,8 @@ private:
     int32_t m_Money = 1000;
     int32_t m_Warehouse = 0;
     int32_t m_BindMoney = kFakeBindMoney;
+    int32_t m_BindWarehouse = 0;
+    int32_t m_GemRoomOpened = 0;
     uint32_t m_VipGifts = 0;  // bit n - 1: the gift of VIP level n taken
     std::vector<uint32_t> m_Tasks;
     uint16_t m_InstanceEntries = 0;

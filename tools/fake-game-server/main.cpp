@@ -196,7 +196,8 @@ int main(int argc, char** argv)
             world.AnswerSell(server, rec, answered) || world.AnswerSkillLevelUp(server, rec, answered) ||
             world.AnswerLeave(server, rec, answered) || world.AnswerArrange(rec, answered) ||
             world.AnswerVipGift(server, rec, answered) || world.AnswerSwFight(server, rec, answered) ||
-            world.AnswerStoreMoney(server, rec, answered) || world.AnswerInlay(server, rec, answered) ||
+            world.AnswerStoreMoney(server, rec, answered) || world.AnswerStoreBindMoney(server, rec, answered) ||
+            world.AnswerGemRoom(server, rec, answered) || world.AnswerInlay(server, rec, answered) ||
             world.AnswerCompound(server, rec, answered) || world.AnswerAbandon(server, rec, answered) ||
             world.AnswerInstanceLevel(rec, answered) || world.AnswerLeaveInstance(server, rec, answered) ||
             world.AnswerStarReward(server, rec, answered) ||

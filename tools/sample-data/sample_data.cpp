@@ -1014,13 +1014,17 @@ bool WriteSessionData(const std::string& root)
         ok = EditTableCell(root + "/settings/npc/npctemplate.txt", row, NPCTA_FORCE_USE_FIGUREFLAG, "1") && ok;
         ok = EditTableCell(root + "/settings/npc/npctemplate.txt", row, NPCTA_FIGURE_FLAG, "7") && ok;
     }
-    // The fight's foe (template 290, the Bandit's) drops row 1 when it falls: 50 experience and
-    // 30 money, which the fight's end shows.
+    // The fight's foe (template 290, the Bandit's) drops row 1 when it falls: 50 experience, 30
+    // money and a crystal, which the fight's end shows.
     ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 289, NPCTA_DROP_N, "1") && ok;
     const std::string drops = root + "/settings/npc/npcdrop.txt";
     for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{
-             {NPCDROP_ID, "1"}, {NPCDROP_METHORD, "1"}, {NPCDROP_EXP, "50"}, {NPCDROP_MONEY, "30"}})
+             {NPCDROP_ID, "1"}, {NPCDROP_METHORD, "1"}, {NPCDROP_EXP, "50"}, {NPCDROP_MONEY, "30"}, {NPCDROP_CRYSTAL, "1"}})
         ok = EditTable(drops, "#" + std::to_string(cell.first), cell.second, 1) && ok;
+    // The meadow's moon dust, resource 1, which the drop rules add to the Bandit's spoils by that
+    // name; it flashes no effect as it is won.
+    ok = EditTable(root + "/settings/item/resourcecfg.txt", "resource_name", "Moon dust", 1) && ok;
+    ok = EditTable(root + "/settings/item/resourcecfg.txt", "resource_source_effect_id", "0", 1) && ok;
     // Every camera row of the fight (the in-fight rows and the opening ones from row 21) plays the
     // meadow's fight track in all three groups, from its first key point, around the fight's focus:
     // the track was laid out around the focus of a fight at the map's centre spawn, facing 0.
@@ -1117,11 +1121,25 @@ bool WriteSessionData(const std::string& root)
                                                                          {ITEMT_FIGURE_PART, "-1"},
                                                                          {ITEMT_BASEATTR_ID, "0"},
                                                                          {ITEMT_REQPRO, "1.1.1.1"},
+                                                                         {ITEMT_EQUIPBIND, "1"},
+                                                                         {ITEMT_USER_DEFINED_VAL, "1"},
                                                                          {ITEMT_IMAGE, "set:ZnvSession image:Item"}})
         ok = EditTable(charm, "#" + std::to_string(cell.first), cell.second, 1) && ok;
     // The charm's base attribute, the attribute table's first row, by the name its compare tip
-    // shows; the wearer's own attributes (ids from 1) take nothing of it.
-    ok = EditTable(root + "/settings/item/itemattrtype.txt", "item_attr_type_name", "Might", 1) && ok;
+    // shows; the wearer's own attributes (ids from 1) take nothing of it. The second row names the
+    // guard the charm's appended attributes add.
+    ok = EditTable(root + "/settings/item/itemattrtype.txt", "item_attr_type_name", "Might", 2) && ok;
+    ok = EditTableCell(root + "/settings/item/itemattrtype.txt", 1, 0, "2") && ok;
+    ok = EditTableCell(root + "/settings/item/itemattrtype.txt", 1, 1, "Guard") && ok;
+    // The appended attribute set its template's own value names (set 1): 3 of might and 4 of
+    // guard, its other four slots empty; its tooltip lists them.
+    const std::string appended = root + "/settings/item/itemappendattr.txt";
+    for (int32_t k = 0; k < 6; ++k) {
+        const char* const ids[] = {"1", "2", "0", "0", "0", "0"};
+        const char* const vals[] = {"3", "4", "0", "0", "0", "0"};
+        ok = EditTable(appended, "item_appendattr_attr" + std::to_string(k) + "_id", ids[k], 1) && ok;
+        ok = EditTable(appended, "item_appendattr_attr" + std::to_string(k) + "_val", vals[k], 1) && ok;
+    }
     const std::string gems = root + "/settings/item/gems.txt";
     for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{
              {ITEMT_NAME, "Ruby"}, {ITEMT_PARTICULAR, "0"}, {ITEMT_LEVEL, "1"}, {ITEMT_IMAGE, "set:ZnvSession image:Item"}})
@@ -1278,6 +1296,8 @@ bool WriteSessionData(const std::string& root)
     userFuncs += SSampleLua("./scripts/userfunc/skill_select.lua");
     // 203 and 204 bring the role's partner into the fight the client judges and report its result.
     userFuncs += SSampleLua("./scripts/userfunc/judge_fight.lua");
+    // The foes' drop rules fill the Bandit's spoils.
+    userFuncs += SSampleLua("./scripts/userfunc/drop_rules.lua");
     ok = WriteText(root, "./scripts/userfunc/preload_c.lua", userFuncs) && ok;
     ok = WriteText(root, "./scripts/s2crpc.lua", SSampleLua("./scripts/s2crpc.lua")) && ok;
     ok = WriteMovieData(root) && ok;

@@ -9609,3 +9609,225 @@ TEST_F(ScenarioClientWithInterface, TheSmithysCharmTipsItsGemSlotsAndIsComparedW
     }
     znvtest::LuaCheckCases(L, {{"nothing else apart", "return MainUI.Compared.Apart, MainUI.Compares", "0,2", nullptr}});
 }
+
+// A piece of gear's tooltip tells its rules, what its appended attribute set adds and its armour
+// set: the charm in the bag fits every calling and can be worn now, and wearing it binds it; its
+// set (its template's own value) adds 3 of might and 4 of guard; it is a piece of the meadow
+// guard's set, of which the role wears one, with no set bonus. What is no gear (the gem room's
+// ruby) has no such lines.
+TEST_F(ScenarioClientWithInterface, TheGearsTooltipTellsItsRulesItsAppendedAttributesAndItsArmourSet)
+{
+    m_World.SetGear(true);
+    SFakeItem spare;
+    spare.m_Id = kFakeCraftedCharmId;
+    spare.m_Genre = 0;
+    spare.m_Detail = 3;
+    spare.m_Particular = 1;
+    spare.m_Level = 1;
+    spare.m_Col = 4;
+    m_World.PutItem(spare);
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCraftedCharmId) != nullptr && BagItem(kFakeCharmId) != nullptr; }))
+        << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    TapWindow("mu_bag_button");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const std::string rules = "local r = MainUI.GearRules(Me:GetItemList():SearchID(" + std::to_string(kFakeCraftedCharmId) +
+                              ")) return r.Mark, r.Fits, r.Usable, r.Binds, table.concat(r.Adds, ', '), r.Set.Name, "
+                              "r.Set.Worn, r.Set.Active";
+    // Whether the tooltip of the charm's cell holds the line.
+    auto tip = [](const char* line) {
+        return "return tostring(UiKit.Win('mu_bag_drag5'):getTooltipText()):find('" + std::string(line) + "', 1, true) ~= nil";
+    };
+    const std::string fits = tip("Fits your calling, wearable now, binds when worn"), adds = tip("Adds +3 Might, +4 Guard"),
+                      set = tip("Meadow guard set: 1 worn, no bonus yet");
+    znvtest::LuaCheckCases(L, {
+        {"the spare charm's rules", rules.c_str(), ",1,1,1,+3 Might, +4 Guard,Meadow guard,1,0", nullptr},
+        {"told in its cell's tooltip", fits.c_str(), "true", nullptr},
+        {"its appended attributes told", adds.c_str(), "true", nullptr},
+        {"its set told", set.c_str(), "true", nullptr},
+        {"no gear lines for the ruby", "return MainUI.GearLines(Me:GetItemList():SearchID(5006))", "", nullptr},
+        // The appended attribute set's slots: two given, the others empty; past the last slot, and
+        // sets the table lacks, nothing.
+        {"the set's first slot", "return G_ItemMgr:GetAppendAttrId(1, 0), G_ItemMgr:GetAppendAttrName(1, 0), "
+                                 "G_ItemMgr:GetAppendAttrVal(1, 0)", "1,Might,3", nullptr},
+        {"its second", "return G_ItemMgr:GetAppendAttrId(1, 1), G_ItemMgr:GetAppendAttrName(1, 1), "
+                       "G_ItemMgr:GetAppendAttrVal(1, 1)", "2,Guard,4", nullptr},
+        {"an empty slot", "return G_ItemMgr:GetAppendAttrId(1, 5), G_ItemMgr:GetAppendAttrName(1, 5), "
+                          "G_ItemMgr:GetAppendAttrVal(1, 5)", "0,,0", nullptr},
+        {"past the last slot", "return G_ItemMgr:GetAppendAttrId(1, 6), G_ItemMgr:GetAppendAttrName(1, 6), "
+                               "G_ItemMgr:GetAppendAttrVal(1, 6)", "-1,,-1", nullptr},
+        {"before the first", "return G_ItemMgr:GetAppendAttrId(1, -1), G_ItemMgr:GetAppendAttrVal(1, -1)", "-1,-1", nullptr},
+        {"set 0", "return G_ItemMgr:GetAppendAttrId(0, 0), G_ItemMgr:GetAppendAttrName(0, 0)", "-1,", nullptr},
+        {"a set past the table", "return G_ItemMgr:GetAppendAttrId(2, 0), G_ItemMgr:GetAppendAttrName(2, 0)", "-1,", nullptr},
+        // The armour set's state on the role and on a player viewed: none is kept, so none is told.
+        {"the set's state on the role", "return Me:GetItemList():FindArmorSetState(1)", "nil", nullptr},
+        {"on a player viewed", "return Me:GetItemViewer():GetArmorsetState(1), Me:GetItemViewer():GetArmorsetState(0)",
+         "nil,nil", nullptr},
+    });
+}
+
+// Under the bag's lock, Store puts ten of the bag's bound money into the warehouse and Take brings
+// ten back: the item list moves it at once and tells the server, whose bound money record keeps
+// it; a move the bag or the warehouse cannot pay is not asked for, and one the server refuses is
+// undone by its record. The gem room's row asks the server for one more cell, which its answer
+// opens; the server refuses more than the room has left, and the room grows no further than its
+// cells.
+TEST_F(ScenarioClientWithInterface, TheBagLocksRowsStoreBoundMoneyTakeItBackAndOpenTheGemRoom)
+{
+    AnswerWith([this](const SFakeRecord& rec, std::string& what) {
+        return m_World.AnswerStoreBindMoney(m_Server, rec, what) || m_World.AnswerGemRoom(m_Server, rec, what);
+    });
+    StartClient();
+    Enter();
+    SPlayerItemList& list = SGetLocalPlayer()->GetItemList();
+    ASSERT_TRUE(FrameUntil([&] { return list.GetItemboxBindMoney() == kFakeBindMoney; })) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/bag_lock.lua')\ndofile('./scripts/ui/bag_store.lua')\n"
+                              "dofile('./scripts/ui/gem_setter.lua')");
+    ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
+    TapWindow("mu_bag_button");
+    TapWindow("mu_bag_lock_tab");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const uint32_t storeBG = SFakeGameServer::NameCrc("StoreBG");
+    auto sent = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == storeBG;
+        return n;
+    };
+    const struct {
+        const char* row;
+        int32_t bag, warehouse;
+        const char* moves;  // stored, taken, refused by the client
+        bool asks;          // the server told
+        const char* text;
+    } kTaps[] = {
+        {"mu_bag_bound_store", 20, 10, "1,0,0", true, "Take 10 bound (10 kept)"},
+        {"mu_bag_bound_store", 10, 20, "2,0,0", true, "Take 10 bound (20 kept)"},
+        {"mu_bag_bound_take", 20, 10, "2,1,0", true, "Take 10 bound (10 kept)"},
+        {"mu_bag_bound_take", 30, 0, "2,2,0", true, "Take 10 bound (0 kept)"},
+        // The warehouse keeps none: nothing is asked.
+        {"mu_bag_bound_take", 30, 0, "2,2,1", false, "Take 10 bound (0 kept)"},
+    };
+    int asked = 0;
+    for (const auto& tap : kTaps) {
+        TapWindow(tap.row);
+        const std::string moves = "return BagStore.BoundMoves.Stored .. ',' .. BagStore.BoundMoves.Taken .. ',' .. "
+                                  "BagStore.BoundMoves.Refused";
+        znvtest::LuaCheckCases(L, {{tap.row, moves.c_str(), tap.moves, nullptr}});
+        // Moved at once, before the server answers.
+        EXPECT_EQ(list.GetBindMoney(0), tap.bag) << tap.row << " " << tap.moves;
+        EXPECT_EQ(list.GetBindMoney(1), tap.warehouse) << tap.row << " " << tap.moves;
+        asked += tap.asks ? 1 : 0;
+        const std::string told = "assert(BagStore.BoundWarehouse == " + std::to_string(tap.warehouse) + ")";
+        ASSERT_TRUE(FrameUntil([&] {
+            m_Ui->Update(0.05f);
+            return sent() == asked && m_World.GetWarehouseBindMoney() == tap.warehouse && SSDo(told.c_str());
+        })) << tap.row << " " << tap.moves << m_Log.GetString();
+        znvtest::LuaCheckCases(L, {{tap.moves, "return BagStore.BoundText", tap.text, nullptr}});
+    }
+    // The server's bag holds less than the client's: the store it refuses is undone by its record.
+    m_World.SetBindMoney(5);
+    TapWindow("mu_bag_bound_store");
+    ASSERT_TRUE(FrameUntil([&] { return list.GetBindMoney(0) == 5 && list.GetBindMoney(1) == 0 && sent() == asked + 1; }))
+        << m_Log.GetString();
+    EXPECT_EQ(AnswersOnceThereAre(5),
+              (std::vector<std::string>{"stored 10 bound money in the warehouse (bag 20, warehouse 10)",
+                                        "stored 10 bound money in the warehouse (bag 10, warehouse 20)",
+                                        "fetched 10 bound money from the warehouse (bag 20, warehouse 10)",
+                                        "fetched 10 bound money from the warehouse (bag 30, warehouse 0)",
+                                        "refused the bound money move u:1 i:10 (bag 5, warehouse 0)"}));
+
+    znvtest::LuaCheckCases(L, {{"the gem room at first", "return Me:GetItemList():GetOpenedGemSpace(), Gems.RoomText",
+                                "0,Gem room: 16 cells, 0 opened", nullptr}});
+    TapWindow("mu_bag_gem_room");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Gems.RoomOpens == 1)"); })) << m_Log.GetString();
+    const char* const room = "return Me:GetItemList():GetOpenedGemSpace(), Gems.RoomText, Gems.RoomAsked, Gems.RoomOpens";
+    znvtest::LuaCheckCases(L, {{"a cell opened by the server", room, "1,Gem room: 17 cells, 1 opened,1,1", nullptr}});
+    const struct {
+        const char* ask;
+        const char* after;
+    } kAsks[] = {
+        {"SCallSvr('ReqGemRoom', 48)", "1,Gem room: 17 cells, 1 opened,1,1"},  // more than is left: refused
+        {"SCallSvr('ReqGemRoom', 0)", "1,Gem room: 17 cells, 1 opened,1,1"},  // none: refused
+        {"SCallSvr('ReqGemRoom', 47)", "48,Gem room: 64 cells, 48 opened,1,2"},
+    };
+    for (const auto& a : kAsks) {
+        const size_t before = Answers().size();
+        ASSERT_TRUE(SSDo(a.ask)) << m_Log.GetString();
+        AnswersOnceThereAre(before + 1);
+        FrameUntil([] { return false; }, 5);
+        znvtest::LuaCheckCases(L, {{a.ask, room, a.after, nullptr}});
+    }
+    // The room has no cell past its sixty-four, and opens nothing for fewer than one.
+    for (const char* open : {"Me:GetItemList():OpenGemSpace(5)", "Me:GetItemList():OpenGemSpace(0)",
+                             "Me:GetItemList():OpenGemSpace(-3)"}) {
+        ASSERT_TRUE(SSDo(open)) << m_Log.GetString();
+        znvtest::LuaCheckCases(L, {{open, "return Me:GetItemList():GetOpenedGemSpace()", "48", nullptr}});
+    }
+    const std::vector<std::string> told = Answers();
+    EXPECT_EQ(std::vector<std::string>(told.begin() + 5, told.end()),
+              (std::vector<std::string>{"opened 1 more gem room cells (1 opened)", "refused to open gem room cells: u:48",
+                                        "refused to open gem room cells: i:0", "opened 47 more gem room cells (48 opened)"}));
+}
+
+// The fight's end lists its spoils kind by kind from the combat's reward record: the Bandit's drop,
+// as the sample's drop rules fill it, gives two moon dust and a stigma beside the experience, money
+// and crystal of its drop row. A record that gives every kind lists each, and its getters give nothing past a list's
+// count or its size.
+TEST_F(ScenarioClientWithInterface, TheFightsEndListsEveryKindOfItsSpoils)
+{
+    SCombatMgr* fight = EnterTheFightWithTheInterface();
+    ASSERT_NE(fight, nullptr);
+    SCombatMgr& combat = *fight;
+    ASSERT_TRUE(SSDo(SSampleLua("./scripts/userfunc/drop_rules.lua").c_str())) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("MainUI.ChatLines = {}"));
+    TapWindow("mu_robot_button");
+    ASSERT_TRUE(FrameUntil([&] { return combat.GetResult() == kFakeFightResult; })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    // The drop rules' record again, as the drop fills it: a cleared record the rule fills.
+    ASSERT_TRUE(SSDo("DROP = SkillMgr:GetRwdCache()\n"
+                     "DROP.ResourceCnt = 0 DROP.StimataCnt = 0\n"
+                     "ShareUtility.GenItemMultiRwd(0, nil, DROP)"))
+        << m_Log.GetString();
+    const char* const rwd = "local r = DROP ";
+    auto with = [&](const char* body) { return std::string(rwd) + body; };
+    const std::string resource = with("return r.ResourceCnt, r:GetRwdResourceByIdx(0), r:GetRwdResourceCntByIdx(0)");
+    const std::string pastResources = with("return r:GetRwdResourceByIdx(1), r:GetRwdResourceByIdx(-1), r:GetRwdResourceCntByIdx(12)");
+    const std::string stigma = with("local s = r:GetRwdStigmataByIdx(0) return r.StimataCnt, s.RwdId, s.Lv, s.Cnt, "
+                                    "r:GetRwdStimtaCntByIdx(0)");
+    const std::string pastStigmata = with("return r:GetRwdStigmataByIdx(1), r:GetRwdStimtaCntByIdx(1), r:GetRwdStigmataByIdx(-1)");
+    znvtest::LuaCheckCases(L, {
+        {"the spoils", "return MainUI.FightGain.Exp, MainUI.FightGain.Money, MainUI.FightGain.Spoils",
+         "50,30,1 crystal, 2 Moon dust, 1 of stigma 3 (level 1)", nullptr},
+        {"told in the chat", "return table.concat(MainUI.ChatLines, '|'):find('Spoils: 1 crystal, 2 Moon dust, 1 of stigma 3 (level 1)', "
+                             "1, true) ~= nil", "true", nullptr},
+        {"the resource", resource.c_str(), "1,1,2", nullptr},
+        {"past the resources", pastResources.c_str(), "0,0,0", nullptr},
+        {"the stigma", stigma.c_str(), "1,3,1,1,1", nullptr},
+        {"past the stigmata", pastStigmata.c_str(), "nil,0,nil", nullptr},
+    });
+    // Every kind a reward gives, in one record; a count above a list's size lists no more than its
+    // entries.
+    ASSERT_TRUE(SSDo("local r = SkillMgr:GetRwdCache()\n"
+                     "r.Crystal = 4 r.VipPoint = 2 r.BindIB = 7\n"
+                     "r:SetRwdResourceByIdx(0, 1, 3) r.ResourceCnt = 1\n"
+                     "r:SetRwdDescItemByIdx(0, 1, 1, 0, 1, 2) r.ItemCnt = 1\n"
+                     "r:SetRwdCreatureByIdx(0, 9, 1, 5, 0, 1) r.CreatureCnt = 1\n"
+                     "r:SetRwdStimtaByIdx(0, 3, 2, 0, 1) r.StimataCnt = 1\n"
+                     "r:SetRwdUpanishadByIdx(0, 6, 1, 2) r.UpanishadCnt = 1\n"
+                     "r:SetRwdUserDefinedByIdx(0, 8, 0, 0, 0, 5) r.UserDefinedRwdCnt = 1\n"
+                     "EVERY_KIND = table.concat(MainUI.RewardList(r), ', ')\n"
+                     "for i = 1, 11 do r:SetRwdResourceByIdx(i, 1, 1) end r.ResourceCnt = 200\n"
+                     "MANY = #MainUI.RewardList(r)"))
+        << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"every kind", "return EVERY_KIND",
+         "4 crystal, 3 Moon dust, 2 Healing herb, 1 of creature 9 (level 5), 1 of stigma 3 (level 2), "
+         "2 of upanishad 6 (level 1), 5 of reward 8, 2 VIP points, 7 bound mall money",
+         nullptr},
+        {"no more than twelve resources", "return MANY", "20", nullptr},
+    });
+}

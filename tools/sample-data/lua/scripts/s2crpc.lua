@@ -23,6 +23,8 @@ S2C[12] = function(...) if MainUI and MainUI.CanEnters then MainUI.CanEnters(...
 -- 14 gives a piece of gear its gem slots: its id, how many, and the gem set in the first
 -- (genre, detail, particular, level; zeros for none).
 S2C[14] = function(...) if Gems and Gems.Slots then Gems.Slots(...) end end
+-- 15 opens cells of the gem room the role asked for: how many.
+S2C[15] = function(n) if Gems and Gems.RoomOpened then Gems.RoomOpened(n) end end
 -- 21 answers a purchase of the item mall.
 S2C[21] = function(result) IBMgr:OnIBOpRet(result) end
 -- 31 answers a change of the bag's lock: the protection flags the server keeps (bit 0 a password

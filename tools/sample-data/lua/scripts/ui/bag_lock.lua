@@ -36,6 +36,8 @@ function BagLock.OnLock()
     BagLock.Refresh()
     BagLock.RefreshRoom()
     if BagWear then BagWear.Refresh() end
+    if BagStore and BagStore.RefreshBound then BagStore.RefreshBound() end
+    if Gems and Gems.RefreshRoom then Gems.RefreshRoom() end
     return
   end
   UiKit.ClearEdit('mu_bag_lock_pwd')

@@ -81,16 +81,21 @@ function FriendList.OnLook()
 end
 UiKit.On('OnItemEvent', 'RcvEquipView', function(model, value)
   local viewer = SGetLocalPlayer() and SGetLocalPlayer():GetItemViewer()
-  local worn = {}
+  local worn, sets = {}, {}
   for part = 0, 8 do
     local item = viewer and viewer:GetEquipByPart(part)
     if item then
-      -- A piece of an armour set names its set.
+      -- A piece of an armour set names its set, and the set's state on the friend its active pieces.
       local set = item:GetArmorsetID() > 0 and G_ItemMgr and G_ItemMgr:GetDescArmorset(item:GetArmorsetID())
       worn[#worn + 1] = item:GetName() .. (set and ' (' .. set:GetName() .. ')' or '')
+      if set then
+        local state = viewer:GetArmorsetState(item:GetArmorsetID())
+        sets[#sets + 1] = set:GetName() .. ' ' .. (state and state.ActivedCount or 0) .. ' active'
+      end
     end
   end
-  FriendList.Viewed = { Name = model and model:GetName() or '?', Worn = table.concat(worn, ', ') }
+  FriendList.Viewed = { Name = model and model:GetName() or '?', Worn = table.concat(worn, ', '),
+    Sets = table.concat(sets, ', ') }
   MainUI.AddChat(UiKit.Plain(FriendList.Viewed.Name) .. ' wears ' .. (#worn > 0 and FriendList.Viewed.Worn or 'nothing'))
 end)
 -- The players asking to be friends come whole at every entry; the first waits for Yes or No.

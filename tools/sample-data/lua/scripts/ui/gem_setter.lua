@@ -59,3 +59,24 @@ function Gems.SlotsLine(item)
   end
   return '\nGem slots: ' .. table.concat(slots, ', ')
 end
+-- The gem room's cells, under the bag's lock: sixteen open at first; the row asks the server for
+-- one more, and the server's answer (S2C[15], how many it opened) opens them in the client's room.
+function Gems.RefreshRoom()
+  local list = Gems.List()
+  if not list then return end
+  local opened = list:GetOpenedGemSpace()
+  Gems.RoomText = 'Gem room: ' .. (16 + opened) .. ' cells, ' .. opened .. ' opened'
+  UiKit.SetText('mu_bag_gem_room_text', Gems.RoomText, 11, 'FFFFFF', 'center')
+end
+function Gems.OnMoreRoom()
+  Gems.RoomAsked = (Gems.RoomAsked or 0) + 1
+  SCallSvr('ReqGemRoom', 1)
+end
+function Gems.RoomOpened(n)
+  local list = Gems.List()
+  if not list or not n or n < 1 then return end
+  list:OpenGemSpace(n)
+  Gems.RoomOpens = (Gems.RoomOpens or 0) + 1
+  Gems.RefreshRoom()
+  MainUI.AddChat(Gems.RoomText)
+end

@@ -705,9 +705,53 @@ function MainUI.ItemTip(item)
   MainUI.ItemTips[item:GetName()] = { Intro = intro, Price = price, Image = item:GetImage() }
   local text = MainUI.GameText(MainUI.ItemLink(item) .. ' x' .. item:GetItemCount() ..
     (intro ~= '' and ('\n' .. intro) or '') .. (price > 0 and ('\nSells for ' .. price) or '') ..
-    (Gems and Gems.SlotsLine and Gems.SlotsLine(item) or ''))
+    (Gems and Gems.SlotsLine and Gems.SlotsLine(item) or '') .. MainUI.GearLines(item))
   return (string.gsub(text, '<Seg tha=left fs=13>',
     '<Seg tha=left fs=13><P t=pic pw=20 ph=20>' .. MainUI.ItemImage(item) .. '</P><E t=text> </E>', 1))
+end
+-- A piece of gear's lines in its tooltip: its mark, whether it fits the role's calling, whether
+-- the role can wear it now and whether wearing binds it, what its appended attribute set adds (the
+-- set its template's own value names) and the armour set it belongs to: how many of the set's
+-- pieces the role wears and the set's bonus on the role. Nothing for other items.
+function MainUI.GearRules(item)
+  local rules = { Mark = item:GetEquipMarkType(), Fits = item:CanGreedy(), Usable = item:ChkCanUseItem(),
+    Binds = item:ChkCanBeEquipBind(), Adds = {} }
+  local set = item:GetItemTemplateIntCfg(123)
+  for s = 0, (set > 0 and G_ItemMgr:GetAppendAttrMaxNum() or 0) - 1 do
+    local name, val = G_ItemMgr:GetAppendAttrName(set, s), G_ItemMgr:GetAppendAttrVal(set, s)
+    if G_ItemMgr:GetAppendAttrId(set, s) > 0 and name ~= '' and val > 0 then
+      rules.Adds[#rules.Adds + 1] = '+' .. val .. ' ' .. UiKit.Plain(name)
+    end
+  end
+  local armour = item:GetArmorsetID()
+  local desc = armour > 0 and G_ItemMgr:GetDescArmorset(armour)
+  if desc then
+    local list = SGetLocalPlayer():GetItemList()
+    local worn = 0
+    for slot = 0, 8 do
+      local piece = list:GetEquipment(slot)
+      if piece and piece:GetArmorsetID() == armour then worn = worn + 1 end
+    end
+    local state = list:FindArmorSetState(armour)
+    rules.Set = { Name = desc:GetName(), Worn = worn, Active = state and state.ActivedCount or 0 }
+  end
+  return rules
+end
+function MainUI.GearLines(item)
+  if item:GetGenre() ~= 0 then return '' end
+  local r = MainUI.GearRules(item)
+  local lines = {}
+  if r.Mark ~= '' then lines[#lines + 1] = '[' .. UiKit.Plain(r.Mark) .. ']' end
+  lines[#lines + 1] = (r.Fits == 1 and 'Fits your calling' or 'Not for your calling') ..
+    (r.Usable == 1 and ', wearable now' or ', not wearable now') .. (r.Binds == 1 and ', binds when worn' or '')
+  if #r.Adds > 0 then lines[#lines + 1] = 'Adds ' .. table.concat(r.Adds, ', ') end
+  if r.Set then
+    lines[#lines + 1] = UiKit.Plain(r.Set.Name) .. ' set: ' .. r.Set.Worn .. ' worn, ' ..
+      (r.Set.Active > 0 and (r.Set.Active .. ' pieces active') or 'no bonus yet')
+  end
+  MainUI.GearTips = MainUI.GearTips or {}
+  MainUI.GearTips[item:GetID()] = table.concat(lines, '\n')
+  return '\n' .. MainUI.GearTips[item:GetID()]
 end
 -- The bag's first eight cells (place 1): an item shows the sample item icon.
 MainUI.BagItems = 0
@@ -2288,7 +2332,45 @@ UiKit.On('OnSkillEvent', 'CastFailed', function(code)
   MainUI.CastRefusals = MainUI.CastRefusals or {}
   MainUI.CastRefusals[#MainUI.CastRefusals + 1] = code
 end)
--- The fight's end says who won and what the fallen foes left: the combat's reward record.
+-- A reward record's list beyond its experience and money, kind by kind, each with its count:
+-- crystal, resources by their names, items by theirs, creatures, stigmata, upanishads, the game's
+-- own rewards, VIP points and bound mall money.
+function MainUI.RewardList(rwd)
+  local kinds = {}
+  local function add(count, what) if count and count > 0 then kinds[#kinds + 1] = count .. ' ' .. what end end
+  add(rwd.Crystal, 'crystal')
+  local res = SGetCfgAsTab('ResourceCfg')
+  for i = 0, rwd.ResourceCnt - 1 do
+    local id = rwd:GetRwdResourceByIdx(i)
+    local name = res and id > 0 and id <= res:GetRowNum() and res:GetStr(id - 1, 2) or ''
+    add(rwd:GetRwdResourceCntByIdx(i), name ~= '' and UiKit.Plain(name) or ('of resource ' .. id))
+  end
+  for i = 0, rwd.ItemCnt - 1 do
+    local item = rwd:GetRwdDescItemByIdx(i)
+    if item then add(rwd:GetRwdDescItemCntByIdx(i), UiKit.Plain(item:GetName())) end
+  end
+  for i = 0, rwd.CreatureCnt - 1 do
+    local c = rwd:GetRwdCreatureByIdx(i)
+    if c then add(c.Count, 'of creature ' .. c.CreatureTmpId .. ' (level ' .. c.Level .. ')') end
+  end
+  for i = 0, rwd.StimataCnt - 1 do
+    local st = rwd:GetRwdStigmataByIdx(i)
+    if st then add(rwd:GetRwdStimtaCntByIdx(i), 'of stigma ' .. st.RwdId .. ' (level ' .. st.Lv .. ')') end
+  end
+  for i = 0, rwd.UpanishadCnt - 1 do
+    local u = rwd:GetRwdUpanishadByIdx(i)
+    if u then add(rwd:GetRwdUpanishadCntByIdx(i), 'of upanishad ' .. u.UpanishadTmpId .. ' (level ' .. u.Lv .. ')') end
+  end
+  for i = 0, rwd.UserDefinedRwdCnt - 1 do
+    local d = rwd:GetRwdUserDefinedByIdx(i)
+    if d then add(rwd:GetRwdUserDefinedCntByIdx(i), 'of reward ' .. d.RwdType) end
+  end
+  add(rwd.VipPoint, 'VIP points')
+  add(rwd.BindIB, 'bound mall money')
+  return kinds
+end
+-- The fight's end says who won and what the fallen foes left: the combat's reward record, its
+-- experience and money, then the spoils of every other kind it holds.
 function MainUI.ShowFightGain(result)
   local combat = SGetMapSet():GetClientMap():GetCombatMgr()
   local won = result == combat:GetSelfSide()
@@ -2300,6 +2382,8 @@ function MainUI.ShowFightGain(result)
   end
   MainUI.AddChat((MainUI.Self and MainUI.Self.Name or 'You') .. ' won: gained ' .. rwd.Exp .. ' experience and ' ..
     rwd.Money .. ' money')
+  MainUI.FightGain.Spoils = table.concat(MainUI.RewardList(rwd), ', ')
+  if MainUI.FightGain.Spoils ~= '' then MainUI.AddChat('Spoils: ' .. MainUI.FightGain.Spoils) end
 end
 -- A missile's head shows while it flies. Once the Archer's has flown (its target knocked back by
 -- the server), he follows its target, the Scarecrow, and attacks it with the sample skill.
