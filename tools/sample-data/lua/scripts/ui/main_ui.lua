@@ -712,10 +712,11 @@ end
 -- A piece of gear's lines in its tooltip: its mark, whether it fits the role's calling, whether
 -- the role can wear it now and whether wearing binds it, what its appended attribute set adds (the
 -- set its template's own value names) and the armour set it belongs to: how many of the set's
--- pieces the role wears and the set's bonus on the role. Nothing for other items.
+-- pieces the role wears and the set's bonus on the role.
 function MainUI.GearRules(item)
   local rules = { Mark = item:GetEquipMarkType(), Fits = item:CanGreedy(), Usable = item:ChkCanUseItem(),
     Binds = item:ChkCanBeEquipBind(), Adds = {} }
+  -- Column 123 of the template: the value the game gives a template for its own use.
   local set = item:GetItemTemplateIntCfg(123)
   for s = 0, (set > 0 and G_ItemMgr:GetAppendAttrMaxNum() or 0) - 1 do
     local name, val = G_ItemMgr:GetAppendAttrName(set, s), G_ItemMgr:GetAppendAttrVal(set, s)
@@ -737,6 +738,7 @@ function MainUI.GearRules(item)
   end
   return rules
 end
+-- The tooltip's lines of them; none for what is no gear.
 function MainUI.GearLines(item)
   if item:GetGenre() ~= 0 then return '' end
   local r = MainUI.GearRules(item)
