@@ -1497,6 +1497,45 @@ TEST_F(ScenarioClient, TheSampleCutScenePlaysToItsEndAndItsDialogueIsAnswered)
     }
     EXPECT_EQ(card, (std::vector<std::string>{"ChangeImageUnitAlpha(" + unit + ",1,1000)", "ChangeImageUnitAlpha(" + unit + ",0,1050)",
                                               "SetImageUnitType(" + unit + ",1)", "DestoryImageUnit(" + unit + ")"}));
+
+    // The seal's course: an ember that sweeps up on a curve to the middle over the 20 frames of its
+    // first key frame (1050 ms) as it grows; at frame 45 its picture became the logo where its
+    // course stood (a new unit set to the key frame of frame 40 and seeked 5 frames, 250 ms, into
+    // it), the life of its first key frame shown again; at frame 85 it was put away.
+    EXPECT_TRUE(SSDo("assert(MovieEnv.SealTurned == 1 and MovieEnv.Seen.SealTurn == 45)")) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("local l = MovieEnv.Seen.SealLife assert(#l == 2 and l[1] == 20 and l[2] == 45)")) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(MovieEnv.Seen.SealAway == 85)")) << m_Log.GetString();
+    std::string ember, logo;
+    std::vector<std::string> seal;
+    images = 0;
+    for (const std::string& call : m_Calls) {
+        const bool create = call.rfind("CreateImageUnit(", 0) == 0;
+        const std::string id = std::to_string(7 + images);
+        if (create) ++images;
+        if (create && call == "CreateImageUnit(ember_dot)" && ember.empty()) {
+            ember = id;
+            seal.push_back("ember " + call);
+        } else if (create && !ember.empty() && logo.empty() && seal.back() == "ember DestoryImageUnit(" + ember + ")") {
+            logo = id;
+            seal.push_back("logo " + call);
+        } else if (!ember.empty() && logo.empty() && call.find("(" + ember + ",") != std::string::npos &&
+                   call.rfind("Change", 0) == 0) {
+            seal.push_back("ember " + call);
+        } else if (!ember.empty() && logo.empty() && call == "DestoryImageUnit(" + ember + ")") {
+            seal.push_back("ember " + call);
+        } else if (!logo.empty() && (call.rfind("SetImageUnitPos(" + logo + ",", 0) == 0 ||
+                                     call.rfind("SeekImageUnitImage(" + logo + ",", 0) == 0 ||
+                                     call.rfind("SetImageUnitAlpha(" + logo + ",", 0) == 0)) {
+            seal.push_back("logo " + call);
+        }
+    }
+    EXPECT_EQ(seal, (std::vector<std::string>{
+                        "ember CreateImageUnit(ember_dot)", "ember ChangeImageUnitPos(" + ember + ",800,450,0,1050,1)",
+                        "ember ChangeImageUnitScale(" + ember + ",1,1,1050)", "ember DestoryImageUnit(" + ember + ")",
+                        "logo CreateImageUnit(n_znv_logo)", "logo SetImageUnitPos(" + logo + ",800,450,0,0)",
+                        "logo SetImageUnitAlpha(" + logo + ",1)", "logo SeekImageUnitImage(" + logo + ",250)",
+                        "logo SetImageUnitPos(" + logo + ",800,450,0,0)", "logo SetImageUnitAlpha(" + logo + ",1)",
+                        "logo SetImageUnitAlpha(" + logo + ",0)"}));
 }
 
 // The sample's login movie on the start screen: the meadow with the three marks where the role

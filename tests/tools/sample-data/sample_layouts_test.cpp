@@ -207,4 +207,31 @@ TEST_F(SampleLayoutsTest, WritingTwiceGivesTheSameFiles)
     for (const std::string& text : first) EXPECT_NE(text.find("<GUILayout"), std::string::npos);
 }
 
+// The sound table the sample wrote through the editor is the one the running UI reads; built over
+// an older file, the names the sample no longer has are gone and a changed file is the sample's.
+TEST_F(SampleLayoutsTest, TheSoundTableHoldsTheSessionsSoundsAlone)
+{
+    const SSampleSounds sounds = SSampleSessionSounds();
+    ASSERT_FALSE(sounds.empty());
+    SStringMap loaded;
+    m_pData->GetSoundEffects(loaded);
+    EXPECT_EQ(loaded.size(), sounds.size());
+    for (const auto& s : sounds) EXPECT_EQ(loaded[s.first], s.second) << s.first;
+
+    m_pMgr.reset();
+    m_Root.Write("ui/sounds/znv_session.sounds",
+                 "<SoundEffect><Effect Name=\"Old\" FileName=\"audio/old.ogg\"/>"
+                 "<Effect Name=\"Tap\" FileName=\"audio/other.ogg\"/></SoundEffect>");
+    std::vector<std::string> texts;
+    std::string text;
+    ASSERT_TRUE(SBuildSampleLayoutTexts(m_Root.Path(), {}, &texts, &sounds, &text));
+    EXPECT_EQ(text.find("Old"), std::string::npos) << text;
+    EXPECT_EQ(text.find("other.ogg"), std::string::npos) << text;
+    size_t effects = 0;
+    for (size_t at = text.find("<Effect "); at != std::string::npos; at = text.find("<Effect ", at + 1)) ++effects;
+    EXPECT_EQ(effects, sounds.size()) << text;
+    for (const auto& s : sounds)
+        EXPECT_NE(text.find("Name=\"" + s.first + "\" FileName=\"" + s.second + "\""), std::string::npos) << text;
+}
+
 }  // namespace
