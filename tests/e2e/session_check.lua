@@ -1596,6 +1596,36 @@ do
     table.concat(MainUI.ChatLines or {}, "|"))
 end
 -- ---- end of the bag's arrows, gem slots, compare tip and bound money
+-- ---- The cut-scene's seal
+-- An ember swept up on a curve to the middle of the screen, shown from its first key frame (its
+-- fragment forced it visible); at frame 45 a script role turned it into the logo where it stood
+-- (SImageRole:ChgAttr of its picture), which brought the life of its first key frame back; at
+-- frame 85 it was put away (ForceVisible).
+do
+  local seen = MovieEnv and MovieEnv.Seen or {}
+  check_eq("the seal turned into the logo (SImageRole:ChgAttr)", tostring(MovieEnv and MovieEnv.SealTurned) .. "," ..
+    tostring(seen.SealTurn), "1,45")
+  check_eq("the seal's life at its frame and again as its picture changed", seen.SealLife and
+    table.concat(seen.SealLife, ","), "20,45")
+  check_eq("the seal put away (SImageRole:ForceVisible)", seen.SealAway, 85)
+end
+-- ---- end of the cut-scene's seal
+-- ---- The help page's gradient and the plates' bounds
+-- The hint under the about text in the lower half of its gradient (ColourRect:getSubRectangle);
+-- the reading label in the gradient's colour at the share read, gold once all was read
+-- (getColourAtPoint); the last head plate as wide as its name within its bounds (Rect:constrainSize).
+do
+  local help = HelpPage or {}
+  local hintTop = help.HintColours and help.HintColours:match("^tl:(%x+) tr:%1 bl:FFE0AF30 br:FFE0AF30$")
+  check("the hint in the lower half of the about text's colours", hintTop ~= nil and hintTop ~= "FFE8E8E8" and
+    hintTop ~= "FFE0AF30", help.HintColours)
+  check_eq("the hint's colours set", UiKit.Win("hp_hint") and UiKit.Win("hp_hint"):getProperty("TextColours"), help.HintColours)
+  check_eq("the reading label gold once all was read", help.ReadColour, "FFE0AF30")
+  local fit = HeadInfo and HeadInfo.LastFit or {}
+  check_eq("the last plate's width within its bounds", fit.Width,
+    fit.Want and math.max(HeadInfo.MinWidth, math.min(HeadInfo.MaxWidth, fit.Want)))
+end
+-- ---- end of the help page's gradient and the plates' bounds
 
 if failed == 0 then
   print("session check: all passed")

@@ -7757,6 +7757,10 @@ TEST_F(ScenarioClientWithInterface, TheHeadPlatesAreSizedByAreaValues)
         {"a nameless plate, as narrow as a short bar", "local p = HeadInfo.Plate(Guide) HeadInfo.SetName(p, '') HeadInfo.Fit(p) "
                                                        "return HeadInfo.LastFit.Width, PlateAreas(p.root, UiKit.Win(p.prefix .. 'hi_life'))",
          "64,{{0,0},{0,0},{0,W},{0,15}},{{0,6},{0,3},{1,-6},{0,12}}", nullptr},
+        {"a long name, cut at the widest plate (Rect:constrainSize)",
+         "local p = HeadInfo.Plate(Guide) HeadInfo.SetName(p, string.rep('W', 40)) HeadInfo.Fit(p) "
+         "return HeadInfo.LastFit.Width, HeadInfo.LastFit.Want > HeadInfo.MaxWidth, PlateAreas(p.root)",
+         "240,true,{{0,0},{0,0},{0,W},{0,44}},nil", nullptr},
         {"the blows' plate", "HeadInfo.ShowHit(Guide, 'Strike!') "
                              "local w = HeadInfo.LineWidth(UiKit.Win(HeadInfo.HitPrefix .. 'hi_name'), 'Strike!', HeadInfo.HitSize) "
                              "return HeadInfo.Hits, (HeadInfo.HitRoot:getProperty('UnifiedAreaRect'):gsub('{0,' .. w .. '}', '{0,W}'))",

@@ -65,6 +65,14 @@ function HelpPage.About()
   HelpPage.TextColours = ZGUI.PropertyHelper:colourRectToString(rect)
   HelpPage.MidColour = string.format('%08X', mid)
   about:setProperty('TextColours', HelpPage.TextColours)
+  -- The page's gradient: the hint under the text takes its lower half, the reading label its
+  -- colour at the share read.
+  HelpPage.Gradient = rect
+  local hint = HelpPage.Win('hp_hint')
+  if hint then
+    HelpPage.HintColours = ZGUI.PropertyHelper:colourRectToString(rect:getSubRectangle(0, 1, 0.5, 1))
+    hint:setProperty('TextColours', HelpPage.HintColours)
+  end
   HelpPage.Device = SApp.SGetUDID()
   HelpPage.Host = SApp.SGetHostIP('localhost')
   -- A skill's mark leads the text and the word to try stands out; the rest keeps the page's
@@ -138,6 +146,13 @@ function HelpPage.ShowRead()
   if not bar or not sb or sb:getDocumentSize() <= 0 then return end
   HelpPage.Read = math.min(1, (sb:getScrollPosition() + sb:getPageSize()) / sb:getDocumentSize())
   bar:setProgress(HelpPage.Read)
+  -- The label warms from the page's grey to its gold as more is read.
+  local label = HelpPage.Win('hp_read_label')
+  if label and HelpPage.Gradient then
+    local c = HelpPage.Gradient:getColourAtPoint(0, HelpPage.Read)
+    HelpPage.ReadColour = string.format('%08X', c:getARGB())
+    label:setProperty('TextColours', ZGUI.PropertyHelper:colourRectToString(ZGUI.ColourRect(c)))
+  end
 end
 -- Turned to, the topics page draws its reading bar out from its left end to its length.
 function HelpPage.GrowReadBar()
