@@ -1610,22 +1610,27 @@ do
   check_eq("the seal put away (SImageRole:ForceVisible)", seen.SealAway, 85)
 end
 -- ---- end of the cut-scene's seal
--- ---- The help page's gradient and the plates' bounds
--- The hint under the about text in the lower half of its gradient (ColourRect:getSubRectangle);
--- the reading label in the gradient's colour at the share read, gold once all was read
--- (getColourAtPoint); the last head plate as wide as its name within its bounds (Rect:constrainSize).
+-- ---- The help page's gradient, its foot's sparkle and the plates' bounds
+-- The reading label in the gradient down to the share read, gold at its foot once all was read
+-- (ColourRect:getSubRectangle, getColourAtPoint); the frame's second UI effect, read from its
+-- layout with its play-once setting (its scale left at its default, so not written), played once
+-- where the border drag ended; the last head plate as wide as its name within its bounds
+-- (Rect:constrainSize).
 do
   local help = HelpPage or {}
-  local hintTop = help.HintColours and help.HintColours:match("^tl:(%x+) tr:%1 bl:FFE0AF30 br:FFE0AF30$")
-  check("the hint in the lower half of the about text's colours", hintTop ~= nil and hintTop ~= "FFE8E8E8" and
-    hintTop ~= "FFE0AF30", help.HintColours)
-  check_eq("the hint's colours set", UiKit.Win("hp_hint") and UiKit.Win("hp_hint"):getProperty("TextColours"), help.HintColours)
   check_eq("the reading label gold once all was read", help.ReadColour, "FFE0AF30")
+  check_eq("the reading label's colours down to the share read", UiKit.Win("hp_read_label") and
+    UiKit.Win("hp_read_label"):getProperty("TextColours"), "tl:FFE8E8E8 tr:FFE8E8E8 bl:FFE0AF30 br:FFE0AF30")
+  local frame = UiKit.Win("hp_frame")
+  check_eq("the frame's foot sparkle from its layout (UIEffect2, PlayUIEffectOnce2, UIEffectScale2 at its default)",
+    frame and (frame:getProperty("UIEffect2") .. "," .. frame:getProperty("PlayUIEffectOnce2") .. "," ..
+    tostring(frame:isPropertyDefault("UIEffectScale2"))), "sparkle,True,true")
+  check_eq("the foot sparkled once as the sizing ended", help.FootSparkles, 1)
   local fit = HeadInfo and HeadInfo.LastFit or {}
   check_eq("the last plate's width within its bounds", fit.Width,
     fit.Want and math.max(HeadInfo.MinWidth, math.min(HeadInfo.MaxWidth, fit.Want)))
 end
--- ---- end of the help page's gradient and the plates' bounds
+-- ---- end of the help page's gradient, its foot's sparkle and the plates' bounds
 
 if failed == 0 then
   print("session check: all passed")
