@@ -1613,8 +1613,8 @@ end
 -- ---- The help page's gradient, its foot's sparkle and the plates' bounds
 -- The reading label in the gradient down to the share read, gold at its foot once all was read
 -- (ColourRect:getSubRectangle, getColourAtPoint); the frame's second UI effect, read from its
--- layout with its play-once setting (its scale left at its default, so not written), played once
--- where the border drag ended; the last head plate as wide as its name within its bounds
+-- layout with its play-once setting (its scale left at its default, so not written: naming the
+-- effect gave it the UI's scale), played once where the border drag ended; the last head plate as wide as its name within its bounds
 -- (Rect:constrainSize).
 do
   local help = HelpPage or {}
@@ -1622,9 +1622,11 @@ do
   check_eq("the reading label's colours down to the share read", UiKit.Win("hp_read_label") and
     UiKit.Win("hp_read_label"):getProperty("TextColours"), "tl:FFE8E8E8 tr:FFE8E8E8 bl:FFE0AF30 br:FFE0AF30")
   local frame = UiKit.Win("hp_frame")
-  check_eq("the frame's foot sparkle from its layout (UIEffect2, PlayUIEffectOnce2, UIEffectScale2 at its default)",
-    frame and (frame:getProperty("UIEffect2") .. "," .. frame:getProperty("PlayUIEffectOnce2") .. "," ..
-    tostring(frame:isPropertyDefault("UIEffectScale2"))), "sparkle,True,true")
+  check_eq("the frame's foot sparkle from its layout (UIEffect2, PlayUIEffectOnce2)",
+    frame and (frame:getProperty("UIEffect2") .. "," .. frame:getProperty("PlayUIEffectOnce2")), "sparkle,True")
+  local footScale = frame and tonumber(frame:getProperty("UIEffectScale2"))
+  check("the foot sparkle's scale the UI's, as its layout left it at its default (UIEffectScale2)",
+    footScale and math.abs(footScale - ZGUI.System:getSingleton():getSystemScale()) < 1e-4, footScale)
   check_eq("the foot sparkled once as the sizing ended", help.FootSparkles, 1)
   local fit = HeadInfo and HeadInfo.LastFit or {}
   check_eq("the last plate's width within its bounds", fit.Width,
