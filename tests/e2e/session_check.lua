@@ -1633,6 +1633,12 @@ do
     fit.Want and math.max(HeadInfo.MinWidth, math.min(HeadInfo.MaxWidth, fit.Want)))
 end
 -- ---- end of the help page's gradient, its foot's sparkle and the plates' bounds
+-- ---- The bag's Sort back on the first page
+-- The Sort tapped on the bag's second page showed the first page at once, no slide
+-- (SContainerWindow:DirectMovePage), its first tab chosen with it.
+check_eq("the sort from the second page to the first, no slide (DirectMovePage)", BagSort and
+  (tostring(BagSort.FromPage) .. "," .. tostring(BagSort.ToPage) .. "," .. tostring(BagSort.Moving)), "1,0,0")
+-- ---- end of the bag's Sort back on the first page
 
 if failed == 0 then
   print("session check: all passed")

@@ -9524,7 +9524,8 @@ TEST_F(ScenarioClientWithInterface, TheMarketsLineTellsTheMallsFreeTimedAndLimit
 }
 
 // The bag's arrows under its cells turn its pages one at a time and nothing past the first or the
-// last, the tab of the page in view chosen with it. Between them the bag's bound money: what the
+// last, the tab of the page in view chosen with it; its Sort goes back to the first page at once.
+// Between them the bag's bound money: what the
 // role's state brought, then each bound money record the server sends: a gain told in the chat, a
 // loss not, a negative amount refused, an amount past the most a box holds kept at that most.
 TEST_F(ScenarioClientWithInterface, TheBagsArrowsTurnItsPagesToItsEndsAndItsLineShowsTheBoundMoney)
@@ -9563,6 +9564,29 @@ TEST_F(ScenarioClientWithInterface, TheBagsArrowsTurnItsPagesToItsEndsAndItsLine
             {tap.turns, tab.c_str(), "True", nullptr},
         });
     }
+
+    // Sorted from the second page, the bag shows its first page at once, the pages never sliding,
+    // its first tab chosen.
+    TapWindow("mu_bag_next");
+    ASSERT_TRUE(FrameUntil([&] {
+        m_Ui->Update(0.05f);
+        return SSDo("assert(MainUI.BagPages():GetSelPageIdx() == 1 and MainUI.BagPageStands())");
+    })) << m_Log.GetString();
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/bag_sort.lua')\n");
+    TapWindow("mu_bag_sort");
+    for (int i = 0; i < 5; ++i) {
+        m_Ui->Update(0.05f);
+        FrameUntil([] { return false; }, 1);
+        EXPECT_TRUE(SSDo("assert(MainUI.BagPages():GetMovingState() == GameUI.SContainerWindow.SMovingState_None)")) << i;
+    }
+    znvtest::LuaCheckCases(L, {
+        {"the sort's jump", "return BagSort.Sorted, BagSort.FromPage, BagSort.ToPage, MainUI.BagPages():GetSelPageIdx()",
+         "1,1,0,0", nullptr},
+        {"the first tab chosen", "return UiKit.Win('mu_bag_tab1'):getProperty('Selected'), "
+                                 "UiKit.Win('mu_bag_tab2'):getProperty('Selected')",
+         "True,False", nullptr},
+        {"the first page in view", "return MainUI.BagPageStands()", "true", nullptr},
+    });
 
     const char* const line = "return MainUI.BoundText, Me:GetItemList():GetItemboxBindMoney(), MainUI.BoundGained";
     znvtest::LuaCheckCases(L, {{"as the role entered", line, "Bound 30 (no trade),30,nil", nullptr}});
