@@ -1652,6 +1652,49 @@ check_eq("the first fight's spoils", fight1.Gain and fight1.Gain.Spoils, "1 crys
 check("the spoils told in the chat", has_line(MainUI.ChatLines, "Spoils: 1 crystal, 2 Moon dust, 1 of stigma 3 (level 1)"),
   table.concat(MainUI.ChatLines or {}, "|"))
 -- ---- end of the first fight's spoils
+-- ---- The cut-scene's seal
+-- An ember swept up on a curve to the middle of the screen, shown from its first key frame (its
+-- fragment forced it visible); at frame 45 a script role turned it into the logo where it stood
+-- (SImageRole:ChgAttr of its picture), which brought the life of its first key frame back; at
+-- frame 85 it was put away (ForceVisible).
+do
+  local seen = MovieEnv and MovieEnv.Seen or {}
+  check_eq("the seal turned into the logo (SImageRole:ChgAttr)", tostring(MovieEnv and MovieEnv.SealTurned) .. "," ..
+    tostring(seen.SealTurn), "1,45")
+  check_eq("the seal's life at its frame and again as its picture changed", seen.SealLife and
+    table.concat(seen.SealLife, ","), "20,45")
+  check_eq("the seal put away (SImageRole:ForceVisible)", seen.SealAway, 85)
+end
+-- ---- end of the cut-scene's seal
+-- ---- The help page's gradient, its foot's sparkle and the plates' bounds
+-- The reading label in the gradient down to the share read, gold at its foot once all was read
+-- (ColourRect:getSubRectangle, getColourAtPoint); the frame's second UI effect, read from its
+-- layout with its play-once setting (its scale left at its default, so not written: naming the
+-- effect gave it the UI's scale), played once where the border drag ended; the last head plate as wide as its name within its bounds
+-- (Rect:constrainSize).
+do
+  local help = HelpPage or {}
+  check_eq("the reading label gold once all was read", help.ReadColour, "FFE0AF30")
+  check_eq("the reading label's colours down to the share read", UiKit.Win("hp_read_label") and
+    UiKit.Win("hp_read_label"):getProperty("TextColours"), "tl:FFE8E8E8 tr:FFE8E8E8 bl:FFE0AF30 br:FFE0AF30")
+  local frame = UiKit.Win("hp_frame")
+  check_eq("the frame's foot sparkle from its layout (UIEffect2, PlayUIEffectOnce2)",
+    frame and (frame:getProperty("UIEffect2") .. "," .. frame:getProperty("PlayUIEffectOnce2")), "sparkle,True")
+  local footScale = frame and tonumber(frame:getProperty("UIEffectScale2"))
+  check("the foot sparkle's scale the UI's, as its layout left it at its default (UIEffectScale2)",
+    footScale and math.abs(footScale - ZGUI.System:getSingleton():getSystemScale()) < 1e-4, footScale)
+  check_eq("the foot sparkled once as the sizing ended", help.FootSparkles, 1)
+  local fit = HeadInfo and HeadInfo.LastFit or {}
+  check_eq("the last plate's width within its bounds", fit.Width,
+    fit.Want and math.max(HeadInfo.MinWidth, math.min(HeadInfo.MaxWidth, fit.Want)))
+end
+-- ---- end of the help page's gradient, its foot's sparkle and the plates' bounds
+-- ---- The bag's Sort back on the first page
+-- The Sort tapped on the bag's second page showed the first page at once, no slide
+-- (SContainerWindow:DirectMovePage), its first tab chosen with it.
+check_eq("the sort from the second page to the first, no slide (DirectMovePage)", BagSort and
+  (tostring(BagSort.FromPage) .. "," .. tostring(BagSort.ToPage) .. "," .. tostring(BagSort.Moving)), "1,0,0")
+-- ---- end of the bag's Sort back on the first page
 
 if failed == 0 then
   print("session check: all passed")

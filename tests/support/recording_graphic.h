@@ -318,6 +318,15 @@ public:
         Log(calls::Call("ChangeImageUnitAlpha", id, alpha, timeMs));
     }
     void SetImageUnitType(int32_t id, int32_t type) override { Log(calls::Call("SetImageUnitType", id, type)); }
+    void ChangeImageUnitPos(int32_t id, int32_t x, int32_t y, int32_t z, int32_t timeMs, int32_t curve) override
+    {
+        Log(calls::Call("ChangeImageUnitPos", id, x, y, z, timeMs, curve));
+    }
+    void ChangeImageUnitScale(int32_t id, float sx, float sy, int32_t timeMs) override
+    {
+        Log(calls::Call("ChangeImageUnitScale", id, sx, sy, timeMs));
+    }
+    void SeekImageUnitImage(int32_t id, int32_t timeMs) override { Log(calls::Call("SeekImageUnitImage", id, timeMs)); }
 
 private:
     void Log(const std::string& line) { m_Log.push_back(line); }

@@ -349,16 +349,20 @@ SSampleWnd HelpLayout()
                             Win("ZnvH/MenuItem", "hp_menu_reset", Rect(0, 27, 120, 54), {{"Text", "Reset"}})});
     SSampleWnd menu = Win("ZnvH/Menubar", "hp_menu", Rect(6, 34, 414, 58), {},
                           {Win("ZnvH/MenuItem", "hp_menu_guide", Rect(0, 0, 90, 24), {{"Text", "Guide"}}, {popup})});
-    // The frame's sparkle: the effect's count first, which makes the record its settings go into.
+    // The frame's sparkles: the effects' count first, which makes the records their settings go
+    // into; a small one at its head while it is open, one at its foot once when a finger sized it.
     SSampleWnd frame = Win("ZnvH/FrameWindow", "hp_frame", Rect(216, 40, 636, 440),
                            {{"Text", "Help"},
                             {"Visible", "False"},
                             {"BlowUpScale", "1.1"},
                             {"BlowUpTime", "0.4"},
-                            {"UIEffectNumber", "1"},
+                            {"UIEffectNumber", "2"},
                             {"UIEffect1", "sparkle"},
                             {"UIEffectPositioin1", "{{0.5,0},{0,20}}"},
-                            {"UIEffectScale1", "0.5"}},
+                            {"UIEffectScale1", "0.5"},
+                            {"UIEffect2", "sparkle"},
+                            {"UIEffectPositioin2", "{{0.5,0},{1,-20}}"},
+                            {"PlayUIEffectOnce2", "True"}},
                            {menu, tabs});
     SSampleWnd open = Win("ZnvH/Button", "hp_open", Rect(15, 89, 75, 119), {{"Text", "Help"}});
     return Win("DefaultWindow", "hp_root", "{{0,0},{0,0},{1,0},{1,0}}", {{"MousePassThroughEnabled", "True"}},

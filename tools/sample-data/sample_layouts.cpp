@@ -77,9 +77,10 @@ public:
     void ChangeAnimTextureSceneNodeRot(uint32_t, int32_t, float, float, float, float) override {}
 };
 
-// `source` copied as the editor copies a window: its description under the name `name` below
-// `parent`, made again. The windows its look made come with the copy's own look; a source with
-// windows of its own is not copied.
+// `source` copied as the editor copies a window: its description made again beside it under a
+// working name, then renamed to `name` and moved under `parent` as its last child. The windows its
+// look made come with the copy's own look, and take the copy's name with it; a source with windows
+// of its own is not copied.
 bool CopyWnd(IUiData& data, const std::string& source, const std::string& name, const std::string& parent)
 {
     SZWindow desc;
@@ -89,9 +90,17 @@ bool CopyWnd(IUiData& data, const std::string& source, const std::string& name, 
         if (it->first.find("__auto_") == std::string::npos) return false;
         it = desc.m_Children.erase(it);
     }
-    desc.m_Name = name;
-    desc.m_ParentName = parent;
-    return data.CreateWndTree(desc) != 0;
+    const std::string working = source + "_copy";
+    if (ZGUI::WindowManager::getSingleton().isWindowPresent(working.c_str())) return false;
+    desc.m_Name = working;
+    if (!data.CreateWndTree(desc)) return false;
+    SStringMap renamed;
+    if (!data.RenameWnd(working, name, renamed)) return false;
+    // Every window the copy's look made answers to the copy's name, none to the working one.
+    for (const auto& entry : renamed)
+        if (entry.first.compare(0, name.size(), name) != 0) return false;
+    // An empty parent is the editor's root, which the editor names "Root".
+    return data.SetWndParent(name, parent.empty() ? "Root" : parent) != 0;
 }
 
 // Makes `w` below `parent` (the editor's root when empty) and its children after it, in order.
@@ -139,10 +148,29 @@ private:
     bool m_bOk = false;
 };
 
+// The sound table made to hold `sounds` and nothing else (what the scheme read from an older file
+// is taken out), as an editor edits it, and written by the toolkit; false when the table read back
+// differs.
+bool BuildSoundText(IUiData& data, const SSampleSounds& sounds, std::string* text)
+{
+    SStringMap want, have;
+    for (const auto& s : sounds) want[s.first] = s.second;
+    data.GetSoundEffects(have);
+    for (const auto& h : have)
+        if (!want.count(h.first)) data.RemoveSoundEffect(h.first);
+    for (const auto& s : sounds) data.SetSoundEffect(s.first, s.second);
+    data.GetSoundEffects(have);
+    if (have != want) return false;
+    std::ostringstream out;
+    data.WriteSoundEffects(out);
+    *text = out.str();
+    return !text->empty();
+}
+
 }  // namespace
 
 bool SBuildSampleLayoutTexts(const std::string& root, const std::vector<SSampleLayout>& layouts,
-                             std::vector<std::string>* texts)
+                             std::vector<std::string>* texts, const SSampleSounds* sounds, std::string* soundText)
 {
     InFolder here(root);
     if (!here.Ok()) return false;
@@ -173,6 +201,7 @@ bool SBuildSampleLayoutTexts(const std::string& root, const std::vector<SSampleL
             ok = ok && !out.str().empty();
             texts->push_back(out.str());
         }
+        if (ok && sounds && soundText) ok = BuildSoundText(*data, *sounds, soundText);
         ui->Release();
     }
     if (!configKept) SUIConfigMgr::Instance()->Unload();
@@ -181,11 +210,15 @@ bool SBuildSampleLayoutTexts(const std::string& root, const std::vector<SSampleL
 }
 
 bool SWriteSampleLayouts(const std::string& root, const std::vector<SSampleLayout>& layouts,
-                         bool (*write)(const std::string&, const std::string&, const std::string&))
+                         bool (*write)(const std::string&, const std::string&, const std::string&),
+                         const SSampleSounds& sounds, const std::string& soundFile)
 {
     std::vector<std::string> texts;
-    if (!SBuildSampleLayoutTexts(root, layouts, &texts)) return false;
+    std::string soundText;
+    const bool withSounds = !soundFile.empty();
+    if (!SBuildSampleLayoutTexts(root, layouts, &texts, withSounds ? &sounds : nullptr, &soundText)) return false;
     bool ok = true;
     for (size_t i = 0; i < layouts.size(); ++i) ok = write(root, "./ui/layouts/" + layouts[i].file, texts[i]) && ok;
+    if (withSounds) ok = write(root, soundFile, soundText) && ok;
     return ok;
 }

@@ -32,13 +32,23 @@ std::vector<SSampleLayout> SSampleSessionLayouts();
 std::vector<SSampleLayout> SSampleHeadLayouts();
 std::vector<SSampleLayout> SSampleHelpLayouts();
 
+// The UI's sound table: each sound's name and its file.
+typedef std::vector<std::pair<std::string, std::string>> SSampleSounds;
+
 // Builds each layout's tree through the editor's operations in a UI without renderer over the UI
 // files already below `root` (configuration, imagesets, fonts, scheme and looks), and gives each
-// tree as the toolkit writes it, in the order given; false when the UI cannot start or a window
-// cannot be made.
+// tree as the toolkit writes it, in the order given; with `sounds`, the UI's sound table edited in
+// the same UI to hold them alone and written by the toolkit into `soundText`. False when the UI
+// cannot start, a window cannot be made or the sound table does not come out as given.
 bool SBuildSampleLayoutTexts(const std::string& root, const std::vector<SSampleLayout>& layouts,
-                             std::vector<std::string>* texts);
+                             std::vector<std::string>* texts, const SSampleSounds* sounds = nullptr,
+                             std::string* soundText = nullptr);
 
-// SBuildSampleLayoutTexts, each text written to ./ui/layouts/FILE.
+// SBuildSampleLayoutTexts, each text written to ./ui/layouts/FILE and, with a `soundFile`, the
+// sound table to that file.
 bool SWriteSampleLayouts(const std::string& root, const std::vector<SSampleLayout>& layouts,
-                         bool (*write)(const std::string&, const std::string&, const std::string&));
+                         bool (*write)(const std::string&, const std::string&, const std::string&),
+                         const SSampleSounds& sounds = {}, const std::string& soundFile = "");
+
+// The session's UI sounds: the buttons' tap, the level-up and the bag's as it opens and closes.
+SSampleSounds SSampleSessionSounds();

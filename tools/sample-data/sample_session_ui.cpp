@@ -1384,6 +1384,15 @@ std::vector<SSampleLayout> SSampleSessionLayouts()
             {"main_ui.layout", MainUiLayout().root}};
 }
 
+SSampleSounds SSampleSessionSounds()
+{
+    // The buttons' tap sound is the name their "ClickedSound" gives.
+    return {{"Tap", "audio/tap.ogg"},
+            {"LevelUp", "audio/levelup.ogg"},
+            {"BagOpen", "audio/bagopen.ogg"},
+            {"BagClose", "audio/bagclose.ogg"}};
+}
+
 uint32_t SSampleSessionColour(const char* image)
 {
     for (const SCell& c : kCells)
@@ -1396,14 +1405,7 @@ bool SWriteSampleSessionUi(const std::string& root,
 {
     bool ok = true;
     ok = write(root, "./ui/imagesets/znv_session.imageset", SessionImageset()) && ok;
-    // The buttons' tap sound, by the name their "ClickedSound" gives, the level-up sound and the
-    // bag's as it opens and closes.
-    ok = write(root, "./ui/sounds/znv_session.sounds",
-               "<?xml version=\"1.0\" ?>\r\n<SoundEffect>\r\n  <Effect Name=\"Tap\" FileName=\"audio/tap.ogg\"/>\r\n"
-               "  <Effect Name=\"LevelUp\" FileName=\"audio/levelup.ogg\"/>\r\n"
-               "  <Effect Name=\"BagOpen\" FileName=\"audio/bagopen.ogg\"/>\r\n"
-               "  <Effect Name=\"BagClose\" FileName=\"audio/bagclose.ogg\"/>\r\n</SoundEffect>\r\n") &&
-         ok;
+    // The sound table is written with the layouts, through the editor (SSampleSessionSounds).
     // The screens' layouts are written with the others once every look and imageset stands.
     const SScreen login = LoginScreenLayout(), roles = RoleScreenLayout(), game = MainUiLayout();
     // The scripts shared by the screens: window lookup, texts, the keyboard and the screens' loading.

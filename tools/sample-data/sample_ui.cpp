@@ -488,6 +488,6 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
     ok = WriteLogoTexture(root) && ok;
     ok = SWriteSampleSessionUi(root, write) && ok;
     // The layouts last: their windows need the scheme, looks, imagesets and fonts above.
-    ok = ok && SWriteSampleLayouts(root, SSampleLayouts(), write);
+    ok = ok && SWriteSampleLayouts(root, SSampleLayouts(), write, SSampleSessionSounds(), "./ui/sounds/znv_session.sounds");
     return ok;
 }

@@ -5,6 +5,10 @@
 #include "script/script_env.h"
 #include "script/tolua_custom.h"
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 // A script may still hold the role (FindRole, the entity walk): its reference stops reaching it.
 SMovieRole::~SMovieRole()
 {
@@ -102,11 +106,30 @@ void SMovieRole::Advance()
 
 namespace movieimpl {
 
+namespace {
+
+// The role scopes open now, innermost last (main thread only): a role's script can reach another
+// role's scripts (a picture changed from a script role seeks the image role, which runs its own
+// fragments), and the inner scope hands the global back to the outer one's object.
+struct SOpenRoleScope {
+    const void* m_pScope;
+    SSCRIPTOBJARG m_Object;
+    const char* m_Global;
+};
+std::vector<SOpenRoleScope>& OpenRoleScopes()
+{
+    static std::vector<SOpenRoleScope> open;
+    return open;
+}
+
+}  // namespace
+
 SRoleScriptScope::SRoleScriptScope(void* object, const char* type, const char* global)
     : m_Env(SGetClientScriptEnv()), m_Global(global)
 {
     if (!m_Env)
         return;
+    OpenRoleScopes().push_back({this, SSCRIPTOBJARG{object, type}, global});
     // Global creation first: setting a new global with the guard on would raise outside a call.
     m_Env->SetGlobalModiMode(1);
     if (m_Env->PushObject(SSCRIPTOBJARG{object, type}))
@@ -117,9 +140,23 @@ SRoleScriptScope::~SRoleScriptScope()
 {
     if (!m_Env)
         return;
-    if (m_Env->PushNil())
+    std::vector<SOpenRoleScope>& open = OpenRoleScopes();
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if (it->m_pScope == this) {
+            open.erase(std::next(it).base());
+            break;
+        }
+    }
+    // The global goes back to the object of the scope that opened before this one on it; the
+    // guard stays off while any scope is open, as the outer scope still sets its global at its end.
+    const SOpenRoleScope* outer = nullptr;
+    for (auto it = open.rbegin(); it != open.rend() && !outer; ++it)
+        if (std::string(it->m_Global) == m_Global)
+            outer = &*it;
+    if (outer ? m_Env->PushObject(outer->m_Object) : m_Env->PushNil())
         m_Env->SetByPath(m_Global);
-    m_Env->SetGlobalModiMode(0);
+    if (open.empty())
+        m_Env->SetGlobalModiMode(0);
 }
 
 void SRoleScriptScope::Run(const std::string& text)

@@ -74,8 +74,8 @@ protected:
 
 // A finger laid on the frame's border and drawn over frames of its own sizes the frame by the
 // way it went: the bottom edge down makes it taller, the right edge out wider, and the close
-// button, placed from the right, goes along and still closes the page. A drag inside the frame
-// sizes nothing.
+// button, placed from the right, goes along and still closes the page; each sizing ends with a
+// sparkle at the frame's foot. A drag inside the frame sizes nothing.
 TEST_F(HelpPageShell, AFingerDraggingTheFramesBorderSizesIt)
 {
     Tap(30, 69);
@@ -117,6 +117,8 @@ TEST_F(HelpPageShell, AFingerDraggingTheFramesBorderSizesIt)
         EXPECT_NEAR(size("width"), width + d.dw, 0.01) << d.what;
         EXPECT_NEAR(size("height"), height + d.dh, 0.01) << d.what;
         EXPECT_EQ(Eval("HelpPage.Sizings"), std::to_string(d.sizings)) << d.what;
+        // The frame's foot sparkles once where each border drag let go.
+        EXPECT_EQ(Eval("HelpPage.FootSparkles or 0"), std::to_string(d.sizings)) << d.what;
     }
     EXPECT_NEAR(std::stod(Eval("HelpPage.SizedTo.width")), width + 40, 0.01);
     EXPECT_NEAR(std::stod(Eval("HelpPage.SizedFrom.width")), width, 0.01);

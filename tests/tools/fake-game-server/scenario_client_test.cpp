@@ -1497,6 +1497,45 @@ TEST_F(ScenarioClient, TheSampleCutScenePlaysToItsEndAndItsDialogueIsAnswered)
     }
     EXPECT_EQ(card, (std::vector<std::string>{"ChangeImageUnitAlpha(" + unit + ",1,1000)", "ChangeImageUnitAlpha(" + unit + ",0,1050)",
                                               "SetImageUnitType(" + unit + ",1)", "DestoryImageUnit(" + unit + ")"}));
+
+    // The seal's course: an ember that sweeps up on a curve to the middle over the 20 frames of its
+    // first key frame (1050 ms) as it grows; at frame 45 its picture became the logo where its
+    // course stood (a new unit set to the key frame of frame 40 and seeked 5 frames, 250 ms, into
+    // it), the life of its first key frame shown again; at frame 85 it was put away.
+    EXPECT_TRUE(SSDo("assert(MovieEnv.SealTurned == 1 and MovieEnv.Seen.SealTurn == 45)")) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("local l = MovieEnv.Seen.SealLife assert(#l == 2 and l[1] == 20 and l[2] == 45)")) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(MovieEnv.Seen.SealAway == 85)")) << m_Log.GetString();
+    std::string ember, logo;
+    std::vector<std::string> seal;
+    images = 0;
+    for (const std::string& call : m_Calls) {
+        const bool create = call.rfind("CreateImageUnit(", 0) == 0;
+        const std::string id = std::to_string(7 + images);
+        if (create) ++images;
+        if (create && call == "CreateImageUnit(ember_dot)" && ember.empty()) {
+            ember = id;
+            seal.push_back("ember " + call);
+        } else if (create && !ember.empty() && logo.empty() && seal.back() == "ember DestoryImageUnit(" + ember + ")") {
+            logo = id;
+            seal.push_back("logo " + call);
+        } else if (!ember.empty() && logo.empty() && call.find("(" + ember + ",") != std::string::npos &&
+                   call.rfind("Change", 0) == 0) {
+            seal.push_back("ember " + call);
+        } else if (!ember.empty() && logo.empty() && call == "DestoryImageUnit(" + ember + ")") {
+            seal.push_back("ember " + call);
+        } else if (!logo.empty() && (call.rfind("SetImageUnitPos(" + logo + ",", 0) == 0 ||
+                                     call.rfind("SeekImageUnitImage(" + logo + ",", 0) == 0 ||
+                                     call.rfind("SetImageUnitAlpha(" + logo + ",", 0) == 0)) {
+            seal.push_back("logo " + call);
+        }
+    }
+    EXPECT_EQ(seal, (std::vector<std::string>{
+                        "ember CreateImageUnit(ember_dot)", "ember ChangeImageUnitPos(" + ember + ",800,450,0,1050,1)",
+                        "ember ChangeImageUnitScale(" + ember + ",1,1,1050)", "ember DestoryImageUnit(" + ember + ")",
+                        "logo CreateImageUnit(n_znv_logo)", "logo SetImageUnitPos(" + logo + ",800,450,0,0)",
+                        "logo SetImageUnitAlpha(" + logo + ",1)", "logo SeekImageUnitImage(" + logo + ",250)",
+                        "logo SetImageUnitPos(" + logo + ",800,450,0,0)", "logo SetImageUnitAlpha(" + logo + ",1)",
+                        "logo SetImageUnitAlpha(" + logo + ",0)"}));
 }
 
 // The sample's login movie on the start screen: the meadow with the three marks where the role
@@ -7718,6 +7757,10 @@ TEST_F(ScenarioClientWithInterface, TheHeadPlatesAreSizedByAreaValues)
         {"a nameless plate, as narrow as a short bar", "local p = HeadInfo.Plate(Guide) HeadInfo.SetName(p, '') HeadInfo.Fit(p) "
                                                        "return HeadInfo.LastFit.Width, PlateAreas(p.root, UiKit.Win(p.prefix .. 'hi_life'))",
          "64,{{0,0},{0,0},{0,W},{0,15}},{{0,6},{0,3},{1,-6},{0,12}}", nullptr},
+        {"a long name, cut at the widest plate (Rect:constrainSize)",
+         "local p = HeadInfo.Plate(Guide) HeadInfo.SetName(p, string.rep('W', 40)) HeadInfo.Fit(p) "
+         "return HeadInfo.LastFit.Width, HeadInfo.LastFit.Want > HeadInfo.MaxWidth, PlateAreas(p.root)",
+         "240,true,{{0,0},{0,0},{0,W},{0,44}},nil", nullptr},
         {"the blows' plate", "HeadInfo.ShowHit(Guide, 'Strike!') "
                              "local w = HeadInfo.LineWidth(UiKit.Win(HeadInfo.HitPrefix .. 'hi_name'), 'Strike!', HeadInfo.HitSize) "
                              "return HeadInfo.Hits, (HeadInfo.HitRoot:getProperty('UnifiedAreaRect'):gsub('{0,' .. w .. '}', '{0,W}'))",
@@ -9481,7 +9524,8 @@ TEST_F(ScenarioClientWithInterface, TheMarketsLineTellsTheMallsFreeTimedAndLimit
 }
 
 // The bag's arrows under its cells turn its pages one at a time and nothing past the first or the
-// last, the tab of the page in view chosen with it. Between them the bag's bound money: what the
+// last, the tab of the page in view chosen with it; its Sort goes back to the first page at once.
+// Between them the bag's bound money: what the
 // role's state brought, then each bound money record the server sends: a gain told in the chat, a
 // loss not, a negative amount refused, an amount past the most a box holds kept at that most.
 TEST_F(ScenarioClientWithInterface, TheBagsArrowsTurnItsPagesToItsEndsAndItsLineShowsTheBoundMoney)
@@ -9520,6 +9564,29 @@ TEST_F(ScenarioClientWithInterface, TheBagsArrowsTurnItsPagesToItsEndsAndItsLine
             {tap.turns, tab.c_str(), "True", nullptr},
         });
     }
+
+    // Sorted from the second page, the bag shows its first page at once, the pages never sliding,
+    // its first tab chosen.
+    TapWindow("mu_bag_next");
+    ASSERT_TRUE(FrameUntil([&] {
+        m_Ui->Update(0.05f);
+        return SSDo("assert(MainUI.BagPages():GetSelPageIdx() == 1 and MainUI.BagPageStands())");
+    })) << m_Log.GetString();
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/bag_sort.lua')\n");
+    TapWindow("mu_bag_sort");
+    for (int i = 0; i < 5; ++i) {
+        m_Ui->Update(0.05f);
+        FrameUntil([] { return false; }, 1);
+        EXPECT_TRUE(SSDo("assert(MainUI.BagPages():GetMovingState() == GameUI.SContainerWindow.SMovingState_None)")) << i;
+    }
+    znvtest::LuaCheckCases(L, {
+        {"the sort's jump", "return BagSort.Sorted, BagSort.FromPage, BagSort.ToPage, MainUI.BagPages():GetSelPageIdx()",
+         "1,1,0,0", nullptr},
+        {"the first tab chosen", "return UiKit.Win('mu_bag_tab1'):getProperty('Selected'), "
+                                 "UiKit.Win('mu_bag_tab2'):getProperty('Selected')",
+         "True,False", nullptr},
+        {"the first page in view", "return MainUI.BagPageStands()", "true", nullptr},
+    });
 
     const char* const line = "return MainUI.BoundText, Me:GetItemList():GetItemboxBindMoney(), MainUI.BoundGained";
     znvtest::LuaCheckCases(L, {{"as the role entered", line, "Bound 30 (no trade),30,nil", nullptr}});

@@ -207,4 +207,63 @@ TEST_F(SampleLayoutsTest, WritingTwiceGivesTheSameFiles)
     for (const std::string& text : first) EXPECT_NE(text.find("<GUILayout"), std::string::npos);
 }
 
+// The help frame's two sparkles as the toolkit writes them: their settings inside the element of
+// their count, so that a reader makes the records first, each in record order and without a
+// setting at its default (the foot's scale); the foot's play-once among the window's own
+// properties after it.
+TEST_F(SampleLayoutsTest, TheHelpFramesEffectsAreWrittenInsideTheirCount)
+{
+    m_pMgr.reset();
+    std::vector<std::string> texts;
+    ASSERT_TRUE(SBuildSampleLayoutTexts(m_Root.Path(), SSampleHelpLayouts(), &texts));
+    ASSERT_EQ(texts.size(), 1u);
+    const std::string& text = texts[0];
+    const size_t count = text.find("Name=\"UIEffectNumber\"");
+    ASSERT_NE(count, std::string::npos) << text;
+    const size_t open = text.rfind('<', count), close = text.find("</Property>", count);
+    ASSERT_NE(close, std::string::npos) << text;
+    EXPECT_NE(text.substr(open, text.find('>', count) - open).find("Value=\"2\""), std::string::npos) << text;
+    const std::string inside = text.substr(count, close - count);
+    size_t at = 0;
+    for (const char* name : {"UIEffect1", "UIEffectPositioin1", "UIEffectScale1", "UIEffect2", "UIEffectPositioin2"}) {
+        const size_t next = inside.find(std::string("Name=\"") + name + "\"", at);
+        EXPECT_NE(next, std::string::npos) << name << " in order inside the count: " << inside;
+        if (next != std::string::npos) at = next;
+    }
+    EXPECT_EQ(inside.find("UIEffectScale2"), std::string::npos) << inside;
+    EXPECT_EQ(inside.find("PlayUIEffectOnce"), std::string::npos) << inside;
+    EXPECT_EQ(text.find("PlayUIEffectOnce1"), std::string::npos) << "at its default";
+    const size_t once = text.find("Name=\"PlayUIEffectOnce2\"");
+    ASSERT_NE(once, std::string::npos) << text;
+    EXPECT_GT(once, close);
+    EXPECT_NE(text.substr(once, 60).find("Value=\"True\""), std::string::npos) << text.substr(once, 60);
+}
+
+// The sound table the sample wrote through the editor is the one the running UI reads; built over
+// an older file, the names the sample no longer has are gone and a changed file is the sample's.
+TEST_F(SampleLayoutsTest, TheSoundTableHoldsTheSessionsSoundsAlone)
+{
+    const SSampleSounds sounds = SSampleSessionSounds();
+    ASSERT_FALSE(sounds.empty());
+    SStringMap loaded;
+    m_pData->GetSoundEffects(loaded);
+    EXPECT_EQ(loaded.size(), sounds.size());
+    for (const auto& s : sounds) EXPECT_EQ(loaded[s.first], s.second) << s.first;
+
+    m_pMgr.reset();
+    m_Root.Write("ui/sounds/znv_session.sounds",
+                 "<SoundEffect><Effect Name=\"Old\" FileName=\"audio/old.ogg\"/>"
+                 "<Effect Name=\"Tap\" FileName=\"audio/other.ogg\"/></SoundEffect>");
+    std::vector<std::string> texts;
+    std::string text;
+    ASSERT_TRUE(SBuildSampleLayoutTexts(m_Root.Path(), {}, &texts, &sounds, &text));
+    EXPECT_EQ(text.find("Old"), std::string::npos) << text;
+    EXPECT_EQ(text.find("other.ogg"), std::string::npos) << text;
+    size_t effects = 0;
+    for (size_t at = text.find("<Effect "); at != std::string::npos; at = text.find("<Effect ", at + 1)) ++effects;
+    EXPECT_EQ(effects, sounds.size()) << text;
+    for (const auto& s : sounds)
+        EXPECT_NE(text.find("Name=\"" + s.first + "\" FileName=\"" + s.second + "\""), std::string::npos) << text;
+}
+
 }  // namespace

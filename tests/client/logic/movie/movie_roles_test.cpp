@@ -81,7 +81,26 @@ int RolesLuaUnload(lua_State*)
     return 0;
 }
 
+// "NAME:yes" when the current role is the role NAME, else "NAME:no".
+int RolesLuaIs(lua_State* L)
+{
+    const char* name = lua_tostring(L, 1) ? lua_tostring(L, 1) : "";
+    void* cur = RolesCurrent(L);
+    const bool same = cur && g_RolesMgr && cur == static_cast<void*>(g_RolesMgr->FindRole(name));
+    lua_pushstring(L, (std::string(name) + (same ? ":yes" : ":no")).c_str());
+    return 1;
+}
+
+// The image role NAME shows the picture given.
+int RolesLuaChgImage(lua_State* L)
+{
+    auto* r = g_RolesMgr ? static_cast<SImageRole*>(g_RolesMgr->FindRole(lua_tostring(L, 1))) : nullptr;
+    lua_pushinteger(L, r ? r->ChgAttr("ImageName", lua_tostring(L, 2)) : 0);
+    return 1;
+}
+
 const SScriptFuncReg kRolesFuncs[] = {
+    {"Is", RolesLuaIs},               {"ChgImage", RolesLuaChgImage},
     {"ScriptExc", RolesLuaScriptExc}, {"EntityExc", RolesLuaEntityExc}, {"ImageExc", RolesLuaImageExc},
     {"Wait", RolesLuaWait},           {"Play", RolesLuaPlay},           {"Mark", RolesLuaMark},
     {"Unload", RolesLuaUnload},       {nullptr, nullptr},
@@ -320,6 +339,29 @@ TEST_F(MovieRolesTest, ImageMovesOnACurveAndForcedHiddenKeepsAlphaZero)
     EXPECT_TRUE(Calls("DestoryImageUnit").empty());
     m_Movies.Unload();
     EXPECT_EQ(std::vector<std::string>{"DestoryImageUnit(7)"}, Calls("DestoryImageUnit"));
+}
+
+// A script role's fragment that changes an image's picture runs the image's own fragments inside
+// it (the change seeks the image to the film's frame): the current role is the image there, the
+// script role again for the rest of its fragment, and none after it.
+TEST_F(MovieRolesTest, APictureChangedFromAScriptRoleHandsTheCurrentRoleBack)
+{
+    Stage(20);
+    ASSERT_EQ(1, m_Movies.CreateImageRole("img", "card.png"));
+    ASSERT_EQ(1, m_Movies.ChgRoleKeyFrame("img", 2, 1, 10, 20, 0, 0, 100, 100, "T.ImageExc(0, 'T.Mark(T.Is(\"img\"))')", 0));
+    ASSERT_EQ(1, m_Movies.CreateScriptRole("stage"));
+    ASSERT_EQ(1, Key("stage", 5, 0, "T.ScriptExc(0, 'T.Mark(T.ChgImage(\"img\", \"logo.png\")) T.Mark(T.Is(\"stage\"))')"));
+    m_Movies.Seek(0);
+    m_Movies.Play(0);
+    g_RolesMarks.clear();
+    for (int i = 0; i < 5; ++i)
+        m_Movies.TimeTrigger20FPS();
+    ASSERT_EQ(5u, m_Movies.GetCurFrame());
+    EXPECT_EQ((std::vector<std::string>{"img:yes", "img:yes", "1", "stage:yes"}), g_RolesMarks);
+    EXPECT_EQ((std::vector<std::string>{"CreateImageUnit(card.png)", "CreateImageUnit(logo.png)"}), Calls("CreateImageUnit"));
+    EXPECT_TRUE(m_Env->DoString("assert(CurMovieRole == nil)"));
+    // The guard against new globals is back on once no role's script runs.
+    EXPECT_FALSE(m_Env->DoString("RolesStrayGlobal = 1"));
 }
 
 TEST_F(MovieRolesTest, AudioPlaysWhenReachedNotWhenSeekedPast)

@@ -578,6 +578,30 @@ TEST_F(SessionInterfaceGlTest, TheFullReadingBarIsFilledToItsEnd)
     EXPECT_EQ(Logs().find("EnabledFront"), std::string::npos) << Logs();
 }
 
+// The help page's reading label takes the page's gradient from its top down to the share read:
+// its foot grey-gold at first, gold once the hints were read to their end.
+TEST_F(SessionInterfaceGlTest, TheHelpPagesReadingLabelWarmsDownToTheShareRead)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHelpPage());
+    ZGUI::Window* topics = Win("hp_tabs__auto_TabPane__Buttons__auto_btnhp_tab_topics");
+    ASSERT_NE(topics, nullptr) << Logs();
+    Tap(topics);
+    for (int i = 0; i < 40 && Value("HelpPage.ReadBarGrown") < 1; ++i) m_pMgr->Update(0.05f);
+    ASSERT_EQ(TextOf("tostring(HelpPage.Read < 1)"), "true") << Logs();
+    ZGUI::Window* label = Win("hp_read_label");
+    ASSERT_NE(label, nullptr);
+    const std::string first = TextOf("HelpPage.ReadColour");
+    EXPECT_NE(first, "FFE0AF30");
+    EXPECT_NE(first, "FFE8E8E8");
+    EXPECT_STREQ(label->getProperty("TextColours").c_str(),
+                 ("tl:FFE8E8E8 tr:FFE8E8E8 bl:" + first + " br:" + first).c_str());
+    m_pMgr->ExecuteScriptString("tolua.cast(UiKit.Win('hp_pane__auto_vscrollbar__'), 'ZGUI::Scrollbar'):setScrollPosition(10000)\n");
+    m_pMgr->Update(0.05f);
+    EXPECT_EQ(TextOf("tostring(HelpPage.Read > 0.999)"), "true");
+    EXPECT_EQ(TextOf("HelpPage.ReadColour"), "FFE0AF30");
+    EXPECT_STREQ(label->getProperty("TextColours").c_str(), "tl:FFE8E8E8 tr:FFE8E8E8 bl:FFE0AF30 br:FFE0AF30");
+}
+
 // The chat's newest message fills the box by itself: a tap on the bar above its thumb steps back to
 // the message before it, and the page stays there, the newest below it cut by the box's edge where
 // blank space stood; a tap below the thumb follows the newest again.

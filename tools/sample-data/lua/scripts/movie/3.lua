@@ -11,6 +11,19 @@ function MovieEnv.TitleCard(m, name, image, x, y, from, till)
   m:ChgRoleKeyFrame(name, till + 20, 1, x, y, 0, 0, 0, 100, '', 0, '', '')
   m:ChgRoleKeyFrame(name, till + 25, 1, x, y, 0, 0, 0, 100, "CurMovieRole:ExcScript(1, 'CurMovieRole:FullScreen(0) " .. note(name .. 'Back') .. "')", 0, '', '')
 end
+-- The seal's life on the screen: shown again wherever the film finds it (its frame, or a seek that
+-- brings its course back), each time noted.
+function MovieEnv.SealLife(role)
+  role:ForceVisible(1)
+  MovieEnv.Seen.SealLife = MovieEnv.Seen.SealLife or {}
+  table.insert(MovieEnv.Seen.SealLife, MovieMgr:GetCurFrame())
+end
+-- The seal turns into the logo where it stands: its picture changed at once at the film's frame.
+function MovieEnv.SealTurns()
+  local seal = tolua.cast(MovieMgr:FindRole('Seal'), 'SImageRole')
+  MovieEnv.SealTurned = seal and seal:ChgAttr('ImageName', 'n_znv_logo')
+  MovieEnv.Seen.SealTurn = MovieMgr:GetCurFrame()
+end
 function MovieEnv:Load3()
   local m = MovieMgr
   MovieEnv.Seen = {}
@@ -45,6 +58,12 @@ function MovieEnv:Load3()
   -- this film takes it out.
   MovieEnv.TitleCard(m, 'Card', 'n_znv_logo', 1450, 150, 20, 70)
   MovieEnv.CardBackTaken = m:RmvRoleKeyFrame('Card', 95)
+  -- An ember as a seal: from the lower left it sweeps up on a curve to the middle of the screen,
+  -- growing to its full size, turns into the logo there, and is put away as the sparkle stops.
+  m:CreateImageRole('Seal', 'ember_dot')
+  m:ChgRoleKeyFrame('Seal', 20, 1, 200, 800, 0, 0, 100, 50, "CurMovieRole:ExcScript(0, 'MovieEnv.SealLife(CurMovieRole)')", 4, '', '')
+  m:ChgRoleKeyFrame('Seal', 40, 1, 800, 450, 0, 0, 100, 100, '', 0, '', '')
+  m:ChgRoleKeyFrame('Seal', 85, 1, 800, 450, 0, 0, 100, 100, "CurMovieRole:ExcScript(0, 'CurMovieRole:ForceVisible(0) " .. note('SealAway') .. "')", 0, '', '')
   -- A script step of its own: the scene's time at its normal pace.
   m:CreateScriptRole('Pace')
   m:ChgRoleKeyFrame('Pace', 30, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'CurMovieRole:ChgSceneTimeScale(1000) " .. note('Pace') .. "')", 0, '', '')
@@ -59,6 +78,7 @@ function MovieEnv:Load3()
   -- the middle of the screen until he is gone, and a curtain closes on the last frames (the film's
   -- end draws it back on the world).
   m:CreateScriptRole('Stage')
+  m:ChgRoleKeyFrame('Stage', 45, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'MovieEnv.SealTurns()')", 0, '', '')
   m:ChgRoleKeyFrame('Stage', 65, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'CurMovieRole:ShakeScreen(700, 300, 50, 100) " .. note('Shake') .. "')", 0, '', '')
   m:ChgRoleKeyFrame('Stage', 70, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'CurMovieRole:PlayUiEF(\"sparkle\", 500, 400, 0) " .. note('UiEffect') .. "')", 0, '', '')
   m:ChgRoleKeyFrame('Stage', 85, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'CurMovieRole:StopUiEF(\"sparkle\") " .. note('UiEffectStop') .. "')", 0, '', '')

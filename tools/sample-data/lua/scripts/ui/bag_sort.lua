@@ -29,4 +29,14 @@ function BagSort.OnSort()
   BagSort.Sorted = (BagSort.Sorted or 0) + 1
   BagSort.Freed = usedBefore - used
   MainUI.AddChat('The bag sorted: ' .. used .. ' cells hold its items, ' .. BagSort.Freed .. ' freed')
+  -- The sorted items begin at the first cell: the bag shows its first page at once, without a
+  -- slide, and its first tab with it.
+  local pages = MainUI.BagPages()
+  if pages then
+    BagSort.FromPage = pages:GetSelPageIdx()
+    pages:DirectMovePage(0, 0)
+    BagSort.ToPage, BagSort.Moving = pages:GetSelPageIdx(), pages:GetMovingState()
+    local tab = UiKit.Win('mu_bag_tab1')
+    if tab and tab:getProperty('Selected') ~= 'True' then tab:setProperty('Selected', 'True') end
+  end
 end

@@ -23,6 +23,8 @@ end
 -- life bar), so that plates of characters side by side do not cover each other; without a name
 -- (a fighter's: the target frame names the foe) only the life bar row.
 HeadInfo.MinWidth, HeadInfo.NameSize = 64, 14
+-- Nor wider than this: a long name is cut at the plate's edge.
+HeadInfo.MaxWidth = 240
 -- A plate's width for a line in its name label: the label's insets and room for the layout to set
 -- the whole line.
 function HeadInfo.LineWidth(label, text, size)
@@ -32,11 +34,12 @@ function HeadInfo.LineWidth(label, text, size)
 end
 function HeadInfo.Fit(plate)
   local named = (plate.name or '') ~= ''
-  local width = HeadInfo.MinWidth
-  if named then
-    width = math.max(width, HeadInfo.LineWidth(UiKit.Win(plate.prefix .. 'hi_name'), plate.name, HeadInfo.NameSize))
-  end
-  plate.root:setArea(ZGUI.URect(ZGUI.UDim(0, 0), ZGUI.UDim(0, 0), ZGUI.UDim(0, width), ZGUI.UDim(0, named and 44 or 15)))
+  local height = named and 44 or 15
+  local want = named and HeadInfo.LineWidth(UiKit.Win(plate.prefix .. 'hi_name'), plate.name, HeadInfo.NameSize) or 0
+  local fitted = ZGUI.Rect(0, 0, want, height):constrainSize(ZGUI.Size(HeadInfo.MaxWidth, height),
+    ZGUI.Size(HeadInfo.MinWidth, height))
+  local width = fitted:getWidth()
+  plate.root:setArea(ZGUI.URect(ZGUI.UDim(0, 0), ZGUI.UDim(0, 0), ZGUI.UDim(0, width), ZGUI.UDim(0, height)))
   local bar = UiKit.Win(plate.prefix .. 'hi_life')
   if bar then
     -- The bar runs across the plate 6 pixels in from either side, 9 pixels high, under the name.
@@ -45,7 +48,7 @@ function HeadInfo.Fit(plate)
     area:setHeight(0, 9)
     bar:setArea(area)
   end
-  HeadInfo.LastFit = { Prefix = plate.prefix, Width = width, Named = named }
+  HeadInfo.LastFit = { Prefix = plate.prefix, Width = width, Named = named, Want = want }
   UiKit.SetText(plate.prefix .. 'hi_name', plate.name or '', HeadInfo.NameSize, 'E8E8E8', 'center')
   return named or (bar ~= nil and bar:isVisible())
 end

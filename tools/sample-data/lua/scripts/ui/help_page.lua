@@ -65,6 +65,8 @@ function HelpPage.About()
   HelpPage.TextColours = ZGUI.PropertyHelper:colourRectToString(rect)
   HelpPage.MidColour = string.format('%08X', mid)
   about:setProperty('TextColours', HelpPage.TextColours)
+  -- The page's gradient, which the reading label takes as far as the share read.
+  HelpPage.Gradient = rect
   HelpPage.Device = SApp.SGetUDID()
   HelpPage.Host = SApp.SGetHostIP('localhost')
   -- A skill's mark leads the text and the word to try stands out; the rest keeps the page's
@@ -138,6 +140,14 @@ function HelpPage.ShowRead()
   if not bar or not sb or sb:getDocumentSize() <= 0 then return end
   HelpPage.Read = math.min(1, (sb:getScrollPosition() + sb:getPageSize()) / sb:getDocumentSize())
   bar:setProgress(HelpPage.Read)
+  -- The label warms at its foot from the page's grey to its gold as more is read: the gradient
+  -- from its top down to the share read.
+  local label = HelpPage.Win('hp_read_label')
+  if label and HelpPage.Gradient then
+    HelpPage.ReadColour = string.format('%08X', HelpPage.Gradient:getColourAtPoint(0, HelpPage.Read):getARGB())
+    HelpPage.ReadColours = ZGUI.PropertyHelper:colourRectToString(HelpPage.Gradient:getSubRectangle(0, 1, 0, HelpPage.Read))
+    label:setProperty('TextColours', HelpPage.ReadColours)
+  end
 end
 -- Turned to, the topics page draws its reading bar out from its left end to its length.
 function HelpPage.GrowReadBar()
@@ -267,6 +277,9 @@ function HelpPage.Attach()
     local size = sender(args):getPixelSize()
     HelpPage.SizedTo = { width = size.width, height = size.height }
     HelpPage.Sizings = (HelpPage.Sizings or 0) + 1
+    -- Its foot sparkles once where the finger let go.
+    sender(args):setPlayUIEffect(true, 1)
+    HelpPage.FootSparkles = (HelpPage.FootSparkles or 0) + 1
   end)
   -- The hint's fade ends twice: shown (its hold begins) and gone.
   onSubscribe('hp_hint', EventAlphaFadingFinished, function(args)
