@@ -20,13 +20,23 @@ check("Bob's character in her world", bob ~= nil and bob:GetID() == 2, bob and b
 check("Bob's character a player's", bob ~= nil and bob:GetType() == 0, bob and bob:GetType())
 -- Bob plays a Ranger, the second calling: his character wears its template (4) here as on his screen.
 check("Bob's character in his calling's template", bob ~= nil and bob:GetTemplateId() == 4, bob and bob:GetTemplateId())
-check("Bob targeted as a player by her tap (G_PlayerCtrl:SetPlayerTarget)",
-  Ctrl.PlayerTargeted == 1 and MainUI.TargetId == 2 and MainUI.Target == "Bob", Ctrl.PlayerTargeted)
+-- Her input saw the frame name him after the tap; he left her view through the gate since, and the
+-- frame let him go.
+check("Bob targeted as a player by her tap (G_PlayerCtrl:SetPlayerTarget), let go as he left her view",
+  Ctrl.PlayerTargeted == 1 and MainUI.TargetId == nil and MainUI.Target == nil, Ctrl.PlayerTargeted)
 check("she went up to Bob by her target frame's Go to (G_PlayerCtrl:AutoFindPlayer)",
   MainUI.WentTo ~= nil and MainUI.WentTo.Id == 2 and MainUI.WentTo.Started == 1, MainUI.WentTo and MainUI.WentTo.Started)
+-- The first Follow walked her up to him (its walk started, as her input saw); the last, beside him,
+-- arrived at once.
 check("Bob followed as a member of their team by her target frame's Follow (G_PlayerCtrl:AutoFollowTeamMemb)",
-  MainUI.FollowedMember ~= nil and MainUI.FollowedMember.Id == 2 and MainUI.FollowedMember.Started == 1 and
+  MainUI.FollowedMember ~= nil and MainUI.FollowedMember.Id == 2 and MainUI.FollowedMember.Started == 0 and
   has_line("You follow Bob of your team"), MainUI.FollowedMember and MainUI.FollowedMember.Started)
+-- Her Follow, given beside him, kept her on him as his team's member: when he took the map's way to
+-- the glade she went after him through the gate, her own client asking for no walk of the map's.
+local map = SGetMapSet():GetClientMap()
+check("she followed Bob across the gate to the glade (the team's follow, no walk of her own)",
+  map ~= nil and map:GetTemplateID() == 2 and MainUI.AutoPath == nil and has_line("Bob: you came"),
+  map and map:GetTemplateID())
 check("in one team with Bob", me and me:IsInTeam() == 1, me and me:IsInTeam())
 local at = me and me:GetNpc():GetPos()
 local walked = at and math.sqrt((at.x - 3200) ^ 2 + (at.y - 3200) ^ 2) or 0

@@ -32,6 +32,12 @@ check("her held walk came as runs", watched ~= nil and watched.runs >= 1, watche
 print("Alice's held walk came as " .. tostring(watched and watched.runs) .. " run(s)")
 check("the other players hidden and shown again by his settings' switch (NpcSet:VisibleForAllPlayer)",
   MainUI.OthersSwitched == 2 and NpcSet:GetVisibleForOtherPlayers() == 1, MainUI.OthersSwitched)
+-- He took the map's way to the glade, where she came after him.
+local map = SGetMapSet():GetClientMap()
+check("he went to the glade by the map's walk", map ~= nil and map:GetTemplateID() == 2 and MainUI.AutoPath ~= nil and
+  MainUI.AutoPath.Done, map and map:GetTemplateID())
+check("she came after him onto the glade", alice ~= nil and alice.came ~= nil and
+  math.abs(alice.came.x - 800) + math.abs(alice.came.y - 500) < 150, alice and alice.came and (alice.came.x .. "," .. alice.came.y))
 check("her character gone from his world", NpcSet:FindNpcByName("Alice") == nil, "still there")
 check("her line stored", has_line("Alice: hello bob"), lines)
 check("his answer stored from the server", has_line("Bob: i see you"), lines)

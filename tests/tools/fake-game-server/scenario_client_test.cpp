@@ -5752,6 +5752,81 @@ TEST_F(ScenarioClientWithInterface, TheTargetsFollowOfATeamMateWalksWhereTheTeam
     EXPECT_LT(gx * gx + gy * gy, 150 * 150) << ctr->GetCurAutoPathDestX() << "," << ctr->GetCurAutoPathDestY();
 }
 
+// The target frame's Follow given while the role already stands beside its team mate (as her Go to
+// left her) follows him as the team's member all the same: the walk up to him arrives at once, and
+// the plain follow, which ends when he leaves the view, must not take its place. When the team says
+// he went to the glade, the role walks after him to the meadow's gate, the gate's trap (asked here
+// as the map's trap asks) takes it across, and on the glade it walks up to where the team says he stands and keeps near him there.
+TEST_F(ScenarioClientWithInterface, AFollowGivenBesideATeamMateTakesTheRoleAfterHimAcrossTheGate)
+{
+    AnswerWith([&](const SFakeRecord& rec, std::string& what) {
+        if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqTrans"))
+            return false;
+        m_Server.SendRecord(SFakeClearWorld());
+        m_Server.SendRecord(SFakeEnterMap(kFakeGladeTemplate, kFakeGladeX, kFakeGladeY, 0));
+        what = "across";
+        return true;
+    });
+    m_Graphic.m_Navigation = &m_Ground;
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')")) << m_Log.GetString();
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    SClientPlayerCtrMgr* ctr = SGetClientPlayerCtrMgr();
+    constexpr uint32_t kMate = 2;
+    const int32_t mateX = me->GetPos().x + 20, mateY = me->GetPos().y;
+    const int32_t gladeX = int32_t(kFakeGladeX) - 300, gladeY = int32_t(kFakeGladeY);
+    const auto state = [&](uint8_t map, int32_t x, int32_t y) {
+        SFakeMemberState s;
+        s.m_Level = 10;
+        s.m_Map = map;
+        s.m_Line = 1;
+        s.m_X = x;
+        s.m_Y = y;
+        return SFakeTeamMemberState(kMate, s);
+    };
+    ASSERT_TRUE(m_Server.SendRecord(SFakeNpcAppear(kMate, SFakeCallingTemplate(1), 10, mateX, mateY, 0, "Bob", 100)));
+    ASSERT_TRUE(m_Server.SendRecord(SFakeTeamJoined(9, 2, 1, {{kMate, 1, 0, 0, 1, "Bob"}})));
+    ASSERT_TRUE(m_Server.SendRecord(state(kFakeMapTemplate, mateX, mateY)));
+    ASSERT_TRUE(FrameUntil([&] {
+        return SGetNpcSet()->FindNpcByID(kMate) != nullptr && SSDo("assert(SGetLocalPlayer():IsInTeam() == 1)");
+    })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("Ctrl.OnTarget(NpcSet:FindNpcByID(2))")) << m_Log.GetString();
+
+    TapWindow("mu_target_follow");
+    EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_TEAM) << "beside him: kept on him as the team's member";
+    EXPECT_EQ(ctr->GetFollowTarget(), kMate);
+    EXPECT_EQ(ctr->IsAutoPathing(), 0) << "arrived at once";
+
+    // He leaves the view for the glade, as the team says: the role walks after him through the gate.
+    ASSERT_TRUE(m_Server.SendRecord(SFakeNpcLeave(kMate, 0)));
+    ASSERT_TRUE(m_Server.SendRecord(state(static_cast<uint8_t>(kFakeGladeTemplate), gladeX, gladeY)));
+    ASSERT_TRUE(FrameUntil([&] { return ctr->IsAutoPathing() == 1; })) << m_Log.GetString();
+    const auto onGlade = [] {
+        const SLMap* map = SGetMapSet()->GetClientMap();
+        return map && map->GetTemplateID() == kFakeGladeTemplate;
+    };
+    ASSERT_TRUE(FrameUntil([&] {
+        const int64_t dx = int64_t(me->GetPos().x) - znvcontent::SampleWorld::kGateX;
+        const int64_t dy = int64_t(me->GetPos().y) - znvcontent::SampleWorld::kGateY;
+        return dx * dx + dy * dy < 150 * 150;
+    })) << me->GetPos().x << "," << me->GetPos().y;
+    // The gate's trap asks the server to take the role across.
+    ASSERT_TRUE(SSDo("Me:ReqTrans(2)")) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil(onGlade)) << me->GetPos().x << "," << me->GetPos().y << "\n" << m_Log.GetString();
+    me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    ASSERT_TRUE(FrameUntil([&] {
+        const int64_t dx = int64_t(me->GetPos().x) - gladeX, dy = int64_t(me->GetPos().y) - gladeY;
+        return ctr->IsAutoPathing() == 0 && me->GetDoing() == NPCDO_STAND && dx * dx + dy * dy < 200 * 200;
+    })) << me->GetPos().x << "," << me->GetPos().y;
+    EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_TEAM) << "kept near him on the glade";
+    EXPECT_EQ(ctr->GetFollowTarget(), kMate);
+    EXPECT_EQ(Answers(), std::vector<std::string>{"across"}) << "one crossing";
+}
+
 // A fight that begins while the role follows the Guide ends the follow (the fight places the role
 // itself), and the target frame offers no Follow in it.
 TEST_F(ScenarioClientWithInterface, AFightThatBeginsEndsTheFollow)

@@ -3048,18 +3048,19 @@ function MainUI.OnFollow()
   local npc = NpcSet:FindNpcByID(MainUI.TargetId)
   if not npc or npc:GetName() ~= MainUI.Target then return end
   -- A player of the role's team is followed as its member: the walk goes where the team says he
-  -- is, onto his map too, and keeps near him there. Anyone else by the plain follow.
+  -- is, onto his map too, and keeps near him there. Anyone else by the plain follow, which is set
+  -- first: the member's follow replaces it, also when it answers 0 because the role already stands
+  -- beside him (its arrival keeps her on him at once), and leaves it to anyone the team does not hold.
+  G_PlayerCtrl:FollowNpc(MainUI.TargetId)
+  MainUI.Following = MainUI.Target
   if MainUI.TargetIsPlayer and SGetLocalPlayer():IsInTeam() == 1 then
     local started = G_PlayerCtrl:AutoFollowTeamMemb(MainUI.TargetId)
     MainUI.FollowedMember = { Id = MainUI.TargetId, Started = started }
     if started == 1 then
-      MainUI.Following = MainUI.Target
       MainUI.AddChat('You follow ' .. MainUI.Target .. ' of your team')
       return
     end
   end
-  G_PlayerCtrl:FollowNpc(MainUI.TargetId)
-  MainUI.Following = MainUI.Target
   MainUI.AddChat('You follow ' .. (MainUI.Target or 'the target'))
 end
 UiKit.On('OnTeamEvent', 'OnAddMember', function(member)
