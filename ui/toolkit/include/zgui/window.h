@@ -793,6 +793,10 @@ protected:
     // was last found current, with nothing else it depends on changed: what was kept goes out
     // again without the cull test or the key. False when it does not apply.
     [[gnu::always_inline]] inline bool replayPlaced(bool prepareOnly);
+    // renderSubtree() for the commonest visit of a full redraw: a leaf without a surface, a face
+    // or settings to refresh whose kept imagery goes out again as it was placed. False, having
+    // sent nothing, for any other visit.
+    [[gnu::always_inline]] inline bool renderPlacedLeaf(bool prepareOnly);
     // Sends the kept imagery again, then its transform, or the buffer in a pass that sends every
     // buffer (not in a pass that only prepares them).
     [[gnu::always_inline]] inline void replayKept(bool prepareOnly);
