@@ -383,12 +383,13 @@ struct Window::SizedParentShare {
 
 // onParentSized() for a window without children that keeps its pixel area and the toolkit's
 // handlers, and whose events nobody hears: nothing runs between it and its siblings that could
-// move what they share, and only its clip can change.
+// move what they share, and only its clip can change. The clip is applied here as
+// applyGeometryClip() would, read from what the siblings share.
 inline bool Window::keepAreaUnderSizedParent(SizedParentShare& share) {
     constexpr uint8_t form = AR_Pixels | AR_FarCorner | AR_OwnHandlers;
     // A child an earlier sibling's handler moved elsewhere takes its own parent's.
-    if ((d_areaForm & form) != form || d_parent != &share.parent || !d_events.empty() || !share.quiet() ||
-        !d_children.empty() || !d_rectValid[R_Outer] || !d_rectValid[R_Inner])
+    if ((d_areaForm & form) != form || d_parent != &share.parent || !d_children.empty() || !d_rectValid[R_Outer] ||
+        !d_rectValid[R_Inner] || !d_events.empty() || !share.quiet())
         return false;
     // keepsPixelAreaInParent() on the shared corner.
     const float* const corner = share.corner(isNonClientWindow());
@@ -397,21 +398,41 @@ inline bool Window::keepAreaUnderSizedParent(SizedParentShare& share) {
         getEffectiveScale() != 1.0f)
         return false;
     d_rectValid[R_OuterClipper] = d_rectValid[R_InnerClipper] = d_rectValid[R_HitTest] = false;
-    const KeptImagery* const kept = d_keptImagery;
-    const bool placed = kept && kept->placed;
-    const Rect oldClip = (d_geometry && !placed) ? d_geometry->getClippingRegion() : Rect();
-    applyGeometryClip(share.clip(*this));
     d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
-    // A new clip that cuts nothing of what the window keeps (it stays placed) changes nothing it
-    // shows.
-    if (d_geometry && !(kept && kept->placed) && (placed || d_geometry->getClippingRegion() != oldClip))
-        markForRedraw(false);
+    const Rect& clip = share.clip(*this);
+    // The parent is marked already: only this window's own mark is set.
+    d_subtreeDirty = true;
+    GeometryBuffer* const geometry = d_geometry;
+    KeptImagery* const kept = d_keptImagery;
+    if (GeometryBuffer* const after = d_geometryAfter) after->setClippingRegion(clip);
+    if (!geometry) {
+        if (kept) kept->placed = false;
+        return true;
+    }
+    bool redraw;
+    if (kept && kept->placed) {
+        // A new clip that cuts nothing of what the window keeps (it stays placed) changes
+        // nothing it shows.
+        // keptImageryStaysPlacedUnder() on the outer rect read above.
+        redraw = !(kept->valid && !kept->cut && (!kept->reached || KeptImagery::contains(clip, kept->reach)) &&
+                   outer.isOverlapped(clip)) &&
+                 !KeptImagery::sameBits(clip, geometry->getClippingRegion());
+        if (redraw) kept->placed = false;
+        geometry->setClippingRegion(clip);
+    } else {
+        const Rect oldClip = geometry->getClippingRegion();
+        geometry->setClippingRegion(clip);
+        redraw = geometry->getClippingRegion() != oldClip;
+    }
+    if (redraw) markForRedraw(false);
     return true;
 }
 
 void Window::sizeChildren() {
     const std::vector<Window*> children(d_children);
     SizedParentShare share(*this);
+    // Each child that keeps its area sets only its own clean mark.
+    markSubtreeDirty();
     for (size_t i = 0; i < children.size(); ++i) {
         Window* const child = children[i];
         // Most windows keep the toolkit's handlers: called as they stand, they need no lookup.
@@ -424,6 +445,8 @@ void Window::sizeChildren() {
             child->onParentSized(args);
         }
         share.forget();
+        // A handler may have let a frame settle this window: its children mark it again.
+        markSubtreeDirty();
     }
 }
 

@@ -157,6 +157,22 @@ void Window::renderSubtree(bool prepareOnly, bool skipClean) {
         d_subtreeDirty = true;
 }
 
+inline bool Window::renderPlacedLeaf(bool prepareOnly) {
+    constexpr uint other = (1u << AF_HasSurface) | (1u << AF_HasFace) | (1u << AF_RenderSettingsDirty);
+    // Where the replay does not apply, renderSubtree() asks it again and comes to the same answer.
+    if (prepareOnly || !d_needsRedraw || !d_subtreeDirty || (d_actionFlags & other) || !d_geometry ||
+        !d_drawList.empty() || !replayPlaced(false))
+        return false;
+    // Settled as renderSubtree() settles it.
+    d_subtreeDirty = false;
+    setFlag(WF_UIEffectsDirty, false);
+    endDrawSelf();
+    if (d_needsRedraw || testFlag(WF_Culled) || testFlag(WF_UIEffectsDirty) ||
+        (d_actionFlags & ((1u << AF_HasSurface) | (1u << AF_RenderSettingsDirty))))
+        d_subtreeDirty = true;
+    return true;
+}
+
 bool Window::renderChildren(bool prepareOnly, bool skipClean) {
     bool childDirty = false;
     visitPrefetching(d_drawList, true, [&](Window* child) {
@@ -167,7 +183,7 @@ bool Window::renderChildren(bool prepareOnly, bool skipClean) {
         if (child->testFlag(WF_Visible) && !child->testFlag(WF_NoRedraw)) {
             if (child->d_actionFlags & (1u << AF_DrawnLast))
                 drawnLast().push_back(child);
-            else
+            else if (!child->renderPlacedLeaf(prepareOnly))
                 child->renderSubtree(prepareOnly, skipClean);
             childDirty = childDirty || child->d_subtreeDirty;
         }

@@ -803,13 +803,26 @@ TEST_F(KeptImageryTest, ADisplaySizeChangeGivesEveryChildItsParentsClipWhenAHand
         box->setWidth(UDim(0, 130));
         return true;
     }));
+    const auto resets = [](Window* w) {
+        return static_cast<zgui_test::RecordingGeometryBuffer*>(w->getGeometryBuffer())->d_resetCount;
+    };
+    const int firstResets = resets(children[0]);
+    const int renders = CountingDefault::s_renders;
     d_system->notifyDisplaySizeChanged(Size(1024, 768));
     d_system->renderGUI();
     ASSERT_EQ(box->getUnclippedOuterRect(), Rect(0, 0, 130, 200));
     for (size_t i = 0; i < children.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(children[i]->getGeometryBuffer()->getClippingRegion(), box->getClipRect());
+        EXPECT_EQ(children[i]->getGeometryBufferAfter()->getClippingRegion(), box->getClipRect());
     }
+    // The first child, which the new clip leaves whole, sent what it kept once, and the frame
+    // after sends nothing again.
+    EXPECT_EQ(resets(children[0]), firstResets + 1);
+    EXPECT_EQ(CountingDefault::s_renders, renders + 1);
+    d_system->renderGUI();
+    EXPECT_EQ(resets(children[0]), firstResets + 1);
+    EXPECT_EQ(CountingDefault::s_renders, renders + 1);
     const auto shown = [](Window* w) {
         std::vector<Vertex> out;
         for (const auto& b : static_cast<zgui_test::RecordingGeometryBuffer*>(w->getGeometryBuffer())->d_batches)

@@ -202,7 +202,13 @@ void SZGUIGeometryBuffer::appendCalls(const DrawCall* calls, size_t count, const
                                                                bool thenUpdateTransform)
 {
     reset();
-    makeDrawCalls(*this, calls, count, vertices, packed);
+    // Most windows kept one texture and one run of packed vertices: made without the walk.
+    if (count == 2 && calls[0].kind == DrawCall::Texture && calls[1].kind == DrawCall::Packed) {
+        setActiveTexture(static_cast<Texture*>(const_cast<void*>(calls[0].object)), calls[0].flag);
+        appendPackedGeometry(packed + calls[1].first, calls[1].count, calls[1].flag);
+    } else {
+        makeDrawCalls(*this, calls, count, vertices, packed);
+    }
     if (thenUpdateTransform) updateTransform();
 }
 

@@ -793,6 +793,10 @@ protected:
     // was last found current, with nothing else it depends on changed: what was kept goes out
     // again without the cull test or the key. False when it does not apply.
     [[gnu::always_inline]] inline bool replayPlaced(bool prepareOnly);
+    // renderSubtree() for the commonest visit of a full redraw: a leaf without a surface, a face
+    // or settings to refresh whose kept imagery goes out again as it was placed. False, having
+    // sent nothing, for any other visit.
+    [[gnu::always_inline]] inline bool renderPlacedLeaf(bool prepareOnly);
     // Sends the kept imagery again, then its transform, or the buffer in a pass that sends every
     // buffer (not in a pass that only prepares them).
     [[gnu::always_inline]] inline void replayKept(bool prepareOnly);
@@ -880,14 +884,16 @@ protected:
     Window* d_parent;
     // What the look drew last, for renderers that keep it; made on first need.
     KeptImagery* d_keptImagery;
-    // Set together with AF_HasFace.
-    FaceRecord* d_face;
+    // The second buffer, on the line of the parent and the children: a parent's size change
+    // clips it beside the first.
+    GeometryBuffer* d_geometryAfter;
     String d_type;
     String d_name;
     String d_themeType;
     String d_lookName;
     String d_lookNameAfter;
-    GeometryBuffer* d_geometryAfter;
+    // Set together with AF_HasFace.
+    FaceRecord* d_face;
     float d_alpha;
     Window* d_oldCapture;
     Font* d_font;
@@ -902,9 +908,10 @@ protected:
     // What the area's terms and the alignments say, kept by their setters: a parent's size
     // change reads it in every window it reaches.
     uint8_t d_areaForm;
+    // On the line of the area's terms: a parent's size change reads both in every child.
+    mutable float d_effectiveScale;
     Vector3 d_rotation;
     float d_scale;
-    mutable float d_effectiveScale;
     UVector2 d_scalePivot;
     uint8_t d_fontSize;
     UVector2 d_pivot;
