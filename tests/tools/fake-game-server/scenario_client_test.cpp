@@ -3643,6 +3643,17 @@ protected:
             << m_Log.GetString();
         ASSERT_NO_FATAL_FAILURE(StartInterface());
     }
+    // The text a label of the interface shows now is set within it: no line below its foot, none
+    // wider than it (a label clips what reaches past it, so the player never reads it).
+    void ExpectTextFitsLabel(const char* name, const char* when)
+    {
+        auto* label = dynamic_cast<ZGUI::SLable*>(ZGUI::WindowManager::getSingleton().getWindow(name));
+        ASSERT_TRUE(label && label->GetLayout()) << name;
+        const SLORect text = label->GetLayout()->GetContentRect(true);
+        const ZGUI::Rect room = label->getUnclippedInnerRect();
+        EXPECT_LE(text.h, room.getHeight()) << name << " " << when << ": its text's lines reach below it";
+        EXPECT_LE(text.w, room.getWidth()) << name << " " << when << ": its text is wider than it";
+    }
     // A finger's tap on the middle of a window of the interface.
     void TapWindow(const char* name)
     {
@@ -6699,6 +6710,7 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
         return SGetNpcSet()->FindNpcByID(kFakeHerbalistId) != nullptr && SSDo("assert(MainUI.TaskFold.Picked == 5)");
     })) << m_Log.GetString();
     EXPECT_TRUE(SSDo("assert(MainUI.TaskTalkShown.Text == 'Tell the Herbalist 0/1')")) << m_Log.GetString();
+    ExpectTextFitsLabel("mu_task_text2", "telling the errand's talk");
     EXPECT_EQ(calls("ReqRcvT"), (std::vector<std::vector<std::string>>{{"u:5", "u:0", "u:0"}}));
     EXPECT_EQ(calls("Dialg").size(), 1u) << "received on the walk's arrival, not by a talk";
 
@@ -6715,13 +6727,14 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
     znvtest::LuaCheckCases(L, {
         {"the talk counted", "return Me:GetTask():GetProcTaskParam(5, 0), Me:GetTask():GetProcTaskQuery(5):GetTaskFinished()",
          "1,1", nullptr},
-        {"the tracker tells it done", "return MainUI.TaskTalkShown.Text", "Tell the Herbalist 1/1\nDone: back to the Guide",
+        {"the tracker tells it done", "return MainUI.TaskTalkShown.Text", "Tell the Herbalist 1/1\nTo the Guide",
          nullptr},
         {"the walks: to the Guide, to him receiving the errand, to the Herbalist, back with the reward asked",
          "local w = MainUI.TaskWalks return #w, w[1].To, w[2].To, w[2].Receive == true, w[3].To, w[4].To, "
          "w[4].Reward == true",
          "4,5,5,true,10,5,true", nullptr},
     });
+    ExpectTextFitsLabel("mu_task_text2", "telling the errand done");
     EXPECT_TRUE(calls("RspRwordT").empty()) << "the reward is the player's to take";
 
     rested();
@@ -8596,11 +8609,15 @@ TEST_F(ScenarioClientWithInterface, BagItemsTappedWhileTheSmithyIsOpenAreCrafted
     TapWindow("mu_craft_button");
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Panel == 'mu_craft' and Crafting.Rules == 2)"); }))
         << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"opened: the line under the list asks for a choice", chosen,
+                                "0,,Tap bag items to choose them", nullptr}});
+    ExpectTextFitsLabel("mu_craft_chosen", "with nothing chosen");
     TapWindow("mu_bag_drag2");
     znvtest::LuaCheckCases(L, {
         {"the ruby alone makes no recipe", chosen, "1,Ruby,No recipe here takes these", nullptr},
         {"the client's match", "return Crafting.ChosenCode ~= 0, Crafting.ChosenCost", "true,nil", nullptr},
     });
+    ExpectTextFitsLabel("mu_craft_chosen", "with no recipe for the choice");
     TapWindow("mu_bag_drag1");
     TapWindow("mu_bag_drag1");
     znvtest::LuaCheckCases(L, {
@@ -8616,14 +8633,8 @@ TEST_F(ScenarioClientWithInterface, BagItemsTappedWhileTheSmithyIsOpenAreCrafted
          nullptr},
     });
     // The smithy's two recipes and the three lines of the choice each fit their label.
-    for (const char* name : {"mu_craft_text", "mu_craft_chosen"}) {
-        auto* label = dynamic_cast<ZGUI::SLable*>(ZGUI::WindowManager::getSingleton().getWindow(name));
-        ASSERT_TRUE(label && label->GetLayout()) << name;
-        const SLORect text = label->GetLayout()->GetContentRect(true);
-        const ZGUI::Rect room = label->getUnclippedInnerRect();
-        EXPECT_LE(text.h, room.getHeight()) << name << ": its text's lines reach below it";
-        EXPECT_LE(text.w, room.getWidth()) << name << ": its text is wider than it";
-    }
+    ExpectTextFitsLabel("mu_craft_text", "with the recipes");
+    ExpectTextFitsLabel("mu_craft_chosen", "with the recipe's cost");
     TapWindow("mu_craft_chosen_make");
     ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCraftedCharmId) != nullptr && BagItem(kFakeCraftedId) == nullptr; }))
         << m_Log.GetString();

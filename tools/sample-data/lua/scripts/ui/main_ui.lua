@@ -1293,7 +1293,8 @@ function MainUI.TaskTalk(id)
   local q = task and task:GetProcTaskQuery(id)
   local goal = { With = talk.TmplateId, Desc = talk.Desc, Count = task and task:GetProcTaskParam(id, 0) or 0,
                  Finished = q ~= nil and q:GetTaskFinished() == 1 }
-  goal.Text = goal.Desc .. ' ' .. goal.Count .. '/1' .. (goal.Finished and '\nDone: back to the Guide' or '')
+  -- The tracker has three lines, two of them the talk's as it wraps: the way back fits the third.
+  goal.Text = goal.Desc .. ' ' .. goal.Count .. '/1' .. (goal.Finished and '\nTo the Guide' or '')
   MainUI.TaskTalkShown = goal
   return goal
 end
