@@ -4507,6 +4507,65 @@ TEST_F(ScenarioClientWithInterface, TheWheelOverTheChatScrollsItAndLeavesTheCame
     EXPECT_EQ(SGetClientPlayerCtrMgr()->GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_CLOSE);
 }
 
+// The chat scrolled back by a finger on its bar's thumb, messages coming meanwhile, then wheeled
+// on to its end: there the page follows the newest messages again, a line said after shows.
+TEST_F(ScenarioClientWithInterface, TheChatScrolledBackByItsThumbFollowsAgainOnceWheeledToItsEnd)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    const auto rest = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            FrameUntil([] { return false; }, 1);
+            m_Ui->Update(0.05f);
+        }
+    };
+    FrameUntil([&] { return SSDo("assert(table.concat(MainUI.ChatLines or {}, '|'):find('Welcome', 1, true))"); }, 500);
+    ASSERT_TRUE(SSDo("for i = 1, 14 do MainUI.AddChat(i % 3 == 0 and ('a long line ' .. i .. ' that wraps over two or three "
+                     "rows of the chat box as the fight and the errands tell theirs') or ('line ' .. i)) end"))
+        << m_Log.GetString();
+    rest(3);
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    const ZGUI::Rect bar = wm.getWindow("mu_chat_scroll")->getUnclippedOuterRect();
+    const ZGUI::Rect thumb = wm.getWindow("mu_chat_scroll__auto_thumb__")->getUnclippedOuterRect();
+    const int x = int((thumb.d_left + thumb.d_right) / 2), from = int((thumb.d_top + thumb.d_bottom) / 2);
+    const int to = int(bar.d_top) + 2;
+    m_Ui->TouchDown(6, x, from);
+    rest(3);
+    int y = from;
+    for (int i = 1; i <= 8; ++i) {
+        const int next = from + (to - from) * i / 8;
+        m_Ui->TouchMove(6, x, next, x, y);
+        y = next;
+        rest(1);
+    }
+    rest(2);
+    m_Ui->TouchClick(6, x, y);
+    rest(3);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {{"scrolled back to the first messages", "return MainUI.ChatFirst, MainUI.ChatFollow", "1,false",
+                                nullptr}});
+    ASSERT_TRUE(SSDo("for i = 1, 6 do MainUI.AddChat('meanwhile ' .. i) end")) << m_Log.GetString();
+    rest(3);
+    const ZGUI::Rect text = wm.getWindow("mu_chat_text")->getUnclippedOuterRect();
+    m_Ui->InjectMouseInput(0, int((text.d_left + text.d_right) / 2), int(bar.d_top + bar.d_bottom) / 2);
+    rest(2);
+    for (int i = 0; i < 40; ++i) {
+        m_Ui->InjectMouseInput(1, -1, 0);
+        rest(1);
+    }
+    rest(3);
+    ASSERT_TRUE(SSDo("MainUI.AddChat('ping')")) << m_Log.GetString();
+    rest(3);
+    znvtest::LuaCheckCases(L, {
+        {"at the end the page follows", "return MainUI.ChatFollow, MainUI.ChatLast == #MainUI.Chat", "true,true", nullptr},
+        {"the line said last is in the box",
+         "return tonumber(UiKit.Win('mu_chat_text'):getUserString('ChatShown')) == #MainUI.Chat, "
+         "MainUI.Chat[#MainUI.Chat].Text",
+         "true,ping", nullptr},
+    });
+}
+
 // The wheel turned over a panel of the interface, one that scrolls with it or not, is the
 // interface's: the camera behind the panel stays where it was (it zoomed behind the settings, the
 // friends and the help page); over the world beside the panels the wheel zooms in and back out.
@@ -6320,6 +6379,18 @@ TEST_F(ScenarioClientWithInterface, TheMenusCampWalksTheRoleToTheCampOfItsMap)
     ASSERT_NO_FATAL_FAILURE(TravelTo(2));
     camp();
     znvtest::LuaCheckCases(L, {{"no camp on the glade", told, "2,0,0,No camp on this map", nullptr}});
+    EXPECT_EQ(ctr->IsAutoPathing(), 0);
+
+    // Nor in its hollow, entered by the map's tap and the offer's Accept: the menu's Camp says so.
+    ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
+    TapWindow("mu_map_path");
+    ASSERT_TRUE(FrameUntil([] { return SSDo("assert(MainUI.Instance.OfferOpen == true)"); })) << m_Log.GetString();
+    TapWindow("mu_dialog_yes");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.Entered == true)"); })) << m_Log.GetString();
+    FrameUntil([] { return false; }, 20);
+    ASSERT_TRUE(SSDo("MainUI.Camp = nil MainUI.AddChat('into the hollow')")) << m_Log.GetString();
+    camp();
+    znvtest::LuaCheckCases(L, {{"no camp in the hollow", told, "2,0,0,No camp on this map", nullptr}});
     EXPECT_EQ(ctr->IsAutoPathing(), 0);
 }
 

@@ -353,11 +353,29 @@ function MainUI.SyncChatScroll()
   bar:setScrollPosition(MainUI.ChatFirst - 1)
   MainUI.ChatSyncing = false
 end
+-- The page follows the newest messages again, as many as fit.
+function MainUI.FollowChat()
+  MainUI.ChatFollow = true
+  MainUI.ChatLast = #MainUI.Chat
+  MainUI.ChatFirst = math.max(1, MainUI.ChatLast - MainUI.ChatPage + 1)
+end
+-- A notch on toward the newest with the bar at its end follows them again: the bar, laid out anew
+-- for a page of fewer messages, can stand at its end without its move having told so, and a
+-- notch there moves it no further (so tells nothing).
+function MainUI.ChatWheeledToEnd(e, bar)
+  if MainUI.ChatFollow or e.wheelChange >= 0 then return end
+  if bar:getScrollPosition() + 0.5 < bar:getDocumentSize() - bar:getPageSize() then return end
+  MainUI.FollowChat()
+  MainUI.QueueChat()
+end
 -- The wheel over the chat box moves its bar a message a notch (over the bar itself, the bar moves
 -- by itself); either way the interface took the wheel, so the camera does not zoom with it.
-function MainUI.OnChatBarWheel()
+function MainUI.OnChatBarWheel(args)
   if Ctrl then Ctrl.WheelTaken = true end
   MainUI.ChatWheels = (MainUI.ChatWheels or 0) + 1
+  local e = args and tolua.cast(args, 'const ZGUI::MouseEventArgs')
+  local bar = MainUI.ChatBar()
+  if e and bar then MainUI.ChatWheeledToEnd(e, bar) end
 end
 function MainUI.OnChatWheel(args)
   local e = args and tolua.cast(args, 'const ZGUI::MouseEventArgs')
@@ -365,6 +383,7 @@ function MainUI.OnChatWheel(args)
   if not e or not bar then return end
   MainUI.OnChatBarWheel()
   bar:setScrollPosition(bar:getScrollPosition() - bar:getStepSize() * e.wheelChange)
+  MainUI.ChatWheeledToEnd(e, bar)
 end
 -- The player moved the scrollbar: the page starts at its position; at the end it follows again.
 function MainUI.OnChatScroll()
@@ -378,10 +397,7 @@ function MainUI.OnChatScroll()
   -- them would drop its first lines again and the step back would come to nothing.
   MainUI.ChatFollow = at >= math.floor(bar:getDocumentSize() - bar:getPageSize() + 0.5)
   -- Following, the page is the newest messages that fit, however few the page held before.
-  if MainUI.ChatFollow then
-    MainUI.ChatLast = #MainUI.Chat
-    MainUI.ChatFirst = math.max(1, MainUI.ChatLast - MainUI.ChatPage + 1)
-  end
+  if MainUI.ChatFollow then MainUI.FollowChat() end
   MainUI.QueueChat()
 end
 -- A finger on the chat box holds its page: messages that come meanwhile show once it lifts.
