@@ -6292,7 +6292,7 @@ TEST_F(ScenarioClientWithInterface, TheChargedSkillsSlotGathersWhileHeldAndStrik
 
 // The server's death of the role outside a fight: the Revive button shows, its tap asks the server,
 // whose revive brings the role back where it fell with its whole life and takes the button away;
-// a living role asks for no revive.
+// a living role asks for no revive. The menu's Camp, fallen, tells the role to rise first.
 TEST_F(ScenarioClientWithInterface, TheRoleFallenOutsideAFightComesBackByTheReviveButton)
 {
     StartClient();
@@ -6317,6 +6317,14 @@ TEST_F(ScenarioClientWithInterface, TheRoleFallenOutsideAFightComesBackByTheRevi
     };
     FrameUntil([] { return false; }, 5);
     EXPECT_EQ(asked(), 0);
+    // The game menu's Camp while fallen walks nowhere and says why (it said there was no way).
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_camp");
+    FrameUntil([] { return false; }, 5);
+    EXPECT_EQ(SGetClientPlayerCtrMgr()->IsAutoPathing(), 0);
+    znvtest::LuaCheckCases(SGetClientScriptEnv()->GetLuaState(),
+                           {{"the camp while fallen", "return MainUI.ChatLines[#MainUI.ChatLines]",
+                             "The camp can wait until you are back on your feet", nullptr}});
     ASSERT_NO_FATAL_FAILURE(TapWindow("mu_revive"));
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Death.Revived == 1)"); })) << m_Log.GetString();
     EXPECT_FALSE(role->IsDead());
@@ -6338,7 +6346,7 @@ TEST_F(ScenarioClientWithInterface, TheRoleFallenOutsideAFightComesBackByTheRevi
 // The game menu's Camp walks the role by the auto-path to the meadow's camp, the revive point of
 // the map named so, and the walk's goal is that point as its row gives it, one unit over the
 // ground (a goal below height 1 is refused: the revive rows at height 0 left the walk unstarted).
-// A fight holds the role where it stands, and the glade has no camp to walk to.
+// A fight holds the role where it stands, and the glade and its hollow have no camp to walk to.
 TEST_F(ScenarioClientWithInterface, TheMenusCampWalksTheRoleToTheCampOfItsMap)
 {
     AnswerTravelAndInstances();

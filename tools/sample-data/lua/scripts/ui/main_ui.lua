@@ -2701,6 +2701,13 @@ function MainUI.OnCamp()
     MainUI.AddChat('The camp can wait until the fight is over')
     return
   end
+  -- A fallen role walks nowhere: the way is there, the legs are not.
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local npc = me and me:GetNpc()
+  if npc and npc:IsDead() ~= 0 then
+    MainUI.AddChat('The camp can wait until you are back on your feet')
+    return
+  end
   local maps = SGetMapSet()
   local map = maps and maps:GetClientMap()
   if not map then return end
