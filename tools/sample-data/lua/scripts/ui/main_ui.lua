@@ -337,6 +337,11 @@ UiKit.On('OnChatEvent', 'ParseFinished', function(key)
   elseif short and not MainUI.ChatFollow and MainUI.ChatLast < #MainUI.Chat then
     MainUI.AppendChat(MainUI.ChatLast + 1, true)
   end
+  -- A page scrolled onto the newest messages, all of them whole in the box, follows them again:
+  -- its bar, laid out for this page, stands at its end, where a finger or a notch moves it no
+  -- further and so could never tell it. (A step back from the newest never gets here: the page it
+  -- makes is longer than the longest that fitted, so it loses its last message.)
+  if not MainUI.ChatFollow and MainUI.ChatLast == #MainUI.Chat then MainUI.ChatFollow = true end
   MainUI.SyncChatScroll()
 end)
 function MainUI.ChatBar()
@@ -359,23 +364,11 @@ function MainUI.FollowChat()
   MainUI.ChatLast = #MainUI.Chat
   MainUI.ChatFirst = math.max(1, MainUI.ChatLast - MainUI.ChatPage + 1)
 end
--- A notch on toward the newest with the bar at its end follows them again: the bar, laid out anew
--- for a page of fewer messages, can stand at its end without its move having told so, and a
--- notch there moves it no further (so tells nothing).
-function MainUI.ChatWheeledToEnd(e, bar)
-  if MainUI.ChatFollow or e.wheelChange >= 0 then return end
-  if bar:getScrollPosition() + 0.5 < bar:getDocumentSize() - bar:getPageSize() then return end
-  MainUI.FollowChat()
-  MainUI.QueueChat()
-end
 -- The wheel over the chat box moves its bar a message a notch (over the bar itself, the bar moves
 -- by itself); either way the interface took the wheel, so the camera does not zoom with it.
-function MainUI.OnChatBarWheel(args)
+function MainUI.OnChatBarWheel()
   if Ctrl then Ctrl.WheelTaken = true end
   MainUI.ChatWheels = (MainUI.ChatWheels or 0) + 1
-  local e = args and tolua.cast(args, 'const ZGUI::MouseEventArgs')
-  local bar = MainUI.ChatBar()
-  if e and bar then MainUI.ChatWheeledToEnd(e, bar) end
 end
 function MainUI.OnChatWheel(args)
   local e = args and tolua.cast(args, 'const ZGUI::MouseEventArgs')
@@ -383,7 +376,6 @@ function MainUI.OnChatWheel(args)
   if not e or not bar then return end
   MainUI.OnChatBarWheel()
   bar:setScrollPosition(bar:getScrollPosition() - bar:getStepSize() * e.wheelChange)
-  MainUI.ChatWheeledToEnd(e, bar)
 end
 -- The player moved the scrollbar: the page starts at its position; at the end it follows again.
 function MainUI.OnChatScroll()
