@@ -702,7 +702,7 @@ check_eq("the walks for tasks (task:to whom, + with the reward asked, < receivin
 check_eq("the errand received by the walk's arrival (TaskEnv:ReqRecvTask)", MainUI.TaskReceived, 5)
 local talked = MainUI.TaskTalkShown or {}
 check_eq("the errand's talk in the tracker, done", (talked.With or "") .. " " .. (talked.Text or ""),
-  "10 Tell the Herbalist 1/1\nDone: back to the Guide")
+  "10 Tell the Herbalist 1/1\nTo the Guide")
 check_eq("the errand finished by its counted talk (GetTaskFinished)", MainUI.TaskFinished, 5)
 check_eq("the errand's reward offered and taken (OnTaskEvent.OnRwdDlg, ReqResTaskRwd)",
   tostring(MainUI.RewardOffered) .. " " .. tostring(MainUI.RewardTaken), "5 5")

@@ -1027,9 +1027,10 @@ SScreen MainUiLayout()
     craft.kids.push_back(Label("mu_craft_text", 0.02, 0.26, 0.39, 0.505, "", 10));
     craft.kids.push_back(Button("mu_craft_make", 0.22, 0.51, 0.37, 0.59, "Craft", "Crafting.OnCraft"));
     craft.kids.push_back(Button("mu_craft_bench", 0.04, 0.51, 0.19, 0.59, "Bench", "Crafting.OnBench", "ZnvS/Frame"));
-    // The chosen items, a row each in their bag cells' order; under them what they make.
-    craft.kids.push_back(SWin{"ZnvS/List", "mu_craft_chosen_list", 0.41, 0.26, 0.55, 0.4, {}, {}, {}, {}});
-    craft.kids.push_back(Label("mu_craft_chosen", 0.41, 0.405, 0.55, 0.505, "", 11));
+    // The chosen items, a row each in their bag cells' order (three in view, more scroll); under
+    // them what they make, in up to three lines ("Tap bag items to choose them" wraps into three).
+    craft.kids.push_back(SWin{"ZnvS/List", "mu_craft_chosen_list", 0.41, 0.26, 0.55, 0.37, {}, {}, {}, {}});
+    craft.kids.push_back(Label("mu_craft_chosen", 0.41, 0.375, 0.55, 0.505, "", 11));
     craft.kids.push_back(Button("mu_craft_chosen_make", 0.42, 0.51, 0.54, 0.59, "Make", "Crafting.OnMakeChosen"));
     w.push_back(craft);
     // The skills panel, in the same place: the skill that can rise, its level and the role's

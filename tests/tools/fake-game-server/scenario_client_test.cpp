@@ -3682,6 +3682,17 @@ protected:
             << m_Log.GetString();
         ASSERT_NO_FATAL_FAILURE(StartInterface());
     }
+    // The text a label of the interface shows now is set within it: no line below its foot, none
+    // wider than it (a label clips what reaches past it, so the player never reads it).
+    void ExpectTextFitsLabel(const char* name, const char* when)
+    {
+        auto* label = dynamic_cast<ZGUI::SLable*>(ZGUI::WindowManager::getSingleton().getWindow(name));
+        ASSERT_TRUE(label && label->GetLayout()) << name;
+        const SLORect text = label->GetLayout()->GetContentRect(true);
+        const ZGUI::Rect room = label->getUnclippedInnerRect();
+        EXPECT_LE(text.h, room.getHeight()) << name << " " << when << ": its text's lines reach below it";
+        EXPECT_LE(text.w, room.getWidth()) << name << " " << when << ": its text is wider than it";
+    }
     // A finger's tap on the middle of a window of the interface.
     void TapWindow(const char* name)
     {
@@ -4533,6 +4544,65 @@ TEST_F(ScenarioClientWithInterface, TheWheelOverTheChatScrollsItAndLeavesTheCame
     m_Ui->InjectMouseInput(1, -1, 0);
     rest(3);
     EXPECT_EQ(SGetClientPlayerCtrMgr()->GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_CLOSE);
+}
+
+// The chat scrolled back by a finger on its bar's thumb, messages coming meanwhile, then wheeled
+// on to its end: there the page follows the newest messages again, a line said after shows.
+TEST_F(ScenarioClientWithInterface, TheChatScrolledBackByItsThumbFollowsAgainOnceWheeledToItsEnd)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    const auto rest = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            FrameUntil([] { return false; }, 1);
+            m_Ui->Update(0.05f);
+        }
+    };
+    FrameUntil([&] { return SSDo("assert(table.concat(MainUI.ChatLines or {}, '|'):find('Welcome', 1, true))"); }, 500);
+    ASSERT_TRUE(SSDo("for i = 1, 14 do MainUI.AddChat(i % 3 == 0 and ('a long line ' .. i .. ' that wraps over two or three "
+                     "rows of the chat box as the fight and the errands tell theirs') or ('line ' .. i)) end"))
+        << m_Log.GetString();
+    rest(3);
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    const ZGUI::Rect bar = wm.getWindow("mu_chat_scroll")->getUnclippedOuterRect();
+    const ZGUI::Rect thumb = wm.getWindow("mu_chat_scroll__auto_thumb__")->getUnclippedOuterRect();
+    const int x = int((thumb.d_left + thumb.d_right) / 2), from = int((thumb.d_top + thumb.d_bottom) / 2);
+    const int to = int(bar.d_top) + 2;
+    m_Ui->TouchDown(6, x, from);
+    rest(3);
+    int y = from;
+    for (int i = 1; i <= 8; ++i) {
+        const int next = from + (to - from) * i / 8;
+        m_Ui->TouchMove(6, x, next, x, y);
+        y = next;
+        rest(1);
+    }
+    rest(2);
+    m_Ui->TouchClick(6, x, y);
+    rest(3);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {{"scrolled back to the first messages", "return MainUI.ChatFirst, MainUI.ChatFollow", "1,false",
+                                nullptr}});
+    ASSERT_TRUE(SSDo("for i = 1, 6 do MainUI.AddChat('meanwhile ' .. i) end")) << m_Log.GetString();
+    rest(3);
+    const ZGUI::Rect text = wm.getWindow("mu_chat_text")->getUnclippedOuterRect();
+    m_Ui->InjectMouseInput(0, int((text.d_left + text.d_right) / 2), int(bar.d_top + bar.d_bottom) / 2);
+    rest(2);
+    for (int i = 0; i < 40; ++i) {
+        m_Ui->InjectMouseInput(1, -1, 0);
+        rest(1);
+    }
+    rest(3);
+    ASSERT_TRUE(SSDo("MainUI.AddChat('ping')")) << m_Log.GetString();
+    rest(3);
+    znvtest::LuaCheckCases(L, {
+        {"at the end the page follows", "return MainUI.ChatFollow, MainUI.ChatLast == #MainUI.Chat", "true,true", nullptr},
+        {"the line said last is in the box",
+         "return tonumber(UiKit.Win('mu_chat_text'):getUserString('ChatShown')) == #MainUI.Chat, "
+         "MainUI.Chat[#MainUI.Chat].Text",
+         "true,ping", nullptr},
+    });
 }
 
 // The wheel turned over a panel of the interface, one that scrolls with it or not, is the
@@ -6336,7 +6406,7 @@ TEST_F(ScenarioClientWithInterface, TheChargedSkillsSlotGathersWhileHeldAndStrik
 
 // The server's death of the role outside a fight: the Revive button shows, its tap asks the server,
 // whose revive brings the role back where it fell with its whole life and takes the button away;
-// a living role asks for no revive.
+// a living role asks for no revive. The menu's Camp, fallen, tells the role to rise first.
 TEST_F(ScenarioClientWithInterface, TheRoleFallenOutsideAFightComesBackByTheReviveButton)
 {
     StartClient();
@@ -6361,6 +6431,14 @@ TEST_F(ScenarioClientWithInterface, TheRoleFallenOutsideAFightComesBackByTheRevi
     };
     FrameUntil([] { return false; }, 5);
     EXPECT_EQ(asked(), 0);
+    // The game menu's Camp while fallen walks nowhere and says why (it said there was no way).
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_camp");
+    FrameUntil([] { return false; }, 5);
+    EXPECT_EQ(SGetClientPlayerCtrMgr()->IsAutoPathing(), 0);
+    znvtest::LuaCheckCases(SGetClientScriptEnv()->GetLuaState(),
+                           {{"the camp while fallen", "return MainUI.ChatLines[#MainUI.ChatLines]",
+                             "The camp can wait until you are back on your feet", nullptr}});
     ASSERT_NO_FATAL_FAILURE(TapWindow("mu_revive"));
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Death.Revived == 1)"); })) << m_Log.GetString();
     EXPECT_FALSE(role->IsDead());
@@ -6382,7 +6460,7 @@ TEST_F(ScenarioClientWithInterface, TheRoleFallenOutsideAFightComesBackByTheRevi
 // The game menu's Camp walks the role by the auto-path to the meadow's camp, the revive point of
 // the map named so, and the walk's goal is that point as its row gives it, one unit over the
 // ground (a goal below height 1 is refused: the revive rows at height 0 left the walk unstarted).
-// A fight holds the role where it stands, and the glade has no camp to walk to.
+// A fight holds the role where it stands, and the glade and its hollow have no camp to walk to.
 TEST_F(ScenarioClientWithInterface, TheMenusCampWalksTheRoleToTheCampOfItsMap)
 {
     AnswerTravelAndInstances();
@@ -6423,6 +6501,18 @@ TEST_F(ScenarioClientWithInterface, TheMenusCampWalksTheRoleToTheCampOfItsMap)
     ASSERT_NO_FATAL_FAILURE(TravelTo(2));
     camp();
     znvtest::LuaCheckCases(L, {{"no camp on the glade", told, "2,0,0,No camp on this map", nullptr}});
+    EXPECT_EQ(ctr->IsAutoPathing(), 0);
+
+    // Nor in its hollow, entered by the map's tap and the offer's Accept: the menu's Camp says so.
+    ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
+    TapWindow("mu_map_path");
+    ASSERT_TRUE(FrameUntil([] { return SSDo("assert(MainUI.Instance.OfferOpen == true)"); })) << m_Log.GetString();
+    TapWindow("mu_dialog_yes");
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.Entered == true)"); })) << m_Log.GetString();
+    FrameUntil([] { return false; }, 20);
+    ASSERT_TRUE(SSDo("MainUI.Camp = nil MainUI.AddChat('into the hollow')")) << m_Log.GetString();
+    camp();
+    znvtest::LuaCheckCases(L, {{"no camp in the hollow", told, "2,0,0,No camp on this map", nullptr}});
     EXPECT_EQ(ctr->IsAutoPathing(), 0);
 }
 
@@ -6813,6 +6903,7 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
         return SGetNpcSet()->FindNpcByID(kFakeHerbalistId) != nullptr && SSDo("assert(MainUI.TaskFold.Picked == 5)");
     })) << m_Log.GetString();
     EXPECT_TRUE(SSDo("assert(MainUI.TaskTalkShown.Text == 'Tell the Herbalist 0/1')")) << m_Log.GetString();
+    ExpectTextFitsLabel("mu_task_text2", "telling the errand's talk");
     EXPECT_EQ(calls("ReqRcvT"), (std::vector<std::vector<std::string>>{{"u:5", "u:0", "u:0"}}));
     EXPECT_EQ(calls("Dialg").size(), 1u) << "received on the walk's arrival, not by a talk";
 
@@ -6829,13 +6920,14 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
     znvtest::LuaCheckCases(L, {
         {"the talk counted", "return Me:GetTask():GetProcTaskParam(5, 0), Me:GetTask():GetProcTaskQuery(5):GetTaskFinished()",
          "1,1", nullptr},
-        {"the tracker tells it done", "return MainUI.TaskTalkShown.Text", "Tell the Herbalist 1/1\nDone: back to the Guide",
+        {"the tracker tells it done", "return MainUI.TaskTalkShown.Text", "Tell the Herbalist 1/1\nTo the Guide",
          nullptr},
         {"the walks: to the Guide, to him receiving the errand, to the Herbalist, back with the reward asked",
          "local w = MainUI.TaskWalks return #w, w[1].To, w[2].To, w[2].Receive == true, w[3].To, w[4].To, "
          "w[4].Reward == true",
          "4,5,5,true,10,5,true", nullptr},
     });
+    ExpectTextFitsLabel("mu_task_text2", "telling the errand done");
     EXPECT_TRUE(calls("RspRwordT").empty()) << "the reward is the player's to take";
 
     rested();
@@ -8714,11 +8806,15 @@ TEST_F(ScenarioClientWithInterface, BagItemsTappedWhileTheSmithyIsOpenAreCrafted
     TapWindow("mu_craft_button");
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Panel == 'mu_craft' and Crafting.Rules == 2)"); }))
         << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"opened: the line under the list asks for a choice", chosen,
+                                "0,,Tap bag items to choose them", nullptr}});
+    ExpectTextFitsLabel("mu_craft_chosen", "with nothing chosen");
     TapWindow("mu_bag_drag2");
     znvtest::LuaCheckCases(L, {
         {"the ruby alone makes no recipe", chosen, "1,Ruby,No recipe here takes these", nullptr},
         {"the client's match", "return Crafting.ChosenCode ~= 0, Crafting.ChosenCost", "true,nil", nullptr},
     });
+    ExpectTextFitsLabel("mu_craft_chosen", "with no recipe for the choice");
     TapWindow("mu_bag_drag1");
     TapWindow("mu_bag_drag1");
     znvtest::LuaCheckCases(L, {
@@ -8734,14 +8830,8 @@ TEST_F(ScenarioClientWithInterface, BagItemsTappedWhileTheSmithyIsOpenAreCrafted
          nullptr},
     });
     // The smithy's two recipes and the three lines of the choice each fit their label.
-    for (const char* name : {"mu_craft_text", "mu_craft_chosen"}) {
-        auto* label = dynamic_cast<ZGUI::SLable*>(ZGUI::WindowManager::getSingleton().getWindow(name));
-        ASSERT_TRUE(label && label->GetLayout()) << name;
-        const SLORect text = label->GetLayout()->GetContentRect(true);
-        const ZGUI::Rect room = label->getUnclippedInnerRect();
-        EXPECT_LE(text.h, room.getHeight()) << name << ": its text's lines reach below it";
-        EXPECT_LE(text.w, room.getWidth()) << name << ": its text is wider than it";
-    }
+    ExpectTextFitsLabel("mu_craft_text", "with the recipes");
+    ExpectTextFitsLabel("mu_craft_chosen", "with the recipe's cost");
     TapWindow("mu_craft_chosen_make");
     ASSERT_TRUE(FrameUntil([&] { return BagItem(kFakeCraftedCharmId) != nullptr && BagItem(kFakeCraftedId) == nullptr; }))
         << m_Log.GetString();

@@ -337,6 +337,11 @@ UiKit.On('OnChatEvent', 'ParseFinished', function(key)
   elseif short and not MainUI.ChatFollow and MainUI.ChatLast < #MainUI.Chat then
     MainUI.AppendChat(MainUI.ChatLast + 1, true)
   end
+  -- A page scrolled onto the newest messages, all of them whole in the box, follows them again:
+  -- its bar, laid out for this page, stands at its end, where a finger or a notch moves it no
+  -- further and so could never tell it. (A step back from the newest never gets here: the page it
+  -- makes is longer than the longest that fitted, so it loses its last message.)
+  if not MainUI.ChatFollow and MainUI.ChatLast == #MainUI.Chat then MainUI.ChatFollow = true end
   MainUI.SyncChatScroll()
 end)
 function MainUI.ChatBar()
@@ -352,6 +357,12 @@ function MainUI.SyncChatScroll()
   bar:setStepSize(1)
   bar:setScrollPosition(MainUI.ChatFirst - 1)
   MainUI.ChatSyncing = false
+end
+-- The page follows the newest messages again, as many as fit.
+function MainUI.FollowChat()
+  MainUI.ChatFollow = true
+  MainUI.ChatLast = #MainUI.Chat
+  MainUI.ChatFirst = math.max(1, MainUI.ChatLast - MainUI.ChatPage + 1)
 end
 -- The wheel over the chat box moves its bar a message a notch (over the bar itself, the bar moves
 -- by itself); either way the interface took the wheel, so the camera does not zoom with it.
@@ -378,10 +389,7 @@ function MainUI.OnChatScroll()
   -- them would drop its first lines again and the step back would come to nothing.
   MainUI.ChatFollow = at >= math.floor(bar:getDocumentSize() - bar:getPageSize() + 0.5)
   -- Following, the page is the newest messages that fit, however few the page held before.
-  if MainUI.ChatFollow then
-    MainUI.ChatLast = #MainUI.Chat
-    MainUI.ChatFirst = math.max(1, MainUI.ChatLast - MainUI.ChatPage + 1)
-  end
+  if MainUI.ChatFollow then MainUI.FollowChat() end
   MainUI.QueueChat()
 end
 -- A finger on the chat box holds its page: messages that come meanwhile show once it lifts.
@@ -1339,7 +1347,8 @@ function MainUI.TaskTalk(id)
   local q = task and task:GetProcTaskQuery(id)
   local goal = { With = talk.TmplateId, Desc = talk.Desc, Count = task and task:GetProcTaskParam(id, 0) or 0,
                  Finished = q ~= nil and q:GetTaskFinished() == 1 }
-  goal.Text = goal.Desc .. ' ' .. goal.Count .. '/1' .. (goal.Finished and '\nDone: back to the Guide' or '')
+  -- The tracker has three lines, two of them the talk's as it wraps: the way back fits the third.
+  goal.Text = goal.Desc .. ' ' .. goal.Count .. '/1' .. (goal.Finished and '\nTo the Guide' or '')
   MainUI.TaskTalkShown = goal
   return goal
 end
@@ -2768,6 +2777,13 @@ function MainUI.OnCamp()
   if not MainUI.Shown or not G_PlayerCtrl then return end
   if MainUI.InFight then
     MainUI.AddChat('The camp can wait until the fight is over')
+    return
+  end
+  -- A fallen role walks nowhere: the way is there, the legs are not.
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local npc = me and me:GetNpc()
+  if npc and npc:IsDead() ~= 0 then
+    MainUI.AddChat('The camp can wait until you are back on your feet')
     return
   end
   local maps = SGetMapSet()
