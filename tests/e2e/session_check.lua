@@ -1695,6 +1695,62 @@ end
 check_eq("the sort from the second page to the first, no slide (DirectMovePage)", BagSort and
   (tostring(BagSort.FromPage) .. "," .. tostring(BagSort.ToPage) .. "," .. tostring(BagSort.Moving)), "1,0,0")
 -- ---- end of the bag's Sort back on the first page
+-- ---- The skills panel's series, the activities' dates and the menu's saver. Rally's series by
+-- its icon and name, learned by points (GetMainSeriesName, GetMainSeriesIcon, GetMainSeriesLearnType),
+-- and its cheer at its top from the role's own skill (GetClientDsplySkill); a description at its
+-- first level without the extra levels (GetClientDsplyOrgLvSkill). The dates told after the day
+-- signed: the camp fire's period's start and the time to today's start (the ByTimeStamp helpers,
+-- GetCurLeftTimeTo), the harvest fair's next 1 January (GetTimeStampByDateTime, GetDeltaDate,
+-- GetCurYear, GetCurMonth, GetCurDay). The menu's Saver switched power saving on and off
+-- (EnergyConservation, IsEnergyConservation).
+do
+  local shown = SkillWindow and SkillWindow.Shown or {}
+  local list = SGetLocalPlayer():GetNpc():GetSkillList()
+  local rally = list:FindSkill(4)
+  local series = rally and rally:GetMainSeriesId() or 0
+  check_eq("Rally's series", series, 1)
+  check_eq("the series shown, its icon and its learning", tostring(shown.Series) .. "," .. tostring(shown.Icon) ..
+    "," .. tostring(shown.Learn), "Battle arts,set:ZnvSession image:Gold,1")
+  check_eq("the series' icon in its slot", UiKit.Win("mu_skills_series_icon"):getProperty("ObjImage"),
+    "set:ZnvSession image:Gold")
+  check_eq("no learning of a series past the table", SkillMgr:GetMainSeriesLearnType(2), -1)
+  check_eq("the series learned by points", SkillMgr:MatchLearnSeries(1, 1), 1)
+  local cheer = shown.Cheer or {}
+  check_eq("Rally's cheer at its top, as the role holds it", tostring(cheer.Next) .. "," .. tostring(cheer.Lv) .. "," ..
+    tostring(cheer.Percent), "false,2,120")
+  local first = SkillMgr:GetClientDsplyOrgLvSkill(4, 1)
+  check_eq("Rally described at its first level", first and (first:GetLevel() .. "," .. first:GetDamagePercent()), "1,100")
+  check_eq("the series' line", SkillWindow.SeriesText, "By points\nNow: 120%")
+  check("the series' name beside the title",
+    string.find(UiKit.Win("mu_skills_series_name"):getProperty("LayoutText"), ">Battle arts<", 1, true) ~= nil,
+    UiKit.Win("mu_skills_series_name"):getProperty("LayoutText"))
+
+  local dates = MainUI.Dates or {}
+  local fire, fair = dates.Fire or {}, dates.Fair or {}
+  local tasks = SGetTaskMgr()
+  -- The camp fire starts daily: its period began today at 18:30:00, as the device's calendar has today.
+  check_eq("the camp fire's start as today's date at its time",
+    table.concat({ fire.Year or -1, fire.Month or -1, fire.Day or -1, fire.Weekday or -1, fire.Hour or -1,
+                   fire.Minute or -1, fire.Second or -1 }, ","),
+    table.concat({ tasks:GetCurYear(), tasks:GetCurMonth(), tasks:GetCurDay(), SGetWeakday(), 18, 30, 0 }, ","))
+  check("the time to today's start of the camp fire in whole minutes (GetCurLeftTimeTo)", fire.Left ~= nil and
+    fire.Left % 60 == 0 and math.abs(fire.Left - (fire.Stamp - dates.Now)) < 60, fire.Left)
+  -- The fair's 1 January at midnight, whole days after today's midnight, on the weekday so many days on.
+  local midnight = (fire.Stamp or 0) - (18 * 3600 + 30 * 60)
+  local days = ((fair.Stamp or 0) - midnight) / 86400
+  check("the harvest fair's next 1 January at midnight (GetTimeStampByDateTime)", days == math.floor(days) and
+    days >= 0 and days <= 366 and STaskTimeObj:GetMonthByTimeStamp(fair.Stamp or 0) == 1 and
+    STaskTimeObj:GetDayByTimeStamp(fair.Stamp or 0) == 1 and fair.Year == tasks:GetCurYear() + (days == 0 and 0 or 1), days)
+  check_eq("the days until the fair (GetDeltaDate)", fair.Days, days)
+  check_eq("the fair's weekday", fair.Weekday, (SGetWeakday() + days) % 7)
+  check("the dates told in the chat", has_line(MainUI.ChatLines, "The camp fire from " .. (MainUI.Weekdays[fire.Weekday] or "?")) and
+    has_line(MainUI.ChatLines, "the harvest fair on "), table.concat(MainUI.ChatLines or {}, "|"))
+
+  check_eq("the menu's saver switched on and off", LeaveGame.SaversSeen, "10")
+  check_eq("power saving off again", GameUI.SUIAppController:Instance():IsEnergyConservation(), 0)
+  check_eq("the saver's row", LeaveGame.SaverText, "Saver: off")
+end
+-- ---- end of the skills panel's series, the activities' dates and the menu's saver
 
 if failed == 0 then
   print("session check: all passed")

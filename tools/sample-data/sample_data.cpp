@@ -42,6 +42,7 @@
 #include "client/logic/npc/skill_hit.h"
 #include "client/logic/npc/status.h"
 #include "client/logic/player/missle_template.h"
+#include "client/logic/player/skill_tables.h"
 #include "client/logic/player/skill_template.h"
 #include "client/logic/social/friend_mgr.h"
 #include "client/logic/social/rank_cfg.h"
@@ -260,6 +261,16 @@ std::map<size_t, std::string> WorldCells(const std::string& table)
     }
     if (table == "NpcTemplate")
         return {{NPCTA_NAME, "Hero"}, {NPCTA_RES, "1"}, {NPCTA_RPSCALE, "0"}, {NPCTA_FIGURE_FLAG, "5"}};
+    // The role's skills are one series, "Battle arts", learned with skill points (learn type 1),
+    // which the skills panel shows with its icon; the other cells list no skill.
+    if (table == "MainSkill") {
+        std::map<size_t, std::string> cells = {{MAINSERIES_NAME, "Battle arts"},
+                                               {MAINSERIES_ICON, "set:ZnvSession image:Gold"},
+                                               {MAINSERIES_LEARNTYPE, "1"}};
+        for (size_t i = 0; i < MAINSERIES_SKILLS; ++i)
+            cells[MAINSERIES_SKILL + i] = i < 5 ? std::to_string(i + 1) : "0";
+        return cells;
+    }
     // The first target's reward is marked taken by task 2's done count (task 1 is the Guide's).
     if (table == "TaskTargetReward")
         return {{STargetRewardCfg::COL_TASK_ID, "2"}};
@@ -873,7 +884,7 @@ bool WriteJudgeFight(const std::string& root)
 
 // Skill 4, "Rally": the role's second skill, outside its using slots and not its normal skill,
 // which rises to level 2 for one skill point (its level-up share 1000 of the cost table's one
-// point).
+// point). It cheers the side on by 100 per cent at level 1 and 20 more a level.
 bool WriteRisingSkill(const std::string& root)
 {
     const std::string skills = root + "/settings/skill/skilltemplate.txt";
@@ -883,6 +894,8 @@ bool WriteRisingSkill(const std::string& root)
                                                                         {SKILLT_DEF_USE_TYPE, "0"},
                                                                         {SKILLT_MAX_LV, "2"},
                                                                         {SKILLT_LVUP_PERCENT, "1000"},
+                                                                        {SKILLT_NPCDAMAGE_PERCENT, "100"},
+                                                                        {SKILLT_NPCDAMAGE_PERCENT_LV_SCALE, "20"},
                                                                         {SKILLT_TIPS_DESC, "Cheers the role's side on"}})
         ok = ok && EditTableCell(skills, 3, static_cast<size_t>(cell.first), cell.second);
     return ok;

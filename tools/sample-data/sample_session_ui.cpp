@@ -694,9 +694,10 @@ SScreen MainUiLayout()
     // behind the role, and the time played.
     w.push_back(Button("mu_menu_button", 0.008, 0.265, 0.068, 0.32, "Menu", "LeaveGame.OnMenu", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 12;
-    // Its row Post walks the role to the keeper of the meadow's post, and the last, Camp, to the
-    // camp of the map it stands on (a revive point of its map named so).
-    SWin menu = Panel("mu_menu", 0.075, 0.178, 0.3, 0.82);
+    // Its row Post walks the role to the keeper of the meadow's post, Camp to the camp of the map
+    // it stands on (a revive point of its map named so), and the last, Saver, switches the device's
+    // power saving on and off.
+    SWin menu = Panel("mu_menu", 0.075, 0.178, 0.3, 0.89);
     menu.props.push_back({"Visible", "False"});
     const char* const rows[][3] = {{"mu_menu_news", "News", "LeaveGame.OnNews"},
                                    {"mu_menu_roles", "Role list", "LeaveGame.OnRoles"},
@@ -705,7 +706,8 @@ SScreen MainUiLayout()
                                    {"mu_menu_quality", "Quality", "LeaveGame.OnQuality"},
                                    {"mu_menu_turn", "Turn round", "LeaveGame.OnTurnBack"},
                                    {"mu_menu_post", "Post", "MailPost.OnFind"},
-                                   {"mu_menu_camp", "Camp", "MainUI.OnCamp"}};
+                                   {"mu_menu_camp", "Camp", "MainUI.OnCamp"},
+                                   {"mu_menu_saver", "Saver", "LeaveGame.OnSaver"}};
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         const double t = 0.26 + 0.07 * static_cast<double>(i);
         menu.kids.push_back(Button(rows[i][0], 0.085, t, 0.29, t + 0.06, rows[i][1], rows[i][2], "ZnvS/Frame"));
@@ -1034,7 +1036,8 @@ SScreen MainUiLayout()
     craft.kids.push_back(Button("mu_craft_chosen_make", 0.42, 0.51, 0.54, 0.59, "Make", "Crafting.OnMakeChosen"));
     w.push_back(craft);
     // The skills panel, in the same place: the skill that can rise, its level and the role's
-    // points; Rise and X.
+    // points; Rise and X. Beside the title the skill's series by its icon and name; beside Rise how
+    // the series is learned and what the next level brings.
     SWin skills = Panel("mu_skills", 0.01, 0.18, 0.4, 0.45);
     skills.props.push_back({"Visible", "False"});
     skills.kids.push_back(Label("mu_skills_title", 0.02, 0.19, 0.3, 0.25, "Skills", 16, "E0B030"));
@@ -1042,6 +1045,9 @@ SScreen MainUiLayout()
     skills.kids.back().kids[0].text[0].size = 14;
     skills.kids.push_back(Label("mu_skills_text", 0.02, 0.26, 0.39, 0.35, "", 12));
     skills.kids.push_back(Button("mu_skills_rise", 0.03, 0.36, 0.18, 0.44, "Rise", "SkillWindow.OnRise"));
+    skills.kids.push_back(Slot("mu_skills_series_icon", 0.125, 0.197, 0.155, 0.243, "0", "", ""));
+    skills.kids.push_back(Label("mu_skills_series_name", 0.16, 0.2, 0.34, 0.25, "", 13));
+    skills.kids.push_back(Label("mu_skills_series", 0.19, 0.36, 0.39, 0.44, "", 11));
     w.push_back(skills);
     // The sign-in calendar, in the same place: the month of today, the days signed marked.
     SWin sign = Panel("mu_signin", 0.01, 0.18, 0.4, 0.595);

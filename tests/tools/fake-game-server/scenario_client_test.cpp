@@ -10063,3 +10063,140 @@ TEST_F(ScenarioClientWithInterface, TheFightsEndListsEveryKindOfItsSpoils)
         {"no more than twelve resources", "return MANY", "20", nullptr},
     });
 }
+// Beside the skills panel's Rise, the skill's series by its icon and name and how it is learned,
+// and what the next level brings: before the rise a description of Rally at level 2 without the
+// role's extra levels, at its top the role's own Rally as it stands. Numbers past the series table
+// name no series.
+TEST_F(ScenarioClientWithInterface, TheSkillsPanelShowsTheSkillsSeriesAndWhatTheNextLevelBrings)
+{
+    AnswerWith(
+        [this](const SFakeRecord& rec, std::string& what) { return m_World.AnswerSkillLevelUp(m_Server, rec, what); });
+    StartClient();
+    Play({"level"});
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/skill_window.lua')");
+    ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayerNpc()->GetSkillList().GetSkillPoint() == kFakeSkillPoints; }))
+        << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const shown =
+        "local t = SkillWindow.Shown return t.Series, t.Icon, t.Learn, t.Cheer.Next, t.Cheer.Lv, t.Cheer.Percent, "
+        "UiKit.Win('mu_skills_series_icon'):getProperty('ObjImage'), SkillWindow.SeriesText";
+    const struct {
+        const char* tap;
+        const char* seen;  // the panel's Raised count once the tap is answered
+        const char* want;
+    } kSteps[] = {
+        {"mu_skills_button", "0",
+         "Battle arts,set:ZnvSession image:Gold,1,true,2,120,set:ZnvSession image:Gold,By points\nLv 2: 120%"},
+        {"mu_skills_rise", "1",
+         "Battle arts,set:ZnvSession image:Gold,1,false,2,120,set:ZnvSession image:Gold,By points\nNow: 120%"},
+    };
+    for (const auto& step : kSteps) {
+        FrameUntil([] { return false; }, 5);
+        ASSERT_NO_FATAL_FAILURE(TapWindow(step.tap));
+        const std::string done = std::string("assert(MainUI.Panel == 'mu_skills' and SkillWindow.Shown and #SkillWindow.Raised == ") +
+                                 step.seen + ")";
+        ASSERT_TRUE(FrameUntil([&] { return SSDo(done.c_str()); })) << step.tap << m_Log.GetString();
+        znvtest::LuaCheckCases(L, {{step.tap, shown, step.want, nullptr}});
+        // The series' texts keep inside their labels.
+        for (const char* name : {"mu_skills_series_name", "mu_skills_series"}) {
+            auto* label = dynamic_cast<ZGUI::SLable*>(ZGUI::WindowManager::getSingleton().getWindow(name));
+            ASSERT_TRUE(label && label->GetLayout()) << name;
+            const SLORect text = label->GetLayout()->GetContentRect(true);
+            const ZGUI::Rect room = label->getUnclippedInnerRect();
+            EXPECT_LE(text.h, room.getHeight()) << step.tap << ": " << name << "'s text reaches below it";
+            EXPECT_LE(text.w, room.getWidth()) << step.tap << ": " << name << "'s text is wider than it";
+        }
+    }
+    znvtest::LuaCheckCases(L, {
+        {"the series' name beside the title",
+         "return string.find(UiKit.Win('mu_skills_series_name'):getProperty('LayoutText'), '>Battle arts<', 1, true) ~= nil",
+         "true", nullptr},
+        {"Rally described at level 1", "local s = SkillMgr:GetClientDsplyOrgLvSkill(4, 1) return s:GetLevel(), s:GetDamagePercent()",
+         "1,100", nullptr},
+        {"the role's own Rally", "local s = SkillMgr:GetClientDsplySkill(4, 2) return s:GetLevel(), s:GetStatus()", "2,2", nullptr},
+        {"no template, no description", "return SkillMgr:GetClientDsplyOrgLvSkill(9999, 1)", "nil", nullptr},
+        {"series 0", "local l = Me:GetNpc():GetSkillList() return l:GetMainSeriesName(0), l:GetMainSeriesIcon(0), "
+                     "SkillMgr:GetMainSeriesLearnType(0)", ",,-1", nullptr},
+        {"past the table", "return Me:GetNpc():GetSkillList():GetMainSeriesName(2), SkillMgr:GetMainSeriesLearnType(2)", ",-1",
+         nullptr},
+        {"the series' skills", "local l = Me:GetNpc():GetSkillList() return l:GetMainSeriesSkillCnt(1), l:GetMainSeriesSkill(1, 3)",
+         "5,4", nullptr},
+    });
+}
+
+// The day signed, the chat tells the activities' dates: the day and time the camp fire's period
+// began, as the activity table starts it, and how long to today's start or since it; the harvest
+// fair's next 1 January, its weekday and the days until it. All as the device's local calendar has
+// them.
+TEST_F(ScenarioClientWithInterface, TheDaySignedTellsTheCampFiresStartAndTheDaysToTheFair)
+{
+    AnswerThroughOwned<SFakeSocial>();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    TapWindow("mu_signin_button");
+    TapWindow("mu_signin_ok");
+    ASSERT_TRUE(FrameUntil([] { return SSDo("assert(MainUI.Dates)"); })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    // Daily, the camp fire's period began today at 18:30:00; the fair's 1 January lies whole days
+    // after today's midnight.
+    znvtest::LuaCheckCases(L, {
+        {"the camp fire's start",
+         "local f, t = MainUI.Dates.Fire, SGetTaskMgr() return table.concat({ f.Year, f.Month, f.Day, f.Weekday, f.Hour, f.Minute, "
+         "f.Second }, ',') == table.concat({ t:GetCurYear(), t:GetCurMonth(), t:GetCurDay(), SGetWeakday(), 18, 30, 0 }, ',')",
+         "true", nullptr},
+        {"whole minutes to today's start",
+         "local d = MainUI.Dates return d.Fire.Left % 60 == 0 and math.abs(d.Fire.Left - (d.Fire.Stamp - d.Now)) < 60", "true",
+         nullptr},
+        {"the fair's next 1 January",
+         "local d = MainUI.Dates local days = (d.Fair.Stamp - d.Fire.Stamp + 66600) / 86400 "
+         "return days == math.floor(days) and days == d.Fair.Days and d.Fair.Weekday == (SGetWeakday() + days) % 7 and "
+         "STaskTimeObj:GetMonthByTimeStamp(d.Fair.Stamp) .. '/' .. STaskTimeObj:GetDayByTimeStamp(d.Fair.Stamp) == '1/1' and "
+         "d.Fair.Year == SGetTaskMgr():GetCurYear() + (days == 0 and 0 or 1)",
+         "true", nullptr},
+        {"told after the day signed",
+         "local n = #MainUI.ChatLines return MainUI.ChatLines[n] == MainUI.DatesLine() and "
+         "MainUI.ChatLines[n - 1]:find('Signed in on', 1, true) == 1",
+         "true", nullptr},
+        {"the line's start", "return MainUI.DatesLine():match('^The camp fire from %a+ %d+ %a+ 18:30:00, ') ~= nil", "true",
+         nullptr},
+    });
+}
+
+// The game menu's Saver switches the device's power saving over from what the device reports and
+// then names what the device reports: a device that keeps no saving stays off.
+TEST_F(ScenarioClientWithInterface, TheMenusSaverSwitchesPowerSavingOverAndNamesWhatTheDeviceReports)
+{
+    m_UseAppServices = true;
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    const auto sent = [&] {
+        std::string s;
+        for (const auto& c : m_AppServices.calls)
+            if (c.op == "EnergyConservation") s += c.args.at(0);
+        return s;
+    };
+    TapWindow("mu_menu_button");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {{"opened", "return LeaveGame.SaverText", "Saver: off", nullptr}});
+    const struct {
+        int64_t reported;  // what the device reports before and after the tap
+        const char* sent;  // the flags sent so far
+        const char* row;
+    } kTaps[] = {
+        {0, "1", "Saver: off"},  // the device kept nothing
+        {1, "10", "Saver: on"},
+        {0, "101", "Saver: off"},
+    };
+    for (const auto& tap : kTaps) {
+        m_AppServices.answers["IsEnergyConservation"] = tap.reported;
+        TapWindow("mu_menu_saver");
+        EXPECT_EQ(sent(), tap.sent);
+        znvtest::LuaCheckCases(L, {{tap.sent, "return LeaveGame.SaverText, UiKit.Win('mu_menu'):isVisible()",
+                                    (std::string(tap.row) + ",true").c_str(), nullptr}});
+    }
+}

@@ -25,6 +25,22 @@ function LeaveGame.OnMenu()
   LeaveGame.Played = 'Played ' .. n .. ' ' .. unit .. (n == 1 and '' or 's')
   UiKit.SetText('mu_menu_time', LeaveGame.Played, 12)
   LeaveGame.ShowQuality()
+  LeaveGame.ShowSaver()
+end
+-- Power saving: the menu's row switches the device's saving on and off (the engine draws at its
+-- saving pace while it is on) and names the state the device reports.
+LeaveGame.SaverTaps = LeaveGame.SaverTaps or 0
+function LeaveGame.ShowSaver()
+  LeaveGame.Saver = GameUI.SUIAppController:Instance():IsEnergyConservation()
+  LeaveGame.SaverText = 'Saver: ' .. (LeaveGame.Saver ~= 0 and 'on' or 'off')
+  UiKit.SetText('mu_menu_saver_text', LeaveGame.SaverText, 14, 'FFFFFF', 'center')
+end
+function LeaveGame.OnSaver()
+  local app = GameUI.SUIAppController:Instance()
+  app:EnergyConservation(app:IsEnergyConservation() ~= 0 and 0 or 1)
+  LeaveGame.SaverTaps = LeaveGame.SaverTaps + 1
+  LeaveGame.ShowSaver()
+  LeaveGame.SaversSeen = (LeaveGame.SaversSeen or '') .. LeaveGame.Saver
 end
 function LeaveGame.OnNews()
   LeaveGame.ShowMenu(false)

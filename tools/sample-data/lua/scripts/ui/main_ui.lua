@@ -2091,7 +2091,39 @@ UiKit.On('OnPlayerEvent', 'OnSignupSuc', function()
   end
   MainUI.SignedIn(now)
   MainUI.AddChat(MainUI.DayLine(now))
+  MainUI.AddChat(MainUI.DatesLine())
 end)
+-- The activities' dates, told after the day signed: the day and time the camp fire's period began
+-- (the activity table's start) and how long until today's start or since it passed; the harvest
+-- fair's next 1 January, its weekday and the days until it.
+MainUI.Months = { 'January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October',
+                  'November', 'December' }
+function MainUI.Span(seconds)
+  local h, m = math.floor(seconds / 3600), math.floor(seconds % 3600 / 60)
+  return (h > 0 and (h .. ' h ') or '') .. m .. ' min'
+end
+function MainUI.DatesLine()
+  local tasks, T = SGetTaskMgr(), STaskTimeObj
+  local start = tasks:GetActivityStartTime(1)
+  local fire = { Stamp = start, Weekday = T:GetWeekDayByTimeStamp(start), Day = T:GetDayByTimeStamp(start),
+                 Month = T:GetMonthByTimeStamp(start), Year = T:GetYearByTimeStamp(start),
+                 Hour = T:GetHourByTimeStamp(start), Minute = T:GetMinuteByTimeStamp(start),
+                 Second = T:GetSecondByTimeStamp(start) }
+  fire.Left = tasks:GetCurLeftTimeTo(fire.Hour, fire.Minute)
+  -- The fair is today on 1 January, else on the next one.
+  local today = tasks:GetCurMonth() == 1 and tasks:GetCurDay() == 1
+  local year = tasks:GetCurYear() + (today and 0 or 1)
+  local stamp = T:GetTimeStampByDateTime(year, 1, 1, 0, 0, 0)
+  local fair = { Stamp = stamp, Year = T:GetYearByTimeStamp(stamp), Weekday = T:GetWeekDayByTimeStamp(stamp),
+                 Days = T:GetDeltaDate(year, 1, 1) }
+  MainUI.Dates = { Fire = fire, Fair = fair, Now = SUnixTimeStamp() }
+  local at = string.format('%s %d %s %02d:%02d:%02d', MainUI.Weekdays[fire.Weekday] or '', fire.Day,
+    MainUI.Months[fire.Month] or '', fire.Hour, fire.Minute, fire.Second)
+  local left = fire.Left >= 0 and ('in ' .. MainUI.Span(fire.Left)) or ('burning ' .. MainUI.Span(-fire.Left))
+  local on = (MainUI.Weekdays[fair.Weekday] or '') .. ' 1 January ' .. fair.Year
+  return 'The camp fire from ' .. at .. ', ' .. left .. '; the harvest fair on ' .. on ..
+    (fair.Days == 0 and ', today' or (', in ' .. fair.Days .. ' day' .. (fair.Days == 1 and '' or 's')))
+end
 -- The day signed, told in the chat box: the weekday and time, how long until the camp fire
 -- burns (its daily start from the activity table), and whether it is the harvest fair's day
 -- (1 January, every year).

@@ -23,6 +23,27 @@ function SkillWindow.Refresh()
   SkillWindow.Shown = t
   UiKit.SetText('mu_skills_text', t.Name .. ' Lv ' .. t.Lv .. '/' .. t.Max .. (t.Up == 1 and ' (can rise)' or '') ..
     '\n' .. t.Points .. ' skill point' .. (t.Points == 1 and '' or 's'), 12)
+  SkillWindow.ShowSeries(list, skill, t)
+end
+-- The skill's series beside the title, by its icon and name; beside Rise how its skills are
+-- learned, and the cheer of the next level (a description skill at that level, without the role's
+-- extra levels) or, at the top, of the role's own skill as it stands.
+SkillWindow.LearnTypes = { [1] = 'By points' }
+function SkillWindow.ShowSeries(list, skill, t)
+  local series = skill:GetMainSeriesId()
+  t.Series, t.Icon = list:GetMainSeriesName(series), list:GetMainSeriesIcon(series)
+  t.Learn = SkillMgr:GetMainSeriesLearnType(series)
+  local icon = UiKit.Win('mu_skills_series_icon')
+  icon = icon and tolua.cast(icon, 'ZGUI::SGameObject')
+  if icon then icon:SetObjImage(t.Icon) end
+  UiKit.SetText('mu_skills_series_name', t.Series, 13)
+  local coming = t.Lv < t.Max and SkillMgr:GetClientDsplyOrgLvSkill(SkillWindow.Id, t.Lv + 1)
+  local now = not coming and SkillMgr:GetClientDsplySkill(SkillWindow.Id, t.Lv)
+  local shown = coming or now
+  t.Cheer = shown and { Lv = shown:GetLevel(), Percent = shown:GetDamagePercent(), Next = coming and true or false }
+  local cheer = t.Cheer and ((t.Cheer.Next and ('Lv ' .. t.Cheer.Lv .. ': ') or 'Now: ') .. t.Cheer.Percent .. '%') or ''
+  SkillWindow.SeriesText = t.Series == '' and '' or ((SkillWindow.LearnTypes[t.Learn] or '') .. '\n' .. cheer)
+  UiKit.SetText('mu_skills_series', SkillWindow.SeriesText, 11)
 end
 function SkillWindow.OnButton()
   MainUI.ShowPanel('mu_skills')
