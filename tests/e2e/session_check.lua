@@ -1701,8 +1701,8 @@ check_eq("the sort from the second page to the first, no slide (DirectMovePage)"
 -- first level without the extra levels (GetClientDsplyOrgLvSkill). The dates told after the day
 -- signed: the camp fire's period's start and the time to today's start (the ByTimeStamp helpers,
 -- GetCurLeftTimeTo), the harvest fair's next 1 January (GetTimeStampByDateTime, GetDeltaDate,
--- GetCurYear, GetCurMonth, GetCurDay). The menu's Saver switched power saving on and off
--- (EnergyConservation, IsEnergyConservation).
+-- GetCurYear, GetCurMonth, GetCurDay). The skill's damage filter in the fight. The menu's Saver
+-- switched power saving on and off (EnergyConservation, IsEnergyConservation).
 do
   local shown = SkillWindow and SkillWindow.Shown or {}
   local list = SGetLocalPlayer():GetNpc():GetSkillList()
@@ -1745,6 +1745,13 @@ do
   check_eq("the fair's weekday", fair.Weekday, (SGetWeakday() + days) % 7)
   check("the dates told in the chat", has_line(MainUI.ChatLines, "The camp fire from " .. (MainUI.Weekdays[fire.Weekday] or "?")) and
     has_line(MainUI.ChatLines, "the harvest fair on "), table.concat(MainUI.ChatLines or {}, "|"))
+
+  -- The session skill's damage filter ran on the Bandit's record before the role's blow in the
+  -- meadow's fight (SDamagePreData: Calc, Get, GetLauncher, GetTarget).
+  local forecast = SkillSel and SkillSel.Forecast and SkillSel.Forecast["Hero>Bandit"] or {}
+  check_eq("the role's blow's forecast, for the Bandit", tostring(forecast.Target) .. "," .. tostring(forecast.Hit),
+    "Bandit,Bandit")
+  check("the forecast's sum its channels'", forecast.Sum ~= nil and forecast.Sum == forecast.Channels, forecast.Sum)
 
   check_eq("the menu's saver switched on and off", LeaveGame.SaversSeen, "10")
   check_eq("power saving off again", GameUI.SUIAppController:Instance():IsEnergyConservation(), 0)

@@ -1091,6 +1091,9 @@ bool WriteSessionData(const std::string& root)
                    1) && ok;
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_APPLYSEL_FUNC), "202",
                    1) && ok;
+    // Its damage filter, 205, keeps each blow's forecast before it lands.
+    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_DAMAGE_USE_FILTER), "205", 1) &&
+         ok;
     // The skill's cast, affect and hurt effects are the sample world's effect.
     for (const int32_t col : {SKILLT_CAST_EF_NAME, SKILLT_AFFECT_EF_NAME, SKILLT_HURT_EF_NAME, SKILLT_HURT_AWAY_EFNAME})
         ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(col),
@@ -1305,7 +1308,7 @@ bool WriteSessionData(const std::string& root)
         ok = WriteText(root, "./settings/map/trap/" + std::to_string(g.map) + ".txt", text) && ok;
         userFuncs += "UserFunc[" + func + "] = function(npc) Me:ReqTrans(" + std::to_string(g.to) + ") end\r\n";
     }
-    // 201 and 202 choose the session skill's targets.
+    // 201 and 202 choose the session skill's targets, 205 filters its damage.
     userFuncs += SSampleLua("./scripts/userfunc/skill_select.lua");
     // 203 and 204 bring the role's partner into the fight the client judges and report its result.
     userFuncs += SSampleLua("./scripts/userfunc/judge_fight.lua");

@@ -616,10 +616,13 @@ TEST_F(ScenarioClient, TheClientPlaysTheSessionAndComesBackFromTheFaults)
 
 // The fight: the start reaches the client map's combat manager, the rounds' start reaches the
 // scripts, the role's skill choice goes out, and the server's result, which answers the next
-// round's choice, is the fight's result.
+// round's choice, is the fight's result. The role's act runs its skill's damage filter.
 TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
 {
     WriteFightData();
+    // The session skill's target and apply selectors and its damage filter, as the sample has them.
+    znvtest::WriteFile(m_Dir / "scripts/userfunc/preload_c.lua",
+                       "UserFunc = {}\n" + SSampleLua("./scripts/userfunc/skill_select.lua"));
     StartClient();
     // The id the client will give the role's status next: other tests in this process may have
     // run its counter on.
@@ -677,6 +680,12 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
     ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
     ASSERT_TRUE(FrameUntil([&] { return Has("OnSkillEvent.OnCombatResult:1"); })) << m_Log.GetString();
     EXPECT_EQ(combat.GetResult(), kFakeFightResult);
+    // The role's act ran its skill's damage filter on the Bandit's record before the blow: the
+    // record's sum is its three channels', for the Bandit, from the role.
+    EXPECT_TRUE(SSDo("local f = SkillSel.Forecast and SkillSel.Forecast['Hero>Bandit']\n"
+                     "assert(f and f.Target == 'Bandit' and f.Hit == 'Bandit' and f.Sum == f.Channels and f.Skill == 1, "
+                     "f and (tostring(f.Target) .. ',' .. f.Sum .. ',' .. f.Channels .. ',' .. f.Skill))"))
+        << m_Log.GetString();
     // The server's synchronise before its result set the fighters' lives: the role keeps its own,
     // the Bandit fell to the result.
     ASSERT_NE(combat.FindUnit(1), nullptr);

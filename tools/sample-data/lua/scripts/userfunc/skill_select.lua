@@ -1,5 +1,5 @@
--- 201 and 202: the session skill's targets and the ones each hit strikes. SkillSel keeps what they
--- chose for the session's check.
+-- 201 and 202: the session skill's targets and the ones each hit strikes; 205 its damage filter.
+-- SkillSel keeps what they chose for the session's check.
 SkillSel = SkillSel or { Chosen = 0, Struck = 0 }
 -- The role's fighter strikes the foe its target frame shows (the player's pick); any other caster
 -- every foe of its fight.
@@ -34,4 +34,15 @@ UserFunc[202] = function(npc, sel, skill, hit)
   if n > 0 then
     SkillSel.LastRec, SkillSel.LastPercent = sel:GetSeledRecIdx(n - 1), sel:GetSeledRecApplyP(n - 1)
   end
+end
+-- 205: the session skill's damage filter, run on each foe's record before its blow lands. It keeps
+-- the blow's forecast by its caster's and its foe's names (what the three channels add up to) and
+-- leaves the blow as it is.
+UserFunc[205] = function(npc, skill, rec, target)
+  SkillSel.Forecast = SkillSel.Forecast or {}
+  local launcher, aimed = rec:GetLauncher(), rec:GetTarget()
+  local key = (launcher and launcher:GetName() or '?') .. '>' .. target:GetName()
+  SkillSel.Forecast[key] = { Sum = rec:Calc(), Channels = rec:Get(0) + rec:Get(1) + rec:Get(2),
+    Target = aimed and aimed:GetName(), Hit = target:GetName(), Skill = skill:GetSkillId() }
+  SkillSel.Filtered = (SkillSel.Filtered or 0) + 1
 end
