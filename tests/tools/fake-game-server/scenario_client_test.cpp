@@ -477,6 +477,19 @@ protected:
             m_World.Answer(m_Server, rec);
         });
     }
+    // The server takes the role through the meadow's gate ("ReqTrans") onto the glade at (x, y),
+    // saying "across"; the rest as the world does.
+    void AnswerTheGateWithTheGladeAt(uint32_t x, uint32_t y)
+    {
+        AnswerWith([this, x, y](const SFakeRecord& rec, std::string& what) {
+            if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqTrans"))
+                return false;
+            m_Server.SendRecord(SFakeClearWorld());
+            m_Server.SendRecord(SFakeEnterMap(kFakeGladeTemplate, x, y, 0));
+            what = "across";
+            return true;
+        });
+    }
     std::vector<std::string> Answers()
     {
         std::lock_guard<std::mutex> lock(m_AnswersMutex);
@@ -4071,14 +4084,7 @@ TEST_F(ScenarioClientWithInterface, TheHollowIsAbandonedByTheMapsTapAndItsAccept
 TEST_F(ScenarioClientWithInterface, TheMapsWalkEndsWhereTheServerPlacedTheRoleAcross)
 {
     const uint32_t placedX = kFakeGladeX - 300, placedY = kFakeGladeY;
-    AnswerWith([&](const SFakeRecord& rec, std::string& what) {
-        if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqTrans"))
-            return false;
-        m_Server.SendRecord(SFakeClearWorld());
-        m_Server.SendRecord(SFakeEnterMap(kFakeGladeTemplate, placedX, placedY, 0));
-        what = "across";
-        return true;
-    });
+    AnswerTheGateWithTheGladeAt(placedX, placedY);
     m_Graphic.m_Navigation = &m_Ground;
     StartClient();
     Enter();
@@ -5838,14 +5844,7 @@ TEST_F(ScenarioClientWithInterface, TheTargetsFollowOfATeamMateWalksWhereTheTeam
 // as the map's trap asks) takes it across, and on the glade it walks up to where the team says he stands and keeps near him there.
 TEST_F(ScenarioClientWithInterface, AFollowGivenBesideATeamMateTakesTheRoleAfterHimAcrossTheGate)
 {
-    AnswerWith([&](const SFakeRecord& rec, std::string& what) {
-        if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqTrans"))
-            return false;
-        m_Server.SendRecord(SFakeClearWorld());
-        m_Server.SendRecord(SFakeEnterMap(kFakeGladeTemplate, kFakeGladeX, kFakeGladeY, 0));
-        what = "across";
-        return true;
-    });
+    AnswerTheGateWithTheGladeAt(kFakeGladeX, kFakeGladeY);
     m_Graphic.m_Navigation = &m_Ground;
     StartClient();
     Enter();
