@@ -6524,6 +6524,73 @@ TEST_F(ScenarioClientWithInterface, TheMenusCampWalksTheRoleToTheCampOfItsMap)
     EXPECT_EQ(ctr->IsAutoPathing(), 0);
 }
 
+// On the game menu's Camp walk, a walk whose goal the game gives, the first skill aimed by its slot
+// is cast by a tap at the ground beside the way: the cast goes over the walk (its motion on the
+// upper body, mode 2, while the legs walk on toward the camp), and once the engine tells its motion
+// ended the role walks on along the path to the camp, where the walk ends. The cast neither ends
+// the walk nor leaves the role standing halfway, however long the walk still is.
+TEST_F(ScenarioClientWithInterface, ACastOnTheWayToTheCampGoesOverTheWalkAndTheWalkGoesOnToTheCamp)
+{
+    AnswerTravelAndInstances();
+    m_Graphic.m_Navigation = &m_Ground;
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    ASSERT_TRUE(FrameUntil([] { return SGetClientScene().GetMapName() == "meadow"; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')")) << m_Log.GetString();
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    // Far west of the camp (3500,3150).
+    me->ChgPos(SLogicVectorBase{2000, 3150, 0}, 0, 1);
+    SClientPlayerCtrMgr* ctr = SGetClientPlayerCtrMgr();
+    FrameUntil([] { return false; }, 5);
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_camp");
+    ASSERT_EQ(ctr->IsAutoPathing(), 1) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return me->GetDoing() == NPCDO_RUN; })) << me->GetDoing();
+    TapWindow("mu_skill1");
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {{"the slot aims its skill", "return Ctrl.Aiming == MainUI.SkillIds[1]", "true", nullptr}});
+    const size_t tapped = m_Calls.size();
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{1, {me->GetPos().x + 150, me->GetPos().y + 150, 0}, -1};
+    m_Ui->TouchDown(6, 700, 500);
+    for (int i = 0; i < 3; ++i) m_Ui->Update(0.05f);
+    m_Ui->TouchClick(6, 700, 500);
+    m_Ui->Update(0.05f);
+    m_Graphic.m_HasPickHit = false;
+    znvtest::LuaCheckCases(L, {{"cast at the tapped point", "return Ctrl.Cast, Ctrl.Aiming", "1,nil", nullptr}});
+    ASSERT_EQ(me->GetDoing(), NPCDO_SKILL);
+    EXPECT_EQ(me->GetAction().GetCurCastSkillID(), kFakeSkillId);
+    const std::string node = std::to_string(me->GetRepresent().GetNodeId());
+    const auto played = [&](const std::string& head) {
+        return std::any_of(m_Calls.begin() + static_cast<std::ptrdiff_t>(tapped), m_Calls.end(),
+                           [&](const std::string& c) { return c.compare(0, head.size(), head) == 0; });
+    };
+    // The cast's action over the walk (the part mode after its name).
+    EXPECT_TRUE(played("PlaySceneNodeAction(" + node + ",cast,2,"));
+    // The legs walk on while the cast goes.
+    const int32_t castFromX = me->GetPos().x;
+    FrameUntil([] { return false; }, 20);
+    ASSERT_EQ(me->GetDoing(), NPCDO_SKILL);
+    EXPECT_GT(me->GetPos().x, castFromX + 50);
+    EXPECT_EQ(ctr->IsAutoPathing(), 1);
+    // The engine tells the end of the cast's action; the cast ends with its motion's last frame,
+    // and the walk goes on, still to the camp.
+    SNpcMover& mover = me->GetAction().GetMover();
+    mover.OnActDone(mover.GetSerial());
+    ASSERT_TRUE(FrameUntil([&] { return me->GetDoing() != NPCDO_SKILL; }, 300));
+    EXPECT_EQ(me->GetDoing(), NPCDO_RUN);
+    EXPECT_EQ(ctr->IsAutoPathing(), 1);
+    EXPECT_LT(me->GetPos().x, 3300) << "the cast lasted to about the camp";
+    // Its action stopped on the walking legs: where the engine blends the upper body back.
+    EXPECT_TRUE(played("StopSceneNodeAction(" + node + ",cast,"));
+    ASSERT_TRUE(FrameUntil([&] { return ctr->IsAutoPathing() == 0; })) << me->GetPos().x << "," << me->GetPos().y;
+    const int64_t dx = int64_t(me->GetPos().x) - 3500, dy = int64_t(me->GetPos().y) - 3150;
+    EXPECT_LT(dx * dx + dy * dy, 48 * 48) << "at the camp: " << me->GetPos().x << "," << me->GetPos().y;
+    EXPECT_EQ(me->GetDoing(), NPCDO_STAND);
+}
+
 // The server asks for the player's input of the bell's key: the Ring button shows, and its taps go
 // to the server as that input, but at most one an interval (a tap sooner is lost, as is one before
 // the first interval passed); at the last ring the server ends the input and the button goes.
