@@ -425,7 +425,11 @@ void SClientPlayerCtrMgr::DoSwitchScene()
         scene.SetAmbientWeather(m_ReqWeather.c_str());
     if (m_ReqHideAll && !w.MoviePlaying())
         w.HideAllNpcs();
-    if (!m_AutoPathing && !w.MovieHasCurrentId())
+    // Closing the old map took the followed character from the engine's view, and a walk that goes
+    // on across the switch (a team mate followed through a gate) only ever turns follow curves of
+    // its legs: without the map's camera the view stayed where the old map left it, over no ground
+    // and picking none. A cut-scene keeps its own camera.
+    if (!w.MovieHasCurrentId())
         ResetMapCamera(0);
     if (m_LoadFlags != 0) {
         m_LoadEndTime = 0;

@@ -5903,6 +5903,21 @@ TEST_F(ScenarioClientWithInterface, AFollowGivenBesideATeamMateTakesTheRoleAfter
     EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_TEAM) << "kept near him on the glade";
     EXPECT_EQ(ctr->GetFollowTarget(), kMate);
     EXPECT_EQ(Answers(), std::vector<std::string>{"across"}) << "one crossing";
+    // Closing the meadow takes the followed node from the facade's view, as the engine does; the
+    // walk went on across the switch, and the view must follow the role on the glade all the same
+    // (left without a focus, it showed the sky where the meadow left it, and picked no ground).
+    int32_t view = -1;
+    size_t closes = 0;
+    for (const std::string& c : m_Calls) {
+        if (c.compare(0, 9, "CloseMap(") == 0) {
+            view = -1;
+            ++closes;
+        } else if (c.compare(0, 13, "SetViewFocus(") == 0) {
+            view = std::stoi(c.substr(13));
+        }
+    }
+    EXPECT_GE(closes, 1u) << "the meadow closed";
+    EXPECT_EQ(view, me->GetRepresent().GetNodeId()) << "the view follows the role on the glade";
 }
 
 // A fight that begins while the role follows the Guide ends the follow (the fight places the role
