@@ -804,6 +804,9 @@ check_eq("no movie dialogue left", MovieDialogMgr:GetMovieDialogId(), 0)
 -- billboards, and a fighter's life change showed its life bar.
 check("the hero's head plate", HeadInfo and HeadInfo.Shown and HeadInfo.Shown["Hero"] ~= nil, HeadInfo)
 check("the Guide's head plate", HeadInfo and HeadInfo.Shown and HeadInfo.Shown["Guide"] ~= nil, HeadInfo)
+-- Each talked to, the Guide and the Herbalist named themselves over their heads.
+check("the Guide's and the Herbalist's names over their heads", HeadInfo and HeadInfo.NamesDrawn and
+  HeadInfo.NamesDrawn["Guide"] and HeadInfo.NamesDrawn["Herbalist"], HeadInfo and HeadInfo.NamesDrawn)
 check("a fighter's life bar on its plate", (HeadInfo and HeadInfo.Bloods or 0) >= 1, HeadInfo and HeadInfo.Bloods)
 check("plates made through the billboards", ZGUI.SBillBoard:Instance():GetCreatedCount() >= 2,
   ZGUI.SBillBoard:Instance():GetCreatedCount())
@@ -1368,6 +1371,10 @@ check_eq("the places the two taps took (getFirstSelectedItem, getNextSelected)",
 local death = MainUI.Death or {}
 check_eq("the role's death and revival (asked, revived, life)",
   death.Asked and (death.Asked .. " " .. death.Revived .. " " .. tostring(death.Life)), "1 1 100")
+-- The server took the role's life with its fall: the self panel's life bar lay empty, and is
+-- full again at the end.
+check_eq("the life bar at the fall and at the end", tostring(death.Bar) .. " " ..
+  tostring(MainUI.SelfLife), "0 1")
 check_eq("the role alive at the end", SGetLocalPlayer():GetNpc():IsDead(), 0)
 check_eq("the Revive button gone", UiKit.Win('mu_revive'):isVisible(), false)
 -- The bell's rings the server asked for after the revival: the player's input of its key

@@ -764,8 +764,9 @@ bool SFakeScenario::StepShop(int n)
            Send(n, m_World.MoneyRecord(), "money " + std::to_string(money));
 }
 
-// The role falls dead where it stands (the dead bit among its broadcast flags); its "Revive" brings
-// it back there: its whole life, then the bit cleared.
+// The role falls dead where it stands (the dead bit among its broadcast flags, whose death
+// handling in the client takes its life to 0); its "Revive" brings it back there: its whole life,
+// then the bit cleared.
 bool SFakeScenario::StepFall(int n)
 {
     const size_t mark = m_Server.GetRecordCount();
@@ -899,14 +900,17 @@ bool SFakeScenario::StepOffer(int n)
                 "npc Herbalist appears at " + std::to_string(kFakeHerbalistX) + "," + std::to_string(kFakeHerbalistY));
 }
 
-// The errand's step: the role's talk to the Herbalist counts it done (parameter 0 becomes 1).
+// The errand's step: the role's talk to the Herbalist counts it done (parameter 0 becomes 1). He
+// turns to the role first, as every character talked to does: the role's last dialogue partner,
+// he shows his name over his head.
 bool SFakeScenario::StepTell(int n)
 {
     const bool ok = Await(n, "Dialg (the role talks to the Herbalist)", m_StepEnd, [](const SFakeRecord& r) {
         return NamedCall("Dialg")(r) && ArgNumber(r, 0, 0) == static_cast<int64_t>(kFakeHerbalistId);
     }, nullptr);
-    return ok && Send(n, SFakeTaskProgress(kFakeErrandTask, 0, 1),
-                      "task " + std::to_string(kFakeErrandTask) + " progress: parameter 0 is 1");
+    return ok && Send(n, SFakeDialogTarget(kFakeHerbalistId), "Herbalist turns to the role") &&
+           Send(n, SFakeTaskProgress(kFakeErrandTask, 0, 1),
+                "task " + std::to_string(kFakeErrandTask) + " progress: parameter 0 is 1");
 }
 
 // The errand handed in ("RspRwordT" of its task): its reward paid, the task taken from the list as

@@ -6443,7 +6443,13 @@ TEST_F(ScenarioClientWithInterface, TheRoleFallenOutsideAFightComesBackByTheRevi
     SNpc* role = SGetLocalPlayerNpc();
     ASSERT_NE(role, nullptr);
     EXPECT_TRUE(role->IsDead());
+    EXPECT_EQ(role->GetLife(), 0) << "the server's fall took the role's life";
     EXPECT_EQ(role->GetStatusList().GetCount(), 0) << "the role's fall laid a status on it";
+    // The self panel's life bar shows the fall: empty, as the interface held it when the role fell.
+    znvtest::LuaCheckCases(SGetClientScriptEnv()->GetLuaState(),
+                           {{"the life bar of the fallen role",
+                             "return MainUI.Death.Bar, tonumber(UiKit.Win('mu_self_life'):getProperty('CurrentProgress'))",
+                             "0,0", nullptr}});
     const SLogicVectorBase where = role->GetPos();
     const uint32_t revive = SFakeGameServer::NameCrc("Revive");
     const auto asked = [&] {
@@ -6472,6 +6478,8 @@ TEST_F(ScenarioClientWithInterface, TheRoleFallenOutsideAFightComesBackByTheRevi
     znvtest::LuaCheckCases(L, {
         {"the revive as the interface heard it", "return MainUI.Death.Asked, MainUI.Death.Life", "1,100", nullptr},
         {"the button gone", "return UiKit.Win('mu_revive'):isVisible(false)", "false", nullptr},
+        {"the life bar full again", "return tonumber(UiKit.Win('mu_self_life'):getProperty('CurrentProgress'))", "1",
+         nullptr},
     });
     EXPECT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); })) << m_Log.GetString();
     EXPECT_FALSE(m_Scenario->HasFailed());
@@ -6962,6 +6970,7 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
     // The dialogues shown by the interface's own table, not the recorder's.
     ASSERT_TRUE(SSDo("DiagEnv = nil")) << m_Log.GetString();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/head_info.lua')\n");
     ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')")) << m_Log.GetString();
     ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 2 waiting for Dialg"); })) << m_Log.GetString();
     ASSERT_TRUE(FrameUntil([&] { return SSDo("MainUI.RefreshTasks() assert(MainUI.TaskAt(1))"); })) << m_Log.GetString();
@@ -7019,6 +7028,14 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
     });
     ExpectTextFitsLabel("mu_task_text2", "telling the errand done");
     EXPECT_TRUE(calls("RspRwordT").empty()) << "the reward is the player's to take";
+    // Talked to, the Herbalist turned to the role: its last dialogue partner, he shows his name over
+    // his head (a dialogue character's plate, without a name or a life bar, is not drawn).
+    SNpc* herbalist = SGetNpcSet()->FindNpcByID(kFakeHerbalistId);
+    ASSERT_NE(herbalist, nullptr);
+    EXPECT_EQ(SGetLocalPlayer()->GetLastDlger(), herbalist);
+    const std::string named = "local p = HeadInfo.Plate(NpcSet:FindNpcByID(" + std::to_string(kFakeHerbalistId) +
+                              ")) assert(p and p.drawn and p.name == 'Herbalist')";
+    ASSERT_TRUE(FrameUntil([&] { return SSDo(named.c_str()); })) << m_Log.GetString();
 
     rested();
     TapWindow("mu_dialog_yes");

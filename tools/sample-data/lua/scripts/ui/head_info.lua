@@ -1,5 +1,6 @@
 -- The plates over the characters' heads, one per scene node, by the characters' head events.
 HeadInfo = HeadInfo or { Plates = {}, Shown = {} }
+HeadInfo.NamesDrawn = HeadInfo.NamesDrawn or {}
 -- Placement 3: centred over the head, its foot at the anchor.
 HeadInfo.Placement = 3
 function HeadInfo.Node(npc)
@@ -66,6 +67,8 @@ function HeadInfo.Render(plate)
   board:UpdateSceneNode(plate.node, plate.root, HeadInfo.Placement, 0,
     math.floor(size.width + 0.5), math.floor(size.height + 0.5))
   plate.drawn = true
+  -- The names the plates have shown over the heads.
+  if (plate.name or '') ~= '' then HeadInfo.NamesDrawn[plate.name] = true end
 end
 function HeadInfo.SetName(plate, name)
   plate.name = name

@@ -12,6 +12,15 @@ function MainUI.RefreshSelf()
   MainUI.Self = { Name = name, Level = level, Exp = me and me:GetExp() or 0 }
   MainUI.EntryLevel = MainUI.EntryLevel or level
   UiKit.SetText('mu_self_name', name .. '  Lv ' .. level, 16)
+  -- The life bar: the share of its life the role has, none while it lies dead.
+  local npc = me and me:GetNpc()
+  local bar = UiKit.Win('mu_self_life')
+  if npc and bar then
+    MainUI.SelfLife = npc:GetLifePercent() / 100
+    bar:setProperty('CurrentProgress', tostring(MainUI.SelfLife))
+    -- The lowest the bar went since the role last fell.
+    if MainUI.Death then MainUI.Death.Bar = math.min(MainUI.Death.Bar or 1, MainUI.SelfLife) end
+  end
   MainUI.RefreshExp()
   MainUI.RefreshStatuses()
 end
