@@ -588,6 +588,12 @@ int32_t SItem::Inlay(int32_t g, int32_t d, int32_t p, int32_t l, int32_t slot)
     return m_Slots.Inlay(slot, gem) ? 1 : 0;
 }
 
+void SItem::SetSlotCount(int32_t n)
+{
+    if (!m_Slots.SetSlotCount(n))
+        SClientLog(kLogClient, "SItem: %d gem slots refused (at most %d)", n, static_cast<int>(SItemSlotArray::MAX_SLOTS));
+}
+
 std::string SItem::GetInlaidGemStr(int32_t slot) const
 {
     const SItemSlot s = m_Slots.GetSlot(slot);

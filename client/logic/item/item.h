@@ -280,7 +280,7 @@ public:
     const SItemSlotArray& GetSlots() const { return m_Slots; }
     int32_t Inlay(int32_t g, int32_t d, int32_t p, int32_t l, int32_t slot);
     void DistiInlay(int32_t slot) { m_Slots.TakeOut(slot); }
-    void SetSlotCount(int32_t n) { m_Slots.SetSlotCount(n); }
+    void SetSlotCount(int32_t n);
     int32_t AddSlot() { return m_Slots.AddSlot(); }
     bool IsSlotEmpty(int32_t slot) const { return m_Slots.IsSlotEmpty(slot); }
     // "%d,%d,%d,%d" of the slot's gem; "" for an empty or missing slot.

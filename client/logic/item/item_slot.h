@@ -33,11 +33,18 @@ public:
         m_Slots.push_back(SItemSlot());
         return static_cast<int32_t>(m_Slots.size()) - 1;
     }
-    void SetSlotCount(int32_t n)
+    // No piece carries more slots than this. The count comes from the server (its script call gives a
+    // piece its slots): a larger one is refused and the slots stay, so a wild count never makes the
+    // client build billions of slots.
+    enum { MAX_SLOTS = 64 };
+    bool SetSlotCount(int32_t n)
     {
+        if (n > MAX_SLOTS)
+            return false;
         Clear();
         for (int32_t i = 0; i < n; ++i)
             AddSlot();
+        return true;
     }
     int32_t GetCount() const { return static_cast<int32_t>(m_Slots.size()); }
     int32_t GetInlaidCount() const
