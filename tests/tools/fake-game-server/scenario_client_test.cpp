@@ -4261,6 +4261,25 @@ TEST_F(ScenarioClientWithInterface, TheCutScenesStageShakesSparklesAndDrawsItsCu
     EXPECT_EQ(shakes(), 1);
 }
 
+// The application takes its interface down before the game's core, and the core's end stops a
+// film still playing, whose end events reach the interface's handlers with no windows left.
+TEST_F(ScenarioClientWithInterface, AFilmStillPlayingWhenTheGameEndsAfterItsInterfaceRaisesNoScriptError)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo(("SGetLocalPlayer():PlayMovie(" + std::to_string(kFakeMovieId) + ")").c_str())) << m_Log.GetString();
+    SMovieSceneMgr* movies = SGetMovieSceneMgr();
+    ASSERT_NE(movies, nullptr);
+    ASSERT_TRUE(FrameUntil([&] { return movies->IsInputWaiting() != 0; })) << m_Log.GetString();
+    m_Ui.reset();
+    ASSERT_EQ(SSDo("assert(ZGUI == nil)"), true) << "the interface's going takes its bindings";
+    m_Started.Stop();
+    m_Client = nullptr;
+    const std::string log = m_Log.GetString();
+    EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+}
+
 // A film's lines show their speaker's figure beside them; the hollow's offer that the map's tap
 // opens on the glade afterwards is no one's line and shows none.
 TEST_F(ScenarioClientWithInterface, TheHollowsOfferAfterAFilmShowsNoSpeakersFigure)

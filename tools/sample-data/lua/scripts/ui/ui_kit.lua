@@ -1,6 +1,9 @@
 -- The sample UI's helpers: windows by name, label texts, the on-screen keyboard.
 UiKit = UiKit or {}
+-- No window once the interface has gone: the game's core ends after it, and a film it stops
+-- then still raises its end events.
 function UiKit.Win(name)
+  if not ZGUI then return nil end
   local wm = ZGUI.WindowManager:getSingleton()
   if wm:isWindowPresent(name) then return wm:getWindow(name) end
 end
