@@ -1490,9 +1490,28 @@ int32_t SNpc::Turn(int32_t direction, int32_t, int32_t apply, int32_t setWanted,
         direction -= 65536;
     if (setWanted)
         m_WantedDir = direction;
-    if (apply)
-        SetDirNow(direction);
+    if (apply) {
+        if (m_Action.GetCurKind() == NPCDO_SKILL)
+            CastTurn(direction);
+        else
+            SetDirNow(direction);
+    }
     return TurnStep();
+}
+
+void SNpc::SetDirection(int32_t direction)
+{
+    m_WantedDir = direction & 0xFFFF;
+    SetDirNow(m_WantedDir);
+}
+
+void SNpc::CastTurn(int32_t direction)
+{
+    // A cast faces along with its aim: the aim turns to the new direction, keeping its pitch, and
+    // the cast shows the facing itself.
+    if (m_Action.GetCurKind() != NPCDO_SKILL || !m_Action.CanChgDir())
+        return;
+    m_Action.SetCastDir(direction & 0xFFFF, m_Action.GetCastPitch(), -1);
 }
 
 void SNpc::TurnToPos(const SLogicVectorBase& pos, int32_t mode, int32_t c)
@@ -1505,7 +1524,14 @@ void SNpc::TurnToPos(const SLogicVectorBase& pos, int32_t mode, int32_t c)
 
 int32_t SNpc::TurnStep()
 {
-    if (m_WantedDir != m_Dir)
+    if (m_WantedDir == m_Dir)
+        return m_Dir;
+    // A turn the action may not take now waits for the next step.
+    if (!m_Action.CanChgDir())
+        return 0;
+    if (m_Action.GetCurKind() == NPCDO_SKILL)
+        CastTurn(m_WantedDir);
+    else
         SetDirNow(m_WantedDir);
     return m_Dir;
 }

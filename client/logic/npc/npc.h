@@ -458,12 +458,16 @@ public:
     // left for player characters and characters that trigger traps.
     int32_t ChgPos(const SLogicVectorBase& pos, int32_t moveKind, int32_t notify);
     void UpdatePos(const SLogicVectorBase& pos, int32_t moveKind, int32_t notify, int32_t report);
-    // Brings the direction into 0..65535 (one wrap) and turns at once; answers the direction.
+    // Brings the direction into 0..65535 (one wrap) and turns at once, through the cast's own turn
+    // while casting; answers the direction (0 when the action may not turn now).
     int32_t Turn(int32_t direction, int32_t mode, int32_t apply, int32_t setWanted, int32_t c);
     // Turns toward pos unless it lies within 8 units on both axes.
     void TurnToPos(const SLogicVectorBase& pos, int32_t mode, int32_t c);
-    // The 20 FPS turn step toward the wanted direction; answers the direction.
+    // The 20 FPS turn step toward the wanted direction, through the cast's own turn while casting;
+    // answers the direction, or 0 while the action may not turn.
     int32_t TurnStep();
+    // Faces direction at once (the wanted direction too), without going through a cast.
+    void SetDirection(int32_t direction);
     int32_t GetWantedDir() const { return m_WantedDir; }
     bool IsTurned() const { return m_Turned != 0; }
     // 0..65535 for a full turn.
@@ -822,6 +826,8 @@ private:
     static bool RefusedInCombatCalc(const char* operation);
     void OnLifeChanged();
     void SetDirNow(int32_t d);
+    // While casting: the cast's aim and the facing turn to direction together.
+    void CastTurn(int32_t direction);
     // Riders on the carrier turn about it by delta.
     void TurnRiders(int32_t delta);
     void ReportPosChange(const SLogicVectorBase& old, int32_t notify);

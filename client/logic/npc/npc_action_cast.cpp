@@ -26,6 +26,10 @@ constexpr int32_t kCastCancelled = 8;
 // Skill special flag: the cast does not carry a jump on.
 constexpr int32_t kNoAirCast = 8;
 constexpr int32_t kPointTriggerKind = 512;
+// The model's upper body part, turned by yaw only, over a short blend.
+constexpr int32_t kCastUpperBody = 1;
+constexpr int32_t kCastYawOnly = 2;
+constexpr int32_t kCastUpperTurnMs = 60;
 // Words 0..4 of the jump state.
 constexpr int32_t kJumpWords = 5;
 
@@ -287,7 +291,10 @@ void SNpcAction::SetCastDir(int32_t yaw, int32_t pitch, int32_t mode)
     }
     if (mode != -1)
         m_State[CAST_PITCH_MODE] = mode;
-    npc->Turn(yaw, 0, 1, 1, 0);
+    npc->SetDirection(yaw);
+    // A cast on the move turns its upper body to the aim while the legs keep to the way.
+    if (m_State[CAST_MOVE] == CAST_MOVING)
+        npc->GetRepresent().GetMesh().ChangeActionRotation(kCastUpperBody, yaw, 0, 0, kCastUpperTurnMs, kCastYawOnly);
 }
 
 void SNpcAction::RequestCastTurn(int32_t yaw, int32_t pitch, int32_t third)

@@ -6611,11 +6611,24 @@ TEST_F(ScenarioClientWithInterface, ACastOnTheWayToTheCampGoesOverTheWalkAndTheW
     };
     // The cast's action over the walk (the part mode after its name).
     EXPECT_TRUE(played("PlaySceneNodeAction(" + node + ",cast,2,"));
+    // The cast turns the role with its own turn: its upper body turns to the aim over a short
+    // blend (part 1, yaw only) while the legs keep to the way.
+    const auto upperTurns = [&] {
+        const std::string head = "ChangeSceneNodeActionRotation(" + node + ",";
+        const std::string tail = ",60,1,2)";
+        return std::count_if(m_Calls.begin() + static_cast<std::ptrdiff_t>(tapped), m_Calls.end(),
+                             [&](const std::string& c) {
+                                 return c.compare(0, head.size(), head) == 0 && c.size() > tail.size() &&
+                                        c.compare(c.size() - tail.size(), tail.size(), tail) == 0;
+                             });
+    };
+    EXPECT_GE(upperTurns(), 1) << "the cast's turn to its aim";
     // The legs walk on while the cast goes.
     const int32_t castFromX = me->GetPos().x;
     FrameUntil([] { return false; }, 20);
     ASSERT_EQ(me->GetDoing(), NPCDO_SKILL);
     EXPECT_GT(me->GetPos().x, castFromX + 50);
+    EXPECT_GE(upperTurns(), 2) << "the walk's turns along its way go through the cast's turn";
     EXPECT_EQ(ctr->IsAutoPathing(), 1);
     // The engine tells the end of the cast's action; the cast ends with its motion's last frame,
     // and the walk goes on, still to the camp.

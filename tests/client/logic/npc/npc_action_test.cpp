@@ -678,6 +678,52 @@ TEST_F(NpcActTest, CastTurnLimitAndComboCount)
     EXPECT_FALSE(a.StartCast(3, -2, -1, 0));
 }
 
+// A turn during a cast turns the cast's aim with the facing (the aim of a direction cast is its
+// param3); a turn the action may not take now changes nothing and answers 0, cast or not, while
+// the wanted direction waits for the step that may take it.
+TEST_F(NpcActTest, ATurnDuringACastTurnsItsAimAndALockedTurnWaits)
+{
+    struct Case {
+        const char* name;
+        int32_t skill;  // 0: standing
+        bool locked;
+        int32_t apply;
+        int32_t answer, dir, aim;
+    };
+    const Case cases[] = {
+        {"a cast's aim turns with it", 4, false, 1, 20000, 20000, 20000},
+        {"a cast limited in its turn turns at once when told to", 3, false, 1, 20000, 20000, 20000},
+        {"a locked cast keeps its aim", 4, true, 1, 0, 100, 100},
+        {"a locked cast keeps its aim for a wanted turn", 4, true, 0, 0, 100, 100},
+        {"a standing turn is at once", 0, false, 1, 20000, 20000, 0},
+        {"a wanted turn waits while locked", 0, true, 0, 0, 100, 0},
+        {"a wanted turn is taken by the step", 0, false, 0, 20000, 20000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SNpc* npc = Grounded();
+        ASSERT_NE(npc, nullptr);
+        SNpcAction& a = npc->GetAction();
+        npc->Turn(100, 1, 1, 1, 0);
+        if (c.skill) {
+            a.DoCmd(NPCDO_SKILL, c.skill, -2, 100, 0);
+            ASSERT_EQ(NPCDO_SKILL, a.GetCurKind());
+        }
+        if (c.locked)
+            a.LockTurn(100000);
+        EXPECT_EQ(c.answer, npc->Turn(20000, 1, c.apply, 1, 0));
+        EXPECT_EQ(c.dir, npc->GetDir());
+        EXPECT_EQ(20000, npc->GetWantedDir());
+        if (c.skill) {
+            EXPECT_EQ(NPCDO_SKILL, a.GetCurKind()) << "the turn leaves the cast going";
+            EXPECT_EQ(c.aim, a.GetCurCmd().m_Param[2]);
+        }
+        a.LockTurn(0);
+        a.ForceStand();
+        m_Set.Destroy(npc->GetIndex());
+    }
+}
+
 TEST_F(NpcActTest, ARunDuringAMovingCastKeepsTheCastAndMoves)
 {
     SNpc* npc = Grounded();
