@@ -468,22 +468,24 @@ check("the harvest fair's day told (SChkInMonthDayRange)", type(day.Fair) == "bo
 local calendar = UiKit.Win("mu_calendar")
 calendar = calendar and tolua.cast(calendar, "ZGUI::SDate")
 check("the calendar's month", calendar and calendar:GetCurMonth() >= 1, calendar and calendar:GetCurMonth())
--- The calendar's activities under the month, by the open-time rules as the page was shown: the
--- camp fire open every day up to 23:59 (closed in the day's last minute), starting daily at 18:30
--- by the activity table; the harvest fair of a day long past, closed.
+-- The calendar's activities under the month, by the open-time rules as the page was last shown:
+-- the camp fire open every day up to 23:59, starting daily at 18:30 by the activity table; in the
+-- day's last minute it is closed while its day state still says open (its end is taken at the
+-- current second, which leaves 0 to the end all through that minute); the harvest fair of a day
+-- long past, closed. The sign-up follows the states the first tap on the activities acted on.
 local acts = MainUI.ActivityStates or {}
 local fire, fair = acts[3] or {}, acts[4] or {}
 local lastMinute = MainUI.ActivityAt == "23:59"
 check_eq("the camp fire's start from the activity table (GetActivityStartTime)", fire.Start, "18:30")
 check_eq("the camp fire open now (IsTaskEnable)", fire.Open, not lastMinute)
 check("the camp fire's day state (GetTaskDayState: 2 open, or 1 in the day's first minute)",
-  fire.Day == (lastMinute and 3 or 2) or (fire.Day == 1 and MainUI.ActivityAt == "00:00"), fire.Day)
+  fire.Day == 2 or (fire.Day == 1 and MainUI.ActivityAt == "00:00"), fire.Day)
 check_eq("the harvest fair closed", fair.Open, false)
 check_eq("the harvest fair's day not today", fair.Day, 0)
 check_eq("the activities shown under the calendar", MainUI.ActivityText,
   "Camp fire from 18:30: " .. (lastMinute and "closed" or "open") .. "   Harvest fair: closed")
 check_eq("the camp fire signed up to and off by taps on the activities (Signup, GetCurSignupTaskId, " ..
-  "OnPlayerEvent.ActivityChg)", MainUI.SignupsSeen, (not lastMinute) and "30" or nil)
+  "OnPlayerEvent.ActivityChg)", MainUI.SignupsSeen, (MainUI.ActivityTapAt ~= "23:59") and "30" or nil)
 
 -- The assistant page from the mail's foot: the assistant table's shortcuts in their order; the
 -- rankings' row ran its callback, which showed the rank tables: the one list the ranking module

@@ -2025,6 +2025,8 @@ end
 function MainUI.OnActivityTap()
   local tasks = SGetTaskMgr()
   if not tasks or not MainUI.ActivityStates then return end
+  -- The clock of the states the first tap acted on, for the check.
+  MainUI.ActivityTapAt = MainUI.ActivityTapAt or MainUI.ActivityAt
   if tasks:GetCurSignupTaskId() ~= 0 then return tasks:Signup(0, 0) end
   for _, a in ipairs(MainUI.Activities) do
     local state = MainUI.ActivityStates[a.Task]
