@@ -3698,6 +3698,22 @@ protected:
     }
     // The sample's touch routing, loaded before the interface (whose screens it would load again),
     // then the interface.
+    // The role in the world with the interface and its skills panel, once the level the server
+    // gives has brought its skill point; the server answers a skill's rise.
+    void EnterWithTheSkillsPanelAndTheLevelsPoint()
+    {
+        AnswerWith(
+            [this](const SFakeRecord& rec, std::string& what) { return m_World.AnswerSkillLevelUp(m_Server, rec, what); });
+        StartClient();
+        Play({"level"});
+        Enter();
+        ASSERT_NO_FATAL_FAILURE(StartInterface());
+        m_Ui->ExecuteScriptString("dofile('./scripts/ui/skill_window.lua')");
+        // The server's script calls as the sample maps them.
+        ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
+        ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayerNpc()->GetSkillList().GetSkillPoint() == kFakeSkillPoints; }))
+            << m_Log.GetString();
+    }
     void StartTouchRoutingAndInterface()
     {
         ASSERT_TRUE(SSDo("local login = LoginMgr LoginMgr = nil dofile('./scripts/ui/znv_main.lua') LoginMgr = login"))
@@ -6319,17 +6335,7 @@ TEST_F(ScenarioClientWithInterface, TheBagsDropTabTakesBackWhatTheWarehouseKeptO
 // check is refused by the server.
 TEST_F(ScenarioClientWithInterface, TheSkillsPanelsRiseRaisesTheSecondSkillWithTheLevelsPoint)
 {
-    AnswerWith(
-        [this](const SFakeRecord& rec, std::string& what) { return m_World.AnswerSkillLevelUp(m_Server, rec, what); });
-    StartClient();
-    Play({"level"});
-    Enter();
-    ASSERT_NO_FATAL_FAILURE(StartInterface());
-    m_Ui->ExecuteScriptString("dofile('./scripts/ui/skill_window.lua')");
-    // The server's script calls as the sample maps them.
-    ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
-    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayerNpc()->GetSkillList().GetSkillPoint() == kFakeSkillPoints; }))
-        << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheSkillsPanelAndTheLevelsPoint());
     const SNpcSkillList& skills = SGetLocalPlayerNpc()->GetSkillList();
     EXPECT_FALSE(skills.CanLevelUpSkill(kFakeSkillId)) << "the first skill is at its top";
     const uint32_t rise = SFakeGameServer::NameCrc("SkillLvUp");
@@ -10208,16 +10214,7 @@ TEST_F(ScenarioClientWithInterface, TheFightsEndListsEveryKindOfItsSpoils)
 // name no series.
 TEST_F(ScenarioClientWithInterface, TheSkillsPanelShowsTheSkillsSeriesAndWhatTheNextLevelBrings)
 {
-    AnswerWith(
-        [this](const SFakeRecord& rec, std::string& what) { return m_World.AnswerSkillLevelUp(m_Server, rec, what); });
-    StartClient();
-    Play({"level"});
-    Enter();
-    ASSERT_NO_FATAL_FAILURE(StartInterface());
-    m_Ui->ExecuteScriptString("dofile('./scripts/ui/skill_window.lua')");
-    ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
-    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayerNpc()->GetSkillList().GetSkillPoint() == kFakeSkillPoints; }))
-        << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheSkillsPanelAndTheLevelsPoint());
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     const char* const shown =
         "local t = SkillWindow.Shown return t.Series, t.Icon, t.Learn, t.Cheer.Next, t.Cheer.Lv, t.Cheer.Percent, "
