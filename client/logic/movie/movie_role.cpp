@@ -5,8 +5,8 @@
 #include "script/script_env.h"
 #include "script/tolua_custom.h"
 
+#include <cstring>
 #include <iterator>
-#include <string>
 #include <vector>
 
 // A script may still hold the role (FindRole, the entity walk): its reference stops reaching it.
@@ -151,7 +151,7 @@ SRoleScriptScope::~SRoleScriptScope()
     // guard stays off while any scope is open, as the outer scope still sets its global at its end.
     const SOpenRoleScope* outer = nullptr;
     for (auto it = open.rbegin(); it != open.rend() && !outer; ++it)
-        if (std::string(it->m_Global) == m_Global)
+        if (std::strcmp(it->m_Global, m_Global) == 0)
             outer = &*it;
     if (outer ? m_Env->PushObject(outer->m_Object) : m_Env->PushNil())
         m_Env->SetByPath(m_Global);

@@ -1490,12 +1490,8 @@ int32_t SNpc::Turn(int32_t direction, int32_t, int32_t apply, int32_t setWanted,
         direction -= 65536;
     if (setWanted)
         m_WantedDir = direction;
-    if (apply) {
-        if (m_Action.GetCurKind() == NPCDO_SKILL)
-            CastTurn(direction);
-        else
-            SetDirNow(direction);
-    }
+    if (apply)
+        FaceNow(direction);
     return TurnStep();
 }
 
@@ -1505,13 +1501,16 @@ void SNpc::SetDirection(int32_t direction)
     SetDirNow(m_WantedDir);
 }
 
-void SNpc::CastTurn(int32_t direction)
+void SNpc::FaceNow(int32_t direction)
 {
+    if (m_Action.GetCurKind() != NPCDO_SKILL) {
+        SetDirNow(direction);
+        return;
+    }
     // A cast faces along with its aim: the aim turns to the new direction, keeping its pitch, and
     // the cast shows the facing itself.
-    if (m_Action.GetCurKind() != NPCDO_SKILL || !m_Action.CanChgDir())
-        return;
-    m_Action.SetCastDir(direction & 0xFFFF, m_Action.GetCastPitch(), -1);
+    if (m_Action.CanChgDir())
+        m_Action.SetCastDir(direction & 0xFFFF, m_Action.GetCastPitch(), -1);
 }
 
 void SNpc::TurnToPos(const SLogicVectorBase& pos, int32_t mode, int32_t c)
@@ -1529,10 +1528,7 @@ int32_t SNpc::TurnStep()
     // A turn the action may not take now waits for the next step.
     if (!m_Action.CanChgDir())
         return 0;
-    if (m_Action.GetCurKind() == NPCDO_SKILL)
-        CastTurn(m_WantedDir);
-    else
-        SetDirNow(m_WantedDir);
+    FaceNow(m_WantedDir);
     return m_Dir;
 }
 

@@ -826,8 +826,9 @@ private:
     static bool RefusedInCombatCalc(const char* operation);
     void OnLifeChanged();
     void SetDirNow(int32_t d);
-    // While casting: the cast's aim and the facing turn to direction together.
-    void CastTurn(int32_t direction);
+    // Faces direction at once; while casting, the cast's aim and the facing turn together, when
+    // the action may turn.
+    void FaceNow(int32_t direction);
     // Riders on the carrier turn about it by delta.
     void TurnRiders(int32_t delta);
     void ReportPosChange(const SLogicVectorBase& old, int32_t notify);
