@@ -3731,6 +3731,16 @@ protected:
         EXPECT_LE(text.h, room.getHeight()) << name << " " << when << ": its text's lines reach below it";
         EXPECT_LE(text.w, room.getWidth()) << name << " " << when << ": its text is wider than it";
     }
+    // The entry's own notice ("Welcome to the local world") comes with its last records, read
+    // before the interface was up (the recorder has it) or after (the chat shows it). Waited for,
+    // so it cannot move the chat's page later, however slowly the records are read.
+    void WaitForTheEntrysNotice()
+    {
+        ASSERT_TRUE(FrameUntil([&] {
+            return SSDo("local seen = table.concat(Events, '|') .. table.concat(MainUI.ChatLines or {}, '|')\n"
+                        "assert(seen:find('Welcome', 1, true))");
+        })) << m_Log.GetString();
+    }
     // A finger's tap on the middle of a window of the interface.
     void TapWindow(const char* name)
     {
@@ -4550,9 +4560,7 @@ TEST_F(ScenarioClientWithInterface, TheWheelOverTheChatScrollsItAndLeavesTheCame
             m_Ui->Update(0.05f);
         }
     };
-    // The entry's own notice ("Welcome to the local world") comes with its last records: shown when
-    // the interface was up before they were read. Waited for, so it cannot move the page later.
-    FrameUntil([&] { return SSDo("assert(table.concat(MainUI.ChatLines or {}, '|'):find('Welcome', 1, true))"); }, 500);
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEntrysNotice());
     ASSERT_TRUE(SSDo("for i = 1, 12 do MainUI.AddChat('line ' .. i) end")) << m_Log.GetString();
     rest(3);
     const auto at = [](const char* name) {
@@ -4609,7 +4617,7 @@ TEST_F(ScenarioClientWithInterface, TheChatScrolledBackByItsThumbFollowsAgainOnc
             m_Ui->Update(0.05f);
         }
     };
-    FrameUntil([&] { return SSDo("assert(table.concat(MainUI.ChatLines or {}, '|'):find('Welcome', 1, true))"); }, 500);
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEntrysNotice());
     ASSERT_TRUE(SSDo("for i = 1, 14 do MainUI.AddChat(i % 3 == 0 and ('a long line ' .. i .. ' that wraps over two or three "
                      "rows of the chat box as the fight and the errands tell theirs') or ('line ' .. i)) end"))
         << m_Log.GetString();
