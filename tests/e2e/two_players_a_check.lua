@@ -12,6 +12,11 @@ local function has_line(text)
   for _, l in ipairs(MainUI.ChatLines or {}) do if l == text then return true end end
   return false
 end
+local function count_lines(text)
+  local n = 0
+  for _, l in ipairs(MainUI.ChatLines or {}) do if l == text then n = n + 1 end end
+  return n
+end
 local me = SGetLocalPlayer()
 check("Alice plays role 1", me and me:GetNpc():GetID() == 1 and me:GetNpc():GetName() == "Alice",
   me and me:GetNpc():GetName())
@@ -27,16 +32,18 @@ check("Bob targeted as a player by her tap (G_PlayerCtrl:SetPlayerTarget), let g
 check("she went up to Bob by her target frame's Go to (G_PlayerCtrl:AutoFindPlayer)",
   MainUI.WentTo ~= nil and MainUI.WentTo.Id == 2 and MainUI.WentTo.Started == 1, MainUI.WentTo and MainUI.WentTo.Started)
 -- The first Follow walked her up to him (its walk started, as her input saw); the last, beside him,
--- arrived at once.
+-- arrived at once; each told her she follows him as her team's member.
 check("Bob followed as a member of their team by her target frame's Follow (G_PlayerCtrl:AutoFollowTeamMemb)",
   MainUI.FollowedMember ~= nil and MainUI.FollowedMember.Id == 2 and MainUI.FollowedMember.Started == 0 and
-  has_line("You follow Bob of your team"), MainUI.FollowedMember and MainUI.FollowedMember.Started)
+  count_lines("You follow Bob of your team") == 2, count_lines("You follow Bob of your team"))
 -- Her Follow, given beside him, kept her on him as his team's member: when he took the map's way to
 -- the glade she went after him through the gate, her own client asking for no walk of the map's.
 local map = SGetMapSet():GetClientMap()
 check("she followed Bob across the gate to the glade (the team's follow, no walk of her own)",
   map ~= nil and map:GetTemplateID() == 2 and MainUI.AutoPath == nil and has_line("Bob: you came"),
   map and map:GetTemplateID())
+check("the glade's welcome played for her, who came by the team's follow, and called out its pilgrims",
+  MainUI.GladeScene ~= nil and MainUI.GladeScene.Id == 4 and MainUI.Pilgrims == 2, MainUI.Pilgrims)
 check("in one team with Bob", me and me:IsInTeam() == 1, me and me:IsInTeam())
 local at = me and me:GetNpc():GetPos()
 local walked = at and math.sqrt((at.x - 3200) ^ 2 + (at.y - 3200) ^ 2) or 0

@@ -5920,6 +5920,11 @@ TEST_F(ScenarioClientWithInterface, AFollowGivenBesideATeamMateTakesTheRoleAfter
     EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_TEAM) << "beside him: kept on him as the team's member";
     EXPECT_EQ(ctr->GetFollowTarget(), kMate);
     EXPECT_EQ(ctr->IsAutoPathing(), 0) << "arrived at once";
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {{"told as the team's follow",
+                                "return MainUI.FollowedMember.Started, MainUI.ChatLines[#MainUI.ChatLines]",
+                                "0,You follow Bob of your team", nullptr},
+                               {"no welcome on the meadow", "return MainUI.GladeScene", "nil", nullptr}});
 
     // He leaves the view for the glade, as the team says: the role walks after him through the gate.
     ASSERT_TRUE(m_Server.SendRecord(SFakeNpcLeave(kMate, 0)));
@@ -5946,6 +5951,10 @@ TEST_F(ScenarioClientWithInterface, AFollowGivenBesideATeamMateTakesTheRoleAfter
     EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_TEAM) << "kept near him on the glade";
     EXPECT_EQ(ctr->GetFollowTarget(), kMate);
     EXPECT_EQ(Answers(), std::vector<std::string>{"across"}) << "one crossing";
+    // Standing beside him there she takes the glade's welcome, as a walk of the map's would give it
+    // (before, only that walk's arrival played it, and no pilgrims came out for her).
+    znvtest::LuaCheckCases(L, {{"the glade's welcome where she stands",
+                                "return MainUI.GladeScene.Id, MainUI.GladeScene.Relative", "4,1", nullptr}});
     // Closing the meadow takes the followed node from the facade's view, as the engine does; the
     // walk went on across the switch, and the view must follow the role on the glade all the same
     // (left without a focus, it showed the sky where the meadow left it, and picked no ground).

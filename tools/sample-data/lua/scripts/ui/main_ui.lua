@@ -3115,12 +3115,20 @@ function MainUI.OnFollow()
   if MainUI.TargetIsPlayer and SGetLocalPlayer():IsInTeam() == 1 then
     local started = G_PlayerCtrl:AutoFollowTeamMemb(MainUI.TargetId)
     MainUI.FollowedMember = { Id = MainUI.TargetId, Started = started }
-    if started == 1 then
+    -- A walk that answers 0 beside him arrived at once and keeps her on him all the same.
+    if started == 1 or MainUI.StandsBeside(npc, 200) then
       MainUI.AddChat('You follow ' .. MainUI.Target .. ' of your team')
       return
     end
   end
   MainUI.AddChat('You follow ' .. (MainUI.Target or 'the target'))
+end
+-- Whether the role stands within range of a character (across the ground).
+function MainUI.StandsBeside(npc, range)
+  local me = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()
+  if not me or not npc then return false end
+  local p, q = me:GetPos(), npc:GetPos()
+  return (p.x - q.x) ^ 2 + (p.y - q.y) ^ 2 <= range * range
 end
 UiKit.On('OnTeamEvent', 'OnAddMember', function(member)
   MainUI.Team.Members = MainUI.Team.Members + 1
@@ -3222,7 +3230,13 @@ UiKit.On('OnPlayerEvent', 'BeginAutoRun', function()
   MainUI.NoteWalk()
 end)
 UiKit.On('OnPlayerEvent', 'EndAutoRun', function()
-  if not MainUI.AutoPath then return end
+  -- Any other walk (a team mate's follow, a Go to) arrives where it ends: a role that came onto
+  -- the glade after a team mate takes its welcome once she stands there.
+  if not MainUI.AutoPath then
+    if not MainUI.Glowing then MainUI.GladeGlow() end
+    MainUI.GladeWelcome()
+    return
+  end
   MainUI.AutoPath.Done = true
   -- A walk ended on entering a map arrives there once its scene is shown (see TravelArrived).
   if not MainUI.AutoPath.Entered then MainUI.WalkArrived() end
