@@ -1789,21 +1789,22 @@ do
   local pages = LoginScreen and LoginScreen.BannerPages()
   check_eq("the first banner chosen again", pages and pages:GetSelPageIdx(), 0)
   local words, mark = UiKit.Win("ls_banner1_text"), UiKit.Win("ls_banner1_mark")
+  -- The login screen is hidden here: whether a picture is shown is asked of the picture alone.
   check_eq("the welcome's words from its page's start, its picture hidden", words and
-    (words:getArea().min.x.offset .. "," .. tostring(mark:isVisible())), "6,false")
+    (words:getArea().min.x.offset .. "," .. tostring(mark:isVisible(true))), "6,false")
   local words2, mark2 = UiKit.Win("ls_banner2_text"), UiKit.Win("ls_banner2_mark")
   local at2, to2 = words2 and words2:getArea().min.x, mark2 and mark2:getArea().max.x
-  check("the other banners' words beside their pictures, where the layout put them", words2 and mark2:isVisible() and
+  check("the other banners' words beside their pictures, where the layout put them", words2 and mark2:isVisible(true) and
     at2.offset == 0 and to2.offset == 0 and at2.scale > to2.scale, at2 and (at2.scale .. "," .. to2.scale))
 end
 -- ---- end of the login screen's banners
 -- ---- The glade's wisp, a missile its spawn point places: it showed, faded and came back, no sooner
--- than its revive time (80 frames, four seconds) after it faded a second after showing.
+-- than its revive time (60 frames, three seconds) after it faded half a second after showing.
 do
   local w = MainUI.Wisp or {}
   check("the wisp shown again on the glade", (w.Shows or 0) >= 2 and (w.Ends or 0) >= 1,
     tostring(w.Shows) .. "/" .. tostring(w.Ends))
-  check("the wisp back after its revive time", w.LastGap ~= nil and w.LastGap >= 4, w.LastGap)
+  check("the wisp back after its revive time", w.LastGap ~= nil and w.LastGap >= 3, w.LastGap)
   check_eq("the wisp on the glade", SGetMapSet():GetClientMap():GetTemplateID(), 2)
 end
 -- ---- end of the glade's wisp

@@ -926,8 +926,8 @@ bool WriteChargedSkill(const std::string& root)
 }
 
 // The glade's wisp (missile 3): a glimmer the client places itself in the glade's far corner, by
-// the glade's spawn point 2; it hangs there for a second, fades, and the point brings it back once
-// the missile's revive time (80 frames, four seconds) has passed. Its head shows while it is out,
+// the glade's spawn point 2; it hangs there for half a second, fades, and the point brings it back
+// once the missile's revive time (60 frames, three seconds) has passed. Its head shows while it is out,
 // for the interface to name it.
 bool WriteGladeWisp(const std::string& root)
 {
@@ -936,8 +936,8 @@ bool WriteGladeWisp(const std::string& root)
     const std::vector<std::pair<int32_t, std::string>> wisp = {
         {MISSLET_ID, "3"},           {MISSLET_DESC, "Wisp"},       {MISSLET_MOVE_KIND, "0"},
         {MISSLET_MOVE_STYLE, "0"},   {MISSLET_HIGHT, "80"},        {MISSLET_SPEED, "0"},
-        {MISSLET_LIFETIME, "20"},    {MISSLET_COLIDE_RANGE, "0"},  {MISSLET_STARTWAITTIME, "0"},
-        {MISSLET_REPRESENT_FLAG, "8"}, {MISSLET_IGNORE_BARRIER, "1"}, {MISSLET_REVIVETIME, "80"},
+        {MISSLET_LIFETIME, "10"},    {MISSLET_COLIDE_RANGE, "0"},  {MISSLET_STARTWAITTIME, "0"},
+        {MISSLET_REPRESENT_FLAG, "8"}, {MISSLET_IGNORE_BARRIER, "1"}, {MISSLET_REVIVETIME, "60"},
         {MISSLET_EF_1, znvcontent::SampleWorld::kEffect}, {MISSLET_EF_0, ""}, {MISSLET_EF_2, ""},
         {MISSLET_EF_3, ""},          {MISSLET_EF_4, ""},           {MISSLET_EF_5, ""},
         {MISSLET_COLIDE_CHGANGLE, ""}, {MISSLET_COM_MOVELINE, ""}, {MISSLET_EXCHG_ENABLE, "0"}};

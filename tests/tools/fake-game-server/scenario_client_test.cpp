@@ -3874,7 +3874,7 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheHollowsOfferLetsTheMapWalkBackUnti
 
 // The glade's wisp, a missile its spawn point places as the role arrives: the interface hears its
 // head show, it fades once its lifetime of ticks ran out, and the point then waits the missile's
-// revive time (80 frames: four seconds) from the fade before it places the wisp again.
+// revive time (60 frames: three seconds) from the fade before it places the wisp again.
 TEST_F(ScenarioClientWithInterface, TheGladesWispFadesAndItsPointWaitsItsReviveTime)
 {
     AnswerTravelAndInstances();
@@ -3892,9 +3892,9 @@ TEST_F(ScenarioClientWithInterface, TheGladesWispFadesAndItsPointWaitsItsReviveT
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     std::string shown;
     ASSERT_TRUE(znvtest::LuaRun(L, "return MainUI.Wisp.Last", &shown)) << shown;
-    EXPECT_EQ(SMissleSet::GetMissleReviveTime(kWispTemplate), 80);
-    EXPECT_GE(point->m_NextTime, uint32_t(std::stoul(shown)) + 4);
-    EXPECT_LE(point->m_NextTime, now + 4);
+    EXPECT_EQ(SMissleSet::GetMissleReviveTime(kWispTemplate), 60);
+    EXPECT_GE(point->m_NextTime, uint32_t(std::stoul(shown)) + 3);
+    EXPECT_LE(point->m_NextTime, now + 3);
     znvtest::LuaCheckCases(L, {{"shown once, faded, not back before its time",
                                 "local w = MainUI.Wisp return w.Shows, w.Ends >= 1, w.LastGap", "1,true,nil", nullptr}});
 }
