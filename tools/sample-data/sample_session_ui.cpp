@@ -518,7 +518,7 @@ SWin Row(const std::string& name, double l, double t, double r, double b, const 
 SWin LoginBanners()
 {
     const double l = 0.3, t = 0.03, r = 0.7, b = 0.15, w = r - l;
-    const char* const words[] = {"Welcome to Zenvor", "The Guide waits by the path", "Mind the Bandit at the camp"};
+    const char* const words[] = {"Welcome to Zenvor", "Meet the Guide", "Mind the Bandit"};
     SWin banners{"ZnvS/Pages", "ls_banners", l, t, r, b, {{"AutoDocking", "True"}}, {}, {}, {}};
     SWin row{"AutoWindow", "__auto_container_page__", l, t, l + 3 * w, b, {}, {}, {}, {}};
     for (int page = 0; page < 3; ++page) {
@@ -559,8 +559,10 @@ SScreen LoginScreenLayout()
                               {},
                               {}});
     TapsWhenHeld(&panel.kids.back());
-    return LayoutXml("ls_root", {panel, LoginBanners(),
-                                 Button("ls_banner_next", 0.71, 0.05, 0.77, 0.13, "Next", "LoginScreen.OnBannerNext", "ZnvS/Frame"),
+    // The banners' arrow: its word in a size that fits it on one line.
+    SWin next = Button("ls_banner_next", 0.71, 0.05, 0.79, 0.13, "Next", "LoginScreen.OnBannerNext", "ZnvS/Frame");
+    next.kids[0].text[0].size = 14;
+    return LayoutXml("ls_root", {panel, LoginBanners(), next,
                                  Button("ls_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "LoginScreen.OnEnter"),
                                  Button("ls_news", 0.6, 0.8, 0.7, 0.9, "News", "LoginScreen.OnNews", "ZnvS/Frame"),
                                  Label("ls_notice", 0.3, 0.915, 0.98, 1.0, "", 14, "E0B030")});
