@@ -642,6 +642,19 @@ local settingsTop = settings and settings:getUnclippedOuterRect().top or 0
 local placed = settings and 0.18 * settings:getParentPixelHeight() or 0
 check("the settings panel moved by its title", math.abs(settingsTop - placed - 40) < 4, settingsTop - placed)
 check_eq("the settings panel a common window", settings and settings:getType(), "ZnvS/Common")
+-- Where the finger left them is kept as shares of the screen (URect.asRelative): no pixels in their
+-- area, and its scales put them where they stand.
+do
+  local area, place = settings and settings:getArea(), MainUI.SettingsPlace or {}
+  local offsets = area and { area.min.x.offset, area.min.y.offset, area.max.x.offset, area.max.y.offset } or {}
+  check_eq("the settings' area without pixels", table.concat(offsets, ","), "0,0,0,0")
+  local standing = settings and settings:getUnclippedOuterRect()
+  local height = settings and settings:getParentPixelHeight() or 0
+  check("the settings' top as a share of the screen", area and place.Top == area.min.y.scale and
+    math.abs(place.Top * height - standing.top) < 1 and math.abs(place.Top - 0.18 - 40 / height) < 0.01, place.Top)
+  check("the settings' left as a share of the screen", area and place.Left == area.min.x.scale and
+    math.abs(place.Left * settings:getParentPixelWidth() - standing.left) < 1, place.Left)
+end
 -- The chat box's touches (its scrollbar's) reported by the switch window around it, the finger off.
 check("the chat box's touches", (MainUI.ChatTouches or 0) >= 2, MainUI.ChatTouches)
 check_eq("the chat box let go", MainUI.ChatHeld, false)
@@ -1767,6 +1780,34 @@ do
   check_eq("the saver's row", LeaveGame.SaverText, "Saver: off")
 end
 -- ---- end of the skills panel's series, the activities' dates and the menu's saver
+-- ---- The login screen's banners went round by their arrow (SetLoop): the second, the third, then
+-- the first again; the welcome, without its picture, shows its words from its page's start
+-- (SetAutoSort), the others beside their pictures.
+do
+  local b = LoginScreen and LoginScreen.Banners or { Seen = {} }
+  check_eq("the banners turned round by their arrow", tostring(b.Turns) .. ": " .. table.concat(b.Seen, " "), "3: 1 2 0")
+  local pages = LoginScreen and LoginScreen.BannerPages()
+  check_eq("the first banner chosen again", pages and pages:GetSelPageIdx(), 0)
+  local words, mark = UiKit.Win("ls_banner1_text"), UiKit.Win("ls_banner1_mark")
+  -- The login screen is hidden here: whether a picture is shown is asked of the picture alone.
+  check_eq("the welcome's words from its page's start, its picture hidden", words and
+    (words:getArea().min.x.offset .. "," .. tostring(mark:isVisible(true))), "6,false")
+  local words2, mark2 = UiKit.Win("ls_banner2_text"), UiKit.Win("ls_banner2_mark")
+  local at2, to2 = words2 and words2:getArea().min.x, mark2 and mark2:getArea().max.x
+  check("the other banners' words beside their pictures, where the layout put them", words2 and mark2:isVisible(true) and
+    at2.offset == 0 and to2.offset == 0 and at2.scale > to2.scale, at2 and (at2.scale .. "," .. to2.scale))
+end
+-- ---- end of the login screen's banners
+-- ---- The glade's wisp, a missile its spawn point places: it showed, faded and came back, no sooner
+-- than its revive time (60 frames, three seconds) after it faded half a second after showing.
+do
+  local w = MainUI.Wisp or {}
+  check("the wisp shown again on the glade", (w.Shows or 0) >= 2 and (w.Ends or 0) >= 1,
+    tostring(w.Shows) .. "/" .. tostring(w.Ends))
+  check("the wisp back after its revive time", w.LastGap ~= nil and w.LastGap >= 3, w.LastGap)
+  check_eq("the wisp on the glade", SGetMapSet():GetClientMap():GetTemplateID(), 2)
+end
+-- ---- end of the glade's wisp
 
 if failed == 0 then
   print("session check: all passed")

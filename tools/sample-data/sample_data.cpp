@@ -925,10 +925,45 @@ bool WriteChargedSkill(const std::string& root)
     return ok;
 }
 
+// The glade's wisp (missile 3): a glimmer the client places itself in the glade's far corner, by
+// the glade's spawn point 2; it hangs there for half a second, fades, and the point brings it back
+// once the missile's revive time (60 frames, three seconds) has passed. Its head shows while it is out,
+// for the interface to name it.
+bool WriteGladeWisp(const std::string& root)
+{
+    const std::string missiles = root + "/settings/skill/missletemplate.txt";
+    bool ok = EditTable(missiles, "", "", 3);
+    const std::vector<std::pair<int32_t, std::string>> wisp = {
+        {MISSLET_ID, "3"},           {MISSLET_DESC, "Wisp"},       {MISSLET_MOVE_KIND, "0"},
+        {MISSLET_MOVE_STYLE, "0"},   {MISSLET_HIGHT, "80"},        {MISSLET_SPEED, "0"},
+        {MISSLET_LIFETIME, "10"},    {MISSLET_COLIDE_RANGE, "0"},  {MISSLET_STARTWAITTIME, "0"},
+        {MISSLET_REPRESENT_FLAG, "8"}, {MISSLET_IGNORE_BARRIER, "1"}, {MISSLET_REVIVETIME, "60"},
+        {MISSLET_EF_1, znvcontent::SampleWorld::kEffect}, {MISSLET_EF_0, ""}, {MISSLET_EF_2, ""},
+        {MISSLET_EF_3, ""},          {MISSLET_EF_4, ""},           {MISSLET_EF_5, ""},
+        {MISSLET_COLIDE_CHGANGLE, ""}, {MISSLET_COM_MOVELINE, ""}, {MISSLET_EXCHG_ENABLE, "0"}};
+    for (const auto& cell : wisp)
+        ok = EditTableCell(missiles, 2, static_cast<size_t>(cell.first), cell.second) && ok;
+    return ok;
+}
+
+std::string GladeWispSpawnRow()
+{
+    return ZeroRowText(SMapSpawnCfgCreatorImp(), {{MSPAWN_ID, "2"},
+                                                  {MSPAWN_OBJTYPE, "1"},
+                                                  {MSPAWN_OBJID, std::to_string(kWispTemplate)},
+                                                  {MSPAWN_X, std::to_string(kWispX)},
+                                                  {MSPAWN_Y, std::to_string(kWispY)},
+                                                  {MSPAWN_COUNT, "1"},
+                                                  {MSPAWN_INSTANCE_LV_LIMIT, "-1"},
+                                                  {MSPAWN_INSTANCE_LV_LIMIT_MAX, "-1"},
+                                                  {MSPAWN_NAME, "wisp"},
+                                                  {MSPAWN_AUTOREBORN, "1"}});
+}
+
 // The glade's pilgrims (template 12), things of its scene (type 4) the client places and keeps
 // itself: its spawn point 1 (style 2), the group "pilgrims", two of them around a spot left of the
 // way in, off until a script calls them out (the glade's welcome, once played), and not placed
-// again once they went.
+// again once they went. Its spawn point 2 is the wisp's (above).
 bool WriteGladePilgrims(const std::string& root)
 {
     const std::string npcs = root + "/settings/npc/npctemplate.txt";
@@ -936,6 +971,7 @@ bool WriteGladePilgrims(const std::string& root)
              {NPCTA_NAME, "Pilgrim"}, {NPCTA_TYPE, "4"}, {NPCTA_AITYPE, "0"}})
         if (!EditTableCell(npcs, kPilgrimTemplate - 1, static_cast<size_t>(cell.first), cell.second))
             return false;
+    const std::string wisp = GladeWispSpawnRow();
     return WriteText(root, "./settings/map/spawn/2.txt",
                      ZeroRowText(SMapSpawnCfgCreatorImp(), {{MSPAWN_ID, "1"},
                                                             {MSPAWN_OBJTYPE, "0"},
@@ -951,7 +987,8 @@ bool WriteGladePilgrims(const std::string& root)
                                                             {MSPAWN_NAME, kPilgrimGroup},
                                                             {MSPAWN_INITDISABLE, "1"},
                                                             {MSPAWN_AUTOREBORN, "0"},
-                                                            {MSPAWN_STYLE, "2"}}));
+                                                            {MSPAWN_STYLE, "2"}}) +
+                         wisp.substr(wisp.find("\r\n", wisp.find("\r\n") + 2) + 2));
 }
 
 // The item mall's hood: a helm (equipment of kind 1) that covers figure part 1 of its wearer, so the
@@ -1326,6 +1363,8 @@ bool WriteSessionData(const std::string& root)
     ok = WriteArmourSet(root) && ok;
     ok = WriteCameraSpeeds(root) && ok;
     ok = WriteMallHood(root) && ok;
+    // After the strike's missiles, whose columns it would take.
+    ok = WriteGladeWisp(root) && ok;
     // The status the fight lays on the role, by the name the self panel shows: thirty seconds long,
     // with no condition, bar or effects of its own. Its script hears it added and removed (event
     // bits 0 and 1); laid on again, it piles up to three in its group.

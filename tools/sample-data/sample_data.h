@@ -24,6 +24,8 @@ bool SWriteSampleSessionData(const char* root);
 constexpr int32_t kPilgrimTemplate = 12;
 constexpr const char* kPilgrimGroup = "pilgrims";
 constexpr int32_t kPilgrimX = 450, kPilgrimY = 650, kPilgrimRange = 120;
+// The glade's wisp: its missile template and where its spawn point places it.
+constexpr int32_t kWispTemplate = 3, kWispX = 1450, kWispY = 1450;
 // The glade's shrine (trap 2 of the glade, style 0: no walk sets it off), where a pilgrim who has
 // prayed goes (the character AI's nearest trap): its spot (logic x, y) and radius.
 constexpr int32_t kShrineTrap = 2;

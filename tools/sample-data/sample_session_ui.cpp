@@ -512,8 +512,29 @@ SWin Row(const std::string& name, double l, double t, double r, double b, const 
     return w;
 }
 
+// The login screen's banners above its panel: a row of three pages in the paged container, each a
+// picture (a mark) and its words, turned by the arrow beside them; the script fills the pages'
+// slots and lets the row go round.
+SWin LoginBanners()
+{
+    const double l = 0.3, t = 0.03, r = 0.7, b = 0.15, w = r - l;
+    const char* const words[] = {"Welcome to Zenvor", "Meet the Guide", "Mind the Bandit"};
+    SWin banners{"ZnvS/Pages", "ls_banners", l, t, r, b, {{"AutoDocking", "True"}}, {}, {}, {}};
+    SWin row{"AutoWindow", "__auto_container_page__", l, t, l + 3 * w, b, {}, {}, {}, {}};
+    for (int page = 0; page < 3; ++page) {
+        const double x = l + w * page;
+        const std::string n = std::to_string(page + 1);
+        SWin p{"ZGUI/ContainerPage", "ls_banner" + n, x, t, x + w, b, {}, {}, {}, {}};
+        p.kids.push_back(Solid("ZnvS/Select", "ls_banner" + n + "_mark", x + 0.01, t + 0.03, x + 0.04, b - 0.03));
+        p.kids.push_back(Label("ls_banner" + n + "_text", x + 0.05, t + 0.03, x + w - 0.01, b, words[page], 16, "E0B030"));
+        row.kids.push_back(p);
+    }
+    banners.kids.push_back(row);
+    return banners;
+}
+
 // The login screen: the account, under it its password in a masked box, the server list as a
-// table of three lines (the server's name and port), the enter button.
+// table of three lines (the server's name and port), the enter button; above them the banners.
 SScreen LoginScreenLayout()
 {
     SWin panel = Panel("ls_panel", 0.3, 0.2, 0.7, 0.76);
@@ -538,7 +559,11 @@ SScreen LoginScreenLayout()
                               {},
                               {}});
     TapsWhenHeld(&panel.kids.back());
-    return LayoutXml("ls_root", {panel, Button("ls_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "LoginScreen.OnEnter"),
+    // The banners' arrow: its word in a size that fits it on one line.
+    SWin next = Button("ls_banner_next", 0.71, 0.05, 0.79, 0.13, "Next", "LoginScreen.OnBannerNext", "ZnvS/Frame");
+    next.kids[0].text[0].size = 14;
+    return LayoutXml("ls_root", {panel, LoginBanners(), next,
+                                 Button("ls_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "LoginScreen.OnEnter"),
                                  Button("ls_news", 0.6, 0.8, 0.7, 0.9, "News", "LoginScreen.OnNews", "ZnvS/Frame"),
                                  Label("ls_notice", 0.3, 0.915, 0.98, 1.0, "", 14, "E0B030")});
 }

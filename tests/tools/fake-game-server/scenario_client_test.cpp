@@ -3872,6 +3872,33 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheHollowsOfferLetsTheMapWalkBackUnti
     znvtest::LuaCheckCases(L, {{"back on the glade the tap offers the hollow again", offers, "2,1,false", nullptr}});
 }
 
+// The glade's wisp, a missile its spawn point places as the role arrives: the interface hears its
+// head show, it fades once its lifetime of ticks ran out, and the point then waits the missile's
+// revive time (60 frames: three seconds) from the fade before it places the wisp again.
+TEST_F(ScenarioClientWithInterface, TheGladesWispFadesAndItsPointWaitsItsReviveTime)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    SLMap* glade = SGetMapSet()->GetClientMap();
+    ASSERT_NE(glade, nullptr);
+    const SMapSpawner::SSpawnPointListInfo* point = glade->GetSpawner().GetRecord(1);
+    ASSERT_NE(point, nullptr);
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Wisp.Shows == 1)") && point->m_Spawned == 0; }))
+        << m_Log.GetString();
+    const uint32_t now = SUnixTimeStamp();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    std::string shown;
+    ASSERT_TRUE(znvtest::LuaRun(L, "return MainUI.Wisp.Last", &shown)) << shown;
+    EXPECT_EQ(SMissleSet::GetMissleReviveTime(kWispTemplate), 60);
+    EXPECT_GE(point->m_NextTime, uint32_t(std::stoul(shown)) + 3);
+    EXPECT_LE(point->m_NextTime, now + 3);
+    znvtest::LuaCheckCases(L, {{"shown once, faded, not back before its time",
+                                "local w = MainUI.Wisp return w.Shows, w.Ends >= 1, w.LastGap", "1,true,nil", nullptr}});
+}
+
 // The hollow's offer has a level button: Hero is chosen and told to the server, but refused while
 // the normal level has no star, the offer staying for another level; Normal, chosen again, enters.
 TEST_F(ScenarioClientWithInterface, TheHollowsHeroLevelIsRefusedUntilTheNormalLevelIsCleared)
@@ -4804,7 +4831,8 @@ TEST_F(ScenarioClientWithInterface, ADragBegunOnAPanelLeavesTheCameraWhenItGoesO
 // The settings open over the self panel and the buttons at the left edge, and dragged by their
 // title into the top left corner, a frame a step as a hand moves, they stay where the title can be
 // seen and taken again: a press on the title's middle reaches the settings and drags them back.
-// Opened beneath those windows, the title dragged there was hidden under the self panel.
+// Opened beneath those windows, the title dragged there was hidden under the self panel. Each place
+// is kept as shares of the screen.
 TEST_F(ScenarioClientWithInterface, TheSettingsDraggedIntoACornerKeepTheirTitleWithinReach)
 {
     StartClient();
@@ -4870,6 +4898,20 @@ TEST_F(ScenarioClientWithInterface, TheSettingsDraggedIntoACornerKeepTheirTitleW
             ZGUI::Vector2(float(title.first), float(title.second)));
         EXPECT_TRUE(under == settings || (under && under->isAncestor(settings)))
             << c.name << ": the title's middle reaches " << (under ? under->getName().c_str() : "nothing");
+        // Where the finger left them is kept as shares of the screen: no pixels in their area, its
+        // scales where they stand.
+        const ZGUI::URect area = settings->getArea();
+        const ZGUI::Size screen = settings->getParent()->getPixelSize();
+        EXPECT_EQ(area.d_min.d_x.d_offset, 0.0f) << c.name;
+        EXPECT_EQ(area.d_min.d_y.d_offset, 0.0f) << c.name;
+        EXPECT_EQ(area.d_max.d_x.d_offset, 0.0f) << c.name;
+        EXPECT_EQ(area.d_max.d_y.d_offset, 0.0f) << c.name;
+        EXPECT_NEAR(area.d_min.d_x.d_scale * screen.d_width, r.d_left, 1.0f) << c.name;
+        EXPECT_NEAR(area.d_min.d_y.d_scale * screen.d_height, r.d_top, 1.0f) << c.name;
+        EXPECT_NEAR(area.d_max.d_x.d_scale * screen.d_width, r.d_right, 1.0f) << c.name;
+        EXPECT_NEAR(area.d_max.d_y.d_scale * screen.d_height, r.d_bottom, 1.0f) << c.name;
+        EXPECT_TRUE(SSDo("assert(math.abs(MainUI.SettingsPlace.Top - UiKit.Win('mu_settings'):getArea().min.y.scale) < 1e-6)"))
+            << c.name << m_Log.GetString();
     }
     const ZGUI::Rect back = settings->getUnclippedOuterRect();
     EXPECT_NEAR(back.d_left, home.d_left, 12);
@@ -5318,6 +5360,46 @@ TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAnd
     ASSERT_TRUE(FrameUntil(inGame)) << m_Log.GetString();
     EXPECT_EQ(m_World.GetEntryCount(), 3);
     EXPECT_EQ(m_Server.GetAcceptCount(), 2);
+}
+
+// The login screen's banners go round: tapped as a finger does, the arrow beside them shows the
+// next banner and, after the last, the first again, each one standing in the row once its slide
+// ended. The welcome, which has no picture, shows its words from its page's start; the others keep
+// their words beside their pictures.
+TEST_F(ScenarioClientWithInterface, TheLoginBannersGoRoundByTheirArrow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLoginScreenWithPasswords("tester meadow-7\n"));
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const auto standing = [&] {
+        for (int i = 0; i < 400; ++i) {
+            if (SSDo("assert(LoginScreen.BannerStands())"))
+                return true;
+            m_Ui->Update(0.05f);
+        }
+        return false;
+    };
+    ASSERT_TRUE(standing()) << m_UiLog.GetString() << m_Log.GetString();
+    znvtest::LuaCheckCases(
+        L, {{"the welcome first, its picture hidden",
+             "local p = LoginScreen.BannerPages() return p:GetSelPageIdx(), UiKit.Win('ls_banner1_mark'):isVisible()",
+             "0,false", nullptr},
+            {"the welcome's words packed from its page's start",
+             "return UiKit.Win('ls_banner1_text'):getArea().min.x.offset", "6", nullptr},
+            {"the other words beside their pictures",
+             "local w, m = UiKit.Win('ls_banner2_text'), UiKit.Win('ls_banner2_mark') "
+             "return w:getUnclippedOuterRect().left > m:getUnclippedOuterRect().right, m:isVisible()",
+             "true,true", nullptr}});
+    const struct {
+        const char* what;
+        const char* page;
+    } kTurns[] = {{"the second banner", "1"}, {"the third", "2"}, {"round to the first", "0"}, {"on to the second", "1"}};
+    for (const auto& turn : kTurns) {
+        TapWindow("ls_banner_next");
+        ASSERT_TRUE(standing()) << turn.what << m_UiLog.GetString();
+        znvtest::LuaCheckCases(L, {{turn.what, "return LoginScreen.BannerPages():GetSelPageIdx()", turn.page, nullptr}});
+    }
+    znvtest::LuaCheckCases(L, {{"the turns", "local b = LoginScreen.Banners return b.Turns, table.concat(b.Seen, ' ')",
+                                "4,1 2 0 1", nullptr}});
 }
 
 // The login screen's password, typed by a hand into its masked box after a tap: the server that

@@ -29,8 +29,49 @@ function LoginScreen.PlatformPause()
   p.Pauses = p.Pauses + 1
   GameUI.SUIAppController:Instance():SDKGamePause()
 end
+-- The banners above the panel: three pages that go round, the arrow after the last showing the
+-- first again; each page's picture and words sit in its slots. The welcome has no picture: its
+-- page's shown windows are packed from its left, so its words take the picture's room.
+LoginScreen.Banners = LoginScreen.Banners or { Turns = 0, Seen = {} }
+function LoginScreen.BannerPages()
+  local w = UiKit.Win('ls_banners')
+  return w and tolua.cast(w, 'ZGUI::SContainerWindowEx')
+end
+function LoginScreen.SetUpBanners()
+  local pages, b = LoginScreen.BannerPages(), LoginScreen.Banners
+  if not pages or b.Ready then return end
+  local size = pages:getPixelSize()
+  pages:SetPageSize(size.width, size.height)
+  pages:SetPageNum(3)
+  pages:SetLoop(true)
+  pages:SetWndSpace(12)
+  for p = 1, 3 do
+    pages:AddChild(p - 1, 0, UiKit.Win('ls_banner' .. p .. '_mark'))
+    pages:AddChild(p - 1, 1, UiKit.Win('ls_banner' .. p .. '_text'))
+  end
+  UiKit.Show('ls_banner1_mark', false)
+  pages:SetAutoSort(0, 1)
+  b.Ready = true
+end
+-- The banner chosen stands in view: its slide ended with its words inside the row.
+function LoginScreen.BannerStands()
+  local pages = LoginScreen.BannerPages()
+  local strip = pages and UiKit.Win('ls_banners__auto_container_page__')
+  local words = pages and UiKit.Win('ls_banner' .. (pages:GetSelPageIdx() + 1) .. '_text')
+  if not strip or not words or strip:isAutoMoving() then return false end
+  local r, c = pages:getUnclippedOuterRect(), words:getUnclippedOuterRect()
+  return c.left >= r.left - 0.5 and c.right <= r.right + 0.5
+end
+function LoginScreen.OnBannerNext()
+  local pages, b = LoginScreen.BannerPages(), LoginScreen.Banners
+  if not pages then return end
+  b.Turns = b.Turns + 1
+  pages:NextPage()
+  b.Seen[#b.Seen + 1] = pages:GetSelPageIdx()
+end
 function LoginScreen.Show(on)
   if on then LoginScreen.StartPlatform() end
+  if on then LoginScreen.SetUpBanners() end
   UiKit.Show('ls_root', on)
   -- Tab goes from the account to the password, the server list and back.
   if on then UiKit.TabOrder('ls_panel', { 'ls_account_bg', 'ls_password_bg', 'ls_servers' }) end

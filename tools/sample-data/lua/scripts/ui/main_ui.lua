@@ -1126,6 +1126,7 @@ end)
 -- An offer put aside comes again once the role arrives on a map anew.
 UiKit.On('OnMapEvent', 'SwitchMap', function()
   MainUI.Instance.Later = nil
+  if MainUI.Wisp then MainUI.Wisp.Stay = MainUI.Wisp.Stay + 1 end
   MainUI.ArriveOnMap()
   MainUI.GladeGlowLeft()
   MainUI.TravelArrived()
@@ -1764,17 +1765,31 @@ function MainUI.OnSettings()
   if panel then panel:moveToFront() end
 end
 -- Moved by their title, the settings stay whole on the screen: dragged past an edge, their title
--- could no longer be reached to bring them back.
+-- could no longer be reached to bring them back. Where the finger leaves them is kept as shares of
+-- the screen (their area's scales, no pixels), so a display of another size shows them at the same
+-- place, as the layout's own place is given.
+function MainUI.KeepSettingsPlace(w, size)
+  local rel = w:getArea():asRelative(size)
+  MainUI.SettingsPlace = { Left = rel.left, Top = rel.top, Right = rel.right, Bottom = rel.bottom }
+  w:setArea(ZGUI.URect(ZGUI.UDim(rel.left, 0), ZGUI.UDim(rel.top, 0), ZGUI.UDim(rel.right, 0),
+    ZGUI.UDim(rel.bottom, 0)))
+end
 function MainUI.OnSettingsMoved()
   local w = UiKit.Win('mu_settings')
   local screen = w and w:getParent()
-  if not screen then return end
+  -- The moves made here raise this event again.
+  if not screen or MainUI.SettingsPlacing then return end
+  MainUI.SettingsPlacing = true
   local r, size = w:getUnclippedOuterRect(), screen:getPixelSize()
   local dx = math.max(0, -r.left) - math.max(0, math.min(r.right - size.width, r.left))
   local dy = math.max(0, -r.top) - math.max(0, math.min(r.bottom - size.height, r.top))
-  if dx == 0 and dy == 0 then return end
-  local at = w:getArea().min
-  w:setPosition(ZGUI.UVector2(ZGUI.UDim(at.x.scale, at.x.offset + dx), ZGUI.UDim(at.y.scale, at.y.offset + dy)))
+  if dx ~= 0 or dy ~= 0 then
+    local at = w:getArea().min
+    w:setPosition(ZGUI.UVector2(ZGUI.UDim(at.x.scale, at.x.offset + dx), ZGUI.UDim(at.y.scale, at.y.offset + dy)))
+  end
+  local kept, err = pcall(MainUI.KeepSettingsPlace, w, size)
+  MainUI.SettingsPlacing = nil
+  if not kept then error(err) end
 end
 -- The players' switch shows or hides the other players' characters (not the team's) here.
 function MainUI.OnOthersSwitch()
@@ -2447,7 +2462,29 @@ MainUI.Missiles = MainUI.Missiles or { Flying = 0, Ended = 0 }
 function MainUI.Missiles.NoteTarget(target)
   if target and MainUI.Missiles.TargetDoing ~= 4 then MainUI.Missiles.TargetDoing = target:GetDoing() end
 end
+-- The glade's wisp, which its spawn point brings back each time its revive time after it faded:
+-- how often it showed, and the seconds between its last two showings on the client's clock (a map
+-- left and entered again counts anew).
+MainUI.Wisp = MainUI.Wisp or { Shows = 0, Ends = 0, Stay = 0 }
+function MainUI.OnWisp(show)
+  local w = MainUI.Wisp
+  if show == 0 then
+    w.Ends = w.Ends + 1
+    return
+  end
+  local now = SUnixTimeStamp()
+  w.LastGap = (w.Last and w.LastStay == w.Stay) and (now - w.Last) or nil
+  w.Last, w.LastStay = now, w.Stay
+  w.Shows = w.Shows + 1
+end
+-- True once the wisp showed again after the first look.
+function MainUI.WispShowsAgain()
+  local w = MainUI.Wisp
+  w.WatchFrom = w.WatchFrom or w.Shows
+  return w.Shows > w.WatchFrom and w.LastGap ~= nil
+end
 UiKit.On('OnSkillEvent', 'MissleHeadShow', function(id, node, desc, show)
+  if desc == 'Wisp' then return MainUI.OnWisp(show) end
   -- The server's mark on the Scarecrow stays on him until the server ends it.
   if desc == 'Mark' then
     MainUI.Missiles.Mark = show ~= 0 and 'shown' or 'ended'
