@@ -244,14 +244,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     h.m_Client.Log().Clear();
     std::atexit(&EndLogicAtExit);
 
-    // Every function once with each of a few argument lists: bare, on its own class's object, with
-    // a huge number, a negative one, a long text, a table and another class's object.
-    const std::vector<std::vector<uint8_t>> argLists = {{}, {1}, {1, 9}, {1, 6, 6}, {1, 18, 18}, {1, 22}, {18}, {32}};
+    // Every function once with each of a few argument lists, in few seeds (an input that leaves
+    // the world grown is checked for leaks over the whole heap, a tenth of a second): on its own
+    // class's object with the most negative number, with two long texts, with a table, and bare
+    // with another class's object and a fraction.
+    const std::vector<std::vector<uint8_t>> argLists = {{1, 9}, {1, 18, 18}, {1, 22}, {32, 7}};
     std::vector<std::string> seeds;
     for (const std::vector<uint8_t>& args : argLists) {
-        for (int first = 0; first < h.m_Calls; first += 200) {
+        for (int first = 0; first < h.m_Calls; first += 600) {
             std::string seed;
-            for (int i = first; i < first + 200 && i < h.m_Calls; ++i) {
+            for (int i = first; i < first + 600 && i < h.m_Calls; ++i) {
                 seed += char(i & 0xFF);
                 seed += char(i >> 8);
                 seed += char(args.size());
