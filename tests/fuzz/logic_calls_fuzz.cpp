@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/logic_math.h"
@@ -73,8 +74,8 @@ for k, v in pairs(_G) do
   end
 end
 table.sort(entries, function(a, b) return a[1] < b[1] end)
-local calls, classes = {}, {}
-for i, e in ipairs(entries) do calls[i], classes[i] = e[2], e[3] end
+local calls, classes, index = {}, {}, {}
+for i, e in ipairs(entries) do calls[i], classes[i], index[e[1]] = e[2], e[3], i end
 
 -- The makers of objects: getters and finders that take nothing, their class table or an object
 -- an earlier maker made, found once; every input runs them again, so no object outlives the input
@@ -142,8 +143,8 @@ local function own(i)
   return k and made[k] or nil
 end
 drop()
-return {calls = calls, pool = pool, size = size, fixed = #fixed, classes = #makers, fresh = fresh, drop = drop,
-  own = own}
+return {calls = calls, index = index, pool = pool, size = size, fixed = #fixed, classes = #makers, fresh = fresh,
+  drop = drop, own = own}
 )lua";
 
 // Frames of the client 10 ms of test clock apart, as StartedWorld::Enter takes it into the world.
@@ -240,6 +241,37 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     lua_pop(L, 1);
     h.m_PoolSize = LogicField(L, -1, "size");
     fprintf(stderr, "%d bound functions, %d classes with an object\n", h.m_Calls, LogicField(L, -1, "classes"));
+    // The calls that once went wrong, by name: numbers at the ends of the range added to a limit or
+    // made a one-based index. Argument bytes: 1 the own object, 8 2^31, 9 -2^31 - 1.
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> found = {
+        {"SClientFriendMgr.AddFriendLimit", {1, 9}},     {"SClientFriendMgr.AddFriendLimit", {1, 9}},
+        {"SClientFriendMgr.SetFriendLimit", {1, 8}},     {"SClientFriendMgr.GetRealFriendLimit", {1}},
+        {"SClientFriendMgr.GetRealTopFriendLimit", {1}}, {"SPlayerFatigue.ModDeltaLimit", {1, 9}},
+        {"SPlayerFatigue.ModDeltaLimit", {1, 9}},        {"SPlayerFatigue.GetCurGiveLimit", {1}},
+        {"SPlayerFatigue.SetBuyedTimes", {1, 9}},        {"SPlayerFatigue.GetLeftBuyTimes", {1}},
+        {"SPlayerFatigue.Buy", {1}},                     {"SRewardMgr.GetTargetRewardTaskId", {1, 9}},
+        {"SRewardMgr.GetTargetRewardCondition", {1, 9}}, {"SItemAttrTypeCfg.GetAttrName", {1, 9}},
+        {"SItemMgr.GetBaseAttrName", {1, 9}},            {"SPlayerItemList.GetMoneyByPlace", {1, 9}},
+        {"SPlayerItemList.DoArange", {1, 9}},            {"SPlayerReward.ChkHasRcvedTargetReward", {1, 9}},
+        {"SNpcAI.ActionPatrol", {1, 9, 9, 9}},
+    };
+    std::string foundSeed;
+    lua_getfield(L, -1, "index");
+    for (const auto& [name, args] : found) {
+        lua_getfield(L, -1, name);
+        const int i = static_cast<int>(lua_tointeger(L, -1)) - 1;
+        lua_pop(L, 1);
+        if (i < 0) {
+            fprintf(stderr, "no bound function %s\n", name);
+            abort();
+        }
+        foundSeed += char(i & 0xFF);
+        foundSeed += char(i >> 8);
+        foundSeed += char(args.size());
+        for (uint8_t v : args)
+            foundSeed += char(v);
+    }
+    lua_pop(L, 1);
     h.m_Table = luaL_ref(L, LUA_REGISTRYINDEX);
     h.m_Client.Log().Clear();
     std::atexit(&EndLogicAtExit);
@@ -249,7 +281,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // class's object with the most negative number, with two long texts, with a table, and bare
     // with another class's object and a fraction.
     const std::vector<std::vector<uint8_t>> argLists = {{1, 9}, {1, 18, 18}, {1, 22}, {32, 7}};
-    std::vector<std::string> seeds;
+    std::vector<std::string> seeds = {foundSeed};
     for (const std::vector<uint8_t>& args : argLists) {
         for (int first = 0; first < h.m_Calls; first += 600) {
             std::string seed;
