@@ -147,7 +147,8 @@ return {calls = calls, index = index, pool = pool, size = size, fixed = #fixed, 
   drop = drop, own = own}
 )lua";
 
-// Frames of the client 10 ms of test clock apart, as StartedWorld::Enter takes it into the world.
+// The client and the fake server as StartedWorld makes them, with a facade that keeps nothing (a
+// long run must not grow with a recording); Enter takes the role into the world as it does.
 struct LogicHarness {
     LogicHarness()
     {
