@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/int_range.h"
 #include "bindings/client/item_glue.h"
 #include "client/core/client_cfg_data.h"
 #include "client/core/derived_cfg.h"
@@ -25,7 +26,7 @@ struct SItemAttrTypeCfg {
     const char* GetAttrName(int attrType) const
     {
         const STabConfigHelper* t = SGetItemAttrTypeTable();
-        const char* name = t ? t->GetStr(attrType - 1, ATTRTYPE_NAME) : nullptr;
+        const char* name = t ? t->GetStr(SOneBasedIndex(attrType), ATTRTYPE_NAME) : nullptr;
         return name ? name : "";
     }
 };

@@ -32,7 +32,7 @@ local entries = {}
 -- and `delete` destroys whatever it is given: both are the script's to pair, so a forgotten or
 -- wrong pair is the script's fault, not a reader's.
 local function unowned(name)
-  return name == 'new' or name == 'delete' or name:match('^S?[Cc]reate.*Item$') ~= nil
+  return name == 'new' or name == 'delete' or name:match('^S?[Cc]reate.*Item') ~= nil
 end
 local function walk(prefix, t, depth)
   if seen[t] or depth > 3 then return end

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/int_range.h"
 #include "base/output.h"
 #include "client/core/client_cfg_data.h"
 #include "client/core/client_graphic.h"
@@ -313,7 +314,7 @@ STabConfigQueryer* SItemMgr::GetDescArmorset(int32_t armorsetId)
 {
     SArmorsetCfgs* table = SGetArmorsetTable();
     m_ArmorsetRow = STabConfigQueryer();
-    if (!table || !table->GetQueryer(armorsetId - 1, m_ArmorsetRow))
+    if (!table || !table->GetQueryer(SOneBasedIndex(armorsetId), m_ArmorsetRow))
         return nullptr;
     return &m_ArmorsetRow;
 }
@@ -329,13 +330,13 @@ const char* SItemMgr::GetItemPartDesc(int32_t part) const
 int32_t SItemMgr::GetAppendAttrId(int32_t setId, int32_t k) const
 {
     const STabConfigHelper* t = SGetItemAppendAttrTable();
-    return t && k >= 0 && k < APPENDATTR_PAIRS ? t->GetInt(setId - 1, APPENDATTR_ATTR_ID + k) : -1;
+    return t && k >= 0 && k < APPENDATTR_PAIRS ? t->GetInt(SOneBasedIndex(setId), APPENDATTR_ATTR_ID + k) : -1;
 }
 
 int32_t SItemMgr::GetAppendAttrVal(int32_t setId, int32_t k) const
 {
     const STabConfigHelper* t = SGetItemAppendAttrTable();
-    return t && k >= 0 && k < APPENDATTR_PAIRS ? t->GetInt(setId - 1, APPENDATTR_ATTR_VAL + k) : -1;
+    return t && k >= 0 && k < APPENDATTR_PAIRS ? t->GetInt(SOneBasedIndex(setId), APPENDATTR_ATTR_VAL + k) : -1;
 }
 
 const char* SItemMgr::GetAppendAttrName(int32_t setId, int32_t k) const
@@ -346,7 +347,7 @@ const char* SItemMgr::GetAppendAttrName(int32_t setId, int32_t k) const
 const char* SItemMgr::GetBaseAttrName(int32_t attrId) const
 {
     const STabConfigHelper* t = SGetItemAttrTypeTable();
-    const char* name = t ? t->GetStr(attrId - 1, ATTRTYPE_NAME) : nullptr;
+    const char* name = t ? t->GetStr(SOneBasedIndex(attrId), ATTRTYPE_NAME) : nullptr;
     return name ? name : "";
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "base/int_range.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_cfg.h"
 #include "client/logic/item/item_grid.h"
@@ -128,7 +129,7 @@ public:
     int32_t GetItemCount() const { return static_cast<int32_t>(m_Items.size()); }
     SItemGrid* GetBox(int32_t box) { return box >= 0 && box < ITEM_BOX_COUNT ? &m_Boxes[box] : nullptr; }
     const SItemGrid* GetBox(int32_t box) const { return box >= 0 && box < ITEM_BOX_COUNT ? &m_Boxes[box] : nullptr; }
-    SItemGrid* GetBoxByPlace(int32_t place) { return GetBox(place - 1); }
+    SItemGrid* GetBoxByPlace(int32_t place) { return GetBox(SOneBasedIndex(place)); }
 
     // --- script-visible queries ---
     SItem* GetEquipment(int32_t i) const;
@@ -151,7 +152,7 @@ public:
     int32_t GetBindMoney(int32_t box) const { return GetBox(box) ? m_Boxes[box].GetBindMoney() : 0; }
     int32_t GetItemboxMoney() const { return m_Boxes[0].GetMoney(); }
     int32_t GetItemboxBindMoney() const { return m_Boxes[0].GetBindMoney(); }
-    int32_t GetMoneyByPlace(int32_t place) const { return GetMoney(place - 1); }
+    int32_t GetMoneyByPlace(int32_t place) const { return GetMoney(SOneBasedIndex(place)); }
     // Kind 0 cell count, 1 open size, 2 used cells, 3 free cells.
     int32_t GetRoomSize(int32_t box, int32_t kind) const;
     int32_t GetSizeByPlace(int32_t place, int32_t kind) const;

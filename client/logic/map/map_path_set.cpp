@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/int_range.h"
 #include "client/core/client_cfg_data.h"
 #include "client/core/logic_cfg.h"
 #include "client/logic/map/map_cfg.h"
@@ -35,7 +36,7 @@ SMapPathSet* SGetMapPathSetTable()
 SMapPathQueryer::SMapPathQueryer(int32_t pathId) : m_PathId(pathId)
 {
     if (const SMapPathSet* t = SGetMapPathSetTable())
-        t->GetQueryer(pathId - 1, *this);
+        t->GetQueryer(SOneBasedIndex(pathId), *this);
 }
 
 int32_t SMapPathQueryer::PointRevive(int32_t i, int32_t& mapId) const

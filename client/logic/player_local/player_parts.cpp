@@ -121,7 +121,7 @@ int32_t SPlayerFatigue::GetCurGiveLimit() const
     if (level > rows)
         level = rows;
     const int32_t value = table && level >= 1 ? table->GetInt(level - 1, FATIGUE_LEVEL_VALUE) : 0;
-    return value + m_ExtraLimit;
+    return SSaturatedAdd(value, m_ExtraLimit);
 }
 
 int32_t SPlayerFatigue::GetLeftBuyTimes() const
@@ -130,9 +130,9 @@ int32_t SPlayerFatigue::GetLeftBuyTimes() const
     const int32_t vip = p ? p->GetVipLv() : 0;
     if (vip > 0) {
         const STabConfigHelper* table = SGetCfgAs<STabConfigHelper>("vipcfg");
-        return (table ? table->GetInt(vip - 1, kVipFatigueBuyCol) : -1) - m_Buyed;
+        return SSaturatedSub(table ? table->GetInt(vip - 1, kVipFatigueBuyCol) : -1, m_Buyed);
     }
-    return SGetPlayerCommonVar(PLAYERCFG_FATIGUE_NORMBUYTIMES) - m_Buyed;
+    return SSaturatedSub(SGetPlayerCommonVar(PLAYERCFG_FATIGUE_NORMBUYTIMES), m_Buyed);
 }
 
 int32_t SPlayerFatigue::Price() const

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/int_range.h"
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_graphic.h"
 #include "script/script_call.h"
@@ -91,7 +92,8 @@ public:
     // The level's fatigue limit plus the extra limit; 0 without a valid owner.
     int32_t GetCurGiveLimit() const;
     int32_t GetBuyLimit() const { return GetCurGiveLimit(); }
-    void ModDeltaLimit(int32_t delta) { m_ExtraLimit += delta; }
+    // Scripts change the extra limit by any number: it saturates.
+    void ModDeltaLimit(int32_t delta) { m_ExtraLimit = SSaturatedAdd(m_ExtraLimit, delta); }
     int32_t GetBuyedTimes() const { return m_Buyed; }
     void SetBuyedTimes(int32_t n) { m_Buyed = n; }
     int32_t GetLeftBuyTimes() const;

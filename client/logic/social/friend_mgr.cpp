@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/ef_stat.h"
+#include "base/int_range.h"
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_cfg_data.h"
 #include "client/core/client_graphic.h"
@@ -403,7 +404,7 @@ int32_t SClientFriendMgr::GetRealTopFriendLimit()
     const int32_t value = table ? table->GetLimit(self->GetLevel()) : -1;
     const int32_t vip = VipValue(kVipBuyFriendLimitCol);
     const int32_t bought = vip < 0 ? 0 : vip;
-    return value < 0 ? bought : value + bought;
+    return value < 0 ? bought : SSaturatedAdd(value, bought);
 }
 
 int32_t SClientFriendMgr::GetLimitPrice() { return SGetPlayerCommonVar(PLAYERCFG_FRIEND_LIMIT_PRICE); }
@@ -500,6 +501,8 @@ uint32_t SClientFriendMgr::GetFriendGroup(const char* groupName)
     return g ? g->GroupId : 0;
 }
 
+void SClientFriendMgr::AddFriendLimit(int32_t n) { m_FriendLimit = SSaturatedAdd(m_FriendLimit, n); }
+
 int32_t SClientFriendMgr::GetRealFriendLimit()
 {
     if (!SGetLocalPlayer())
@@ -507,7 +510,7 @@ int32_t SClientFriendMgr::GetRealFriendLimit()
     const SNpc* self = SGetLocalPlayerNpc();
     const SFrdLimitCfg* table = SGetCfgAs<SFrdLimitCfg>("frdlimitcfg");
     const int32_t value = table && self ? table->GetLimit(self->GetLevel()) : -1;
-    return value < 0 ? m_FriendLimit : value + m_FriendLimit;
+    return value < 0 ? m_FriendLimit : SSaturatedAdd(value, m_FriendLimit);
 }
 
 int32_t SClientFriendMgr::GetRealFriendNum()

@@ -58,8 +58,10 @@ public:
     uint32_t GetFriendGroup(const char* groupName);
     int32_t GetFriendLimit() const { return m_FriendLimit; }
     void SetFriendLimit(int32_t n) { m_FriendLimit = n; }
-    void AddFriendLimit(int32_t n) { m_FriendLimit += n; }
-    // The table's limit for the player's level plus the bought places; 0 without a local player.
+    // Saturates at the ends of the signed 32-bit range (scripts add any number).
+    void AddFriendLimit(int32_t n);
+    // The table's limit for the player's level plus the bought places, saturated; 0 without a
+    // local player.
     int32_t GetRealFriendLimit();
     // The friend-limit table's value for the level plus the places the VIP level may buy (only
     // the latter without a table value); 0 without a local player.

@@ -1,6 +1,7 @@
 // The reward tables module.
 #include "client/logic/social/reward_mgr.h"
 
+#include "base/int_range.h"
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
 #include "client/core/logic_cfg.h"
@@ -16,7 +17,7 @@ const STabConfigHelper* TargetTable() { return SGetCfgAs<STabConfigHelper>("Task
 const char* TargetText(int32_t n, int32_t col)
 {
     const STabConfigHelper* t = TargetTable();
-    return t ? t->GetStr(n - 1, col) : "";
+    return t ? t->GetStr(SOneBasedIndex(n), col) : "";
 }
 
 }  // namespace
@@ -65,7 +66,7 @@ int32_t SRewardMgr::GetTargetRewardTotalNum()
 int32_t SRewardMgr::GetTargetRewardTaskId(int32_t n)
 {
     const STabConfigHelper* t = TargetTable();
-    return t ? t->GetInt(n - 1, STargetRewardCfg::COL_TASK_ID) : -1;
+    return t ? t->GetInt(SOneBasedIndex(n), STargetRewardCfg::COL_TASK_ID) : -1;
 }
 
 const char* SRewardMgr::GetTargetRewardIcon(int32_t n) { return TargetText(n, STargetRewardCfg::COL_ICON); }

@@ -2,6 +2,7 @@
 #include "client/logic/social_player/player_social_parts.h"
 
 #include "base/ef_stat.h"
+#include "base/int_range.h"
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
@@ -254,7 +255,7 @@ bool SPlayerReward::ChkHasRcvedTargetReward(int32_t n) const
     if (!OwnerLive())
         return false;
     const STabConfigHelper* table = SGetCfgAs<STabConfigHelper>("TaskTargetReward");
-    const int32_t taskId = table ? table->GetInt(n - 1, kTargetTaskIdCol) : -1;
+    const int32_t taskId = table ? table->GetInt(SOneBasedIndex(n), kTargetTaskIdCol) : -1;
     return taskId >= 1 && taskId <= MAX_TASK_ID && SGetSocialPartOwner()->GetTaskDoneCnt(m_Owner, taskId) != 0;
 }
 

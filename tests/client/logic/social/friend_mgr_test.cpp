@@ -286,3 +286,23 @@ TEST_F(FriendLimitTest, TopLimitAndPricesFollowTheTables)
     EXPECT_EQ(30, SClientFriendMgr::GetBuyLimitPrice());
     EXPECT_EQ(5, SClientFriendMgr::GetBuyLimitCnt());
 }
+
+// Scripts add any number to the bought places: the limit and the player's real limit (the table's
+// 50 at level 1 plus the places) stop at the ends of the signed 32-bit range instead of wrapping.
+TEST_F(FriendLimitTest, AddedPlacesSaturateAtTheEndsOfTheRange)
+{
+    struct Case { const char* name; int32_t start, add, limit, real; } cases[] = {
+        {"a few places", 3, 2, 5, 55},
+        {"taken away", 3, -5, -2, 48},
+        {"past the top", 2147483600, 100, 2147483647, 2147483647},
+        {"the table's places past the top", 2147483600, 0, 2147483600, 2147483647},
+        {"past the bottom", -2147483647 - 1, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1 + 50},
+        {"the largest on the largest", 2147483647, 2147483647, 2147483647, 2147483647},
+    };
+    for (const Case& c : cases) {
+        m_Friends.SetFriendLimit(c.start);
+        m_Friends.AddFriendLimit(c.add);
+        EXPECT_EQ(c.limit, m_Friends.GetFriendLimit()) << c.name;
+        EXPECT_EQ(c.real, m_Friends.GetRealFriendLimit()) << c.name;
+    }
+}
