@@ -6517,6 +6517,8 @@ TEST_F(ScenarioClientWithInterface, TheRoleFallenOutsideAFightComesBackByTheRevi
     EXPECT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); })) << m_Log.GetString();
     EXPECT_FALSE(m_Scenario->HasFailed());
     ASSERT_TRUE(SSDo("G_PlayerCtrl:Revive()"));
+    // The server reads the request on its own thread, as late as a busy machine lets it.
+    EXPECT_TRUE(FrameUntil([&] { return asked() >= 1; })) << m_Log.GetString();
     FrameUntil([] { return false; }, 10);
     EXPECT_EQ(asked(), 1);
 }
@@ -9689,6 +9691,13 @@ TEST_F(ScenarioClientWithInterface, TheFriendsPanelShowsTheWhisperedContactAndTr
     for (const Tap& t : taps) {
         SCOPED_TRACE(t.what);
         TapWindow(t.window);
+        // A gift asked for is told once the server's answer came, however late its thread read the
+        // request; the frames after it leave time for a call that should not have gone.
+        const std::string told = std::string("assert(tostring(FriendList.Gifts.Sent) .. ',' .. "
+                                             "tostring(FriendList.Gifts.Taken) == '") + t.told + "')";
+        EXPECT_TRUE(FrameUntil([&] {
+            return calls("FGiveFat").size() >= t.gives && calls("FRecFat").size() >= t.takes && SSDo(told.c_str());
+        })) << m_Log.GetString();
         FrameUntil([] { return false; }, 20);
         EXPECT_EQ(calls("FGiveFat").size(), t.gives);
         EXPECT_EQ(calls("FRecFat").size(), t.takes);
