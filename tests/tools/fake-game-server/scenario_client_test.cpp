@@ -2269,8 +2269,10 @@ TEST_F(ScenarioClient, ATalkReachesTheServerFromTheEdgeOfTheCharactersRadius)
         const size_t before = talks();
         const std::string ask = "G_PlayerCtrl:DialogNpcByTmplteId(" + std::to_string(kFakeGuideTemplate) + ")";
         ASSERT_TRUE(SSDo(ask.c_str())) << m_Log.GetString();
+        // Sent at once from within the radius; the server's thread reads it as late as a busy
+        // machine lets it.
         if (c.talks)
-            EXPECT_TRUE(FrameUntil([&] { return talks() == before + 1; }, 200)) << c.where;
+            EXPECT_TRUE(FrameUntil([&] { return talks() == before + 1; })) << c.where;
         else
             EXPECT_FALSE(FrameUntil([&] { return talks() != before; }, 20)) << c.where;
     }
@@ -9515,7 +9517,8 @@ TEST_F(ScenarioClientWithInterface, TheFightsAutoButtonChoosesTheWaitingRoundAnd
     EXPECT_FALSE(FrameUntil([&] { return !SkillChoices().empty(); }, 20)) << "nothing chosen for a resting player";
     TapWindow("mu_robot_button");
     ASSERT_TRUE(SSDo("assert(SGetLocalPlayer():GetCombat():IsRobotEnabled() == 1)")) << m_Log.GetString();
-    ASSERT_TRUE(FrameUntil([&] { return !SkillChoices().empty(); }, 100)) << m_Log.GetString();
+    // The robot's choice goes at once; the server's thread reads it as late as a busy machine lets it.
+    ASSERT_TRUE(FrameUntil([&] { return !SkillChoices().empty(); })) << m_Log.GetString();
     ASSERT_EQ(SkillChoices().size(), 1u);
     EXPECT_EQ(SkillChoices()[0], (std::vector<std::string>{"i:0", "u:" + std::to_string(kFakeSkillId)}));
     TapWindow("mu_robot_button");
