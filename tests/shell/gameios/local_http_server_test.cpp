@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -18,7 +19,9 @@ namespace {
 using znvtools::HttpResolvePath;
 using znvtools::LocalHttpServer;
 
-// Sends raw bytes and reads the reply until the server closes or 2 s pass.
+// Sends raw bytes and reads the reply until the server closes the connection, which it does after
+// every reply these tests ask for: a busy machine may keep the server's threads from the reply for
+// seconds, so only a server silent for a minute (a hang) cuts the read short.
 std::string Exchange(uint16_t port, const std::string& request)
 {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -35,7 +38,10 @@ std::string Exchange(uint16_t port, const std::string& request)
     char buf[4096];
     for (;;) {
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 2000) <= 0)
+        const int ready = poll(&p, 1, 60000);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
             break;
         ssize_t n = recv(fd, buf, sizeof(buf), 0);
         if (n <= 0)

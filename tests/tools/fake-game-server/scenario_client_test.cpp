@@ -502,6 +502,21 @@ protected:
         FrameUntil([&] { return Answers().size() >= count; });
         return Answers();
     }
+    // Frames until the server has read every record the client sent before: a call that means
+    // nothing to it, sent after them over the one link that keeps their order, has come. What a
+    // test then finds missing was never sent, however late the server's thread ran.
+    bool FramesUntilTheServerReadAllSent()
+    {
+        const uint32_t mark = SFakeGameServer::NameCrc("TestMark");
+        const auto marks = [&] {
+            int n = 0;
+            for (const SFakeRecord& r : m_Server.GetRecords())
+                n += r.m_IsNamedCall && r.m_NameCrc == mark;
+            return n;
+        };
+        const int before = marks();
+        return SSDo("assert(SCallSvr('TestMark') == 1)") && FrameUntil([&] { return marks() > before; });
+    }
 
     // The sample's data and the session's, with the test's scripts; the working folder.
     znvtest::StartedClient m_Started{kRecorderScript, true, kS2CScript};
@@ -1935,10 +1950,9 @@ TEST_F(ScenarioClient, TheSamplesTapOnTheGuideAsksToTalkOnceAndItsHeldPressEndsO
     FrameUntil([] { return false; }, 15);
     ASSERT_TRUE(SSDo("Ctrl.TouchClick(300, 200, 6, 0)"));
     ASSERT_TRUE(FrameUntil([&] { return talks() >= 1; })) << m_Log.GetString();
-    // Past the talk's half-second guard, and the server's record has had time to come.
+    // Past the talk's half-second guard, and every record the client sent read by the server.
     FrameUntil([] { return false; }, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    FrameUntil([] { return false; }, 5);
+    ASSERT_TRUE(FramesUntilTheServerReadAllSent()) << m_Log.GetString();
     EXPECT_EQ(talks(), 1);
 
     m_Graphic.m_PickHit = SPickResult{1, {3200, 3700, 0}, -1};
@@ -2255,8 +2269,10 @@ TEST_F(ScenarioClient, ATalkReachesTheServerFromTheEdgeOfTheCharactersRadius)
         const size_t before = talks();
         const std::string ask = "G_PlayerCtrl:DialogNpcByTmplteId(" + std::to_string(kFakeGuideTemplate) + ")";
         ASSERT_TRUE(SSDo(ask.c_str())) << m_Log.GetString();
+        // Sent at once from within the radius; the server's thread reads it as late as a busy
+        // machine lets it.
         if (c.talks)
-            EXPECT_TRUE(FrameUntil([&] { return talks() == before + 1; }, 200)) << c.where;
+            EXPECT_TRUE(FrameUntil([&] { return talks() == before + 1; })) << c.where;
         else
             EXPECT_FALSE(FrameUntil([&] { return talks() != before; }, 20)) << c.where;
     }
@@ -3926,6 +3942,7 @@ TEST_F(ScenarioClientWithInterface, TheHollowsHeroLevelIsRefusedUntilTheNormalLe
     znvtest::LuaCheckCases(L, {{"the hero level chosen", choice, "1,Hero,1", nullptr}});
     TapWindow("mu_dialog_yes");
     FrameUntil([] { return false; }, 10);
+    ASSERT_TRUE(FramesUntilTheServerReadAllSent()) << m_Log.GetString();
     EXPECT_EQ(calls("ReqEnterInst"), 0);
     znvtest::LuaCheckCases(L, {{"refused, the offer kept",
                                 "return MainUI.Instance.HeroRefused, MainUI.Instance.Choosing, "
@@ -4101,6 +4118,7 @@ TEST_F(ScenarioClientWithInterface, TheHollowIsAbandonedByTheMapsTapAndItsAccept
                                 "true,true,false,1,false", nullptr}});
     TapWindow("mu_dialog_no");
     rested();
+    ASSERT_TRUE(FramesUntilTheServerReadAllSent()) << m_Log.GetString();
     EXPECT_EQ(calls("LInst"), 0) << "Later stays";
     znvtest::LuaCheckCases(L, {{"the offer gone, the role inside", (std::string(offer) + ", MainUI.Instance.Inside").c_str(),
                                 "nil,false,false,1,false,true", nullptr}});
@@ -6345,6 +6363,7 @@ TEST_F(ScenarioClientWithInterface, TheShopsSellGivesOneOfTheGoodsBoughtBack)
     FrameUntil([] { return false; }, 5);
     ASSERT_NO_FATAL_FAILURE(TapWindow("mu_shop_sell"));
     FrameUntil([] { return false; }, 10);
+    ASSERT_TRUE(FramesUntilTheServerReadAllSent()) << m_Log.GetString();
     EXPECT_EQ(sales(), 2);
     EXPECT_TRUE(SSDo("assert(MainUI.Selling == nil)")) << m_Log.GetString();
     ASSERT_NO_FATAL_FAILURE(TapWindow("mu_shop_close"));
@@ -6378,6 +6397,7 @@ TEST_F(ScenarioClientWithInterface, TheBagsDropTabTakesBackWhatTheWarehouseKeptO
     };
     ASSERT_NO_FATAL_FAILURE(TapWindow("mu_bag_throw"));
     FrameUntil([] { return false; }, 5);
+    ASSERT_TRUE(FramesUntilTheServerReadAllSent()) << m_Log.GetString();
     EXPECT_EQ(asked(), 0);
     EXPECT_TRUE(SSDo("assert(MainUI.ChatLines[#MainUI.ChatLines]:find(BagTools.Hints.Drop, 1, true))")) << m_Log.GetString();
 
@@ -6471,6 +6491,7 @@ TEST_F(ScenarioClientWithInterface, TheSkillsPanelsRiseRaisesTheSecondSkillWithT
     FrameUntil([] { return false; }, 5);
     ASSERT_NO_FATAL_FAILURE(TapWindow("mu_skills_rise"));
     FrameUntil([] { return false; }, 10);
+    ASSERT_TRUE(FramesUntilTheServerReadAllSent()) << m_Log.GetString();
     EXPECT_EQ(asked(), 1);
     EXPECT_TRUE(SSDo("assert(SkillWindow.Rises == 2 and SkillWindow.Asked == 1)")) << m_Log.GetString();
     // Sent without the check, the server refuses it and the skill stays.
@@ -6583,6 +6604,7 @@ TEST_F(ScenarioClientWithInterface, TheRoleFallenOutsideAFightComesBackByTheRevi
         return n;
     };
     FrameUntil([] { return false; }, 5);
+    ASSERT_TRUE(FramesUntilTheServerReadAllSent()) << m_Log.GetString();
     EXPECT_EQ(asked(), 0);
     // The game menu's Camp while fallen walks nowhere and says why (it said there was no way).
     TapWindow("mu_menu_button");
@@ -6608,7 +6630,10 @@ TEST_F(ScenarioClientWithInterface, TheRoleFallenOutsideAFightComesBackByTheRevi
     EXPECT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); })) << m_Log.GetString();
     EXPECT_FALSE(m_Scenario->HasFailed());
     ASSERT_TRUE(SSDo("G_PlayerCtrl:Revive()"));
+    // The server reads the request on its own thread, as late as a busy machine lets it.
+    EXPECT_TRUE(FrameUntil([&] { return asked() >= 1; })) << m_Log.GetString();
     FrameUntil([] { return false; }, 10);
+    ASSERT_TRUE(FramesUntilTheServerReadAllSent()) << m_Log.GetString();
     EXPECT_EQ(asked(), 1);
 }
 
@@ -6985,6 +7010,7 @@ TEST_F(ScenarioClientWithInterface, TheTrackersShareOffersTheTaskToTheTeamAndThe
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     TapWindow("mu_task_share");
     FrameUntil([] { return false; }, 10);
+    ASSERT_TRUE(FramesUntilTheServerReadAllSent()) << m_Log.GetString();
     EXPECT_TRUE(shares().empty()) << "a share sent without a team";
     znvtest::LuaCheckCases(L, {{"no team to share with", "return MainUI.TaskShared, MainUI.ChatLines[#MainUI.ChatLines]",
                                 "nil,You are in no team to share a task with", nullptr}});
@@ -9100,6 +9126,7 @@ TEST_F(ScenarioClientWithInterface, BagItemsTappedWhileTheSmithyIsOpenAreCrafted
         {"the smithy's own Craft's refusals untouched", "return #Crafting.Refused", "0", nullptr},
     });
     FrameUntil([] { return false; }, 10);
+    ASSERT_TRUE(FramesUntilTheServerReadAllSent()) << m_Log.GetString();
     EXPECT_EQ(Answers().size(), 1u);
 }
 
@@ -9435,6 +9462,7 @@ TEST_F(ScenarioClientWithInterface, TheBagsLockIsSetOpenedAndChangedByThePasswor
     TapWindow("mu_bag_lock_open");
     TapWindow("mu_bag_lock_set");
     FrameUntil([] { return false; }, 5);
+    ASSERT_TRUE(FramesUntilTheServerReadAllSent()) << m_Log.GetString();
     EXPECT_TRUE(calls().empty());
     TapWindow("mu_bag_lock_tab");
     TapWindow("mu_bag_lock_tab");
@@ -9580,7 +9608,8 @@ TEST_F(ScenarioClientWithInterface, TheFightsAutoButtonChoosesTheWaitingRoundAnd
     EXPECT_FALSE(FrameUntil([&] { return !SkillChoices().empty(); }, 20)) << "nothing chosen for a resting player";
     TapWindow("mu_robot_button");
     ASSERT_TRUE(SSDo("assert(SGetLocalPlayer():GetCombat():IsRobotEnabled() == 1)")) << m_Log.GetString();
-    ASSERT_TRUE(FrameUntil([&] { return !SkillChoices().empty(); }, 100)) << m_Log.GetString();
+    // The robot's choice goes at once; the server's thread reads it as late as a busy machine lets it.
+    ASSERT_TRUE(FrameUntil([&] { return !SkillChoices().empty(); })) << m_Log.GetString();
     ASSERT_EQ(SkillChoices().size(), 1u);
     EXPECT_EQ(SkillChoices()[0], (std::vector<std::string>{"i:0", "u:" + std::to_string(kFakeSkillId)}));
     TapWindow("mu_robot_button");
@@ -9780,7 +9809,15 @@ TEST_F(ScenarioClientWithInterface, TheFriendsPanelShowsTheWhisperedContactAndTr
     for (const Tap& t : taps) {
         SCOPED_TRACE(t.what);
         TapWindow(t.window);
+        // A gift asked for is told once the server's answer came, however late its thread read the
+        // request; after the frames that follow, a call that should not have gone would have come.
+        const std::string told = std::string("assert(tostring(FriendList.Gifts.Sent) .. ',' .. "
+                                             "tostring(FriendList.Gifts.Taken) == '") + t.told + "')";
+        EXPECT_TRUE(FrameUntil([&] {
+            return calls("FGiveFat").size() >= t.gives && calls("FRecFat").size() >= t.takes && SSDo(told.c_str());
+        })) << m_Log.GetString();
         FrameUntil([] { return false; }, 20);
+        ASSERT_TRUE(FramesUntilTheServerReadAllSent()) << m_Log.GetString();
         EXPECT_EQ(calls("FGiveFat").size(), t.gives);
         EXPECT_EQ(calls("FRecFat").size(), t.takes);
         znvtest::LuaCheckCases(L, {{t.what, "return FriendList.Gifts.Sent, FriendList.Gifts.Taken",
