@@ -71,11 +71,29 @@ public:
     bool IsLoadFailed() const { return m_nLoadFailed != 0; }
     // For objects made at run time and never loaded from a file.
     void SetLoaded(bool loaded) { m_nLoaded = loaded ? 1 : 0; }
+    // The resource cache's key, kept by the cache as it makes the object: a load request finds the
+    // object again by it without hashing its class and name once more. False for an object the
+    // cache did not make.
+    bool GetCacheKey(uint32_t* key) const
+    {
+        if (!m_bCacheKeyKept) return false;
+        *key = m_nCacheKey;
+        return true;
+    }
+    void KeepCacheKey(uint32_t key)
+    {
+        m_nCacheKey = key;
+        m_bCacheKeyKept = 1;
+    }
 
 protected:
     int32_t m_nLoadPending = 0;
     int32_t m_nLoaded = 0;
     int32_t m_nLoadFailed = 0;
+
+private:
+    uint32_t m_nCacheKey = 0;
+    int32_t m_bCacheKeyKept = 0;
 };
 
 // Resource folders by class: "Mesh/", "Texture/", "Map/", "Effect/", "Animation/" or null.

@@ -2,6 +2,8 @@
 #include "engine/core/object.h"
 
 #include "base/assert.h"
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -207,6 +209,116 @@ int32_t SObject::NewObjectID()
 {
     return SAtomicAdd(&s_nNextObjectID, 1);
 }
+
+// ---- Object blocks -------------------------------------------------------------------------------
+
+// Under the sanitizers every object comes from the heap and goes back to it: a kept block would
+// hide a use after free from them.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define ZNV_OBJECT_BLOCKS_FROM_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define ZNV_OBJECT_BLOCKS_FROM_HEAP 1
+#endif
+
+namespace {
+
+// A block is its size class's number in front of the object, kept at the heap's alignment.
+constexpr std::size_t kObjectBlockHead = alignof(std::max_align_t);
+// Sizes are kept in steps of this many bytes up to kObjectKeptSizeMax; larger objects (few, and
+// each worth its own heap call) are not kept.
+constexpr std::size_t kObjectSizeStep = 64;
+constexpr std::size_t kObjectKeptSizeMax = 16384;
+constexpr uint32_t kObjectSizeClasses = uint32_t(kObjectKeptSizeMax / kObjectSizeStep);
+constexpr uint32_t kObjectFromHeap = kObjectSizeClasses;
+// What the kept blocks may add up to: past it a freed block goes back to the heap.
+constexpr std::size_t kObjectKeptBytesMax = std::size_t(32) << 20;
+static_assert(kObjectSizeStep % alignof(std::max_align_t) == 0, "size classes keep the heap's alignment");
+
+struct SFreeObjectBlock {
+    SFreeObjectBlock* pNext;
+};
+
+struct SObjectBlocks {
+    std::mutex lock;
+    SFreeObjectBlock* free[kObjectSizeClasses] = {};
+    std::size_t keptBytes = 0;
+};
+
+// Never destroyed: objects with static storage may be freed after every other static is gone.
+SObjectBlocks& ObjectBlocks()
+{
+    static SObjectBlocks* blocks = new SObjectBlocks;
+    return *blocks;
+}
+
+void* AllocateObjectBlock(std::size_t size)
+{
+    uint32_t sizeClass = kObjectFromHeap;
+#ifndef ZNV_OBJECT_BLOCKS_FROM_HEAP
+    if (size != 0 && size <= kObjectKeptSizeMax)
+        sizeClass = uint32_t((size - 1) / kObjectSizeStep);
+#endif
+    char* block = nullptr;
+    if (sizeClass != kObjectFromHeap) {
+        SObjectBlocks& blocks = ObjectBlocks();
+        std::lock_guard<std::mutex> hold(blocks.lock);
+        if (SFreeObjectBlock* kept = blocks.free[sizeClass]) {
+            blocks.free[sizeClass] = kept->pNext;
+            blocks.keptBytes -= (sizeClass + 1) * kObjectSizeStep;
+            block = reinterpret_cast<char*>(kept);
+        }
+    }
+    if (block == nullptr) {
+        const std::size_t body = sizeClass != kObjectFromHeap ? (sizeClass + 1) * kObjectSizeStep : size;
+        if (body > SIZE_MAX - kObjectBlockHead)
+            return nullptr;
+        block = static_cast<char*>(std::malloc(kObjectBlockHead + (body == 0 ? 1 : body)));
+        if (block == nullptr)
+            return nullptr;
+    }
+    std::memcpy(block, &sizeClass, sizeof(sizeClass));
+    return block + kObjectBlockHead;
+}
+
+void FreeObjectBlock(void* object)
+{
+    if (object == nullptr)
+        return;
+    char* block = static_cast<char*>(object) - kObjectBlockHead;
+    uint32_t sizeClass = kObjectFromHeap;
+    std::memcpy(&sizeClass, block, sizeof(sizeClass));
+    if (sizeClass < kObjectSizeClasses) {
+        const std::size_t bytes = (sizeClass + 1) * kObjectSizeStep;
+        SObjectBlocks& blocks = ObjectBlocks();
+        std::lock_guard<std::mutex> hold(blocks.lock);
+        if (blocks.keptBytes + bytes <= kObjectKeptBytesMax) {
+            SFreeObjectBlock* kept = reinterpret_cast<SFreeObjectBlock*>(block);
+            kept->pNext = blocks.free[sizeClass];
+            blocks.free[sizeClass] = kept;
+            blocks.keptBytes += bytes;
+            return;
+        }
+    }
+    std::free(block);
+}
+
+}  // namespace
+
+void* SObject::operator new(std::size_t size)
+{
+    if (void* object = AllocateObjectBlock(size))
+        return object;
+    throw std::bad_alloc();
+}
+
+void* SObject::operator new(std::size_t size, const std::nothrow_t&) noexcept { return AllocateObjectBlock(size); }
+
+void SObject::operator delete(void* block) noexcept { FreeObjectBlock(block); }
+
+void SObject::operator delete(void* block, const std::nothrow_t&) noexcept { FreeObjectBlock(block); }
 
 int SObject::AddRef()
 {

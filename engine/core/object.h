@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
@@ -101,6 +102,16 @@ public:
 
     // Any thread. Ids start at 1 and are never reused.
     static int32_t NewObjectID();
+
+    // Any thread. A map's load makes its objects by the hundred and its close frees them, most of
+    // them larger than the C library keeps ready per thread: freed blocks are kept by size and
+    // handed to the next object of that size (up to a bound, then back to the heap).
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void* block) noexcept;
+    static void operator delete(void* block, const std::nothrow_t&) noexcept;
+    static void operator delete(void*, void*) noexcept {}
 
 protected:
     int32_t m_nID;

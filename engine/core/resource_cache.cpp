@@ -67,6 +67,7 @@ SGraphicObject* SResourceCache::GetOrCreate(const char* className, const char* o
     m_Map[key] = object;
     object->AddRef();
     object->SetName(objectName);
+    object->KeepCacheKey(key);
     object->SetLastUse(SGetMilliSecondes());
     return object;
 }

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "base/stl_allocator.h"
+
 class SGraphicObject;
 
 class SResourceCache {
@@ -42,7 +44,11 @@ public:
     float GetElapsed() const { return m_fElapsed; }
 
 private:
-    typedef std::map<uint32_t, SGraphicObject*> SCacheMap;
+    // A load files its resources by the hundred and the purge after a map's close drops them:
+    // the entries' nodes come from the size pools, not one heap call each.
+    typedef std::map<uint32_t, SGraphicObject*, std::less<uint32_t>,
+                     STLAllocator<std::pair<const uint32_t, SGraphicObject*>>>
+        SCacheMap;
 
     // One walk removing idle objects into out; true when anything was removed.
     bool CollectIdle(bool skipPending, std::vector<SGraphicObject*>& out);

@@ -1,6 +1,7 @@
 // The loader thread, its request and completion records, and the map camera-track list.
 #include "engine/graphic/file_loader.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -102,19 +103,34 @@ void SFileAsynLoader::WakeForRequests()
 size_t SFileAsynLoader::PendingLoads(std::string* oldest) const
 {
     std::lock_guard<std::mutex> lock(m_PendingMutex);
-    if (oldest) *oldest = m_Pending.empty() ? std::string() : m_Pending.front().second;
-    return m_Pending.size();
+    if (oldest) *oldest = m_nPendingCount == 0 ? std::string() : std::string(m_Pending[m_nPendingHead].szPath);
+    return m_nPendingCount;
+}
+
+void SFileAsynLoader::DropEndedPending()
+{
+    while (m_nPendingHead < m_Pending.size() && m_Pending[m_nPendingHead].bEnded) ++m_nPendingHead;
+    if (m_nPendingHead == m_Pending.size()) {
+        m_Pending.clear();
+        m_nPendingHead = 0;
+    } else if (m_nPendingHead >= 64 && m_nPendingHead * 2 >= m_Pending.size()) {
+        // A loader that never runs dry still gives back the room of the loads that ended.
+        m_Pending.erase(m_Pending.begin(), m_Pending.begin() + std::ptrdiff_t(m_nPendingHead));
+        m_nPendingHead = 0;
+    }
 }
 
 void SFileAsynLoader::LoadEnded(uint32_t key)
 {
     {
         std::lock_guard<std::mutex> lock(m_PendingMutex);
-        for (auto it = m_Pending.begin(); it != m_Pending.end(); ++it)
-            if (it->first == key) {
-                m_Pending.erase(it);
+        for (size_t i = m_nPendingHead; i < m_Pending.size(); ++i)
+            if (!m_Pending[i].bEnded && m_Pending[i].nKey == key) {
+                m_Pending[i].bEnded = 1;
+                --m_nPendingCount;
                 break;
             }
+        DropEndedPending();
     }
     m_nActivity.fetch_add(1, std::memory_order_acq_rel);
 }
@@ -189,6 +205,8 @@ void SFileAsynLoader::DrainCompletions()
     }
     std::lock_guard<std::mutex> lock(m_PendingMutex);
     m_Pending.clear();
+    m_nPendingHead = 0;
+    m_nPendingCount = 0;
 }
 
 int SFileAsynLoader::Overlapped(SGraphicObject* object, const char* path)
@@ -202,7 +220,8 @@ int SFileAsynLoader::Overlapped(SGraphicObject* object, const char* path)
         strncpy(rec.szPath, path, sizeof(rec.szPath) - 1);
         rec.szPath[sizeof(rec.szPath) - 1] = '\0';
     }
-    rec.nKey = SResourceCache::MakeKey(object->GetClass()->m_pszClassName, object->GetName());
+    if (!object->GetCacheKey(&rec.nKey))
+        rec.nKey = SResourceCache::MakeKey(object->GetClass()->m_pszClassName, object->GetName());
     if (object->IsKindOf(&ZNV_RUNTIME_CLASS(SAudioFile))) {
         rec.pSelfLoading = object;
         object->AddRef();
@@ -210,7 +229,12 @@ int SFileAsynLoader::Overlapped(SGraphicObject* object, const char* path)
     {
         // Counted before the write: the loader thread may read the file before Write returns.
         std::lock_guard<std::mutex> lock(m_PendingMutex);
-        m_Pending.emplace_back(rec.nKey, rec.szPath);
+        m_Pending.emplace_back();
+        SPendingLoad& pending = m_Pending.back();
+        pending.nKey = rec.nKey;
+        pending.bEnded = 0;
+        std::memcpy(pending.szPath, rec.szPath, sizeof(pending.szPath));
+        ++m_nPendingCount;
     }
     int result = m_Requests.Write(&rec, static_cast<int>(sizeof(rec)), 0, "Overlapped");
     if (result) {
@@ -219,6 +243,8 @@ int SFileAsynLoader::Overlapped(SGraphicObject* object, const char* path)
     } else {
         std::lock_guard<std::mutex> lock(m_PendingMutex);
         m_Pending.pop_back();
+        --m_nPendingCount;
+        DropEndedPending();
     }
     if (!result && rec.pSelfLoading)
         rec.pSelfLoading->Release();

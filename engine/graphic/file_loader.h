@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -114,10 +113,21 @@ private:
     SMapCurveTable* m_pCurves = nullptr;
     int32_t m_nOwnBudget = 1;
     int32_t* m_pBudget = &m_nOwnBudget;
-    // Resource key and path of each queued load, oldest first; read by other threads' questions.
-    // Loads end mostly in the order they were asked for: the oldest goes without moving the rest.
+    // Resource key and path of each queued load, oldest first from m_nPendingHead; read by other
+    // threads' questions. Loads end mostly in the order they were asked for: an ended load is
+    // marked, and the head moves past the ended ones. The records' room is kept from load to load,
+    // so a request costs no allocation of its own.
+    struct SPendingLoad {
+        uint32_t nKey;
+        uint32_t bEnded;
+        char szPath[PATH_SIZE];
+    };
+    // Engine thread, under m_PendingMutex: drops the ended records at the head.
+    void DropEndedPending();
     mutable std::mutex m_PendingMutex;
-    std::deque<std::pair<uint32_t, std::string>> m_Pending;
+    std::vector<SPendingLoad> m_Pending;
+    size_t m_nPendingHead = 0;
+    size_t m_nPendingCount = 0;
     std::atomic<uint32_t> m_nActivity{0};
     // 1 from a request's wake until the loader thread next looks at its requests.
     std::atomic<int32_t> m_nWakePending{0};

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,6 +180,128 @@ TEST(SObjectTest, ConcurrentIdsAreUnique)
         all.insert(all.end(), v.begin(), v.end());
     std::sort(all.begin(), all.end());
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+}
+
+namespace {
+
+// Objects of a given size, with a body that tells a fresh object from the remains of a freed one.
+template <size_t BYTES>
+class SObjBlockSized : public SObject {
+public:
+    SObjBlockSized() { std::memset(m_Body, 0, sizeof(m_Body)); }
+    void Serialize(SArchive&) override {}
+    unsigned char m_Body[BYTES];
+};
+
+template <size_t BYTES>
+SObject* ObjBlockMakeNoThrow()
+{
+    return new (std::nothrow) SObjBlockSized<BYTES>;
+}
+
+template <size_t BYTES>
+SObject* ObjBlockMake()
+{
+    return new SObjBlockSized<BYTES>;
+}
+
+template <size_t BYTES>
+unsigned char* ObjBlockBody(SObject* object)
+{
+    return static_cast<SObjBlockSized<BYTES>*>(object)->m_Body;
+}
+
+struct ObjBlockCase {
+    const char* what;
+    SObject* (*makeNoThrow)();
+    SObject* (*make)();
+    unsigned char* (*body)(SObject*);
+    size_t bodySize;
+};
+
+template <size_t BYTES>
+ObjBlockCase ObjBlockSizes(const char* what)
+{
+    return ObjBlockCase{what, &ObjBlockMakeNoThrow<BYTES>, &ObjBlockMake<BYTES>, &ObjBlockBody<BYTES>, BYTES};
+}
+
+}  // namespace
+
+// Freed objects' blocks serve the next objects of their size: each comes at the heap's alignment
+// and starts as a new object (its own id, no name, one reference, its constructor's body), made
+// with and without nothrow alike, at every size (the largest go to the heap every time).
+TEST(SObjectTest, ObjectsInFreedBlocksStartFresh)
+{
+    const ObjBlockCase cases[] = {
+        ObjBlockSizes<8>("small"),
+        ObjBlockSizes<1500>("larger than the heap keeps ready per thread"),
+        ObjBlockSizes<6000>("several kilobytes"),
+        ObjBlockSizes<40000>("past the sizes kept"),
+    };
+    for (const ObjBlockCase& c : cases) {
+        std::vector<SObject*> spent;
+        int32_t lastId = 0;
+        for (int i = 0; i < 4; ++i) {
+            SObject* o = c.makeNoThrow();
+            ASSERT_NE(o, nullptr) << c.what;
+            o->SetName("spent");
+            o->AddRef();
+            std::memset(c.body(o), 0xA5, c.bodySize);
+            lastId = std::max(lastId, o->GetID());
+            spent.push_back(o);
+        }
+        for (SObject* o : spent) {
+            o->Release();
+            EXPECT_EQ(o->Release(), 0) << c.what;
+        }
+        for (int i = 0; i < 4; ++i) {
+            SObject* o = i % 2 ? c.makeNoThrow() : c.make();
+            ASSERT_NE(o, nullptr) << c.what;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(o) % alignof(std::max_align_t), 0u) << c.what;
+            EXPECT_GT(o->GetID(), lastId) << c.what;
+            EXPECT_STREQ(o->GetName(), "") << c.what;
+            EXPECT_EQ(o->GetRef(), 1) << c.what;
+            const unsigned char* body = c.body(o);
+            EXPECT_EQ(std::count(body, body + c.bodySize, 0), std::ptrdiff_t(c.bodySize)) << c.what;
+            EXPECT_EQ(o->Release(), 0) << c.what;
+        }
+    }
+}
+
+// Objects made on one thread and freed on another, by several threads at once, as the loader
+// thread and the engine thread do: every object keeps its own block while it lives.
+TEST(SObjectTest, ObjectsMadeAndFreedAcrossThreadsKeepTheirOwnBlocks)
+{
+    const int kThreads = 4;
+    const int kRounds = 500;
+    std::vector<std::vector<SObject*>> made(kThreads);
+    std::vector<std::thread> threads;
+    std::atomic<int> overwritten{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&made, &overwritten, t] {
+            for (int r = 0; r < kRounds; ++r) {
+                SObject* o = ObjBlockMakeNoThrow<1500>();
+                if (!o) continue;
+                std::memset(ObjBlockBody<1500>(o), t + 1, 1500);
+                made[t].push_back(o);
+                // Frees an earlier object while the other threads make and free theirs.
+                if (r % 3 == 0 && made[t].size() > 1) {
+                    SObject* old = made[t].front();
+                    made[t].erase(made[t].begin());
+                    const unsigned char* body = ObjBlockBody<1500>(old);
+                    if (std::count(body, body + 1500, t + 1) != 1500) overwritten.fetch_add(1);
+                    old->Release();
+                }
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t)
+        for (SObject* o : made[t]) {
+            const unsigned char* body = ObjBlockBody<1500>(o);
+            if (std::count(body, body + 1500, t + 1) != 1500) overwritten.fetch_add(1);
+            o->Release();
+        }
+    EXPECT_EQ(overwritten.load(), 0);
 }
 
 TEST_F(SCRuntimeTest, RegistryHoldsTheEngineClassesWithTheirDescriptorParents)

@@ -141,6 +141,63 @@ TEST_F(LoaderFixture, NegativeBudgetRunsFiveCompletionsAndRaisesTheCounterFourTi
     EXPECT_EQ(budget, 1);
 }
 
+// A cached object whose name is longer than an object keeps is asked for by the name it keeps,
+// and its completion finds it under the key the cache gave it: it loads, where it stayed pending.
+TEST_F(LoaderFixture, CachedObjectWithANameCutShortStillCompletes)
+{
+    const std::string asked(200, 'n');
+    const std::string kept(SObject::NAME_SIZE - 1, 'n');
+    STestMesh* mesh = static_cast<STestMesh*>(cache->GetOrCreate("STestMesh", asked.c_str(), 1));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(std::string(mesh->GetName()), kept);
+    znvtest::WriteFile(root / ("Mesh/" + kept + ".STestMesh"),
+                       ResourceImage(kept.c_str(), Le32(7) + Text("") + Le32(0) + Le32(0)));
+    ASSERT_NE(mesh->RequestAsyncLoad(), 0);
+    loader.ProcessRequests();
+    loader.ProcessCompleted();
+    EXPECT_FALSE(mesh->IsLoadPending());
+    EXPECT_TRUE(mesh->IsLoaded());
+    EXPECT_EQ(mesh->m_nValue, 7u);
+    EXPECT_EQ(loader.PendingLoads(), 0u);
+    mesh->Release();
+}
+
+// The loads still to end are counted, and the oldest of them named, as they end a few a frame
+// (the completion budget spent), over more loads than one frame ends; the loader asked again
+// once all have ended starts its count anew.
+TEST_F(LoaderFixture, PendingLoadsCountAndNameTheOldestAsTheyEnd)
+{
+    int32_t budget = -1000;
+    loader.SetBudgetCounter(&budget);
+    std::vector<STestMesh*> meshes;
+    for (int i = 0; i < 100; ++i) {
+        meshes.push_back(CachedMeshWithFile(("p" + std::to_string(i)).c_str(), uint32_t(i)));
+        ASSERT_NE(meshes.back()->RequestAsyncLoad(), 0);
+    }
+    std::string oldest;
+    EXPECT_EQ(loader.PendingLoads(&oldest), 100u);
+    EXPECT_EQ(oldest, "Mesh/p0.STestMesh");
+    loader.ProcessRequests();
+    size_t ended = 0;
+    for (int frame = 0; frame < 100 && ended < meshes.size(); ++frame) {
+        loader.ProcessCompleted();
+        ended = 0;
+        while (ended < meshes.size() && meshes[ended]->IsLoaded()) ++ended;
+        ASSERT_EQ(loader.PendingLoads(&oldest), meshes.size() - ended) << frame;
+        EXPECT_EQ(oldest, ended < meshes.size() ? "Mesh/p" + std::to_string(ended) + ".STestMesh" : std::string())
+            << frame;
+    }
+    EXPECT_EQ(ended, meshes.size());
+    ASSERT_NE(meshes[3]->RequestAsyncLoad(), 0);
+    EXPECT_EQ(loader.PendingLoads(&oldest), 1u);
+    EXPECT_EQ(oldest, "Mesh/p3.STestMesh");
+    loader.ProcessRequests();
+    loader.ProcessCompleted();
+    EXPECT_EQ(loader.PendingLoads(&oldest), 0u);
+    EXPECT_EQ(oldest, "");
+    for (STestMesh* m : meshes) m->Release();
+}
+
 TEST_F(LoaderFixture, LongPathIsCutTo255Characters)
 {
     LogCapture log;
