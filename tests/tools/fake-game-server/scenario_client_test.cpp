@@ -4663,6 +4663,83 @@ TEST_F(ScenarioClientWithInterface, TheChatScrolledBackByItsThumbFollowsAgainOnc
     });
 }
 
+// A finger dragged over the chat's text scrolls its page, as its bar and the wheel do: down brings
+// the older messages in, up the newer, and back at the end the page follows again. A move within
+// the drag's threshold scrolls nothing; a drag that runs off the box over the world stays the
+// chat's: the camera does not turn, the role does not walk, and no tap follows its lift.
+TEST_F(ScenarioClientWithInterface, AFingerDraggedOverTheChatsTextScrollsItsPage)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    ASSERT_TRUE(FrameUntil([] { return SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode; },
+                           2000));
+    const auto rest = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            FrameUntil([] { return false; }, 1);
+            m_Ui->Update(0.05f);
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEntrysNotice());
+    ASSERT_TRUE(SSDo("for i = 1, 16 do MainUI.AddChat('line ' .. i) end")) << m_Log.GetString();
+    rest(3);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const auto chat_first = [&] {
+        lua_getglobal(L, "MainUI");
+        lua_getfield(L, -1, "ChatFirst");
+        const int v = int(lua_tointeger(L, -1));
+        lua_pop(L, 2);
+        return v;
+    };
+    const int newest = chat_first();
+    ASSERT_GT(newest, 3) << "the page follows the newest lines";
+    const ZGUI::Rect box = ZGUI::WindowManager::getSingleton().getWindow("mu_chat_text")->getUnclippedOuterRect();
+    const int x = int(box.d_left + box.d_right) / 2, top = int(box.d_top) + 8;
+    const size_t calls = m_Calls.size();
+    struct Case {
+        const char* what;
+        int fromY, dx, dy;  // the press, and the whole drag, in eight moves
+        bool older;         // the page shows older messages than it did
+        bool follows;
+    };
+    const Case cases[] = {
+        {"a move within the threshold", top, 0, 4, false, true},
+        {"down over the text", top, 0, 90, true, false},
+        {"up again, to the end", top + 90, 0, -90, false, true},
+        {"down, then off the box over the world", top, 500, 120, true, false},
+    };
+    for (const Case& c : cases) {
+        const int before = chat_first();
+        m_Ui->TouchDown(6, x, c.fromY);
+        rest(3);
+        int px = x, py = c.fromY;
+        for (int i = 1; i <= 8; ++i) {
+            const int nx = x + c.dx * i / 8, ny = c.fromY + c.dy * i / 8;
+            m_Ui->TouchMove(6, nx, ny, px, py);
+            px = nx;
+            py = ny;
+            rest(1);
+        }
+        rest(2);
+        m_Ui->TouchClick(6, px, py);
+        rest(4);
+        if (c.older)
+            EXPECT_LT(chat_first(), before) << c.what;
+        else
+            EXPECT_GE(chat_first(), before) << c.what;
+        lua_getglobal(L, "MainUI");
+        lua_getfield(L, -1, "ChatFollow");
+        EXPECT_EQ(lua_toboolean(L, -1) != 0, c.follows) << c.what;
+        lua_pop(L, 2);
+        EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove()) << c.what;
+        EXPECT_EQ(ZGUI::Window::getCaptureWindow(), nullptr) << c.what << ": the box let the finger go";
+    }
+    EXPECT_LT(chat_first(), newest) << "the last drag left the page scrolled back";
+    for (size_t i = calls; i < m_Calls.size(); ++i)
+        EXPECT_NE(m_Calls[i].rfind("ChangeViewRotationByAngle(", 0), 0u) << "the camera turned: " << m_Calls[i];
+    znvtest::LuaCheckCases(L, {{"drags counted", "return MainUI.ChatDrags", "3", nullptr}});
+}
+
 // The wheel turned over a panel of the interface, one that scrolls with it or not, is the
 // interface's: the camera behind the panel stays where it was (it zoomed behind the settings, the
 // friends and the help page); over the world beside the panels the wheel zooms in and back out.
