@@ -427,15 +427,19 @@ function MainUI.OnChatDrag(args)
   if not drag.Dragging then
     local h = box:getPixelSize().height
     if h <= 0 or ((y - drag.DownY) / h) ^ 2 < 0.0016 then return end
-    drag.Dragging, drag.FromY, drag.From = true, y, bar:getScrollPosition()
+    -- Counted from the press, so the threshold takes nothing off the way the finger went.
+    drag.Dragging, drag.FromY, drag.From, drag.Rows = true, drag.DownY, bar:getScrollPosition(), 0
     drag.Row = h / math.max(1, MainUI.ChatLast - MainUI.ChatFirst + 1)
     box:captureInput()
     MainUI.ChatDrags = (MainUI.ChatDrags or 0) + 1
   end
   local rows = (y - drag.FromY) / drag.Row
   rows = rows < 0 and math.ceil(rows) or math.floor(rows)
-  local to = math.max(0, math.min(drag.From - rows, bar:getDocumentSize() - bar:getPageSize()))
-  if math.floor(to + 0.5) ~= math.floor(bar:getScrollPosition() + 0.5) then bar:setScrollPosition(to) end
+  -- Only a row more or less moves the page: the page laid out anew may stand a little off where
+  -- the drag put it, and each move of the finger must not put it back.
+  if rows == drag.Rows then return end
+  drag.Rows = rows
+  bar:setScrollPosition(math.max(0, math.min(drag.From - rows, bar:getDocumentSize() - bar:getPageSize())))
 end
 function MainUI.OnChatRelease()
   MainUI.ChatHeld = false
