@@ -1176,7 +1176,7 @@ SScreen MainUiLayout()
     lockTab.props.push_back({"ClippedByParent", "False"});
     lockTab.kids[0].text[0].size = 11;
     bag.kids.push_back(lockTab);
-    SWin lock = Panel("mu_bag_lock", 0.01, 0.18, 0.4, 0.72);
+    SWin lock = Panel("mu_bag_lock", 0.01, 0.18, 0.4, 0.78);
     lock.props = {{"Visible", "False"}, {"ClippedByParent", "False"}};
     lock.kids.push_back(Label("mu_bag_lock_state", 0.02, 0.19, 0.39, 0.245, "", 11, "E0B030"));
     const struct {
@@ -1199,15 +1199,16 @@ SScreen MainUiLayout()
     lock.kids.back().kids[0].text[0].size = 11;
     lock.kids.push_back(Label("mu_bag_room", 0.02, 0.485, 0.39, 0.535, "", 10, "C0C8D0"));
     lock.kids.push_back(Label("mu_bag_repair", 0.02, 0.54, 0.39, 0.59, "", 10, "C0C8D0"));
-    // Last a row that stores some of the bag's bound money in the warehouse and takes it back, and
-    // one that asks the server to open one more cell of the gem room.
-    lock.kids.push_back(Button("mu_bag_bound_store", 0.02, 0.595, 0.2, 0.65, "Store 10 bound", "BagStore.OnStoreBound",
+    // Last a row that stores some of the bag's bound money in the warehouse, one that takes it back
+    // (the row tells what the warehouse keeps, which half a row's width could not hold), and one
+    // that asks the server to open one more cell of the gem room.
+    lock.kids.push_back(Button("mu_bag_bound_store", 0.02, 0.595, 0.39, 0.65, "Store 10 bound", "BagStore.OnStoreBound",
                                "ZnvS/Frame"));
     lock.kids.back().kids[0].text[0].size = 11;
-    lock.kids.push_back(Button("mu_bag_bound_take", 0.21, 0.595, 0.39, 0.65, "Take 10 bound", "BagStore.OnTakeBound",
+    lock.kids.push_back(Button("mu_bag_bound_take", 0.02, 0.655, 0.39, 0.71, "Take 10 bound", "BagStore.OnTakeBound",
                                "ZnvS/Frame"));
     lock.kids.back().kids[0].text[0].size = 11;
-    lock.kids.push_back(Button("mu_bag_gem_room", 0.02, 0.655, 0.39, 0.71, "Gem room", "Gems.OnMoreRoom", "ZnvS/Frame"));
+    lock.kids.push_back(Button("mu_bag_gem_room", 0.02, 0.715, 0.39, 0.77, "Gem room", "Gems.OnMoreRoom", "ZnvS/Frame"));
     lock.kids.back().kids[0].text[0].size = 11;
     bag.kids.push_back(lock);
     // The bag's help: its line and column name the help text the script shows.

@@ -10189,6 +10189,12 @@ TEST_F(ScenarioClientWithInterface, TheBagLocksRowsStoreBoundMoneyTakeItBackAndO
             return sent() == asked && m_World.GetWarehouseBindMoney() == tap.warehouse && SSDo(told.c_str());
         })) << tap.row << " " << tap.moves << m_Log.GetString();
         znvtest::LuaCheckCases(L, {{tap.moves, "return BagStore.BoundText", tap.text, nullptr}});
+        // The row's text stands whole on its button: wrapped, its count fell below the button's edge.
+        auto* label = dynamic_cast<ZGUI::SLable*>(ZGUI::WindowManager::getSingleton().getWindow("mu_bag_bound_take_text"));
+        ASSERT_TRUE(label && label->GetLayout());
+        const SLORect text = label->GetLayout()->GetContentRect(true);
+        EXPECT_LE(text.h, int(label->getPixelSize().d_height)) << tap.text << ": the text is taller than its label";
+        EXPECT_LE(text.w, int(label->getPixelSize().d_width)) << tap.text;
     }
     // The server's bag holds less than the client's: the store it refuses is undone by its record.
     m_World.SetBindMoney(5);
