@@ -4663,6 +4663,55 @@ TEST_F(ScenarioClientWithInterface, TheChatScrolledBackByItsThumbFollowsAgainOnc
     });
 }
 
+// A page of one long message under the cut end of the one before it, as the days panel's dates
+// leave it: a finger's drag over it moves it a message for a row's share of the text, not for the
+// box's whole height (it moved nothing under a drag of two thirds of the box).
+TEST_F(ScenarioClientWithInterface, AFingerDraggedOverAPageOfOneLongChatMessageScrollsIt)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    const auto rest = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            FrameUntil([] { return false; }, 1);
+            m_Ui->Update(0.05f);
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEntrysNotice());
+    ASSERT_TRUE(SSDo("for i = 1, 3 do MainUI.AddChat('Gem room: ' .. (16 + i) .. ' cells, ' .. i .. ' opened') end "
+                     "MainUI.AddChat('The camp fire from Monday 21 December 18:30:00, in 16 h 34 min; the harvest fair "
+                     "on Friday 1 January 2027, in 11 days, and the camp fire again on the day after') "
+                     "MainUI.AddChat('On the way to the camp')"))
+        << m_Log.GetString();
+    rest(6);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const page = "return MainUI.ChatLast - MainUI.ChatFirst + 1, MainUI.ChatAbove ~= nil, MainUI.ChatFollow";
+    znvtest::LuaCheckCases(L, {{"one whole message, one cut above it", page, "1,true,true", nullptr}});
+    const ZGUI::Rect box = ZGUI::WindowManager::getSingleton().getWindow("mu_chat")->getUnclippedOuterRect();
+    const int x = int(box.d_left + box.d_right) / 2, top = int(box.d_top) + 8;
+    const int drag = int(box.getHeight() * 2 / 3);
+    const char* const first = "return MainUI.ChatFirst == #MainUI.Chat - 1, MainUI.ChatFollow";
+    struct Case {
+        const char* what;
+        int from, by;
+        const char* after;
+    } const cases[] = {{"down", top, drag, "true,false"}, {"up again", top + drag, -drag, "false,true"}};
+    for (const Case& c : cases) {
+        m_Ui->TouchDown(6, x, c.from);
+        rest(3);
+        int y = c.from;
+        for (int i = 1; i <= 8; ++i) {
+            const int next = c.from + c.by * i / 8;
+            m_Ui->TouchMove(6, x, next, x, y);
+            y = next;
+            rest(1);
+        }
+        m_Ui->TouchClick(6, x, y);
+        rest(4);
+        znvtest::LuaCheckCases(L, {{c.what, first, c.after, nullptr}});
+    }
+}
+
 // A finger dragged over the chat's text scrolls its page, as its bar and the wheel do: down brings
 // the older messages in, up the newer, and back at the end the page follows again. A move within
 // the drag's threshold scrolls nothing; a drag that runs off the box over the world stays the
@@ -4693,7 +4742,7 @@ TEST_F(ScenarioClientWithInterface, AFingerDraggedOverTheChatsTextScrollsItsPage
     };
     const int newest = chat_first();
     ASSERT_GT(newest, 3) << "the page follows the newest lines";
-    const ZGUI::Rect box = ZGUI::WindowManager::getSingleton().getWindow("mu_chat_text")->getUnclippedOuterRect();
+    const ZGUI::Rect box = ZGUI::WindowManager::getSingleton().getWindow("mu_chat")->getUnclippedOuterRect();
     const int x = int(box.d_left + box.d_right) / 2, top = int(box.d_top) + 8;
     const size_t calls = m_Calls.size();
     struct Case {

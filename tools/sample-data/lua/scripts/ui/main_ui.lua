@@ -429,7 +429,13 @@ function MainUI.OnChatDrag(args)
     if h <= 0 or ((y - drag.DownY) / h) ^ 2 < 0.0016 then return end
     -- Counted from the press, so the threshold takes nothing off the way the finger went.
     drag.Dragging, drag.FromY, drag.From, drag.Rows = true, drag.DownY, bar:getScrollPosition(), 0
-    drag.Row = h / math.max(1, MainUI.ChatLast - MainUI.ChatFirst + 1)
+    -- A message's share of the text the label holds (a cut one above or below included), within
+    -- an eighth and a third of the box: a page of one long message is not a drag of the box's
+    -- whole height a message.
+    local text = UiKit.Win('mu_chat_text')
+    local held = MainUI.ChatLast - (MainUI.ChatAbove or MainUI.ChatFirst) + 1 + (MainUI.ChatCut and 1 or 0)
+    local each = text and text:getPixelSize().height / math.max(1, held) or h
+    drag.Row = math.max(h / 8, math.min(h / 3, each))
     box:captureInput()
     MainUI.ChatDrags = (MainUI.ChatDrags or 0) + 1
   end
