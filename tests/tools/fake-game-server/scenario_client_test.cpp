@@ -10439,6 +10439,11 @@ TEST_F(ScenarioClientWithInterface, TheDaySignedTellsTheCampFiresStartAndTheDays
          "true", nullptr},
         {"the line's start", "return MainUI.DatesLine():match('^The camp fire from %a+ %d+ %a+ 18:30:00, ') ~= nil", "true",
          nullptr},
+        // The day signed reads as a date and a time of day, not as its numbers run together.
+        {"the day signed's date",
+         "local t = SGetTaskMgr() local m, d = MainUI.Day.Time:match('^(%d+)/(%d+), %a[%a ]* %d+:%d%d$') "
+         "return m == tostring(t:GetCurMonth()) and d == tostring(t:GetCurDay())",
+         "true", nullptr},
     });
 }
 
