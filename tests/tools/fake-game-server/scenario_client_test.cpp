@@ -6508,6 +6508,9 @@ TEST_F(ScenarioClientWithInterface, TheSkillsPanelsRiseRaisesTheSecondSkillWithT
     FrameUntil([] { return false; }, 10);
     EXPECT_EQ(asked(), 1);
     EXPECT_TRUE(SSDo("assert(SkillWindow.Rises == 2 and SkillWindow.Asked == 1)")) << m_Log.GetString();
+    // The tap is answered all the same: the chat tells why nothing rose.
+    znvtest::LuaCheckCases(L, {{"told at the top", "return MainUI.ChatLines[#MainUI.ChatLines]",
+                                "Rally stands at its top level", nullptr}});
     // Sent without the check, the server refuses it and the skill stays.
     ASSERT_TRUE(SSDo("SGetLocalPlayer():GetNpc():GetSkillList():SendReqSkillLevelUp(4, 0)"));
     EXPECT_EQ(AnswersOnceThereAre(2).back(), "refused to raise skill 4 (0 skill point(s))");
