@@ -1440,7 +1440,19 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
                                                   // Ids 246 and 247 show the league's bulletin and declaration.
                                                   {246, "League bulletin: %s"}, {247, "League declaration: %s"}};
         // Id 323 tells a login refused for its account or password (login code 10), on the login screen.
-        const std::map<int, const char*> logins = {{323, "The account or its password is wrong"}};
+        // Ids 106 to 111 name the day's periods and 310 to 312 the date's parts, which a time's text
+        // ("12/21, at night 2:10") sets between its numbers: without them a day signed was told as
+        // "1221  2:10".
+        const std::map<int, const char*> logins = {{323, "The account or its password is wrong"},
+                                                   {106, "at night"},
+                                                   {107, "in the morning"},
+                                                   {108, "at noon"},
+                                                   {109, "in the afternoon"},
+                                                   {110, "in the evening"},
+                                                   {111, "at night"},
+                                                   {310, "-"},
+                                                   {311, "/"},
+                                                   {312, ","}};
         for (int id = 20; id <= 330; ++id) {
             const auto it = leaving.find(id);
             const auto cast = casts.find(id);

@@ -326,6 +326,7 @@ const int kBranchClosed = 131;
 const int kDragEnded = 65;
 const int kSwitchTouchDown = 185;
 const int kSwitchTouchUp = 186;
+const int kSwitchTouchMove = 187;
 const int kMoved = 1;
 const int kSelWndChanged = 166;
 const int kRollFinished = 180;
@@ -878,9 +879,11 @@ SScreen MainUiLayout()
                              {{"VerticalScrollbar", "True"}},
                              {{kScrollPositionChanged, "MainUI.OnChatScroll"}, {kMouseWheel, "MainUI.OnChatBarWheel"}}, {}, {}});
     // The chat box's touches climb to a switch window around it: while a finger rests on the box
-    // its page holds still.
+    // its page holds still, and a finger dragged over its text scrolls the page.
     SWin chatSwitch{"ZGUI/SSwitchWindow", "mu_chat_switch", 0.01, 0.6, 0.36, 0.85, {{"MousePassThroughEnabled", "True"}},
-                    {{kSwitchTouchDown, "MainUI.OnChatTouch"}, {kSwitchTouchUp, "MainUI.OnChatRelease"}}, {chat}, {}};
+                    {{kSwitchTouchDown, "MainUI.OnChatTouch"}, {kSwitchTouchMove, "MainUI.OnChatDrag"},
+                     {kSwitchTouchUp, "MainUI.OnChatRelease"}},
+                    {chat}, {}};
     w.push_back(chatSwitch);
     // The chat room a line goes to, chosen in a list above the chat box: the rooms the player is
     // in, as the game tells them.
@@ -902,8 +905,11 @@ SScreen MainUiLayout()
     roomBg.kids.push_back(room);
     w.push_back(roomBg);
     w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.2, 0.96, "MainUI.OnChatKeyboard", "MainUI.OnChatSend", 120));
-    // Under the line's right end, how many characters it can still take.
-    w.push_back(Label("mu_chat_left", 0.13, 0.96, 0.2, 1.0, "", 9, "C0C8D0", "right"));
+    // Under the line's right end, how many characters it can still take, on a strip of the line's
+    // own dark field: bare, its light grey was lost over the sand of the path.
+    SWin leftBg = Solid("ZnvS/Field", "mu_chat_left_bg", 0.16, 0.96, 0.2, 0.997);
+    leftBg.kids.push_back(Label("mu_chat_left", 0.16, 0.96, 0.197, 0.997, "", 9, "C0C8D0", "right"));
+    w.push_back(leftBg);
     // The line said before, back into the chat line from the chat store's history.
     w.push_back(Button("mu_chat_last", 0.205, 0.87, 0.26, 0.96, "^", "MainUI.OnChatLast", "ZnvS/Frame"));
     w.push_back(Button("mu_chat_send", 0.265, 0.87, 0.335, 0.96, "Say", "MainUI.OnChatSend"));
@@ -1195,7 +1201,7 @@ SScreen MainUiLayout()
     lockTab.props.push_back({"ClippedByParent", "False"});
     lockTab.kids[0].text[0].size = 11;
     bag.kids.push_back(lockTab);
-    SWin lock = Panel("mu_bag_lock", 0.01, 0.18, 0.4, 0.72);
+    SWin lock = Panel("mu_bag_lock", 0.01, 0.18, 0.4, 0.78);
     lock.props = {{"Visible", "False"}, {"ClippedByParent", "False"}};
     lock.kids.push_back(Label("mu_bag_lock_state", 0.02, 0.19, 0.39, 0.245, "", 11, "E0B030"));
     const struct {
@@ -1218,15 +1224,16 @@ SScreen MainUiLayout()
     lock.kids.back().kids[0].text[0].size = 11;
     lock.kids.push_back(Label("mu_bag_room", 0.02, 0.485, 0.39, 0.535, "", 10, "C0C8D0"));
     lock.kids.push_back(Label("mu_bag_repair", 0.02, 0.54, 0.39, 0.59, "", 10, "C0C8D0"));
-    // Last a row that stores some of the bag's bound money in the warehouse and takes it back, and
-    // one that asks the server to open one more cell of the gem room.
-    lock.kids.push_back(Button("mu_bag_bound_store", 0.02, 0.595, 0.2, 0.65, "Store 10 bound", "BagStore.OnStoreBound",
+    // Last a row that stores some of the bag's bound money in the warehouse, one that takes it back
+    // (the row tells what the warehouse keeps, which half a row's width could not hold), and one
+    // that asks the server to open one more cell of the gem room.
+    lock.kids.push_back(Button("mu_bag_bound_store", 0.02, 0.595, 0.39, 0.65, "Store 10 bound", "BagStore.OnStoreBound",
                                "ZnvS/Frame"));
     lock.kids.back().kids[0].text[0].size = 11;
-    lock.kids.push_back(Button("mu_bag_bound_take", 0.21, 0.595, 0.39, 0.65, "Take 10 bound", "BagStore.OnTakeBound",
+    lock.kids.push_back(Button("mu_bag_bound_take", 0.02, 0.655, 0.39, 0.71, "Take 10 bound", "BagStore.OnTakeBound",
                                "ZnvS/Frame"));
     lock.kids.back().kids[0].text[0].size = 11;
-    lock.kids.push_back(Button("mu_bag_gem_room", 0.02, 0.655, 0.39, 0.71, "Gem room", "Gems.OnMoreRoom", "ZnvS/Frame"));
+    lock.kids.push_back(Button("mu_bag_gem_room", 0.02, 0.715, 0.39, 0.77, "Gem room", "Gems.OnMoreRoom", "ZnvS/Frame"));
     lock.kids.back().kids[0].text[0].size = 11;
     bag.kids.push_back(lock);
     // The bag's help: its line and column name the help text the script shows.

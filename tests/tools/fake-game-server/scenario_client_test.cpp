@@ -4708,6 +4708,132 @@ TEST_F(ScenarioClientWithInterface, TheChatScrolledBackByItsThumbFollowsAgainOnc
     });
 }
 
+// A page of one long message under the cut end of the one before it, as the days panel's dates
+// leave it: a finger's drag over it moves it a message for a row's share of the text, not for the
+// box's whole height (it moved nothing under a drag of two thirds of the box).
+TEST_F(ScenarioClientWithInterface, AFingerDraggedOverAPageOfOneLongChatMessageScrollsIt)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    const auto rest = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            FrameUntil([] { return false; }, 1);
+            m_Ui->Update(0.05f);
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEntrysNotice());
+    ASSERT_TRUE(SSDo("for i = 1, 3 do MainUI.AddChat('Gem room: ' .. (16 + i) .. ' cells, ' .. i .. ' opened') end "
+                     "MainUI.AddChat('The camp fire from Monday 21 December 18:30:00, in 16 h 34 min; the harvest fair "
+                     "on Friday 1 January 2027, in 11 days, and the camp fire again on the day after') "
+                     "MainUI.AddChat('On the way to the camp')"))
+        << m_Log.GetString();
+    rest(6);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const page = "return MainUI.ChatLast - MainUI.ChatFirst + 1, MainUI.ChatAbove ~= nil, MainUI.ChatFollow";
+    znvtest::LuaCheckCases(L, {{"one whole message, one cut above it", page, "1,true,true", nullptr}});
+    const ZGUI::Rect box = ZGUI::WindowManager::getSingleton().getWindow("mu_chat")->getUnclippedOuterRect();
+    const int x = int(box.d_left + box.d_right) / 2, top = int(box.d_top) + 8;
+    const int drag = int(box.getHeight() * 2 / 3);
+    const char* const first = "return MainUI.ChatFirst == #MainUI.Chat - 1, MainUI.ChatFollow";
+    struct Case {
+        const char* what;
+        int from, by;
+        const char* after;
+    } const cases[] = {{"down", top, drag, "true,false"}, {"up again", top + drag, -drag, "false,true"}};
+    for (const Case& c : cases) {
+        m_Ui->TouchDown(6, x, c.from);
+        rest(3);
+        int y = c.from;
+        for (int i = 1; i <= 8; ++i) {
+            const int next = c.from + c.by * i / 8;
+            m_Ui->TouchMove(6, x, next, x, y);
+            y = next;
+            rest(1);
+        }
+        m_Ui->TouchClick(6, x, y);
+        rest(4);
+        znvtest::LuaCheckCases(L, {{c.what, first, c.after, nullptr}});
+    }
+}
+
+// A finger dragged over the chat's text scrolls its page, as its bar and the wheel do: down brings
+// the older messages in, up the newer, and back at the end the page follows again. A move within
+// the drag's threshold scrolls nothing; a drag that runs off the box over the world stays the
+// chat's: the camera does not turn, the role does not walk, and no tap follows its lift.
+TEST_F(ScenarioClientWithInterface, AFingerDraggedOverTheChatsTextScrollsItsPage)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    ASSERT_TRUE(FrameUntil([] { return SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode; },
+                           2000));
+    const auto rest = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            FrameUntil([] { return false; }, 1);
+            m_Ui->Update(0.05f);
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEntrysNotice());
+    ASSERT_TRUE(SSDo("for i = 1, 16 do MainUI.AddChat('line ' .. i) end")) << m_Log.GetString();
+    rest(3);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const auto chat_first = [&] {
+        lua_getglobal(L, "MainUI");
+        lua_getfield(L, -1, "ChatFirst");
+        const int v = int(lua_tointeger(L, -1));
+        lua_pop(L, 2);
+        return v;
+    };
+    const int newest = chat_first();
+    ASSERT_GT(newest, 3) << "the page follows the newest lines";
+    const ZGUI::Rect box = ZGUI::WindowManager::getSingleton().getWindow("mu_chat")->getUnclippedOuterRect();
+    const int x = int(box.d_left + box.d_right) / 2, top = int(box.d_top) + 8;
+    const size_t calls = m_Calls.size();
+    struct Case {
+        const char* what;
+        int fromY, dx, dy;  // the press, and the whole drag, in eight moves
+        bool older;         // the page shows older messages than it did
+        bool follows;
+    };
+    const Case cases[] = {
+        {"a move within the threshold", top, 0, 4, false, true},
+        {"down over the text", top, 0, 90, true, false},
+        {"up again, to the end", top + 90, 0, -90, false, true},
+        {"down, then off the box over the world", top, 500, 120, true, false},
+    };
+    for (const Case& c : cases) {
+        const int before = chat_first();
+        m_Ui->TouchDown(6, x, c.fromY);
+        rest(3);
+        int px = x, py = c.fromY;
+        for (int i = 1; i <= 8; ++i) {
+            const int nx = x + c.dx * i / 8, ny = c.fromY + c.dy * i / 8;
+            m_Ui->TouchMove(6, nx, ny, px, py);
+            px = nx;
+            py = ny;
+            rest(1);
+        }
+        rest(2);
+        m_Ui->TouchClick(6, px, py);
+        rest(4);
+        if (c.older)
+            EXPECT_LT(chat_first(), before) << c.what;
+        else
+            EXPECT_GE(chat_first(), before) << c.what;
+        lua_getglobal(L, "MainUI");
+        lua_getfield(L, -1, "ChatFollow");
+        EXPECT_EQ(lua_toboolean(L, -1) != 0, c.follows) << c.what;
+        lua_pop(L, 2);
+        EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove()) << c.what;
+        EXPECT_EQ(ZGUI::Window::getCaptureWindow(), nullptr) << c.what << ": the box let the finger go";
+    }
+    EXPECT_LT(chat_first(), newest) << "the last drag left the page scrolled back";
+    for (size_t i = calls; i < m_Calls.size(); ++i)
+        EXPECT_NE(m_Calls[i].rfind("ChangeViewRotationByAngle(", 0), 0u) << "the camera turned: " << m_Calls[i];
+    znvtest::LuaCheckCases(L, {{"drags counted", "return MainUI.ChatDrags", "3", nullptr}});
+}
+
 // The wheel turned over a panel of the interface, one that scrolls with it or not, is the
 // interface's: the camera behind the panel stays where it was (it zoomed behind the settings, the
 // friends and the help page); over the world beside the panels the wheel zooms in and back out.
@@ -6494,6 +6620,9 @@ TEST_F(ScenarioClientWithInterface, TheSkillsPanelsRiseRaisesTheSecondSkillWithT
     ASSERT_TRUE(FramesUntilTheServerReadAllSent()) << m_Log.GetString();
     EXPECT_EQ(asked(), 1);
     EXPECT_TRUE(SSDo("assert(SkillWindow.Rises == 2 and SkillWindow.Asked == 1)")) << m_Log.GetString();
+    // The tap is answered all the same: the chat tells why nothing rose.
+    znvtest::LuaCheckCases(L, {{"told at the top", "return MainUI.ChatLines[#MainUI.ChatLines]",
+                                "Rally stands at its top level", nullptr}});
     // Sent without the check, the server refuses it and the skill stays.
     ASSERT_TRUE(SSDo("SGetLocalPlayer():GetNpc():GetSkillList():SendReqSkillLevelUp(4, 0)"));
     EXPECT_EQ(AnswersOnceThereAre(2).back(), "refused to raise skill 4 (0 skill point(s))");
@@ -10240,6 +10369,12 @@ TEST_F(ScenarioClientWithInterface, TheBagLocksRowsStoreBoundMoneyTakeItBackAndO
             return sent() == asked && m_World.GetWarehouseBindMoney() == tap.warehouse && SSDo(told.c_str());
         })) << tap.row << " " << tap.moves << m_Log.GetString();
         znvtest::LuaCheckCases(L, {{tap.moves, "return BagStore.BoundText", tap.text, nullptr}});
+        // The row's text stands whole on its button: wrapped, its count fell below the button's edge.
+        auto* label = dynamic_cast<ZGUI::SLable*>(ZGUI::WindowManager::getSingleton().getWindow("mu_bag_bound_take_text"));
+        ASSERT_TRUE(label && label->GetLayout());
+        const SLORect text = label->GetLayout()->GetContentRect(true);
+        EXPECT_LE(text.h, int(label->getPixelSize().d_height)) << tap.text << ": the text is taller than its label";
+        EXPECT_LE(text.w, int(label->getPixelSize().d_width)) << tap.text;
     }
     // The server's bag holds less than the client's: the store it refuses is undone by its record.
     m_World.SetBindMoney(5);
@@ -10435,6 +10570,11 @@ TEST_F(ScenarioClientWithInterface, TheDaySignedTellsTheCampFiresStartAndTheDays
          "true", nullptr},
         {"the line's start", "return MainUI.DatesLine():match('^The camp fire from %a+ %d+ %a+ 18:30:00, ') ~= nil", "true",
          nullptr},
+        // The day signed reads as a date and a time of day, not as its numbers run together.
+        {"the day signed's date",
+         "local t = SGetTaskMgr() local m, d = MainUI.Day.Time:match('^(%d+)/(%d+), %a[%a ]* %d+:%d%d$') "
+         "return m == tostring(t:GetCurMonth()) and d == tostring(t:GetCurDay())",
+         "true", nullptr},
     });
 }
 

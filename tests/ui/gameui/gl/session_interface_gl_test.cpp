@@ -1991,6 +1991,13 @@ TEST_F(SessionInterfaceGlTest, TheChatLineTellsWhatItCanStillTakeAndAWhisperersN
     // A line sent empties the box, which tells no change of its own.
     m_pMgr->ExecuteScriptString("UiKit.ClearEdit('mu_chat_line')\n");
     EXPECT_EQ(TextOf("Texts.mu_chat_left"), "120");
+    // The count stands on the line's dark field, so its light grey reads over the sand of the path.
+    ZGUI::Window* left = Win("mu_chat_left");
+    ASSERT_NE(left, nullptr);
+    const ZGUI::Rect r = left->getUnclippedOuterRect();
+    const plat::Frame frame = DrawFrame("chat_left.png");
+    const int all = int(r.getWidth()) * int(r.getHeight());
+    EXPECT_GT(Near(frame, r, "Field"), all / 2) << "the count's ground";
     EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
 }
 

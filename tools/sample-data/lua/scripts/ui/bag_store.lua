@@ -28,7 +28,7 @@ function BagStore.RefreshBound()
   local list = me and me:GetItemList()
   if not list then return end
   BagStore.BoundText = 'Take ' .. BagStore.BoundAmount .. ' bound (' .. list:GetBindMoney(1) .. ' kept)'
-  UiKit.SetText('mu_bag_bound_take_text', BagStore.BoundText, 11, 'FFFFFF', 'center')
+  UiKit.FitText('mu_bag_bound_take_text', BagStore.BoundText, 11, 'FFFFFF', 'center')
 end
 local function moveBound(from, to, kind, why)
   local me = SGetLocalPlayer and SGetLocalPlayer()

@@ -402,12 +402,61 @@ function MainUI.OnChatScroll()
   MainUI.QueueChat()
 end
 -- A finger on the chat box holds its page: messages that come meanwhile show once it lifts.
-function MainUI.OnChatTouch()
+-- Down on the text (not on the bar, whose thumb drags by itself), it may drag the page: the drag
+-- starts once the finger went 4 % of the box's height, as a table's does, so a tap stays a tap.
+function MainUI.OnChatTouch(args)
   MainUI.ChatHeld = true
   MainUI.ChatTouches = (MainUI.ChatTouches or 0) + 1
+  MainUI.ChatDrag = nil
+  local e = args and tolua.cast(args, 'const ZGUI::TouchEventArgs')
+  local box, bar = UiKit.Win('mu_chat'), MainUI.ChatBar()
+  if not e or not box or not bar then return end
+  local on = e.window
+  if on and (on:getName() == bar:getName() or on:isAncestor(bar:getName())) then return end
+  MainUI.ChatDrag = { Id = e.id, DownY = e.position.y }
+end
+-- The page follows the finger a message for every row's height it moved: down brings the older
+-- messages in, up the newer. Once it drags, the box keeps the finger, so a drag that leaves the
+-- box neither turns the camera nor walks the role, and its lift is no tap on a link.
+function MainUI.OnChatDrag(args)
+  local drag = MainUI.ChatDrag
+  local e = args and tolua.cast(args, 'const ZGUI::TouchEventArgs')
+  local box, bar = UiKit.Win('mu_chat'), MainUI.ChatBar()
+  if not drag or not e or e.id ~= drag.Id or not box or not bar then return end
+  local y = e.position.y
+  if not drag.Dragging then
+    local h = box:getPixelSize().height
+    if h <= 0 or ((y - drag.DownY) / h) ^ 2 < 0.0016 then return end
+    -- Counted from the press, so the threshold takes nothing off the way the finger went.
+    drag.Dragging, drag.FromY, drag.From, drag.Rows = true, drag.DownY, bar:getScrollPosition(), 0
+    -- A message's share of the text the label holds (a cut one above or below included), within
+    -- an eighth and a third of the box: a page of one long message is not a drag of the box's
+    -- whole height a message.
+    local text = UiKit.Win('mu_chat_text')
+    local held = MainUI.ChatLast - (MainUI.ChatAbove or MainUI.ChatFirst) + 1 + (MainUI.ChatCut and 1 or 0)
+    local each = text and text:getPixelSize().height / math.max(1, held) or h
+    drag.Row = math.max(h / 8, math.min(h / 3, each))
+    box:captureInput()
+    MainUI.ChatDrags = (MainUI.ChatDrags or 0) + 1
+  end
+  local rows = (y - drag.FromY) / drag.Row
+  rows = rows < 0 and math.ceil(rows) or math.floor(rows)
+  -- Only a row more or less moves the page: the page laid out anew may stand a little off where
+  -- the drag put it, and each move of the finger must not put it back.
+  if rows == drag.Rows then return end
+  drag.Rows = rows
+  bar:setScrollPosition(math.max(0, math.min(drag.From - rows, bar:getDocumentSize() - bar:getPageSize())))
 end
 function MainUI.OnChatRelease()
   MainUI.ChatHeld = false
+  local drag = MainUI.ChatDrag
+  if drag and drag.Dragging then
+    drag.Lifted = true
+    local box = UiKit.Win('mu_chat')
+    if box and box:isCapturedByThis() then box:releaseInput() end
+  else
+    MainUI.ChatDrag = nil
+  end
   if MainUI.ChatWaiting then
     MainUI.ChatWaiting = nil
     MainUI.QueueChat()
@@ -420,6 +469,8 @@ function MainUI.OnChatTap(args)
   local w = UiKit.Win('mu_chat_text')
   local label = w and tolua.cast(w, 'ZGUI::SLable')
   local me = SGetLocalPlayer()
+  -- The lift of a drag over the page scrolled it: no tap.
+  if MainUI.ChatDrag and MainUI.ChatDrag.Lifted then MainUI.ChatDrag = nil return end
   if not e or not label or not me then return end
   local elem = label:PickupElem(e.position.x, e.position.y)
   -- Game object kind 4: an item.

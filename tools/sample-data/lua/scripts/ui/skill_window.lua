@@ -55,7 +55,15 @@ function SkillWindow.OnRise()
   SkillWindow.Refresh()
   SkillWindow.Before = SkillWindow.Shown
   SkillWindow.Rises = SkillWindow.Rises + 1
-  SkillWindow.Asked = SkillWindow.Asked + list:LevelUpSkill(SkillWindow.Id, 0)
+  local asked = list:LevelUpSkill(SkillWindow.Id, 0)
+  SkillWindow.Asked = SkillWindow.Asked + asked
+  -- Not asked, the tap still gets its answer: why the skill does not rise.
+  local t = SkillWindow.Shown
+  if asked == 0 and t then
+    SkillWindow.Told = t.Lv >= t.Max and (t.Name .. ' stands at its top level') or
+      t.Points < 1 and (t.Name .. ' needs a skill point to rise') or (t.Name .. ' cannot rise yet')
+    MainUI.AddChat(SkillWindow.Told)
+  end
 end
 UiKit.On('OnSkillEvent', 'LvUpSkill', function(id)
   SkillWindow.Raised[#SkillWindow.Raised + 1] = id

@@ -26,6 +26,20 @@ function UiKit.SetText(name, text, size, colour, align)
   w:setProperty('LayoutText', '<Layout w=' .. width .. ' cfl=true><Seg tha=' .. (align or 'left') .. ' fs=' ..
     (size or 16) .. '><E t=text cn=' .. (colour or 'E8E8E8') .. '>' .. UiKit.Plain(text) .. '</E></Seg></Layout>')
 end
+-- A text that must stay on one line (a button's): set as SetText does, at the largest size up to
+-- the one asked for at which the line fits the label, down to the least; wrapped, its second line
+-- fell below the button's edge and was lost.
+function UiKit.FitText(name, text, size, colour, align, least)
+  local w = UiKit.Win(name)
+  if not w then return end
+  size = size or 16
+  local font = w:getFont()
+  local room = math.floor(w:getPixelSize().width) - 16
+  local plain = UiKit.Plain(text)
+  while font and size > (least or 8) and font:getAnsiTextExtent(plain, size, 0) > room do size = size - 1 end
+  UiKit.SetText(name, text, size, colour, align)
+  return size
+end
 function UiKit.Show(name, on)
   local w = UiKit.Win(name)
   if w then w:setVisible(on and true or false) end
