@@ -3747,6 +3747,50 @@ protected:
         EXPECT_LE(text.h, room.getHeight()) << name << " " << when << ": its text's lines reach below it";
         EXPECT_LE(text.w, room.getWidth()) << name << " " << when << ": its text is wider than it";
     }
+    // Logs in with the interface up and waits until the view follows the role.
+    void EnterWithTheInterfaceAndTheViewOnTheRole()
+    {
+        StartClient();
+        ASSERT_NO_FATAL_FAILURE(Enter());
+        ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+        ASSERT_TRUE(FrameUntil(
+            [] { return SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode; }, 2000));
+    }
+    // Client and interface frames of their own between a hand's steps.
+    void RestFrames(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            FrameUntil([] { return false; }, 1);
+            m_Ui->Update(0.05f);
+        }
+    }
+    // A finger pressed at (x, y), moved by (dx, dy) in eight frames of their own, held `hold` frames
+    // more and lifted where it went.
+    void DragFinger(int x, int y, int dx, int dy, int hold)
+    {
+        m_Ui->TouchDown(6, x, y);
+        RestFrames(3);
+        int px = x, py = y;
+        for (int i = 1; i <= 8; ++i) {
+            const int nx = x + dx * i / 8, ny = y + dy * i / 8;
+            m_Ui->TouchMove(6, nx, ny, px, py);
+            px = nx;
+            py = ny;
+            RestFrames(1);
+        }
+        RestFrames(hold);
+        m_Ui->TouchClick(6, px, py);
+    }
+    // The chat's first message on its page.
+    int ChatFirst()
+    {
+        lua_State* L = SGetClientScriptEnv()->GetLuaState();
+        lua_getglobal(L, "MainUI");
+        lua_getfield(L, -1, "ChatFirst");
+        const int v = int(lua_tointeger(L, -1));
+        lua_pop(L, 2);
+        return v;
+    }
     // The entry's own notice ("Welcome to the local world") comes with its last records, read
     // before the interface was up (the recorder has it) or after (the chat shows it). Waited for,
     // so it cannot move the chat's page later, however slowly the records are read.
@@ -4593,34 +4637,15 @@ TEST_F(ScenarioClientWithInterface, AHeldPressInTheCloseUpWalksFromTheMapsView)
 // over its bar, and the camera stays where it was; over the world the wheel zooms as before.
 TEST_F(ScenarioClientWithInterface, TheWheelOverTheChatScrollsItAndLeavesTheCamera)
 {
-    StartClient();
-    Enter();
-    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
-    ASSERT_TRUE(FrameUntil([] { return SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode; },
-                           2000));
-    // Client and interface frames of their own between the hand's steps.
-    const auto rest = [&](int frames) {
-        for (int i = 0; i < frames; ++i) {
-            FrameUntil([] { return false; }, 1);
-            m_Ui->Update(0.05f);
-        }
-    };
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheInterfaceAndTheViewOnTheRole());
     ASSERT_NO_FATAL_FAILURE(WaitForTheEntrysNotice());
     ASSERT_TRUE(SSDo("for i = 1, 12 do MainUI.AddChat('line ' .. i) end")) << m_Log.GetString();
-    rest(3);
+    RestFrames(3);
     const auto at = [](const char* name) {
         const ZGUI::Rect r = ZGUI::WindowManager::getSingleton().getWindow(name)->getUnclippedOuterRect();
         return std::make_pair(int((r.d_left + r.d_right) / 2), int((r.d_top + r.d_bottom) / 2));
     };
-    lua_State* L = SGetClientScriptEnv()->GetLuaState();
-    const auto chat_first = [&] {
-        lua_getglobal(L, "MainUI");
-        lua_getfield(L, -1, "ChatFirst");
-        const int v = int(lua_tointeger(L, -1));
-        lua_pop(L, 2);
-        return v;
-    };
-    const int newest = chat_first();
+    const int newest = ChatFirst();
     ASSERT_GT(newest, 2) << "the page follows the newest lines";
     struct Case {
         const char* over;
@@ -4633,19 +4658,19 @@ TEST_F(ScenarioClientWithInterface, TheWheelOverTheChatScrollsItAndLeavesTheCame
     for (const Case& c : cases) {
         const auto p = at(c.over);
         m_Ui->InjectMouseInput(0, p.first, p.second);
-        rest(2);
+        RestFrames(2);
         m_Ui->InjectMouseInput(1, c.steps, 0);
-        rest(3);
+        RestFrames(3);
         expected += c.moved;
-        EXPECT_EQ(chat_first(), expected) << c.over << " " << c.steps;
+        EXPECT_EQ(ChatFirst(), expected) << c.over << " " << c.steps;
         EXPECT_EQ(SGetClientPlayerCtrMgr()->GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_NORMAL) << c.over;
     }
     EXPECT_TRUE(SSDo("assert(MainUI.ChatFollow == true)")) << "back at the newest, the page follows again";
     // Over the world the wheel still zooms in.
     m_Ui->InjectMouseInput(0, 700, 200);
-    rest(2);
+    RestFrames(2);
     m_Ui->InjectMouseInput(1, -1, 0);
-    rest(3);
+    RestFrames(3);
     EXPECT_EQ(SGetClientPlayerCtrMgr()->GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_CLOSE);
 }
 
@@ -4656,49 +4681,33 @@ TEST_F(ScenarioClientWithInterface, TheChatScrolledBackByItsThumbFollowsAgainOnc
     StartClient();
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
-    const auto rest = [&](int frames) {
-        for (int i = 0; i < frames; ++i) {
-            FrameUntil([] { return false; }, 1);
-            m_Ui->Update(0.05f);
-        }
-    };
     ASSERT_NO_FATAL_FAILURE(WaitForTheEntrysNotice());
     ASSERT_TRUE(SSDo("for i = 1, 14 do MainUI.AddChat(i % 3 == 0 and ('a long line ' .. i .. ' that wraps over two or three "
                      "rows of the chat box as the fight and the errands tell theirs') or ('line ' .. i)) end"))
         << m_Log.GetString();
-    rest(3);
+    RestFrames(3);
     ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
     const ZGUI::Rect bar = wm.getWindow("mu_chat_scroll")->getUnclippedOuterRect();
     const ZGUI::Rect thumb = wm.getWindow("mu_chat_scroll__auto_thumb__")->getUnclippedOuterRect();
     const int x = int((thumb.d_left + thumb.d_right) / 2), from = int((thumb.d_top + thumb.d_bottom) / 2);
     const int to = int(bar.d_top) + 2;
-    m_Ui->TouchDown(6, x, from);
-    rest(3);
-    int y = from;
-    for (int i = 1; i <= 8; ++i) {
-        const int next = from + (to - from) * i / 8;
-        m_Ui->TouchMove(6, x, next, x, y);
-        y = next;
-        rest(1);
-    }
-    rest(2);
-    m_Ui->TouchClick(6, x, y);
-    rest(3);
+    DragFinger(x, from, 0, to - from, 2);
+    RestFrames(3);
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     znvtest::LuaCheckCases(L, {{"scrolled back to the first messages", "return MainUI.ChatFirst, MainUI.ChatFollow", "1,false",
                                 nullptr}});
     ASSERT_TRUE(SSDo("for i = 1, 6 do MainUI.AddChat('meanwhile ' .. i) end")) << m_Log.GetString();
-    rest(3);
+    RestFrames(3);
     const ZGUI::Rect text = wm.getWindow("mu_chat_text")->getUnclippedOuterRect();
     m_Ui->InjectMouseInput(0, int((text.d_left + text.d_right) / 2), int(bar.d_top + bar.d_bottom) / 2);
-    rest(2);
+    RestFrames(2);
     for (int i = 0; i < 40; ++i) {
         m_Ui->InjectMouseInput(1, -1, 0);
-        rest(1);
+        RestFrames(1);
     }
-    rest(3);
+    RestFrames(3);
     ASSERT_TRUE(SSDo("MainUI.AddChat('ping')")) << m_Log.GetString();
-    rest(3);
+    RestFrames(3);
     znvtest::LuaCheckCases(L, {
         {"at the end the page follows", "return MainUI.ChatFollow, MainUI.ChatLast == #MainUI.Chat", "true,true", nullptr},
         {"the line said last is in the box",
@@ -4716,19 +4725,13 @@ TEST_F(ScenarioClientWithInterface, AFingerDraggedOverAPageOfOneLongChatMessageS
     StartClient();
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
-    const auto rest = [&](int frames) {
-        for (int i = 0; i < frames; ++i) {
-            FrameUntil([] { return false; }, 1);
-            m_Ui->Update(0.05f);
-        }
-    };
     ASSERT_NO_FATAL_FAILURE(WaitForTheEntrysNotice());
     ASSERT_TRUE(SSDo("for i = 1, 3 do MainUI.AddChat('Gem room: ' .. (16 + i) .. ' cells, ' .. i .. ' opened') end "
                      "MainUI.AddChat('The camp fire from Monday 21 December 18:30:00, in 16 h 34 min; the harvest fair "
                      "on Friday 1 January 2027, in 11 days, and the camp fire again on the day after') "
                      "MainUI.AddChat('On the way to the camp')"))
         << m_Log.GetString();
-    rest(6);
+    RestFrames(6);
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     const char* const page = "return MainUI.ChatLast - MainUI.ChatFirst + 1, MainUI.ChatAbove ~= nil, MainUI.ChatFollow";
     znvtest::LuaCheckCases(L, {{"one whole message, one cut above it", page, "1,true,true", nullptr}});
@@ -4742,17 +4745,8 @@ TEST_F(ScenarioClientWithInterface, AFingerDraggedOverAPageOfOneLongChatMessageS
         const char* after;
     } const cases[] = {{"down", top, drag, "true,false"}, {"up again", top + drag, -drag, "false,true"}};
     for (const Case& c : cases) {
-        m_Ui->TouchDown(6, x, c.from);
-        rest(3);
-        int y = c.from;
-        for (int i = 1; i <= 8; ++i) {
-            const int next = c.from + c.by * i / 8;
-            m_Ui->TouchMove(6, x, next, x, y);
-            y = next;
-            rest(1);
-        }
-        m_Ui->TouchClick(6, x, y);
-        rest(4);
+        DragFinger(x, c.from, 0, c.by, 0);
+        RestFrames(4);
         znvtest::LuaCheckCases(L, {{c.what, first, c.after, nullptr}});
     }
 }
@@ -4763,29 +4757,12 @@ TEST_F(ScenarioClientWithInterface, AFingerDraggedOverAPageOfOneLongChatMessageS
 // chat's: the camera does not turn, the role does not walk, and no tap follows its lift.
 TEST_F(ScenarioClientWithInterface, AFingerDraggedOverTheChatsTextScrollsItsPage)
 {
-    StartClient();
-    Enter();
-    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
-    ASSERT_TRUE(FrameUntil([] { return SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode; },
-                           2000));
-    const auto rest = [&](int frames) {
-        for (int i = 0; i < frames; ++i) {
-            FrameUntil([] { return false; }, 1);
-            m_Ui->Update(0.05f);
-        }
-    };
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheInterfaceAndTheViewOnTheRole());
     ASSERT_NO_FATAL_FAILURE(WaitForTheEntrysNotice());
     ASSERT_TRUE(SSDo("for i = 1, 16 do MainUI.AddChat('line ' .. i) end")) << m_Log.GetString();
-    rest(3);
+    RestFrames(3);
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
-    const auto chat_first = [&] {
-        lua_getglobal(L, "MainUI");
-        lua_getfield(L, -1, "ChatFirst");
-        const int v = int(lua_tointeger(L, -1));
-        lua_pop(L, 2);
-        return v;
-    };
-    const int newest = chat_first();
+    const int newest = ChatFirst();
     ASSERT_GT(newest, 3) << "the page follows the newest lines";
     const ZGUI::Rect box = ZGUI::WindowManager::getSingleton().getWindow("mu_chat")->getUnclippedOuterRect();
     const int x = int(box.d_left + box.d_right) / 2, top = int(box.d_top) + 8;
@@ -4803,24 +4780,13 @@ TEST_F(ScenarioClientWithInterface, AFingerDraggedOverTheChatsTextScrollsItsPage
         {"down, then off the box over the world", top, 500, 120, true, false},
     };
     for (const Case& c : cases) {
-        const int before = chat_first();
-        m_Ui->TouchDown(6, x, c.fromY);
-        rest(3);
-        int px = x, py = c.fromY;
-        for (int i = 1; i <= 8; ++i) {
-            const int nx = x + c.dx * i / 8, ny = c.fromY + c.dy * i / 8;
-            m_Ui->TouchMove(6, nx, ny, px, py);
-            px = nx;
-            py = ny;
-            rest(1);
-        }
-        rest(2);
-        m_Ui->TouchClick(6, px, py);
-        rest(4);
+        const int before = ChatFirst();
+        DragFinger(x, c.fromY, c.dx, c.dy, 2);
+        RestFrames(4);
         if (c.older)
-            EXPECT_LT(chat_first(), before) << c.what;
+            EXPECT_LT(ChatFirst(), before) << c.what;
         else
-            EXPECT_GE(chat_first(), before) << c.what;
+            EXPECT_GE(ChatFirst(), before) << c.what;
         lua_getglobal(L, "MainUI");
         lua_getfield(L, -1, "ChatFollow");
         EXPECT_EQ(lua_toboolean(L, -1) != 0, c.follows) << c.what;
@@ -4828,7 +4794,7 @@ TEST_F(ScenarioClientWithInterface, AFingerDraggedOverTheChatsTextScrollsItsPage
         EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove()) << c.what;
         EXPECT_EQ(ZGUI::Window::getCaptureWindow(), nullptr) << c.what << ": the box let the finger go";
     }
-    EXPECT_LT(chat_first(), newest) << "the last drag left the page scrolled back";
+    EXPECT_LT(ChatFirst(), newest) << "the last drag left the page scrolled back";
     for (size_t i = calls; i < m_Calls.size(); ++i)
         EXPECT_NE(m_Calls[i].rfind("ChangeViewRotationByAngle(", 0), 0u) << "the camera turned: " << m_Calls[i];
     znvtest::LuaCheckCases(L, {{"drags counted", "return MainUI.ChatDrags", "3", nullptr}});
@@ -4839,20 +4805,10 @@ TEST_F(ScenarioClientWithInterface, AFingerDraggedOverTheChatsTextScrollsItsPage
 // friends and the help page); over the world beside the panels the wheel zooms in and back out.
 TEST_F(ScenarioClientWithInterface, TheWheelOverAPanelLeavesTheCameraBehindIt)
 {
-    StartClient();
-    Enter();
-    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
-    ASSERT_TRUE(FrameUntil([] { return SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode; },
-                           2000));
-    const auto rest = [&](int frames) {
-        for (int i = 0; i < frames; ++i) {
-            FrameUntil([] { return false; }, 1);
-            m_Ui->Update(0.05f);
-        }
-    };
-    rest(3);
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheInterfaceAndTheViewOnTheRole());
+    RestFrames(3);
     TapWindow("mu_settings_button");
-    rest(3);
+    RestFrames(3);
     ASSERT_TRUE(ZGUI::WindowManager::getSingleton().getWindow("mu_settings")->isVisible());
     const auto middle = [](const char* name) {
         const ZGUI::Rect r = ZGUI::WindowManager::getSingleton().getWindow(name)->getUnclippedOuterRect();
@@ -4860,9 +4816,9 @@ TEST_F(ScenarioClientWithInterface, TheWheelOverAPanelLeavesTheCameraBehindIt)
     };
     const auto wheel = [&](std::pair<int, int> at, int steps) {
         m_Ui->InjectMouseInput(0, at.first, at.second);
-        rest(2);
+        RestFrames(2);
         m_Ui->InjectMouseInput(1, steps, 0);
-        rest(3);
+        RestFrames(3);
     };
     const int normal = SClientPlayerCtrMgr::CAMERA_NORMAL, close = SClientPlayerCtrMgr::CAMERA_CLOSE;
     struct Case {
@@ -4890,21 +4846,11 @@ TEST_F(ScenarioClientWithInterface, TheWheelOverAPanelLeavesTheCameraBehindIt)
 // beside the panel turns it.
 TEST_F(ScenarioClientWithInterface, ADragBegunOnAPanelLeavesTheCameraWhenItGoesOnOverTheWorld)
 {
-    StartClient();
-    Enter();
-    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
-    ASSERT_TRUE(FrameUntil([] { return SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode; },
-                           2000));
-    const auto rest = [&](int frames) {
-        for (int i = 0; i < frames; ++i) {
-            FrameUntil([] { return false; }, 1);
-            m_Ui->Update(0.05f);
-        }
-    };
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheInterfaceAndTheViewOnTheRole());
     m_Ui->ExecuteScriptString("dofile('./scripts/ui/friend_list.lua')");
-    rest(3);
+    RestFrames(3);
     TapWindow("mu_friends_button");
-    rest(3);
+    RestFrames(3);
     ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
     ASSERT_TRUE(wm.getWindow("mu_friends")->isVisible());
     const ZGUI::Rect title = wm.getWindow("mu_friends_title")->getUnclippedOuterRect();
@@ -4940,14 +4886,14 @@ TEST_F(ScenarioClientWithInterface, ADragBegunOnAPanelLeavesTheCameraWhenItGoesO
         const size_t from = m_Calls.size();
         size_t overPanel = 0;
         m_Ui->TouchDown(6, c.fromX, y);
-        rest(2);
+        RestFrames(2);
         int x = c.fromX;
         for (int step = 1; step <= c.steps; ++step) {
             const int to = c.fromX + c.step * step;
             const bool entering = to < int(panel.d_right) && x >= int(panel.d_right);
             m_Ui->TouchMove(6, to, y, x, y);
             x = to;
-            rest(1);
+            RestFrames(1);
             // Counted from the moves after the one that entered, all over the panel.
             if (entering) overPanel = m_Calls.size();
         }
@@ -4957,9 +4903,9 @@ TEST_F(ScenarioClientWithInterface, ADragBegunOnAPanelLeavesTheCameraWhenItGoesO
             ASSERT_GT(overPanel, 0u) << c.name << ": the finger crossed into the panel";
             ASSERT_GT(x, int(panel.d_left)) << c.name << ": the finger ends over the panel";
         }
-        rest(2);
+        RestFrames(2);
         m_Ui->TouchClick(6, x, y);
-        rest(3);
+        RestFrames(3);
         EXPECT_EQ(turns(from) > 0, c.turned) << c.name;
         if (c.turnedOverPanel) {
             EXPECT_GT(turns(overPanel), 0) << c.name << ": the view turned over the panel";
@@ -4982,15 +4928,9 @@ TEST_F(ScenarioClientWithInterface, TheSettingsDraggedIntoACornerKeepTheirTitleW
     StartClient();
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
-    const auto rest = [&](int frames) {
-        for (int i = 0; i < frames; ++i) {
-            FrameUntil([] { return false; }, 1);
-            m_Ui->Update(0.05f);
-        }
-    };
-    rest(3);
+    RestFrames(3);
     TapWindow("mu_settings_button");
-    rest(3);
+    RestFrames(3);
     ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
     ZGUI::Window* settings = wm.getWindow("mu_settings");
     ASSERT_TRUE(settings->isVisible());
@@ -5000,7 +4940,7 @@ TEST_F(ScenarioClientWithInterface, TheSettingsDraggedIntoACornerKeepTheirTitleW
     };
     const auto drag = [&](std::pair<int, int> from, std::pair<int, int> to) {
         m_Ui->TouchDown(6, from.first, from.second);
-        rest(2);
+        RestFrames(2);
         int x = from.first, y = from.second;
         for (int step = 1; step <= 10; ++step) {
             const int nx = from.first + (to.first - from.first) * step / 10;
@@ -5008,10 +4948,10 @@ TEST_F(ScenarioClientWithInterface, TheSettingsDraggedIntoACornerKeepTheirTitleW
             m_Ui->TouchMove(6, nx, ny, x, y);
             x = nx;
             y = ny;
-            rest(1);
+            RestFrames(1);
         }
         m_Ui->TouchClick(6, x, y);
-        rest(3);
+        RestFrames(3);
     };
     const ZGUI::Rect home = settings->getUnclippedOuterRect();
     const struct {
