@@ -22,6 +22,7 @@
 #include "script/script_env.h"
 #include "system/time.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/binding_walk.h"
 #include "tests/support/null_graphic.h"
 #include "tests/support/started_client.h"
 #include "tests/support/started_world.h"
@@ -35,13 +36,7 @@ namespace {
 // remakes the objects of the pool and drop() forgets them; own(i), the object of function i's
 // class made for this input.
 const char* const kLogicPrelude = R"lua(
-local native = ...
-local base = {}
-for name in ('assert collectgarbage dofile error getfenv getmetatable ipairs load loadfile loadstring module next '
-    .. 'pairs pcall print rawequal rawget rawset require select setfenv setmetatable tonumber tostring type unpack '
-    .. 'xpcall gcinfo newproxy'):gmatch('%S+') do base[name] = true end
-local libs = {string = 1, table = 1, math = 1, io = 1, os = 1, debug = 1, coroutine = 1, package = 1, _G = 1,
-  tolua = 1}
+local native, walk = ...
 -- What ends the session, leaves the world or asks the network's resolver is a script's to call
 -- on purpose; objects the constructors and item makers hand out are nobody's until the script
 -- pairs them with `delete`, which destroys whatever it is given.
@@ -51,29 +46,7 @@ local function left(name)
     or name:match('Connect') ~= nil or name:match('Rolelist') ~= nil or name:match('Quit') ~= nil
     or name:match('^S?[Cc]reate.*Item') ~= nil or name == 'SGetHostIP'
 end
-local entries, seen = {}, {}
--- A class's methods live in its table, which is also its objects' metatable; its member
--- accessors in the table's ".get" and ".set".
-local function walk(prefix, t, class, depth)
-  if seen[t] or depth > 3 then return end
-  seen[t] = true
-  for k, v in pairs(t) do
-    if type(k) == 'string' and k:sub(1, 2) ~= '__' then
-      local full = prefix .. k
-      if native(v) and not left(k) then
-        entries[#entries + 1] = {full, v, class}
-      elseif type(v) == 'table' and (k == '.get' or k == '.set') then walk(prefix .. k .. '.', v, class, depth + 1)
-      elseif type(v) == 'table' and k:sub(1, 1) ~= '.' then walk(prefix .. k .. '.', v, v, depth + 1) end
-    end
-  end
-end
-for k, v in pairs(_G) do
-  if type(k) == 'string' then
-    if native(v) and not base[k] and not left(k) then entries[#entries + 1] = {k, v, false}
-    elseif type(v) == 'table' and not libs[k] then walk(k .. '.', v, v, 0) end
-  end
-end
-table.sort(entries, function(a, b) return a[1] < b[1] end)
+local entries = walk(native, left)
 local calls, classes, index = {}, {}, {}
 for i, e in ipairs(entries) do calls[i], classes[i], index[e[1]] = e[2], e[3], i end
 
@@ -233,7 +206,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         lua_pushboolean(s, lua_iscfunction(s, 1));
         return 1;
     });
-    if (lua_pcall(L, 1, 1, 0) != 0 || !lua_istable(L, -1)) {
+    if (luaL_loadstring(L, znvtest::kBindingWalkLua) != 0 || lua_pcall(L, 0, 1, 0) != 0 ||
+        lua_pcall(L, 2, 1, 0) != 0 || !lua_istable(L, -1)) {
         fprintf(stderr, "%s\n", lua_tostring(L, -1));
         abort();
     }

@@ -64,6 +64,7 @@
 #include "tests/client/core/recording_graphic.h"
 #include "tests/support/fake_navigation.h"
 #include "tests/ui/gameui/services/recording_app_helper.h"
+#include "tests/support/binding_walk.h"
 #include "tests/support/byte_mutations.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/lua_case_kit.h"
@@ -7683,39 +7684,10 @@ size_t DispatchDamagedRecords(const std::function<void()>& frame)
 // BindingEntries(left) answers the entries {name, function, class table} whose name `left` does
 // not leave out, sorted by name, each class's first object and the list of those objects.
 const char* const kBindingEntries = R"lua(
-local base = {}
-for name in ('assert collectgarbage dofile error getfenv getmetatable ipairs load loadfile loadstring module next '
-    .. 'pairs pcall print rawequal rawget rawset require select setfenv setmetatable tonumber tostring type unpack '
-    .. 'xpcall gcinfo newproxy'):gmatch('%S+') do base[name] = true end
-local libs = {string = 1, table = 1, math = 1, io = 1, os = 1, debug = 1, coroutine = 1, package = 1, _G = 1,
-  tolua = 1}
-base.IsNativeFunction = true
-base.BindingEntries = true
+local walk = ...
 local native = IsNativeFunction
 function BindingEntries(left)
-  local entries, seen = {}, {}
-  -- A class's methods live in its table, which is also its objects' metatable; its member
-  -- accessors in the table's ".get" and ".set". Modules (ZGUI, GameUI) hold class tables.
-  local function walk(prefix, t, class, depth)
-    if seen[t] or depth > 3 then return end
-    seen[t] = true
-    for k, v in pairs(t) do
-      if type(k) == 'string' and k:sub(1, 2) ~= '__' then
-        local full = prefix .. k
-        if native(v) and not left(k) then
-          entries[#entries + 1] = {full, v, class}
-        elseif type(v) == 'table' and (k == '.get' or k == '.set') then walk(prefix .. k .. '.', v, class, depth + 1)
-        elseif type(v) == 'table' and k:sub(1, 1) ~= '.' then walk(prefix .. k .. '.', v, v, depth + 1) end
-      end
-    end
-  end
-  for k, v in pairs(_G) do
-    if type(k) == 'string' then
-      if native(v) and not base[k] and not left(k) then entries[#entries + 1] = {k, v, nil}
-      elseif type(v) == 'table' and not libs[k] then walk(k .. '.', v, v, 0) end
-    end
-  end
-  table.sort(entries, function(a, b) return a[1] < b[1] end)
+  local entries = walk(native, left, {IsNativeFunction = true, BindingEntries = true})
   -- Objects of each class: the scripts' own (LoginMgr...) and those of the getters that take
   -- nothing. Static getters take their class table; getters of an object found in the first
   -- round give more.
@@ -7786,7 +7758,14 @@ std::pair<long, long> RunBindingChunk(const char* chunk, int* state = nullptr)
         lua_pushboolean(s, lua_iscfunction(s, 1));
         return 1;
     });
-    if (luaL_loadstring(L, kBindingEntries) != 0 || lua_pcall(L, 0, 0, 0) != 0 || luaL_loadstring(L, chunk) != 0) {
+    // The walker is the entries' chunk's argument.
+    bool loaded = luaL_loadstring(L, znvtest::kBindingWalkLua) == 0 && lua_pcall(L, 0, 1, 0) == 0 &&
+                  luaL_loadstring(L, kBindingEntries) == 0;
+    if (loaded) {
+        lua_insert(L, -2);
+        loaded = lua_pcall(L, 1, 0, 0) == 0 && luaL_loadstring(L, chunk) == 0;
+    }
+    if (!loaded) {
         ADD_FAILURE() << lua_tostring(L, -1);
         lua_pop(L, 1);
         return {0, 0};
