@@ -1233,6 +1233,7 @@ bool SFakeWorld::Answer(SFakeGameServer& server, const SFakeRecord& rec,
     if (rec.m_LoginSubId != 3)
         return false;
     Select(rec.m_RoleName);
+    m_OnMap = kFakeMapTemplate;
     for (const SFakeBytes& r : EntryRecords(kFakeStartX, kFakeStartY))
         server.SendRecord(r);
     if (after)
@@ -1280,9 +1281,12 @@ bool SFakeWorld::AnswerTravel(SFakeGameServer& server, const SFakeRecord& rec, u
             rewards = m_GroupRewards;
         }
         server.SendRecord(SFakeInstanceGroup(kFakeInstanceGroup, true, rewards));
+    } else if (m_OnMap == kFakeGladeTemplate) {
+        server.SendRecord(SFakeEnterMap(to, kFakeFromGladeX, kFakeFromGladeY, kFakeStartHeight));
     } else {
         server.SendRecord(SFakeEnterMap(to, kFakeStartX, kFakeStartY, kFakeStartHeight));
     }
+    m_OnMap = to;
     *map = to;
     return true;
 }
@@ -1323,6 +1327,7 @@ bool SFakeWorld::AnswerInstance(SFakeGameServer& server, const SFakeRecord& rec,
     }
     server.SendRecord(SFakeClearWorld());
     server.SendRecord(SFakeEnterMap(kFakeGladeTemplate, kFakeGladeX, kFakeGladeY, 0));
+    m_OnMap = kFakeGladeTemplate;
     server.SendRecord(SFakeInstanceLevel(kFakeGladeTemplate, 0, 1, entries, entries));
     what = "entered instance group " + std::to_string(kFakeInstanceGroup) + " (map " +
            std::to_string(kFakeGladeTemplate) + ", level 0), entry " + std::to_string(entries) + " today, mode " +
@@ -1414,6 +1419,7 @@ bool SFakeWorld::AnswerLeaveInstance(SFakeGameServer& server, const SFakeRecord&
     }
     server.SendRecord(SFakeClearWorld());
     server.SendRecord(SFakeEnterMap(kFakeGladeTemplate, kFakeGladeX, kFakeGladeY, 0));
+    m_OnMap = kFakeGladeTemplate;
     server.SendRecord(SFakeInstanceGroup(kFakeInstanceGroup, true, rewards));
     what = "the role left instance group " + std::to_string(kFakeInstanceGroup) + " for the glade at " +
            std::to_string(kFakeGladeX) + "," + std::to_string(kFakeGladeY);

@@ -19,6 +19,10 @@ constexpr uint32_t kFakeStartX = 3200, kFakeStartY = 3200, kFakeStartHeight = 0;
 // The glade, the sample world's second map, and where a traveller arrives on it.
 constexpr uint16_t kFakeGladeTemplate = 2;
 constexpr uint32_t kFakeGladeX = 800, kFakeGladeY = 500;
+// Where a traveller who came back through the glade's gate arrives on the meadow: on the way in
+// from its gate (at 3800,4150, reach 150), past the gate's reach, so he comes out where he crossed
+// and is not taken straight back.
+constexpr uint32_t kFakeFromGladeX = 3650, kFakeFromGladeY = 3900;
 // The role's character id (its role-enter id and its character's id).
 constexpr uint32_t kFakeRoleId = 1;
 
@@ -727,6 +731,9 @@ private:
     const uint32_t m_Id;
     std::atomic<bool> m_SendState{false};
     std::atomic<int> m_Entries{0};
+    // The map the role stands on, as the server sent it: a return to the meadow from the glade
+    // comes out by the meadow's gate.
+    std::atomic<uint16_t> m_OnMap{kFakeMapTemplate};
     std::mutex m_Mutex;  // guards the held state below
     std::string m_Role;
     std::vector<SFakeListedRole> m_Listed;  // the played role's level is m_Level's

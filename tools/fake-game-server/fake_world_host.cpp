@@ -450,11 +450,13 @@ void SFakeWorldHost::Travel(int c, const SFakeRecord& rec)
         }
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
+        const bool fromGlade = me.m_Map == kFakeGladeTemplate && to == kFakeMapTemplate;
         me.m_Map = static_cast<uint16_t>(to);
-        // On the glade the roles arrive side by side, as on the meadow, away from its gate.
+        // On the glade the roles arrive side by side, as on the meadow, away from its gate; back
+        // from the glade, side by side by the meadow's gate they came through.
         const uint32_t apart = (me.m_StartX - kFakeStartX) % (3 * kFakeRoleSpacing);
-        me.m_X = to == kFakeGladeTemplate ? kFakeGladeX - apart : me.m_StartX;
-        me.m_Y = to == kFakeGladeTemplate ? kFakeGladeY : kFakeStartY;
+        me.m_X = to == kFakeGladeTemplate ? kFakeGladeX - apart : fromGlade ? kFakeFromGladeX - apart : me.m_StartX;
+        me.m_Y = to == kFakeGladeTemplate ? kFakeGladeY : fromGlade ? kFakeFromGladeY : kFakeStartY;
     }
     me.m_RunX = me.m_X;
     me.m_RunY = me.m_Y;

@@ -3933,6 +3933,50 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheHollowsOfferLetsTheMapWalkBackUnti
     znvtest::LuaCheckCases(L, {{"back on the glade the tap offers the hollow again", offers, "2,1,false", nullptr}});
 }
 
+// A press held on the glade walks the role onto its gate stone, whose trap takes him back to the
+// meadow: he comes out by the meadow's gate he crossed at, past its reach, not at the meadow's
+// start where he first entered the game (seen as a walk on the glade that put him back at the start).
+TEST_F(ScenarioClientWithInterface, AHeldWalkBackThroughTheGladesGateComesOutByTheMeadowsGate)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{1, {1250, 200, 0}, -1};
+    m_Ui->TouchDown(6, 700, 200);
+    ASSERT_TRUE(FrameUntil([] { return SGetClientPlayerCtrMgr()->IsHoldMove(); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return me->GetDoing() == NPCDO_RUN; })) << me->GetDoing();
+    m_Ui->TouchClick(6, 700, 200);
+    m_Graphic.m_HasPickHit = false;
+    FrameUntil([] { return false; }, 3);
+    // The gate's trap asks the server to take the role across, as the map's trap asks.
+    ASSERT_NO_FATAL_FAILURE(TravelTo(1));
+    me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    const SLogicVectorBase at = me->GetPos();
+    const auto dist = [&](int32_t x, int32_t y) {
+        const double dx = double(at.x) - x, dy = double(at.y) - y;
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    EXPECT_EQ(at.x, int32_t(kFakeFromGladeX));
+    EXPECT_EQ(at.y, int32_t(kFakeFromGladeY));
+    const int32_t gateX = znvcontent::SampleWorld::kGateX, gateY = znvcontent::SampleWorld::kGateY;
+    EXPECT_GT(dist(gateX, gateY), 150.0) << "out of the gate's reach, or it takes him straight back";
+    EXPECT_LT(dist(gateX, gateY), 400.0) << "by the gate he came through";
+    EXPECT_GT(dist(int32_t(kFakeStartX), int32_t(kFakeStartY)), 500.0) << "not at the meadow's start";
+    // Each return from the glade comes out there.
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    ASSERT_NO_FATAL_FAILURE(TravelTo(1));
+    me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->GetPos().x, int32_t(kFakeFromGladeX));
+    EXPECT_EQ(me->GetPos().y, int32_t(kFakeFromGladeY));
+}
+
 // The glade's wisp, a missile its spawn point places as the role arrives: the interface hears its
 // head show, it fades once its lifetime of ticks ran out, and the point then waits the missile's
 // revive time (60 frames: three seconds) from the fade before it places the wisp again.

@@ -349,7 +349,7 @@ TEST_F(WorldHost, ARoleThroughTheGateLeavesTheOthersView)
     ASSERT_TRUE(m_A.Until(Category(12), &rec));
     EXPECT_EQ(SLoadLe16(rec.data() + 1), kFakeGladeTemplate);
     // Her steps there, once she stands on it, reach nobody on the meadow; back through the gate,
-    // Bob sees her again.
+    // Bob sees her again, come out by the meadow's gate she crossed at.
     ASSERT_TRUE(m_A.Send(NamedCall("MapLReady")));
     ASSERT_TRUE(m_A.Send(Move(1, kFakeStartX + kFakeRoleSpacing, kFakeStartY, 0)));
     EXPECT_TRUE(Quiet(m_B, About(37, 1)));
@@ -357,7 +357,8 @@ TEST_F(WorldHost, ARoleThroughTheGateLeavesTheOthersView)
     ASSERT_TRUE(m_B.Until(About(24, 1), &rec));
     uint32_t x = 0, y = 0;
     Unpack(rec.data() + 5, x, y);
-    EXPECT_EQ(x, kFakeStartX);
+    EXPECT_EQ(x, kFakeFromGladeX);
+    EXPECT_EQ(y, kFakeFromGladeY);
 }
 
 // Two roles crossing to the glade arrive side by side, each seeing the other where the other stands.
