@@ -19,7 +19,7 @@ ZGUI::SLable* ChatLiveLable(const SUIChatMsgCenter::LableInfo& info)
         return nullptr;
     // Only the registry's own pointer is dereferenced: the queued one may be gone.
     ZGUI::Window* w = wm->getWindow(info.m_LableName);
-    return w == info.m_pLable ? dynamic_cast<ZGUI::SLable*>(w) : nullptr;
+    return w == info.m_pLable && w->getSerial() == info.m_LableSerial ? dynamic_cast<ZGUI::SLable*>(w) : nullptr;
 }
 
 void ChatCallScript(const char* function, std::initializer_list<ZGUI::ScriptArg> args)
@@ -42,6 +42,7 @@ SUIChatMsgCenter::LableInfo SUIChatMsgCenter::MakeInfo(ZGUI::SLable* lable, cons
     LableInfo info;
     info.m_pLable = lable;
     info.m_LableName = lable->getName();
+    info.m_LableSerial = lable->getSerial();
     info.m_Text = text ? text : "";
     info.m_Key = key ? key : "";
     info.m_nID = id;
@@ -78,15 +79,16 @@ void SUIChatMsgCenter::Update(float)
 {
     if (!m_ParseQueue.empty()) {
         std::set<std::string> keys;
-        for (size_t n = 0; n < kParsePerUpdate && !m_ParseQueue.empty(); ++n) {
+        for (size_t n = 0; n < kParsePerUpdate && !m_ParseQueue.empty();) {
             LableInfo info = std::move(m_ParseQueue.front());
             m_ParseQueue.pop_front();
-            keys.insert(info.m_Key);
             ZGUI::SLable* lable = ChatLiveLable(info);
             if (!lable) {
                 SUiLog(kLogUi, "SUIChatMsgCenter::Update: the queued label is gone; its message is dropped. ");
                 continue;
             }
+            ++n;
+            keys.insert(info.m_Key);
             if (info.m_nID != 0)
                 lable->setID(info.m_nID);
             if (info.m_bAppend)

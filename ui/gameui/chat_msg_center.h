@@ -1,6 +1,6 @@
 // SUIChatMsgCenter: the UI's chat-message store. Scripts queue chat labels with their markup (a
 // whole text, or a line to add) and a batch key; each UI update lays out at most five and tells the
-// scripts once per finished key. It
+// scripts once per finished key (a label gone meanwhile is skipped and costs none of the five). It
 // keeps the last ten messages the player sent for stepping back and forth in the chat input, and
 // filters chat texts by a search word a few per update. UI thread only.
 #pragma once
@@ -28,6 +28,8 @@ public:
         ZGUI::SLable* m_pLable = nullptr;
         // The label's name when queued: a label destroyed meanwhile is no longer registered under it.
         ZGUI::String m_LableName;
+        // A label made anew at the old one's address, under its name, is a label of its own.
+        uint64_t m_LableSerial = 0;
         std::string m_Text;
         std::string m_Key;
         uint32_t m_nID = 0;

@@ -35,6 +35,11 @@ const uint kInitialFlags = (1u << Window::WF_Culled) | (1u << Window::WF_Inherit
                            (1u << Window::WF_ClippedByParent) | (1u << Window::WF_TextParsingEnabled) |
                            (1u << Window::WF_DragDropTarget) | (1u << Window::WF_InheritsDisable) |
                            (1u << Window::WF_UIEffectsDirty);
+// Windows are made on the UI thread only.
+uint64_t NextWindowSerial() {
+    static uint64_t last = 0;
+    return ++last;
+}
 }  // namespace
 
 void* Window::operator new(std::size_t size, std::align_val_t align) {
@@ -67,6 +72,7 @@ Window::Window(const String& type, const String& name)
       d_geometryAfter(nullptr),
       d_type(type),
       d_name(name),
+      d_serial(NextWindowSerial()),
       d_face(nullptr),
       d_alpha(1.0f),
       d_oldCapture(nullptr),

@@ -134,6 +134,28 @@ TEST_F(ChatStoreTest, ALabelDestroyedWhileQueuedIsSkipped)
     EXPECT_TRUE(Logged("the queued label is gone"));
 }
 
+// The interface made again (a new login) holds a chat label under the old one's name, often at
+// its freed address: the old label's queued messages are skipped, not laid out in the new one, and
+// they leave the whole update's five to the new label's own.
+TEST_F(ChatStoreTest, ALabelMadeAnewUnderAGoneOnesNameGetsOnlyItsOwnMessages)
+{
+    SUIChatMsgCenter& c = SUIChatMsgCenter::Instance();
+    ZGUI::SLable* old = NewLable("page");
+    for (int i = 0; i < 7; ++i)
+        c.AddChatMsg(old, "<Layout><Seg><E t=text>stale line</E></Seg></Layout>", "chat");
+    ZGUI::WindowManager::getSingleton().destroyWindow(old);
+    ZGUI::WindowManager::getSingleton().cleanDeadPool();
+    ZGUI::SLable* made = NewLable("page");
+    c.AddChatMsg(made, "<Layout><Seg><E t=text>new</E></Seg></Layout>", "chat");
+    Update();
+    EXPECT_EQ(Drain(), (std::vector<std::string>{"P:chat"}));
+    EXPECT_EQ(made->GetLayout()->GetLength(), 3u) << "laid out in the first update, its own text only";
+    EXPECT_EQ(c.GetQueuedCount(), 0u);
+    Update();
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_EQ(made->GetLayout()->GetLength(), 3u);
+}
+
 TEST_F(ChatStoreTest, HistoryKeepsTenDistinctMessagesAndWalksBackAndForth)
 {
     SUIChatMsgCenter& c = SUIChatMsgCenter::Instance();

@@ -10,6 +10,7 @@
 #include "zgui/rendered_string.h"
 #include "zgui/u_dim.h"
 
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -184,6 +185,9 @@ public:
 
     // ---- names, ids, user data ----------------------------------------------------------
     const String& getName() const { return d_name; }
+    // Unique over the run: a window made later at a freed one's address, under its name too, is
+    // never taken for it by whoever kept the old one's pointer.
+    uint64_t getSerial() const { return d_serial; }
     const String& getType() const { return d_themeType.empty() ? d_type : d_themeType; }
     const String& getClassType() const { return d_type; }
     void setThemeType(const String& type) { d_themeType = type; }
@@ -889,6 +893,7 @@ protected:
     GeometryBuffer* d_geometryAfter;
     String d_type;
     String d_name;
+    uint64_t d_serial;
     String d_themeType;
     String d_lookName;
     String d_lookNameAfter;
