@@ -518,11 +518,19 @@ local mapPath = UiKit.Win("mu_map_path")
 mapPath = mapPath and tolua.cast(mapPath, "ZGUI::SPathWindow")
 check("the role's way on the map", mapPath and mapPath:GetPointCount() >= 2 and mapPath:GetPointCount() == #MainUI.Trail,
   mapPath and mapPath:GetPointCount())
+-- The session walked the meadow before the glade: the way drawn is the glade's own, the meadow's
+-- kept apart for the role's return (drawn in the glade's picture, in the meadow's units, it would
+-- mark places the glade does not have).
+local here = SGetMapSet():GetClientMap():GetTemplateID()
+local ways = MainUI.Trails or {}
+check_eq("the way drawn on the map is the way of the map the role stands on, the meadow's kept apart",
+  tostring(MainUI.TrailMap == here) .. " " .. tostring(#(ways[1] or {}) >= 1) .. " " ..
+  tostring(mapPath and mapPath:GetPointCount() == #(ways[here] or {})), "true true true")
 local marks = {}
 for _, t in ipairs(MainUI.Trail or {}) do
-  marks[#marks + 1] = string.format("%d,%d", t.x - MainUI.Start.x, t.y - MainUI.Start.y)
+  marks[#marks + 1] = string.format("%d,%d", t.x - MainUI.Trail.Start.x, t.y - MainUI.Trail.Start.y)
 end
-print("the map's marks from where the role entered: " .. table.concat(marks, " "))
+print("the map's marks from where the role first stood on it: " .. table.concat(marks, " "))
 
 -- The camera's speed chosen in the settings' list and handed to the application.
 check_eq("the camera speed chosen", MainUI.Sensitivity, 30)

@@ -3977,6 +3977,58 @@ TEST_F(ScenarioClientWithInterface, AHeldWalkBackThroughTheGladesGateComesOutByT
     EXPECT_EQ(me->GetPos().y, int32_t(kFakeFromGladeY));
 }
 
+// The map's path window draws the way of the map the role stands on: across the gate the meadow's
+// marks leave it and the glade's first place is drawn at its middle (the meadow's units would put it
+// off the picture); back on the meadow its own
+// marks come back with the new place beside them, and leaving the world forgets them all. A finger's
+// tap on bare ground notes the place each time.
+TEST_F(ScenarioClientWithInterface, TheMapsWayShowsOnlyTheWayOfTheMapTheRoleStandsOn)
+{
+    m_Server.SetOnRecord([this](const SFakeRecord& rec) {
+        std::string what;
+        uint16_t map = 0;
+        if (!m_World.AnswerTravel(m_Server, rec, &map) && !m_World.AnswerLeave(m_Server, rec, what))
+            m_World.Answer(m_Server, rec);
+    });
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const auto tapGround = [&] {
+        m_Ui->TouchDown(6, 700, 200);
+        RestFrames(3);
+        m_Ui->TouchClick(6, 700, 200);
+        RestFrames(2);
+    };
+    // The points drawn, and those lying off the window's picture.
+    const char* drawn = "local path = tolua.cast(UiKit.Win('mu_map_path'), 'ZGUI::SPathWindow')\n"
+                        "local size, off = path:getPixelSize(), 0\n"
+                        "for i = 0, path:GetPointCount() - 1 do\n"
+                        "  local p = path:GetPoint(i)\n"
+                        "  if p.x < 0 or p.y < 0 or p.x > size.width or p.y > size.height then off = off + 1 end\n"
+                        "end\n"
+                        "return path:GetPointCount(), off";
+    tapGround();
+    znvtest::LuaCheckCases(L, {{"the meadow's place where the role entered", drawn, "1,0", nullptr}});
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    tapGround();
+    znvtest::LuaCheckCases(L, {{"on the glade its own place alone", drawn, "1,0", nullptr},
+                               {"the glade's way", "return #MainUI.Trail, MainUI.TrailMap", "1,2", nullptr}});
+    ASSERT_NO_FATAL_FAILURE(TravelTo(1));
+    tapGround();
+    // (The gate lies farther from the meadow's start than the small map's picture reaches.)
+    znvtest::LuaCheckCases(L, {{"back on the meadow its way and the gate's place",
+                                "return tolua.cast(UiKit.Win('mu_map_path'), 'ZGUI::SPathWindow'):GetPointCount()", "2",
+                                nullptr},
+                               {"the meadow's way", "return #MainUI.Trail, MainUI.TrailMap", "2,1", nullptr}});
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_roles");
+    ASSERT_TRUE(FrameUntil([] { return SGetClientLoginMgr()->GetLoginState() == kLoginStateRoleList; }))
+        << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"out of the world no way is left", drawn, "0,0", nullptr},
+                               {"no map's way kept", "return next(MainUI.Trails), #MainUI.Trail", "nil,0", nullptr}});
+}
+
 // The glade's wisp, a missile its spawn point places as the role arrives: the interface hears its
 // head show, it fades once its lifetime of ticks ran out, and the point then waits the missile's
 // revive time (60 frames: three seconds) from the fade before it places the wisp again.

@@ -129,6 +129,7 @@ UiKit.On('OnLoginEvent', 'ExitGame', function()
   MainUI.Chat = {}
   MainUI.ChatFirst, MainUI.ChatLast, MainUI.ChatFollow = 1, 0, true
   MainUI.QueueChat()
+  MainUI.ForgetTrails()
   MainUI.Hide()
 end)
 -- The login screen instead of the game's or the role list, with a notice.

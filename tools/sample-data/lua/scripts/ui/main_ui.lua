@@ -1178,6 +1178,7 @@ end)
 UiKit.On('OnMapEvent', 'SwitchMap', function()
   MainUI.Instance.Later = nil
   if MainUI.Wisp then MainUI.Wisp.Stay = MainUI.Wisp.Stay + 1 end
+  MainUI.ShowTrail()
   MainUI.ArriveOnMap()
   MainUI.GladeGlowLeft()
   MainUI.TravelArrived()
@@ -3239,18 +3240,53 @@ function MainUI.NoteWalk()
   MainUI.Walked = math.max(MainUI.Walked or 0, d)
   MainUI.AddTrail(p)
 end
--- The role's way on the map: a place noted once it lies 20 units from the last one, drawn at
--- one pixel for 12 units around the map's middle, where the role entered.
+-- The role's way on the map it stands on: a place noted once it lies 20 units from the last one,
+-- drawn at one pixel for 12 units around the map's middle, where the role first stood on that map.
+-- Each map keeps its own way, drawn again when the role comes back to it: another map's way, in
+-- that map's units, would mark places this map's picture does not have.
+MainUI.Trails = MainUI.Trails or {}
 MainUI.Trail = MainUI.Trail or {}
-function MainUI.AddTrail(p)
-  local last = MainUI.Trail[#MainUI.Trail]
-  if last and (p.x - last.x) ^ 2 + (p.y - last.y) ^ 2 < 400 then return end
-  MainUI.Trail[#MainUI.Trail + 1] = { x = p.x, y = p.y }
+function MainUI.TrailMapId()
+  local map = SGetMapSet and SGetMapSet():GetClientMap()
+  return map and map:GetTemplateID() or 0
+end
+function MainUI.TrailWindow()
   local w = UiKit.Win('mu_map_path')
-  local path = w and tolua.cast(w, 'ZGUI::SPathWindow')
-  if not path then return end
-  local x, y = (p.x - MainUI.Start.x) / 12 - 2, (p.y - MainUI.Start.y) / 12 - 2
+  return w and tolua.cast(w, 'ZGUI::SPathWindow')
+end
+function MainUI.DrawTrailPoint(path, p)
+  local start = MainUI.Trail.Start
+  local x, y = (p.x - start.x) / 12 - 2, (p.y - start.y) / 12 - 2
   path:AddPoint(ZGUI.UVector2:new_local(ZGUI.UDim:new_local(0.5, x), ZGUI.UDim:new_local(0.5, y)))
+end
+-- The map's path window shows the way of the map the role stands on now.
+function MainUI.ShowTrail()
+  local id = MainUI.TrailMapId()
+  MainUI.TrailMap = id
+  MainUI.Trails[id] = MainUI.Trails[id] or {}
+  MainUI.Trail = MainUI.Trails[id]
+  local path = MainUI.TrailWindow()
+  if not path then return end
+  path:RemoveAllPoint()
+  for _, p in ipairs(MainUI.Trail) do MainUI.DrawTrailPoint(path, p) end
+end
+-- A role out of the world takes its ways along: the next entry, perhaps of another role, starts
+-- with none.
+function MainUI.ForgetTrails()
+  MainUI.Trails, MainUI.Trail, MainUI.TrailMap = {}, {}, nil
+  local path = MainUI.TrailWindow()
+  if path then path:RemoveAllPoint() end
+end
+function MainUI.AddTrail(p)
+  -- A finger can lift on the new map before its arrival is told.
+  if MainUI.TrailMap ~= MainUI.TrailMapId() then MainUI.ShowTrail() end
+  local trail = MainUI.Trail
+  trail.Start = trail.Start or { x = p.x, y = p.y }
+  local last = trail[#trail]
+  if last and (p.x - last.x) ^ 2 + (p.y - last.y) ^ 2 < 400 then return end
+  trail[#trail + 1] = { x = p.x, y = p.y }
+  local path = MainUI.TrailWindow()
+  if path then MainUI.DrawTrailPoint(path, p) end
 end
 -- Where the role stands, told to the server at every step it asks to hear of: a shared world
 -- shows the role to the other players there.
