@@ -39,12 +39,13 @@ class StartedClient {
 public:
     // The frame script is "scripts/base/znv_logic_frame.lua"; the server's calls, "scripts/s2crpc.lua".
     // With the session's data (the sample session's characters, movies and scripts), the test's
-    // scripts stand in for the sample's.
+    // scripts stand in for the sample's; a null s2cScript keeps the sample's own handlers.
     explicit StartedClient(const char* frameScript, bool sessionData = false, const char* s2cScript = "S2C = {}\n")
     {
         m_Ready = getcwd(m_OldCwd, sizeof(m_OldCwd)) != nullptr && CopySampleData(m_Dir.path(), sessionData);
         Replace("scripts/base/znv_logic_frame.lua", frameScript);
-        Replace("scripts/s2crpc.lua", s2cScript);
+        if (s2cScript != nullptr)
+            Replace("scripts/s2crpc.lua", s2cScript);
         Replace("scripts/userfunc/preload_c.lua", "UserFunc = {}\n");
         Replace("settings/nativefunc.txt", "Id\tName\r\n0\t0\r\n");
         m_Ready = m_Ready && chdir(m_Dir.path().c_str()) == 0;
