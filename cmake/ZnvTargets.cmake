@@ -93,10 +93,19 @@ endfunction()
 # (tests/support/provided.h): scripts/install-deps provides them all.
 # Mesa draws on the test's own thread (LP_NUM_THREADS=0): tests run as many at a time as there
 # are cores, and its raster threads would only add a fifth to the work in handing it round.
-# Its shader cache stays off: a test writes nothing into the home folder, and the cache's own
-# threads are more of Mesa's that the thread sanitizer cannot see into.
-set(ZNV_TEST_ENVIRONMENT ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0
-    MESA_SHADER_CACHE_DISABLE=true ZNV_ENVIRONMENT_PROVIDED=1)
+set(ZNV_TEST_ENVIRONMENT ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 ZNV_ENVIRONMENT_PROVIDED=1)
+if(ZNV_SANITIZE)
+  # No test draws there (Mesa is not built for the sanitizers); the cache's own threads would be
+  # more of Mesa's that the thread sanitizer cannot see into.
+  list(APPEND ZNV_TEST_ENVIRONMENT MESA_SHADER_CACHE_DISABLE=true)
+else()
+  # Every drawing test is a process of its own that starts Mesa afresh, and LLVM compiling the
+  # same shaders again was about half of such a test's CPU time: the compiled shaders are kept
+  # once for the whole build folder (never in the home folder), keyed by their source and
+  # state, so a test draws with exactly the code it would have compiled.
+  list(APPEND ZNV_TEST_ENVIRONMENT MESA_SHADER_CACHE_DISABLE=false
+    MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-shader-cache)
+endif()
 if(ZNV_SANITIZE MATCHES "undefined")
   list(APPEND ZNV_TEST_ENVIRONMENT UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 endif()

@@ -49,6 +49,9 @@ class Layers:
             [(public, folder) for public, folder in PUBLIC_ROOTS.items() if folder in self.ranks],
             key=lambda p: -len(p[0]))
         self.read = set()  # every file and folder read, for the build's dependency file
+        # Includes resolved so far: one check sees the same header named from the same folder
+        # thousands of times, each a search through every folder's include path.
+        self.resolved = {}
 
     def folder_of(self, rel):
         """The declared folder a repository path belongs to, a top folder, or None."""
@@ -84,6 +87,13 @@ def resolve_include(layers, path, quoted, including_dir):
     The compiler finds both forms on the same search path (the repository root, the public roots,
     a folder's include/), a quoted one first next to the including file.
     """
+    key = (path, quoted, including_dir if quoted else None)
+    if key not in layers.resolved:
+        layers.resolved[key] = search_include(layers, path, quoted, including_dir)
+    return layers.resolved[key]
+
+
+def search_include(layers, path, quoted, including_dir):
     candidates = []
     if quoted:
         candidates.append(os.path.normpath(os.path.join(including_dir, path)))
@@ -161,8 +171,14 @@ class LinkGraph:
         self.uses = {}
         for user, used, _, _ in self.edges:
             self.uses.setdefault(user, set()).add(used)
+        self.reached = {}  # folder -> every folder its links reach, once asked
 
     def reaches(self, user):
+        if user not in self.reached:
+            self.reached[user] = self.walk(user)
+        return self.reached[user]
+
+    def walk(self, user):
         seen, stack = set(), [user]
         while stack:
             for used in self.uses.get(stack.pop(), ()):
@@ -176,7 +192,7 @@ class LinkGraph:
         if user not in self.targets or used not in self.targets:
             return False
         # Objects built into a library link with everything that library uses.
-        reached = self.reaches(user)
+        reached = set(self.reaches(user))  # a copy: the walk's own set is kept for the next ask
         for holder in self.holders.get(user, ()):
             reached |= {holder} | self.reaches(holder)
         return used not in reached

@@ -33,10 +33,21 @@ SCRIPT_RUN = re.compile(r"\b(DoString|\w*[Ss]criptString|QueueScriptLine|\w*RunS
 BUILT = re.compile(r'"\s*\+|\+\s*"|\bstd::to_string\s*\(|\bSLuaQuote\s*\(')
 
 
+# Where a string, a character or a comment may begin: the text between is copied whole.
+SPECIAL = re.compile(r"[\"'/]")
+
+
 def strip_comments(text):
     """Comments blanked, strings and line numbers kept."""
     out, i, n = [], 0, len(text)
     while i < n:
+        m = SPECIAL.search(text, i)
+        if not m:
+            out.append(text[i:])
+            break
+        if m.start() > i:
+            out.append(text[i:m.start()])
+            i = m.start()
         c = text[i]
         if c == '"' or c == "'":
             j = i + 1
