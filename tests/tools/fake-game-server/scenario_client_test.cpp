@@ -5529,6 +5529,23 @@ TEST_F(ScenarioClientWithInterface, TheLoginBannersGoRoundByTheirArrow)
     }
     znvtest::LuaCheckCases(L, {{"the turns", "local b = LoginScreen.Banners return b.Turns, table.concat(b.Seen, ' ')",
                                 "4,1 2 0 1", nullptr}});
+
+    // Two quick taps, the second lifted while the row still slides from the first: two turns, the
+    // second once the first slide ended, and then the row stands.
+    TapWindow("ls_banner_next");
+    ASSERT_TRUE(SSDo("assert(UiKit.Win('ls_banners__auto_container_page__'):isAutoMoving())"));
+    TapWindow("ls_banner_next");
+    ASSERT_TRUE(SSDo("assert(UiKit.Win('ls_banners__auto_container_page__'):isAutoMoving())"));
+    ASSERT_TRUE(standing()) << m_UiLog.GetString();
+    znvtest::LuaCheckCases(
+        L, {{"both quick taps turned the row", "local b = LoginScreen.Banners return b.Turns, table.concat(b.Seen, ' ')",
+             "6,1 2 0 1 2 0", nullptr},
+            {"the row on the page after both", "return LoginScreen.BannerPages():GetSelPageIdx()", "0", nullptr},
+            {"no turn left waiting", "return LoginScreen.Banners.Waiting", "0", nullptr}});
+    RestFrames(20);
+    znvtest::LuaCheckCases(L, {{"no further turn once it stood", "return LoginScreen.BannerPages():GetSelPageIdx(), "
+                                                                  "#LoginScreen.Banners.Seen",
+                                "0,6", nullptr}});
 }
 
 // The login screen's password, typed by a hand into its masked box after a tap: the server that
