@@ -1789,11 +1789,13 @@ do
 end
 -- ---- end of the skills panel's series, the activities' dates and the menu's saver
 -- ---- The login screen's banners went round by their arrow (SetLoop): the second, the third, then
--- the first again; the welcome, without its picture, shows its words from its page's start
--- (SetAutoSort), the others beside their pictures.
+-- the first again, and once more round by three quick taps, none lost to the slide; the welcome,
+-- without its picture, shows its words from its page's start (SetAutoSort), the others beside
+-- their pictures.
 do
   local b = LoginScreen and LoginScreen.Banners or { Seen = {} }
-  check_eq("the banners turned round by their arrow", tostring(b.Turns) .. ": " .. table.concat(b.Seen, " "), "3: 1 2 0")
+  check_eq("the banners turned round by their arrow", tostring(b.Turns) .. ": " .. table.concat(b.Seen, " "), "6: 1 2 0 1 2 0")
+  check_eq("no banner's turn left waiting", b.Waiting or 0, 0)
   local pages = LoginScreen and LoginScreen.BannerPages()
   check_eq("the first banner chosen again", pages and pages:GetSelPageIdx(), 0)
   local words, mark = UiKit.Win("ls_banner1_text"), UiKit.Win("ls_banner1_mark")

@@ -5221,6 +5221,46 @@ TEST_F(ScenarioClientWithInterface, APanelOpenedAtTheLeftEdgeLiesOverItsButtons)
     }
 }
 
+// A cut-scene that starts while the bag's Lock is open: its subtitle, whose start lies over the
+// panel's edge, is drawn over the panel, so the line reads whole (the panel hid its first letters).
+TEST_F(ScenarioClientWithInterface, ACutScenesSubtitleIsDrawnOverAPanelOpenedBeforeIt)
+{
+    StartClient();
+    Play({});
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/bag_lock.lua')");
+    for (const char* tap : {"mu_bag_button", "mu_bag_lock_tab"}) {
+        TapWindow(tap);
+        FrameUntil([] { return false; }, 2);
+    }
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    ZGUI::Window* lock = wm.getWindow("mu_bag_lock");
+    ASSERT_TRUE(lock->isVisible());
+    ASSERT_TRUE(SSDo(("SGetLocalPlayer():PlayMovie(" + std::to_string(kFakeMovieId) + ")").c_str())) << m_Log.GetString();
+    ZGUI::Window* subtitle = wm.getWindow("mu_subtitle");
+    ASSERT_TRUE(FrameUntil([&] { return subtitle->isVisible(); })) << m_Log.GetString();
+    RestFrames(2);
+    const ZGUI::Rect s = subtitle->getUnclippedOuterRect(), l = lock->getUnclippedOuterRect();
+    ASSERT_LT(s.d_left, l.d_right) << "the subtitle's start lies over the panel's edge";
+    // Under the nearest window that holds both, the one whose branch comes later in its draw list
+    // is drawn over the other.
+    const auto branchUnder = [](ZGUI::Window* w, ZGUI::Window* top) {
+        while (w && w->getParent() != top)
+            w = w->getParent();
+        return w;
+    };
+    ZGUI::Window* common = subtitle->getParent();
+    while (common && !lock->isAncestor(common))
+        common = common->getParent();
+    ASSERT_NE(common, nullptr);
+    const std::vector<ZGUI::Window*>& order = common->getDrawList();
+    const auto place = [&](ZGUI::Window* w) {
+        return std::find(order.begin(), order.end(), branchUnder(w, common)) - order.begin();
+    };
+    EXPECT_GT(place(subtitle), place(lock)) << "the Lock is drawn over the subtitle";
+}
+
 // A line cried by the loudspeaker: "/s ..." typed into the chat line and sent with Return goes out
 // as the loudspeaker's call, not as a room's line; the server's big-speaker line comes back in the
 // loudspeaker's channel and shows once in the chat, under the loudspeaker. A later plain line in
@@ -5581,6 +5621,23 @@ TEST_F(ScenarioClientWithInterface, TheLoginBannersGoRoundByTheirArrow)
     }
     znvtest::LuaCheckCases(L, {{"the turns", "local b = LoginScreen.Banners return b.Turns, table.concat(b.Seen, ' ')",
                                 "4,1 2 0 1", nullptr}});
+
+    // Two quick taps, the second lifted while the row still slides from the first: two turns, the
+    // second once the first slide ended, and then the row stands.
+    TapWindow("ls_banner_next");
+    ASSERT_TRUE(SSDo("assert(UiKit.Win('ls_banners__auto_container_page__'):isAutoMoving())"));
+    TapWindow("ls_banner_next");
+    ASSERT_TRUE(SSDo("assert(UiKit.Win('ls_banners__auto_container_page__'):isAutoMoving())"));
+    ASSERT_TRUE(standing()) << m_UiLog.GetString();
+    znvtest::LuaCheckCases(
+        L, {{"both quick taps turned the row", "local b = LoginScreen.Banners return b.Turns, table.concat(b.Seen, ' ')",
+             "6,1 2 0 1 2 0", nullptr},
+            {"the row on the page after both", "return LoginScreen.BannerPages():GetSelPageIdx()", "0", nullptr},
+            {"no turn left waiting", "return LoginScreen.Banners.Waiting", "0", nullptr}});
+    RestFrames(20);
+    znvtest::LuaCheckCases(L, {{"no further turn once it stood", "return LoginScreen.BannerPages():GetSelPageIdx(), "
+                                                                  "#LoginScreen.Banners.Seen",
+                                "0,6", nullptr}});
 }
 
 // The login screen's password, typed by a hand into its masked box after a tap: the server that

@@ -32,7 +32,7 @@ end
 -- The banners above the panel: three pages that go round, the arrow after the last showing the
 -- first again; each page's picture and words sit in its slots. The welcome has no picture: its
 -- page's shown windows are packed from its left, so its words take the picture's room.
-LoginScreen.Banners = LoginScreen.Banners or { Turns = 0, Seen = {} }
+LoginScreen.Banners = LoginScreen.Banners or { Turns = 0, Seen = {}, Waiting = 0 }
 function LoginScreen.BannerPages()
   local w = UiKit.Win('ls_banners')
   return w and tolua.cast(w, 'ZGUI::SContainerWindowEx')
@@ -62,12 +62,36 @@ function LoginScreen.BannerStands()
   local r, c = pages:getUnclippedOuterRect(), words:getUnclippedOuterRect()
   return c.left >= r.left - 0.5 and c.right <= r.right + 0.5
 end
+LoginScreen.EventAutoMovingFinished = 135
+-- A tap while the row still slides is kept for its end: the row turns once a tap, however quick
+-- the taps come (the row itself takes no turn while it moves).
+function LoginScreen.TurnBanner(pages)
+  pages:NextPage()
+  local b = LoginScreen.Banners
+  b.Seen[#b.Seen + 1] = pages:GetSelPageIdx()
+end
+function LoginScreen.OnBannerSlid()
+  local pages, b = LoginScreen.BannerPages(), LoginScreen.Banners
+  local strip = pages and UiKit.Win('ls_banners__auto_container_page__')
+  if not strip or strip:isAutoMoving() or b.Waiting == 0 then return false end
+  b.Waiting = b.Waiting - 1
+  LoginScreen.TurnBanner(pages)
+  return false
+end
 function LoginScreen.OnBannerNext()
   local pages, b = LoginScreen.BannerPages(), LoginScreen.Banners
-  if not pages then return end
+  local strip = pages and UiKit.Win('ls_banners__auto_container_page__')
+  if not strip then return end
   b.Turns = b.Turns + 1
-  pages:NextPage()
-  b.Seen[#b.Seen + 1] = pages:GetSelPageIdx()
+  if b.SlideLink ~= strip then
+    b.SlideLink = strip
+    strip:subscribeEvent(LoginScreen.EventAutoMovingFinished, LoginScreen.OnBannerSlid)
+  end
+  if strip:isAutoMoving() then
+    b.Waiting = b.Waiting + 1
+  else
+    LoginScreen.TurnBanner(pages)
+  end
 end
 function LoginScreen.Show(on)
   if on then LoginScreen.StartPlatform() end

@@ -3000,6 +3000,9 @@ UiKit.On('OnPlayerEvent', 'SceneSetText', function(text)
   MainUI.Subtitles[#MainUI.Subtitles + 1] = text
   UiKit.SetText('mu_subtitle', text, 14, 'FFFFFF', 'center')
   UiKit.Show('mu_subtitle', true)
+  -- Over a panel opened before the scene (the bag's Lock reaches under it): it hid the line's start.
+  local w = UiKit.Win('mu_subtitle')
+  if w then w:moveToFront() end
 end)
 UiKit.On('OnPlayerEvent', 'SceneClear', function() UiKit.Show('mu_subtitle', false) end)
 -- The scene's curtain: a fade in closes it over the screen in the time it names, a fade out draws
