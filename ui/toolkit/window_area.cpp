@@ -361,6 +361,8 @@ struct Window::SizedParentShare {
         static_assert(WF_NonClient == WF_ClippedByParent + 1, "the two flags side by side");
         return (child.d_flags >> WF_ClippedByParent) & 3u;
     }
+    // keepAreaUnderSizedParent() for a child of the parent while no handler has run.
+    bool keepArea(Window& w);
     // Whether `outer` stands at the reference corner of a child of kind `kind` plus the offsets
     // of `at` (keepsPixelAreaInParent()). The corner is read when first asked: a parent's inner
     // rect may ask its look.
@@ -408,26 +410,26 @@ struct Window::SizedParentShare {
 // onParentSized() for a window without children that keeps its pixel area and the toolkit's
 // handlers, and whose events nobody hears: nothing runs between it and its siblings that could
 // move what they share, and only its clip can change. The clip is applied here as
-// applyGeometryClip() would, read from what the siblings share.
-[[gnu::always_inline]] inline bool Window::keepAreaUnderSizedParent(SizedParentShare& share) {
+// applyGeometryClip() would, read from what the siblings share. The caller knows that `w` is a
+// child of the parent and that the set that hears every window is quiet.
+[[gnu::always_inline]] inline bool Window::SizedParentShare::keepArea(Window& w) {
     constexpr uint8_t form = AR_Pixels | AR_FarCorner | AR_OwnHandlers;
-    // A child an earlier sibling's handler moved elsewhere takes its own parent's.
-    if ((d_areaForm & form) != form || d_parent != &share.parent || !d_children.empty() || !d_rectValid[R_Outer] ||
-        !d_rectValid[R_Inner] || !d_events.empty() || !share.quiet())
+    if ((w.d_areaForm & form) != form || !w.d_children.empty() || !w.d_rectValid[R_Outer] || !w.d_rectValid[R_Inner] ||
+        !w.d_events.empty())
         return false;
     // keepsPixelAreaInParent() on the shared corner.
-    const uint kind = SizedParentShare::kindOf(*this);
-    const Rect& outer = d_rects[R_Outer];
-    if (!share.keepsCorner(kind, d_area.d_min, outer) || getEffectiveScale() != 1.0f) return false;
-    d_rectValid[R_OuterClipper] = d_rectValid[R_InnerClipper] = d_rectValid[R_HitTest] = false;
-    d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
-    const KeptImagery::ClipTest& test = share.clip(kind);
-    const Rect& clip = test.clip;
+    const uint kind = SizedParentShare::kindOf(w);
+    const Rect& outer = w.d_rects[R_Outer];
+    if (!keepsCorner(kind, w.d_area.d_min, outer) || w.getEffectiveScale() != 1.0f) return false;
+    w.d_rectValid[R_OuterClipper] = w.d_rectValid[R_InnerClipper] = w.d_rectValid[R_HitTest] = false;
+    w.d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
+    const KeptImagery::ClipTest& test = clip(kind);
+    const Rect& given = test.clip;
     // The parent is marked already: only this window's own mark is set.
-    d_subtreeDirty = true;
-    GeometryBuffer* const geometry = d_geometry;
-    KeptImagery* const kept = d_keptImagery;
-    if (GeometryBuffer* const after = d_geometryAfter) storeClippingRegion(*after, clip);
+    w.d_subtreeDirty = true;
+    GeometryBuffer* const geometry = w.d_geometry;
+    KeptImagery* const kept = w.d_keptImagery;
+    if (GeometryBuffer* const after = w.d_geometryAfter) storeClippingRegion(*after, given);
     if (!geometry) {
         if (kept) kept->placed = false;
         return true;
@@ -437,16 +439,21 @@ struct Window::SizedParentShare {
         // A new clip that cuts nothing of what the window keeps (it stays placed) changes
         // nothing it shows.
         // keptImageryStaysPlacedUnder() on the outer rect read above.
-        redraw = !kept->staysWholeUnder(test, outer) && !KeptImagery::sameBits(clip, geometry->getClippingRegion());
+        redraw = !kept->staysWholeUnder(test, outer) && !KeptImagery::sameBits(given, geometry->getClippingRegion());
         if (redraw) kept->placed = false;
-        storeClippingRegion(*geometry, clip);
+        storeClippingRegion(*geometry, given);
     } else {
         const Rect oldClip = geometry->getClippingRegion();
-        geometry->setClippingRegion(clip);
+        geometry->setClippingRegion(given);
         redraw = geometry->getClippingRegion() != oldClip;
     }
-    if (redraw) markForRedraw(false);
+    if (redraw) w.markForRedraw(false);
     return true;
+}
+
+inline bool Window::keepAreaUnderSizedParent(SizedParentShare& share) {
+    // A child an earlier sibling's handler moved elsewhere takes its own parent's.
+    return d_parent == &share.parent && share.quiet() && share.keepArea(*this);
 }
 
 void Window::sizeChildren() {
@@ -457,7 +464,8 @@ void Window::sizeChildren() {
     // up to the first child whose handlers run, and from there from a copy of what it held then.
     Window* const* at = d_children.data();
     Window* const* const end = at + d_children.size();
-    while (at != end && ((*at)->d_areaForm & AR_OwnHandlers) && (*at)->keepAreaUnderSizedParent(share)) ++at;
+    if (share.quiet())
+        while (at != end && share.keepArea(**at)) ++at;
     if (at == end) return;
     const std::vector<Window*> children(at, end);
     for (size_t i = 0; i < children.size(); ++i) {
