@@ -3,6 +3,7 @@
 // thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -110,6 +111,9 @@ struct KeptImagery {
     };
     static_assert(sizeof(Key) == 64, "a key has no padding");
     static_assert(sizeof(Rect) == 16, "a rect is two words");
+    static_assert(offsetof(Rect, d_top) == 0 && offsetof(Rect, d_bottom) == 4 && offsetof(Rect, d_left) == 8 &&
+                      offsetof(Rect, d_right) == 12,
+                  "a rect's edges are read four at once in this order");
     // Whether what was kept under `key` is what a look would draw under `now`: the same key, or
     // one whose clip differs only where nothing drawn reached.
     bool matches(const Key& now) const { return key.sameBytes(now) || matchesOtherwise(now); }
