@@ -3,10 +3,14 @@
 // thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "zgui/rect.h"
 #include "zgui/renderer.h"
@@ -107,6 +111,9 @@ struct KeptImagery {
     };
     static_assert(sizeof(Key) == 64, "a key has no padding");
     static_assert(sizeof(Rect) == 16, "a rect is two words");
+    static_assert(offsetof(Rect, d_top) == 0 && offsetof(Rect, d_bottom) == 4 && offsetof(Rect, d_left) == 8 &&
+                      offsetof(Rect, d_right) == 12,
+                  "a rect's edges are read four at once in this order");
     // Whether what was kept under `key` is what a look would draw under `now`: the same key, or
     // one whose clip differs only where nothing drawn reached.
     bool matches(const Key& now) const { return key.sameBytes(now) || matchesOtherwise(now); }
@@ -127,6 +134,47 @@ struct KeptImagery {
         // A clip moved alone (a display-size change) still matches where neither it nor the old
         // one cut anything drawn.
         return sameBits(key.clip, clip) || (!cut && (!reached || contains(clip, reach)));
+    }
+    // A clip in the forms the test of what was kept under it compares: made once for all the
+    // children a parent gives it.
+    struct ClipTest {
+        ClipTest() = default;
+        explicit ClipTest(const Rect& c) { set(c); }
+        void set(const Rect& c) {
+            clip = c;
+#if defined(__SSE2__)
+            // A rect is (top, bottom, left, right): with the bottom and right negated, every edge
+            // test below is one comparison the same way, four at once.
+            const __m128 negated = _mm_castsi128_ps(_mm_set_epi32(int(0x80000000u), 0, int(0x80000000u), 0));
+            const __m128 edges = _mm_loadu_ps(&c.d_top);
+            d_edges = _mm_xor_ps(edges, negated);
+            d_facing = _mm_xor_ps(_mm_shuffle_ps(edges, edges, _MM_SHUFFLE(2, 3, 0, 1)), negated);
+#endif
+        }
+        Rect clip;
+#if defined(__SSE2__)
+        // (top, -bottom, left, -right), and the facing edges (bottom, -top, right, -left).
+        __m128 d_edges;
+        __m128 d_facing;
+#endif
+    };
+    // Whether what was kept stays as it was drawn under the new clip `test` of a window at
+    // `outer`: kept whole, nothing of it cut by the new clip either (it lies within, edges
+    // included), and the window still inside. False for a NaN anywhere it compares.
+    [[gnu::always_inline]] bool staysWholeUnder(const ClipTest& test, const Rect& outer) const {
+        if (!valid || cut) return false;
+#if defined(__SSE2__)
+        const __m128 negated = _mm_castsi128_ps(_mm_set_epi32(int(0x80000000u), 0, int(0x80000000u), 0));
+        // outer.top < clip.bottom, outer.bottom > clip.top, outer.left < clip.right, outer.right > clip.left.
+        const __m128 o = _mm_xor_ps(_mm_loadu_ps(&outer.d_top), negated);
+        if (_mm_movemask_ps(_mm_cmplt_ps(o, test.d_facing)) != 0xF) return false;
+        if (!reached) return true;
+        // reach.top >= clip.top, reach.bottom <= clip.bottom, reach.left >= clip.left, reach.right <= clip.right.
+        const __m128 r = _mm_xor_ps(_mm_loadu_ps(&reach.d_top), negated);
+        return _mm_movemask_ps(_mm_cmpge_ps(r, test.d_edges)) == 0xF;
+#else
+        return (!reached || contains(test.clip, reach)) && outer.isOverlapped(test.clip);
+#endif
     }
     // Whether `r` lies within `c`, edges included (false for a NaN).
     static bool contains(const Rect& c, const Rect& r) {

@@ -9,6 +9,9 @@
 #include "toolkit_shared.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace ZGUI {
 
@@ -319,8 +322,7 @@ inline bool Window::keptImageryStaysPlacedUnder(const Rect& clip) const {
     if (!kept || !kept->placed || !d_geometry) return false;
     // A clip moved alone (a display-size change) leaves what was drawn as it was where neither
     // the old clip nor the new one cut any of it, and the window is still inside.
-    if (kept->valid && !kept->cut && (!kept->reached || KeptImagery::contains(clip, kept->reach)) &&
-        (d_rectValid[R_Outer] ? d_rects[R_Outer] : getUnclippedOuterRect()).isOverlapped(clip))
+    if (kept->staysWholeUnder(KeptImagery::ClipTest(clip), d_rectValid[R_Outer] ? d_rects[R_Outer] : getUnclippedOuterRect()))
         return true;
     return KeptImagery::sameBits(clip, d_geometry->getClippingRegion());
 }
@@ -342,8 +344,8 @@ struct Window::SizedParentShare {
     // A handler ran: anything read may have moved.
     void forget() {
         quietRead = false;
-        cornerAt[0] = cornerAt[1] = nullptr;
-        clipAt[0] = clipAt[1] = clipAt[2] = nullptr;
+        cornersRead = 0;
+        clipsRead = 0;
     }
     // No window's event has a subscriber in the set that hears every window.
     bool quiet() {
@@ -354,57 +356,80 @@ struct Window::SizedParentShare {
         }
         return quietNow;
     }
-    // The reference corner of a client (0) or non-client (1) child, read when first asked: a
-    // parent's inner rect may ask its look.
-    const float* corner(bool nonClient) {
-        if (const float* at = cornerAt[nonClient]) return at;
-        const Rect ref = parent.cachedRect(nonClient ? R_Outer : R_Inner);
-        corners[nonClient][0] = ref.d_left;
-        corners[nonClient][1] = ref.d_top;
-        return cornerAt[nonClient] = corners[nonClient];
+    // A child's kind, from its flags: clipped by the parent (bit 0), non-client (bit 1).
+    [[gnu::always_inline]] static uint kindOf(const Window& child) {
+        static_assert(WF_NonClient == WF_ClippedByParent + 1, "the two flags side by side");
+        return (child.d_flags >> WF_ClippedByParent) & 3u;
     }
-    // What getGeometryClip() gives `child`.
-    const Rect& clip(const Window& child) {
-        const int kind = child.isClippedByParent() ? int(child.isNonClientWindow()) : 2;
-        if (const Rect* at = clipAt[kind]) return *at;
-        clips[kind] = kind == 2 ? child.getDisplayRect() : parent.getClipRect(kind == 1);
-        return *(clipAt[kind] = &clips[kind]);
+    // keepAreaUnderSizedParent() for a child of the parent while no handler has run.
+    bool keepArea(Window& w);
+    // Whether `outer` stands at the reference corner of a child of kind `kind` plus the offsets
+    // of `at` (keepsPixelAreaInParent()). The corner is read when first asked: a parent's inner
+    // rect may ask its look.
+    [[gnu::always_inline]] bool keepsCorner(uint kind, const UVector2& at, const Rect& outer) {
+        const uint nonClient = kind >> 1;
+        float* const corner = corners[nonClient];
+        if (!(cornersRead & (1u << nonClient))) {
+            const Rect ref = parent.cachedRect(nonClient ? R_Outer : R_Inner);
+            // Laid out as a rect's top and left.
+            corner[0] = corner[1] = ref.d_top;
+            corner[2] = corner[3] = ref.d_left;
+            cornersRead |= 1u << nonClient;
+        }
+#if defined(__SSE2__)
+        static_assert(sizeof(UVector2) == 4 * sizeof(float), "a point's terms are four floats");
+        // The terms are (x scale, x offset, y scale, y offset): the offsets go under the top and
+        // the left, summed and compared as one would one by one.
+        const __m128 terms = _mm_loadu_ps(&at.d_x.d_scale);
+        const __m128 placed = _mm_add_ps(_mm_load_ps(corner), _mm_shuffle_ps(terms, terms, _MM_SHUFFLE(1, 1, 3, 3)));
+        return (_mm_movemask_ps(_mm_cmpeq_ps(placed, _mm_loadu_ps(&outer.d_top))) & 5) == 5;
+#else
+        return corner[2] + at.d_x.d_offset == outer.d_left && corner[0] + at.d_y.d_offset == outer.d_top;
+#endif
+    }
+    // What getGeometryClip() gives a child of kind `kind`, with its forms for the test of what
+    // the child kept.
+    [[gnu::always_inline]] const KeptImagery::ClipTest& clip(uint kind) {
+        if (!(clipsRead & (1u << kind))) {
+            clips[kind].set((kind & 1u) ? parent.getClipRect(kind >> 1) : parent.getDisplayRect());
+            clipsRead |= 1u << kind;
+        }
+        return clips[kind];
     }
 
     const Window& parent;
-    // What has been read since the last handler ran, and where it is held.
-    const float* cornerAt[2] = {nullptr, nullptr};
-    const Rect* clipAt[3] = {nullptr, nullptr, nullptr};
+    // What has been read since the last handler ran, a bit for each kind.
+    uint cornersRead = 0;
+    uint clipsRead = 0;
     bool quietRead = false;
     bool quietNow = false;
-    float corners[2][2];
-    Rect clips[3];
+    alignas(16) float corners[2][4];
+    KeptImagery::ClipTest clips[4];
 };
 
 // onParentSized() for a window without children that keeps its pixel area and the toolkit's
 // handlers, and whose events nobody hears: nothing runs between it and its siblings that could
 // move what they share, and only its clip can change. The clip is applied here as
-// applyGeometryClip() would, read from what the siblings share.
-inline bool Window::keepAreaUnderSizedParent(SizedParentShare& share) {
+// applyGeometryClip() would, read from what the siblings share. The caller knows that `w` is a
+// child of the parent and that the set that hears every window is quiet.
+[[gnu::always_inline]] inline bool Window::SizedParentShare::keepArea(Window& w) {
     constexpr uint8_t form = AR_Pixels | AR_FarCorner | AR_OwnHandlers;
-    // A child an earlier sibling's handler moved elsewhere takes its own parent's.
-    if ((d_areaForm & form) != form || d_parent != &share.parent || !d_children.empty() || !d_rectValid[R_Outer] ||
-        !d_rectValid[R_Inner] || !d_events.empty() || !share.quiet())
+    if ((w.d_areaForm & form) != form || !w.d_children.empty() || !w.d_rectValid[R_Outer] || !w.d_rectValid[R_Inner] ||
+        !w.d_events.empty())
         return false;
     // keepsPixelAreaInParent() on the shared corner.
-    const float* const corner = share.corner(isNonClientWindow());
-    const Rect& outer = d_rects[R_Outer];
-    if (corner[0] + d_area.d_min.d_x.d_offset != outer.d_left || corner[1] + d_area.d_min.d_y.d_offset != outer.d_top ||
-        getEffectiveScale() != 1.0f)
-        return false;
-    d_rectValid[R_OuterClipper] = d_rectValid[R_InnerClipper] = d_rectValid[R_HitTest] = false;
-    d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
-    const Rect& clip = share.clip(*this);
+    const uint kind = SizedParentShare::kindOf(w);
+    const Rect& outer = w.d_rects[R_Outer];
+    if (!keepsCorner(kind, w.d_area.d_min, outer) || w.getEffectiveScale() != 1.0f) return false;
+    w.d_rectValid[R_OuterClipper] = w.d_rectValid[R_InnerClipper] = w.d_rectValid[R_HitTest] = false;
+    w.d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged));
+    const KeptImagery::ClipTest& test = clip(kind);
+    const Rect& given = test.clip;
     // The parent is marked already: only this window's own mark is set.
-    d_subtreeDirty = true;
-    GeometryBuffer* const geometry = d_geometry;
-    KeptImagery* const kept = d_keptImagery;
-    if (GeometryBuffer* const after = d_geometryAfter) after->setClippingRegion(clip);
+    w.d_subtreeDirty = true;
+    GeometryBuffer* const geometry = w.d_geometry;
+    KeptImagery* const kept = w.d_keptImagery;
+    if (GeometryBuffer* const after = w.d_geometryAfter) storeClippingRegion(*after, given);
     if (!geometry) {
         if (kept) kept->placed = false;
         return true;
@@ -414,25 +439,35 @@ inline bool Window::keepAreaUnderSizedParent(SizedParentShare& share) {
         // A new clip that cuts nothing of what the window keeps (it stays placed) changes
         // nothing it shows.
         // keptImageryStaysPlacedUnder() on the outer rect read above.
-        redraw = !(kept->valid && !kept->cut && (!kept->reached || KeptImagery::contains(clip, kept->reach)) &&
-                   outer.isOverlapped(clip)) &&
-                 !KeptImagery::sameBits(clip, geometry->getClippingRegion());
+        redraw = !kept->staysWholeUnder(test, outer) && !KeptImagery::sameBits(given, geometry->getClippingRegion());
         if (redraw) kept->placed = false;
-        geometry->setClippingRegion(clip);
+        storeClippingRegion(*geometry, given);
     } else {
         const Rect oldClip = geometry->getClippingRegion();
-        geometry->setClippingRegion(clip);
+        geometry->setClippingRegion(given);
         redraw = geometry->getClippingRegion() != oldClip;
     }
-    if (redraw) markForRedraw(false);
+    if (redraw) w.markForRedraw(false);
     return true;
 }
 
+inline bool Window::keepAreaUnderSizedParent(SizedParentShare& share) {
+    // A child an earlier sibling's handler moved elsewhere takes its own parent's.
+    return d_parent == &share.parent && share.quiet() && share.keepArea(*this);
+}
+
 void Window::sizeChildren() {
-    const std::vector<Window*> children(d_children);
     SizedParentShare share(*this);
     // Each child that keeps its area sets only its own clean mark.
     markSubtreeDirty();
+    // Children that keep their area run nothing that could change the list: it is read in place
+    // up to the first child whose handlers run, and from there from a copy of what it held then.
+    Window* const* at = d_children.data();
+    Window* const* const end = at + d_children.size();
+    if (share.quiet())
+        while (at != end && share.keepArea(**at)) ++at;
+    if (at == end) return;
+    const std::vector<Window*> children(at, end);
     for (size_t i = 0; i < children.size(); ++i) {
         Window* const child = children[i];
         // Most windows keep the toolkit's handlers: called as they stand, they need no lookup.

@@ -551,6 +551,60 @@ TEST_F(KeptImageryTest, ADisplaySizeChangeTheWindowDoesNotFeelKeepsItsLook) {
     EXPECT_EQ(CountingDefault::s_renders, renders + 1);
 }
 
+// A display-size change reads the look of a window that keeps its area only where the new clip
+// cuts what it drew: an edge of the display on the window's edge cuts nothing, a pixel further
+// cuts it. Either way the window shows what its look drawn afresh shows, under the new clip.
+TEST_F(KeptImageryTest, ADisplaySizeChangeReadsALookOnlyWhereItsEdgeIsCut) {
+    struct Case {
+        const char* name;
+        float x, y;
+        Size display;
+        bool reads;
+    };
+    // A 40x30 panel drawn whole on an 800x600 display, whose look fills it.
+    const Case cases[] = {
+        {"right edge on the display's", 100, 50, Size(140, 600), false},
+        {"a pixel past the display's right edge", 100, 50, Size(139, 600), true},
+        {"bottom edge on the display's", 50, 100, Size(800, 130), false},
+        {"a pixel past the display's bottom edge", 50, 100, Size(800, 129), true},
+        {"left and top edges on the display's", 0, 0, Size(1024, 768), false},
+        {"left and top edges on the display's as it shrinks to the panel", 0, 0, Size(40, 30), false},
+        {"inside a pixel shy of each edge", 1, 1, Size(42, 32), false},
+    };
+    // The fixture's panel lies in a parent the small displays cut: only the case's window draws.
+    d_parent->hide();
+    WindowManager& wm = WindowManager::getSingleton();
+    const auto shown = [](Window* w) {
+        std::vector<Vertex> out;
+        for (const auto& b : static_cast<zgui_test::RecordingGeometryBuffer*>(w->getGeometryBuffer())->d_batches)
+            out.insert(out.end(), b.vertices.begin(), b.vertices.end());
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d_system->notifyDisplaySizeChanged(Size(800, 600));
+        Window* w = wm.createWindow("DefaultWindow", "EdgePanel");
+        w->setWindowRenderer(CountingDefault::TypeName);
+        w->setLookNFeel("Panel");
+        w->setArea(UDim(0, c.x), UDim(0, c.y), UDim(0, 40), UDim(0, 30));
+        d_sheet->addChildWindow(w);
+        d_system->renderGUI();
+        const int renders = CountingDefault::s_renders;
+        d_system->notifyDisplaySizeChanged(c.display);
+        d_system->renderGUI();
+        EXPECT_EQ(CountingDefault::s_renders, renders + (c.reads ? 1 : 0));
+        const Rect display(0, 0, c.display.d_width, c.display.d_height);
+        EXPECT_EQ(w->getGeometryBuffer()->getClippingRegion(), display);
+        EXPECT_EQ(w->getGeometryBufferAfter()->getClippingRegion(), display);
+        const std::vector<Vertex> after = shown(w);
+        w->invalidate();
+        d_system->renderGUI();
+        EXPECT_TRUE(sameVertices(shown(w), after));
+        wm.destroyWindow(w);
+        d_system->renderGUI();
+    }
+}
+
 // A display-size change lays out again, and reads the look again for, only the windows whose
 // area it changed; the others keep their inner area and layout and are still told.
 TEST_F(KeptImageryTest, ADisplaySizeChangeLaysOutOnlyTheWindowsItResizes) {

@@ -110,6 +110,8 @@ bool ClipSegment(const Rect& clip, float& x0, float& y0, float& x1, float& y1)
 SZGUIGeometryBuffer::SZGUIGeometryBuffer(SZGUIRenderer* renderer, uint32_t bufferId)
     : m_nActiveHandle(SUI_NO_TEXTURE), m_pRenderer(renderer), m_nBufferId(bufferId)
 {
+    // Setting the clip only stores it (the class is final): the toolkit may store it itself.
+    d_plainClipStore = &m_Clip;
 }
 
 SZGUIGeometryBuffer::~SZGUIGeometryBuffer() = default;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "zgui/rect.h"
 #include "zgui/string.h"
@@ -118,7 +119,24 @@ public:
     // redraw from what it kept, in one call.
     virtual void resetAndAppendCalls(const DrawCall* calls, size_t count, const Vertex* vertices,
                                      const PackedVertex* packed, bool thenUpdateTransform);
+    // Where the buffer holds its clipping region, for a buffer whose setClippingRegion() only
+    // stores it there (null for any other): a parent's size change gives every child that keeps
+    // its area its clip, two buffers each, without a call.
+    Rect* plainClipStore() const { return d_plainClipStore; }
+
+protected:
+    // Set by a buffer whose setClippingRegion() does nothing but store the region here.
+    Rect* d_plainClipStore = nullptr;
 };
+
+// Gives `buffer` the clipping region `clip`, as setClippingRegion() would.
+inline void storeClippingRegion(GeometryBuffer& buffer, const Rect& clip) {
+    // As one 16-byte copy: every child of a sized parent stores one or two.
+    if (Rect* const at = buffer.plainClipStore())
+        std::memcpy(static_cast<void*>(at), &clip, sizeof(Rect));
+    else
+        buffer.setClippingRegion(clip);
+}
 
 // Makes `calls` on `buffer` in order. Through a buffer's own final type the calls are direct.
 template <class Buffer>
