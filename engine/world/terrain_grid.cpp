@@ -132,6 +132,25 @@ ZNV_GRID_ROW_LOOP void TerrainSplitRow(const SVector3* __restrict p, uint32_t co
     }
 }
 
+// A row of the grid's positions from its heights: each x from xs, the same z.
+ZNV_GRID_ROW_LOOP void TerrainPlaceRow(const float* __restrict xs, const int16_t* __restrict h, float heightScale,
+                                       float z, uint32_t count, SVector3* __restrict out)
+{
+    for (uint32_t j = 0; j < count; ++j) {
+        out[j].x = xs[j];
+        out[j].y = heightScale * float(h[j]) / 256.0f;
+        out[j].z = z;
+    }
+}
+
+// The quads of a row whose flags share no bit with mask.
+ZNV_GRID_ROW_LOOP uint32_t TerrainCountWithout(const uint8_t* __restrict flags, uint32_t count, uint8_t mask)
+{
+    uint32_t n = 0;
+    for (uint32_t x = 0; x < count; ++x) n += (flags[x] & mask) == 0 ? 1u : 0u;
+    return n;
+}
+
 }  // namespace
 
 namespace {
@@ -200,8 +219,7 @@ uint32_t STerrain::CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row
             for (uint32_t x = column; x < column + columns; ++x) count += (QuadFlags(x, z) & mask) == 0 ? 1 : 0;
             continue;
         }
-        const uint8_t* flags = &m_QuadFlags[size_t(z) * side + column];
-        for (uint32_t x = 0; x < columns; ++x) count += (flags[x] & mask) == 0 ? 1 : 0;
+        count += TerrainCountWithout(&m_QuadFlags[size_t(z) * side + column], columns, mask);
     }
     return count;
 }
@@ -224,8 +242,7 @@ void STerrain::BuildPositions()
         const float z = m_OriginZ - float(i) * m_CellSizeZ;
         const size_t first = size_t(i) * n;
         if (first + n <= heights) {
-            const int16_t* h = &m_Heights[first];
-            for (uint32_t j = 0; j < n; ++j) new (out + j) SVector3(xs[j], m_HeightScale * float(h[j]) / 256.0f, z);
+            TerrainPlaceRow(xs.data(), &m_Heights[first], m_HeightScale, z, n, out);
         } else {
             for (uint32_t j = 0; j < n; ++j) {
                 const float h = first + j < heights ? float(m_Heights[first + j]) : 0.0f;
