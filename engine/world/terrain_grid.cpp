@@ -143,26 +143,6 @@ ZNV_GRID_ROW_LOOP void TerrainPlaceRow(const float* __restrict xs, const int16_t
     }
 }
 
-// The quads of a row whose flags share no bit with mask, eight a word: a tile's row is sixteen
-// quads, too short for the vectoriser's loops. Each byte's low seven bits plus 0x7F carry into
-// its top bit unless they are zero, and stay inside the byte; or'd with the byte itself, the top
-// bit is clear for a zero byte alone.
-uint32_t TerrainCountWithout(const uint8_t* flags, uint32_t count, uint8_t mask)
-{
-    const uint64_t lows = 0x7F7F7F7F7F7F7F7Full, ones = 0x0101010101010101ull;
-    const uint64_t masks = ones * mask;
-    uint32_t n = 0, x = 0;
-    for (; x + 8 <= count; x += 8) {
-        uint64_t word;
-        std::memcpy(&word, flags + x, 8);
-        const uint64_t kept = word & masks;
-        const uint64_t zero = ~(((kept & lows) + lows) | kept | lows);
-        n += uint32_t(((zero >> 7) * ones) >> 56);
-    }
-    for (; x < count; ++x) n += (flags[x] & mask) == 0 ? 1u : 0u;
-    return n;
-}
-
 }  // namespace
 
 namespace {
@@ -231,7 +211,8 @@ uint32_t STerrain::CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row
             for (uint32_t x = column; x < column + columns; ++x) count += (QuadFlags(x, z) & mask) == 0 ? 1 : 0;
             continue;
         }
-        count += TerrainCountWithout(&m_QuadFlags[size_t(z) * side + column], columns, mask);
+        const uint8_t* flags = &m_QuadFlags[size_t(z) * side + column];
+        for (uint32_t x = 0; x < columns; ++x) count += (flags[x] & mask) == 0 ? 1 : 0;
     }
     return count;
 }
