@@ -348,7 +348,7 @@ void SOctreeSceneManager::Clear()
         n->Release();
     }
     m_pRoot.reset();
-    std::map<int32_t, SSceneNode*> rest;
+    SNodeMap rest;
     rest.swap(m_Nodes);
     ++m_nNodeMapEdits;
     for (auto& e : rest) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/stl_allocator.h"
 #include "engine/core/math.h"
 #include "engine/core/scene_corona.h"
 
@@ -101,7 +102,11 @@ public:
     void UpdateSceneNode(SSceneNode* node);
     SSceneNode* FindSceneNode(int32_t id) const;
     size_t GetNodeCount() const { return m_Nodes.size(); }
-    const std::map<int32_t, SSceneNode*>& GetNodes() const { return m_Nodes; }
+    // The nodes by id. A map's load adds them by the hundred and its close drops them: the
+    // entries come from the size pools, not one heap call each.
+    typedef std::map<int32_t, SSceneNode*, std::less<int32_t>, STLAllocator<std::pair<const int32_t, SSceneNode*>>>
+        SNodeMap;
+    const SNodeMap& GetNodes() const { return m_Nodes; }
     void Clear();
 
     // The camera's volume also chooses the camera's weather effect.
@@ -230,7 +235,7 @@ private:
     void ChooseFogAndSky(const SVector3& eye);
 
     SSceneParts m_Parts;
-    std::map<int32_t, SSceneNode*> m_Nodes;
+    SNodeMap m_Nodes;
     std::vector<SSceneNode*> m_Groups[RENDER_GROUPS];
     std::vector<SSceneNode*> m_Removal;
     std::vector<SVolume*> m_Volumes;

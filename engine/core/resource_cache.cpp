@@ -19,6 +19,13 @@ void SSetResourceCache(SResourceCache* cache) { s_pCache.store(cache, std::memor
 
 uint32_t SResourceCache::MakeKey(const char* className, const char* objectName)
 {
+    uint32_t classCrc = 0;
+    return MakeKeys(className, objectName, &classCrc);
+}
+
+uint32_t SResourceCache::MakeKeys(const char* className, const char* objectName, uint32_t* classCrc)
+{
+    *classCrc = 0;
     if (className == nullptr || objectName == nullptr)
         return 0xFFFFFFFFu;
     // The CRC of "<class>#<name>" cut to 255 characters, hashed in place: every load, lookup and
@@ -28,6 +35,9 @@ uint32_t SResourceCache::MakeKey(const char* className, const char* objectName)
     SCrc32Init(&state);
     const size_t classLength = std::min(strlen(className), left);
     SCrc32Update(&state, className, static_cast<unsigned int>(classLength));
+    unsigned int classPart = 0;
+    SCrc32Final(&state, &classPart);
+    *classCrc = classPart;
     left -= classLength;
     if (left > 0) {
         SCrc32Update(&state, "#", 1);
@@ -43,7 +53,8 @@ SGraphicObject* SResourceCache::GetOrCreate(const char* className, const char* o
 {
     if (className == nullptr || objectName == nullptr)
         return nullptr;
-    uint32_t key = MakeKey(className, objectName);
+    uint32_t classCrc = 0;
+    const uint32_t key = MakeKeys(className, objectName, &classCrc);
     std::lock_guard<std::mutex> lock(m_Mutex);
     // Only cacheable classes ever get an entry, so a hit needs no class check.
     SCacheMap::iterator it = m_Map.find(key);
@@ -52,9 +63,8 @@ SGraphicObject* SResourceCache::GetOrCreate(const char* className, const char* o
         it->second->SetLastUse(SGetMilliSecondes());
         return it->second;
     }
-    // The class is looked up by its name once, for its folder and to make the object.
-    const SCRuntime* desc = create ? SCRuntime::FromName(className) : nullptr;
-    if (desc == nullptr || SGetClassFolder(desc) == nullptr)
+    const SCRuntime* desc = create ? FindCachedClass(className, classCrc) : nullptr;
+    if (desc == nullptr)
         return nullptr;
     SObject* created = SCRuntime::CreateObject(desc);
     if (created == nullptr)
@@ -70,6 +80,20 @@ SGraphicObject* SResourceCache::GetOrCreate(const char* className, const char* o
     object->KeepCacheKey(key);
     object->SetLastUse(SGetMilliSecondes());
     return object;
+}
+
+const SCRuntime* SResourceCache::FindCachedClass(const char* className, uint32_t classCrc)
+{
+    SClassSlot& slot = m_ClassSlots[classCrc % CLASS_SLOTS];
+    // The name is compared whole: two names may share a CRC (and the key cuts a long name).
+    if (slot.desc != nullptr && slot.crc == classCrc && std::strcmp(slot.desc->m_pszClassName, className) == 0)
+        return slot.desc;
+    const SCRuntime* desc = SCRuntime::FromName(className);
+    if (desc == nullptr || SGetClassFolder(desc) == nullptr)
+        return nullptr;
+    slot.crc = classCrc;
+    slot.desc = desc;
+    return desc;
 }
 
 SGraphicObject* SResourceCache::Find(uint32_t key)

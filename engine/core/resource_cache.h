@@ -10,6 +10,7 @@
 #include "base/stl_allocator.h"
 
 class SGraphicObject;
+struct SCRuntime;
 
 class SResourceCache {
 public:
@@ -50,12 +51,25 @@ private:
                      STLAllocator<std::pair<const uint32_t, SGraphicObject*>>>
         SCacheMap;
 
+    // The key of class and name (as MakeKey gives it) and the CRC of the class's name alone.
+    static uint32_t MakeKeys(const char* className, const char* objectName, uint32_t* classCrc);
+    // Caller holds m_Mutex. The class of a name that has a resource folder, or null.
+    const SCRuntime* FindCachedClass(const char* className, uint32_t classCrc);
+
     // One walk removing idle objects into out; true when anything was removed.
     bool CollectIdle(bool skipPending, std::vector<SGraphicObject*>& out);
 
     // The loader thread may resolve references while the engine thread uses the cache.
     std::mutex m_Mutex;
     SCacheMap m_Map;
+    // The classes misses made objects of, by the CRC of their name: a load makes hundreds of
+    // objects of a dozen classes, and a name's class and its folder never change. Under m_Mutex.
+    struct SClassSlot {
+        uint32_t crc = 0;
+        const SCRuntime* desc = nullptr;
+    };
+    enum { CLASS_SLOTS = 32 };
+    SClassSlot m_ClassSlots[CLASS_SLOTS];
     float m_fElapsed = 0.0f;
     bool m_bLowMemory = false;
 };

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "base/stl_allocator.h"
 #include "engine/core/graphic_object.h"
 #include "engine/core/math.h"
 #include "engine/world/static_mesh_batch.h"
@@ -77,7 +78,10 @@ public:
     float m_LightParam2 = 1.0f;
     float m_EffectLightScale = 1.0f;
     SCameraAction* m_CameraAction = nullptr;
-    std::map<uint32_t, SSceneNode*> m_NodeByNameCrc;
+    // Filled by the load, a node at a time, and emptied by the close: its entries come from the
+    // size pools.
+    std::map<uint32_t, SSceneNode*, std::less<uint32_t>, STLAllocator<std::pair<const uint32_t, SSceneNode*>>>
+        m_NodeByNameCrc;
     uint32_t m_CharacterGroupFlag = 0;
     std::vector<SSceneNode*> m_Fluids;  // not owned
     float m_BloomParams[6] = {1.3f, 0.85f, 1.0f, 1.0f, 0.55f, 2.0f};

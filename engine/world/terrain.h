@@ -263,7 +263,7 @@ public:
     // Every element placed by BuildPositions.
     std::vector<SVector3, SUnfilledAllocator<SVector3>> m_Positions;
     // Made by EnsureNormals or BuildNormals: empty after a read until a vertex is asked for.
-    mutable std::vector<SVector3> m_Normals;
+    mutable std::vector<SVector3, SUnfilledAllocator<SVector3>> m_Normals;
     uint32_t m_Reserved0 = 0;
     std::vector<STerrainTile*> m_Tiles;  // owned
     uint32_t m_TilesPerSide = 0;

@@ -106,10 +106,41 @@ ZNV_GRID_ROW_LOOP void TerrainVertexSums(const float* __restrict a1, const float
     }
 }
 
-// A row of vertex sums made unit vectors, a component an array.
-ZNV_GRID_ROW_LOOP void TerrainUnitRow(float* __restrict x, float* __restrict y, float* __restrict z, uint32_t count)
+// A row of vertex sums, a component an array, made unit vectors into the grid's normals. Here
+// and below, a row read or written in the grid's own layout (a vector a vertex) in a loop of its
+// own: the vectoriser interleaves the components, which the caller's loops did one at a time.
+ZNV_GRID_ROW_LOOP void TerrainUnitRow(const float* __restrict x, const float* __restrict y,
+                                      const float* __restrict z, uint32_t count, SVector3* __restrict out)
 {
-    for (uint32_t j = 0; j < count; ++j) TerrainUnit(x[j], y[j], z[j], &x[j], &y[j], &z[j]);
+    for (uint32_t j = 0; j < count; ++j) {
+        float ux, uy, uz;
+        TerrainUnit(x[j], y[j], z[j], &ux, &uy, &uz);
+        out[j].x = ux;
+        out[j].y = uy;
+        out[j].z = uz;
+    }
+}
+
+// A row of the grid's positions, a component an array.
+ZNV_GRID_ROW_LOOP void TerrainSplitRow(const SVector3* __restrict p, uint32_t count, float* __restrict x,
+                                       float* __restrict y, float* __restrict z)
+{
+    for (uint32_t j = 0; j < count; ++j) {
+        x[j] = p[j].x;
+        y[j] = p[j].y;
+        z[j] = p[j].z;
+    }
+}
+
+// A row of the grid's positions from its heights: each x from xs, the same z.
+ZNV_GRID_ROW_LOOP void TerrainPlaceRow(const float* __restrict xs, const int16_t* __restrict h, float heightScale,
+                                       float z, uint32_t count, SVector3* __restrict out)
+{
+    for (uint32_t j = 0; j < count; ++j) {
+        out[j].x = xs[j];
+        out[j].y = heightScale * float(h[j]) / 256.0f;
+        out[j].z = z;
+    }
 }
 
 }  // namespace
@@ -204,8 +235,7 @@ void STerrain::BuildPositions()
         const float z = m_OriginZ - float(i) * m_CellSizeZ;
         const size_t first = size_t(i) * n;
         if (first + n <= heights) {
-            const int16_t* h = &m_Heights[first];
-            for (uint32_t j = 0; j < n; ++j) new (out + j) SVector3(xs[j], m_HeightScale * float(h[j]) / 256.0f, z);
+            TerrainPlaceRow(xs.data(), &m_Heights[first], m_HeightScale, z, n, out);
         } else {
             for (uint32_t j = 0; j < n; ++j) {
                 const float h = first + j < heights ? float(m_Heights[first + j]) : 0.0f;
@@ -245,15 +275,22 @@ void STerrain::EnsureNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1)
     if (n == 0) return;
     const size_t vertices = size_t(n) * n;
     const uint32_t blocks = NormalBlocksASide(n);
-    if (m_Normals.size() != vertices || m_NormalBlocks.size() != size_t(blocks) * blocks) {
-        m_Normals.assign(vertices, SVector3(0, 0, 0));
-        m_NormalBlocks.assign(size_t(blocks) * blocks, 0);
-    }
     // Positions that do not fill the grid leave every normal zero.
-    if (n < 2 || m_Positions.size() != vertices) return;
+    const bool placed = n >= 2 && m_Positions.size() == vertices;
     uint32_t bx0 = 0, bx1 = 0, bz0 = 0, bz1 = 0;
     NormalBlockRange(std::min(c0, n - 1), std::min(c1, n - 1), blocks, &bx0, &bx1);
     NormalBlockRange(std::min(r0, n - 1), std::min(r1, n - 1), blocks, &bz0, &bz1);
+    if (m_Normals.size() != vertices || m_NormalBlocks.size() != size_t(blocks) * blocks) {
+        m_NormalBlocks.assign(size_t(blocks) * blocks, 0);
+        m_Normals.clear();
+        m_Normals.resize(vertices);
+        // A call that makes every block (a small grid's one, a first draw that sees the whole
+        // ground) writes every vertex below: zeroes first would only be written over. Otherwise
+        // the blocks not made yet read as zero.
+        const bool whole = placed && bx0 == 0 && bz0 == 0 && bx1 + 1 == blocks && bz1 + 1 == blocks;
+        if (!whole) std::fill(m_Normals.begin(), m_Normals.end(), SVector3(0, 0, 0));
+    }
+    if (!placed) return;
     for (uint32_t bz = bz0; bz <= bz1; ++bz)
         for (uint32_t bx = bx0; bx <= bx1; ++bx) {
             uint8_t& made = m_NormalBlocks[size_t(bz) * blocks + bx];
@@ -288,7 +325,8 @@ void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) c
         }
         rows[r].flipped = a + size_t(6) * slots;
     }
-    std::vector<float> vertexRows(9 * size_t(slots));
+    // Each row of these is written before it is read.
+    std::vector<float, SUnfilledAllocator<float>> vertexRows(9 * size_t(slots));
     float* positions[2][3];
     float* sums[3];
     for (int c = 0; c < 3; ++c) {
@@ -301,15 +339,7 @@ void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) c
     auto positionRow = [&](uint32_t r) -> float* const* {
         float* const* dst = positions[r % 2];
         if (loaded[r % 2] != r) {
-            // Locals only: through the captured references the compiler would reload every
-            // pointer and the count at each vertex.
-            const SVector3* p = &m_Positions[size_t(r) * n + qa];
-            float *x = dst[0], *y = dst[1], *z = dst[2];
-            for (uint32_t j = 0, count = quads + 1; j < count; ++j) {
-                x[j] = p[j].x;
-                y[j] = p[j].y;
-                z[j] = p[j].z;
-            }
+            TerrainSplitRow(&m_Positions[size_t(r) * n + qa], quads + 1, dst[0], dst[1], dst[2]);
             loaded[r % 2] = r;
         }
         return dst;
@@ -336,10 +366,7 @@ void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) c
         for (int c = 0; c < 3; ++c)
             TerrainVertexSums(above->first[c] + 1, above->second[c] + 1, above->flipped + 1, below->first[c] + 1,
                               below->second[c] + 1, below->flipped + 1, m, sums[c]);
-        float *sx = sums[0], *sy = sums[1], *sz = sums[2];
-        TerrainUnitRow(sx, sy, sz, m);
-        SVector3* out = &m_Normals[size_t(i) * n + c0];
-        for (uint32_t j = 0; j < m; ++j) out[j] = SVector3(sx[j], sy[j], sz[j]);
+        TerrainUnitRow(sums[0], sums[1], sums[2], m, &m_Normals[size_t(i) * n + c0]);
         above = below;
     }
 }

@@ -58,6 +58,41 @@ TEST_F(ResourceCacheTest, RefusedNames)
     EXPECT_EQ(cache->GetCount(), 0u);
 }
 
+// Misses made again and again under new names, classes taken in turn: each name gets its own
+// class every time, or none, whatever class a miss made an object of before it.
+TEST_F(ResourceCacheTest, EveryMissMakesTheClassOfItsOwnName)
+{
+    struct Case {
+        const char* className;
+        const char* made;  // the class of the object made, or null for none
+    };
+    const std::string longName(300, 'C');
+    const Case cases[] = {
+        {"STestMesh", "STestMesh"},
+        {"STestMaterial", "STestMaterial"},
+        {"SParticleEmitter", nullptr},  // no folder
+        {"STestMeshes", nullptr},       // a known class's name and more
+        {"STestMes", nullptr},          // a known class's name cut short
+        {"SMaterial", nullptr},         // abstract
+        {longName.c_str(), nullptr},
+        {"SNoSuchClass", nullptr},
+    };
+    for (int pass = 0; pass < 3; ++pass)
+        for (const Case& c : cases) {
+            const std::string name = "o" + std::to_string(pass);
+            SGraphicObject* o = cache->GetOrCreate(c.className, name.c_str(), 1);
+            if (c.made == nullptr) {
+                EXPECT_EQ(o, nullptr) << c.className << " pass " << pass;
+                continue;
+            }
+            ASSERT_NE(o, nullptr) << c.className << " pass " << pass;
+            EXPECT_STREQ(o->GetClass()->m_pszClassName, c.made) << "pass " << pass;
+            EXPECT_STREQ(o->GetName(), name.c_str());
+            o->Release();
+        }
+    EXPECT_EQ(cache->GetCount(), 6u);
+}
+
 TEST_F(ResourceCacheTest, KeyIsTheCrcOfClassHashName)
 {
     EXPECT_EQ(SResourceCache::MakeKey("SStaticMesh", "rock"), SToCrc32("SStaticMesh#rock", 16));

@@ -320,6 +320,56 @@ TEST_F(TerrainTest, NormalsMadeABlockAtATimeKeepTheirBytes)
               0);
 }
 
+// Normals made again over the storage of an earlier grid's (as a second read of the body gives
+// them): a call that makes every block leaves none of the old bytes, one that makes some leaves
+// the rest zero, and positions that do not fill the grid give zero normals.
+TEST_F(TerrainTest, NormalsMadeAgainOverAnEarlierGridKeepNoneOfItsBytes)
+{
+    struct Case {
+        uint32_t firstGrid, grid;
+        uint32_t c0, r0, c1, r1;  // the vertices asked for
+        bool placed;              // the new grid's positions built
+    };
+    const Case cases[] = {
+        {257, 257, 0, 0, 256, 256, true},  // every block, over as many old normals
+        {257, 65, 0, 0, 64, 64, true},     // a smaller grid's one block
+        {65, 257, 0, 0, 256, 256, true},   // a larger grid, storage made anew
+        {257, 257, 0, 0, 10, 10, true},    // one block of four
+        {65, 129, 0, 0, 128, 128, false},  // no positions for the grid
+    };
+    const auto height = [](uint32_t j, uint32_t i) { return int16_t((j * 7919u + i * 104729u) % 4096u); };
+    const auto flags = [](STerrain* t) {
+        for (size_t q = 0; q < t->m_QuadFlags.size(); ++q) t->m_QuadFlags[q] = uint8_t(q * 2654435761u >> 7 & 7);
+    };
+    for (const Case& c : cases) {
+        STerrain* want = Own(MakeTerrain(c.grid, 17, 0.75f));
+        flags(want);
+        ShapeTerrain(want, height);
+        STerrain* t = Own(MakeTerrain(c.firstGrid, 17, 0.75f));
+        ShapeTerrain(t, [](uint32_t j, uint32_t i) { return int16_t(3000 - int32_t(j * 13 + i * 7) % 900); });
+        t->m_GridSize = c.grid;
+        t->m_Heights.assign(size_t(c.grid) * c.grid, 0);
+        t->m_QuadFlags.assign(size_t(c.grid - 1) * (c.grid - 1), 0);
+        flags(t);
+        for (uint32_t i = 0; i < c.grid; ++i)
+            for (uint32_t j = 0; j < c.grid; ++j) t->m_Heights[size_t(i) * c.grid + j] = height(j, i);
+        if (c.placed) t->BuildPositions();
+        t->m_Normals.clear();
+        t->EnsureNormals(c.c0, c.r0, c.c1, c.r1);
+        ASSERT_EQ(t->m_Normals.size(), size_t(c.grid) * c.grid) << c.firstGrid << " to " << c.grid;
+        size_t wrong = 0;
+        for (uint32_t i = 0; i < c.grid; ++i)
+            for (uint32_t j = 0; j < c.grid; ++j) {
+                const size_t k = size_t(i) * c.grid + j;
+                // Asked for: the whole grid's bytes; outside the blocks asked for: zero.
+                const bool made = c.placed && (i <= 128 || c.r1 > 128) && (j <= 128 || c.c1 > 128);
+                const SVector3 expected = made ? want->m_Normals[k] : SVector3(0, 0, 0);
+                if (std::memcmp(&t->m_Normals[k], &expected, sizeof(SVector3)) != 0) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0u) << c.firstGrid << " to " << c.grid << ", asked to " << c.c1 << ", " << c.r1;
+    }
+}
+
 TEST_F(TerrainTest, AnOldBodySkipsItsExtraBlock)
 {
     STerrain* t = Terrain(9, 9);
