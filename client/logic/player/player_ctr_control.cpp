@@ -1,5 +1,6 @@
 // The player control module: touches, casts, follow modes and the auto-path of the local character.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "client/core/c2s_rpc.h"
@@ -63,6 +64,12 @@ int32_t AngleTo(const SLogicVectorBase& from, const SLogicVectorBase& to)
 }
 
 bool IsZero(const SLogicVectorBase& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+
+int32_t SatAdd(int32_t a, int64_t b)
+{
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    return sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum));
+}
 
 // The point moved `back` units toward `from` (never past it).
 SLogicVectorBase ShortenToward(const SLogicVectorBase& from, const SLogicVectorBase& point, int32_t back)
@@ -141,6 +148,7 @@ void SClientPlayerCtrMgr::ClearControlState()
     m_NextReport = m_NextPickScan = m_NextTalk = m_RunStart = 0;
     m_PressTime = 0;
     m_HoldMove = 0;
+    m_HoldPicked = false;
     m_FingerX = m_FingerY = 0;
     m_FocusObj = 0;
     m_Route.clear();
@@ -206,7 +214,25 @@ void SClientPlayerCtrMgr::HoldMoveStep()
     SPickResult pick{};
     if (!w.Pick(7, x, y, 0, 1, pick) || pick.nKind == 3)
         return;
-    if (Dist2(pick.Pos, w.GetPos()) < kHoldMoveMinSq)
+    // A view that follows the character is drawn anew once a frame, the hold aims every tick:
+    // while no frame came, the finger finds the very ground point it found before, which the
+    // character reaches within a slow frame and stops at, to run again once the view catches up
+    // (its run started anew each frame). The point is carried along as far as the character went
+    // since the view showed it, as a view drawn at every tick would carry it.
+    const SLogicVectorBase pos = w.GetPos();
+    SLogicVectorBase point = pick.Pos;
+    const bool follows = SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode;
+    if (follows && m_HoldPicked && pick.Pos.x == m_HoldPick.x && pick.Pos.y == m_HoldPick.y &&
+        pick.Pos.z == m_HoldPick.z) {
+        point.x = SatAdd(pick.Pos.x, static_cast<int64_t>(pos.x) - m_HoldViewFrom.x);
+        point.y = SatAdd(pick.Pos.y, static_cast<int64_t>(pos.y) - m_HoldViewFrom.y);
+    } else {
+        m_HoldPick = pick.Pos;
+        m_HoldViewFrom = pos;
+        m_HoldPicked = true;
+    }
+    pick.Pos = point;
+    if (Dist2(pick.Pos, pos) < kHoldMoveMinSq)
         return;
     StopAutoPath();
     // The held finger is the player's own walk: a follow left on would pull the role back after
@@ -222,6 +248,7 @@ void SClientPlayerCtrMgr::EndHoldMove()
 {
     m_HoldMove = 0;
     m_PressTime = 0;
+    m_HoldPicked = false;
 }
 
 void SClientPlayerCtrMgr::EndScreenAim(int32_t cancel)

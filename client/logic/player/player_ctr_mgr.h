@@ -333,6 +333,12 @@ private:
     // (a drag turns the view by angles and says nothing of the finger's pixels).
     int32_t m_FingerX = 0;
     int32_t m_FingerY = 0;
+    // The hold's last ground point under the finger and where the character stood when the view
+    // first showed it there: the view is drawn anew only once a frame, and a slow frame leaves
+    // the same point under the finger over many ticks while the character runs on.
+    SLogicVectorBase m_HoldPick{0, 0, 0};
+    SLogicVectorBase m_HoldViewFrom{0, 0, 0};
+    bool m_HoldPicked = false;
     uint32_t m_FocusObj = 0;
     uint32_t m_CastLock = 0;
     SLogicVectorBase m_ReportPos{-1, -1, -1};

@@ -3933,6 +3933,91 @@ TEST_F(ScenarioClientWithInterface, LaterOnTheHollowsOfferLetsTheMapWalkBackUnti
     znvtest::LuaCheckCases(L, {{"back on the glade the tap offers the hollow again", offers, "2,1,false", nullptr}});
 }
 
+// A press held on the world walks the role on while the finger rests, however slowly the frames
+// come: the view, which follows the role, is drawn anew once a frame, and until the next one the
+// finger lies over the ground it lay over when the last was drawn, 300 units before the role as
+// that frame showed it, while the hold aims every tick of the game. The role keeps one run from
+// the hold's start to the lift, its run's motion played once, and goes on to the last aim after the
+// lift (on slow frames it ran to the ground under the finger and stood there until the next frame,
+// its run started anew each frame). A view that does not follow him shows the finger's ground where
+// it was: he runs there and stands.
+TEST_F(ScenarioClientWithInterface, AHeldWalkKeepsOneRunOverSlowUnevenFrames)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheInterfaceAndTheViewOnTheRole());
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    const std::string runs = "PlaySceneNodeAction(" + std::to_string(me->GetRepresent().GetNodeId()) + ",run,";
+    const auto runsPlayed = [&](size_t from) {
+        return std::count_if(m_Calls.begin() + static_cast<std::ptrdiff_t>(from), m_Calls.end(),
+                             [&](const std::string& c) { return c.compare(0, runs.size(), runs) == 0; });
+    };
+    // The game's frames, uneven, and the drawn frames' length in ms, taken in turn.
+    const int gameFrames[] = {10, 40, 120, 20, 70, 10, 150, 30};
+    const struct {
+        const char* name;
+        int drawnMs[5];  // 0: a view drawn at every frame of the game
+        bool follows;
+        int32_t ahead;   // where the finger's ground lies from the role, along x
+    } cases[] = {
+        {"a view drawn at every frame", {0, 0, 0, 0, 0}, true, -300},
+        {"slow frames, 0.7 to 2.1 s each", {1300, 700, 2100, 900, 1500}, true, 300},
+        {"slow frames of a view that stays", {1300, 700, 2100, 900, 1500}, false, -300},
+    };
+    m_Graphic.m_HasPickHit = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(FrameUntil([&] { return me->GetDoing() == NPCDO_STAND; })) << me->GetDoing();
+        SGetClientScene().Camera().SetControlModel(c.follows ? SClientCamera::kModelFollowNode
+                                                             : SClientCamera::kModelFree);
+        // The finger's ground as a view drawn now shows it: 300 units from the role.
+        const auto draw = [&] {
+            m_Graphic.m_PickHit = SPickResult{1, {me->GetPos().x + c.ahead, me->GetPos().y, 0}, -1};
+        };
+        draw();
+        const SLogicVectorBase firstAim = m_Graphic.m_PickHit.Pos;
+        const size_t pressed = m_Calls.size();
+        m_Ui->TouchDown(6, 700, 200);
+        int frame = 0, view = 0, sinceDrawn = 0, ran = 0, stoodWhileHeld = 0;
+        const auto step = [&] {
+            const int ms = gameFrames[frame++ % 8];
+            SAdvanceTestMilliSecondes(static_cast<uint32_t>(ms));
+            m_Client->Update();
+            m_Ui->Update(ms / 1000.0f);
+            sinceDrawn += ms;
+            const int drawn = c.drawnMs[view % 5];
+            if (sinceDrawn >= drawn) {
+                sinceDrawn = 0;
+                ++view;
+                if (c.follows) draw();
+            }
+        };
+        while (ran == 0 && frame < 2000) {
+            step();
+            if (SGetClientPlayerCtrMgr()->IsHoldMove() && me->GetDoing() == NPCDO_RUN) ran = 1;
+        }
+        ASSERT_EQ(ran, 1) << "the hold never ran: " << me->GetDoing();
+        // Three seconds of the game with the finger resting.
+        for (int held = 0; held < 3000; held += gameFrames[(frame - 1) % 8]) {
+            step();
+            stoodWhileHeld += me->GetDoing() != NPCDO_RUN;
+        }
+        m_Ui->TouchClick(6, 700, 200);
+        m_Ui->Update(0.05f);
+        EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove());
+        ASSERT_TRUE(FrameUntil([&] { return me->GetDoing() == NPCDO_STAND; }, 300))
+            << me->GetDoing() << " at " << me->GetPos().x << "," << me->GetPos().y << " aim " << m_Graphic.m_PickHit.Pos.x;
+        if (c.follows) {
+            EXPECT_EQ(stoodWhileHeld, 0) << "frames the held role did not run";
+            EXPECT_EQ(runsPlayed(pressed), 1) << "the run's motion started anew";
+            EXPECT_GT(std::abs(me->GetPos().x - firstAim.x), 1000) << "the role walked on with the finger";
+        } else {
+            EXPECT_GT(stoodWhileHeld, 0) << "the role stands where the finger points";
+            EXPECT_LE(std::abs(me->GetPos().x - firstAim.x), 48) << "at the finger's ground: " << me->GetPos().x;
+        }
+    }
+    m_Graphic.m_HasPickHit = false;
+}
+
 // A press held on the glade walks the role onto its gate stone, whose trap takes him back to the
 // meadow: he comes out by the meadow's gate he crossed at, past its reach, not at the meadow's
 // start where he first entered the game (seen as a walk on the glade that put him back at the start).
