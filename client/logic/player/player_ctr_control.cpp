@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/int_range.h"
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_scene.h"
@@ -64,12 +65,6 @@ int32_t AngleTo(const SLogicVectorBase& from, const SLogicVectorBase& to)
 }
 
 bool IsZero(const SLogicVectorBase& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
-
-int32_t SatAdd(int32_t a, int64_t b)
-{
-    const int64_t sum = static_cast<int64_t>(a) + b;
-    return sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum));
-}
 
 // The point moved `back` units toward `from` (never past it).
 SLogicVectorBase ShortenToward(const SLogicVectorBase& from, const SLogicVectorBase& point, int32_t back)
@@ -224,8 +219,8 @@ void SClientPlayerCtrMgr::HoldMoveStep()
     const bool follows = SGetClientScene().Camera().GetControlModel() == SClientCamera::kModelFollowNode;
     if (follows && m_HoldPicked && pick.Pos.x == m_HoldPick.x && pick.Pos.y == m_HoldPick.y &&
         pick.Pos.z == m_HoldPick.z) {
-        point.x = SatAdd(pick.Pos.x, static_cast<int64_t>(pos.x) - m_HoldViewFrom.x);
-        point.y = SatAdd(pick.Pos.y, static_cast<int64_t>(pos.y) - m_HoldViewFrom.y);
+        point.x = SSaturatedAdd(pick.Pos.x, SSaturatedSub(pos.x, m_HoldViewFrom.x));
+        point.y = SSaturatedAdd(pick.Pos.y, SSaturatedSub(pos.y, m_HoldViewFrom.y));
     } else {
         m_HoldPick = pick.Pos;
         m_HoldViewFrom = pos;
