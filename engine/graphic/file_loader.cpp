@@ -375,16 +375,19 @@ void SFileAsynLoader::EndWakeHold()
         WakeForRequests();
 }
 
-void SFileAsynLoader::ProcessCompleted()
+void SFileAsynLoader::ProcessCompleted() { RunCompletions(THROTTLED_COMPLETIONS); }
+
+int SFileAsynLoader::RunCompletions(int throttledLimit)
 {
     // A completion that waits for a load it asked for (a synchronous load) runs completions
     // itself: what it asked for must be read now.
     EndWakeHold();
     int ran = 0;
+    int ranThrottled = 0;
     int32_t& budget = *m_pBudget;
     bool emptied = false;
     for (;;) {
-        if (budget <= 0 && ran >= THROTTLED_COMPLETIONS)
+        if (budget <= 0 && ran >= throttledLimit)
             break;
         uint32_t size = 0;
         bool reset = false;
@@ -399,7 +402,8 @@ void SFileAsynLoader::ProcessCompleted()
         if (size >= sizeof(SLoadFileRecord))
             SExecuteRecord(this, record);
         ++ran;
-        if (throttled && ran < THROTTLED_COMPLETIONS)
+        if (throttled) ++ranThrottled;
+        if (throttled && ran < throttledLimit)
             ++budget;
     }
     // Completions the loader thread parked on a full ring go in only when it next looks, and an
@@ -410,10 +414,11 @@ void SFileAsynLoader::ProcessCompleted()
     // idle loader's next look.
     const uint32_t parked = m_Requests.GetParkedCount();
     if (parked == 0)
-        return;
+        return ranThrottled;
     m_Requests.ResendCache();
     if (m_Requests.GetParkedCount() < parked)
         WakeForRequests();
+    return ranThrottled;
 }
 
 // ---- Map camera tracks ---------------------------------------------------------------------------

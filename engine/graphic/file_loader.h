@@ -58,6 +58,10 @@ public:
     int Overlapped(SGraphicObject* object, const char* path) override;
     // Engine thread: runs finished loads within the completion budget.
     void ProcessCompleted() override;
+    // Engine thread: as ProcessCompleted, with at most throttledLimit completions while the budget
+    // counter is zero or less (ProcessCompleted's limit is THROTTLED_COMPLETIONS); how many ran
+    // so. An engine frame that runs completions twice shares one limit between both.
+    int RunCompletions(int throttledLimit);
     // Engine thread: the requests queued from here until ReleaseWakes (or the next
     // ProcessCompleted, which a synchronous load runs) wake the loader thread once, at the
     // release: a frame's update asks for many files one by one (every effect that starts asks for

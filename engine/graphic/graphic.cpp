@@ -677,6 +677,11 @@ void SGraphic::UpdateFrame(uint32_t now)
     ApplyPendingMapSwitch();
     if (s_pUiRenderer.load(std::memory_order_acquire) && m_Parts.pUiRendererHooks && m_Parts.pUiRendererHooks->pfnUpdateHeadInfo) m_Parts.pUiRendererHooks->pfnUpdateHeadInfo(m_fSceneTime);
     FinishRemovedNodes(m_fSceneTime);
+    // Files the loader read while the last frame drew and since are parsed before this one steps
+    // and draws: run only at the frame's end, each file a drawn frame asked for would take a
+    // second frame to show, and a machine whose frames are slow would wait two of them for each.
+    // While a map switch throttles the completions, both passes share the frame's limit.
+    const int ranThrottled = m_pLoader ? m_pLoader->RunCompletions(SFileAsynLoader::THROTTLED_COMPLETIONS) : 0;
     SCamera* camera = GetMainCamera();
     // What the scene's update and the render ask for goes to the loader thread in one hand-over
     // after each, not file by file.
@@ -718,7 +723,7 @@ void SGraphic::UpdateFrame(uint32_t now)
         else
             m_Parts.pAudioHooks->pfnUpdate(m_fSceneTime, SVector3(0, 0, 0), SVector3(0, 1, 0), SVector3(0, 0, 1));
     }
-    if (m_pLoader) m_pLoader->ProcessCompleted();
+    if (m_pLoader) m_pLoader->RunCompletions(SFileAsynLoader::THROTTLED_COMPLETIONS - ranThrottled);
     PublishLoadState(commandsReadBefore, loaderActivityBefore);
 }
 

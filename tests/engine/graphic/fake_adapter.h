@@ -29,6 +29,7 @@ public:
     IRenderInterface* BeginRender(const SRenderTargetDesc&) override
     {
         ++begins;
+        if (onBeginRender) onBeginRender();
         render.Clear();  // one frame's calls
         return &render;
     }
@@ -64,6 +65,7 @@ public:
         initWidth = initHeight = 0;
         presents = finishes = begins = ends = ticks = resumes = windowTerms = suspends = lowMem = 0;
         lastTick = -1.0f;
+        onBeginRender = nullptr;
     }
 
     std::atomic<int> refs{0};
@@ -73,6 +75,8 @@ public:
     std::atomic<int> presents{0}, finishes{0}, begins{0}, ends{0}, ticks{0}, resumes{0}, windowTerms{0},
         suspends{0}, lowMem{0};
     float lastTick = -1.0f;
+    // Called as each frame begins to draw (null: nothing), to see what the draw finds.
+    void (*onBeginRender)() = nullptr;
     // What the frame draws through: records and draws nothing.
     znvtest::RecordingRenderInterface render;
 };

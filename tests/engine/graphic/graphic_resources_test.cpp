@@ -2,6 +2,9 @@
 // completions in the engine frame, teardown with the facade.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/graphic/font_character.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/texture.h"
@@ -57,4 +60,80 @@ TEST(GraphicResourcesTest, InitStartsTheServicesAndTheFrameRunsThem)
     EXPECT_EQ(SGetResourceCache(), nullptr);
     EXPECT_EQ(SGetResourceLoader(), nullptr);
     SClearTestMilliSecondes();
+}
+
+namespace {
+
+// The textures a frame's draw looks at, and how many of them it found parsed.
+std::vector<STexture*> g_DrawnTextures;
+int g_nReadyAtDraw = -1;
+void NoteTexturesAtDraw()
+{
+    g_nReadyAtDraw = 0;
+    for (STexture* t : g_DrawnTextures) g_nReadyAtDraw += t->IsDataReady() ? 1 : 0;
+}
+
+}  // namespace
+
+// Files the loader read before a frame are parsed before that frame draws, so each file a draw asks
+// for shows a frame later, not two (a machine with slow frames waited two of them per file); while
+// a map switch throttles the completions, the frame's two passes keep to one limit between them.
+TEST(GraphicResourcesTest, FilesReadBeforeAFrameAreParsedBeforeItsDraw)
+{
+    struct Case {
+        const char* name;
+        int32_t throttle;
+        int files;
+        int readyAtDraw;
+        int readyAfter;
+    } cases[] = {
+        {"one file", 1, 1, 1, 1},
+        {"seven files", 1, 7, 7, 7},
+        {"one file, throttled by a map switch", -25, 1, 1, 1},
+        {"seven files, throttled by a map switch", -25, 7, SFileAsynLoader::THROTTLED_COMPLETIONS,
+         SFileAsynLoader::THROTTLED_COMPLETIONS},
+    };
+    for (const Case& c : cases) {
+        znvtest::EngineDataRoot root;
+        const SGraphicParts parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
+        TheFakeAdapter().Reset();
+        uint32_t now = 1000;
+        SSetTestMilliSecondes(now);
+        {
+            SGraphic graphic(parts);
+            SGraphicInitParam param;
+            param.nWidth = 64;
+            param.nHeight = 64;
+            ASSERT_TRUE(graphic.Init(param));
+            graphic.Update();
+            std::vector<STexture*> textures;
+            for (int i = 0; i < c.files; ++i) {
+                const std::string name = "checker" + std::to_string(i);
+                ASSERT_TRUE(znvtest::WriteCheckerTexture(name.c_str()));
+                textures.push_back(static_cast<STexture*>(SGetResourceCache()->GetOrCreate("STexture", name.c_str(), 1)));
+                ASSERT_NE(textures.back()->RequestAsyncLoad(), 0);
+            }
+            // The loader thread has read the files and handed them over: nothing else is left to
+            // wait for.
+            SThreadParamData& completions = graphic.GetLoader()->GetCompletionRing();
+            for (int spin = 0; spin < 20000 && completions.GetReadableCount() < uint64_t(c.files); ++spin) SSleep();
+            ASSERT_EQ(completions.GetReadableCount(), uint64_t(c.files)) << c.name;
+            graphic.GetLoaderThrottle() = c.throttle;
+            g_DrawnTextures = textures;
+            g_nReadyAtDraw = -1;
+            TheFakeAdapter().onBeginRender = &NoteTexturesAtDraw;
+            now += SGraphic::FRAME_GAP_MS;
+            SSetTestMilliSecondes(now);
+            graphic.Update();
+            TheFakeAdapter().onBeginRender = nullptr;
+            g_DrawnTextures.clear();
+            EXPECT_EQ(g_nReadyAtDraw, c.readyAtDraw) << c.name;
+            int readyAfter = 0;
+            for (STexture* t : textures) readyAfter += t->IsDataReady() ? 1 : 0;
+            EXPECT_EQ(readyAfter, c.readyAfter) << c.name;
+            EXPECT_EQ(graphic.GetLoader()->PendingLoads(), size_t(c.files - c.readyAfter)) << c.name;
+            for (STexture* t : textures) t->Release();
+        }
+        SClearTestMilliSecondes();
+    }
 }
