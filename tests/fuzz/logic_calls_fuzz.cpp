@@ -22,6 +22,7 @@
 #include "script/script_env.h"
 #include "system/time.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_world.h"
 #include "tests/support/binding_walk.h"
 #include "tests/support/null_graphic.h"
 #include "tests/support/started_client.h"
@@ -120,47 +121,9 @@ return {calls = calls, index = index, pool = pool, size = size, fixed = #fixed, 
   drop = drop, own = own}
 )lua";
 
-// The client and the fake server as StartedWorld makes them, with a facade that keeps nothing (a
-// long run must not grow with a recording); Enter takes the role into the world as it does.
-struct LogicHarness {
-    LogicHarness()
-    {
-        m_FakeWorld.SetSendState(true);
-        m_Server.SetOnRecord([this](const SFakeRecord& rec) { m_FakeWorld.Answer(m_Server, rec); });
-    }
-    // The server's thread answers through the fake world: it stops before the client ends.
-    ~LogicHarness()
-    {
-        m_Server.Stop();
-        m_Client.Stop();
-    }
-    LogicHarness(const LogicHarness&) = delete;
-    LogicHarness& operator=(const LogicHarness&) = delete;
-
-    bool Enter()
-    {
-        // 1.0 is 65536, as the application builds the math tables.
-        if (!m_Math.Init(65535, 65536, 65536) || !m_Server.Start() || !m_Client.Start(m_Graphic, m_Math))
-            return false;
-        const std::string start =
-            "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) + ", 'Alice', 'pw-Secret')";
-        return SSDo(start.c_str()) && m_Client.FrameUntil([&] { return Has("OnLoginEvent.OnSelectRoleShow"); }, 10) &&
-               SSDo("LoginMgr:SelectRole('Hero')") &&
-               m_Client.FrameUntil([&] { return Has("MainUI.Show") && Has("OnCoreEvent.StartGame"); }, 10);
-    }
-    static bool Has(const std::string& event)
-    {
-        for (const std::string& e : znvtest::StartedClient::GlobalList("Events"))
-            if (e == event)
-                return true;
-        return false;
-    }
-
-    SLogicMath m_Math;
-    SNullGraphic m_Graphic;
-    SFakeGameServer m_Server;
-    SFakeWorld m_FakeWorld{"Hero"};
-    znvtest::StartedClient m_Client{znvtest::kWorldRecorderScript, true};
+// The client and the fake server in the sample world, the server's calls heard by no handler.
+struct LogicHarness : znvtest::FuzzWorld {
+    LogicHarness() : znvtest::FuzzWorld("S2C = {}\n") {}
     // The prelude's table in the registry, and its counts.
     int m_Table = LUA_NOREF;
     int m_Calls = 0;

@@ -22,6 +22,7 @@
 #include "script/script_env.h"
 #include "system/time.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_world.h"
 #include "tests/support/null_graphic.h"
 #include "tests/support/started_client.h"
 #include "tests/support/started_world.h"
@@ -33,47 +34,10 @@ namespace {
 // The id of the server's call that takes the role out of the world.
 constexpr uint32_t kToRoleList = 4;
 
-// The client and the fake server as the logic calls' target makes them, the sample's own handlers
-// of the server's calls kept.
-struct ServerCallsHarness {
-    ServerCallsHarness()
-    {
-        m_FakeWorld.SetSendState(true);
-        m_Server.SetOnRecord([this](const SFakeRecord& rec) { m_FakeWorld.Answer(m_Server, rec); });
-    }
-    // The server's thread answers through the fake world: it stops before the client ends.
-    ~ServerCallsHarness()
-    {
-        m_Server.Stop();
-        m_Client.Stop();
-    }
-    ServerCallsHarness(const ServerCallsHarness&) = delete;
-    ServerCallsHarness& operator=(const ServerCallsHarness&) = delete;
-
-    bool Enter()
-    {
-        // 1.0 is 65536, as the application builds the math tables.
-        if (!m_Math.Init(65535, 65536, 65536) || !m_Server.Start() || !m_Client.Start(m_Graphic, m_Math))
-            return false;
-        const std::string start =
-            "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) + ", 'Alice', 'pw-Secret')";
-        return SSDo(start.c_str()) && m_Client.FrameUntil([&] { return Has("OnLoginEvent.OnSelectRoleShow"); }, 10) &&
-               SSDo("LoginMgr:SelectRole('Hero')") &&
-               m_Client.FrameUntil([&] { return Has("MainUI.Show") && Has("OnCoreEvent.StartGame"); }, 10);
-    }
-    static bool Has(const std::string& event)
-    {
-        for (const std::string& e : znvtest::StartedClient::GlobalList("Events"))
-            if (e == event)
-                return true;
-        return false;
-    }
-
-    SLogicMath m_Math;
-    SNullGraphic m_Graphic;
-    SFakeGameServer m_Server;
-    SFakeWorld m_FakeWorld{"Hero"};
-    znvtest::StartedClient m_Client{znvtest::kWorldRecorderScript, true, nullptr};
+// The client and the fake server in the sample world, the sample's own handlers of the server's
+// calls kept.
+struct ServerCallsHarness : znvtest::FuzzWorld {
+    ServerCallsHarness() : znvtest::FuzzWorld(nullptr) {}
     // The ids the sample's S2C table holds, sorted, but the one left out.
     std::vector<uint32_t> m_Ids;
 };
