@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "client/core/logic_cfg.h"
+#include "client/core/tab_config.h"
 
 namespace znvfuzz {
 
@@ -22,6 +25,20 @@ TCfg* LoadCfg(ILogicCfgCreator& creator, ILogicCfg* earlier)
     }
     (void)cfg->GetMemUsed();
     return static_cast<TCfg*>(cfg);
+}
+
+// A seed table's first two lines: its columns' names, then its flag row of zeros.
+inline std::string TableHeaderRows(const STabConfigCreator& c)
+{
+    std::string s;
+    const std::vector<STabConfigCol>& cols = c.GetCols();
+    for (size_t i = 0; i < cols.size(); ++i)
+        s += (i ? "\t" : "") + cols[i].m_Name;
+    s += "\r\n";
+    for (size_t i = 0; i < cols.size(); ++i)
+        s += i ? "\t0" : "0";
+    s += "\r\n";
+    return s;
 }
 
 }  // namespace znvfuzz

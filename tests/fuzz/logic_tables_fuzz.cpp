@@ -236,12 +236,7 @@ std::string TableSeed(size_t kind, const STabConfigCreator& c, int variant)
 {
     std::string s(1, static_cast<char>(kind));
     const std::vector<STabConfigCol>& cols = c.GetCols();
-    for (size_t i = 0; i < cols.size(); ++i)
-        s += (i ? "\t" : "") + cols[i].m_Name;
-    s += "\r\n";
-    for (size_t i = 0; i < cols.size(); ++i)
-        s += i ? "\t0" : "0";
-    s += "\r\n";
+    s += znvfuzz::TableHeaderRows(c);
     for (int r = 1; r <= 2; ++r) {
         for (size_t i = 0; i < cols.size(); ++i) {
             s += i ? "\t" : "";

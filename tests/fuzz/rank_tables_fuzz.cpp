@@ -15,6 +15,7 @@
 #include "client/core/tab_config.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/social/rank_cfg.h"
+#include "tests/fuzz/fuzz_logic_cfg.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -41,12 +42,7 @@ std::string RankTableText(const STabConfigCreator& c, int variant)
 {
     std::string s;
     const std::vector<STabConfigCol>& cols = c.GetCols();
-    for (size_t i = 0; i < cols.size(); ++i)
-        s += (i ? "\t" : "") + cols[i].m_Name;
-    s += "\r\n";
-    for (size_t i = 0; i < cols.size(); ++i)
-        s += i ? "\t0" : "0";
-    s += "\r\n";
+    s += znvfuzz::TableHeaderRows(c);
     for (int r = 1; r <= 2; ++r) {
         for (size_t i = 0; i < cols.size(); ++i) {
             s += i ? "\t" : "";

@@ -156,13 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SGetClientCore()->m_Communication.Dispatch(rec.data(), static_cast<uint32_t>(rec.size()));
     }
     // One frame of the client runs what the calls started or queued.
-    lua_settop(L, top);
-    lua_newtable(L);
-    lua_setglobal(L, "Events");
-    SAdvanceTestMilliSecondes(10);
-    h.m_Client.Client()->Update();
-    lua_gc(L, LUA_GCSTEP, 0);
-    h.m_Server.ClearRecords();
-    h.m_Client.Log().Clear();
+    h.EndInput(L, top);
     return 0;
 }
