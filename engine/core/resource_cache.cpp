@@ -56,9 +56,11 @@ SGraphicObject* SResourceCache::GetOrCreate(const char* className, const char* o
     uint32_t classCrc = 0;
     const uint32_t key = MakeKeys(className, objectName, &classCrc);
     std::lock_guard<std::mutex> lock(m_Mutex);
-    // Only cacheable classes ever get an entry, so a hit needs no class check.
-    SCacheMap::iterator it = m_Map.find(key);
-    if (it != m_Map.end() && it->second != nullptr) {
+    // Only cacheable classes ever get an entry, so a hit needs no class check. A miss files its
+    // object where the walk ended: a load's references are nearly all misses.
+    SCacheMap::iterator it = m_Map.lower_bound(key);
+    const bool found = it != m_Map.end() && it->first == key;
+    if (found && it->second != nullptr) {
         it->second->AddRef();
         it->second->SetLastUse(SGetMilliSecondes());
         return it->second;
@@ -74,7 +76,10 @@ SGraphicObject* SResourceCache::GetOrCreate(const char* className, const char* o
         return nullptr;
     }
     SGraphicObject* object = static_cast<SGraphicObject*>(created);
-    m_Map[key] = object;
+    if (found)
+        it->second = object;
+    else
+        m_Map.emplace_hint(it, key, object);
     object->AddRef();
     object->SetName(objectName);
     object->KeepCacheKey(key);

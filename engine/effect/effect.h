@@ -93,6 +93,9 @@ public:
 
     // Links the shared resource of that name (null drops the link); the resource is not loaded here.
     void SetEffectRes(const char* name);
+    // The resource a caller already found (or none), with a reference of this effect's own: an
+    // emitter's children all play the one resource it looked up once.
+    void ShareEffectRes(SEffect* res);
     const char* GetEffectResName() const;
     SEffect* GetEffectRes() const { return m_pEffectRes; }
     // The resource link as an object reference (effects embedded in other resources).

@@ -124,6 +124,17 @@ void SEffect::SetEffectRes(const char* name)
         object->Release();
 }
 
+void SEffect::ShareEffectRes(SEffect* res)
+{
+    if (res == m_pEffectRes)
+        return;
+    if (res)
+        res->AddRef();
+    if (m_pEffectRes)
+        m_pEffectRes->Release();
+    m_pEffectRes = res;
+}
+
 const char* SEffect::GetEffectResName() const { return m_pEffectRes ? m_pEffectRes->GetName() : nullptr; }
 
 void SEffect::SerializeEffectRes(SArchive& archive)

@@ -216,10 +216,10 @@ int SFileAsynLoader::Overlapped(SGraphicObject* object, const char* path)
     SOverlappedRecord rec;
     memset(&rec, 0, sizeof(rec));
     rec.h.pfnExec = &SFileAsynLoader::ExecFileLoad;
-    if (path) {
-        strncpy(rec.szPath, path, sizeof(rec.szPath) - 1);
-        rec.szPath[sizeof(rec.szPath) - 1] = '\0';
-    }
+    // The record is zeroed: the path's bytes alone go in, cut to the record's room.
+    const size_t pathLength = path ? strnlen(path, sizeof(rec.szPath) - 1) : 0;
+    if (pathLength)
+        memcpy(rec.szPath, path, pathLength);
     if (!object->GetCacheKey(&rec.nKey))
         rec.nKey = SResourceCache::MakeKey(object->GetClass()->m_pszClassName, object->GetName());
     if (object->IsKindOf(&ZNV_RUNTIME_CLASS(SAudioFile))) {
@@ -233,7 +233,7 @@ int SFileAsynLoader::Overlapped(SGraphicObject* object, const char* path)
         SPendingLoad& pending = m_Pending.back();
         pending.nKey = rec.nKey;
         pending.bEnded = 0;
-        std::memcpy(pending.szPath, rec.szPath, sizeof(pending.szPath));
+        std::memcpy(pending.szPath, rec.szPath, pathLength + 1);
         ++m_nPendingCount;
     }
     int result = m_Requests.Write(&rec, static_cast<int>(sizeof(rec)), 0, "Overlapped");

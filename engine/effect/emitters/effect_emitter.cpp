@@ -111,6 +111,17 @@ void SEffectEmitter::Init(int capacity)
         return;
     const int32_t slots = m_MaxParticles < 0 ? 0 : (m_MaxParticles > MAX_POOL_SLOTS ? MAX_POOL_SLOTS : m_MaxParticles);
     m_Effects.assign(static_cast<size_t>(slots), nullptr);
+    if (slots == 0)
+        return;
+    // One lookup for every child: they all play the same resource, each with its own reference.
+    SEffect* res = nullptr;
+    if (SResourceCache* cache = SGetResourceCache()) {
+        SGraphicObject* object = cache->GetOrCreate("SEffect", name.c_str(), 1);
+        if (object && object->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)))
+            res = static_cast<SEffect*>(object);
+        else if (object)
+            object->Release();
+    }
     for (SEffect*& child : m_Effects) {
         SObject* object = SCRuntime::CreateObject(&ZNV_RUNTIME_CLASS(SEffect));
         if (object == nullptr)
@@ -121,8 +132,10 @@ void SEffectEmitter::Init(int capacity)
         }
         child = static_cast<SEffect*>(object);
         child->m_bOwnedByEmitter = 1;
-        child->SetEffectRes(name.c_str());
+        child->ShareEffectRes(res);
     }
+    if (res)
+        res->Release();
 }
 
 void SEffectEmitter::NotifySpawnParticle(uint32_t slot)

@@ -106,6 +106,34 @@ TEST_F(MkEffectEmitterTest, ChildrenLinkTheNameBeforeTheLastDot)
     EXPECT_FALSE(SEffectEmitter::ResourceName(std::string(300, 'x') + ".SEffect", &name));
 }
 
+// The children play the one resource the cache holds for the name, each with a reference of its
+// own that goes with it; a pool without slots makes no child and asks the cache for nothing.
+TEST_F(MkEffectEmitterTest, ChildrenEachHoldTheCachesOneResource)
+{
+    SEffectEmitter* e = Emitter(3, "a.b.SEffect");
+    e->Init(1);
+    SGraphicObject* res = m_Cache->Find(SResourceCache::MakeKey("SEffect", "a.b"));
+    ASSERT_NE(res, nullptr);
+    ASSERT_EQ(e->m_Effects.size(), 3u);
+    for (SEffect* child : e->m_Effects) {
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->GetEffectRes(), res);
+    }
+    EXPECT_EQ(res->GetRef(), 4);  // the cache's and the three children's
+    e->Init(1);
+    EXPECT_EQ(res->GetRef(), 4);  // the first children's went with them
+    e->m_MaxParticles = 1;
+    e->Init(1);
+    EXPECT_EQ(res->GetRef(), 2);
+
+    const size_t entries = m_Cache->GetCount();
+    SEffectEmitter* none = Emitter(0, "c.d.SEffect");
+    none->Init(1);
+    EXPECT_TRUE(none->m_Effects.empty());
+    EXPECT_EQ(m_Cache->GetCount(), entries);
+    EXPECT_EQ(m_Cache->Find(SResourceCache::MakeKey("SEffect", "c.d")), nullptr);
+}
+
 TEST_F(MkEffectEmitterTest, OwnerBoxGrowsBy2000WithoutLiveParticles)
 {
     SEffectEmitter* e = Emitter(2, "a.b.SEffect");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/crc32.h"
 #include "system/time.h"
@@ -91,6 +93,30 @@ TEST_F(ResourceCacheTest, EveryMissMakesTheClassOfItsOwnName)
             o->Release();
         }
     EXPECT_EQ(cache->GetCount(), 6u);
+}
+
+// A miss files its object where its lookup's walk ended: names made in a scrambled key order, the
+// first and the last of the keys among them, are each found again as the one object made for them.
+TEST_F(ResourceCacheTest, MissesInAnyKeyOrderAreEachFoundAgain)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 48; ++i)
+        names.push_back("n" + std::to_string((i * 29) % 48));
+    std::vector<SGraphicObject*> made;
+    for (const std::string& name : names) {
+        made.push_back(cache->GetOrCreate("STestMesh", name.c_str(), 1));
+        ASSERT_NE(made.back(), nullptr) << name;
+    }
+    EXPECT_EQ(cache->GetCount(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(cache->Find(SResourceCache::MakeKey("STestMesh", names[i].c_str())), made[i]) << names[i];
+        SGraphicObject* again = cache->GetOrCreate("STestMesh", names[i].c_str(), 1);
+        EXPECT_EQ(again, made[i]) << names[i];
+        EXPECT_STREQ(again->GetName(), names[i].c_str());
+        again->Release();
+        made[i]->Release();
+    }
+    EXPECT_EQ(cache->GetCount(), names.size());
 }
 
 TEST_F(ResourceCacheTest, KeyIsTheCrcOfClassHashName)
