@@ -89,6 +89,37 @@ const SCRuntime* WalkForName(const char* name)
 
 int32_t s_nNextObjectID = 1;
 
+// The classes this thread last found by name: a load creates hundreds of objects by the names of
+// a dozen classes, and a name that found its class keeps it (names are unique in the registry and
+// a descriptor is never unlinked). Names not found are not kept: their class may come later.
+struct SFoundClass {
+    size_t length = 0;
+    const SCRuntime* desc = nullptr;
+};
+enum { FOUND_CLASS_SLOTS = 16 };
+thread_local SFoundClass t_aFoundClasses[FOUND_CLASS_SLOTS];
+
+inline SFoundClass& FoundClassSlot(const char* name, size_t length)
+{
+    const unsigned char first = length > 1 ? static_cast<unsigned char>(name[1]) : 0;
+    const unsigned char last = length > 0 ? static_cast<unsigned char>(name[length - 1]) : 0;
+    return t_aFoundClasses[(length * 7u + first * 3u + last) % FOUND_CLASS_SLOTS];
+}
+
+const SCRuntime* FindByName(const SClassIndex* index, const char* name)
+{
+    const size_t length = std::strlen(name);
+    SFoundClass& slot = FoundClassSlot(name, length);
+    if (slot.desc != nullptr && slot.length == length && std::memcmp(slot.desc->m_pszClassName, name, length) == 0)
+        return slot.desc;
+    SClassIndex::const_iterator it = index->find(std::string_view(name, length));
+    if (it == index->end())
+        return nullptr;
+    slot.length = length;
+    slot.desc = it->second;
+    return it->second;
+}
+
 }  // namespace
 
 SCRuntime ZNV_RUNTIME_CLASS(SObject) = {"SObject", sizeof(SObject), nullptr, nullptr, nullptr, 0, 1, 0};
@@ -111,10 +142,8 @@ const SCRuntime* SCRuntime::FromName(const char* name)
     if (name == nullptr)
         return nullptr;
     const SClassIndex* index = s_pIndex.load(std::memory_order_acquire);
-    if (index != nullptr) {
-        SClassIndex::const_iterator it = index->find(name);
-        return it == index->end() ? nullptr : it->second;
-    }
+    if (index != nullptr)
+        return FindByName(index, name);
     return WalkForName(name);
 }
 
@@ -137,8 +166,8 @@ SObject* SCRuntime::CreateObjectByName(const char* name)
     const SClassIndex* index = ReadyIndex();
     if (name == nullptr)
         return nullptr;
-    SClassIndex::const_iterator it = index->find(name);
-    return it == index->end() ? nullptr : CreateObject(it->second);
+    const SCRuntime* desc = FindByName(index, name);
+    return desc == nullptr ? nullptr : CreateObject(desc);
 }
 
 int SCRuntime::GetClassCount()

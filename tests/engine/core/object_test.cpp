@@ -494,6 +494,47 @@ TEST_F(SCRuntimeTest, ClassRegisteredAfterLookupsIsFoundAndRegisteringAgainIsHar
     EXPECT_EQ(SCRuntime::FromName("SStaticMesh"), &ZNV_RUNTIME_CLASS(SStaticMesh));
 }
 
+// Two names of one length whose second and last letters match, so that a thread's kept lookups
+// may hold them in one place, and a third that is only a prefix of them.
+SCRuntime s_slotNodes[] = {
+    {"STestSlotAh", sizeof(STestLateNode), &CreateTestLateNode, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
+    {"STestSlotBh", sizeof(STestLateNode), &CreateTestLateNode, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
+};
+
+TEST_F(SCRuntimeTest, LookupsByNameTakenInTurnEachFindTheirOwnClass)
+{
+    SObject* first = SCRuntime::CreateObjectByName("SStaticMesh");  // the index exists from here
+    ASSERT_NE(first, nullptr);
+    first->Release();
+    for (SCRuntime& node : s_slotNodes) ASSERT_TRUE(SRegisterClass(node));
+    struct Case {
+        const char* name;
+        const SCRuntime* found;
+    };
+    const Case cases[] = {
+        {"STestSlotAh", &s_slotNodes[0]},
+        {"STestSlotBh", &s_slotNodes[1]},
+        {"STestSlotCh", nullptr},  // the same shape, not registered
+        {"STestSlot", nullptr},    // a prefix of both
+        {"SStaticMesh", &ZNV_RUNTIME_CLASS(SStaticMesh)},
+        {"SStaticMeshInstance", &ZNV_RUNTIME_CLASS(SStaticMeshInstance)},
+        {"SStaticMes", nullptr},
+    };
+    for (int pass = 0; pass < 3; ++pass)
+        for (const Case& c : cases) {
+            EXPECT_EQ(SCRuntime::FromName(c.name), c.found) << c.name << " pass " << pass;
+            SObject* made = SCRuntime::CreateObjectByName(c.name);
+            if (c.found == nullptr || !c.found->IsCreatable()) {
+                EXPECT_EQ(made, nullptr) << c.name;
+                continue;
+            }
+            ASSERT_NE(made, nullptr) << c.name;
+            EXPECT_EQ(made->GetClass(), c.found == &s_slotNodes[0] || c.found == &s_slotNodes[1] ? &s_lateNode : c.found)
+                << c.name;
+            made->Release();
+        }
+}
+
 SCRuntime s_raceNodes[] = {
     {"STestRaceNode0", sizeof(STestLateNode), &CreateTestLateNode, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
     {"STestRaceNode1", sizeof(STestLateNode), &CreateTestLateNode, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},

@@ -516,6 +516,71 @@ TEST_F(LoaderThreadTest, EveryLoadACompletionAsksForIsReadWhenItEnds)
     fan->Release();
 }
 
+ZNV_DECLARE_EXTRA_RUNTIME(STestPairFanMesh)
+// Asks for two meshes named after itself as its load completes.
+class STestPairFanMesh : public STestMesh {
+    ZNV_DECLARE_CLASS(STestPairFanMesh)
+public:
+    std::vector<SGraphicObject*> m_Asked;
+    ~STestPairFanMesh() override
+    {
+        for (SGraphicObject* o : m_Asked)
+            if (o) o->Release();
+    }
+    void FileOverlapAsynComplete(const void* data, uint32_t result) override
+    {
+        STestMesh::FileOverlapAsynComplete(data, result);
+        for (const char* end : {"_a", "_b"}) {
+            m_Asked.push_back(SGetResourceCache()->GetOrCreate("STestMesh", (std::string(GetName()) + end).c_str(), 1));
+            if (m_Asked.back()) m_Asked.back()->RequestAsyncLoad();
+        }
+    }
+};
+ZNV_REGISTER_CLASS(STestPairFanMesh, STestMesh)
+
+// Completions run in one call, each asking for loads of its own: the idle loader (its look an hour
+// apart) is woken for every one of them, the second completion's asks not lost behind the first's.
+TEST_F(LoaderThreadTest, EveryLoadTheCompletionsOfOneCallAskForIsReadAfterIt)
+{
+    ZnvBindClass_STestPairFanMesh();
+    znvtest::EngineDataRoot root;
+    ScopedCache cache;
+    CountingIdleLoader counting;
+    ASSERT_TRUE(counting.Start());
+    SFileAsynLoader& loader = counting.loader;
+    const char* const fans[3] = {"left", "middle", "right"};
+    std::vector<STestPairFanMesh*> made;
+    for (const char* fan : fans) {
+        znvtest::WriteFile(root / (std::string("Mesh/") + fan + ".STestPairFanMesh"),
+                           ResourceImage(fan, Le32(1) + Text("") + Le32(0) + Le32(0)));
+        for (const char* end : {"_a", "_b"})
+            znvtest::WriteFile(root / (std::string("Mesh/") + fan + end + ".STestMesh"),
+                               ResourceImage(std::string(fan) + end, Le32(5) + Text("") + Le32(0) + Le32(0)));
+        made.push_back(static_cast<STestPairFanMesh*>(cache->GetOrCreate("STestPairFanMesh", fan, 1)));
+        ASSERT_NE(made.back(), nullptr);
+        ASSERT_NE(made.back()->RequestAsyncLoad(), 0);
+    }
+    SThreadParamData& done = loader.GetCompletionRing();
+    ASSERT_TRUE(WaitFor([&] { return done.GetReadableCount() >= 3; }));
+    loader.ProcessCompleted();
+    for (STestPairFanMesh* fan : made) ASSERT_TRUE(fan->IsLoaded()) << fan->GetName();
+    EXPECT_TRUE(WaitFor([] { return g_Reads == 9; })) << "read " << g_Reads << " of the 9 files";
+    EXPECT_TRUE(WaitFor([&] {
+        loader.ProcessCompleted();
+        for (STestPairFanMesh* fan : made)
+            for (SGraphicObject* o : fan->m_Asked)
+                if (!o || !o->IsLoaded()) return false;
+        return true;
+    }));
+    for (STestPairFanMesh* fan : made) {
+        ASSERT_EQ(fan->m_Asked.size(), 2u);
+        for (SGraphicObject* o : fan->m_Asked) EXPECT_EQ(static_cast<STestMesh*>(o)->m_nValue, 5u);
+    }
+    EXPECT_EQ(loader.PendingLoads(), 0u);
+    counting.Stop();
+    for (STestPairFanMesh* fan : made) fan->Release();
+}
+
 // Requests queued while wakes are held (a frame's update, its render) are read once the hold ends:
 // with the idle loader's look an hour apart, a wake lost at the release would leave them unread.
 // A request after the release wakes it again on its own.
