@@ -370,6 +370,13 @@ check_eq("the slider's value", volume and tonumber(volume:getProperty("SliderCur
 
 -- The chat line's history button brought the line said back from the chat store.
 check_eq("the line said, back from the chat history", UiKit.EditText("mu_chat_line"), "hello world")
+check_eq("the history stepped forward to the next line said (NextMessage)", MainUI.ChatForward, "/n lovely day")
+-- The chat lines' commands and the words after them, read by the game-text translator.
+local read = MainUI.CommandsRead or {}
+check_eq("the whisper's name read (ParseCommand)", read.w, "Guide")
+check_eq("the word after the line said nearby", read.n, "lovely")
+check_eq("the word after the line cried", read.s, "fair")
+check_eq("the word after the last statistics line", read.stat, "0")
 
 -- The bag's second tab chosen: its page selected in the paged container.
 check_eq("the bag's tab chosen", MainUI.BagTab, 2)

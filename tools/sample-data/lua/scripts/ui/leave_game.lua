@@ -143,6 +143,8 @@ end
 -- The world was left for the login screen: the account box keeps the account typed before.
 UiKit.On('OnLoginEvent', 'OnShowAccount', function()
   LeaveGame.LoginShown = LeaveGame.LoginShown + 1
+  -- The next account to log in on this device does not step back through the lines this one said.
+  GameUI.SUIChatMsgCenter:Instance():ClearCachedMsg()
   LeaveGame.ShowLogin(LeaveGame.DropNotice or 'Logged out')
   LeaveGame.DropNotice = nil
 end)
