@@ -5721,6 +5721,29 @@ TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAnd
     EXPECT_EQ(m_Server.GetAcceptCount(), 2);
 }
 
+// A purse the Guide threw down, picked up by the Pick up button's tap, flies into the bag's button:
+// its flight ends at the button's middle on the screen, in pixels, wherever the button stands.
+TEST_F(ScenarioClientWithInterface, APursePickedUpFliesToTheMiddleOfTheBagsButton)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/ground_loot.lua')");
+    Play({"loot"});
+    ASSERT_TRUE(FrameUntil([] { return SSDo("assert(GroundLoot.First() == 7001 and UiKit.Win('mu_pick'):isVisible())"); }))
+        << m_Log.GetString();
+    // The button moved off its place in the layout: the flight goes where it stands now.
+    ASSERT_TRUE(SSDo("UiKit.Win('mu_bag_button'):setXPosition(ZGUI.UDim(0.5, 7))"));
+    m_Ui->Update(0.05f);
+    TapWindow("mu_pick");
+    ASSERT_TRUE(FrameUntil([] { return SSDo("assert(GroundLoot.Picked == 1 and GroundLoot.FlewTo)"); })) << m_Log.GetString();
+    const ZGUI::Rect r = ZGUI::WindowManager::getSingleton().getWindow("mu_bag_button")->getUnclippedOuterRect();
+    const std::string middle = std::to_string(int(std::floor((r.d_left + r.d_right) / 2))) + "," +
+                               std::to_string(int(std::floor((r.d_top + r.d_bottom) / 2)));
+    znvtest::LuaCheckCases(SGetClientScriptEnv()->GetLuaState(),
+                           {{"the flight's end", "return GroundLoot.FlewTo.X, GroundLoot.FlewTo.Y", middle.c_str(), nullptr}});
+}
+
 // The chat line's history, by its two buttons as a finger taps them: "^" steps back through the
 // lines said and "v" forward again, neither beyond the first or the last line; once the account
 // logged out, the next one to log in on the device steps back through nothing of it.
