@@ -5746,7 +5746,8 @@ TEST_F(ScenarioClientWithInterface, APursePickedUpFliesToTheMiddleOfTheBagsButto
 
 // The chat line's history, by its two buttons as a finger taps them: "^" steps back through the
 // lines said and "v" forward again, neither beyond the first or the last line; once the account
-// logged out, the next one to log in on the device steps back through nothing of it.
+// logged out, the next one to log in on the device steps back through nothing of it. (The history
+// keeps the lines as typed, whether or not the chat's interval let them through to the server.)
 TEST_F(ScenarioClientWithInterface, TheChatHistoryStepsBothWaysAndForgetsTheLinesOfAnAccountLoggedOut)
 {
     AnswerLeavingToo();
@@ -5754,6 +5755,8 @@ TEST_F(ScenarioClientWithInterface, TheChatHistoryStepsBothWaysAndForgetsTheLine
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    // The chat store lives as long as the process: lines another test said there come first.
+    ASSERT_TRUE(SSDo("GameUI.SUIChatMsgCenter:Instance():ClearCachedMsg()")) << m_Log.GetString();
     for (const std::string line : {"first line", "second line", "third line"}) {
         TapWindow("mu_chat_line");
         for (const char c : line) {
@@ -5764,8 +5767,6 @@ TEST_F(ScenarioClientWithInterface, TheChatHistoryStepsBothWaysAndForgetsTheLine
         m_Ui->Update(0.05f);
         m_Ui->InjectKeyInput(1, ZGUI::Key::Return);
         m_Ui->Update(0.05f);
-        // The chat's interval between two lines.
-        SAdvanceTestMilliSecondes(1100);
     }
     const struct {
         const char* button;
