@@ -5730,8 +5730,13 @@ TEST_F(ScenarioClientWithInterface, APursePickedUpFliesToTheMiddleOfTheBagsButto
     ASSERT_NO_FATAL_FAILURE(StartInterface());
     m_Ui->ExecuteScriptString("dofile('./scripts/ui/ground_loot.lua')");
     Play({"loot"});
-    ASSERT_TRUE(FrameUntil([] { return SSDo("assert(GroundLoot.First() == 7001 and UiKit.Win('mu_pick'):isVisible())"); }))
-        << m_Log.GetString();
+    // Offered, within the role's reach (its focus), and the role free to go for it: a role still busy
+    // with an action takes no pick-up.
+    ASSERT_TRUE(FrameUntil([] {
+        SNpc* me = SGetLocalPlayerNpc();
+        return me && !me->GetAction().IsBusy() &&
+               SSDo("assert(GroundLoot.First() == 7001 and GroundLoot.Focused == 7001 and UiKit.Win('mu_pick'):isVisible())");
+    })) << m_Log.GetString();
     // The button moved off its place in the layout: the flight goes where it stands now.
     ASSERT_TRUE(SSDo("UiKit.Win('mu_bag_button'):setXPosition(ZGUI.UDim(0.5, 7))"));
     m_Ui->Update(0.05f);

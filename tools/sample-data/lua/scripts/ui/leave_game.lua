@@ -132,8 +132,10 @@ UiKit.On('OnLoginEvent', 'ExitGame', function()
   MainUI.ForgetTrails()
   MainUI.Hide()
 end)
--- The login screen instead of the game's or the role list, with a notice.
+-- The login screen instead of the game's or the role list, with a notice. The next account to log
+-- in on this device does not step back through the lines this one said.
 function LeaveGame.ShowLogin(notice)
+  GameUI.SUIChatMsgCenter:Instance():ClearCachedMsg()
   MainUI.Hide()
   RoleScreen.Show(false, false)
   LoginScreen.Show(true)
@@ -143,8 +145,6 @@ end
 -- The world was left for the login screen: the account box keeps the account typed before.
 UiKit.On('OnLoginEvent', 'OnShowAccount', function()
   LeaveGame.LoginShown = LeaveGame.LoginShown + 1
-  -- The next account to log in on this device does not step back through the lines this one said.
-  GameUI.SUIChatMsgCenter:Instance():ClearCachedMsg()
   LeaveGame.ShowLogin(LeaveGame.DropNotice or 'Logged out')
   LeaveGame.DropNotice = nil
 end)
