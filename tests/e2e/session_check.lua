@@ -370,6 +370,13 @@ check_eq("the slider's value", volume and tonumber(volume:getProperty("SliderCur
 
 -- The chat line's history button brought the line said back from the chat store.
 check_eq("the line said, back from the chat history", UiKit.EditText("mu_chat_line"), "hello world")
+check_eq("the history stepped forward to the next line said (NextMessage)", MainUI.ChatForward, "/n lovely day")
+-- The chat lines' commands and the words after them, read by the game-text translator.
+local read = MainUI.CommandsRead or {}
+check_eq("the whisper's name read (ParseCommand)", read.w, "Guide")
+check_eq("the word after the line said nearby", read.n, "lovely")
+check_eq("the word after the line cried", read.s, "fair")
+check_eq("the word after the last statistics line", read.stat, "0")
 
 -- The bag's second tab chosen: its page selected in the paged container.
 check_eq("the bag's tab chosen", MainUI.BagTab, 2)
@@ -1197,6 +1204,12 @@ check_eq("the purse picked up by the role (OnPickUp)", GroundLoot and GroundLoot
 check_eq("nothing left lying on the ground", GroundLoot and GroundLoot.First(), nil)
 check_eq("the Pick up button gone", UiKit.Win('mu_pick') and UiKit.Win('mu_pick'):isVisible(), false)
 check_eq("what was picked up", GroundLoot and GroundLoot.PickedName, "Coin purse")
+-- It flew into the bag's button: to the button's middle on the screen (windowToScreenX and Y).
+local bagButton = UiKit.Win('mu_bag_button')
+local bagRect = bagButton and bagButton:getUnclippedOuterRect()
+check_eq("the purse's flight to the bag button's middle",
+  GroundLoot and GroundLoot.FlewTo and (GroundLoot.FlewTo.X .. ',' .. GroundLoot.FlewTo.Y),
+  bagRect and (math.floor((bagRect.left + bagRect.right) / 2) .. ',' .. math.floor((bagRect.top + bagRect.bottom) / 2)))
 
 -- The level's banner: unrolled, risen at an even pace and faded away, resting hidden and whole.
 local banner = UiKit.Win("mu_level_banner")

@@ -910,8 +910,10 @@ SScreen MainUiLayout()
     SWin leftBg = Solid("ZnvS/Field", "mu_chat_left_bg", 0.16, 0.96, 0.2, 0.997);
     leftBg.kids.push_back(Label("mu_chat_left", 0.16, 0.96, 0.197, 0.997, "", 9, "C0C8D0", "right"));
     w.push_back(leftBg);
-    // The line said before, back into the chat line from the chat store's history.
-    w.push_back(Button("mu_chat_last", 0.205, 0.87, 0.26, 0.96, "^", "MainUI.OnChatLast", "ZnvS/Frame"));
+    // The line said before, back into the chat line from the chat store's history; beside it the
+    // way forward again, toward the line said last.
+    w.push_back(Button("mu_chat_last", 0.205, 0.87, 0.2315, 0.96, "^", "MainUI.OnChatLast", "ZnvS/Frame"));
+    w.push_back(Button("mu_chat_next", 0.2335, 0.87, 0.26, 0.96, "v", "MainUI.OnChatNext", "ZnvS/Frame"));
     w.push_back(Button("mu_chat_send", 0.265, 0.87, 0.335, 0.96, "Say", "MainUI.OnChatSend"));
     // The voice memo: a tap records, a tap stops and sends it; sent, the button plays it back.
     w.push_back(Button("mu_voice", 0.34, 0.87, 0.397, 0.96, "Mic", "VoiceMemo.OnTap", "ZnvS/Frame"));

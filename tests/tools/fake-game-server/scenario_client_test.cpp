@@ -5444,6 +5444,59 @@ TEST_F(ScenarioClientWithInterface, AChatLineOfSpacesAloneSaysNothing)
         << m_Log.GetString();
 }
 
+// A chat line's command and the word after it, typed as a hand does: "/w Name text" whispers the
+// text to the name, "/n text" says it nearby, "/s text" cries it, "/stat n" goes to no one, and a
+// line whose command the chat does not know, or that is not one, goes to the room as typed. (The
+// chat lets one line a second through to the server: the first line's record is read there, the
+// others' ways from the script, which has chosen them by then.)
+TEST_F(ScenarioClientWithInterface, TheChatLinesCommandsSendEachLineWhereItsCommandSays)
+{
+    AnswerThroughOwned<SFakeSocial>();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const struct {
+        const char* typed;
+        const char* way;   // where the line went, and its text
+        const char* read;  // the command and the word after it, as the translator read them
+    } kLines[] = {
+        {"/w Guide where is the pond?", "whispered to Guide: where is the pond?", "w,Guide"},
+        {"/n lovely day", "nearby: lovely day", "n,lovely"},
+        {"/s fair at noon", "cried: fair at noon", "s,fair"},
+        {"/stat 1", "statistics 1", "stat,1"},
+        {"/stat 0", "statistics 0", "stat,0"},
+        {"/x well met", "room: /x well met", "x,well"},
+        {"well met", "room: well met", "x,well"},  // no command: nothing read anew
+    };
+    const char* const kWay =
+        "local m = MainUI if m.Whispered then return 'whispered to ' .. m.Whispered.To .. ': ' .. m.Whispered.Text end "
+        "if m.SaidNearby then return 'nearby: ' .. m.SaidNearby end if m.Cried then return 'cried: ' .. m.Cried end "
+        "if m.Said then return 'room: ' .. m.Said end return 'statistics ' .. tostring(m.StatMode)";
+    const size_t mark = m_Server.GetRecordCount();
+    for (const auto& line : kLines) {
+        ASSERT_TRUE(SSDo("MainUI.Whispered, MainUI.SaidNearby, MainUI.Cried, MainUI.Said = nil, nil, nil, nil"));
+        TapWindow("mu_chat_line");
+        for (const char c : std::string(line.typed)) {
+            m_Ui->InjectKeyInput(2, c);
+            m_Ui->Update(0.05f);
+        }
+        m_Ui->InjectKeyInput(0, ZGUI::Key::Return);
+        m_Ui->Update(0.05f);
+        m_Ui->InjectKeyInput(1, ZGUI::Key::Return);
+        m_Ui->Update(0.05f);
+        znvtest::LuaCheckCases(L, {{line.typed, kWay, line.way, nullptr},
+                                   {line.typed, "local c = MainUI.LastCommandRead return c.Command .. ',' .. c.Param", line.read,
+                                    nullptr}});
+    }
+    ASSERT_TRUE(FramesUntilTheServerReadAllSent()) << m_Log.GetString();
+    std::vector<std::string> whispered;
+    const std::vector<SFakeRecord> records = m_Server.GetRecords();
+    for (size_t i = mark; i < records.size(); ++i)
+        if (records[i].m_ChatSubId == 1) whispered.push_back(records[i].m_ChatTo + ": " + records[i].m_ChatText);
+    EXPECT_EQ(whispered, std::vector<std::string>{"Guide: where is the pond?"});
+}
+
 // The interface tells what the logic holds, as the sample's tables give it: the bag's item by its
 // template's icon, description and price, the bag's money as the server changes it, the skill's
 // cooldown, cost and description, the task's objective, reward and series, and the glade's name
@@ -5666,6 +5719,96 @@ TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAnd
     ASSERT_TRUE(FrameUntil(inGame)) << m_Log.GetString();
     EXPECT_EQ(m_World.GetEntryCount(), 3);
     EXPECT_EQ(m_Server.GetAcceptCount(), 2);
+}
+
+// A purse the Guide threw down, picked up by the Pick up button's tap, flies into the bag's button:
+// its flight ends at the button's middle on the screen, in pixels, wherever the button stands.
+TEST_F(ScenarioClientWithInterface, APursePickedUpFliesToTheMiddleOfTheBagsButton)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/ground_loot.lua')");
+    Play({"loot"});
+    // Offered, within the role's reach (its focus), and the role free to go for it: a role still busy
+    // with an action takes no pick-up.
+    ASSERT_TRUE(FrameUntil([] {
+        SNpc* me = SGetLocalPlayerNpc();
+        return me && !me->GetAction().IsBusy() &&
+               SSDo("assert(GroundLoot.First() == 7001 and GroundLoot.Focused == 7001 and UiKit.Win('mu_pick'):isVisible())");
+    })) << m_Log.GetString();
+    // The button moved off its place in the layout: the flight goes where it stands now.
+    ASSERT_TRUE(SSDo("UiKit.Win('mu_bag_button'):setXPosition(ZGUI.UDim(0.5, 7))"));
+    m_Ui->Update(0.05f);
+    TapWindow("mu_pick");
+    ASSERT_TRUE(FrameUntil([] { return SSDo("assert(GroundLoot.Picked == 1 and GroundLoot.FlewTo)"); })) << m_Log.GetString();
+    const ZGUI::Rect r = ZGUI::WindowManager::getSingleton().getWindow("mu_bag_button")->getUnclippedOuterRect();
+    const std::string middle = std::to_string(int(std::floor((r.d_left + r.d_right) / 2))) + "," +
+                               std::to_string(int(std::floor((r.d_top + r.d_bottom) / 2)));
+    znvtest::LuaCheckCases(SGetClientScriptEnv()->GetLuaState(),
+                           {{"the flight's end", "return GroundLoot.FlewTo.X, GroundLoot.FlewTo.Y", middle.c_str(), nullptr}});
+}
+
+// The chat line's history, by its two buttons as a finger taps them: "^" steps back through the
+// lines said and "v" forward again, neither beyond the first or the last line; once the account
+// logged out, the next one to log in on the device steps back through nothing of it. (The history
+// keeps the lines as typed, whether or not the chat's interval let them through to the server.)
+TEST_F(ScenarioClientWithInterface, TheChatHistoryStepsBothWaysAndForgetsTheLinesOfAnAccountLoggedOut)
+{
+    AnswerLeavingToo();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    // The chat store lives as long as the process: lines another test said there come first.
+    ASSERT_TRUE(SSDo("GameUI.SUIChatMsgCenter:Instance():ClearCachedMsg()")) << m_Log.GetString();
+    for (const std::string line : {"first line", "second line", "third line"}) {
+        TapWindow("mu_chat_line");
+        for (const char c : line) {
+            m_Ui->InjectKeyInput(2, c);
+            m_Ui->Update(0.05f);
+        }
+        m_Ui->InjectKeyInput(0, ZGUI::Key::Return);
+        m_Ui->Update(0.05f);
+        m_Ui->InjectKeyInput(1, ZGUI::Key::Return);
+        m_Ui->Update(0.05f);
+    }
+    const struct {
+        const char* button;
+        const char* line;  // in the chat line after the tap
+    } kSteps[] = {
+        {"mu_chat_last", "third line"},  {"mu_chat_last", "second line"}, {"mu_chat_last", "first line"},
+        {"mu_chat_last", "first line"},  // nothing before the first
+        {"mu_chat_next", "second line"}, {"mu_chat_next", "third line"},
+        {"mu_chat_next", "third line"},  // nothing after the last
+        {"mu_chat_last", "second line"},
+    };
+    int step = 0;
+    for (const auto& s : kSteps) {
+        TapWindow(s.button);
+        const std::string name = std::to_string(++step) + ": " + s.button;
+        znvtest::LuaCheckCases(L, {{name.c_str(), "return UiKit.EditText('mu_chat_line')", s.line, nullptr}});
+    }
+
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    TapWindow("mu_menu_button");
+    TapWindow("mu_menu_logout");
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateIdle && SSDo("assert(LeaveGame.LoginShown == 1)"); }))
+        << m_Log.GetString();
+    const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
+                              ", 'Alice', 'pw-Secret')";
+    ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return login->GetLoginState() == kLoginStateRoleList; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+    ASSERT_TRUE(FrameUntil([&] {
+        return login->GetLoginState() == kLoginStateInGame && SGetLocalPlayerNpc() != nullptr && SSDo("assert(MainUI.Shown)");
+    })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("UiKit.ClearEdit('mu_chat_line')"));
+    for (const char* button : {"mu_chat_last", "mu_chat_next"}) {
+        TapWindow(button);
+        znvtest::LuaCheckCases(L, {{button, "return UiKit.EditText('mu_chat_line')", "", nullptr}});
+    }
 }
 
 // The login screen's banners go round: tapped as a finger does, the arrow beside them shows the

@@ -34,8 +34,10 @@ end)
 UiKit.On('OnRepresentEvent', 'ObjTryMove', function(id, kind)
   local bag = UiKit.Win('mu_bag_button')
   if not bag then return 0, 0, 100 end
-  local r = bag:getUnclippedOuterRect()
-  return math.floor((r.left + r.right) / 2), math.floor((r.top + r.bottom) / 2), 100
+  local convert, middle = ZGUI.CoordConverter, ZGUI.UDim(0.5, 0)
+  local x, y = math.floor(convert:windowToScreenX(bag, middle)), math.floor(convert:windowToScreenY(bag, middle))
+  GroundLoot.FlewTo = { X = x, Y = y }
+  return x, y, 100
 end)
 UiKit.On('OnPlayerEvent', 'OnPickUp', function()
   GroundLoot.Picked = GroundLoot.Picked + 1

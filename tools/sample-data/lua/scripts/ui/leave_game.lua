@@ -132,8 +132,10 @@ UiKit.On('OnLoginEvent', 'ExitGame', function()
   MainUI.ForgetTrails()
   MainUI.Hide()
 end)
--- The login screen instead of the game's or the role list, with a notice.
+-- The login screen instead of the game's or the role list, with a notice. The next account to log
+-- in on this device does not step back through the lines this one said.
 function LeaveGame.ShowLogin(notice)
+  GameUI.SUIChatMsgCenter:Instance():ClearCachedMsg()
   MainUI.Hide()
   RoleScreen.Show(false, false)
   LoginScreen.Show(true)

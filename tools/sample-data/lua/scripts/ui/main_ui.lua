@@ -494,14 +494,24 @@ function MainUI.OnChatLast()
   local box = MainUI.ChatBox()
   if box then GameUI.SUIChatMsgCenter:Instance():PrevMessage(box) end
 end
+function MainUI.OnChatNext()
+  local box = MainUI.ChatBox()
+  if not box then return end
+  GameUI.SUIChatMsgCenter:Instance():NextMessage(box)
+  MainUI.ChatForward = UiKit.EditText('mu_chat_line')
+end
 -- Return keeps the box's focus and the keyboard for the next line; the keyboard starts again
 -- from the emptied line.
 function MainUI.OnChatSend()
   local text = UiKit.EditText('mu_chat_line')
   if text == '' then return end
+  -- A line's command, as the translator reads it: the word after "/" and the word after that; the
+  -- rest of the line follows "/" and the command after one space.
+  local cmd, param = MainUI.ReadChatCommand(text)
+  local after = cmd and string.sub(text, #cmd + 3) or ''
   -- A developer's line, said to no one: "/stat 1" switches the logic statistics on (their report
   -- goes into the log every five seconds), "/stat 0" off.
-  local mode = text:match('^/stat (%d)$')
+  local mode = cmd == 'stat' and after:match('^(%d)$')
   if mode then
     MainUI.StatMode = tonumber(mode)
     SChgGlobalEFStatMod(MainUI.StatMode)
@@ -510,9 +520,12 @@ function MainUI.OnChatSend()
   end
   -- "/w Name text" says the text to that player alone; "/n text" to those nearby (room 3), over
   -- the speaker's head too; "/s text" cries it by the loudspeaker, to every player.
-  local to, said = text:match('^/w (%S+) (.+)$')
-  local near = not to and text:match('^/n (.+)$')
-  local loud = not to and not near and text:match('^/s (.+)$')
+  local to, said
+  if cmd == 'w' and param ~= '' and string.sub(after, 1, #param + 1) == param .. ' ' and #after > #param + 1 then
+    to, said = param, string.sub(after, #param + 2)
+  end
+  local near = not to and cmd == 'n' and after ~= '' and after
+  local loud = not to and not near and cmd == 's' and after ~= '' and after
   said = said or near or loud
   -- A line of spaces alone says nothing, to a room or a player: the box is only emptied.
   local blank = not (said or text):find('%S')
@@ -541,6 +554,18 @@ function MainUI.OnChatSend()
   if line == text then MainUI.Said = text else MainUI.Masked = line end
   -- The room chosen above the chat box (the sample's room for all until one is chosen).
   ChatMgr:ReqChatInRoom(ChatRoom and ChatRoom.Id() or 1, line)
+end
+-- The command word of a chat line that starts with "/" and the word after it (empty when none),
+-- read by the game-text translator; nil for a line without a command.
+function MainUI.ReadChatCommand(text)
+  local translator = GameUI.SUITranslator:Instance()
+  if translator:ParseCommand(text) < 1 then return nil end
+  local cmd, param = translator:GetCommand(), translator:GetParam()
+  -- The last word read after each command.
+  MainUI.CommandsRead = MainUI.CommandsRead or {}
+  MainUI.CommandsRead[cmd] = param
+  MainUI.LastCommandRead = { Command = cmd, Param = param }
+  return cmd, param
 end
 -- The chat filter: forbidden words go out masked; a line that still meets the filter's words or
 -- patterns (a long number) is held back with a notice. Nil when held back.
