@@ -443,6 +443,10 @@ void PlaceOnSide(const std::string& side, int& x, int& y, int& w, int& h) {
 bool DesktopWindow::Wanted(const Settings& settings) { return settings.GetBool("ZNV_WINDOW", false); }
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop, const Settings& settings) {
+    // A tap on the game's window while another has the focus is the finger's tap too: SDL drops the
+    // click that brings its window to the front, so every first tap after the person worked in
+    // another window (the other client's, beside it) did nothing.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Failed(false);
     // Without a display SDL falls back to drivers that show nothing; tests ask for them by name.
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -162,132 +162,145 @@ struct X11Touches : plat::GameViewHandler {
     }
 };
 
-// The left button pressed or released on the window, as the server hands it on.
-void SendLeftButton(::Display* other, ::Window window, bool press, int x, int y) {
-    XEvent e{};
-    e.xbutton.type = press ? ButtonPress : ButtonRelease;
-    e.xbutton.display = other;
-    e.xbutton.window = window;
-    e.xbutton.root = DefaultRootWindow(other);
-    e.xbutton.time = CurrentTime;
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.state = press ? 0 : Button1Mask;
-    e.xbutton.button = Button1;
-    e.xbutton.same_screen = True;
-    XSendEvent(other, window, False, press ? ButtonPressMask : ButtonReleaseMask, &e);
-    XSync(other, False);
-}
+// The desktop window on a server of the test's own, without a window manager: the test's second
+// connection does what a window manager and a hand would (maps, unmaps and focuses the window,
+// moves the pointer, presses the left button), and the window's poll runs until the view heard it.
+class DesktopTouchesOnX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZNV_REQUIRE_PROVIDED(!m_Server.Display().empty(), "Xvfb");
+        const char* was = std::getenv("DISPLAY");
+        m_HadDisplay = was != nullptr;
+        m_DisplayBefore = was ? was : "";
+        setenv("DISPLAY", m_Server.Display().c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("WAYLAND_DISPLAY");
+        m_View.InitWithFrame({0, 0, 568, 320});
+        m_View.SetHandler(&m_Hands);
+        m_Window = plat::DesktopWindow::Open(m_View, m_Loop, plat::Settings());
+        ASSERT_NE(m_Window, nullptr) << plat::DesktopWindow::LastError() << " on " << m_Server.Display();
+        for (Uint32 id = 1; !m_Shown && id < 64; ++id) m_Shown = SDL_GetWindowFromID(id);
+        ASSERT_NE(m_Shown, nullptr);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(m_Shown, &info)) << SDL_GetError();
+        ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+        m_XWindow = info.info.x11.window;
+        m_Other = XOpenDisplay(m_Server.Display().c_str());
+        ASSERT_NE(m_Other, nullptr);
+        ASSERT_TRUE(PollUntil([&] { return Viewable(); })) << "the window was never shown";
+    }
+    void TearDown() override {
+        m_Window.reset();
+        if (m_Other) XCloseDisplay(m_Other);
+        if (!m_Server.Display().empty()) m_HadDisplay ? setenv("DISPLAY", m_DisplayBefore.c_str(), 1) : unsetenv("DISPLAY");
+    }
+
+    // The window's poll until `done` holds, bounded for a window that never gets there.
+    template <class Done>
+    bool PollUntil(Done done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < limit) {
+            m_Loop.RunOnce();
+            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    bool Heard(size_t lines) {
+        return PollUntil([&] { return m_Hands.log.size() >= lines; });
+    }
+    bool Viewable() {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(m_Other, m_XWindow, &a) && a.map_state == IsViewable;
+    }
+    bool Focused() { return (SDL_GetWindowFlags(m_Shown) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+    void Focus(::Window to) {
+        XSetInputFocus(m_Other, to, RevertToParent, CurrentTime);
+        XSync(m_Other, False);
+    }
+    // The pointer moved over the window: SDL places a button where it last saw the pointer.
+    bool PointTo(int x, int y) {
+        XWarpPointer(m_Other, 0, m_XWindow, 0, 0, 0, 0, x, y);
+        XSync(m_Other, False);
+        return PollUntil([&] {
+            int at[2] = {-1, -1};
+            SDL_GetMouseState(&at[0], &at[1]);
+            return at[0] == x && at[1] == y && SDL_GetMouseFocus() == m_Shown;
+        });
+    }
+    // The left button pressed or released on the window, as the server hands it on.
+    void LeftButton(bool press, int x, int y, bool sync = true) {
+        XEvent e{};
+        e.xbutton.type = press ? ButtonPress : ButtonRelease;
+        e.xbutton.display = m_Other;
+        e.xbutton.window = m_XWindow;
+        e.xbutton.root = DefaultRootWindow(m_Other);
+        e.xbutton.time = CurrentTime;
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.state = press ? 0 : Button1Mask;
+        e.xbutton.button = Button1;
+        e.xbutton.same_screen = True;
+        XSendEvent(m_Other, m_XWindow, False, press ? ButtonPressMask : ButtonReleaseMask, &e);
+        if (sync) XSync(m_Other, False);
+    }
+
+    OwnXServer m_Server;
+    bool m_HadDisplay = false;
+    std::string m_DisplayBefore;
+    plat::RunLoop m_Loop;
+    plat::GameView m_View{2.0f};
+    X11Touches m_Hands;
+    std::unique_ptr<plat::DesktopWindow> m_Window;
+    SDL_Window* m_Shown = nullptr;
+    ::Window m_XWindow = 0;
+    ::Display* m_Other = nullptr;
+};
 
 // A press held while the window is minimised (unmapped) never hears its release, which goes to
 // whatever lies under the pointer: the touch is cancelled where the finger was, and once the window
 // is back the next press is a touch again (SDL, still counting the button held, took it for a
 // repeat of the first and said nothing of it).
-TEST(DesktopWindowOnX, APressHeldAsTheWindowIsUnmappedIsCancelledAndTheNextPressTouches) {
-    OwnXServer server;
-    ZNV_REQUIRE_PROVIDED(!server.Display().empty(), "Xvfb");
-    const char* was = std::getenv("DISPLAY");
-    const std::string before = was ? was : "";
-    struct Restore {
-        const std::string& display;
-        bool had;
-        ~Restore() { had ? setenv("DISPLAY", display.c_str(), 1) : unsetenv("DISPLAY"); }
-    } restore{before, was != nullptr};
-    setenv("DISPLAY", server.Display().c_str(), 1);
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("WAYLAND_DISPLAY");
-
-    plat::RunLoop loop;
-    plat::GameView view(2.0f);
-    view.InitWithFrame({0, 0, 568, 320});
-    X11Touches hands;
-    view.SetHandler(&hands);
-    std::unique_ptr<plat::DesktopWindow> window = plat::DesktopWindow::Open(view, loop, plat::Settings());
-    ASSERT_NE(window, nullptr) << plat::DesktopWindow::LastError() << " on " << server.Display();
-    SDL_Window* shown = nullptr;
-    for (Uint32 id = 1; !shown && id < 64; ++id) shown = SDL_GetWindowFromID(id);
-    ASSERT_NE(shown, nullptr);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(shown, &info)) << SDL_GetError();
-    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
-    const ::Window xwindow = info.info.x11.window;
-    ::Display* other = XOpenDisplay(server.Display().c_str());
-    ASSERT_NE(other, nullptr);
-    struct Close {
-        ::Display* d;
-        ~Close() { XCloseDisplay(d); }
-    } close{other};
-
-    // The window's poll, until the view has heard `lines` touches (bounded for a window that
-    // never hears them).
-    const auto pollUntil = [&](size_t lines) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (hands.log.size() < lines && std::chrono::steady_clock::now() < limit) {
-            loop.RunOnce();
-            if (hands.log.size() < lines) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return hands.log.size() >= lines;
-    };
-    // Shown and focused first: a window the server has not shown yet takes no button, and SDL drops
-    // a press that comes with the focus, as the click that only gives it.
-    struct ClickThrough {
-        ClickThrough() { SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1"); }
-        ~ClickThrough() { SDL_ResetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH); }
-    } clickThrough;
-    const auto mapped = [&] {
-        XWindowAttributes a{};
-        return XGetWindowAttributes(other, xwindow, &a) && a.map_state == IsViewable &&
-               (SDL_GetWindowFlags(shown) & SDL_WINDOW_INPUT_FOCUS) && SDL_GetMouseFocus() == shown;
-    };
-    for (int i = 0; i < 6000 && !mapped(); ++i) {
-        loop.RunOnce();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(mapped());
-
-    // The pointer moved over the window first: SDL places a button where it last saw the pointer.
-    const auto pointTo = [&](int x, int y) {
-        XWarpPointer(other, 0, xwindow, 0, 0, 0, 0, x, y);
-        XSync(other, False);
-        int at[2] = {-1, -1};
-        for (int i = 0; i < 6000 && (at[0] != x || at[1] != y); ++i) {
-            loop.RunOnce();
-            SDL_GetMouseState(&at[0], &at[1]);
-            if (at[0] != x || at[1] != y) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return at[0] == x && at[1] == y;
-    };
-    ASSERT_TRUE(pointTo(100, 60));
-    SendLeftButton(other, xwindow, true, 100, 60);
-    ASSERT_TRUE(pollUntil(1));
-    XUnmapWindow(other, xwindow);
-    XSync(other, False);
-    ASSERT_TRUE(pollUntil(2)) << "the held press outlived its window";
-    XMapWindow(other, xwindow);
-    XSync(other, False);
+TEST_F(DesktopTouchesOnX, APressHeldAsTheWindowIsUnmappedIsCancelledAndTheNextPressTouches) {
+    Focus(m_XWindow);
+    ASSERT_TRUE(PollUntil([&] { return Focused(); }));
+    ASSERT_TRUE(PointTo(100, 60));
+    LeftButton(true, 100, 60);
+    ASSERT_TRUE(Heard(1));
+    XUnmapWindow(m_Other, m_XWindow);
+    XSync(m_Other, False);
+    ASSERT_TRUE(Heard(2)) << "the held press outlived its window";
+    XMapWindow(m_Other, m_XWindow);
+    XSync(m_Other, False);
+    ASSERT_TRUE(PollUntil([&] { return Viewable(); }));
     // The focus back, as a window manager gives it to a window restored.
-    for (int i = 0; i < 6000; ++i) {
-        XWindowAttributes a{};
-        if (XGetWindowAttributes(other, xwindow, &a) && a.map_state == IsViewable) break;
-        loop.RunOnce();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    XSetInputFocus(other, xwindow, RevertToParent, CurrentTime);
-    XSync(other, False);
-    for (int i = 0; i < 6000 && !mapped(); ++i) {
-        loop.RunOnce();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(mapped());
-    ASSERT_TRUE(pointTo(300, 200));
-    SendLeftButton(other, xwindow, true, 300, 200);
-    ASSERT_TRUE(pollUntil(3)) << "the press after the window came back touched nothing";
-    SendLeftButton(other, xwindow, false, 300, 200);
-    ASSERT_TRUE(pollUntil(4));
+    Focus(m_XWindow);
+    ASSERT_TRUE(PollUntil([&] { return Focused(); }));
+    ASSERT_TRUE(PointTo(300, 200));
+    LeftButton(true, 300, 200);
+    ASSERT_TRUE(Heard(3)) << "the press after the window came back touched nothing";
+    LeftButton(false, 300, 200);
+    ASSERT_TRUE(Heard(4));
     const std::vector<std::string> want = {"began 100,60", "cancelled 100,60", "began 300,200", "ended 300,200"};
-    EXPECT_EQ(hands.log, want);
-    window.reset();
+    EXPECT_EQ(m_Hands.log, want);
+}
+
+// The click that brings the window to the front (its focus comes with the press, as a window
+// manager gives it) is a tap like any other: SDL dropped it, and with two clients side by side
+// every first tap in the other window did nothing.
+TEST_F(DesktopTouchesOnX, TheClickThatFocusesTheWindowTouches) {
+    Focus(DefaultRootWindow(m_Other));
+    ASSERT_TRUE(PollUntil([&] { return !Focused(); }));
+    ASSERT_TRUE(PointTo(200, 120));
+    // The focus and the press reach the window together, and its poll takes both at once.
+    XSetInputFocus(m_Other, m_XWindow, RevertToParent, CurrentTime);
+    LeftButton(true, 200, 120, false);
+    XSync(m_Other, False);
+    ASSERT_TRUE(Heard(1)) << "the press that gave the focus touched nothing";
+    LeftButton(false, 200, 120);
+    ASSERT_TRUE(Heard(2));
+    EXPECT_TRUE(Focused());
+    EXPECT_EQ(m_Hands.log, (std::vector<std::string>{"began 200,120", "ended 200,120"}));
 }
 
 }  // namespace
