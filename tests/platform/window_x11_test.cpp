@@ -177,6 +177,11 @@ protected:
         unsetenv("WAYLAND_DISPLAY");
         m_View.InitWithFrame({0, 0, 568, 320});
         m_View.SetHandler(&m_Hands);
+#if defined(ZNV_LEAK_CHECKED)
+        // SDL's video on X opens its session bus link, which it keeps until SDL itself quits.
+        __lsan_disable();
+        m_LeaksUnchecked = true;
+#endif
         m_Window = plat::DesktopWindow::Open(m_View, m_Loop, plat::Settings());
         ASSERT_NE(m_Window, nullptr) << plat::DesktopWindow::LastError() << " on " << m_Server.Display();
         for (Uint32 id = 1; !m_Shown && id < 64; ++id) m_Shown = SDL_GetWindowFromID(id);
@@ -193,6 +198,9 @@ protected:
     void TearDown() override {
         m_Window.reset();
         if (m_Other) XCloseDisplay(m_Other);
+#if defined(ZNV_LEAK_CHECKED)
+        if (m_LeaksUnchecked) __lsan_enable();
+#endif
         if (!m_Server.Display().empty()) m_HadDisplay ? setenv("DISPLAY", m_DisplayBefore.c_str(), 1) : unsetenv("DISPLAY");
     }
 
@@ -246,6 +254,7 @@ protected:
     }
 
     OwnXServer m_Server;
+    bool m_LeaksUnchecked = false;
     bool m_HadDisplay = false;
     std::string m_DisplayBefore;
     plat::RunLoop m_Loop;
