@@ -35,6 +35,7 @@ struct DesktopWindow::Impl {
     int winW = 0, winH = 0;
     float scale = 1.0f;
     bool mouseDown = false;
+    float touchX = 0, touchY = 0;  // where the finger was last given to the view, in view points
     bool sized = false;  // the window has its size: the person's, or the first frame's
     bool redraw = false;  // the window changed size or lost its picture: the last frame is shown again
 
@@ -54,6 +55,10 @@ struct DesktopWindow::Impl {
     // A view point in the window's own coordinates, as the mouse gives them.
     void ToWindow(float x, float y, int* wx, int* wy) const;
     void Touch(TouchPhase phase, int wx, int wy);
+    // The system takes a held finger: the window lost the keyboard's focus or was hidden or
+    // minimised. The release then goes to another window or nowhere, and the walk, drag or turn
+    // the press began would go on under the bare pointer until the next click.
+    void CancelTouch();
     void Key(const SDL_KeyboardEvent& key);
     void Resized(int ww, int wh);
 };
@@ -90,7 +95,18 @@ bool DesktopWindow::Impl::ToView(int wx, int wy, float* x, float* y) const {
 void DesktopWindow::Impl::Touch(TouchPhase phase, int wx, int wy) {
     float x = 0, y = 0;
     ToView(wx, wy, &x, &y);
+    touchX = x;
+    touchY = y;
     view->InjectTouch(phase, 1, x, y);
+}
+
+void DesktopWindow::Impl::CancelTouch() {
+    if (!mouseDown) return;
+    mouseDown = false;
+    // It ends where the finger last was: the pointer may be over another window by now.
+    view->InjectTouch(TouchPhase::Cancelled, 1, touchX, touchY);
+    // SDL still counts the button as held, and would swallow the next press as a repeat of it.
+    ForgetHeldButton(window);
 }
 
 void DesktopWindow::Impl::Key(const SDL_KeyboardEvent& key) {
@@ -169,6 +185,10 @@ void DesktopWindow::Impl::Poll() {
             Application::Instance().Terminate();
             break;
         case SDL_WINDOWEVENT:
+            // Before the background: the touch ends while the game still takes input.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                CancelTouch();
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Application::Instance().EnterBackground();
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED) Application::Instance().EnterForeground();
             else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resized(e.window.data1, e.window.data2);
@@ -423,6 +443,10 @@ void PlaceOnSide(const std::string& side, int& x, int& y, int& w, int& h) {
 bool DesktopWindow::Wanted(const Settings& settings) { return settings.GetBool("ZNV_WINDOW", false); }
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop, const Settings& settings) {
+    // A tap on the game's window while another has the focus is the finger's tap too: SDL drops the
+    // click that brings its window to the front, so every first tap after the person worked in
+    // another window (the other client's, beside it) did nothing.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Failed(false);
     // Without a display SDL falls back to drivers that show nothing; tests ask for them by name.
     const char* driver = SDL_GetCurrentVideoDriver();

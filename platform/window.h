@@ -23,7 +23,10 @@ namespace plat {
 // ZNV_INPUT_SCRIPT without ZNV_INPUT_THROUGH_WINDOW). The person
 // resizes the window: the game keeps its display size, as a device's screen does, and its
 // picture scales into the window with its aspect kept (black bars beside it); the pointer is
-// mapped back onto the picture, and a press on the bars touches nothing. Closing the window terminates the
+// mapped back onto the picture, and a press on the bars touches nothing. A press still held when
+// the window loses the focus, is hidden or is minimised is cancelled where the finger last was, as
+// a device's system cancels the touches it takes: its release goes elsewhere. The click that brings
+// the window to the front touches as any other does. Closing the window terminates the
 // application; minimising sends it to the background and restoring brings it back. Alerts are
 // shown as message boxes while the window exists. Setting ZNV_WINDOW_SCALE (1.0) scales the
 // window against the view's pixel size; ZNV_WINDOW_SIDE ("left" or "right") opens it in that half

@@ -57,6 +57,28 @@ void NoteWindowSystemEvent(const SDL_SysWMmsg* msg) {
 
 bool DestroyedFromOutside() { return g_Gone.load(std::memory_order_acquire); }
 
+void ForgetHeldButton(SDL_Window* window) {
+    int x = 0, y = 0;
+    if (!window || !(SDL_GetMouseState(&x, &y) & SDL_BUTTON_LMASK)) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    XEvent e{};
+    e.xbutton.type = ButtonRelease;
+    e.xbutton.display = display;
+    e.xbutton.window = info.info.x11.window;
+    e.xbutton.root = DefaultRootWindow(display);
+    e.xbutton.time = CurrentTime;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.state = Button1Mask;
+    e.xbutton.button = Button1;
+    e.xbutton.same_screen = True;
+    XSendEvent(display, info.info.x11.window, False, ButtonReleaseMask, &e);
+    XFlush(display);
+}
+
 void SyncWindowSystem() {
     if (Display* display = g_Display.load(std::memory_order_acquire)) XSync(display, False);
 }
@@ -74,6 +96,7 @@ void SettleBeforeVideoQuits() {
 void WatchForOutsideDestroy(SDL_Window*) {}
 void NoteWindowSystemEvent(const SDL_SysWMmsg*) {}
 bool DestroyedFromOutside() { return false; }
+void ForgetHeldButton(SDL_Window*) {}
 void SyncWindowSystem() {}
 void SettleBeforeVideoQuits() {}
 

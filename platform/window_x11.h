@@ -16,6 +16,10 @@ void NoteWindowSystemEvent(const SDL_SysWMmsg* msg);
 bool DestroyedFromOutside();
 // Every reply and notice of the server read in, the failures among them taken as the window's.
 void SyncWindowSystem();
+// SDL keeps a button held whose release went to another window or nowhere (the window was
+// minimised or another window was raised under the held button) until it hears a release: the
+// window is sent one, so that the next press is a press again. Nothing when SDL holds no left button.
+void ForgetHeldButton(SDL_Window* window);
 // Once the window is destroyed, before SDL's video ends.
 void SettleBeforeVideoQuits();
 

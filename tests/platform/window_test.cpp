@@ -137,6 +137,50 @@ TEST_F(DesktopInput, TheLeftButtonIsOneFingerOtherButtonsAndFreeMovesAreNothing)
     EXPECT_FLOAT_EQ(hands.touches[0].y, 117.0f);
 }
 
+// A press held when the window loses the focus, is hidden or minimised is the system's to take:
+// its release goes to another window or nowhere, so the touch is cancelled where the finger last
+// was. The pointer's moves and the stray release after it touch nothing; the next press is a touch
+// of its own. Each step is a poll of its own, as a hand's are.
+TEST_F(DesktopInput, APressHeldWhenTheWindowLosesFocusOrHidesIsCancelledWhereTheFingerWas) {
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    const struct {
+        const char* what;
+        std::vector<Uint8> taken;  // what the window system tells, in one poll
+        std::vector<Uint8> back;   // and once the person comes back
+    } cases[] = {
+        {"another window raised", {SDL_WINDOWEVENT_FOCUS_LOST}, {SDL_WINDOWEVENT_FOCUS_GAINED}},
+        {"hidden", {SDL_WINDOWEVENT_HIDDEN}, {SDL_WINDOWEVENT_SHOWN}},
+        {"minimised",
+         {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_LOST},
+         {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_FOCUS_GAINED}},
+    };
+    for (const auto& c : cases) {
+        hands.log.clear();
+        Push({Button(SDL_MOUSEBUTTONDOWN, 642, 234)});
+        Push({Motion(660, 240)});
+        Push({Motion(700, 250)});
+        std::vector<SDL_Event> taken, back;
+        for (Uint8 e : c.taken) taken.push_back(Window(e));
+        for (Uint8 e : c.back) back.push_back(Window(e));
+        Push(taken);
+        Push({Motion(900, 100)});
+        Push(back);
+        Push({Motion(400, 300)});
+        Push({Button(SDL_MOUSEBUTTONUP, 400, 300)});
+        Push({Motion(420, 310)});
+        Push({Button(SDL_MOUSEBUTTONDOWN, 100, 100)});
+        Push({Button(SDL_MOUSEBUTTONUP, 100, 100)});
+        const std::vector<std::string> want = {"began 1 642,234", "moved 1 660,240", "moved 1 700,250",
+                                               "cancelled 1 700,250", "began 1 100,100", "ended 1 100,100"};
+        EXPECT_EQ(hands.log, want) << c.what;
+    }
+    // Without a finger down the focus comes and goes and nothing is touched.
+    hands.log.clear();
+    Push({Window(SDL_WINDOWEVENT_FOCUS_LOST)});
+    Push({Window(SDL_WINDOWEVENT_FOCUS_GAINED), Motion(500, 300)});
+    EXPECT_TRUE(hands.log.empty());
+}
+
 // The toolkit judges a held finger as far as input was taken in: each poll marks that moment
 // before it hands on what was queued.
 TEST_F(DesktopInput, APollMarksWhenInputWasTakenIn) {

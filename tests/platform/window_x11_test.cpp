@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/application.h"
 #include "platform/window.h"
@@ -148,6 +149,167 @@ TEST(DesktopWindowOnX, DestroyedFromOutsideEndsTheProgramAsAClose) {
 #if defined(ZNV_LEAK_CHECKED)
     __lsan_enable();
 #endif
+}
+
+// What the window hands the game view of the touches, one line a touch.
+struct X11Touches : plat::GameViewHandler {
+    std::vector<std::string> log;
+    void OnTouches(plat::TouchPhase phase, const std::vector<plat::Touch>& t) override {
+        static const char* const names[] = {"began", "moved", "ended", "cancelled"};
+        for (const plat::Touch& one : t)
+            log.push_back(std::string(names[static_cast<int>(phase)]) + " " + std::to_string(one.px) + "," +
+                          std::to_string(one.py));
+    }
+};
+
+// The desktop window on a server of the test's own, without a window manager: the test's second
+// connection does what a window manager and a hand would (maps, unmaps and focuses the window,
+// moves the pointer, presses the left button), and the window's poll runs until the view heard it.
+class DesktopTouchesOnX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZNV_REQUIRE_PROVIDED(!m_Server.Display().empty(), "Xvfb");
+        const char* was = std::getenv("DISPLAY");
+        m_HadDisplay = was != nullptr;
+        m_DisplayBefore = was ? was : "";
+        setenv("DISPLAY", m_Server.Display().c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("WAYLAND_DISPLAY");
+        m_View.InitWithFrame({0, 0, 568, 320});
+        m_View.SetHandler(&m_Hands);
+#if defined(ZNV_LEAK_CHECKED)
+        // SDL's video on X opens its session bus link, which it keeps until SDL itself quits.
+        __lsan_disable();
+        m_LeaksUnchecked = true;
+#endif
+        m_Window = plat::DesktopWindow::Open(m_View, m_Loop, plat::Settings());
+        ASSERT_NE(m_Window, nullptr) << plat::DesktopWindow::LastError() << " on " << m_Server.Display();
+        for (Uint32 id = 1; !m_Shown && id < 64; ++id) m_Shown = SDL_GetWindowFromID(id);
+        ASSERT_NE(m_Shown, nullptr);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(m_Shown, &info)) << SDL_GetError();
+        ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+        m_XWindow = info.info.x11.window;
+        m_Other = XOpenDisplay(m_Server.Display().c_str());
+        ASSERT_NE(m_Other, nullptr);
+        ASSERT_TRUE(PollUntil([&] { return Viewable(); })) << "the window was never shown";
+    }
+    void TearDown() override {
+        m_Window.reset();
+        if (m_Other) XCloseDisplay(m_Other);
+#if defined(ZNV_LEAK_CHECKED)
+        if (m_LeaksUnchecked) __lsan_enable();
+#endif
+        if (!m_Server.Display().empty()) m_HadDisplay ? setenv("DISPLAY", m_DisplayBefore.c_str(), 1) : unsetenv("DISPLAY");
+    }
+
+    // The window's poll until `done` holds, bounded for a window that never gets there.
+    template <class Done>
+    bool PollUntil(Done done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < limit) {
+            m_Loop.RunOnce();
+            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    bool Heard(size_t lines) {
+        return PollUntil([&] { return m_Hands.log.size() >= lines; });
+    }
+    bool Viewable() {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(m_Other, m_XWindow, &a) && a.map_state == IsViewable;
+    }
+    bool Focused() { return (SDL_GetWindowFlags(m_Shown) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+    void Focus(::Window to) {
+        XSetInputFocus(m_Other, to, RevertToParent, CurrentTime);
+        XSync(m_Other, False);
+    }
+    // The pointer moved over the window: SDL places a button where it last saw the pointer.
+    bool PointTo(int x, int y) {
+        XWarpPointer(m_Other, 0, m_XWindow, 0, 0, 0, 0, x, y);
+        XSync(m_Other, False);
+        return PollUntil([&] {
+            int at[2] = {-1, -1};
+            SDL_GetMouseState(&at[0], &at[1]);
+            return at[0] == x && at[1] == y && SDL_GetMouseFocus() == m_Shown;
+        });
+    }
+    // The left button pressed or released on the window, as the server hands it on.
+    void LeftButton(bool press, int x, int y, bool sync = true) {
+        XEvent e{};
+        e.xbutton.type = press ? ButtonPress : ButtonRelease;
+        e.xbutton.display = m_Other;
+        e.xbutton.window = m_XWindow;
+        e.xbutton.root = DefaultRootWindow(m_Other);
+        e.xbutton.time = CurrentTime;
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.state = press ? 0 : Button1Mask;
+        e.xbutton.button = Button1;
+        e.xbutton.same_screen = True;
+        XSendEvent(m_Other, m_XWindow, False, press ? ButtonPressMask : ButtonReleaseMask, &e);
+        if (sync) XSync(m_Other, False);
+    }
+
+    OwnXServer m_Server;
+    bool m_LeaksUnchecked = false;
+    bool m_HadDisplay = false;
+    std::string m_DisplayBefore;
+    plat::RunLoop m_Loop;
+    plat::GameView m_View{2.0f};
+    X11Touches m_Hands;
+    std::unique_ptr<plat::DesktopWindow> m_Window;
+    SDL_Window* m_Shown = nullptr;
+    ::Window m_XWindow = 0;
+    ::Display* m_Other = nullptr;
+};
+
+// A press held while the window is minimised (unmapped) never hears its release, which goes to
+// whatever lies under the pointer: the touch is cancelled where the finger was, and once the window
+// is back the next press is a touch again (SDL, still counting the button held, took it for a
+// repeat of the first and said nothing of it).
+TEST_F(DesktopTouchesOnX, APressHeldAsTheWindowIsUnmappedIsCancelledAndTheNextPressTouches) {
+    Focus(m_XWindow);
+    ASSERT_TRUE(PollUntil([&] { return Focused(); }));
+    ASSERT_TRUE(PointTo(100, 60));
+    LeftButton(true, 100, 60);
+    ASSERT_TRUE(Heard(1));
+    XUnmapWindow(m_Other, m_XWindow);
+    XSync(m_Other, False);
+    ASSERT_TRUE(Heard(2)) << "the held press outlived its window";
+    XMapWindow(m_Other, m_XWindow);
+    XSync(m_Other, False);
+    ASSERT_TRUE(PollUntil([&] { return Viewable(); }));
+    // The focus back, as a window manager gives it to a window restored.
+    Focus(m_XWindow);
+    ASSERT_TRUE(PollUntil([&] { return Focused(); }));
+    ASSERT_TRUE(PointTo(300, 200));
+    LeftButton(true, 300, 200);
+    ASSERT_TRUE(Heard(3)) << "the press after the window came back touched nothing";
+    LeftButton(false, 300, 200);
+    ASSERT_TRUE(Heard(4));
+    const std::vector<std::string> want = {"began 100,60", "cancelled 100,60", "began 300,200", "ended 300,200"};
+    EXPECT_EQ(m_Hands.log, want);
+}
+
+// The click that brings the window to the front (its focus comes with the press, as a window
+// manager gives it) is a tap like any other: SDL dropped it, and with two clients side by side
+// every first tap in the other window did nothing.
+TEST_F(DesktopTouchesOnX, TheClickThatFocusesTheWindowTouches) {
+    Focus(DefaultRootWindow(m_Other));
+    ASSERT_TRUE(PollUntil([&] { return !Focused(); }));
+    ASSERT_TRUE(PointTo(200, 120));
+    // The focus and the press reach the window together, and its poll takes both at once.
+    XSetInputFocus(m_Other, m_XWindow, RevertToParent, CurrentTime);
+    LeftButton(true, 200, 120, false);
+    XSync(m_Other, False);
+    ASSERT_TRUE(Heard(1)) << "the press that gave the focus touched nothing";
+    LeftButton(false, 200, 120);
+    ASSERT_TRUE(Heard(2));
+    EXPECT_TRUE(Focused());
+    EXPECT_EQ(m_Hands.log, (std::vector<std::string>{"began 200,120", "ended 200,120"}));
 }
 
 }  // namespace
