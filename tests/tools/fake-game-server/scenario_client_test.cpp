@@ -10563,7 +10563,10 @@ TEST_F(ScenarioClientWithInterface, TheBagLocksRowsStoreBoundMoneyTakeItBackAndO
         const size_t before = Answers().size();
         ASSERT_TRUE(SSDo(a.ask)) << m_Log.GetString();
         AnswersOnceThereAre(before + 1);
-        FrameUntil([] { return false; }, 5);
+        // The server keeps its answer once it went out; the client reads the cells it opened when
+        // its link's thread has run, however many frames that takes on a busy machine.
+        std::string seen;
+        FrameUntil([&] { return znvtest::LuaRun(L, room, &seen) && seen == a.after; });
         znvtest::LuaCheckCases(L, {{a.ask, room, a.after, nullptr}});
     }
     // The room has no cell past its sixty-four, and opens nothing for fewer than one.
