@@ -159,7 +159,10 @@ bool SFakeScenario::WaitFinished(int timeoutMs) const
 void SFakeScenario::Run()
 {
     bool ok = AwaitEntry(0, 1);
-    m_StepEnd = m_Server.GetRecordCount();
+    // The first step's records start at the entry, not where this thread, polling, saw it: a
+    // client that calls at once after entering (a busy machine's scheduler between the two) had
+    // its call skipped, and the step waited for it until its limit.
+    m_StepEnd = std::min(m_World.GetEntryMark(), m_Server.GetRecordCount());
     for (size_t i = 0; ok && i < m_Steps.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
         m_AwaitedEnd = 0;

@@ -1239,6 +1239,9 @@ bool SFakeWorld::Answer(SFakeGameServer& server, const SFakeRecord& rec,
     if (after)
         for (const SFakeBytes& r : after())
             server.SendRecord(r);
+    // Answered on the server's thread, which reads the next record only after this one: the count
+    // ends with the selection.
+    m_EntryMark = server.GetRecordCount();
     ++m_Entries;
     return true;
 }

@@ -622,6 +622,9 @@ public:
     bool AnswerStarReward(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Entries into the game that Answer sent so far.
     int GetEntryCount() const { return m_Entries.load(); }
+    // The server's record count just after the role selection of the last entry: what the client
+    // sent from then on came once it was in the game, however late a watcher saw the entry.
+    size_t GetEntryMark() const { return m_EntryMark.load(); }
     // The role the world is played as: the last one selected.
     std::string GetRole();
     // Whether the last entry was the first of a role made in this run (its state marks it).
@@ -731,6 +734,7 @@ private:
     const uint32_t m_Id;
     std::atomic<bool> m_SendState{false};
     std::atomic<int> m_Entries{0};
+    std::atomic<size_t> m_EntryMark{0};
     // The map the role stands on, as the server sent it: a return to the meadow from the glade
     // comes out by the meadow's gate.
     std::atomic<uint16_t> m_OnMap{kFakeMapTemplate};

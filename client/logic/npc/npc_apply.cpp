@@ -542,7 +542,22 @@ void SNpc::ApplyBodyEffect(const SBodyEffect& r)
         m_Represent.RmvBodyEF(Int(r.effect));
 }
 
-void SNpc::ApplyAppear() { m_Action.DoCmd(NPCDO_REVIVE, 0, 0, 0, 0); }
+void SNpc::ApplyAppear()
+{
+    // The server raises a character after the death it sent: a death still waiting for its
+    // killer's blow (a cast the view has not played, held under a fight scene) lands first, or it
+    // would land once its wait ran out and fell the risen character again.
+    const SNpcSet* set = SNpcSet::Instance();
+    SNpc* killer = set && m_KillerId != 0 ? set->FindNpcByID(m_KillerId) : nullptr;
+    if (killer && killer != this) {
+        const int32_t id = m_Id;
+        killer->GetCombatEF().LandPendingFor(id);
+        // The death's scripts may have taken the character away.
+        if (SNpcSet::Instance() == nullptr || SNpcSet::Instance()->FindNpcByID(static_cast<uint32_t>(id)) != this)
+            return;
+    }
+    m_Action.DoCmd(NPCDO_REVIVE, 0, 0, 0, 0);
+}
 
 void SNpc::ApplyServerPos(const SPosOnly& r) { m_ServerMarker.SetPos(Pos(r)); }
 

@@ -496,6 +496,27 @@ void SNpcCombatEFHelper::Flush()
     m_CurGroup = 0;
 }
 
+void SNpcCombatEFHelper::LandPendingFor(int32_t targetId)
+{
+    if (m_Applying)
+        return;
+    // Taken out before anything lands: applying can start casts and report hits.
+    std::vector<SCombatInfoDesc> due;
+    for (auto& g : m_Groups)
+        for (auto& h : g.second.m_Results)
+            for (auto it = h.second.m_Pending.begin(); it != h.second.m_Pending.end();) {
+                if ((*it)->m_TargetId == targetId) {
+                    due.push_back(**it);
+                    FreeRecord(*it);
+                    it = h.second.m_Pending.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+    for (SCombatInfoDesc& r : due)
+        Apply(r);
+}
+
 void SNpcCombatEFHelper::ApplyNow(const SNpcCombatResultDesc& result)
 {
     SCombatInfoDesc r;

@@ -86,6 +86,9 @@ public:
     bool HasPending() const;
     // Applies every pending kill, then drops all groups.
     void Flush();
+    // Applies now, in hit order, every result still waiting for a hit frame that is aimed at the
+    // target: the server's next word on it (a revive) comes after them.
+    void LandPendingFor(int32_t targetId);
     // Callbacks of the owner's representation triggers; user is the cookie of TriggerCookie.
     // A callback whose owner is gone does nothing.
     static void OnDmgTrigger(int32_t code, uintptr_t user, const void* data, int32_t value);

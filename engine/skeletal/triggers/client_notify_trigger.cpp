@@ -446,6 +446,17 @@ void SClientNotifyTrigger::SettleLate(SClientNotifyObject* o, SSkeletalInstance*
 {
     if (o == nullptr || node == nullptr)
         return;
+    // A flying element's hit is where its flight lands: registered after its frame (a slow frame)
+    // or still pending at the action's end, it still flies from its bone to the target and reports
+    // there, as at its frame; settled at once, a slow machine never showed the flight.
+    if (o->m_EffectNotify == 1 && !o->m_CallBackEffectName.empty()) {
+        if (!o->m_EffectName.empty())
+            node->AttachEffectToBone(o->m_EffectName.c_str(), o->m_BoneName.c_str(), o->m_Offset, o->GetRotation(),
+                                     o->m_EffectScale);
+        if (!LaunchCallBackEffect(o, node, nullptr, entry, i))
+            SPostProcessedTarget(i, entry.m_nNotifyIndex, entry, desc);
+        return;
+    }
     ShowHit(o, node, entry);
     SPostProcessedTarget(i, entry.m_nNotifyIndex, entry, desc);
 }

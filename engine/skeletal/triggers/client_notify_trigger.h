@@ -132,7 +132,8 @@ public:
                              float prevFrame, float curFrame, int32_t i, int late);
     // A target settled by the node outside the frame pass (a registration after its element's
     // frame, or one still pending at the action's end): it is shown as at its frame (the beaten
-    // effect at the target, the cast effect) and reported under the command name desc.
+    // effect at the target, the cast effect, or a flying element's flight, reported where it
+    // lands) and reported under the command name desc.
     void SettleLate(SClientNotifyObject* element, SSkeletalInstance* node, const SChannelNotify& entry, int32_t i,
                     const char* desc);
 

@@ -100,8 +100,10 @@ struct FlyRig {
                     found = e;
         return found;
     }
-    // One hit element at frame 10 and a channel with one target registered.
-    void Fire(SClientNotifyObject* element)
+    // One hit element at frame 10 and a channel with one target registered; late: the target was
+    // registered only after the element's frame (a slow frame) and the node settles it outside
+    // the frame pass.
+    void Fire(SClientNotifyObject* element, bool late = false)
     {
         SClientNotifyTrigger notify;
         element->m_Frame = 10.0f;
@@ -114,6 +116,10 @@ struct FlyRig {
         entry.m_Callback.m_pfn = &FlyRecord;
         entry.m_Callback.m_User = 5;
         entry.m_Callback.m_Extra = 9;
+        if (late) {
+            notify.SettleLate(element, attacker, entry, 0, "FlyingHitTest");
+            return;
+        }
         channel.m_Notifies.push_back(entry);
         notify.FireInRange(0, attacker, 0, 9.0f, 10.0f, &channel);
     }
@@ -121,41 +127,46 @@ struct FlyRig {
 
 }  // namespace
 
+// At its frame, and registered after it: a slow machine shows the flight a fast one shows.
 TEST(FlyingHitTest, HitIsReportedWhenTheFlyingEffectArrives)
 {
-    FlyRig rig;
-    SClientNotifyObject* element = new SClientNotifyObject;
-    element->m_EffectNotify = 1;
-    element->SetCallBackEffectName("flyfx");
-    rig.Fire(element);
-    EXPECT_TRUE(g_FlyReports.empty());
-    SEffect* effect = rig.NewestEffect();
-    ASSERT_NE(effect, nullptr);
-    effect->AddRef();
-    effect->GoOn(1);  // steps by the test's time
-    for (int frame = 0; frame < 2000 && !effect->AreEmittersCloned(); ++frame) {
-        rig.graphic->Update();
-        effect->Update(0.0f);
-        if (!effect->AreEmittersCloned())
-            SSleep();
-    }
-    ASSERT_TRUE(effect->AreEmittersCloned());
-    EXPECT_TRUE(g_FlyReports.empty());
-    // The report waits for the flight; the effect comes nearer the target at every step.
-    float t = 0.0f, distance = 1e9f;
-    while (g_FlyReports.empty() && t < 600.0f) {
-        effect->Update(0.1f);
-        t += 0.1f;
-        const float now = (effect->GetPosition() - rig.target->GetBox().GetCenter()).Length();
-        if (g_FlyReports.empty()) {
-            EXPECT_LT(now, distance) << t;
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "registered after its frame" : "at its frame");
+        FlyRig rig;
+        SClientNotifyObject* element = new SClientNotifyObject;
+        element->m_EffectNotify = 1;
+        element->SetCallBackEffectName("flyfx");
+        rig.Fire(element, late);
+        rig.graphic->ProcessCallbacks();
+        EXPECT_TRUE(g_FlyReports.empty());
+        SEffect* effect = rig.NewestEffect();
+        ASSERT_NE(effect, nullptr);
+        effect->AddRef();
+        effect->GoOn(1);  // steps by the test's time
+        for (int frame = 0; frame < 2000 && !effect->AreEmittersCloned(); ++frame) {
+            rig.graphic->Update();
+            effect->Update(0.0f);
+            if (!effect->AreEmittersCloned())
+                SSleep();
         }
-        distance = now;
+        ASSERT_TRUE(effect->AreEmittersCloned());
+        EXPECT_TRUE(g_FlyReports.empty());
+        // The report waits for the flight; the effect comes nearer the target at every step.
+        float t = 0.0f, distance = 1e9f;
+        while (g_FlyReports.empty() && t < 600.0f) {
+            effect->Update(0.1f);
+            t += 0.1f;
+            const float now = (effect->GetPosition() - rig.target->GetBox().GetCenter()).Length();
+            if (g_FlyReports.empty()) {
+                EXPECT_LT(now, distance) << t;
+            }
+            distance = now;
+        }
+        ASSERT_EQ(g_FlyReports.size(), 1u);
+        EXPECT_GT(t, 0.5f);
+        EXPECT_EQ(g_FlyReports[0], (std::vector<uint32_t>{0, 0, 9}));  // element, notify index, extra
+        effect->Release();
     }
-    ASSERT_EQ(g_FlyReports.size(), 1u);
-    EXPECT_GT(t, 0.5f);
-    EXPECT_EQ(g_FlyReports[0], (std::vector<uint32_t>{0, 0, 9}));  // element, notify index, extra
-    effect->Release();
 }
 
 TEST(FlyingHitTest, BeatenEffectLandsOnTheTarget)

@@ -906,6 +906,39 @@ TEST_F(ScenarioClient, TheSlainScarecrowRisesWithTheLifeTheServerGivesIt)
     EXPECT_TRUE(scarecrow->GetRepresent().HasBodyEF(kFakeRiseGlow));
 }
 
+// The server can raise the Scarecrow before the Archer's blow that fells it landed here (a fight
+// scene over the map held his cast): the death it sent first lands at the rise, and the Scarecrow
+// stands with the life the server gives it, not felled again when the blow's wait runs out.
+TEST_F(ScenarioClient, TheScarecrowRisenBeforeTheArchersBlowLandedStaysRisen)
+{
+    StartClient();
+    Play({"strike", "slay"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished() && Said("scenario: step 2 the Scarecrow slain"); }))
+        << m_Log.GetString();
+    SNpc* archer = SGetNpcSet()->FindNpcByID(kFakeArcherId);
+    SNpc* scarecrow = SGetNpcSet()->FindNpcByID(kFakeScarecrowId);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(scarecrow, nullptr);
+    // The death read, waiting on the Archer's cast for its hit.
+    ASSERT_TRUE(FrameUntil([&] { return scarecrow->GetKillerId() == kFakeArcherId; })) << m_Log.GetString();
+    ASSERT_TRUE(archer->GetCombatEF().HasPending());
+    ASSERT_FALSE(scarecrow->IsDead());
+    Play({"rise"});
+    ASSERT_TRUE(FrameUntil([&] {
+        return m_Scenario->IsFinished() && scarecrow->GetActSpeedPercent() == kFakeScarecrowActSpeed;
+    })) << m_Log.GetString();
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    // Past the blow's wait, which lands whatever still waits on it.
+    ASSERT_TRUE(FrameUntil([&] { return archer->GetCombatEF().GetGroups().empty(); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return scarecrow->GetDoing() != NPCDO_REVIVE; }));
+    EXPECT_FALSE(scarecrow->IsDead()) << scarecrow->GetDoing();
+    EXPECT_EQ(scarecrow->GetKillerId(), kFakeArcherId);
+    EXPECT_EQ(scarecrow->GetPos().x, kFakeScarecrowFallX) << "the death's place, where it rose";
+    EXPECT_EQ(scarecrow->GetLife(), kFakeScarecrowRiseLife);
+    EXPECT_TRUE(scarecrow->GetRepresent().HasBodyEF(kFakeRiseGlow));
+}
+
 // The Guide takes up his lamp: the server's figure record hangs the figure's hand part on him.
 TEST_F(ScenarioClient, TheGuideTakesUpHisLampByTheServersFigureRecord)
 {
@@ -10706,7 +10739,10 @@ TEST_F(ScenarioClientWithInterface, TheBagLocksRowsStoreBoundMoneyTakeItBackAndO
         const size_t before = Answers().size();
         ASSERT_TRUE(SSDo(a.ask)) << m_Log.GetString();
         AnswersOnceThereAre(before + 1);
-        FrameUntil([] { return false; }, 5);
+        // The server keeps its answer once it went out; the client reads the cells it opened when
+        // its link's thread has run, however many frames that takes on a busy machine.
+        std::string seen;
+        FrameUntil([&] { return znvtest::LuaRun(L, room, &seen) && seen == a.after; });
         znvtest::LuaCheckCases(L, {{a.ask, room, a.after, nullptr}});
     }
     // The room has no cell past its sixty-four, and opens nothing for fewer than one.

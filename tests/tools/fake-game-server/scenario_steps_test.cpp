@@ -477,6 +477,30 @@ TEST_F(ScenarioSteps, TheStepAfterAnAwaitAnswersTheCallWithoutThePace)
     EXPECT_EQ(rec[5], kFakeLevelGained);
 }
 
+// The scenario's thread can see the entry late (descheduled on a busy machine, here started only
+// then) when the client has already called: the call it made once in the game is the first
+// step's all the same, and the next step answers it.
+TEST_F(ScenarioSteps, ACallInBeforeTheScenarioSawTheEntryIsTheFirstSteps)
+{
+    m_Scenario.reset(new SFakeScenario(m_Server, m_World, {"await Dialg", "level"}, m_Out));
+    m_Scenario->SetPace(3600000);
+    m_Scenario->SetWaitLimit(60000);  // a guard only
+    Enter();
+    ASSERT_TRUE(m_Client.Send(NamedCall("Dialg", Value('u', kFakeNpcId))));
+    const uint32_t talk = SFakeGameServer::NameCrc("Dialg");
+    ASSERT_TRUE(m_Server.WaitFor(
+        [&](const std::vector<SFakeRecord>& all) {
+            return std::any_of(all.begin(), all.end(),
+                               [&](const SFakeRecord& r) { return r.m_IsNamedCall && r.m_NameCrc == talk; });
+        },
+        30000));
+    m_Scenario->Start();
+    Bytes rec;
+    ASSERT_TRUE(m_Client.Until(Category(73), &rec)) << "the call was taken for one made before the entry";
+    EXPECT_EQ(rec[5], kFakeLevelGained);
+    EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
 // The fight: its start and the rounds' start, then nothing until the role's skill choice, which
 // is acted out; then nothing until the next round's choice, which the server's result answers
 // (however long the client takes to play the act).

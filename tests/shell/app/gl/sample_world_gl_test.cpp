@@ -868,6 +868,50 @@ TEST_F(SampleWorldGlTest, TheBlowsBoltFliesToTheFoeAndItsFlashLandsOnHim)
     foe.Destroy();
 }
 
+// Slow frames carry the blow past its end before the fight registers the foe for its bolt: the
+// bolt is still thrown from the hero's arm, flies to the foe and reports him where it lands, as on
+// a fast machine (settled at once, the slow player saw no bolt).
+TEST_F(SampleWorldGlTest, TheBlowsBoltFliesToAFoeRegisteredAfterTheBlow)
+{
+    SMeshUnit foe;
+    std::vector<SGraphicObject*> effects;
+    ASSERT_NO_FATAL_FAILURE(PrepareTheBlow(foe, effects));
+    g_Hits = HitCalls();
+    m_Hero.EnableAllTriggers(true);
+    m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+    Frames(1);
+    LongFrame(2000);
+    m_Hero.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+    Frames(1);
+    m_Hero.SetCallBackTrigger("attack", &RecordHit, 9, 0, foe.GetNode(), 0, 1, 1);
+    EXPECT_EQ(g_Hits.calls, 0) << "reported before the bolt flew";
+    SSceneNode* foeNode = m_pGraphic->FindSceneNode(foe.GetNode());
+    ASSERT_NE(foeNode, nullptr);
+    const SVector3 foeAt = foeNode->GetBox().GetCenter();
+    float firstGap = -1.0f, lastGap = -1.0f;
+    for (int i = 0; i < 60 && g_Hits.calls == 0; ++i) {
+        Frames(1);
+        for (SEffect* bolt : RunningEffects(m_pGraphic, SampleWorld::kBolt)) {
+            const SVector3 d = bolt->GetPosition() - foeAt;
+            const float gap = std::sqrt(d.x * d.x + d.z * d.z);
+            if (firstGap < 0.0f) firstGap = gap;
+            lastGap = gap;
+        }
+    }
+    EXPECT_GT(firstGap, 250.0f);
+    EXPECT_GE(lastGap, 0.0f);
+    EXPECT_LT(lastGap, firstGap * 0.5f) << firstGap;
+    ASSERT_EQ(g_Hits.calls, 1) << m_Log.GetString();
+    EXPECT_EQ(g_Hits.element[0], 1);
+    EXPECT_EQ(g_Hits.notify[0], 1);
+    const std::string node = std::to_string(foe.GetNode());
+    EXPECT_EQ(Count("Late Notify attack 1 On Node " + node + "\n"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count("Flying Effect hit_bolt Landed On Node " + node + "\n"), 1u) << m_Log.GetString();
+    for (SGraphicObject* e : effects)
+        if (e) e->Release();
+    foe.Destroy();
+}
+
 // A slow frame carries the blow past its first hit before the fight registers the foe for it:
 // the flash still lands on him and shakes the camera, and he is reported, late.
 TEST_F(SampleWorldGlTest, TheBlowsFlashLandsOnAFoeRegisteredAfterItsHitsFrame)
