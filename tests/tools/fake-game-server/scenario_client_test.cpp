@@ -84,6 +84,7 @@
 #include "tools/content/content_writer.h"
 #include "tools/sample-data/sample_data.h"
 #include "tools/sample-data/sample_lua.h"
+#include "ui/gameui/chat_msg_center.h"
 #include "ui/gameui/richtext/ilayout.h"
 #include "ui/gameui/ui_manager.h"
 #include "ui/gameui/widgets/anim_window.h"
@@ -3782,6 +3783,34 @@ protected:
         RestFrames(hold);
         m_Ui->TouchClick(6, px, py);
     }
+    // Frames of their own until the chat store has laid out every page the scripts queued (a
+    // page laid out can queue the next: a message lost, one cut above or below it).
+    void RestUntilTheChatIsLaidOut()
+    {
+        RestFrames(1);
+        for (int i = 0; i < 40 && SUIChatMsgCenter::Instance().GetQueuedCount() > 0; ++i) RestFrames(1);
+        ASSERT_EQ(SUIChatMsgCenter::Instance().GetQueuedCount(), 0u) << "the chat's pages never settled";
+    }
+    // The rows of the chat's text that stand whole in its box, as a player reads them.
+    std::vector<std::string> ChatRowsInView()
+    {
+        ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+        auto* label = dynamic_cast<ZGUI::SLable*>(wm.getWindow("mu_chat_text"));
+        std::vector<std::string> rows;
+        if (!label || !label->GetLayout()) return rows;
+        const ZGUI::Rect box = wm.getWindow("mu_chat")->getUnclippedInnerRect();
+        const ZGUI::Rect at = label->getUnclippedOuterRect();
+        std::vector<SLOElemInfo> elems;
+        label->GetLayout()->GetElemInfos(elems);
+        for (const SLOElemInfo& e : elems) {
+            std::string text;
+            for (uint32_t i = 0; i < e.m_Content.Length(); ++i) text += char(e.m_Content[i] < 128 ? e.m_Content[i] : '?');
+            const float top = at.d_top + float(e.m_Rect.y), bottom = top + float(e.m_Rect.h);
+            if (text.find_first_not_of(" \n") != std::string::npos && top >= box.d_top && bottom <= box.d_bottom)
+                rows.push_back(text);
+        }
+        return rows;
+    }
     // The chat's first message on its page.
     int ChatFirst()
     {
@@ -4823,6 +4852,7 @@ TEST_F(ScenarioClientWithInterface, TheWheelOverTheChatScrollsItAndLeavesTheCame
     ASSERT_NO_FATAL_FAILURE(WaitForTheEntrysNotice());
     ASSERT_TRUE(SSDo("for i = 1, 12 do MainUI.AddChat('line ' .. i) end")) << m_Log.GetString();
     RestFrames(3);
+    ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
     const auto at = [](const char* name) {
         const ZGUI::Rect r = ZGUI::WindowManager::getSingleton().getWindow(name)->getUnclippedOuterRect();
         return std::make_pair(int((r.d_left + r.d_right) / 2), int((r.d_top + r.d_bottom) / 2));
@@ -4843,6 +4873,7 @@ TEST_F(ScenarioClientWithInterface, TheWheelOverTheChatScrollsItAndLeavesTheCame
         RestFrames(2);
         m_Ui->InjectMouseInput(1, c.steps, 0);
         RestFrames(3);
+        ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
         expected += c.moved;
         EXPECT_EQ(ChatFirst(), expected) << c.over << " " << c.steps;
         EXPECT_EQ(SGetClientPlayerCtrMgr()->GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_NORMAL) << c.over;
@@ -4980,6 +5011,84 @@ TEST_F(ScenarioClientWithInterface, AFingerDraggedOverTheChatsTextScrollsItsPage
     for (size_t i = calls; i < m_Calls.size(); ++i)
         EXPECT_NE(m_Calls[i].rfind("ChangeViewRotationByAngle(", 0), 0u) << "the camera turned: " << m_Calls[i];
     znvtest::LuaCheckCases(L, {{"drags counted", "return MainUI.ChatDrags", "3", nullptr}});
+}
+
+// The chat's first step back from its newest messages, a wheel's notch or a finger's drag down
+// over its text, shows an older message, also where the message before the newest stood whole in
+// the box or nearly (the step moved the view by the sliver it hid, nothing new came in and the
+// chat stopped following); the step on follows again and the next line said shows.
+TEST_F(ScenarioClientWithInterface, TheChatsFirstStepBackShowsAnOlderMessage)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheInterfaceAndTheViewOnTheRole());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEntrysNotice());
+    const ZGUI::Rect box = ZGUI::WindowManager::getSingleton().getWindow("mu_chat")->getUnclippedOuterRect();
+    const int x = int(box.d_left + box.d_right) / 2 - 20, top = int(box.d_top) + 8;
+    // The box holds six rows of text whole, and a sliver of a seventh above them: line 7 to 12,
+    // the first of them above the newest page of five; messages of one, one, two and three rows,
+    // the second above the newest two, whole; messages of one, three and four rows, the second
+    // above the newest, hidden but for a sliver of its first row.
+    const char* const twelve = "for i = 1, 12 do MainUI.AddChat('line ' .. i) end";
+    const char* const wholeAbove = "MainUI.AddChat('the first message') MainUI.AddChat('the second message') "
+                                   "MainUI.AddChat('the third message, over two rows') "
+                                   "MainUI.AddChat('the newest message, long enough to wrap over three rows')";
+    const char* const cutAbove = "MainUI.AddChat('the first message') "
+                                 "MainUI.AddChat('the second message, long enough to wrap over three rows') "
+                                 "MainUI.AddChat('the newest message, long enough to wrap over four rows of the box "
+                                 "as the fight tells its spoils')";
+    struct Case {
+        const char* what;
+        const char* said;
+        bool drag;  // else the wheel
+    } const cases[] = {
+        {"twelve lines, a notch", twelve, false},
+        {"twelve lines, a drag", twelve, true},
+        {"four messages, the one above the newest two whole in the box, a notch", wholeAbove, false},
+        {"four messages, the one above the newest two whole in the box, a drag", wholeAbove, true},
+        {"three messages, the one before the newest all but hidden, a notch", cutAbove, false},
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    for (const Case& c : cases) {
+        // The box starts empty, as at an entry.
+        ASSERT_TRUE(SSDo("MainUI.Chat = {} MainUI.ChatFirst, MainUI.ChatLast, MainUI.ChatFollow = 1, 0, true "
+                         "MainUI.QueueChat()"))
+            << m_Log.GetString();
+        ASSERT_TRUE(SSDo(c.said)) << m_Log.GetString();
+        RestFrames(3);
+        ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
+        const std::vector<std::string> before = ChatRowsInView();
+        ASSERT_FALSE(before.empty()) << c.what;
+        if (c.drag) {
+            DragFinger(x, top, 0, 90, 2);
+        } else {
+            m_Ui->InjectMouseInput(0, x, top + 40);
+            RestFrames(2);
+            m_Ui->InjectMouseInput(1, 1, 0);
+        }
+        RestFrames(3);
+        ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
+        const std::vector<std::string> back = ChatRowsInView();
+        std::string seen;
+        for (const std::string& row : back) {
+            if (std::find(before.begin(), before.end(), row) == before.end()) seen += "[" + row + "]";
+        }
+        EXPECT_NE(seen, "") << c.what << ": no row came into view";
+        znvtest::LuaCheckCases(L, {{c.what, "return MainUI.ChatFollow", "false", nullptr}});
+        // The step on again, as it came.
+        if (c.drag) {
+            DragFinger(x, top + 90, 0, -90, 2);
+        } else {
+            m_Ui->InjectMouseInput(1, -1, 0);
+        }
+        RestFrames(3);
+        ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
+        EXPECT_EQ(ChatRowsInView(), before) << c.what << ": back at the newest messages";
+        ASSERT_TRUE(SSDo("MainUI.AddChat('ping')")) << m_Log.GetString();
+        RestFrames(3);
+        ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
+        const std::vector<std::string> after = ChatRowsInView();
+        EXPECT_TRUE(!after.empty() && after.back() == "ping") << c.what << ": the line said next shows";
+        znvtest::LuaCheckCases(L, {{c.what, "return MainUI.ChatFollow", "true", nullptr}});
+    }
 }
 
 // The wheel turned over a panel of the interface, one that scrolls with it or not, is the

@@ -168,6 +168,7 @@ MainUI.Channels = MainUI.Channels or {}
 MainUI.ChatFirst, MainUI.ChatLast = MainUI.ChatFirst or 1, MainUI.ChatLast or 0
 if MainUI.ChatFollow == nil then MainUI.ChatFollow = true end
 MainUI.ChatPage = 6
+MainUI.ChatFontSize = 13
 UiKit.On('OnChatEvent', 'AddChannel', function(channel, name) MainUI.Channels[channel] = name end)
 -- The name of an item a chat link names, from the bag when the player holds one.
 function MainUI.ItemName(genre, detail, particular, level)
@@ -243,7 +244,7 @@ function MainUI.QueueChat(above)
     local m = MainUI.Chat[i]
     marks[#marks + 1] = MainUI.ChatMarkup(m.Channel, m.Name, m.Text)
   end
-  local markup = '<Layout w=' .. width .. ' cfl=true><Seg tha=left fs=13>' ..
+  local markup = '<Layout w=' .. width .. ' cfl=true><Seg tha=left fs=' .. MainUI.ChatFontSize .. '>' ..
     table.concat(marks, '<E t=text cn=E8E8E8>\n</E>') .. '</Seg></Layout>'
   GameUI.SUIChatMsgCenter:Instance():AddChatMsg(label, markup, 'chat')
   w:setUserString('ChatShown', tostring(MainUI.ChatLast))
@@ -262,8 +263,9 @@ function MainUI.AppendChat(i, cut)
   local label = w and tolua.cast(w, 'ZGUI::SLable')
   if not label then return end
   local m = MainUI.Chat[i]
-  GameUI.SUIChatMsgCenter:Instance():AppendChatMsg(label, '<Layout><Seg tha=left fs=13><E t=text cn=E8E8E8>\n</E>' ..
-    MainUI.ChatMarkup(m.Channel, m.Name, m.Text) .. '</Seg></Layout>', 'chat')
+  local markup = '<Layout><Seg tha=left fs=' .. MainUI.ChatFontSize .. '><E t=text cn=E8E8E8>\n</E>' ..
+    MainUI.ChatMarkup(m.Channel, m.Name, m.Text) .. '</Seg></Layout>'
+  GameUI.SUIChatMsgCenter:Instance():AppendChatMsg(label, markup, 'chat')
   w:setUserString('ChatShown', tostring(i))
   if cut then MainUI.ChatCut = i else MainUI.ChatAppends = (MainUI.ChatAppends or 0) + 1 end
 end
@@ -320,11 +322,27 @@ UiKit.On('OnChatEvent', 'ParseFinished', function(key)
   local room = box:getUnclippedOuterRect().bottom - (text:getUnclippedOuterRect().top - y.offset)
   if MainUI.ChatAbove then
     text:setYPosition(y.scale, math.min(0, room - text:getPixelSize().height))
+    -- The message above that the box's top hides less than half a row of reads as whole: it is the
+    -- page's first, so a step back brings in the one before it (a page starting at it moved the
+    -- view by that sliver, and the player saw nothing new).
+    local hidden = box:getUnclippedOuterRect().top - text:getUnclippedOuterRect().top
+    if MainUI.ChatAbove < MainUI.ChatFirst and hidden < MainUI.ChatRow(text) / 2 then
+      MainUI.ChatFirst = MainUI.ChatAbove
+    end
     MainUI.SyncChatScroll()
     return
   end
   if y.offset ~= 0 then text:setYPosition(y.scale, 0) end
   if MainUI.ChatCut then
+    -- The newest message cut below a page scrolled back by less than half a row reads as whole
+    -- too: the page shows the newest messages and follows them again (else the step on to the
+    -- bar's end only moved the view by that sliver). Lifted to end at the box's foot, the label
+    -- stands as the followed page lays it out.
+    local cut = text:getUnclippedOuterRect().bottom - box:getUnclippedOuterRect().bottom
+    if not MainUI.ChatFollow and MainUI.ChatCut == #MainUI.Chat and cut < MainUI.ChatRow(text) / 2 then
+      MainUI.ChatFollow, MainUI.ChatLast, MainUI.ChatAbove, MainUI.ChatCut = true, #MainUI.Chat, MainUI.ChatFirst, nil
+      text:setYPosition(y.scale, math.min(0, room - text:getPixelSize().height))
+    end
     MainUI.SyncChatScroll()
     return
   end
@@ -353,6 +371,12 @@ UiKit.On('OnChatEvent', 'ParseFinished', function(key)
   if not MainUI.ChatFollow and MainUI.ChatLast == #MainUI.Chat then MainUI.ChatFollow = true end
   MainUI.SyncChatScroll()
 end)
+-- A row of the chat's text: its font's line spacing at the chat's size, else an eighth of the box.
+function MainUI.ChatRow(text)
+  local font = text:getFont()
+  local box = UiKit.Win('mu_chat')
+  return font and font:getLineSpacing(MainUI.ChatFontSize, 0) or (box and box:getPixelSize().height / 8 or 0)
+end
 function MainUI.ChatBar()
   local w = UiKit.Win('mu_chat_scroll')
   return w and tolua.cast(w, 'ZGUI::Scrollbar')
