@@ -3811,6 +3811,23 @@ protected:
         }
         return rows;
     }
+    // Under the nearest window that holds both, the one whose branch comes later in its draw list
+    // is drawn over the other.
+    static bool DrawnOver(ZGUI::Window* over, ZGUI::Window* under)
+    {
+        ZGUI::Window* common = over->getParent();
+        while (common && !under->isAncestor(common))
+            common = common->getParent();
+        if (!common) return false;
+        const auto branchUnder = [common](ZGUI::Window* w) {
+            while (w && w->getParent() != common)
+                w = w->getParent();
+            return w;
+        };
+        const std::vector<ZGUI::Window*>& order = common->getDrawList();
+        return std::find(order.begin(), order.end(), branchUnder(over)) >
+               std::find(order.begin(), order.end(), branchUnder(under));
+    }
     // The chat's first message on its page.
     int ChatFirst()
     {
@@ -5437,22 +5454,32 @@ TEST_F(ScenarioClientWithInterface, ACutScenesSubtitleIsDrawnOverAPanelOpenedBef
     RestFrames(2);
     const ZGUI::Rect s = subtitle->getUnclippedOuterRect(), l = lock->getUnclippedOuterRect();
     ASSERT_LT(s.d_left, l.d_right) << "the subtitle's start lies over the panel's edge";
-    // Under the nearest window that holds both, the one whose branch comes later in its draw list
-    // is drawn over the other.
-    const auto branchUnder = [](ZGUI::Window* w, ZGUI::Window* top) {
-        while (w && w->getParent() != top)
-            w = w->getParent();
-        return w;
-    };
-    ZGUI::Window* common = subtitle->getParent();
-    while (common && !lock->isAncestor(common))
-        common = common->getParent();
-    ASSERT_NE(common, nullptr);
-    const std::vector<ZGUI::Window*>& order = common->getDrawList();
-    const auto place = [&](ZGUI::Window* w) {
-        return std::find(order.begin(), order.end(), branchUnder(w, common)) - order.begin();
-    };
-    EXPECT_GT(place(subtitle), place(lock)) << "the Lock is drawn over the subtitle";
+    EXPECT_TRUE(DrawnOver(subtitle, lock)) << "the Lock is drawn over the subtitle";
+}
+
+// The Pick up button a thing thrown down shows is drawn over the bag's Lock opened before it,
+// whose panel reaches over its left end (it hid the button's start there).
+TEST_F(ScenarioClientWithInterface, ThePickUpButtonIsDrawnOverAPanelOpenedBeforeIt)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/bag_lock.lua') dofile('./scripts/ui/ground_loot.lua')");
+    for (const char* tap : {"mu_bag_button", "mu_bag_lock_tab"}) {
+        TapWindow(tap);
+        RestFrames(2);
+    }
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    ZGUI::Window* lock = wm.getWindow("mu_bag_lock");
+    ASSERT_TRUE(lock->isVisible());
+    Play({"loot"});
+    ZGUI::Window* pick = wm.getWindow("mu_pick");
+    ASSERT_TRUE(FrameUntil([&] { return pick->isVisible(); })) << m_Log.GetString();
+    RestFrames(2);
+    const ZGUI::Rect p = pick->getUnclippedOuterRect(), l = lock->getUnclippedOuterRect();
+    ASSERT_LT(p.d_left, l.d_right) << "the button's start lies under the panel's edge";
+    ASSERT_GT(p.d_bottom, l.d_top);
+    EXPECT_TRUE(DrawnOver(pick, lock)) << "the Lock is drawn over the Pick up button";
 }
 
 // A line cried by the loudspeaker: "/s ..." typed into the chat line and sent with Return goes out
