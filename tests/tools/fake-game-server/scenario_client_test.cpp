@@ -10470,15 +10470,18 @@ TEST_F(ScenarioClientWithInterface, TheBagsArrowsTurnItsPagesToItsEndsAndItsLine
     ASSERT_TRUE(SSDo("local changed = OnItemEvent.BindMoneyChged\n"
                      "OnItemEvent.BindMoneyChged = function(...) BOUND_EVENTS = (BOUND_EVENTS or 0) + 1 changed(...) end\n"
                      "MainUI.ChatLines = {}"));
+    // Each gain told once, as one line with its words (the chat told a bare "20" and the script's
+    // own line after it).
     const struct {
         int32_t sent;
         const char* shown;
-        const char* chat;  // the newest chat line, nil for none
+        const char* chat;  // the chat's lines since the first record, the newest last
     } kRecords[] = {
-        {50, "Bound 50 (no trade),50,20", "Bound money gained: 20"},
-        {40, "Bound 40 (no trade),40,20", "Bound money gained: 20"},
-        {-5, "Bound 40 (no trade),40,20", "Bound money gained: 20"},
-        {2100000000, "Bound 2000000000 (no trade),2000000000,1999999980", "Bound money gained: 1999999960"},
+        {50, "Bound 50 (no trade),50,20", "Gained 20 bound money"},
+        {40, "Bound 40 (no trade),40,20", "Gained 20 bound money"},
+        {-5, "Bound 40 (no trade),40,20", "Gained 20 bound money"},
+        {2100000000, "Bound 2000000000 (no trade),2000000000,1999999980",
+         "Gained 20 bound money|Gained 1999999960 bound money"},
     };
     int events = 0;
     for (const auto& rec : kRecords) {
@@ -10488,7 +10491,7 @@ TEST_F(ScenarioClientWithInterface, TheBagsArrowsTurnItsPagesToItsEndsAndItsLine
         ASSERT_TRUE(FrameUntil([&] { return SSDo(told.c_str()); })) << rec.sent << m_Log.GetString();
         znvtest::LuaCheckCases(L, {
             {rec.shown, line, rec.shown, nullptr},
-            {rec.chat, "return MainUI.ChatLines[#MainUI.ChatLines]", rec.chat, nullptr},
+            {rec.chat, "return table.concat(MainUI.ChatLines, '|')", rec.chat, nullptr},
         });
     }
 }

@@ -903,10 +903,10 @@ function MainUI.RefreshMoney()
 end
 UiKit.On('OnItemEvent', 'MoneyChged', function(place) if place == 1 then MainUI.RefreshMoney() end end)
 UiKit.On('OnItemEvent', 'BindMoneyChged', function(place) if place == 1 then MainUI.RefreshMoney() end end)
--- Bound money gained: the chat tells how much.
+-- Bound money gained: the game's own notice tells it in the chat ("Gained 20 bound money"); a line
+-- of the script's beside it told it twice.
 UiKit.On('OnCombatEvent', 'BindMoney', function(text, gained)
   MainUI.BoundGained = (MainUI.BoundGained or 0) + gained
-  MainUI.AddChat('Bound money gained: ' .. gained)
 end)
 function MainUI.BagButton()
   local w = UiKit.Win('mu_bag_button')
