@@ -7121,6 +7121,10 @@ TEST_F(ScenarioClientWithInterface, TheMenusCampWalksTheRoleToTheCampOfItsMap)
     EXPECT_EQ(ctr->GetCurAutoPathDestX(), 3500);
     EXPECT_EQ(ctr->GetCurAutoPathDestY(), 3150);
     EXPECT_EQ(ctr->GetCurAutoPathDestZ(), 1) << "one unit over the ground";
+    // Camp again there: the role stands at the camp, and is told so (it was told there was no way).
+    camp();
+    znvtest::LuaCheckCases(L, {{"at the camp already", told, "1,1,0,You are at the camp", nullptr}});
+    EXPECT_EQ(ctr->IsAutoPathing(), 0);
 
     ASSERT_NO_FATAL_FAILURE(TravelTo(2));
     camp();

@@ -2954,7 +2954,12 @@ function MainUI.OnCamp()
   end
   camp.At = { x = maps:GetRevPosX(tid, camp.Id), y = maps:GetRevPosY(tid, camp.Id) }
   camp.Started = G_PlayerCtrl:AutoGotoByPosId(tid, camp.Id)
-  MainUI.AddChat(camp.Started == 1 and 'On the way to the camp' or 'No way to the camp from here')
+  -- A walk that ends where it began: the role stands at the camp already, within the auto-path's
+  -- arrival of 48 units (it was told there was no way).
+  local p = camp.Started ~= 1 and npc and npc:GetPos()
+  camp.Here = p and (p.x - camp.At.x) ^ 2 + (p.y - camp.At.y) ^ 2 < 48 * 48 or false
+  MainUI.AddChat(camp.Started == 1 and 'On the way to the camp' or camp.Here and 'You are at the camp' or
+    'No way to the camp from here')
 end
 -- The server asks for the player's input (the meadow's bell): the Ring button, whose taps go to
 -- the server as that input; it goes when the input ends (the server had enough, or the role left
