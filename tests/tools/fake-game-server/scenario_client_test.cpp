@@ -3804,7 +3804,8 @@ protected:
         label->GetLayout()->GetElemInfos(elems);
         for (const SLOElemInfo& e : elems) {
             std::string text;
-            for (uint32_t i = 0; i < e.m_Content.Length(); ++i) text += char(e.m_Content[i] < 128 ? e.m_Content[i] : '?');
+            for (uint32_t i = 0; i < e.m_Content.Length(); ++i)
+                text += char(e.m_Content[i] < 128 ? e.m_Content[i] : '?');
             const float top = at.d_top + float(e.m_Rect.y), bottom = top + float(e.m_Rect.h);
             if (text.find_first_not_of(" \n") != std::string::npos && top >= box.d_top && bottom <= box.d_bottom)
                 rows.push_back(text);
