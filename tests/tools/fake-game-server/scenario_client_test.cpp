@@ -6777,6 +6777,13 @@ TEST_F(ScenarioClientWithInterface, TheShopsSellGivesOneOfTheGoodsBoughtBack)
         return n;
     };
     FrameUntil([] { return false; }, 5);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const told = "return UiKit.Win('mu_shop_text'):getProperty('LayoutText'):match('>([^<>]*)</E>')";
+    // Nothing bought yet: Sell sends nothing, and the shop says why (it answered nothing).
+    ASSERT_NO_FATAL_FAILURE(TapWindow("mu_shop_sell"));
+    FrameUntil([] { return false; }, 5);
+    EXPECT_EQ(sales(), 0);
+    znvtest::LuaCheckCases(L, {{"nothing bought to sell", told, "Nothing bought here is left to sell", nullptr}});
     ASSERT_NO_FATAL_FAILURE(TapWindow("mu_shop_buy"));
     ASSERT_TRUE(FrameUntil([&] { return BagItem(5002) != nullptr && SGetLocalPlayer()->GetMoneyInBox() == 990; }))
         << m_Log.GetString();
@@ -6792,7 +6799,6 @@ TEST_F(ScenarioClientWithInterface, TheShopsSellGivesOneOfTheGoodsBoughtBack)
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Sold)"); })) << m_Log.GetString();
     EXPECT_EQ(BagItem(5002), nullptr);
     EXPECT_EQ(SGetLocalPlayer()->GetMoneyInBox(), 993);
-    lua_State* L = SGetClientScriptEnv()->GetLuaState();
     znvtest::LuaCheckCases(L, {
         {"the sale", "return MainUI.Sold.Id, MainUI.Sold.Left, MainUI.Sold.Gained, MainUI.Sold.Told",
          "5002,0,3,Sold for 3 money", nullptr},
@@ -6808,6 +6814,7 @@ TEST_F(ScenarioClientWithInterface, TheShopsSellGivesOneOfTheGoodsBoughtBack)
     ASSERT_TRUE(FramesUntilTheServerReadAllSent()) << m_Log.GetString();
     EXPECT_EQ(sales(), 2);
     EXPECT_TRUE(SSDo("assert(MainUI.Selling == nil)")) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"nothing left to sell", told, "Nothing bought here is left to sell", nullptr}});
     ASSERT_NO_FATAL_FAILURE(TapWindow("mu_shop_close"));
     EXPECT_TRUE(FrameUntil([&] { return SSDo("assert(not UiKit.Win('mu_shop'):isVisible(false))"); }))
         << m_Log.GetString();

@@ -2886,11 +2886,15 @@ end)
 -- Sell gives one of the goods bought back to the shop; the sale ends when the server's money
 -- record comes, with the goods' stack as the server left it. Goods no longer held are the item
 -- module's to refuse (it tells why).
+MainUI.NothingToSell = 'Nothing bought here is left to sell'
 function MainUI.OnShopSell()
   local me = SGetLocalPlayer and SGetLocalPlayer()
   local list = me and me:GetItemList()
-  if not (list and MainUI.BoughtId) or MainUI.Selling then return end
-  local held = list:SearchID(MainUI.BoughtId)
+  if not list or MainUI.Selling then return end
+  local held = MainUI.BoughtId and list:SearchID(MainUI.BoughtId)
+  -- Nothing bought here, or nothing of it left: the shop says so (the tap answered nothing).
+  if not held then UiKit.SetText('mu_shop_text', MainUI.NothingToSell, 12) end
+  if not MainUI.BoughtId then return end
   me:GetBuySell():ReqSell(MainUI.BoughtId)
   if held then MainUI.Selling = { Id = MainUI.BoughtId, Money = list:GetMoney(0) } end
 end
