@@ -1646,8 +1646,11 @@ do
     list:GetItemboxBindMoney() .. "," .. list:GetBindMoney(0), "50,50")
   check_eq("the bound money line", MainUI.BoundText, "Bound 50 (no trade)")
   check_eq("the bound money gained (the errand's reward)", MainUI.BoundGained, 20)
-  check("the gain told in the chat", has_line(MainUI.ChatLines, "Bound money gained: 20"),
+  check("the gain told in the chat", has_line(MainUI.ChatLines, "Gained 20 bound money"),
     table.concat(MainUI.ChatLines or {}, "|"))
+  local bare = false
+  for _, chatLine in ipairs(MainUI.ChatLines or {}) do bare = bare or chatLine == "20" end
+  check("the gain's amount not told bare", not bare, table.concat(MainUI.ChatLines or {}, "|"))
 end
 -- ---- end of the bag's arrows, gem slots, compare tip and bound money
 -- ---- The gear's tooltip lines, the armour sets, the bound money's store and the gem room. The

@@ -1453,13 +1453,18 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
                                                    {310, "-"},
                                                    {311, "/"},
                                                    {312, ","}};
+        // Id 20 (item text 6) and id 305 (the name of money kind 1) tell a gain of bound money
+        // around its amount ("Gained 20 bound money"): without them the chat told a bare "20".
+        const std::map<int, const char*> gains = {{20, "Gained "}, {305, " bound money"}};
         for (int id = 20; id <= 330; ++id) {
             const auto it = leaving.find(id);
             const auto cast = casts.find(id);
             const auto login = logins.find(id);
+            const auto gain = gains.find(id);
             strings += std::string(it != leaving.end()     ? it->second
                                    : cast != casts.end()   ? cast->second
                                    : login != logins.end() ? login->second
+                                   : gain != gains.end()   ? gain->second
                                                            : "") +
                        "\r\n";
         }

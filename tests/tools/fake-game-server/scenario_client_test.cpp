@@ -84,6 +84,7 @@
 #include "tools/content/content_writer.h"
 #include "tools/sample-data/sample_data.h"
 #include "tools/sample-data/sample_lua.h"
+#include "ui/gameui/chat_msg_center.h"
 #include "ui/gameui/richtext/ilayout.h"
 #include "ui/gameui/ui_manager.h"
 #include "ui/gameui/widgets/anim_window.h"
@@ -3815,6 +3816,52 @@ protected:
         RestFrames(hold);
         m_Ui->TouchClick(6, px, py);
     }
+    // Frames of their own until the chat store has laid out every page the scripts queued (a
+    // page laid out can queue the next: a message lost, one cut above or below it).
+    void RestUntilTheChatIsLaidOut()
+    {
+        RestFrames(1);
+        for (int i = 0; i < 40 && SUIChatMsgCenter::Instance().GetQueuedCount() > 0; ++i) RestFrames(1);
+        ASSERT_EQ(SUIChatMsgCenter::Instance().GetQueuedCount(), 0u) << "the chat's pages never settled";
+    }
+    // The rows of the chat's text that stand whole in its box, as a player reads them.
+    std::vector<std::string> ChatRowsInView()
+    {
+        ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+        auto* label = dynamic_cast<ZGUI::SLable*>(wm.getWindow("mu_chat_text"));
+        std::vector<std::string> rows;
+        if (!label || !label->GetLayout()) return rows;
+        const ZGUI::Rect box = wm.getWindow("mu_chat")->getUnclippedInnerRect();
+        const ZGUI::Rect at = label->getUnclippedOuterRect();
+        std::vector<SLOElemInfo> elems;
+        label->GetLayout()->GetElemInfos(elems);
+        for (const SLOElemInfo& e : elems) {
+            std::string text;
+            for (uint32_t i = 0; i < e.m_Content.Length(); ++i)
+                text += char(e.m_Content[i] < 128 ? e.m_Content[i] : '?');
+            const float top = at.d_top + float(e.m_Rect.y), bottom = top + float(e.m_Rect.h);
+            if (text.find_first_not_of(" \n") != std::string::npos && top >= box.d_top && bottom <= box.d_bottom)
+                rows.push_back(text);
+        }
+        return rows;
+    }
+    // Under the nearest window that holds both, the one whose branch comes later in its draw list
+    // is drawn over the other.
+    static bool DrawnOver(ZGUI::Window* over, ZGUI::Window* under)
+    {
+        ZGUI::Window* common = over->getParent();
+        while (common && !under->isAncestor(common))
+            common = common->getParent();
+        if (!common) return false;
+        const auto branchUnder = [common](ZGUI::Window* w) {
+            while (w && w->getParent() != common)
+                w = w->getParent();
+            return w;
+        };
+        const std::vector<ZGUI::Window*>& order = common->getDrawList();
+        return std::find(order.begin(), order.end(), branchUnder(over)) >
+               std::find(order.begin(), order.end(), branchUnder(under));
+    }
     // The chat's first message on its page.
     int ChatFirst()
     {
@@ -4856,6 +4903,7 @@ TEST_F(ScenarioClientWithInterface, TheWheelOverTheChatScrollsItAndLeavesTheCame
     ASSERT_NO_FATAL_FAILURE(WaitForTheEntrysNotice());
     ASSERT_TRUE(SSDo("for i = 1, 12 do MainUI.AddChat('line ' .. i) end")) << m_Log.GetString();
     RestFrames(3);
+    ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
     const auto at = [](const char* name) {
         const ZGUI::Rect r = ZGUI::WindowManager::getSingleton().getWindow(name)->getUnclippedOuterRect();
         return std::make_pair(int((r.d_left + r.d_right) / 2), int((r.d_top + r.d_bottom) / 2));
@@ -4876,6 +4924,7 @@ TEST_F(ScenarioClientWithInterface, TheWheelOverTheChatScrollsItAndLeavesTheCame
         RestFrames(2);
         m_Ui->InjectMouseInput(1, c.steps, 0);
         RestFrames(3);
+        ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
         expected += c.moved;
         EXPECT_EQ(ChatFirst(), expected) << c.over << " " << c.steps;
         EXPECT_EQ(SGetClientPlayerCtrMgr()->GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_NORMAL) << c.over;
@@ -5013,6 +5062,84 @@ TEST_F(ScenarioClientWithInterface, AFingerDraggedOverTheChatsTextScrollsItsPage
     for (size_t i = calls; i < m_Calls.size(); ++i)
         EXPECT_NE(m_Calls[i].rfind("ChangeViewRotationByAngle(", 0), 0u) << "the camera turned: " << m_Calls[i];
     znvtest::LuaCheckCases(L, {{"drags counted", "return MainUI.ChatDrags", "3", nullptr}});
+}
+
+// The chat's first step back from its newest messages, a wheel's notch or a finger's drag down
+// over its text, shows an older message, also where the message before the newest stood whole in
+// the box or nearly (the step moved the view by the sliver it hid, nothing new came in and the
+// chat stopped following); the step on follows again and the next line said shows.
+TEST_F(ScenarioClientWithInterface, TheChatsFirstStepBackShowsAnOlderMessage)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheInterfaceAndTheViewOnTheRole());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEntrysNotice());
+    const ZGUI::Rect box = ZGUI::WindowManager::getSingleton().getWindow("mu_chat")->getUnclippedOuterRect();
+    const int x = int(box.d_left + box.d_right) / 2 - 20, top = int(box.d_top) + 8;
+    // The box holds six rows of text whole, and a sliver of a seventh above them: line 7 to 12,
+    // the first of them above the newest page of five; messages of one, one, two and three rows,
+    // the second above the newest two, whole; messages of one, three and four rows, the second
+    // above the newest, hidden but for a sliver of its first row.
+    const char* const twelve = "for i = 1, 12 do MainUI.AddChat('line ' .. i) end";
+    const char* const wholeAbove = "MainUI.AddChat('the first message') MainUI.AddChat('the second message') "
+                                   "MainUI.AddChat('the third message, over two rows') "
+                                   "MainUI.AddChat('the newest message, long enough to wrap over three rows')";
+    const char* const cutAbove = "MainUI.AddChat('the first message') "
+                                 "MainUI.AddChat('the second message, long enough to wrap over three rows') "
+                                 "MainUI.AddChat('the newest message, long enough to wrap over four rows of the box "
+                                 "as the fight tells its spoils')";
+    struct Case {
+        const char* what;
+        const char* said;
+        bool drag;  // else the wheel
+    } const cases[] = {
+        {"twelve lines, a notch", twelve, false},
+        {"twelve lines, a drag", twelve, true},
+        {"four messages, the one above the newest two whole in the box, a notch", wholeAbove, false},
+        {"four messages, the one above the newest two whole in the box, a drag", wholeAbove, true},
+        {"three messages, the one before the newest all but hidden, a notch", cutAbove, false},
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    for (const Case& c : cases) {
+        // The box starts empty, as at an entry.
+        ASSERT_TRUE(SSDo("MainUI.Chat = {} MainUI.ChatFirst, MainUI.ChatLast, MainUI.ChatFollow = 1, 0, true "
+                         "MainUI.QueueChat()"))
+            << m_Log.GetString();
+        ASSERT_TRUE(SSDo(c.said)) << m_Log.GetString();
+        RestFrames(3);
+        ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
+        const std::vector<std::string> before = ChatRowsInView();
+        ASSERT_FALSE(before.empty()) << c.what;
+        if (c.drag) {
+            DragFinger(x, top, 0, 90, 2);
+        } else {
+            m_Ui->InjectMouseInput(0, x, top + 40);
+            RestFrames(2);
+            m_Ui->InjectMouseInput(1, 1, 0);
+        }
+        RestFrames(3);
+        ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
+        const std::vector<std::string> back = ChatRowsInView();
+        std::string seen;
+        for (const std::string& row : back) {
+            if (std::find(before.begin(), before.end(), row) == before.end()) seen += "[" + row + "]";
+        }
+        EXPECT_NE(seen, "") << c.what << ": no row came into view";
+        znvtest::LuaCheckCases(L, {{c.what, "return MainUI.ChatFollow", "false", nullptr}});
+        // The step on again, as it came.
+        if (c.drag) {
+            DragFinger(x, top + 90, 0, -90, 2);
+        } else {
+            m_Ui->InjectMouseInput(1, -1, 0);
+        }
+        RestFrames(3);
+        ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
+        EXPECT_EQ(ChatRowsInView(), before) << c.what << ": back at the newest messages";
+        ASSERT_TRUE(SSDo("MainUI.AddChat('ping')")) << m_Log.GetString();
+        RestFrames(3);
+        ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
+        const std::vector<std::string> after = ChatRowsInView();
+        EXPECT_TRUE(!after.empty() && after.back() == "ping") << c.what << ": the line said next shows";
+        znvtest::LuaCheckCases(L, {{c.what, "return MainUI.ChatFollow", "true", nullptr}});
+    }
 }
 
 // The wheel turned over a panel of the interface, one that scrolls with it or not, is the
@@ -5361,22 +5488,32 @@ TEST_F(ScenarioClientWithInterface, ACutScenesSubtitleIsDrawnOverAPanelOpenedBef
     RestFrames(2);
     const ZGUI::Rect s = subtitle->getUnclippedOuterRect(), l = lock->getUnclippedOuterRect();
     ASSERT_LT(s.d_left, l.d_right) << "the subtitle's start lies over the panel's edge";
-    // Under the nearest window that holds both, the one whose branch comes later in its draw list
-    // is drawn over the other.
-    const auto branchUnder = [](ZGUI::Window* w, ZGUI::Window* top) {
-        while (w && w->getParent() != top)
-            w = w->getParent();
-        return w;
-    };
-    ZGUI::Window* common = subtitle->getParent();
-    while (common && !lock->isAncestor(common))
-        common = common->getParent();
-    ASSERT_NE(common, nullptr);
-    const std::vector<ZGUI::Window*>& order = common->getDrawList();
-    const auto place = [&](ZGUI::Window* w) {
-        return std::find(order.begin(), order.end(), branchUnder(w, common)) - order.begin();
-    };
-    EXPECT_GT(place(subtitle), place(lock)) << "the Lock is drawn over the subtitle";
+    EXPECT_TRUE(DrawnOver(subtitle, lock)) << "the Lock is drawn over the subtitle";
+}
+
+// The Pick up button a thing thrown down shows is drawn over the bag's Lock opened before it,
+// whose panel reaches over its left end (it hid the button's start there).
+TEST_F(ScenarioClientWithInterface, ThePickUpButtonIsDrawnOverAPanelOpenedBeforeIt)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/bag_lock.lua') dofile('./scripts/ui/ground_loot.lua')");
+    for (const char* tap : {"mu_bag_button", "mu_bag_lock_tab"}) {
+        TapWindow(tap);
+        RestFrames(2);
+    }
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    ZGUI::Window* lock = wm.getWindow("mu_bag_lock");
+    ASSERT_TRUE(lock->isVisible());
+    Play({"loot"});
+    ZGUI::Window* pick = wm.getWindow("mu_pick");
+    ASSERT_TRUE(FrameUntil([&] { return pick->isVisible(); })) << m_Log.GetString();
+    RestFrames(2);
+    const ZGUI::Rect p = pick->getUnclippedOuterRect(), l = lock->getUnclippedOuterRect();
+    ASSERT_LT(p.d_left, l.d_right) << "the button's start lies under the panel's edge";
+    ASSERT_GT(p.d_bottom, l.d_top);
+    EXPECT_TRUE(DrawnOver(pick, lock)) << "the Lock is drawn over the Pick up button";
 }
 
 // A line cried by the loudspeaker: "/s ..." typed into the chat line and sent with Return goes out
@@ -6816,6 +6953,13 @@ TEST_F(ScenarioClientWithInterface, TheShopsSellGivesOneOfTheGoodsBoughtBack)
         return n;
     };
     FrameUntil([] { return false; }, 5);
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const told = "return UiKit.Win('mu_shop_text'):getProperty('LayoutText'):match('>([^<>]*)</E>')";
+    // Nothing bought yet: Sell sends nothing, and the shop says why (it answered nothing).
+    ASSERT_NO_FATAL_FAILURE(TapWindow("mu_shop_sell"));
+    FrameUntil([] { return false; }, 5);
+    EXPECT_EQ(sales(), 0);
+    znvtest::LuaCheckCases(L, {{"nothing bought to sell", told, "Nothing bought here is left to sell", nullptr}});
     ASSERT_NO_FATAL_FAILURE(TapWindow("mu_shop_buy"));
     ASSERT_TRUE(FrameUntil([&] { return BagItem(5002) != nullptr && SGetLocalPlayer()->GetMoneyInBox() == 990; }))
         << m_Log.GetString();
@@ -6831,7 +6975,6 @@ TEST_F(ScenarioClientWithInterface, TheShopsSellGivesOneOfTheGoodsBoughtBack)
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Sold)"); })) << m_Log.GetString();
     EXPECT_EQ(BagItem(5002), nullptr);
     EXPECT_EQ(SGetLocalPlayer()->GetMoneyInBox(), 993);
-    lua_State* L = SGetClientScriptEnv()->GetLuaState();
     znvtest::LuaCheckCases(L, {
         {"the sale", "return MainUI.Sold.Id, MainUI.Sold.Left, MainUI.Sold.Gained, MainUI.Sold.Told",
          "5002,0,3,Sold for 3 money", nullptr},
@@ -6847,6 +6990,7 @@ TEST_F(ScenarioClientWithInterface, TheShopsSellGivesOneOfTheGoodsBoughtBack)
     ASSERT_TRUE(FramesUntilTheServerReadAllSent()) << m_Log.GetString();
     EXPECT_EQ(sales(), 2);
     EXPECT_TRUE(SSDo("assert(MainUI.Selling == nil)")) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"nothing left to sell", told, "Nothing bought here is left to sell", nullptr}});
     ASSERT_NO_FATAL_FAILURE(TapWindow("mu_shop_close"));
     EXPECT_TRUE(FrameUntil([&] { return SSDo("assert(not UiKit.Win('mu_shop'):isVisible(false))"); }))
         << m_Log.GetString();
@@ -7161,6 +7305,10 @@ TEST_F(ScenarioClientWithInterface, TheMenusCampWalksTheRoleToTheCampOfItsMap)
     EXPECT_EQ(ctr->GetCurAutoPathDestX(), 3500);
     EXPECT_EQ(ctr->GetCurAutoPathDestY(), 3150);
     EXPECT_EQ(ctr->GetCurAutoPathDestZ(), 1) << "one unit over the ground";
+    // Camp again there: the role stands at the camp, and is told so (it was told there was no way).
+    camp();
+    znvtest::LuaCheckCases(L, {{"at the camp already", told, "1,1,0,You are at the camp", nullptr}});
+    EXPECT_EQ(ctr->IsAutoPathing(), 0);
 
     ASSERT_NO_FATAL_FAILURE(TravelTo(2));
     camp();
@@ -10510,15 +10658,18 @@ TEST_F(ScenarioClientWithInterface, TheBagsArrowsTurnItsPagesToItsEndsAndItsLine
     ASSERT_TRUE(SSDo("local changed = OnItemEvent.BindMoneyChged\n"
                      "OnItemEvent.BindMoneyChged = function(...) BOUND_EVENTS = (BOUND_EVENTS or 0) + 1 changed(...) end\n"
                      "MainUI.ChatLines = {}"));
+    // Each gain told once, as one line with its words (the chat told a bare "20" and the script's
+    // own line after it).
     const struct {
         int32_t sent;
         const char* shown;
-        const char* chat;  // the newest chat line, nil for none
+        const char* chat;  // the chat's lines since the first record, the newest last
     } kRecords[] = {
-        {50, "Bound 50 (no trade),50,20", "Bound money gained: 20"},
-        {40, "Bound 40 (no trade),40,20", "Bound money gained: 20"},
-        {-5, "Bound 40 (no trade),40,20", "Bound money gained: 20"},
-        {2100000000, "Bound 2000000000 (no trade),2000000000,1999999980", "Bound money gained: 1999999960"},
+        {50, "Bound 50 (no trade),50,20", "Gained 20 bound money"},
+        {40, "Bound 40 (no trade),40,20", "Gained 20 bound money"},
+        {-5, "Bound 40 (no trade),40,20", "Gained 20 bound money"},
+        {2100000000, "Bound 2000000000 (no trade),2000000000,1999999980",
+         "Gained 20 bound money|Gained 1999999960 bound money"},
     };
     int events = 0;
     for (const auto& rec : kRecords) {
@@ -10528,7 +10679,7 @@ TEST_F(ScenarioClientWithInterface, TheBagsArrowsTurnItsPagesToItsEndsAndItsLine
         ASSERT_TRUE(FrameUntil([&] { return SSDo(told.c_str()); })) << rec.sent << m_Log.GetString();
         znvtest::LuaCheckCases(L, {
             {rec.shown, line, rec.shown, nullptr},
-            {rec.chat, "return MainUI.ChatLines[#MainUI.ChatLines]", rec.chat, nullptr},
+            {rec.chat, "return table.concat(MainUI.ChatLines, '|')", rec.chat, nullptr},
         });
     }
 }

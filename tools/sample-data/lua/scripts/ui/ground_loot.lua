@@ -12,6 +12,9 @@ function GroundLoot.Refresh()
   local id = GroundLoot.First()
   if id then UiKit.SetText('mu_pick_text', 'Pick up ' .. GroundLoot.Lying[id], 13, 'FFFFFF', 'center') end
   UiKit.Show('mu_pick', id ~= nil)
+  -- Over a panel opened before it (the bag's Lock reaches over its left end and hid its start).
+  local button = id and UiKit.Win('mu_pick')
+  if button then button:moveToFront() end
 end
 function GroundLoot.OnPick()
   local id = GroundLoot.First()

@@ -168,6 +168,7 @@ MainUI.Channels = MainUI.Channels or {}
 MainUI.ChatFirst, MainUI.ChatLast = MainUI.ChatFirst or 1, MainUI.ChatLast or 0
 if MainUI.ChatFollow == nil then MainUI.ChatFollow = true end
 MainUI.ChatPage = 6
+MainUI.ChatFontSize = 13
 UiKit.On('OnChatEvent', 'AddChannel', function(channel, name) MainUI.Channels[channel] = name end)
 -- The name of an item a chat link names, from the bag when the player holds one.
 function MainUI.ItemName(genre, detail, particular, level)
@@ -243,7 +244,7 @@ function MainUI.QueueChat(above)
     local m = MainUI.Chat[i]
     marks[#marks + 1] = MainUI.ChatMarkup(m.Channel, m.Name, m.Text)
   end
-  local markup = '<Layout w=' .. width .. ' cfl=true><Seg tha=left fs=13>' ..
+  local markup = '<Layout w=' .. width .. ' cfl=true><Seg tha=left fs=' .. MainUI.ChatFontSize .. '>' ..
     table.concat(marks, '<E t=text cn=E8E8E8>\n</E>') .. '</Seg></Layout>'
   GameUI.SUIChatMsgCenter:Instance():AddChatMsg(label, markup, 'chat')
   w:setUserString('ChatShown', tostring(MainUI.ChatLast))
@@ -262,8 +263,9 @@ function MainUI.AppendChat(i, cut)
   local label = w and tolua.cast(w, 'ZGUI::SLable')
   if not label then return end
   local m = MainUI.Chat[i]
-  GameUI.SUIChatMsgCenter:Instance():AppendChatMsg(label, '<Layout><Seg tha=left fs=13><E t=text cn=E8E8E8>\n</E>' ..
-    MainUI.ChatMarkup(m.Channel, m.Name, m.Text) .. '</Seg></Layout>', 'chat')
+  local markup = '<Layout><Seg tha=left fs=' .. MainUI.ChatFontSize .. '><E t=text cn=E8E8E8>\n</E>' ..
+    MainUI.ChatMarkup(m.Channel, m.Name, m.Text) .. '</Seg></Layout>'
+  GameUI.SUIChatMsgCenter:Instance():AppendChatMsg(label, markup, 'chat')
   w:setUserString('ChatShown', tostring(i))
   if cut then MainUI.ChatCut = i else MainUI.ChatAppends = (MainUI.ChatAppends or 0) + 1 end
 end
@@ -320,11 +322,27 @@ UiKit.On('OnChatEvent', 'ParseFinished', function(key)
   local room = box:getUnclippedOuterRect().bottom - (text:getUnclippedOuterRect().top - y.offset)
   if MainUI.ChatAbove then
     text:setYPosition(y.scale, math.min(0, room - text:getPixelSize().height))
+    -- The message above that the box's top hides less than half a row of reads as whole: it is the
+    -- page's first, so a step back brings in the one before it (a page starting at it moved the
+    -- view by that sliver, and the player saw nothing new).
+    local hidden = box:getUnclippedOuterRect().top - text:getUnclippedOuterRect().top
+    if MainUI.ChatAbove < MainUI.ChatFirst and hidden < MainUI.ChatRow(text) / 2 then
+      MainUI.ChatFirst = MainUI.ChatAbove
+    end
     MainUI.SyncChatScroll()
     return
   end
   if y.offset ~= 0 then text:setYPosition(y.scale, 0) end
   if MainUI.ChatCut then
+    -- The newest message cut below a page scrolled back by less than half a row reads as whole
+    -- too: the page shows the newest messages and follows them again (else the step on to the
+    -- bar's end only moved the view by that sliver). Lifted to end at the box's foot, the label
+    -- stands as the followed page lays it out.
+    local cut = text:getUnclippedOuterRect().bottom - box:getUnclippedOuterRect().bottom
+    if not MainUI.ChatFollow and MainUI.ChatCut == #MainUI.Chat and cut < MainUI.ChatRow(text) / 2 then
+      MainUI.ChatFollow, MainUI.ChatLast, MainUI.ChatAbove, MainUI.ChatCut = true, #MainUI.Chat, MainUI.ChatFirst, nil
+      text:setYPosition(y.scale, math.min(0, room - text:getPixelSize().height))
+    end
     MainUI.SyncChatScroll()
     return
   end
@@ -353,6 +371,12 @@ UiKit.On('OnChatEvent', 'ParseFinished', function(key)
   if not MainUI.ChatFollow and MainUI.ChatLast == #MainUI.Chat then MainUI.ChatFollow = true end
   MainUI.SyncChatScroll()
 end)
+-- A row of the chat's text: its font's line spacing at the chat's size, else an eighth of the box.
+function MainUI.ChatRow(text)
+  local font = text:getFont()
+  local box = UiKit.Win('mu_chat')
+  return font and font:getLineSpacing(MainUI.ChatFontSize, 0) or (box and box:getPixelSize().height / 8 or 0)
+end
 function MainUI.ChatBar()
   local w = UiKit.Win('mu_chat_scroll')
   return w and tolua.cast(w, 'ZGUI::Scrollbar')
@@ -904,10 +928,10 @@ function MainUI.RefreshMoney()
 end
 UiKit.On('OnItemEvent', 'MoneyChged', function(place) if place == 1 then MainUI.RefreshMoney() end end)
 UiKit.On('OnItemEvent', 'BindMoneyChged', function(place) if place == 1 then MainUI.RefreshMoney() end end)
--- Bound money gained: the chat tells how much.
+-- Bound money gained: the game's own notice tells it in the chat ("Gained 20 bound money"); a line
+-- of the script's beside it told it twice.
 UiKit.On('OnCombatEvent', 'BindMoney', function(text, gained)
   MainUI.BoundGained = (MainUI.BoundGained or 0) + gained
-  MainUI.AddChat('Bound money gained: ' .. gained)
 end)
 function MainUI.BagButton()
   local w = UiKit.Win('mu_bag_button')
@@ -2887,11 +2911,15 @@ end)
 -- Sell gives one of the goods bought back to the shop; the sale ends when the server's money
 -- record comes, with the goods' stack as the server left it. Goods no longer held are the item
 -- module's to refuse (it tells why).
+MainUI.NothingToSell = 'Nothing bought here is left to sell'
 function MainUI.OnShopSell()
   local me = SGetLocalPlayer and SGetLocalPlayer()
   local list = me and me:GetItemList()
-  if not (list and MainUI.BoughtId) or MainUI.Selling then return end
-  local held = list:SearchID(MainUI.BoughtId)
+  if not list or MainUI.Selling then return end
+  local held = MainUI.BoughtId and list:SearchID(MainUI.BoughtId)
+  -- Nothing bought here, or nothing of it left: the shop says so (the tap answered nothing).
+  if not held then UiKit.SetText('mu_shop_text', MainUI.NothingToSell, 12) end
+  if not MainUI.BoughtId then return end
   me:GetBuySell():ReqSell(MainUI.BoughtId)
   if held then MainUI.Selling = { Id = MainUI.BoughtId, Money = list:GetMoney(0) } end
 end
@@ -2955,7 +2983,12 @@ function MainUI.OnCamp()
   end
   camp.At = { x = maps:GetRevPosX(tid, camp.Id), y = maps:GetRevPosY(tid, camp.Id) }
   camp.Started = G_PlayerCtrl:AutoGotoByPosId(tid, camp.Id)
-  MainUI.AddChat(camp.Started == 1 and 'On the way to the camp' or 'No way to the camp from here')
+  -- A walk that ends where it began: the role stands at the camp already, within the auto-path's
+  -- arrival of 48 units (it was told there was no way).
+  local p = camp.Started ~= 1 and npc and npc:GetPos()
+  camp.Here = p and (p.x - camp.At.x) ^ 2 + (p.y - camp.At.y) ^ 2 < 48 * 48 or false
+  MainUI.AddChat(camp.Started == 1 and 'On the way to the camp' or camp.Here and 'You are at the camp' or
+    'No way to the camp from here')
 end
 -- The server asks for the player's input (the meadow's bell): the Ring button, whose taps go to
 -- the server as that input; it goes when the input ends (the server had enough, or the role left
