@@ -89,12 +89,17 @@ int DeviceFacts::PixelHeight() const {
 
 DeviceFacts ReadDeviceFacts(const Settings& settings) {
     DeviceFacts f;
-    f.screenWidth = static_cast<float>(settings.GetDouble("ZNV_SCREEN_WIDTH", 568));
-    f.screenHeight = static_cast<float>(settings.GetDouble("ZNV_SCREEN_HEIGHT", 320));
-    if (f.screenWidth <= 0) f.screenWidth = 568;
-    if (f.screenHeight <= 0) f.screenHeight = 320;
-    f.screenScale = static_cast<float>(settings.GetDouble("ZNV_SCREEN_SCALE", 2));
-    if (f.screenScale <= 0) f.screenScale = 1;
+    // Checked as doubles, before a float could overflow: a side from one point to the largest
+    // picture, and a scale that keeps the picture within it.
+    double width = settings.GetDouble("ZNV_SCREEN_WIDTH", 568);
+    double height = settings.GetDouble("ZNV_SCREEN_HEIGHT", 320);
+    if (!(width >= 1 && width <= kMaxScreenPixels)) width = 568;
+    if (!(height >= 1 && height <= kMaxScreenPixels)) height = 320;
+    double scale = settings.GetDouble("ZNV_SCREEN_SCALE", 2);
+    if (!(scale > 0 && (width > height ? width : height) * scale <= kMaxScreenPixels)) scale = 1;
+    f.screenWidth = static_cast<float>(width);
+    f.screenHeight = static_cast<float>(height);
+    f.screenScale = static_cast<float>(scale);
     std::string idiom = settings.GetString("ZNV_DEVICE_IDIOM", "phone");
     f.idiom = strcasecmp(idiom.c_str(), "pad") == 0 ? DeviceIdiom::Pad : DeviceIdiom::Phone;
     f.model = settings.GetString("ZNV_DEVICE_MODEL", f.idiom == DeviceIdiom::Pad ? "iPad" : "iPhone");

@@ -30,6 +30,9 @@ enum class Orientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 
 //   ZNV_ORIENTATION                      "landscape-right" or "landscape-left" (right)
 //   ZNV_KEYBOARD_HEIGHT                  points the on-screen keyboard covers (162)
 // The device is never reported as jailbroken.
+// The largest picture side the renderer makes a surface of.
+inline constexpr int kMaxScreenPixels = 16384;
+
 struct DeviceFacts {
     float screenWidth = 568;
     float screenHeight = 320;
@@ -46,7 +49,9 @@ struct DeviceFacts {
     int keyboardHeight = 162;
     bool jailbroken = false;
 
-    // Pixels of the landscape screen: scale times the longer / shorter side, truncated.
+    // Pixels of the landscape screen: scale times the longer / shorter side, truncated. A side
+    // outside 1 to kMaxScreenPixels points falls back to its default, and a scale that is not
+    // positive or makes the longer side more than kMaxScreenPixels pixels to 1.
     int PixelWidth() const;
     int PixelHeight() const;
 };

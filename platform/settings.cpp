@@ -2,6 +2,7 @@
 #include "platform/settings.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -89,7 +90,7 @@ double Settings::GetDouble(const std::string& key, double def) const {
     errno = 0;
     char* end = nullptr;
     double v = std::strtod(it->second.c_str(), &end);
-    if (errno != 0 || *end != '\0') return def;
+    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return def;
     return v;
 }
 

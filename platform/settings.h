@@ -36,7 +36,7 @@ public:
     const std::map<std::string, std::string>& Values() const { return m_Values; }
 
     std::string GetString(const std::string& key, const std::string& def) const;
-    // A number that does not parse completely gives the default.
+    // A number that does not parse completely, or is not finite, gives the default.
     int GetInt(const std::string& key, int def) const;
     double GetDouble(const std::string& key, double def) const;
     // "1", "true", "yes", "on" are true; "0", "false", "no", "off" false (any case); else def.

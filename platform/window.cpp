@@ -458,8 +458,10 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop
     auto impl = std::make_unique<Impl>();
     impl->view = &view;
     impl->loop = &loop;
-    impl->scale = static_cast<float>(settings.GetDouble("ZNV_WINDOW_SCALE", 1.0));
-    if (impl->scale <= 0.05f) impl->scale = 1.0f;
+    // Checked as a double, before a float could overflow: a window from a twentieth of the
+    // picture to eight times it.
+    const double scale = settings.GetDouble("ZNV_WINDOW_SCALE", 1.0);
+    impl->scale = scale > 0.05 && scale <= 8 ? static_cast<float>(scale) : 1.0f;
     Rect b = view.GetBounds();
     int w = static_cast<int>((b.width > 0 ? b.width * view.ScreenScale() : 1136) * impl->scale);
     int h = static_cast<int>((b.height > 0 ? b.height * view.ScreenScale() : 640) * impl->scale);

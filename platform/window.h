@@ -28,9 +28,10 @@ namespace plat {
 // a device's system cancels the touches it takes: its release goes elsewhere. The click that brings
 // the window to the front touches as any other does. Closing the window terminates the
 // application; minimising sends it to the background and restoring brings it back. Alerts are
-// shown as message boxes while the window exists. Setting ZNV_WINDOW_SCALE (1.0) scales the
-// window against the view's pixel size; ZNV_WINDOW_SIDE ("left" or "right") opens it in that half
-// of the display, shrunk to fit it, where two clients play side by side. Main thread only.
+// shown as message boxes while the window exists. Setting ZNV_WINDOW_SCALE (1.0; above 0.05 and
+// at most 8, else 1) scales the window against the view's pixel size; ZNV_WINDOW_SIDE ("left" or
+// "right") opens it in that half of the display, shrunk to fit it, where two clients play side by
+// side. Main thread only.
 class DesktopWindow : public InputTarget {
 public:
     static bool Wanted(const Settings& settings = Settings::Process());

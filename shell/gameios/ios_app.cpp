@@ -270,8 +270,13 @@ void SIOSApp::Shutdown()
         plat::RunLoop::Main().Cancel(app->m_nDisplayLink);
         app->m_nDisplayLink = 0;
     }
+    SpeexUtil& voice = SpeexUtil::defaultSpeexSDK();
+    // A clip still playing stops here, while the app holds the audio system: its output is a
+    // source on that system's context, polled from a thread of its own, and the audio library
+    // aborts a call made after its own teardown at the process's end.
+    if (voice.isPlaying()) voice.stopPlay();
     // A voice clip's encoder and uploads end on their own threads: joined before the process ends.
-    SpeexUtil::defaultSpeexSDK().WaitIdle(kVoiceIdleWaitMs);
+    voice.WaitIdle(kVoiceIdleWaitMs);
     delete app;
 }
 

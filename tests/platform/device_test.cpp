@@ -71,6 +71,50 @@ TEST(DeviceFacts, BadValuesFallBackToDefaults) {
     EXPECT_EQ(f.keyboardHeight, 162);
 }
 
+TEST(DeviceFacts, ScreensNoDeviceHasFallBackToDefaults) {
+    // A settings file's numbers that give no screen: not finite (no number: the default), beyond
+    // a float, below a point, or a picture larger than any surface the renderer makes.
+    struct Case {
+        const char *width, *height, *scale;
+        float wantWidth, wantHeight, wantScale;
+    } cases[] = {
+        {"nan", "320", "2", 568, 320, 2},
+        {"568", "-nan", "2", 568, 320, 2},
+        {"inf", "infinity", "2", 568, 320, 2},
+        {"1e300", "1e39", "2", 568, 320, 2},
+        {"100000", "320", "2", 568, 320, 2},
+        {"568", "320", "nan", 568, 320, 2},
+        {"568", "320", "inf", 568, 320, 2},
+        {"568", "320", "1e300", 568, 320, 1},
+        {"568", "320", "1e6", 568, 320, 1},
+        {"8192", "4096", "4", 8192, 4096, 1},
+        {"1024", "768", "16", 1024, 768, 16},
+        {"0x1p3", "1e-30", "2", 8, 320, 2},
+    };
+    for (const Case& c : cases) {
+        plat::Settings s;
+        s.LoadText(std::string("ZNV_SCREEN_WIDTH=") + c.width + "\nZNV_SCREEN_HEIGHT=" + c.height +
+                       "\nZNV_SCREEN_SCALE=" + c.scale + "\nZNV_DEVICE_ID=T\nZNV_MAC_ADDRESS=M\n",
+                   false);
+        plat::DeviceFacts f = plat::ReadDeviceFacts(s);
+        const std::string what = std::string(c.width) + " x " + c.height + " at " + c.scale;
+        EXPECT_EQ(f.screenWidth, c.wantWidth) << what;
+        EXPECT_EQ(f.screenHeight, c.wantHeight) << what;
+        EXPECT_EQ(f.screenScale, c.wantScale) << what;
+        EXPECT_GT(f.PixelWidth(), 0) << what;
+        EXPECT_LE(f.PixelWidth(), 16384) << what;
+        EXPECT_GT(f.PixelHeight(), 0) << what;
+    }
+}
+
+TEST(Settings, NumbersThatAreNotFiniteGiveTheDefault) {
+    plat::Settings s;
+    s.LoadText("A=nan\nB=-inf\nC=INFINITY\nD=1e400\nE=2.5\nF=-1e300\n", false);
+    for (const char* key : {"A", "B", "C", "D"}) EXPECT_EQ(s.GetDouble(key, 7.0), 7.0) << key;
+    EXPECT_EQ(s.GetDouble("E", 7.0), 2.5);
+    EXPECT_EQ(s.GetDouble("F", 7.0), -1e300);
+}
+
 TEST(Settings, FileLinesAndTheEnvironmentWins) {
     znvtest::TempDir dir;
     znvtest::WriteFile(dir / "plat.ini",

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -459,6 +460,64 @@ TEST_F(AppFrames, VoiceOperationsDownloadPlayAndReportToTheScripts)
     m_pApp->ClearRecord(2, "all");
     EXPECT_FALSE(znvtest::FileExists(m_Root / "tmp/voice"));
     EXPECT_TRUE(SpeexUtil::defaultSpeexSDK().WaitIdle(10000));
+}
+
+// A clip still playing when the program ends: the app stops it before it gives back the audio
+// system, so the clip's output (an OpenAL source polled from its own thread) is stopped and gone
+// while the audio system's context still stands, and no thread of it calls the audio library once
+// the process ends (openal-soft aborted the exit on its first call after its own teardown).
+TEST_F(AppFrames, AClipPlayingAtTheEndIsStoppedBeforeTheAudioGoes)
+{
+    // The audio device at the edge: a queue that never plays out, so the clip stays in progress.
+    struct HeldOutput : plat::AudioOutputQueue {
+        std::atomic<int>& stops;
+        std::atomic<int>& refsAtEnd;
+        const znvtest::RecordingAudio& audio;
+        HeldOutput(std::atomic<int>& s, std::atomic<int>& end, const znvtest::RecordingAudio& a)
+            : stops(s), refsAtEnd(end), audio(a)
+        {
+        }
+        ~HeldOutput() override { refsAtEnd = audio.GetRef(); }
+        bool Start() override { return true; }
+        bool Enqueue(int, const uint8_t*, uint32_t) override { return true; }
+        void Stop() override { ++stops; }
+    };
+    FileHelper::sharedInstance().SetFolders(m_Root / "Documents", m_Root / "tmp");
+    const std::string clip = FileHelper::sharedInstance().pathForType("2", "v_1");
+    std::filesystem::create_directories(std::filesystem::path(clip).parent_path());
+    {
+        Encapsulator enc(clip);
+        ASSERT_TRUE(enc.PrepareForEncapsulating());
+        std::vector<int16_t> pcm(8000, 1000);
+        enc.InputPCMData(pcm.data(), static_cast<uint32_t>(pcm.size() * 2));
+        enc.StopEncapsulating(false);
+        ASSERT_TRUE(enc.WaitFinished(10000));
+    }
+    m_pApp->InitVoice("g", "u", "http://127.0.0.1:9");
+    // After the app's own sink is installed: clips play into this one.
+    std::atomic<int> made{0}, stops{0}, refsAtEnd{-1};
+    // Whatever the checks below do, no queue of this test outlives its counters.
+    struct ClipStop {
+        ~ClipStop()
+        {
+            SpeexUtil::defaultSpeexSDK().stopPlay();
+            plat::SetAudioOutputFactory(nullptr);
+        }
+    } clipStop;
+    plat::SetAudioOutputFactory([&](plat::AudioOutputQueue::Callback) -> std::unique_ptr<plat::AudioOutputQueue> {
+        ++made;
+        return std::unique_ptr<plat::AudioOutputQueue>(new HeldOutput(stops, refsAtEnd, m_Graphic.m_Audio));
+    });
+    const int heldBefore = m_Graphic.m_Audio.GetRef();
+    m_pApp->StartPlay(2, "v_1");
+    ASSERT_TRUE(SpeexUtil::defaultSpeexSDK().isPlaying());
+    ASSERT_TRUE(plat::RunLoop::Main().RunUntil([&] { return made == 1; }, 10000));
+
+    SIOSApp::Shutdown();
+    m_pApp = nullptr;
+    EXPECT_FALSE(SpeexUtil::defaultSpeexSDK().isPlaying());
+    EXPECT_EQ(stops.load(), 1);
+    EXPECT_EQ(refsAtEnd.load(), heldBefore) << "the clip's output went after the app let go of the audio system";
 }
 
 // ---- Input
