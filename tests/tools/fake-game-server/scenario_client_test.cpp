@@ -6080,11 +6080,17 @@ TEST_F(ScenarioClientWithInterface, ATapOnTheTargetsFaceWatchesItUntilTheNextTap
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     znvtest::LuaCheckCases(L, {{"watching", "return MainUI.Watching, MainUI.ChatLines[#MainUI.ChatLines]",
                                 "1001,You watch Guide", nullptr}});
+    const int32_t roleNode = me->GetRepresent().GetMesh().GetNode();
+    ASSERT_NE(roleNode, -1);
     TapWindow("mu_target_face");
     EXPECT_FALSE(viewer.IsActive());
     EXPECT_TRUE(me->GetRepresent().IsShown());
     znvtest::LuaCheckCases(L, {{"the watch ended", "return MainUI.Watching, MainUI.ChatLines[#MainUI.ChatLines]",
                                 "nil,You stop watching Guide", nullptr}});
+    // The role is seen where the watch took it, where the server has it: its model, hidden where
+    // the watch began, stood there again while the role stood beside the Guide.
+    EXPECT_EQ(FacadeNodePos(m_Calls, roleNode),
+              unittest::Call("SetSceneNodePos", roleNode, me->GetPos().x, me->GetPos().y, me->GetPos().z));
     // The camera comes back to the map's view of the role: left on him, it went on with his round.
     EXPECT_TRUE(FrameUntil([&] { return CameraTarget(m_Calls) == mapTarget; })) << CameraTarget(m_Calls);
     EXPECT_EQ(SGetClientScene().Camera().GetControlModel(), model) << m_Log.GetString();
