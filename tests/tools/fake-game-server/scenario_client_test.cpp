@@ -6452,6 +6452,12 @@ TEST_F(ScenarioClientWithInterface, AnotherPlayerWhoLeavesTheViewLeavesTheTarget
                                    {"no watch, no follow", "return MainUI.Watching, MainUI.Following", "nil,nil", nullptr}});
         EXPECT_FALSE(viewer.IsActive());
         EXPECT_TRUE(me->GetRepresent().IsShown());
+        if (std::string(c.how) == "watched") {
+            // Seen again where the watch took it, where he vanished, as the server has it.
+            const int32_t node = me->GetRepresent().GetMesh().GetNode();
+            EXPECT_EQ(FacadeNodePos(m_Calls, node),
+                      unittest::Call("SetSceneNodePos", node, me->GetPos().x, me->GetPos().y, me->GetPos().z));
+        }
         // The camera is the role's again, not on the node that went with him.
         EXPECT_TRUE(FrameUntil([&] { return CameraTarget(m_Calls) == mapTarget; })) << CameraTarget(m_Calls);
         // The control lets go of a follow whose character is gone at its next step.
