@@ -247,6 +247,10 @@ bool SPlayerGodViewer::EndView()
     SNpc* self = p ? p->GetNpc() : nullptr;
     if (!m_Active || !self)
         return false;
+    // The watch moved the role with the watched character while its model stayed hidden where the
+    // watch began: shown there, the player would see the role where the server and the others no
+    // longer have it.
+    self->GetRepresent().MoveTo(self->GetPos(), 1, 0, -1);
     self->GetRepresent().SetVisible(0, 1, 1);
     m_Active = 0;
     m_Id = 0;

@@ -6393,11 +6393,17 @@ TEST_F(ScenarioClientWithInterface, ATapOnTheTargetsFaceWatchesItUntilTheNextTap
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     znvtest::LuaCheckCases(L, {{"watching", "return MainUI.Watching, MainUI.ChatLines[#MainUI.ChatLines]",
                                 "1001,You watch Guide", nullptr}});
+    const int32_t roleNode = me->GetRepresent().GetMesh().GetNode();
+    ASSERT_NE(roleNode, -1);
     TapWindow("mu_target_face");
     EXPECT_FALSE(viewer.IsActive());
     EXPECT_TRUE(me->GetRepresent().IsShown());
     znvtest::LuaCheckCases(L, {{"the watch ended", "return MainUI.Watching, MainUI.ChatLines[#MainUI.ChatLines]",
                                 "nil,You stop watching Guide", nullptr}});
+    // The role is seen where the watch took it, where the server has it: its model, hidden where
+    // the watch began, stood there again while the role stood beside the Guide.
+    EXPECT_EQ(FacadeNodePos(m_Calls, roleNode),
+              unittest::Call("SetSceneNodePos", roleNode, me->GetPos().x, me->GetPos().y, me->GetPos().z));
     // The camera comes back to the map's view of the role: left on him, it went on with his round.
     EXPECT_TRUE(FrameUntil([&] { return CameraTarget(m_Calls) == mapTarget; })) << CameraTarget(m_Calls);
     EXPECT_EQ(SGetClientScene().Camera().GetControlModel(), model) << m_Log.GetString();
@@ -6759,6 +6765,12 @@ TEST_F(ScenarioClientWithInterface, AnotherPlayerWhoLeavesTheViewLeavesTheTarget
                                    {"no watch, no follow", "return MainUI.Watching, MainUI.Following", "nil,nil", nullptr}});
         EXPECT_FALSE(viewer.IsActive());
         EXPECT_TRUE(me->GetRepresent().IsShown());
+        if (std::string(c.how) == "watched") {
+            // Seen again where the watch took it, where he vanished, as the server has it.
+            const int32_t node = me->GetRepresent().GetMesh().GetNode();
+            EXPECT_EQ(FacadeNodePos(m_Calls, node),
+                      unittest::Call("SetSceneNodePos", node, me->GetPos().x, me->GetPos().y, me->GetPos().z));
+        }
         // The camera is the role's again, not on the node that went with him.
         EXPECT_TRUE(FrameUntil([&] { return CameraTarget(m_Calls) == mapTarget; })) << CameraTarget(m_Calls);
         // The control lets go of a follow whose character is gone at its next step.
