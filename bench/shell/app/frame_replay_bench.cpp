@@ -1,5 +1,7 @@
 // The meadow frame (the client's scene, the hero followed by the camera) against its own GL calls
 // replayed raw (bench/support/frame_replay_bench.h), and what the frame costs at each quality level.
+#include <memory>
+
 #include "bench/support/frame_replay_bench.h"
 #include "engine/gles2/gles2_gl.h"
 #include "engine/graphic/graphic.h"
@@ -7,12 +9,24 @@
 
 namespace {
 
-// A whole gap of the engine's clock: every frame draws.
+// Counts the switches of the world's quality level. A switch remakes the engine's targets and
+// programs, which a recorded frame names by their ids: replayed after it, the recording drew
+// through objects that are gone, a fraction of the frame's work, and the frame seemed to cost three
+// times its floor.
+int g_meadowLevelSwitches = 0;
+
+// A whole gap of the engine's clock: every frame draws. Recorded again after a level switch.
 znvbench::ReplayedFrame& Meadow()
 {
     znvtest::SampleWorldOnMesa& w = znvtest::SharedSampleWorld();
-    static znvbench::ReplayedFrame f([&w] { w.Frame(40); }, w.Error());
-    return f;
+    static std::unique_ptr<znvbench::ReplayedFrame> f;
+    static int recordedAt = -1;
+    if (!f || recordedAt != g_meadowLevelSwitches) {
+        f.reset();
+        f = std::make_unique<znvbench::ReplayedFrame>([&w] { w.Frame(40); }, w.Error());
+        recordedAt = g_meadowLevelSwitches;
+    }
+    return *f;
 }
 
 ZNV_FRAME_REPLAY_BENCHMARKS(Meadow);
@@ -26,6 +40,7 @@ void MeasureMeadowFrame(benchmark::State& state, int32_t level, bool savePower)
     SGraphic* graphic = w.Graphic();
     const int32_t before = graphic->GetRenderLevel();
     graphic->SetRenderQuality(level);
+    ++g_meadowLevelSwitches;
     if (savePower) graphic->EnableSavePowerRender(1);
     // A whole gap of the engine's clock, which is longer while saving power: every frame draws.
     const uint32_t gap = savePower ? 75 : 40;
@@ -69,6 +84,7 @@ void BM_MeadowPassesAtLevel(benchmark::State& state)
     SGraphic* graphic = w.Graphic();
     const int32_t before = graphic->GetRenderLevel();
     graphic->SetRenderQuality(static_cast<int32_t>(state.range(0)));
+    ++g_meadowLevelSwitches;
     for (int i = 0; i < 3; ++i) w.Frame(40);
     {
         const znvbench::ReplayedFrame f([&w] { w.Frame(40); }, w.Error());
