@@ -484,6 +484,81 @@ TEST_F(TerrainTest, WeightMapsKeepTheirBytesForEveryWeightAndCoverage)
     }
 }
 
+// The weights a layer at a time: the base layer full, each covering layer's coverage cutting the
+// weights of every layer before it over the whole map, then the base layer's top-up. A layer with
+// no alpha map, or one smaller than the map, covers nothing; layer 0's alpha map is never read.
+std::vector<std::vector<uint8_t>> TerrainWeightsALayerAtATime(const std::vector<std::vector<uint8_t>>& alphas, size_t texels)
+{
+    std::vector<std::vector<uint8_t>> w(alphas.size());
+    for (size_t k = 0; k < alphas.size(); ++k) {
+        const bool covered = k > 0 && alphas[k].size() >= texels;
+        w[k] = k == 0 ? std::vector<uint8_t>(texels, 255)
+                      : covered ? std::vector<uint8_t>(alphas[k].begin(), alphas[k].begin() + long(texels))
+                                : std::vector<uint8_t>(texels, 0);
+        for (size_t m = 0; m < k && covered; ++m)
+            for (size_t t = 0; t < texels; ++t) {
+                volatile float factor = 1.0f - float(w[k][t]) / 255.0f;
+                w[m][t] = uint8_t(float(w[m][t]) * factor);
+            }
+    }
+    for (size_t t = 0; t < texels && alphas.size() > 1; ++t) {
+        uint32_t sum = 0;
+        for (const std::vector<uint8_t>& l : w) sum += l[t];
+        if (sum < 255) w[0][t] = uint8_t(w[0][t] + 255 - sum);
+    }
+    return w;
+}
+
+// Weight maps made in one pass over the texels are those made a layer at a time: layers painted
+// here and there (runs of bare texels, a map whose texels end inside a run), an alpha map larger
+// than the map (copied) or smaller (covering nothing), layers without one, and a base layer's own
+// alpha map, which weighs nothing.
+TEST_F(TerrainTest, WeightMapsMadeInOnePassAreThoseMadeALayerAtATime)
+{
+    struct Case {
+        const char* what;
+        uint32_t grid;
+        std::function<std::vector<std::vector<uint8_t>>(size_t)> alphas;
+    };
+    const auto patch = [](size_t texels, size_t from, size_t to, uint8_t value) {
+        std::vector<uint8_t> a(texels, 0);
+        for (size_t t = from; t < to && t < texels; ++t) a[t] = uint8_t(value + t * 7);
+        return a;
+    };
+    const Case cases[] = {
+        {"a path over grass", 65,
+         [&](size_t n) { return std::vector<std::vector<uint8_t>>{{}, patch(n, 1000, 1300, 90)}; }},
+        {"patches ending inside a run", 18,
+         [&](size_t n) {
+             return std::vector<std::vector<uint8_t>>{{}, patch(n, 3, 40, 10), patch(n, 280, 289, 200), patch(n, 20, 25, 1)};
+         }},
+        {"an alpha map larger than the map", 17,
+         [&](size_t n) {
+             std::vector<uint8_t> big = patch(n + 40, 0, n + 40, 3);
+             return std::vector<std::vector<uint8_t>>{{}, big};
+         }},
+        {"one smaller, one missing, and the base layer's own", 33,
+         [&](size_t n) {
+             return std::vector<std::vector<uint8_t>>{patch(n, 0, n, 50), patch(n - 1, 0, n - 1, 60), {}, patch(n, 500, 700, 128)};
+         }},
+        {"one layer", 9, [&](size_t n) { return std::vector<std::vector<uint8_t>>{patch(n, 0, n, 9)}; }},
+    };
+    for (const Case& c : cases) {
+        STerrain* t = Terrain(c.grid, c.grid);
+        const size_t texels = size_t(c.grid - 1) * (c.grid - 1);
+        const std::vector<std::vector<uint8_t>> alphas = c.alphas(texels);
+        for (const std::vector<uint8_t>& a : alphas) AddDetailLayer(t, Texture("layer"), a);
+        t->PostLoad();
+        const std::vector<std::vector<uint8_t>> want = TerrainWeightsALayerAtATime(alphas, texels);
+        for (size_t k = 0; k < alphas.size(); ++k) {
+            const STerrainDetailLayer* l = t->m_DetailLayers[k];
+            ASSERT_NE(l->m_WeightMap, nullptr) << c.what;
+            EXPECT_EQ(l->m_WeightMap->m_Mips[0].bytes, want[k]) << c.what << ", layer " << k;
+            EXPECT_EQ(l->m_AlphaMap, nullptr) << c.what;
+        }
+    }
+}
+
 // ---- Segment test and ground sound ---------------------------------------------------------------
 
 TEST_F(TerrainTest, ASegmentHitsTheGroundFromAboveOnlyUnlessTwoSided)
