@@ -374,8 +374,7 @@ void STerrain::BuildWeightMaps()
         } else if (covered) {
             w.assign(alpha->m_Mips[0].bytes.begin(), alpha->m_Mips[0].bytes.begin() + long(texels));
         } else {
-            w.resize(texels);
-            std::memset(w.data(), k == 0 ? 255 : 0, texels);
+            w.assign(texels, uint8_t(k == 0 ? 255 : 0));
         }
         layers[k] = w.data();
         if (covered) covering.push_back(k);

@@ -199,34 +199,45 @@ inline void TerrainWeighRun(uint8_t* __restrict weights, const uint8_t* __restri
     for (size_t t = 0; t < n; ++t) weights[t] = TerrainWeightLeft(weights[t], cover[t]);
 }
 
+// The texels from `at` that some layer covers, RUN of them (or `run` when RUN is 0, the map's last
+// texels): a texel's weights are cut as each layer's pass over the whole map cut them (a covering
+// layer's own weights are still its coverage when it cuts those before it), then the base layer
+// takes what they leave short of full: 255 - S where S <= 254, else nothing, without a branch.
+template <size_t RUN>
+void TerrainWeighCovered(const std::vector<uint8_t*>& layers, const std::vector<size_t>& covering,
+                         const std::vector<const uint8_t*>& present, bool topUp, size_t at, size_t run)
+{
+    const size_t n = RUN ? RUN : run;
+    for (size_t k : covering)
+        for (size_t m = 0; m < k; ++m)
+            if (layers[m]) TerrainWeighRun(layers[m] + at, layers[k] + at, n);
+    if (!topUp) return;
+    uint32_t sums[WEIGHT_RUN] = {};
+    for (const uint8_t* w : present)
+        for (size_t t = 0; t < n; ++t) sums[t] += w[at + t];
+    uint8_t* b = layers[0] + at;
+    for (size_t t = 0; t < n; ++t) b[t] = uint8_t(b[t] + (255 - std::min<uint32_t>(sums[t], 255)));
+}
+
 }  // namespace
 
 void STerrain::WeighLayers(const std::vector<uint8_t*>& layers, const std::vector<size_t>& covering, size_t texels)
 {
     if (layers.empty()) return;
-    uint8_t* base = layers[0];
     std::vector<const uint8_t*> present;
     for (const uint8_t* w : layers)
         if (w) present.push_back(w);
-    const bool topUp = base && layers.size() > 1;
+    const bool topUp = layers[0] && layers.size() > 1;
     for (size_t at = 0; at < texels; at += WEIGHT_RUN) {
         const size_t run = std::min<size_t>(WEIGHT_RUN, texels - at);
         // Where no layer covers a texel its weights stay: the base layer's full, the others none.
         bool bare = true;
         for (size_t i = 0; bare && i < covering.size(); ++i) bare = TerrainBare(layers[covering[i]] + at, run);
         if (bare) continue;
-        // A texel's weights are cut as each layer's pass over the whole map cut them: a covering
-        // layer's own weights are still its coverage when it cuts those before it.
-        for (size_t k : covering)
-            for (size_t m = 0; m < k; ++m)
-                if (layers[m]) TerrainWeighRun(layers[m] + at, layers[k] + at, run);
-        if (!topUp) continue;
-        // 255 - S where S <= 254, else nothing: 255 - min(S, 255), without a branch.
-        uint32_t sums[WEIGHT_RUN] = {};
-        for (const uint8_t* w : present)
-            for (size_t t = 0; t < run; ++t) sums[t] += w[at + t];
-        uint8_t* b = base + at;
-        for (size_t t = 0; t < run; ++t) b[t] = uint8_t(b[t] + (255 - std::min<uint32_t>(sums[t], 255)));
+        if (run == WEIGHT_RUN)
+            TerrainWeighCovered<WEIGHT_RUN>(layers, covering, present, topUp, at, run);
+        else
+            TerrainWeighCovered<0>(layers, covering, present, topUp, at, run);
     }
 }
 
@@ -246,7 +257,7 @@ namespace {
 // The bytes of the n at `flags` that share no bit with mask, eight at a time: a byte of
 // (word & mask) that is not zero gets its top bit set (its low seven bits plus 0x7F carry into
 // it, or it was set), then the top bits are counted.
-uint32_t TerrainCountClear(const uint8_t* flags, uint32_t n, uint8_t mask)
+inline uint32_t TerrainCountClear(const uint8_t* flags, uint32_t n, uint8_t mask)
 {
     const uint64_t ones = 0x0101010101010101ull, masks = ones * mask, low = ones * 0x7F;
     uint32_t set = 0;
@@ -255,6 +266,7 @@ uint32_t TerrainCountClear(const uint8_t* flags, uint32_t n, uint8_t mask)
         uint64_t word;
         std::memcpy(&word, flags + x, 8);
         const uint64_t m = word & masks;
+        if (m == 0) continue;  // most quads have no hole
         const uint64_t tops = (((m & low) + low) | m) & ~low;
         set += uint32_t(((tops >> 7) * ones) >> 56);
     }
