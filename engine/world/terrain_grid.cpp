@@ -199,24 +199,70 @@ inline void TerrainWeighRun(uint8_t* __restrict weights, const uint8_t* __restri
     for (size_t t = 0; t < n; ++t) weights[t] = TerrainWeightLeft(weights[t], cover[t]);
 }
 
-// The texels from `at` that some layer covers, RUN of them (or `run` when RUN is 0, the map's last
-// texels): a texel's weights are cut as each layer's pass over the whole map cut them (a covering
-// layer's own weights are still its coverage when it cuts those before it), then the base layer
-// takes what they leave short of full: 255 - S where S <= 254, else nothing, without a branch.
-template <size_t RUN>
+#if defined(__SSE2__)
+// Four weights and their coverages widened to floats, cut as TerrainWeightLeft cuts them.
+inline __m128i TerrainWeightsLeft4(__m128i weights, __m128i cover)
+{
+    const __m128 one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f);
+    const __m128 factor = _mm_sub_ps(one, _mm_div_ps(_mm_cvtepi32_ps(cover), full));
+    return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(weights), factor));
+}
+#endif
+
+// A run of weights under their coverage, in registers: the same operations as TerrainWeighRun.
+inline void TerrainWeighFullRun(uint8_t* weights, const uint8_t* cover)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover));
+    const __m128i wl = _mm_unpacklo_epi8(w, zero), wh = _mm_unpackhi_epi8(w, zero);
+    const __m128i cl = _mm_unpacklo_epi8(c, zero), ch = _mm_unpackhi_epi8(c, zero);
+    const __m128i r0 = TerrainWeightsLeft4(_mm_unpacklo_epi16(wl, zero), _mm_unpacklo_epi16(cl, zero));
+    const __m128i r1 = TerrainWeightsLeft4(_mm_unpackhi_epi16(wl, zero), _mm_unpackhi_epi16(cl, zero));
+    const __m128i r2 = TerrainWeightsLeft4(_mm_unpacklo_epi16(wh, zero), _mm_unpacklo_epi16(ch, zero));
+    const __m128i r3 = TerrainWeightsLeft4(_mm_unpackhi_epi16(wh, zero), _mm_unpackhi_epi16(ch, zero));
+    // Every weight left is in [0, 255]: the packs saturate nothing.
+    const __m128i left = _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(weights), left);
+#else
+    TerrainWeighRun(weights, cover, WEIGHT_RUN);
+#endif
+}
+
+// The texels from `at` that some layer covers, a run of them or `run` (the map's last texels): a
+// texel's weights are cut as each layer's pass over the whole map cut them (a covering layer's own
+// weights are still its coverage when it cuts those before it), then the base layer takes what
+// they leave short of full: 255 - min(S, 255).
 void TerrainWeighCovered(const std::vector<uint8_t*>& layers, const std::vector<size_t>& covering,
                          const std::vector<const uint8_t*>& present, bool topUp, size_t at, size_t run)
 {
-    const size_t n = RUN ? RUN : run;
     for (size_t k : covering)
-        for (size_t m = 0; m < k; ++m)
-            if (layers[m]) TerrainWeighRun(layers[m] + at, layers[k] + at, n);
+        for (size_t m = 0; m < k; ++m) {
+            if (!layers[m]) continue;
+            if (run == WEIGHT_RUN)
+                TerrainWeighFullRun(layers[m] + at, layers[k] + at);
+            else
+                TerrainWeighRun(layers[m] + at, layers[k] + at, run);
+        }
     if (!topUp) return;
+    uint8_t* b = layers[0] + at;
+#if defined(__SSE2__)
+    if (run == WEIGHT_RUN) {
+        // min(S, 255) is the weights' sum saturated at a byte; the base's own weight is in S, so
+        // adding 255 - min(S, 255) to it stays within a byte.
+        __m128i sum = _mm_setzero_si128();
+        for (const uint8_t* w : present)
+            sum = _mm_adds_epu8(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + at)));
+        const __m128i base = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b), _mm_add_epi8(base, _mm_sub_epi8(_mm_set1_epi8(-1), sum)));
+        return;
+    }
+#endif
     uint32_t sums[WEIGHT_RUN] = {};
     for (const uint8_t* w : present)
-        for (size_t t = 0; t < n; ++t) sums[t] += w[at + t];
-    uint8_t* b = layers[0] + at;
-    for (size_t t = 0; t < n; ++t) b[t] = uint8_t(b[t] + (255 - std::min<uint32_t>(sums[t], 255)));
+        for (size_t t = 0; t < run; ++t) sums[t] += w[at + t];
+    for (size_t t = 0; t < run; ++t) b[t] = uint8_t(b[t] + (255 - std::min<uint32_t>(sums[t], 255)));
 }
 
 }  // namespace
@@ -233,11 +279,7 @@ void STerrain::WeighLayers(const std::vector<uint8_t*>& layers, const std::vecto
         // Where no layer covers a texel its weights stay: the base layer's full, the others none.
         bool bare = true;
         for (size_t i = 0; bare && i < covering.size(); ++i) bare = TerrainBare(layers[covering[i]] + at, run);
-        if (bare) continue;
-        if (run == WEIGHT_RUN)
-            TerrainWeighCovered<WEIGHT_RUN>(layers, covering, present, topUp, at, run);
-        else
-            TerrainWeighCovered<0>(layers, covering, present, topUp, at, run);
+        if (!bare) TerrainWeighCovered(layers, covering, present, topUp, at, run);
     }
 }
 
@@ -248,7 +290,11 @@ void STerrain::WeighUnder(uint8_t* weights, const uint8_t* cover, size_t texels)
     // is painted here and there) is passed over.
     for (size_t t = 0; t < texels; t += WEIGHT_RUN) {
         const size_t run = std::min<size_t>(WEIGHT_RUN, texels - t);
-        if (!TerrainBare(cover + t, run)) TerrainWeighRun(weights + t, cover + t, run);
+        if (TerrainBare(cover + t, run)) continue;
+        if (run == WEIGHT_RUN)
+            TerrainWeighFullRun(weights + t, cover + t);
+        else
+            TerrainWeighRun(weights + t, cover + t, run);
     }
 }
 
@@ -274,6 +320,22 @@ inline uint32_t TerrainCountClear(const uint8_t* flags, uint32_t n, uint8_t mask
     return n - set;
 }
 
+// No byte of the rectangle of `columns` by `rows` at `flags` (rows `pitch` apart) shares a bit with mask.
+bool TerrainNoFlagOf(const uint8_t* flags, size_t pitch, uint32_t columns, uint32_t rows, uint8_t mask)
+{
+    uint64_t seen = 0;
+    for (uint32_t z = 0; z < rows; ++z, flags += pitch) {
+        uint32_t x = 0;
+        for (; x + 8 <= columns; x += 8) {
+            uint64_t word;
+            std::memcpy(&word, flags + x, 8);
+            seen |= word;
+        }
+        for (; x < columns; ++x) seen |= flags[x];
+    }
+    return (seen & (0x0101010101010101ull * mask)) == 0;
+}
+
 }  // namespace
 
 uint32_t STerrain::CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row, uint32_t columns, uint32_t rows) const
@@ -282,6 +344,10 @@ uint32_t STerrain::CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row
     const bool inside = uint64_t(column) + columns <= side && uint64_t(row) + rows <= side &&
                         m_QuadFlags.size() == size_t(side) * side;
     uint32_t count = 0;
+    // Most rectangles (a tile, the whole grid) have no quad the mask names: the bits of all their
+    // flags together answer for every one at once.
+    if (inside && TerrainNoFlagOf(m_QuadFlags.data() + size_t(row) * side + column, side, columns, rows, mask))
+        return columns * rows;
     for (uint32_t z = row; z < row + rows; ++z) {
         if (!inside) {
             for (uint32_t x = column; x < column + columns; ++x) count += (QuadFlags(x, z) & mask) == 0 ? 1 : 0;

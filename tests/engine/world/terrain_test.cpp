@@ -679,17 +679,22 @@ TEST_F(TerrainTest, QuadCountsFollowHolesAndExcludedQuads)
 }
 
 // The quads counted eight flag bytes at a time are those counted one at a time: every byte value
-// under each mask, rectangles whose rows start anywhere and hold a part of eight.
+// under each mask, rectangles whose rows start anywhere and hold a part of eight, rectangles
+// without a flag, or with one.
 TEST_F(TerrainTest, QuadCountsMatchAQuadAtATime)
 {
     STerrain* t = Own(MakeTerrain(33, 17, 10.0f));
     ASSERT_EQ(t->m_QuadFlags.size(), 32u * 32u);
     for (size_t q = 0; q < t->m_QuadFlags.size(); ++q) t->m_QuadFlags[q] = uint8_t(q * 2654435761u >> 5);
     for (size_t q = 0; q < 256; ++q) t->m_QuadFlags[q] = uint8_t(q);
+    // The last rows without any flag but one: rectangles in them, and reaching into them.
+    std::fill(t->m_QuadFlags.begin() + 24 * 32, t->m_QuadFlags.end(), uint8_t(0));
+    t->m_QuadFlags[30 * 32 + 29] = 0x84;
     struct Rect {
         uint32_t column, row, columns, rows;
     };
-    const Rect rects[] = {{0, 0, 32, 32}, {0, 0, 16, 16}, {3, 1, 13, 7}, {16, 16, 16, 16}, {31, 0, 1, 32}, {5, 5, 0, 3}};
+    const Rect rects[] = {{0, 0, 32, 32}, {0, 0, 16, 16}, {3, 1, 13, 7}, {16, 16, 16, 16}, {31, 0, 1, 32}, {5, 5, 0, 3},
+                          {0, 24, 16, 8}, {5, 25, 11, 3}, {0, 20, 32, 8}, {16, 24, 16, 8}, {29, 30, 3, 1}};
     for (uint8_t mask : {uint8_t(1), uint8_t(2), uint8_t(4), uint8_t(6), uint8_t(7), uint8_t(0x80), uint8_t(0xFF)})
         for (const Rect& r : rects) {
             uint32_t want = 0;
