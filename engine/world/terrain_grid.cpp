@@ -125,6 +125,12 @@ ZNV_GRID_ROW_LOOP void TerrainUnitRow(const float* __restrict x, const float* __
     }
 }
 
+// A row of quad cuts as floats: 1 for a quad cut from its top-left to its bottom-right corner.
+ZNV_GRID_ROW_LOOP void TerrainCutRow(const uint8_t* __restrict flags, uint32_t count, float* __restrict out)
+{
+    for (uint32_t j = 0; j < count; ++j) out[j] = float(flags[j] & 1);
+}
+
 // A row of the grid's positions, a component an array.
 ZNV_GRID_ROW_LOOP void TerrainSplitRow(const SVector3* __restrict p, uint32_t count, float* __restrict x,
                                        float* __restrict y, float* __restrict z)
@@ -493,7 +499,7 @@ void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) c
         const uint32_t known = k < m_QuadFlags.size() ? uint32_t(std::min<size_t>(count, m_QuadFlags.size() - k)) : 0;
         const uint8_t* flags = m_QuadFlags.data() + (known ? k : 0);
         float* f = row.flipped + at;
-        for (uint32_t j = 0; j < known; ++j) f[j + 1] = float(flags[j] & 1);
+        TerrainCutRow(flags, known, f + 1);
         for (uint32_t j = known; j < count; ++j) f[j + 1] = 0.0f;
         float* const* t = positionRow(q);
         float* const* b = positionRow(q + 1);
