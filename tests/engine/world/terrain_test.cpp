@@ -484,6 +484,8 @@ TEST_F(TerrainTest, WeightMapsKeepTheirBytesForEveryWeightAndCoverage)
     }
 }
 
+namespace {
+
 // The weights a layer at a time: the base layer full, each covering layer's coverage cutting the
 // weights of every layer before it over the whole map, then the base layer's top-up. A layer with
 // no alpha map, or one smaller than the map, covers nothing; layer 0's alpha map is never read.
@@ -508,6 +510,8 @@ std::vector<std::vector<uint8_t>> TerrainWeightsALayerAtATime(const std::vector<
     }
     return w;
 }
+
+}  // namespace
 
 // Weight maps made in one pass over the texels are those made a layer at a time: layers painted
 // here and there (runs of bare texels, a map whose texels end inside a run), an alpha map larger
