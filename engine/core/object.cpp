@@ -87,45 +87,6 @@ const SCRuntime* WalkForName(const char* name)
     return nullptr;
 }
 
-// The classes this thread last created by name, the latest first, valid for the index they were
-// found in: a load creates runs of a few classes (a terrain's tiles, a map's instances, an
-// effect's emitters with their materials), and comparing a name with a few costs less than
-// hashing it.
-struct SClassesCreatedByName {
-    enum { COUNT = 4 };
-    const SClassIndex* index = nullptr;
-    const SCRuntime* recent[COUNT] = {};
-};
-thread_local SClassesCreatedByName t_CreatedByName;
-
-const SCRuntime* FindForCreation(const char* name)
-{
-    const SClassIndex* index = ReadyIndex();
-    SClassesCreatedByName& seen = t_CreatedByName;
-    if (seen.index != index) {
-        seen = SClassesCreatedByName();
-        seen.index = index;
-    }
-    const SCRuntime* found = nullptr;
-    int at = SClassesCreatedByName::COUNT - 1;
-    for (int i = 0; i < SClassesCreatedByName::COUNT && seen.recent[i] != nullptr; ++i)
-        if (std::strcmp(seen.recent[i]->m_pszClassName, name) == 0) {
-            found = seen.recent[i];
-            at = i;
-            break;
-        }
-    if (found == nullptr) {
-        SClassIndex::const_iterator it = index->find(name);
-        if (it == index->end())
-            return nullptr;
-        found = it->second;
-    }
-    for (int k = at; k > 0; --k)
-        seen.recent[k] = seen.recent[k - 1];
-    seen.recent[0] = found;
-    return found;
-}
-
 int32_t s_nNextObjectID = 1;
 
 }  // namespace
@@ -173,10 +134,11 @@ SObject* SCRuntime::CreateObject(const SCRuntime* desc)
 
 SObject* SCRuntime::CreateObjectByName(const char* name)
 {
+    const SClassIndex* index = ReadyIndex();
     if (name == nullptr)
         return nullptr;
-    const SCRuntime* desc = FindForCreation(name);
-    return desc == nullptr ? nullptr : CreateObject(desc);
+    SClassIndex::const_iterator it = index->find(name);
+    return it == index->end() ? nullptr : CreateObject(it->second);
 }
 
 int SCRuntime::GetClassCount()
