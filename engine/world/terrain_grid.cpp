@@ -318,7 +318,7 @@ inline uint32_t TerrainCountClear(const uint8_t* flags, uint32_t n, uint8_t mask
         uint64_t word;
         std::memcpy(&word, flags + x, 8);
         const uint64_t m = word & masks;
-        if (m == 0) continue;  // most quads have no hole
+        if (m == 0) continue;  // none of the eight has a flag asked for
         const uint64_t tops = (((m & low) + low) | m) & ~low;
         set += uint32_t(((tops >> 7) * ones) >> 56);
     }
