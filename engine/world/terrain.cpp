@@ -357,43 +357,29 @@ void STerrain::BuildWeightMaps()
         map->m_Mips[0].width = map->m_Mips[0].height = side;
         layer->m_WeightMap = map;
     }
+    // Each layer's weights, sized to the grid's quads: a layer without a full alpha map covers
+    // nothing. A layer's weights start as its coverage; an alpha map of exactly the grid's texels
+    // hands its bytes over (it is freed below), any other is copied.
     const size_t count = m_DetailLayers.size();
-    auto weights = [&](size_t k) -> std::vector<uint8_t>* {
+    std::vector<uint8_t*> layers(count, nullptr);
+    std::vector<size_t> covering;
+    for (size_t k = 0; k < count; ++k) {
         STerrainDetailLayer* l = m_DetailLayers[k];
-        return l && l->m_WeightMap && !l->m_WeightMap->m_Mips.empty() ? &l->m_WeightMap->m_Mips[0].bytes : nullptr;
-    };
-    // A weight map made above is empty until here: filled as it is sized.
-    if (std::vector<uint8_t>* base = weights(0)) {
-        if (base->empty())
-            base->assign(texels, uint8_t(255));
-        else
-            std::fill(base->begin(), base->end(), uint8_t(255));
-    }
-    for (size_t k = 1; k < count; ++k) {
-        std::vector<uint8_t>* w = weights(k);
-        if (!w) continue;
-        // A layer without a full alpha map covers nothing.
-        const STexture* alpha = m_DetailLayers[k]->m_AlphaMap;
-        const bool covered = alpha && !alpha->m_Mips.empty() && alpha->m_Mips[0].bytes.size() >= texels;
-        if (w->empty() && covered)
-            w->assign(alpha->m_Mips[0].bytes.begin(), alpha->m_Mips[0].bytes.begin() + long(texels));
-        else if (w->empty())
-            w->assign(texels, uint8_t(0));
-        else if (covered)
-            std::copy(alpha->m_Mips[0].bytes.begin(), alpha->m_Mips[0].bytes.begin() + long(texels), w->begin());
-        else
-            std::fill(w->begin(), w->end(), uint8_t(0));
-        for (size_t m = 0; m < k && covered; ++m) {
-            std::vector<uint8_t>* earlier = weights(m);
-            if (earlier) WeighUnder(earlier->data(), w->data(), texels);
+        if (!l || !l->m_WeightMap || l->m_WeightMap->m_Mips.empty()) continue;
+        std::vector<uint8_t>& w = l->m_WeightMap->m_Mips[0].bytes;
+        STexture* alpha = l->m_AlphaMap;
+        const bool covered = k > 0 && alpha && !alpha->m_Mips.empty() && alpha->m_Mips[0].bytes.size() >= texels;
+        if (covered && alpha->m_Mips[0].bytes.size() == texels) {
+            w.swap(alpha->m_Mips[0].bytes);
+        } else if (covered) {
+            w.assign(alpha->m_Mips[0].bytes.begin(), alpha->m_Mips[0].bytes.begin() + long(texels));
+        } else {
+            w.assign(texels, uint8_t(k == 0 ? 255 : 0));
         }
+        layers[k] = w.data();
+        if (covered) covering.push_back(k);
     }
-    if (count > 1 && weights(0)) {
-        std::vector<uint8_t*> layers;
-        for (size_t k = 0; k < count; ++k)
-            if (std::vector<uint8_t>* w = weights(k)) layers.push_back(w->data());
-        TopUpBaseWeight(layers, texels);
-    }
+    WeighLayers(layers, covering, texels);
     for (STerrainDetailLayer* layer : m_DetailLayers)
         if (layer) TerrainMarkLoaded(layer->m_WeightMap);
     for (STerrainDetailLayer* layer : m_DetailLayers) {

@@ -234,9 +234,12 @@ public:
     // The quads of the rectangle of `columns` by `rows` quads at (column, row) whose flags (as
     // QuadFlags reads them) share no bit with mask.
     uint32_t CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row, uint32_t columns, uint32_t rows) const;
-    // Where the weights of `count` layers (the base layer's first) sum to less than full at a
-    // texel, the base layer takes the rest.
-    static void TopUpBaseWeight(const std::vector<uint8_t*>& layers, size_t texels);
+    // The layers' weights (null where a layer has none; the base layer's first, full, the others
+    // their coverage) once each covering layer (in `covering`, in order) has cut the weights of
+    // every layer before it (WeighUnder) and, where the weights sum to less than full at a texel,
+    // the base layer has taken the rest. One pass over the texels; a run of them that no layer
+    // covers is passed over.
+    static void WeighLayers(const std::vector<uint8_t*>& layers, const std::vector<size_t>& covering, size_t texels);
     // What is left of an earlier layer's weights under a later layer's coverage: each weight times
     // 1 - coverage / 255 in floating point, cut to a byte.
     static void WeighUnder(uint8_t* weights, const uint8_t* cover, size_t texels);

@@ -9,6 +9,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/collision_epoch.h"
 #include "engine/world/terrain.h"
 
@@ -121,6 +125,12 @@ ZNV_GRID_ROW_LOOP void TerrainUnitRow(const float* __restrict x, const float* __
     }
 }
 
+// A row of quad cuts as floats: 1 for a quad cut from its top-left to its bottom-right corner.
+ZNV_GRID_ROW_LOOP void TerrainCutRow(const uint8_t* __restrict flags, uint32_t count, float* __restrict out)
+{
+    for (uint32_t j = 0; j < count; ++j) out[j] = float(flags[j] & 1);
+}
+
 // A row of the grid's positions, a component an array.
 ZNV_GRID_ROW_LOOP void TerrainSplitRow(const SVector3* __restrict p, uint32_t count, float* __restrict x,
                                        float* __restrict y, float* __restrict z)
@@ -132,11 +142,34 @@ ZNV_GRID_ROW_LOOP void TerrainSplitRow(const SVector3* __restrict p, uint32_t co
     }
 }
 
-// A row of the grid's positions from its heights: each x from xs, the same z.
+// A row of the grid's positions from its heights: each x from xs, the same z. Four vertices at a
+// time are worked out a component a register and woven into the row's twelve floats, so that
+// they are stored three registers at once instead of a float at a time.
 ZNV_GRID_ROW_LOOP void TerrainPlaceRow(const float* __restrict xs, const int16_t* __restrict h, float heightScale,
                                        float z, uint32_t count, SVector3* __restrict out)
 {
-    for (uint32_t j = 0; j < count; ++j) {
+    uint32_t j = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(SVector3) == 3 * sizeof(float), "a vertex is three floats");
+    const __m128 scale = _mm_set1_ps(heightScale), cut = _mm_set1_ps(256.0f), zs = _mm_set1_ps(z);
+    float* o = &out[0].x;
+    for (; j + 4 <= count; j += 4, o += 12) {
+        const __m128 x = _mm_loadu_ps(xs + j);
+        __m128i hv = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(h + j));
+        hv = _mm_srai_epi32(_mm_unpacklo_epi16(hv, hv), 16);  // the four heights, sign-extended
+        const __m128 y = _mm_div_ps(_mm_mul_ps(scale, _mm_cvtepi32_ps(hv)), cut);
+        const __m128 a = _mm_unpacklo_ps(x, y);                     // x0 y0 x1 y1
+        const __m128 b = _mm_unpackhi_ps(x, y);                     // x2 y2 x3 y3
+        const __m128 c = _mm_shuffle_ps(zs, a, _MM_SHUFFLE(3, 2, 0, 0));  // z z x1 y1
+        const __m128 d = _mm_shuffle_ps(a, zs, _MM_SHUFFLE(0, 0, 3, 3));  // y1 y1 z z
+        const __m128 e = _mm_shuffle_ps(zs, b, _MM_SHUFFLE(3, 2, 0, 0));  // z z x3 y3
+        const __m128 f = _mm_shuffle_ps(b, zs, _MM_SHUFFLE(0, 0, 3, 3));  // y3 y3 z z
+        _mm_storeu_ps(o, _mm_shuffle_ps(a, c, _MM_SHUFFLE(2, 1, 1, 0)));      // x0 y0 z0 x1
+        _mm_storeu_ps(o + 4, _mm_shuffle_ps(d, b, _MM_SHUFFLE(1, 0, 2, 0)));  // y1 z1 x2 y2
+        _mm_storeu_ps(o + 8, _mm_shuffle_ps(e, f, _MM_SHUFFLE(2, 1, 2, 1)));  // z2 x3 y3 z3
+    }
+#endif
+    for (; j < count; ++j) {
         out[j].x = xs[j];
         out[j].y = heightScale * float(h[j]) / 256.0f;
         out[j].z = z;
@@ -147,41 +180,113 @@ ZNV_GRID_ROW_LOOP void TerrainPlaceRow(const float* __restrict xs, const int16_t
 
 namespace {
 
-// The base layer's top-up over a run of texels at a time, with sums of type T (wide enough for
-// every layer's 255): each layer adds its run to the sums, then the base takes the rest.
-template <class T>
-void TerrainTopUp(const std::vector<uint8_t*>& layers, size_t texels)
-{
-    enum { RUN = 1024 };
-    T sums[RUN];
-    uint8_t* base = layers[0];
-    for (size_t at = 0; at < texels; at += RUN) {
-        const size_t run = std::min<size_t>(RUN, texels - at);
-        for (size_t t = 0; t < run; ++t) sums[t] = 0;
-        for (const uint8_t* w : layers) {
-            const uint8_t* from = w + at;
-            for (size_t t = 0; t < run; ++t) sums[t] = T(sums[t] + from[t]);
-        }
-        // 255 - S where S <= 254, else nothing: 255 - min(S, 255), without a branch.
-        uint8_t* b = base + at;
-        for (size_t t = 0; t < run; ++t) b[t] = uint8_t(b[t] + (255 - std::min<T>(sums[t], 255)));
-    }
-}
+enum : size_t { WEIGHT_RUN = 16 };
 
 inline uint8_t TerrainWeightLeft(uint8_t weight, uint8_t cover)
 {
     return uint8_t(float(weight) * (1.0f - float(cover) / 255.0f));
 }
 
+// No coverage in the n (at most a run's) texels at c.
+inline bool TerrainBare(const uint8_t* c, size_t n)
+{
+    if (n == WEIGHT_RUN) {
+        uint64_t words[2];
+        std::memcpy(words, c, WEIGHT_RUN);
+        return (words[0] | words[1]) == 0;
+    }
+    uint8_t any = 0;
+    for (size_t t = 0; t < n; ++t) any = uint8_t(any | c[t]);
+    return any == 0;
+}
+
+inline void TerrainWeighRun(uint8_t* __restrict weights, const uint8_t* __restrict cover, size_t n)
+{
+    for (size_t t = 0; t < n; ++t) weights[t] = TerrainWeightLeft(weights[t], cover[t]);
+}
+
+#if defined(__SSE2__)
+// Four weights and their coverages widened to floats, cut as TerrainWeightLeft cuts them.
+inline __m128i TerrainWeightsLeft4(__m128i weights, __m128i cover)
+{
+    const __m128 one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f);
+    const __m128 factor = _mm_sub_ps(one, _mm_div_ps(_mm_cvtepi32_ps(cover), full));
+    return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(weights), factor));
+}
+#endif
+
+// A run of weights under their coverage, in registers: the same operations as TerrainWeighRun.
+inline void TerrainWeighFullRun(uint8_t* weights, const uint8_t* cover)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover));
+    const __m128i wl = _mm_unpacklo_epi8(w, zero), wh = _mm_unpackhi_epi8(w, zero);
+    const __m128i cl = _mm_unpacklo_epi8(c, zero), ch = _mm_unpackhi_epi8(c, zero);
+    const __m128i r0 = TerrainWeightsLeft4(_mm_unpacklo_epi16(wl, zero), _mm_unpacklo_epi16(cl, zero));
+    const __m128i r1 = TerrainWeightsLeft4(_mm_unpackhi_epi16(wl, zero), _mm_unpackhi_epi16(cl, zero));
+    const __m128i r2 = TerrainWeightsLeft4(_mm_unpacklo_epi16(wh, zero), _mm_unpacklo_epi16(ch, zero));
+    const __m128i r3 = TerrainWeightsLeft4(_mm_unpackhi_epi16(wh, zero), _mm_unpackhi_epi16(ch, zero));
+    // Every weight left is in [0, 255]: the packs saturate nothing.
+    const __m128i left = _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(weights), left);
+#else
+    TerrainWeighRun(weights, cover, WEIGHT_RUN);
+#endif
+}
+
+// The texels from `at` that some layer covers, a run of them or `run` (the map's last texels): a
+// texel's weights are cut as each layer's pass over the whole map cut them (a covering layer's own
+// weights are still its coverage when it cuts those before it), then the base layer takes what
+// they leave short of full: 255 - min(S, 255).
+void TerrainWeighCovered(const std::vector<uint8_t*>& layers, const std::vector<size_t>& covering,
+                         const std::vector<const uint8_t*>& present, bool topUp, size_t at, size_t run)
+{
+    for (size_t k : covering)
+        for (size_t m = 0; m < k; ++m) {
+            if (!layers[m]) continue;
+            if (run == WEIGHT_RUN)
+                TerrainWeighFullRun(layers[m] + at, layers[k] + at);
+            else
+                TerrainWeighRun(layers[m] + at, layers[k] + at, run);
+        }
+    if (!topUp) return;
+    uint8_t* b = layers[0] + at;
+#if defined(__SSE2__)
+    if (run == WEIGHT_RUN) {
+        // min(S, 255) is the weights' sum saturated at a byte; the base's own weight is in S, so
+        // adding 255 - min(S, 255) to it stays within a byte.
+        __m128i sum = _mm_setzero_si128();
+        for (const uint8_t* w : present)
+            sum = _mm_adds_epu8(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + at)));
+        const __m128i base = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b), _mm_add_epi8(base, _mm_sub_epi8(_mm_set1_epi8(-1), sum)));
+        return;
+    }
+#endif
+    uint32_t sums[WEIGHT_RUN] = {};
+    for (const uint8_t* w : present)
+        for (size_t t = 0; t < run; ++t) sums[t] += w[at + t];
+    for (size_t t = 0; t < run; ++t) b[t] = uint8_t(b[t] + (255 - std::min<uint32_t>(sums[t], 255)));
+}
+
 }  // namespace
 
-void STerrain::TopUpBaseWeight(const std::vector<uint8_t*>& layers, size_t texels)
+void STerrain::WeighLayers(const std::vector<uint8_t*>& layers, const std::vector<size_t>& covering, size_t texels)
 {
     if (layers.empty()) return;
-    if (layers.size() <= 0xFFFF / 255)
-        TerrainTopUp<uint16_t>(layers, texels);
-    else
-        TerrainTopUp<uint32_t>(layers, texels);
+    std::vector<const uint8_t*> present;
+    for (const uint8_t* w : layers)
+        if (w) present.push_back(w);
+    const bool topUp = layers[0] && layers.size() > 1;
+    for (size_t at = 0; at < texels; at += WEIGHT_RUN) {
+        const size_t run = std::min<size_t>(WEIGHT_RUN, texels - at);
+        // Where no layer covers a texel its weights stay: the base layer's full, the others none.
+        bool bare = true;
+        for (size_t i = 0; bare && i < covering.size(); ++i) bare = TerrainBare(layers[covering[i]] + at, run);
+        if (!bare) TerrainWeighCovered(layers, covering, present, topUp, at, run);
+    }
 }
 
 void STerrain::WeighUnder(uint8_t* weights, const uint8_t* cover, size_t texels)
@@ -189,16 +294,55 @@ void STerrain::WeighUnder(uint8_t* weights, const uint8_t* cover, size_t texels)
     // A weight w and a factor f in [0, 1] give w * f in [0, 255]: no clamp to make. Under no
     // coverage (f = 1) the weight stays as it is, so a run of texels a layer leaves bare (a layer
     // is painted here and there) is passed over.
-    enum { RUN = 16 };
-    size_t t = 0;
-    for (; t + RUN <= texels; t += RUN) {
-        uint64_t bare[2];
-        std::memcpy(bare, cover + t, RUN);
-        if ((bare[0] | bare[1]) == 0) continue;
-        for (size_t k = t; k < t + RUN; ++k) weights[k] = TerrainWeightLeft(weights[k], cover[k]);
+    for (size_t t = 0; t < texels; t += WEIGHT_RUN) {
+        const size_t run = std::min<size_t>(WEIGHT_RUN, texels - t);
+        if (TerrainBare(cover + t, run)) continue;
+        if (run == WEIGHT_RUN)
+            TerrainWeighFullRun(weights + t, cover + t);
+        else
+            TerrainWeighRun(weights + t, cover + t, run);
     }
-    for (; t < texels; ++t) weights[t] = TerrainWeightLeft(weights[t], cover[t]);
 }
+
+namespace {
+
+// The bytes of the n at `flags` that share no bit with mask, eight at a time: a byte of
+// (word & mask) that is not zero gets its top bit set (its low seven bits plus 0x7F carry into
+// it, or it was set), then the top bits are counted.
+inline uint32_t TerrainCountClear(const uint8_t* flags, uint32_t n, uint8_t mask)
+{
+    const uint64_t ones = 0x0101010101010101ull, masks = ones * mask, low = ones * 0x7F;
+    uint32_t set = 0;
+    uint32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        uint64_t word;
+        std::memcpy(&word, flags + x, 8);
+        const uint64_t m = word & masks;
+        if (m == 0) continue;  // none of the eight has a flag asked for
+        const uint64_t tops = (((m & low) + low) | m) & ~low;
+        set += uint32_t(((tops >> 7) * ones) >> 56);
+    }
+    for (; x < n; ++x) set += (flags[x] & mask) != 0 ? 1 : 0;
+    return n - set;
+}
+
+// No byte of the rectangle of `columns` by `rows` at `flags` (rows `pitch` apart) shares a bit with mask.
+bool TerrainNoFlagOf(const uint8_t* flags, size_t pitch, uint32_t columns, uint32_t rows, uint8_t mask)
+{
+    uint64_t seen = 0;
+    for (uint32_t z = 0; z < rows; ++z, flags += pitch) {
+        uint32_t x = 0;
+        for (; x + 8 <= columns; x += 8) {
+            uint64_t word;
+            std::memcpy(&word, flags + x, 8);
+            seen |= word;
+        }
+        for (; x < columns; ++x) seen |= flags[x];
+    }
+    return (seen & (0x0101010101010101ull * mask)) == 0;
+}
+
+}  // namespace
 
 uint32_t STerrain::CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row, uint32_t columns, uint32_t rows) const
 {
@@ -206,13 +350,16 @@ uint32_t STerrain::CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row
     const bool inside = uint64_t(column) + columns <= side && uint64_t(row) + rows <= side &&
                         m_QuadFlags.size() == size_t(side) * side;
     uint32_t count = 0;
+    // Most rectangles (a tile, the whole grid) have no quad the mask names: the bits of all their
+    // flags together answer for every one at once.
+    if (inside && TerrainNoFlagOf(m_QuadFlags.data() + size_t(row) * side + column, side, columns, rows, mask))
+        return columns * rows;
     for (uint32_t z = row; z < row + rows; ++z) {
         if (!inside) {
             for (uint32_t x = column; x < column + columns; ++x) count += (QuadFlags(x, z) & mask) == 0 ? 1 : 0;
             continue;
         }
-        const uint8_t* flags = &m_QuadFlags[size_t(z) * side + column];
-        for (uint32_t x = 0; x < columns; ++x) count += (flags[x] & mask) == 0 ? 1 : 0;
+        count += TerrainCountClear(&m_QuadFlags[size_t(z) * side + column], columns, mask);
     }
     return count;
 }
@@ -352,7 +499,7 @@ void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) c
         const uint32_t known = k < m_QuadFlags.size() ? uint32_t(std::min<size_t>(count, m_QuadFlags.size() - k)) : 0;
         const uint8_t* flags = m_QuadFlags.data() + (known ? k : 0);
         float* f = row.flipped + at;
-        for (uint32_t j = 0; j < known; ++j) f[j + 1] = float(flags[j] & 1);
+        TerrainCutRow(flags, known, f + 1);
         for (uint32_t j = known; j < count; ++j) f[j + 1] = 0.0f;
         float* const* t = positionRow(q);
         float* const* b = positionRow(q + 1);

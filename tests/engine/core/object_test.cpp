@@ -390,6 +390,55 @@ TEST_F(SCRuntimeTest, CreationByName)
     EXPECT_EQ(SCRuntime::CreateObject(nullptr), nullptr);
 }
 
+// Classes that a creation by name takes turns among, more of them than a thread keeps at hand:
+// each body answers the descriptor it was made by.
+template <int I>
+class STestTurnNode : public SObject {
+public:
+    const SCRuntime* GetClass() const override;
+    void Serialize(SArchive&) override {}
+};
+template <int I>
+SObject* CreateTestTurnNode()
+{
+    return new (std::nothrow) STestTurnNode<I>;
+}
+SCRuntime s_turnNodes[] = {
+    {"STestTurnNode0", sizeof(STestTurnNode<0>), &CreateTestTurnNode<0>, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
+    {"STestTurnNode1", sizeof(STestTurnNode<1>), &CreateTestTurnNode<1>, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
+    {"STestTurnNode2", sizeof(STestTurnNode<2>), &CreateTestTurnNode<2>, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
+    {"STestTurnNode3", sizeof(STestTurnNode<3>), &CreateTestTurnNode<3>, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
+    {"STestTurnNode4", sizeof(STestTurnNode<4>), &CreateTestTurnNode<4>, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
+    {"STestTurnNode", sizeof(STestTurnNode<5>), &CreateTestTurnNode<5>, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
+};
+template <int I>
+const SCRuntime* STestTurnNode<I>::GetClass() const
+{
+    return &s_turnNodes[I];
+}
+
+// Runs of one class, turns among two and among all six (names that share their start, one the
+// start of the others), unknown names between them: each creation is of the class it names.
+TEST_F(SCRuntimeTest, CreationsByNameTakingTurnsAmongClassesMakeEachItsOwn)
+{
+    for (SCRuntime& turn : s_turnNodes) EXPECT_TRUE(SRegisterClass(turn));
+    const std::vector<int> orders[] = {
+        {0, 0, 0, 0, 1, 1, 1},
+        {2, 3, 2, 3, 2, 3},
+        {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 5, 4, 3, 2, 1, 0},
+        {5, 0, 5, 4, 5, 1, 5},
+    };
+    for (const std::vector<int>& order : orders)
+        for (int i : order) {
+            SObject* made = SCRuntime::CreateObjectByName(s_turnNodes[i].m_pszClassName);
+            ASSERT_NE(made, nullptr) << i;
+            EXPECT_EQ(made->GetClass(), &s_turnNodes[i]) << i;
+            made->Release();
+            EXPECT_EQ(SCRuntime::CreateObjectByName("STestTurnNode9"), nullptr);
+            EXPECT_EQ(SCRuntime::CreateObjectByName("STestTurnNod"), nullptr);
+        }
+}
+
 TEST_F(SCRuntimeTest, NotCreatableWordRefusesCreation)
 {
     SCRuntime desc = ZNV_RUNTIME_CLASS(SStaticMesh);

@@ -484,6 +484,85 @@ TEST_F(TerrainTest, WeightMapsKeepTheirBytesForEveryWeightAndCoverage)
     }
 }
 
+namespace {
+
+// The weights a layer at a time: the base layer full, each covering layer's coverage cutting the
+// weights of every layer before it over the whole map, then the base layer's top-up. A layer with
+// no alpha map, or one smaller than the map, covers nothing; layer 0's alpha map is never read.
+std::vector<std::vector<uint8_t>> TerrainWeightsALayerAtATime(const std::vector<std::vector<uint8_t>>& alphas, size_t texels)
+{
+    std::vector<std::vector<uint8_t>> w(alphas.size());
+    for (size_t k = 0; k < alphas.size(); ++k) {
+        const bool covered = k > 0 && alphas[k].size() >= texels;
+        w[k] = k == 0 ? std::vector<uint8_t>(texels, 255)
+                      : covered ? std::vector<uint8_t>(alphas[k].begin(), alphas[k].begin() + long(texels))
+                                : std::vector<uint8_t>(texels, 0);
+        for (size_t m = 0; m < k && covered; ++m)
+            for (size_t t = 0; t < texels; ++t) {
+                volatile float factor = 1.0f - float(w[k][t]) / 255.0f;
+                w[m][t] = uint8_t(float(w[m][t]) * factor);
+            }
+    }
+    for (size_t t = 0; t < texels && alphas.size() > 1; ++t) {
+        uint32_t sum = 0;
+        for (const std::vector<uint8_t>& l : w) sum += l[t];
+        if (sum < 255) w[0][t] = uint8_t(w[0][t] + 255 - sum);
+    }
+    return w;
+}
+
+}  // namespace
+
+// Weight maps made in one pass over the texels are those made a layer at a time: layers painted
+// here and there (runs of bare texels, a map whose texels end inside a run), an alpha map larger
+// than the map (copied) or smaller (covering nothing), layers without one, and a base layer's own
+// alpha map, which weighs nothing.
+TEST_F(TerrainTest, WeightMapsMadeInOnePassAreThoseMadeALayerAtATime)
+{
+    struct Case {
+        const char* what;
+        uint32_t grid;
+        std::function<std::vector<std::vector<uint8_t>>(size_t)> alphas;
+    };
+    const auto patch = [](size_t texels, size_t from, size_t to, uint8_t value) {
+        std::vector<uint8_t> a(texels, 0);
+        for (size_t t = from; t < to && t < texels; ++t) a[t] = uint8_t(value + t * 7);
+        return a;
+    };
+    const Case cases[] = {
+        {"a path over grass", 65,
+         [&](size_t n) { return std::vector<std::vector<uint8_t>>{{}, patch(n, 1000, 1300, 90)}; }},
+        {"patches ending inside a run", 18,
+         [&](size_t n) {
+             return std::vector<std::vector<uint8_t>>{{}, patch(n, 3, 40, 10), patch(n, 280, 289, 200), patch(n, 20, 25, 1)};
+         }},
+        {"an alpha map larger than the map", 17,
+         [&](size_t n) {
+             std::vector<uint8_t> big = patch(n + 40, 0, n + 40, 3);
+             return std::vector<std::vector<uint8_t>>{{}, big};
+         }},
+        {"one smaller, one missing, and the base layer's own", 33,
+         [&](size_t n) {
+             return std::vector<std::vector<uint8_t>>{patch(n, 0, n, 50), patch(n - 1, 0, n - 1, 60), {}, patch(n, 500, 700, 128)};
+         }},
+        {"one layer", 9, [&](size_t n) { return std::vector<std::vector<uint8_t>>{patch(n, 0, n, 9)}; }},
+    };
+    for (const Case& c : cases) {
+        STerrain* t = Terrain(c.grid, c.grid);
+        const size_t texels = size_t(c.grid - 1) * (c.grid - 1);
+        const std::vector<std::vector<uint8_t>> alphas = c.alphas(texels);
+        for (const std::vector<uint8_t>& a : alphas) AddDetailLayer(t, Texture("layer"), a);
+        t->PostLoad();
+        const std::vector<std::vector<uint8_t>> want = TerrainWeightsALayerAtATime(alphas, texels);
+        for (size_t k = 0; k < alphas.size(); ++k) {
+            const STerrainDetailLayer* l = t->m_DetailLayers[k];
+            ASSERT_NE(l->m_WeightMap, nullptr) << c.what;
+            EXPECT_EQ(l->m_WeightMap->m_Mips[0].bytes, want[k]) << c.what << ", layer " << k;
+            EXPECT_EQ(l->m_AlphaMap, nullptr) << c.what;
+        }
+    }
+}
+
 // ---- Segment test and ground sound ---------------------------------------------------------------
 
 TEST_F(TerrainTest, ASegmentHitsTheGroundFromAboveOnlyUnlessTwoSided)
@@ -604,17 +683,22 @@ TEST_F(TerrainTest, QuadCountsFollowHolesAndExcludedQuads)
 }
 
 // The quads counted eight flag bytes at a time are those counted one at a time: every byte value
-// under each mask, rectangles whose rows start anywhere and hold a part of eight.
+// under each mask, rectangles whose rows start anywhere and hold a part of eight, rectangles
+// without a flag, or with one.
 TEST_F(TerrainTest, QuadCountsMatchAQuadAtATime)
 {
     STerrain* t = Own(MakeTerrain(33, 17, 10.0f));
     ASSERT_EQ(t->m_QuadFlags.size(), 32u * 32u);
     for (size_t q = 0; q < t->m_QuadFlags.size(); ++q) t->m_QuadFlags[q] = uint8_t(q * 2654435761u >> 5);
     for (size_t q = 0; q < 256; ++q) t->m_QuadFlags[q] = uint8_t(q);
+    // The last rows without any flag but one: rectangles in them, and reaching into them.
+    std::fill(t->m_QuadFlags.begin() + 24 * 32, t->m_QuadFlags.end(), uint8_t(0));
+    t->m_QuadFlags[30 * 32 + 29] = 0x84;
     struct Rect {
         uint32_t column, row, columns, rows;
     };
-    const Rect rects[] = {{0, 0, 32, 32}, {0, 0, 16, 16}, {3, 1, 13, 7}, {16, 16, 16, 16}, {31, 0, 1, 32}, {5, 5, 0, 3}};
+    const Rect rects[] = {{0, 0, 32, 32}, {0, 0, 16, 16}, {3, 1, 13, 7}, {16, 16, 16, 16}, {31, 0, 1, 32}, {5, 5, 0, 3},
+                          {0, 24, 16, 8}, {5, 25, 11, 3}, {0, 20, 32, 8}, {16, 24, 16, 8}, {29, 30, 3, 1}};
     for (uint8_t mask : {uint8_t(1), uint8_t(2), uint8_t(4), uint8_t(6), uint8_t(7), uint8_t(0x80), uint8_t(0xFF)})
         for (const Rect& r : rects) {
             uint32_t want = 0;
