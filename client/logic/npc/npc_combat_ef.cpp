@@ -431,12 +431,12 @@ void SNpcCombatEFHelper::OnHitFrame(uint32_t group, int32_t hit, int32_t targetI
 
 void SNpcCombatEFHelper::ApplyPendingKills(SCombatDlyEF& group) { ApplyPending(group, true); }
 
-void SNpcCombatEFHelper::ApplyPending(SCombatDlyEF& group, bool killsOnly)
+template <class Take>
+void SNpcCombatEFHelper::TakePending(SCombatDlyEF& group, Take take, std::vector<SCombatInfoDesc>& due)
 {
-    std::vector<SCombatInfoDesc> due;
     for (auto& h : group.m_Results) {
         for (auto it = h.second.m_Pending.begin(); it != h.second.m_Pending.end();) {
-            if (!killsOnly || (*it)->m_Kind == 4) {
+            if (take(**it)) {
                 due.push_back(**it);
                 FreeRecord(*it);
                 it = h.second.m_Pending.erase(it);
@@ -445,6 +445,12 @@ void SNpcCombatEFHelper::ApplyPending(SCombatDlyEF& group, bool killsOnly)
             }
         }
     }
+}
+
+void SNpcCombatEFHelper::ApplyPending(SCombatDlyEF& group, bool killsOnly)
+{
+    std::vector<SCombatInfoDesc> due;
+    TakePending(group, [killsOnly](const SCombatInfoDesc& r) { return !killsOnly || r.m_Kind == 4; }, due);
     for (SCombatInfoDesc& r : due)
         Apply(r);
 }
@@ -503,16 +509,7 @@ void SNpcCombatEFHelper::LandPendingFor(int32_t targetId)
     // Taken out before anything lands: applying can start casts and report hits.
     std::vector<SCombatInfoDesc> due;
     for (auto& g : m_Groups)
-        for (auto& h : g.second.m_Results)
-            for (auto it = h.second.m_Pending.begin(); it != h.second.m_Pending.end();) {
-                if ((*it)->m_TargetId == targetId) {
-                    due.push_back(**it);
-                    FreeRecord(*it);
-                    it = h.second.m_Pending.erase(it);
-                } else {
-                    ++it;
-                }
-            }
+        TakePending(g.second, [targetId](const SCombatInfoDesc& r) { return r.m_TargetId == targetId; }, due);
     for (SCombatInfoDesc& r : due)
         Apply(r);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <vector>
 
 // One combat result as the callers hand it over. Kinds: 0 life loss (negative heals), 1 and 2
 // information only, 3 hurt action (code: high nibble the action kind, low nibble its variant),
@@ -116,6 +117,9 @@ private:
     void ApplyPendingKills(SCombatDlyEF& group);
     // Takes the group's pending results (only the kills when killsOnly) out and applies them.
     void ApplyPending(SCombatDlyEF& group, bool killsOnly);
+    // Moves the group's pending results that `take` accepts into `due`, freeing their records.
+    template <class Take>
+    static void TakePending(SCombatDlyEF& group, Take take, std::vector<SCombatInfoDesc>& due);
     static void DropGroup(SCombatDlyEF& group);
 
     uint32_t m_CurGroup = 0;
