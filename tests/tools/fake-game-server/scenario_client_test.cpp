@@ -5974,7 +5974,8 @@ TEST_F(ScenarioClientWithInterface, TheChatHistoryStepsBothWaysAndForgetsTheLine
     ASSERT_TRUE(FrameUntil([&] {
         return login->GetLoginState() == kLoginStateInGame && SGetLocalPlayerNpc() != nullptr && SSDo("assert(MainUI.Shown)");
     })) << m_Log.GetString();
-    ASSERT_TRUE(SSDo("UiKit.ClearEdit('mu_chat_line')"));
+    // The line the last step back left unsent in the chat line went with the account.
+    znvtest::LuaCheckCases(L, {{"the chat line after the logout", "return UiKit.EditText('mu_chat_line')", "", nullptr}});
     for (const char* button : {"mu_chat_last", "mu_chat_next"}) {
         TapWindow(button);
         znvtest::LuaCheckCases(L, {{button, "return UiKit.EditText('mu_chat_line')", "", nullptr}});

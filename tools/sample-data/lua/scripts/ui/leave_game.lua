@@ -133,9 +133,11 @@ UiKit.On('OnLoginEvent', 'ExitGame', function()
   MainUI.Hide()
 end)
 -- The login screen instead of the game's or the role list, with a notice. The next account to log
--- in on this device does not step back through the lines this one said.
+-- in on this device finds nothing of this one's chat: it does not step back through the lines this
+-- one said, nor find what stood unsent in the chat line.
 function LeaveGame.ShowLogin(notice)
   GameUI.SUIChatMsgCenter:Instance():ClearCachedMsg()
+  UiKit.ClearEdit('mu_chat_line')
   MainUI.Hide()
   RoleScreen.Show(false, false)
   LoginScreen.Show(true)
