@@ -204,11 +204,14 @@ TEST_F(PlayerItemListTest, MoneyIsCappedRefusedAndAnnounced)
     EXPECT_EQ("I.MoneyChged(1,2000000000)", TakeEvents());
 
     Receive(Money(104, {1999999000, 7}));
-    EXPECT_EQ("C.BindMoney(1999999000,1999999000) I.BindMoneyChged(1,1999999000) I.BindMoneyChged(2,7)",
+    // The notice's text is the string table's words around the amount.
+    EXPECT_EQ("C.BindMoney(Gained 1999999000 bound money,1999999000) I.BindMoneyChged(1,1999999000) "
+              "I.BindMoneyChged(2,7)",
               TakeEvents());
     Receive(Money(104, {2100000000, 7}));
     EXPECT_EQ(2000000000, m_List->GetItemboxBindMoney());
-    EXPECT_EQ("C.BindMoney(1000,1000) I.BindMoneyChged(1,2000000000) I.BindMoneyChged(2,7)", TakeEvents())
+    EXPECT_EQ("C.BindMoney(Gained 1000 bound money,1000) I.BindMoneyChged(1,2000000000) I.BindMoneyChged(2,7)",
+              TakeEvents())
         << "the gain is what was kept";
     Receive(Money(104, {5}));
     EXPECT_EQ(2000000000, m_List->GetItemboxBindMoney()) << "a short record is refused";
