@@ -40,6 +40,11 @@ check("she came after him onto the glade", alice ~= nil and alice.came ~= nil an
   math.abs(alice.came.x - 800) + math.abs(alice.came.y - 500) < 150, alice and alice.came and (alice.came.x .. "," .. alice.came.y))
 check("her character gone from his world", NpcSet:FindNpcByName("Alice") == nil, "still there")
 check("her line stored", has_line("Alice: hello bob"), lines)
+-- Said in the room for all, whose name the world never tells: under the name his room chooser gives it.
+local room
+for _, m in ipairs(MainUI.Chat or {}) do if m.Name == "Alice" and m.Text == "hello bob" then room = m.Channel end end
+check("her line under the room for all, named as his room chooser names it", room == "All" and ChatRoom.Name(1) == "All",
+  room)
 check("his answer stored from the server", has_line("Bob: i see you"), lines)
 check("his answer said to her alone", MainUI.Whispered ~= nil and MainUI.Whispered.To == "Alice" and
   MainUI.Private == 1, MainUI.Private)

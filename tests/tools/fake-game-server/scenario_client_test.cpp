@@ -5519,7 +5519,9 @@ TEST_F(ScenarioClientWithInterface, ThePickUpButtonIsDrawnOverAPanelOpenedBefore
 // A line cried by the loudspeaker: "/s ..." typed into the chat line and sent with Return goes out
 // as the loudspeaker's call, not as a room's line; the server's big-speaker line comes back in the
 // loudspeaker's channel and shows once in the chat, under the loudspeaker. A later plain line in
-// that channel still shows under the channel.
+// that channel still shows under the channel. A line in the room for all, which the server never
+// names, shows under the name the room chooser gives it (it read "Channel 1" under a chooser that
+// reads "All").
 TEST_F(ScenarioClientWithInterface, ALineCriedByTheLoudspeakerShowsOnceUnderTheLoudspeaker)
 {
     AnswerThroughOwned<SFakeSocial>();
@@ -5553,7 +5555,15 @@ TEST_F(ScenarioClientWithInterface, ALineCriedByTheLoudspeakerShowsOnceUnderTheL
 
     const SFakeBytes plain = SFakeChatLine("Guide", kFakeSpeakerChannel, "plain in eight");
     ASSERT_TRUE(SGetClientCommunication()->Dispatch(plain.data(), static_cast<uint32_t>(plain.size())));
+    // The room chooser's script, loaded after the interface as the game's screens load it.
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/chat_room.lua') ChatRoom.Fill()");
+    ASSERT_TRUE(SSDo("assert(ChatRoom.Id() == ChatRoom.All)")) << m_UiLog.GetString() << m_Log.GetString();
+    const SFakeBytes toAll = SFakeChatLine("Guide", 1, "said to all");
+    ASSERT_TRUE(SGetClientCommunication()->Dispatch(toAll.data(), static_cast<uint32_t>(toAll.size())));
     FrameUntil([] { return false; }, 20);
+    ASSERT_TRUE(FrameUntil([&] {
+        return SSDo("for _, m in ipairs(MainUI.Chat) do if m.Text == 'said to all' then return end end error('not yet')");
+    })) << m_Log.GetString();
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     znvtest::LuaCheckCases(L, {
         {"the big speaker told", "return MainUI.BigSpeaker.Name, MainUI.BigSpeaker.Text, MainUI.BigSpeaker.Count",
@@ -5565,6 +5575,9 @@ TEST_F(ScenarioClientWithInterface, ALineCriedByTheLoudspeakerShowsOnceUnderTheL
         {"the plain line under its channel",
          "for _, m in ipairs(MainUI.Chat) do if m.Text == 'plain in eight' then return m.Channel end end",
          "Channel 8", nullptr},
+        {"the room for all's line under the room chooser's name for it",
+         "for _, m in ipairs(MainUI.Chat) do if m.Text == 'said to all' then return m.Channel, ChatRoom.Name(1) end end",
+         "All,All", nullptr},
         {"the chat line emptied", "return #UiKit.EditText('mu_chat_line')", "0", nullptr},
     });
 }

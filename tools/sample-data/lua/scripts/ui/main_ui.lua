@@ -2417,8 +2417,17 @@ UiKit.On('OnChatEvent', 'ShowMsgInChannel', function(name, x, text, channel)
     MainUI.BigSpeakerShown = nil
     return
   end
-  MainUI.AddChatMessage(MainUI.Channels[channel] or ('Channel ' .. tostring(channel)), name, text)
+  MainUI.AddChatMessage(MainUI.ChannelName(channel), name, text)
 end)
+-- The room a line came in as the chat names it: as the game told it, else as the room chooser above
+-- the chat box names the sample's rooms (a line said in the room for all read "Channel 1" under a
+-- chooser that reads "All").
+function MainUI.ChannelName(channel)
+  local told = MainUI.Channels[channel]
+  if told and told ~= '' then return told end
+  local own = ChatRoom and ChatRoom.Names and ChatRoom.Names[channel]
+  return own or ('Channel ' .. tostring(channel))
+end
 -- A private line, the role's own or said to it: under the partner's name in place of a channel.
 UiKit.On('OnChatEvent', 'ShowMsgP2P', function(from, to, y, text)
   local me = SGetLocalPlayer and SGetLocalPlayer()
