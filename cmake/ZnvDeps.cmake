@@ -3,8 +3,11 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 
-if(ZNV_BUILD_TESTS)
+# The benchmarks that play the sample world link the tests' support libraries, which use GTest.
+if(ZNV_BUILD_TESTS OR ZNV_BUILD_BENCH)
   find_package(GTest REQUIRED)
+endif()
+if(ZNV_BUILD_TESTS)
   include(GoogleTest)
 endif()
 if(ZNV_BUILD_BENCH)
