@@ -96,6 +96,8 @@ public:
     // The resource a caller already found (or none), with a reference of this effect's own: an
     // emitter's children all play the one resource it looked up once.
     void ShareEffectRes(SEffect* res);
+    // The cached effect resource of that name, held for the caller; null without a cache or one.
+    static SEffect* FindEffectRes(const char* name);
     const char* GetEffectResName() const;
     SEffect* GetEffectRes() const { return m_pEffectRes; }
     // The resource link as an object reference (effects embedded in other resources).

@@ -114,14 +114,20 @@ void SEffect::SetEffectRes(const char* name)
         m_pEffectRes->Release();
         m_pEffectRes = nullptr;
     }
+    m_pEffectRes = FindEffectRes(name);
+}
+
+SEffect* SEffect::FindEffectRes(const char* name)
+{
     SResourceCache* cache = SGetResourceCache();
     if (name == nullptr || cache == nullptr)
-        return;
+        return nullptr;
     SGraphicObject* object = cache->GetOrCreate("SEffect", name, 1);
     if (object && object->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)))
-        m_pEffectRes = static_cast<SEffect*>(object);
-    else if (object)
+        return static_cast<SEffect*>(object);
+    if (object)
         object->Release();
+    return nullptr;
 }
 
 void SEffect::ShareEffectRes(SEffect* res)

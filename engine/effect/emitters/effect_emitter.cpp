@@ -114,14 +114,7 @@ void SEffectEmitter::Init(int capacity)
     if (slots == 0)
         return;
     // One lookup for every child: they all play the same resource, each with its own reference.
-    SEffect* res = nullptr;
-    if (SResourceCache* cache = SGetResourceCache()) {
-        SGraphicObject* object = cache->GetOrCreate("SEffect", name.c_str(), 1);
-        if (object && object->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)))
-            res = static_cast<SEffect*>(object);
-        else if (object)
-            object->Release();
-    }
+    SEffect* res = SEffect::FindEffectRes(name.c_str());
     for (SEffect*& child : m_Effects) {
         SObject* object = SCRuntime::CreateObject(&ZNV_RUNTIME_CLASS(SEffect));
         if (object == nullptr)
