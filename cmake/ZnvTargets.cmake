@@ -186,7 +186,7 @@ endif()
 # SHARDS: where a program runs as one process (ZNV_TEST_RUN programs), it runs as that many
 # processes at once instead, each with its share of the tests (GoogleTest's sharding), for a
 # program whose tests mostly wait on loopback and timers: one process alone would outlast the rest
-# of its pass.
+# of its pass, and on a busy machine CTest's 300 s limit a program (a shard keeps under half of it).
 function(znv_test)
   cmake_parse_arguments(A "" "SECONDS;SHARDS" "DEPS;LABELS;SOURCES;PLAIN_ONLY" ${ARGN})
   znv_folder_target(lib)
