@@ -2,6 +2,7 @@
 #include "tests/support/zgui_test_kit.h"
 
 #include "zgui/font.h"
+#include "zgui/glyph_page_cache.h"
 #include "zgui/input_event.h"
 #include "zgui/formatted_rendered_string.h"
 #include "zgui/imageset.h"
@@ -58,6 +59,15 @@ void useFixtureGroups() {
     for (const char* group : {"imagesets", "images", "schemes", "fonts", "layouts", "looknfeels", "lua_scripts",
                               "sound_effects"})
         defaultProvider().setResourceGroupDirectory(group, (fixtureDir() + "/" + group).c_str());
+}
+
+void useDejaVuDefaultFont(ZGUI::System& system) {
+    useFixtureGroups();
+    defaultProvider().setResourceGroupDirectory("fontfiles", "/usr/share/fonts/truetype/dejavu");
+    defaultProvider().setDefaultResourceGroup("fontfiles");
+    new ZGUI::GlyphPageCache("fonts");
+    ZGUI::FontManager::getSingleton().create("DejaVu.font", "fonts");
+    system.setDefaultFont("DejaVu");
 }
 
 void useGameDefaultGroups(bool on) {

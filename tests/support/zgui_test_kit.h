@@ -60,6 +60,10 @@ ZGUI::DefaultResourceProvider& defaultProvider();
 // Points every resource group of the test data at its folder under fixtureDir().
 void useFixtureGroups();
 
+// The test data's groups (useFixtureGroups), fonts read from the system's DejaVu folder, and the
+// test data's "DejaVu" font made the System's default, with the glyph page cache fonts need.
+void useDejaVuDefaultFont(ZGUI::System& system);
+
 // The default resource groups the game's UI manager sets at start-up: imagesets "images",
 // schemes "schemes", fonts "fonts", layouts "layouts", looks "looknfeels", sound effects
 // "sound_effects" and scripts "lua_scripts"; with false, the empty groups they start with.

@@ -54,12 +54,7 @@ protected:
         LuaBindingFixture::SetUp();
         SLOSetCodePage("UTF-8");
         d_system->d_codePage = "UTF-8";
-        zgui_test::useFixtureGroups();
-        zgui_test::defaultProvider().setResourceGroupDirectory("fontfiles", "/usr/share/fonts/truetype/dejavu");
-        zgui_test::defaultProvider().setDefaultResourceGroup("fontfiles");
-        new ZGUI::GlyphPageCache("fonts");
-        ZGUI::FontManager::getSingleton().create("DejaVu.font", "fonts");
-        d_system->setDefaultFont("DejaVu");
+        zgui_test::useDejaVuDefaultFont(*d_system);
         ZGUI::SRegisterWindowFactoryRows(kTtRows);
         ZGUI::SFalModule::Instance().registerAllFactories();
         ASSERT_EQ(tolua_GameUI_open(L), 1);

@@ -74,12 +74,7 @@ protected:
         d_rendererModule = &ZGUI::SFalModule::Instance();
         LuaBindingFixture::SetUp();
         SLOSetCodePage("UTF-8");
-        zgui_test::useFixtureGroups();
-        zgui_test::defaultProvider().setResourceGroupDirectory("fontfiles", "/usr/share/fonts/truetype/dejavu");
-        zgui_test::defaultProvider().setDefaultResourceGroup("fontfiles");
-        new ZGUI::GlyphPageCache("fonts");
-        ZGUI::FontManager::getSingleton().create("DejaVu.font", "fonts");
-        d_system->setDefaultFont("DejaVu");
+        zgui_test::useDejaVuDefaultFont(*d_system);
         ZGUI::SRegisterWindowFactoryRows(kW1Rows);
         ZGUI::SFalModule::Instance().registerAllFactories();
         ASSERT_EQ(tolua_GameUI_open(L), 1);

@@ -45,12 +45,7 @@ protected:
         d_rendererModule = &ZGUI::SFalModule::Instance();
         WidgetFixture::SetUp();
         SLOSetCodePage("UTF-8");
-        zgui_test::useFixtureGroups();
-        zgui_test::defaultProvider().setResourceGroupDirectory("fontfiles", "/usr/share/fonts/truetype/dejavu");
-        zgui_test::defaultProvider().setDefaultResourceGroup("fontfiles");
-        new ZGUI::GlyphPageCache("fonts");
-        ZGUI::FontManager::getSingleton().create("DejaVu.font", "fonts");
-        d_system->setDefaultFont("DejaVu");
+        zgui_test::useDejaVuDefaultFont(*d_system);
         ZGUI::SRegisterWindowFactoryRows(kComboRows);
         ZGUI::SFalModule::Instance().registerAllFactories();
         static ZGUI::TplWRFactoryRegisterer<WholeListRenderer> list;

@@ -268,12 +268,7 @@ TEST_F(GameObjectTest, RendererDrawsByObjectTypeWithItsOverlays)
 
 TEST_F(GameObjectTest, CountTextFollowsItsFormatAndBackground)
 {
-    zgui_test::useFixtureGroups();
-    zgui_test::defaultProvider().setResourceGroupDirectory("fontfiles", "/usr/share/fonts/truetype/dejavu");
-    zgui_test::defaultProvider().setDefaultResourceGroup("fontfiles");
-    new ZGUI::GlyphPageCache("fonts");
-    ZGUI::FontManager::getSingleton().create("DejaVu.font", "fonts");
-    d_system->setDefaultFont("DejaVu");
+    zgui_test::useDejaVuDefaultFont(*d_system);
     SGameObject& s = *d_slot;
     s.SetObjType(4);
     s.SetObjImage("set:Look image:Dot");

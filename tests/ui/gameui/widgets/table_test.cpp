@@ -72,12 +72,7 @@ protected:
         WidgetFixture::SetUp();
         SLOSetCodePage("UTF-8");
         d_system->d_codePage = "UTF-8";
-        zgui_test::useFixtureGroups();
-        zgui_test::defaultProvider().setResourceGroupDirectory("fontfiles", "/usr/share/fonts/truetype/dejavu");
-        zgui_test::defaultProvider().setDefaultResourceGroup("fontfiles");
-        new ZGUI::GlyphPageCache("fonts");
-        ZGUI::FontManager::getSingleton().create("DejaVu.font", "fonts");
-        d_system->setDefaultFont("DejaVu");
+        zgui_test::useDejaVuDefaultFont(*d_system);
         ZGUI::SRegisterWindowFactoryRows(kTableRows);
         ZGUI::SFalModule::Instance().registerAllFactories();
         zgui_test::lookImageset().defineImage("Brush", ZGUI::Rect(0, 0, 6, 14), ZGUI::Point(0, 0));

@@ -40,12 +40,7 @@ protected:
     {
         Fixture::SetUp();
         SLOSetCodePage("UTF-8");
-        zgui_test::useFixtureGroups();
-        zgui_test::defaultProvider().setResourceGroupDirectory("fontfiles", "/usr/share/fonts/truetype/dejavu");
-        zgui_test::defaultProvider().setDefaultResourceGroup("fontfiles");
-        new ZGUI::GlyphPageCache("fonts");
-        ZGUI::FontManager::getSingleton().create("DejaVu.font", "fonts");
-        d_system->setDefaultFont("DejaVu");
+        zgui_test::useDejaVuDefaultFont(*d_system);
         ZGUI::SRegisterWindowFactoryRows(kTipTreeRows);
         d_sheet = m_Sheet;
     }
