@@ -49,6 +49,28 @@ struct MissleRow {
     }
 };
 
+// The hit tests' missiles, by template id: one hit then gone, many hits, hits repeated on one
+// character, homing, resting; H_SKILL is the skill that fires them.
+enum : int32_t { H_ONCE = 1, H_MANY = 2, H_REPEAT = 3, H_HOMING = 4, H_REST = 5, H_SKILL = 7 };
+
+// The rows of missletemplate.txt for the hit kinds above, each with a 100-unit hit range.
+inline std::vector<std::vector<std::string>> HitKindRows()
+{
+    const MissleRow base = MissleRow(1).Set(MISSLET_COLIDE_RANGE, 100).Set(MISSLET_MCOLIDE_FLAG, 0x4);
+    std::vector<MissleRow> rows(5, base);
+    rows[H_ONCE - 1].Set(MISSLET_MAX_HITCOUNT, 1).Set(MISSLET_COLIDE_VANLISH, 1);
+    rows[H_MANY - 1].Set(MISSLET_MAX_HITCOUNT, 100);
+    rows[H_REPEAT - 1].Set(MISSLET_MAX_HITCOUNT, 100).Set(MISSLET_CANREPEATDAMAGE, 1);
+    rows[H_HOMING - 1].Set(MISSLET_MOVE_KIND, MISSLE_MOVE_HOMING).Set(MISSLET_COLIDE_RANGE, 0);
+    rows[H_REST - 1].Set(MISSLET_MOVE_KIND, MISSLE_MOVE_REST).Set(MISSLET_MAX_HITCOUNT, 100);
+    std::vector<std::vector<std::string>> cells;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].m_Cells[MISSLET_ID] = std::to_string(i + 1);
+        cells.push_back(rows[i].m_Cells);
+    }
+    return cells;
+}
+
 // Map 0 is valid: a 10 x 10 grid of 40960-unit regions. Moves go where asked unless blocked.
 class FakeMapLink : public znvtest::MissleMapLinkBase {
 public:

@@ -21,9 +21,12 @@
 
 namespace {
 
-using missletest::MissleRow;
-
-enum : int32_t { H_ONCE = 1, H_MANY = 2, H_REPEAT = 3, H_HOMING = 4, H_REST = 5, H_SKILL = 7 };
+using missletest::H_HOMING;
+using missletest::H_MANY;
+using missletest::H_ONCE;
+using missletest::H_REPEAT;
+using missletest::H_REST;
+using missletest::H_SKILL;
 
 // The role's missiles, fired from just ahead of him at wolves of the role's map; his own
 // skill 7 lands their records.
@@ -31,18 +34,7 @@ class MissleHitWorldTest : public znvtest::StartedFightTest {
 protected:
     void WriteData() override
     {
-        const MissleRow base = MissleRow(1).Set(MISSLET_COLIDE_RANGE, 100).Set(MISSLET_MCOLIDE_FLAG, 0x4);
-        std::vector<MissleRow> rows(5, base);
-        rows[H_ONCE - 1].Set(MISSLET_MAX_HITCOUNT, 1).Set(MISSLET_COLIDE_VANLISH, 1);
-        rows[H_MANY - 1].Set(MISSLET_MAX_HITCOUNT, 100);
-        rows[H_REPEAT - 1].Set(MISSLET_MAX_HITCOUNT, 100).Set(MISSLET_CANREPEATDAMAGE, 1);
-        rows[H_HOMING - 1].Set(MISSLET_MOVE_KIND, MISSLE_MOVE_HOMING).Set(MISSLET_COLIDE_RANGE, 0);
-        rows[H_REST - 1].Set(MISSLET_MOVE_KIND, MISSLE_MOVE_REST).Set(MISSLET_MAX_HITCOUNT, 100);
-        std::vector<std::vector<std::string>> cells;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            rows[i].m_Cells[MISSLET_ID] = std::to_string(i + 1);
-            cells.push_back(rows[i].m_Cells);
-        }
+        const std::vector<std::vector<std::string>> cells = missletest::HitKindRows();
         const SMissleTemplateSetCreator creator;
         znvtest::WriteFile(m_World.Dir() / creator.GetPath(), skilltest::TableText(creator, cells));
         // The missiles' skill, 7, in place of the session's skill table.
