@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/ui_vertex_floor.h"
 #include "tests/support/recording_ui_renderer.h"
 #include "tests/support/ui_manager_kit.h"
 #include "ui/gameui/ui_manager.h"
@@ -242,25 +243,10 @@ BENCHMARK(BM_FullRedrawAfterDrawnImagesetChange)->Unit(benchmark::kMicrosecond);
 void BM_PackFullRedrawVertices(benchmark::State& state)
 {
     const size_t n = size_t(FullRedrawVertices());
-    std::vector<ZGUI::Vertex> v(n);
-    for (size_t i = 0; i < n; ++i) {
-        v[i].position = ZGUI::Vector3(float(i % 640), float(i / 640), 0);
-        v[i].tex_coords = ZGUI::Vector2(float(i % 7) / 7, float(i % 5) / 5);
-        v[i].colour_val = ZGUI::colour(1, 1, 1, 1);
-        v[i].colour_val.getARGB();
-    }
+    const std::vector<ZGUI::Vertex> v = SBenchUiVertices(n);
     std::vector<_SUiVertex> out(n);
     for (auto _ : state) {
-        for (size_t i = 0; i < n; ++i) {
-            const ZGUI::Vertex& in = v[i];
-            _SUiVertex& o = out[i];
-            o.x = in.position.d_x;
-            o.y = in.position.d_y;
-            o.z = in.position.d_z;
-            o.color = in.colour_val.getARGB();
-            o.u = in.tex_coords.d_x;
-            o.v = in.tex_coords.d_y;
-        }
+        SBenchPackUiVertices(v, out);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/support/ui_vertex_floor.h"
 #include "tests/support/recording_ui_renderer.h"
 #include "ui/gameui/bridge/zgui_geometry_buffer.h"
 #include "ui/gameui/bridge/zgui_renderer.h"
@@ -21,18 +22,6 @@ public:
     void AddBatchRenderData(const SUiVertexRecord* record) override { benchmark::DoNotOptimize(record->nCount); }
 };
 
-std::vector<ZGUI::Vertex> Vertices(size_t n)
-{
-    std::vector<ZGUI::Vertex> v(n);
-    for (size_t i = 0; i < n; ++i) {
-        v[i].position = ZGUI::Vector3(float(i % 640), float(i / 640), 0);
-        v[i].tex_coords = ZGUI::Vector2(float(i % 7) / 7, float(i % 5) / 5);
-        v[i].colour_val = ZGUI::colour(1, 1, 1, 1);
-        v[i].colour_val.getARGB();
-    }
-    return v;
-}
-
 constexpr size_t kVertices = 6000;
 
 void BM_AppendGeometry(benchmark::State& state)
@@ -40,7 +29,7 @@ void BM_AppendGeometry(benchmark::State& state)
     NullEngine engine;
     ZGUI::SZGUIRenderer renderer(&engine);
     ZGUI::GeometryBuffer& buffer = renderer.createGeometryBuffer();
-    const std::vector<ZGUI::Vertex> v = Vertices(kVertices);
+    const std::vector<ZGUI::Vertex> v = SBenchUiVertices(kVertices);
     const uint64_t before = g_Allocations.load();
     for (auto _ : state) buffer.appendGeometry(v.data(), uint(v.size()), 0);
     state.counters["allocations"] = double(g_Allocations.load() - before);
@@ -50,19 +39,10 @@ BENCHMARK(BM_AppendGeometry);
 
 void BM_PackIntoArray(benchmark::State& state)
 {
-    const std::vector<ZGUI::Vertex> v = Vertices(kVertices);
+    const std::vector<ZGUI::Vertex> v = SBenchUiVertices(kVertices);
     std::vector<_SUiVertex> out(kVertices);
     for (auto _ : state) {
-        for (size_t i = 0; i < kVertices; ++i) {
-            const ZGUI::Vertex& in = v[i];
-            _SUiVertex& o = out[i];
-            o.x = in.position.d_x;
-            o.y = in.position.d_y;
-            o.z = in.position.d_z;
-            o.color = in.colour_val.getARGB();
-            o.u = in.tex_coords.d_x;
-            o.v = in.tex_coords.d_y;
-        }
+        SBenchPackUiVertices(v, out);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
