@@ -16,19 +16,18 @@
 #include "engine/skeletal/skeletal_instance.h"
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/world/engine_capability_table.h"
-#include "tests/engine/gles2/gles2_fixture.h"
+#include "tests/engine/effect/gl/effect_gl_fixture.h"
 
 namespace {
 
 constexpr float kBlade = 0.6f;  // blade length in clip units
 constexpr float kDepth = 0.5f;
 
-class BoneEffectGlTest : public gles2test::AdapterFixture {
+class BoneEffectGlTest : public effectgltest::EffectGlFixture {
 protected:
     void SetUp() override
     {
-        AdapterFixture::SetUp();
-        SGetEngineCapabilityTable().m_CurLevel = 1;
+        EffectGlFixture::SetUp();
         // A character of two bones, "hilt" and "tip", whose pose the test sets.
         m_pMesh = new SSkeletalMesh;
         for (const char* name : {"hilt", "tip"}) {
@@ -43,29 +42,14 @@ protected:
         m_pNode->SetMesh(m_pMesh);
         m_pNode->m_FrameData[0].m_BoneMatrices.resize(2);
         Swing(0.0f);
-        m_Effect = new SEffect;
         m_Effect->SetLoaded(true);
-        m_Material = new SParticleMaterial;
-        m_Material->SetLoaded(true);
-        STexture* white = new STexture;
-        white->m_nWidth = white->m_nHeight = 2;
-        white->m_nPixelFormat = 1;
-        STextureData level;
-        level.width = level.height = 2;
-        level.bytes.assign(16, 0xFF);
-        white->m_Mips.push_back(level);
-        white->SetLoaded(true);
-        m_Material->SetTexture(white);
-        white->Release();
         m_Viewport.m_Camera.SetPosition(SVector3(0, 0, -10));
     }
     void TearDown() override
     {
-        m_Effect->Release();
-        m_Material->Release();
         m_pNode->Release();
         m_pMesh->Release();
-        AdapterFixture::TearDown();
+        EffectGlFixture::TearDown();
     }
     // The blade from the hilt at the origin, turned by the angle (radians) from the +x axis.
     void Swing(float angle)
@@ -73,20 +57,6 @@ protected:
         m_pNode->m_FrameData[0].m_BoneMatrices[0].MakeTranslation(SVector3(0, 0, kDepth));
         m_pNode->m_FrameData[0].m_BoneMatrices[1].MakeTranslation(
             SVector3(kBlade * std::cos(angle), kBlade * std::sin(angle), kDepth));
-    }
-    plat::Frame Draw()
-    {
-        IRenderInterface* r = m_pAdapter->BeginRender(SRenderTargetDesc{0, 0, 0, 960, 640, 0, 1});
-        EXPECT_NE(r, nullptr);
-        r->Clear(true, 0xFF000000u, true, 1.0f, false, 0);
-        r->SetCullMode(0);
-        r->SetTransform(1, SMatrix4());
-        r->SetTransform(2, SMatrix4());
-        for (int i = 0; i < m_Effect->GetEmitterCount(); ++i)
-            m_Effect->GetEmitter(i)->Render(r, &m_Viewport);
-        m_pAdapter->EndRender(r);
-        m_pAdapter->Present(SRenderTargetDesc{});
-        return m_View.Layer().LatestFrame();
     }
     // Whether the pixel at a clip position is lit.
     static bool LitAt(const plat::Frame& frame, float x, float y)
@@ -103,9 +73,6 @@ protected:
 
     SSkeletalMesh* m_pMesh = nullptr;
     SSkeletalInstance* m_pNode = nullptr;
-    SEffect* m_Effect = nullptr;
-    SParticleMaterial* m_Material = nullptr;
-    SViewport m_Viewport;
 };
 
 }  // namespace
