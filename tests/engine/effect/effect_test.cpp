@@ -75,6 +75,33 @@ protected:
         SSetEffectRandSource(nullptr);
         SArClearFailure();
     }
+    // The engine over the fake adapter at 320x240, started; null where it did not start.
+    static IGraphic* StartGraphic(SStrOutput& log, const SGraphicParts& parts, int multiThread = 0)
+    {
+        TheFakeAdapter().Reset();
+        IGraphic* graphic = SCreateGraphic(&log, parts);
+        if (!graphic)
+            return nullptr;
+        SGraphicInitParam p;
+        p.nWidth = 320;
+        p.nHeight = 240;
+        p.nMultiThread = multiThread;
+        if (!graphic->Init(p)) {
+            graphic->Release();
+            return nullptr;
+        }
+        return graphic;
+    }
+    // Started as above with the recording audio system, which *audio then holds.
+    static IGraphic* StartGraphicRecordingAudio(SStrOutput& log, RecordingAudio** audio)
+    {
+        IGraphic* graphic = StartGraphic(log, znvtest::EngineGraphicParts(&CreateFakeAdapter, &RecordingAudio::Create));
+        if (graphic) {
+            graphic->GetAudioSystem()->Release();
+            *audio = RecordingAudio::Last();
+        }
+        return graphic;
+    }
 };
 
 TEST_F(EffectTest, FreshEffectBodyRoundTrips)
@@ -268,15 +295,8 @@ TEST_F(EffectTest, ProgressMarksNotifyTheGame)
 TEST_F(EffectTest, ThreadedNotificationsAreQueued)
 {
     SStrOutput log;
-    SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
-    TheFakeAdapter().Reset();
-    IGraphic* graphic = SCreateGraphic(&log, parts);
+    IGraphic* graphic = StartGraphic(log, znvtest::EngineGraphicParts(&CreateFakeAdapter), 1);
     ASSERT_NE(graphic, nullptr);
-    SGraphicInitParam p;
-    p.nWidth = 320;
-    p.nHeight = 240;
-    p.nMultiThread = 1;
-    ASSERT_TRUE(graphic->Init(p));
     {
         SEffect e;
         e.SetNotify(&RecordNotice, 5);
@@ -381,13 +401,8 @@ TEST_F(EffectTest, MissingFileIsLoggedAndTheEffectRemoved)
 {
     znvtest::EngineDataRoot root;
     SStrOutput log;
-    SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
-    TheFakeAdapter().Reset();
-    IGraphic* graphic = SCreateGraphic(&log, parts);
-    SGraphicInitParam p;
-    p.nWidth = 320;
-    p.nHeight = 240;
-    ASSERT_TRUE(graphic->Init(p));
+    IGraphic* graphic = StartGraphic(log, znvtest::EngineGraphicParts(&CreateFakeAdapter));
+    ASSERT_NE(graphic, nullptr);
     SEffect* e = static_cast<SEffect*>(SCRuntime::CreateObjectByName("SEffect"));
     ASSERT_NE(e, nullptr);
     e->SetEffectRes("nofile");
@@ -411,16 +426,9 @@ TEST_F(EffectTest, EffectFilePlaysToItsRemoval)
 {
     znvtest::EngineDataRoot root;
     SStrOutput log;
-    SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
-    parts.pfnCreateAudioSystem = &RecordingAudio::Create;
-    TheFakeAdapter().Reset();
-    IGraphic* graphic = SCreateGraphic(&log, parts);
-    SGraphicInitParam p;
-    p.nWidth = 320;
-    p.nHeight = 240;
-    ASSERT_TRUE(graphic->Init(p));
-    graphic->GetAudioSystem()->Release();
-    RecordingAudio* audio = RecordingAudio::Last();
+    RecordingAudio* audio = nullptr;
+    IGraphic* graphic = StartGraphicRecordingAudio(log, &audio);
+    ASSERT_NE(graphic, nullptr);
     {
         // The file: simple, trail and plain emitters, the plain one with a sound entry.
         SEffect resource;
@@ -484,16 +492,9 @@ TEST_F(EffectTest, AnEffectsTriggersAnswerItsStart)
 {
     znvtest::EngineDataRoot root;
     SStrOutput log;
-    SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
-    parts.pfnCreateAudioSystem = &RecordingAudio::Create;
-    TheFakeAdapter().Reset();
-    IGraphic* graphic = SCreateGraphic(&log, parts);
-    SGraphicInitParam p;
-    p.nWidth = 320;
-    p.nHeight = 240;
-    ASSERT_TRUE(graphic->Init(p));
-    graphic->GetAudioSystem()->Release();
-    RecordingAudio* audio = RecordingAudio::Last();
+    RecordingAudio* audio = nullptr;
+    IGraphic* graphic = StartGraphicRecordingAudio(log, &audio);
+    ASSERT_NE(graphic, nullptr);
     {
         SEffect resource;
         resource.SetName("chime");
@@ -549,14 +550,9 @@ TEST_F(EffectTest, AnEffectsTriggersAnswerItsStart)
 
 TEST_F(EffectTest, CallBackEffectSitsOutsideTheBoxFaceTheBlowComesThrough)
 {
-    SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
-    TheFakeAdapter().Reset();
     SStrOutput log;
-    SGraphic* graphic = static_cast<SGraphic*>(SCreateGraphic(&log, parts));
-    SGraphicInitParam p;
-    p.nWidth = 320;
-    p.nHeight = 240;
-    ASSERT_TRUE(graphic->Init(p));
+    SGraphic* graphic = static_cast<SGraphic*>(StartGraphic(log, znvtest::EngineGraphicParts(&CreateFakeAdapter)));
+    ASSERT_NE(graphic, nullptr);
     {
         SOctreeSceneManager scene;
         SSceneNode* node = new SSceneNode;
