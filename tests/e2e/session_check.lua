@@ -1706,8 +1706,10 @@ do
     local item = list:GetItemByPlace(1, cell - 1)
     if item and item:GetID() == 5011 then tip = tostring(UiKit.Win("mu_bag_drag" .. cell):getTooltipText()) end
   end
+  -- Its gear score: its 12 of might on the scale of the role's power (GetEquipValue).
+  check_eq("the smithy's charm's gear score", rules.Score, 1200)
   for _, line in ipairs({ "Fits your calling, wearable now, binds when worn", "Adds +3 Might, +4 Guard",
-                          "Meadow guard set: 1 worn, no bonus yet" }) do
+                          "Gear score 1200", "Meadow guard set: 1 worn, no bonus yet" }) do
     check("the smithy's charm's tooltip: " .. line, string.find(tip, line, 1, true) ~= nil, tip)
   end
   local other

@@ -10878,8 +10878,8 @@ TEST_F(ScenarioClientWithInterface, TheSmithysCharmTipsItsGemSlotsAndIsComparedW
 // A piece of gear's tooltip tells its rules, what its appended attribute set adds and its armour
 // set: the charm in the bag fits every calling and can be worn now, and wearing it binds it; its
 // set (its template's own value) adds 3 of might and 4 of guard; it is a piece of the meadow
-// guard's set, of which the role wears one, with no set bonus. What is no gear (the gem room's
-// ruby) has no such lines.
+// guard's set, of which the role wears one, with no set bonus; of 12 might, its gear score is
+// 1200. What is no gear (the gem room's ruby) has no such lines.
 TEST_F(ScenarioClientWithInterface, TheGearsTooltipTellsItsRulesItsAppendedAttributesAndItsArmourSet)
 {
     m_World.SetGear(true);
@@ -10890,6 +10890,7 @@ TEST_F(ScenarioClientWithInterface, TheGearsTooltipTellsItsRulesItsAppendedAttri
     spare.m_Particular = 1;
     spare.m_Level = 1;
     spare.m_Col = 4;
+    spare.m_BaseValue = 12;
     m_World.PutItem(spare);
     StartClient();
     Enter();
@@ -10906,13 +10907,20 @@ TEST_F(ScenarioClientWithInterface, TheGearsTooltipTellsItsRulesItsAppendedAttri
         return "return tostring(UiKit.Win('mu_bag_drag5'):getTooltipText()):find('" + std::string(line) + "', 1, true) ~= nil";
     };
     const std::string fits = tip("Fits your calling, wearable now, binds when worn"), adds = tip("Adds +3 Might, +4 Guard"),
-                      set = tip("Meadow guard set: 1 worn, no bonus yet");
+                      set = tip("Meadow guard set: 1 worn, no bonus yet"), score = tip("Gear score 1200");
+    const std::string scores = "local l = Me:GetItemList() return l:SearchID(" + std::to_string(kFakeCraftedCharmId) +
+                               "):GetEquipValue(), l:SearchID(" + std::to_string(kFakeCharmId) +
+                               "):GetEquipValue(), l:SearchID(5006):GetEquipValue()";
     znvtest::LuaCheckCases(L, {
         {"the spare charm's rules", rules.c_str(), ",1,1,1,+3 Might, +4 Guard,Meadow guard,1,0", nullptr},
         {"told in its cell's tooltip", fits.c_str(), "true", nullptr},
         {"its appended attributes told", adds.c_str(), "true", nullptr},
         {"its set told", set.c_str(), "true", nullptr},
         {"no gear lines for the ruby", "return MainUI.GearLines(Me:GetItemList():SearchID(5006))", "", nullptr},
+        // Its score on the power's scale: its base attribute's value times 100 over the attribute's
+        // weight, the worn charm's likewise.
+        {"the gear scores", scores.c_str(), "1200,1000,0", nullptr},
+        {"the score told in its cell's tooltip", score.c_str(), "true", nullptr},
         // The appended attribute set's slots: two given, the others empty; past the last slot, and
         // sets the table lacks, nothing.
         {"the set's first slot", "return G_ItemMgr:GetAppendAttrId(1, 0), G_ItemMgr:GetAppendAttrName(1, 0), "

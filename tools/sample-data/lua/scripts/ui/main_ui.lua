@@ -879,11 +879,11 @@ function MainUI.ItemTip(item)
 end
 -- A piece of gear's lines in its tooltip: its mark, whether it fits the role's calling, whether
 -- the role can wear it now and whether wearing binds it, what its appended attribute set adds (the
--- set its template's own value names) and the armour set it belongs to: how many of the set's
+-- set its template's own value names), its gear score and the armour set it belongs to: how many of the set's
 -- pieces the role wears and the set's bonus on the role.
 function MainUI.GearRules(item)
   local rules = { Mark = item:GetEquipMarkType(), Fits = item:CanGreedy(), Usable = item:ChkCanUseItem(),
-    Binds = item:ChkCanBeEquipBind(), Adds = {} }
+    Binds = item:ChkCanBeEquipBind(), Score = item:GetEquipValue(), Adds = {} }
   -- Column 123 of the template: the value the game gives a template for its own use.
   local set = item:GetItemTemplateIntCfg(123)
   for s = 0, (set > 0 and G_ItemMgr:GetAppendAttrMaxNum() or 0) - 1 do
@@ -915,6 +915,8 @@ function MainUI.GearLines(item)
   lines[#lines + 1] = (r.Fits == 1 and 'Fits your calling' or 'Not for your calling') ..
     (r.Usable == 1 and ', wearable now' or ', not wearable now') .. (r.Binds == 1 and ', binds when worn' or '')
   if #r.Adds > 0 then lines[#lines + 1] = 'Adds ' .. table.concat(r.Adds, ', ') end
+  -- Its score on the scale of the role's power, by its base attribute and what forging added.
+  if r.Score > 0 then lines[#lines + 1] = 'Gear score ' .. r.Score end
   if r.Set then
     lines[#lines + 1] = UiKit.Plain(r.Set.Name) .. ' set: ' .. r.Set.Worn .. ' worn, ' ..
       (r.Set.Active > 0 and (r.Set.Active .. ' pieces active') or 'no bonus yet')
