@@ -1188,7 +1188,8 @@ function MainUI.TellInstanceEntries(group)
   MainUI.Instance.Entries = entries
   MainUI.Instance.EntriesTold = (MainUI.Instance.EntriesTold or '') .. entries.Left .. '/' .. entries.Limit .. ' '
   if entries.Limit <= 0 then return end
-  MainUI.AddChat(maps:GetInstanceGroupName(group) .. ' today: ' .. entries.Left .. ' of ' .. entries.Limit ..
+  -- The server may count more entries than the template allows (bought ones): none are left then.
+  MainUI.AddChat(maps:GetInstanceGroupName(group) .. ' today: ' .. math.max(0, entries.Left) .. ' of ' .. entries.Limit ..
     ' entries left (' .. entries.Bought .. ' bought); cleared ' .. entries.Total .. (entries.Total == 1 and ' time' or ' times'))
 end
 -- The friends the server lists as able to help in the instance: each with his power and the calls
