@@ -189,6 +189,15 @@ check_eq("the second skill's level now", skills:FindSkill(4) and skills:FindSkil
 check_eq("the point spent", skills:GetSkillPoint(), 0)
 check_eq("the tooltip's points after the rise", tipSkill.Points, 0)
 check_eq("the second skill at its top rises no more", skills:CanLevelUpSkill(4, 0), 0)
+-- The role's power in the self panel, as the client reckons it from the role's attributes, slotted
+-- skills and partners (GetCombatVal), told anew as the skill rose (RefreshCombatVal,
+-- OnPlayerEvent.OnCombatValChged).
+check_eq("the power told anew as the skill rose", SkillWindow and SkillWindow.PowerRetold, 1)
+check("the role's power told in the self panel", (MainUI.PowerTold or 0) >= 1 and (MainUI.Power or 0) > 0 and
+  string.find((MainUI.StatusTip or '') .. ',', '^Fatigue %d+, Power ' .. tostring(MainUI.Power) .. ',') ~= nil, MainUI.StatusTip)
+-- Beside it the role's calling and sex in the string table's words (ProfName, SexName).
+check("the role's calling in the self panel", MainUI.Calling == "Warrior (male)" and
+  string.find(MainUI.StatusTip or '', ', Warrior (male)', 1, true) ~= nil, MainUI.Calling)
 -- The skill aimed outside the fight was told in the chat box: its description, cost and cooldown.
 local told = MainUI.SkillTold or {}
 check_eq("the aimed skill's cooldown (GetCoolDown)", told.Cools, 30)
@@ -565,6 +574,15 @@ local buff = MainUI.BuffShown or {}
 check("the fight's status in the self panel's buff slot on its timer (StartBuffTimer), its life as the server set it",
   buff.Id ~= nil and buff.Total * 1000 == (MainUI.StatusLifeSet or 30000) and buff.Timing == 1, buff.Total)
 check_eq("the buff slot shown while the status lies on the role", visible("mu_self_buff_frame"), MainUI.Buff ~= nil)
+-- The status a boon by its template (StatusMgr:IsCate), the boons' piles told while one lay on the
+-- role (IsHaveStatusByCate, GetStatusCateCount); the buff slot's tip followed its piles, found by
+-- its template (FindStatusByTpltID), and named who laid it on (GetLauncher).
+check_eq("the fight's status marked a boon in the self panel", status.Boon, true)
+check_eq("the boons' piles told at most", MainUI.BoonsSeen, 3)
+check("no boons told once the status went", MainUI.Buff ~= nil or MainUI.Boons == nil, MainUI.Boons)
+check_eq("the buff slot's tips as the piles grew", table.concat(MainUI.BuffTips or {}, " / "),
+  "Guard x1: blows glance off, laid by Hero / Guard x2: blows glance off, laid by Hero / " ..
+  "Guard x3: blows glance off, laid by Hero")
 check_eq("the choice shown in the list's box", UiKit.EditText("mu_camera__auto_editbox__"), "Slow")
 local cameraList = UiKit.Win("mu_camera__auto_droplist__")
 check_eq("the camera list closed", cameraList and cameraList:isVisible(), false)
@@ -926,6 +944,17 @@ check_eq("the server's level record (G_MapMgr:ProcessSync)", inst.Synced and (in
 check_eq("the instance entered (HasEntered)", chooser and chooser:HasEntered(2, 0), 1)
 check_eq("the instance's star level", chooser and chooser:GetStarLv(2, 0), 1)
 check_eq("the instance's entries today", chooser and chooser:GetDayCmpTimes(2, 0), 1)
+-- Each offer told the entries of the hollow's normal level left of the three a day its template
+-- allows, before the entry and after it (GetAvalbleTimes, GetEnterTimesLimit), and the friends the
+-- server listed to call into it, by name (BeginFrdAssistIter, NextFrdAssistIter).
+check_eq("the entries left told at each offer", inst.EntriesTold, "3/3 2/3 ")
+check("the entries told in the chat", has_line(MainUI.ChatLines,
+  "Glade hollow today: 3 of 3 entries left (0 bought); cleared 0 times") and has_line(MainUI.ChatLines,
+  "Glade hollow today: 2 of 3 entries left (0 bought); cleared 1 time"), inst.EntriesTold)
+check_eq("the friends to call listed at each offer (OnInstanceEvent.RefreshFrdAssist)",
+  tostring(inst.HelpersTold) .. " " .. tostring(inst.Helpers), "2 Archer,Guide")
+check("the friends told in the chat", has_line(MainUI.ChatLines,
+  "Friends to call: Archer (power 140, 2 calls left), Guide (power 300, 1 call left)"), inst.Helpers)
 -- The hollow left by the map's tap inside it: the way out put off once by Later, then taken by
 -- Accept (ReqAbandon); the server's opening the hollow again told the role it was out on the glade.
 check_eq("the way out of the hollow put off by Later", inst.Stayed, 1)
@@ -1677,8 +1706,10 @@ do
     local item = list:GetItemByPlace(1, cell - 1)
     if item and item:GetID() == 5011 then tip = tostring(UiKit.Win("mu_bag_drag" .. cell):getTooltipText()) end
   end
+  -- Its gear score: its 12 of might on the scale of the role's power (GetEquipValue).
+  check_eq("the smithy's charm's gear score", rules.Score, 1200)
   for _, line in ipairs({ "Fits your calling, wearable now, binds when worn", "Adds +3 Might, +4 Guard",
-                          "Meadow guard set: 1 worn, no bonus yet" }) do
+                          "Gear score 1200", "Meadow guard set: 1 worn, no bonus yet" }) do
     check("the smithy's charm's tooltip: " .. line, string.find(tip, line, 1, true) ~= nil, tip)
   end
   local other

@@ -398,6 +398,31 @@ SFakeBytes SFakeInstanceGroup(uint16_t group, bool open, uint16_t rewardFlags)
     return SRecordWriter(127).U8(1).U16(group).U8(open ? 1 : 0).U16(rewardFlags).U16(0).Take();
 }
 
+SFakeBytes SFakeInstanceAssists(uint8_t kind, const std::vector<SFakeAssist>& friends)
+{
+    SRecordWriter w(127);
+    w.U8(3).U8(kind).U32(static_cast<uint32_t>(friends.size()));
+    for (const SFakeAssist& f : friends)
+        w.Field(f.m_Name, 17).I32(f.m_Power).I32(f.m_Calls).I32(f.m_Points).I32(f.m_Skill).U8(f.m_Prof).I32(kind);
+    return w.Take();
+}
+
+std::vector<SFakeAssist> SFakeHollowAssists()
+{
+    SFakeAssist guide;
+    guide.m_Name = "Guide";
+    guide.m_Power = 300;
+    guide.m_Calls = 1;
+    guide.m_Points = 10;
+    SFakeAssist archer;
+    archer.m_Name = "Archer";
+    archer.m_Power = 140;
+    archer.m_Calls = 2;
+    archer.m_Points = 5;
+    archer.m_Prof = 1;
+    return {guide, archer};
+}
+
 SFakeBytes SFakeItemMoved(uint8_t place, uint8_t col, uint8_t row, uint8_t toPlace, uint8_t toCol, uint8_t toRow)
 {
     return SRecordWriter(98).U8(place).U8(col).U8(row).U8(toPlace).U8(toCol).U8(toRow).Take();
@@ -1401,8 +1426,11 @@ bool SFakeWorld::AnswerCanEnter(SFakeGameServer& server, const SFakeRecord& rec,
     std::vector<int32_t> maps;
     if (!inside)
         maps.push_back(kFakeGladeTemplate);
+    const std::vector<SFakeAssist> friends = SFakeHollowAssists();
+    server.SendRecord(SFakeInstanceAssists(kFakeAssistKind, friends));
     server.SendRecord(SFakeScriptCall(kFakeS2CCanEnters, maps));
-    what = std::string("the instance maps open to the role told: ") + (inside ? "none" : std::to_string(kFakeGladeTemplate));
+    what = std::string("the instance maps open to the role told: ") + (inside ? "none" : std::to_string(kFakeGladeTemplate)) +
+           ", with " + std::to_string(friends.size()) + " friends to call";
     return true;
 }
 

@@ -310,6 +310,18 @@ SFakeBytes SFakeMissileEnd(uint32_t id, uint8_t mode, uint32_t npcId);
 // total completion counts) and a group's record (open, its reward flags, no hero resets).
 SFakeBytes SFakeInstanceLevel(uint16_t map, uint8_t level, uint8_t star, uint16_t day, uint16_t total);
 SFakeBytes SFakeInstanceGroup(uint16_t group, bool open, uint16_t rewardFlags = 0);
+// A friend who can be called into an instance, as the assist list (category 127 sub-id 3) lists
+// him: his power, the calls he has left and the friendship points a call gives.
+struct SFakeAssist {
+    std::string m_Name;
+    int32_t m_Power = 0, m_Calls = 0, m_Points = 0, m_Skill = 0;
+    uint8_t m_Prof = 0;
+};
+// The assist list of one kind: every entry is of that kind.
+SFakeBytes SFakeInstanceAssists(uint8_t kind, const std::vector<SFakeAssist>& friends);
+// The list of friends the hollow's offer may call (kind 1): the Archer and the Guide.
+constexpr uint8_t kFakeAssistKind = 1;
+std::vector<SFakeAssist> SFakeHollowAssists();
 // The group's reward flag of its normal level's star reward taken, and what it gives.
 constexpr uint16_t kFakeNormalStarTaken = 1;
 constexpr int32_t kFakeStarReward = 20;
@@ -607,9 +619,10 @@ public:
     // took it, false for another call or a mode out of range (told in what).
     bool AnswerInstanceMode(const SFakeRecord& rec, std::string& what);
     int32_t GetChosenInstanceMode();
-    // Answers "ReqIsCanE" (no values) with the script call kFakeS2CCanEnters: the hollow's map
-    // while the role is outside it and its group open, none inside it. True (with what it told in
-    // what) when it answered; false with why in what for a call of another shape.
+    // Answers "ReqIsCanE" (no values) with the friends who can be called in (SFakeHollowAssists)
+    // and the script call kFakeS2CCanEnters: the hollow's map while the role is outside it and its
+    // group open, none inside it. True (with what it told in what) when it answered; false with
+    // why in what for a call of another shape.
     bool AnswerCanEnter(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     // Answers "LInst" of a role in the glade's instance: it leaves for the glade where travellers
     // arrive, and the hollow opens to it again. True (with what it did in what) when it left;

@@ -1311,7 +1311,8 @@ bool WriteSessionData(const std::string& root)
     // The glade's hollow, the one instance of the sample: group 1 of the instance choice, at home
     // on the glade, whose one map is the glade itself, entered at the normal level with no task
     // before it and no fatigue; it has a hero level (level mask bit 2), open once the normal level
-    // has a star.
+    // has a star. Its normal level may be entered three times a day.
+    ok = EditTableCell(maps, 1, MAPT_INSTANCE_LV + 0, "3") && ok;
     ok = EditTableCell(maps, 1, MAPT_INSTANCE_LV + 4, "0") && ok;
     ok = EditTableCell(maps, 1, MAPT_INSTANCE_FATIGUE, "0") && ok;
     ok = WriteText(root, SGetInstanceChoiceCreator().GetPath(),
@@ -1366,11 +1367,11 @@ bool WriteSessionData(const std::string& root)
     // After the strike's missiles, whose columns it would take.
     ok = WriteGladeWisp(root) && ok;
     // The status the fight lays on the role, by the name the self panel shows: thirty seconds long,
-    // with no condition, bar or effects of its own. Its script hears it added and removed (event
-    // bits 0 and 1); laid on again, it piles up to three in its group.
+    // with no condition, bar or effects of its own, a boon (category 1). Its script hears it added
+    // and removed (event bits 0 and 1); laid on again, it piles up to three in its group.
     const std::string statuses = root + "/settings/skill/status.txt";
     for (const auto& cell : std::vector<std::pair<size_t, std::string>>{
-             {STATUS_NAME, "Guard"}, {STATUS_DESC, "blows glance off"}, {STATUS_PERSIST, "30000"}, {STATUS_EVENT_MASK, "3"}, {STATUS_PRECOND, "0"},
+             {STATUS_NAME, "Guard"}, {STATUS_DESC, "blows glance off"}, {STATUS_CATEGORY, "1"}, {STATUS_PERSIST, "30000"}, {STATUS_EVENT_MASK, "3"}, {STATUS_PRECOND, "0"},
              {STATUS_TIME_TRIGGERTIME, "0"}, {STATUS_GROUP, "1"}, {STATUS_LEVEL, "1"},
              {STATUS_PILECOUNT, "3"}, {STATUS_REPLACE, "0"}, {STATUS_SHARE, "0"}, {STATUS_PROCESSBAR, "-1"}, {STATUS_DESTROY_EF, "0"},
              {STATUS_ICON, "set:ZnvSession image:Light"}})
@@ -1422,12 +1423,14 @@ bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators)
     }
     mgr->Release();
 
-    // The string table (row r holds string id r + 1): ids 10 to 16 name the chat rooms 1 to 7,
-    // which the chat shows before a room's lines; the rows before them stay fillers. Id 123 and the
+    // The string table (row r holds string id r + 1): ids 1 to 3 name the three callings and 4 and
+    // 5 the two sexes, as the self panel tells the role's; ids 10 to 16 name the chat rooms 1 to 7,
+    // which the chat shows before a room's lines; the rows between stay fillers. Id 123 and the
     // time units 329 and 330 say when a deleted role goes; the rows between stay empty.
     {
         std::string strings = "STRING\r\n0\r\n";
-        for (int id = 1; id < 10; ++id) strings += "sample\r\n";
+        for (const char* name : {"Warrior", "Ranger", "Mystic", "male", "female"}) strings += std::string(name) + "\r\n";
+        for (int id = 6; id < 10; ++id) strings += "sample\r\n";
         for (const char* room : {"Debug", "World", "Nearby", "Trade", "Team", "Private", "League"})
             strings += std::string(room) + "\r\n";
         // Ids 17 to 19 set a rank row's position, name and level.

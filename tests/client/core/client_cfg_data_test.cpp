@@ -59,7 +59,10 @@ TEST_F(ClientCfgDataTest, LoadsTheSampleRoot) {
     EXPECT_NE(nullptr, SGetTextFilterCfg());
     EXPECT_NE(nullptr, SGetScriptRes());
     EXPECT_NE(nullptr, SGetLoginScenceCfg());
-    EXPECT_STREQ("sample", SGetStringRes()->IdToText(1));
+    EXPECT_STREQ("Warrior", SGetStringRes()->IdToText(1));
+    EXPECT_STREQ("Mystic", SGetStringRes()->ProfName(2));
+    EXPECT_STREQ("female", SGetStringRes()->SexName(1));
+    EXPECT_STREQ("sample", SGetStringRes()->IdToText(9));
     EXPECT_EQ(0, SIsTextPass("a badword", 0));
     EXPECT_STREQ("Hello", STransToolTxt(1, 1, 0));
     EXPECT_EQ(1, SGetPlayerMaxLv(0));

@@ -3432,13 +3432,13 @@ TEST(FakeCanEnter, TellsTheHollowOpenOutsideItOnly)
     EXPECT_FALSE(world.AnswerCanEnter(server, NamedCallRecord("ReqSelIsMd", {}), what));
     EXPECT_EQ(what, "");
     EXPECT_TRUE(world.AnswerCanEnter(server, NamedCallRecord("ReqIsCanE", {}), what));
-    EXPECT_EQ(what, "the instance maps open to the role told: 2");
+    EXPECT_EQ(what, "the instance maps open to the role told: 2, with 2 friends to call");
     ASSERT_TRUE(world.AnswerInstance(server, NamedCallRecord("ReqEnterInst", {"u:1", "i:0", "i:0", "s:"}), what));
     EXPECT_TRUE(world.AnswerCanEnter(server, NamedCallRecord("ReqIsCanE", {}), what));
-    EXPECT_EQ(what, "the instance maps open to the role told: none");
+    EXPECT_EQ(what, "the instance maps open to the role told: none, with 2 friends to call");
     ASSERT_TRUE(world.AnswerLeaveInstance(server, NamedCallRecord("LInst", {}), what));
     EXPECT_TRUE(world.AnswerCanEnter(server, NamedCallRecord("ReqIsCanE", {}), what));
-    EXPECT_EQ(what, "the instance maps open to the role told: 2");
+    EXPECT_EQ(what, "the instance maps open to the role told: 2, with 2 friends to call");
 }
 
 // The hollow's ranks are answered for its map at the normal level only.
@@ -4320,6 +4320,108 @@ TEST_F(ScenarioClientWithInterface, TheHollowsOfferIsToldOpenByTheServerAndEnter
     EXPECT_EQ(m_World.GetChosenInstanceMode(), 1);
     znvtest::LuaCheckCases(L, {{"the mode button gone", "return UiKit.Win('mu_dialog_mode'):isVisible(false)", "false",
                                 nullptr}});
+}
+
+// Each offer of the hollow tells how many of the three entries a day its template allows are left,
+// by the server's level record of the day's entries, and the friends the server lists to call in;
+// with the day's entries spent its Accept asks nothing of the server and the offer stays.
+TEST_F(ScenarioClientWithInterface, TheHollowsOfferTellsTheEntriesLeftTodayAndTheFriendsToCall)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
+    const auto calls = [&](const char* name) {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name);
+        return n;
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const has = "local want = ... for _, l in ipairs(MainUI.ChatLines) do if l == want then return true end end "
+                            "return false";
+    const auto told = [&](const std::string& line) {
+        return std::string("return (function(...) ") + has + " end)('" + line + "')";
+    };
+    const auto offered = [&](int offers, const char* line) {
+        TapWindow("mu_map_path");
+        const std::string answered = "assert(MainUI.Instance.HelpersTold == " + std::to_string(offers) + ")";
+        ASSERT_TRUE(FrameUntil([&] { return SSDo(answered.c_str()); })) << m_Log.GetString();
+        znvtest::LuaCheckCases(L, {{"the entries told", told(line).c_str(), "true", nullptr},
+                                   {"the friends to call, by name", "return MainUI.Instance.Helpers", "Archer,Guide", nullptr},
+                                   {"told with their power and calls left",
+                                    told("Friends to call: Archer (power 140, 2 calls left), Guide (power 300, 1 call left)")
+                                        .c_str(),
+                                    "true", nullptr}});
+    };
+    // Each offer entered, then left by the map's tap inside: the server counts the day's entries.
+    const char* const lines[] = {"Glade hollow today: 3 of 3 entries left (0 bought); cleared 0 times",
+                                 "Glade hollow today: 2 of 3 entries left (0 bought); cleared 1 time",
+                                 "Glade hollow today: 1 of 3 entries left (0 bought); cleared 2 times"};
+    int offers = 0;
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        ASSERT_NO_FATAL_FAILURE(offered(++offers, line));
+        TapWindow("mu_dialog_yes");
+        ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.Inside == true)"); })) << m_Log.GetString();
+        TapWindow("mu_map_path");
+        ASSERT_TRUE(SSDo("assert(MainUI.Instance.LeaveOffered == true)")) << m_Log.GetString();
+        TapWindow("mu_dialog_yes");
+        const std::string left = "assert(MainUI.Instance.Left == " + std::to_string(offers) + ")";
+        ASSERT_TRUE(FrameUntil([&] { return SSDo(left.c_str()); })) << m_Log.GetString();
+    }
+    EXPECT_EQ(SGetLocalPlayer()->GetInstanceChoicer().GetAvalbleTimes(kFakeGladeTemplate, 0), 0);
+    // The day's entries spent: Accept tells so and keeps the offer; nothing more goes to the server.
+    ASSERT_NO_FATAL_FAILURE(offered(++offers, "Glade hollow today: 0 of 3 entries left (0 bought); cleared 3 times"));
+    TapWindow("mu_dialog_yes");
+    ASSERT_TRUE(FramesUntilTheServerReadAllSent()) << m_Log.GetString();
+    EXPECT_EQ(calls("ReqEnterInst"), 3);
+    znvtest::LuaCheckCases(L, {{"refused", "return MainUI.Instance.NoEntriesLeft, MainUI.Instance.Inside", "1,nil", nullptr},
+                               {"told", told("No entries of Glade hollow left today").c_str(), "true", nullptr},
+                               {"the offer stays", "return UiKit.Win('mu_dialog'):isVisible(false)", "true", nullptr}});
+}
+
+// A boon laid on the role shows in the self panel marked so, with the boons' piles together, and in
+// the buff slot, whose tip follows its piles and names who laid it on; once it is taken off no boon
+// is told.
+TEST_F(ScenarioClientWithInterface, TheSelfPanelTellsTheBoonsPilesAndTheBuffSlotWhoLaidItOn)
+{
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const char* const shown = "return MainUI.Boons, MainUI.BuffTip, UiKit.Win('mu_self_buff_frame'):isVisible(false)";
+    const auto piles = [] {
+        const SStatus* s = SGetLocalPlayerNpc()->GetStatusList().FindStatusByTpltID(kFakeStatusId);
+        return s ? s->GetCurPileCount() : 0;
+    };
+    const char* const tip1 = "Guard x1: blows glance off, laid by Hero";
+    const char* const tip2 = "Guard x2: blows glance off, laid by Hero";
+    m_Server.SendRecord(SFakeStatusOnSelf(kFakeRoleId, kFakeStatusId));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Buff ~= nil)"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"one pile", shown, (std::string("1,") + tip1 + ",true").c_str(), nullptr},
+                               {"marked a boon", "return MainUI.StatusSeen.Boon, StatusMgr:IsCate(1, 1), StatusMgr:IsCate(1, 2)",
+                                "true,1,0", nullptr}});
+    EXPECT_TRUE(SSDo("assert(string.find(MainUI.StatusTip, 'Guard (boon) x1 ', 1, true))")) << m_Log.GetString();
+    m_Server.SendRecord(SFakeStatusOnSelf(kFakeRoleId, kFakeStatusId));
+    ASSERT_TRUE(FrameUntil([&] { return piles() == 2; })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Boons == 2)"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"piled", shown, (std::string("2,") + tip2 + ",true").c_str(), nullptr}});
+    const uint32_t id = SGetLocalPlayerNpc()->GetStatusList().FindStatusByTpltID(kFakeStatusId)->GetID();
+    m_Server.SendRecord(SFakeStatusChange(id, 1, 3));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Boons == 3)"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"the piles the server set", shown,
+                                "3,Guard x3: blows glance off, laid by Hero,true", nullptr},
+                               {"the tips as the piles grew", "return table.concat(MainUI.BuffTips, ' / ')",
+                                (std::string(tip1) + " / " + tip2 + " / Guard x3: blows glance off, laid by Hero").c_str(),
+                                nullptr}});
+    m_Server.SendRecord(SFakeStatusRemove(kFakeRoleId, id));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Buff == nil)"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"gone", "return MainUI.Boons, UiKit.Win('mu_self_buff_frame'):isVisible(false), "
+                                        "string.find(MainUI.StatusTip, 'Boons', 1, true)",
+                                "nil,false,nil", nullptr}});
 }
 
 // The ranks page's Hollow button shows the hollow's first kill (its date from the string table)
@@ -7135,7 +7237,18 @@ TEST_F(ScenarioClientWithInterface, TheSkillsPanelsRiseRaisesTheSecondSkillWithT
         {"the panel after the rise", "local t = SkillWindow.Shown return t.Lv, t.Up, t.Points, SkillWindow.Raised[1]",
          "2,0,0,4", nullptr},
         {"the tooltips' points", "return MainUI.SkillTip.Points", "0", nullptr},
+        // The rise has the role's power told anew in the self panel, as the client reckons it.
+        {"the power told anew with the rise",
+         "return SkillWindow.PowerRetold, MainUI.Power == SGetLocalPlayer():GetCombatVal(), "
+         "string.find(MainUI.StatusTip .. ',', '^Fatigue %d+, Power ' .. MainUI.Power .. ',') ~= nil",
+         "1,true,true", nullptr},
+        // Beside it the role's calling and sex, in the string table's words.
+        {"the role's calling in the self panel",
+         "return MainUI.Calling, string.find(MainUI.StatusTip, ', ' .. MainUI.Calling, 1, true) ~= nil, "
+         "SGetLocalPlayer():GetProf(), SGetLocalPlayer():GetSex()",
+         "Warrior (male),true,0,0", nullptr},
     });
+    EXPECT_GT(SGetLocalPlayer()->GetCombatVal(), 0);
     EXPECT_EQ(AnswersOnceThereAre(1), (std::vector<std::string>{"raised skill 4 to level 2 for a skill point (0 left)"}));
 
     // At its top: the client asks no more.
@@ -10765,8 +10878,8 @@ TEST_F(ScenarioClientWithInterface, TheSmithysCharmTipsItsGemSlotsAndIsComparedW
 // A piece of gear's tooltip tells its rules, what its appended attribute set adds and its armour
 // set: the charm in the bag fits every calling and can be worn now, and wearing it binds it; its
 // set (its template's own value) adds 3 of might and 4 of guard; it is a piece of the meadow
-// guard's set, of which the role wears one, with no set bonus. What is no gear (the gem room's
-// ruby) has no such lines.
+// guard's set, of which the role wears one, with no set bonus; of 12 might, its gear score is
+// 1200. What is no gear (the gem room's ruby) has no such lines.
 TEST_F(ScenarioClientWithInterface, TheGearsTooltipTellsItsRulesItsAppendedAttributesAndItsArmourSet)
 {
     m_World.SetGear(true);
@@ -10777,6 +10890,7 @@ TEST_F(ScenarioClientWithInterface, TheGearsTooltipTellsItsRulesItsAppendedAttri
     spare.m_Particular = 1;
     spare.m_Level = 1;
     spare.m_Col = 4;
+    spare.m_BaseValue = 12;
     m_World.PutItem(spare);
     StartClient();
     Enter();
@@ -10793,13 +10907,20 @@ TEST_F(ScenarioClientWithInterface, TheGearsTooltipTellsItsRulesItsAppendedAttri
         return "return tostring(UiKit.Win('mu_bag_drag5'):getTooltipText()):find('" + std::string(line) + "', 1, true) ~= nil";
     };
     const std::string fits = tip("Fits your calling, wearable now, binds when worn"), adds = tip("Adds +3 Might, +4 Guard"),
-                      set = tip("Meadow guard set: 1 worn, no bonus yet");
+                      set = tip("Meadow guard set: 1 worn, no bonus yet"), score = tip("Gear score 1200");
+    const std::string scores = "local l = Me:GetItemList() return l:SearchID(" + std::to_string(kFakeCraftedCharmId) +
+                               "):GetEquipValue(), l:SearchID(" + std::to_string(kFakeCharmId) +
+                               "):GetEquipValue(), l:SearchID(5006):GetEquipValue()";
     znvtest::LuaCheckCases(L, {
         {"the spare charm's rules", rules.c_str(), ",1,1,1,+3 Might, +4 Guard,Meadow guard,1,0", nullptr},
         {"told in its cell's tooltip", fits.c_str(), "true", nullptr},
         {"its appended attributes told", adds.c_str(), "true", nullptr},
         {"its set told", set.c_str(), "true", nullptr},
         {"no gear lines for the ruby", "return MainUI.GearLines(Me:GetItemList():SearchID(5006))", "", nullptr},
+        // Its score on the power's scale: its base attribute's value times 100 over the attribute's
+        // weight, the worn charm's likewise.
+        {"the gear scores", scores.c_str(), "1200,1000,0", nullptr},
+        {"the score told in its cell's tooltip", score.c_str(), "true", nullptr},
         // The appended attribute set's slots: two given, the others empty; past the last slot, and
         // sets the table lacks, nothing.
         {"the set's first slot", "return G_ItemMgr:GetAppendAttrId(1, 0), G_ItemMgr:GetAppendAttrName(1, 0), "

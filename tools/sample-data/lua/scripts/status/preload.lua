@@ -7,5 +7,9 @@ local function call(name, tid, ...)
   local f = handlers and handlers[name]
   if f then return f(...) end
 end
-function StatusEnv:OnAdd(tid, status, launcher, value, extra, pile) call('OnAdd', tid, status, launcher, value, extra, pile) end
+function StatusEnv:OnAdd(tid, status, launcher, value, extra, pile)
+  call('OnAdd', tid, status, launcher, value, extra, pile)
+  -- A pile laid on a status already there raises no event of the interface's: it hears it here.
+  if pile == 1 and StatusEnv.OnPileAdded then StatusEnv.OnPileAdded(status) end
+end
 function StatusEnv:OnRmv(tid, status, pile) call('OnRmv', tid, status, pile) end

@@ -24,24 +24,40 @@ function MainUI.RefreshSelf()
   MainUI.RefreshExp()
   MainUI.RefreshStatuses()
 end
--- The role's fatigue and statuses in the self panel's tooltip: each status by name, with its piles, the seconds it
--- has lasted and what it does. A status being removed is still in the list while its event runs: it is left out.
+-- The role's fatigue, power, calling and statuses in the self panel's tooltip: each status by name, with its piles,
+-- the seconds it has lasted and what it does, a boon (the status table's category 1) marked so, and last the boons' piles
+-- together. A status being removed is still in the list while its event runs: it is left out.
+MainUI.BoonCate = 1
 function MainUI.RefreshStatuses(goneId)
   local me = SGetLocalPlayer and SGetLocalPlayer()
   local npc = me and me:GetNpc()
   local w = UiKit.Win('mu_self')
   if not npc or not w then return end
   local list = npc:GetStatusList()
-  local parts = { 'Fatigue ' .. me:GetFatigue():GetTotal() }
+  MainUI.Power = me:GetCombatVal()
+  -- The role's calling and sex in the game's words (the string table's).
+  local res = SGetStringRes()
+  MainUI.Calling = res:ProfName(me:GetProf()) .. ' (' .. res:SexName(me:GetSex()) .. ')'
+  local parts = { 'Fatigue ' .. me:GetFatigue():GetTotal(), 'Power ' .. MainUI.Power, MainUI.Calling }
   list:BeginInterator()
   local st = list:NextIterator()
   while st do
     if st:GetID() ~= goneId then
-      parts[#parts + 1] = st:GetName() .. ' x' .. st:GetCurPileCount() .. ' ' .. math.floor(st:GetLife() / 1000) .. ' s: ' ..
-        (st:GetDesc() or '')
-      MainUI.StatusSeen = { Id = st:GetTempID(), Name = st:GetName(), Piles = st:GetCurPileCount(), Desc = st:GetDesc() }
+      local boon = StatusMgr:IsCate(st:GetTempID(), MainUI.BoonCate) == 1
+      parts[#parts + 1] = st:GetName() .. (boon and ' (boon)' or '') .. ' x' .. st:GetCurPileCount() .. ' ' ..
+        math.floor(st:GetLife() / 1000) .. ' s: ' .. (st:GetDesc() or '')
+      MainUI.StatusSeen = { Id = st:GetTempID(), Name = st:GetName(), Piles = st:GetCurPileCount(), Desc = st:GetDesc(),
+                            Boon = boon }
     end
     st = list:NextIterator()
+  end
+  -- The piles of every boon, the one going included until the list lets it go: only while a boon
+  -- stays is the sum told.
+  MainUI.Boons = nil
+  if list:IsHaveStatusByCate(MainUI.BoonCate) == 1 then
+    MainUI.Boons = list:GetStatusCateCount(MainUI.BoonCate)
+    MainUI.BoonsSeen = math.max(MainUI.BoonsSeen or 0, MainUI.Boons)
+    parts[#parts + 1] = 'Boons ' .. MainUI.Boons
   end
   MainUI.StatusTip = table.concat(parts, ', ')
   w:setAnsiTooltipText(MainUI.StatusTip)
@@ -66,10 +82,27 @@ function MainUI.ShowBuff(status)
   local total = status:GetPersist() / 1000
   slot:StartBuffTimer(total)
   slot:SetPassTime(math.min(total, status:GetLife() / 1000))
-  slot:setAnsiTooltipText(status:GetName() .. ': ' .. (status:GetDesc() or ''))
-  MainUI.Buff = { Id = status:GetID(), Total = total, Timing = slot:IsCoolingDown() }
+  MainUI.Buff = { Id = status:GetID(), TempId = status:GetTempID(), Total = total, Timing = slot:IsCoolingDown() }
   MainUI.BuffShown = MainUI.Buff
+  MainUI.RefreshBuffTip()
   UiKit.Show('mu_self_buff_frame', true)
+end
+-- The buff slot's tooltip: the status of the slot's kind on the role, its piles, what it does and
+-- who laid it on.
+function MainUI.RefreshBuffTip()
+  local slot = MainUI.BuffSlot()
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local npc = me and me:GetNpc()
+  if not slot or not npc or not MainUI.Buff then return end
+  local status = npc:GetStatusList():FindStatusByTpltID(MainUI.Buff.TempId)
+  if not status then return end
+  local launcher = status:GetLauncher()
+  local tip = status:GetName() .. ' x' .. status:GetCurPileCount() .. ': ' .. (status:GetDesc() or '') ..
+    (launcher and (', laid by ' .. launcher:GetName()) or '')
+  slot:setAnsiTooltipText(tip)
+  MainUI.BuffTip = tip
+  MainUI.BuffTips = MainUI.BuffTips or {}
+  if MainUI.BuffTips[#MainUI.BuffTips] ~= tip then MainUI.BuffTips[#MainUI.BuffTips + 1] = tip end
 end
 UiKit.On('OnStatusEvent', 'SelfAdd', function(status)
   MainUI.RefreshStatuses()
@@ -86,8 +119,26 @@ UiKit.On('OnStatusEvent', 'SelfPersistChg', function(status)
   MainUI.RefreshStatuses()
   if MainUI.Buff and MainUI.Buff.Id == status:GetID() then MainUI.ShowBuff(status) end
 end)
-UiKit.On('OnStatusEvent', 'SelfPileChg', function(status) MainUI.RefreshStatuses() end)
+-- A pile laid on one of the role's statuses, as the statuses' script hears it.
+StatusEnv = StatusEnv or {}
+function StatusEnv.OnPileAdded(status)
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  local npc, target = me and me:GetNpc(), status:GetTarget()
+  if not npc or not target or target:GetID() ~= npc:GetID() then return end
+  MainUI.RefreshStatuses()
+  MainUI.RefreshBuffTip()
+end
+UiKit.On('OnStatusEvent', 'SelfPileChg', function(status)
+  MainUI.RefreshStatuses()
+  MainUI.RefreshBuffTip()
+end)
 UiKit.On('OnPlayerEvent', 'FatigueChged', function(fatigue) MainUI.RefreshStatuses() end)
+-- The role's power (its attributes', its slotted skills' and its partners' fight values) changed:
+-- the self panel tells it anew.
+UiKit.On('OnPlayerEvent', 'OnCombatValChged', function()
+  MainUI.PowerTold = (MainUI.PowerTold or 0) + 1
+  MainUI.RefreshStatuses()
+end)
 -- The experience bar: the share of the level's experience gained, on its three bars; its number
 -- stands at the bar's right end.
 function MainUI.RefreshExp()
@@ -828,11 +879,11 @@ function MainUI.ItemTip(item)
 end
 -- A piece of gear's lines in its tooltip: its mark, whether it fits the role's calling, whether
 -- the role can wear it now and whether wearing binds it, what its appended attribute set adds (the
--- set its template's own value names) and the armour set it belongs to: how many of the set's
+-- set its template's own value names), its gear score and the armour set it belongs to: how many of the set's
 -- pieces the role wears and the set's bonus on the role.
 function MainUI.GearRules(item)
   local rules = { Mark = item:GetEquipMarkType(), Fits = item:CanGreedy(), Usable = item:ChkCanUseItem(),
-    Binds = item:ChkCanBeEquipBind(), Adds = {} }
+    Binds = item:ChkCanBeEquipBind(), Score = item:GetEquipValue(), Adds = {} }
   -- Column 123 of the template: the value the game gives a template for its own use.
   local set = item:GetItemTemplateIntCfg(123)
   for s = 0, (set > 0 and G_ItemMgr:GetAppendAttrMaxNum() or 0) - 1 do
@@ -864,6 +915,8 @@ function MainUI.GearLines(item)
   lines[#lines + 1] = (r.Fits == 1 and 'Fits your calling' or 'Not for your calling') ..
     (r.Usable == 1 and ', wearable now' or ', not wearable now') .. (r.Binds == 1 and ', binds when worn' or '')
   if #r.Adds > 0 then lines[#lines + 1] = 'Adds ' .. table.concat(r.Adds, ', ') end
+  -- Its score on the scale of the role's power, by its base attribute and what forging added.
+  if r.Score > 0 then lines[#lines + 1] = 'Gear score ' .. r.Score end
   if r.Set then
     lines[#lines + 1] = UiKit.Plain(r.Set.Name) .. ' set: ' .. r.Set.Worn .. ' worn, ' ..
       (r.Set.Active > 0 and (r.Set.Active .. ' pieces active') or 'no bonus yet')
@@ -1120,7 +1173,42 @@ UiKit.On('OnInstanceEvent', 'InstanceChoiceOpen', function(group)
   -- The server tells whether the role may go in now; its answer joins the offer's words.
   MainUI.Instance.OfferText = maps:GetInstanceGroupName(group) .. ': ' .. maps:GetInstanceGroupMapSubDesc(group, 0, 0)
   MainUI.TellInstanceGroup(group)
+  MainUI.TellInstanceEntries(group)
   SGetLocalPlayer():GetInstanceChoicer():ReqCanEnter()
+end)
+-- How often the offered instance's normal level may still be entered today, of the entries its
+-- template allows a day, and how often the role cleared it in all.
+function MainUI.TellInstanceEntries(group)
+  local chooser = SGetLocalPlayer():GetInstanceChoicer()
+  local maps = SGetMapSet()
+  local map = maps:GetInstacneGroupMapID(group)
+  local entries = { Left = chooser:GetAvalbleTimes(map, 0), Limit = chooser:GetEnterTimesLimit(map, 0),
+                    Bought = chooser:GetDayBuyTimes(map, 0),
+                    Total = chooser:GetTotalCmpTimes(map, 0) }
+  MainUI.Instance.Entries = entries
+  MainUI.Instance.EntriesTold = (MainUI.Instance.EntriesTold or '') .. entries.Left .. '/' .. entries.Limit .. ' '
+  if entries.Limit <= 0 then return end
+  -- The server may count more entries than the template allows (bought ones): none are left then.
+  MainUI.AddChat(maps:GetInstanceGroupName(group) .. ' today: ' .. math.max(0, entries.Left) .. ' of ' .. entries.Limit ..
+    ' entries left (' .. entries.Bought .. ' bought); cleared ' .. entries.Total .. (entries.Total == 1 and ' time' or ' times'))
+end
+-- The friends the server lists as able to help in the instance: each with his power and the calls
+-- he has left, in the list's order (by name).
+UiKit.On('OnInstanceEvent', 'RefreshFrdAssist', function()
+  local chooser = SGetLocalPlayer():GetInstanceChoicer()
+  local names, told = {}, {}
+  chooser:BeginFrdAssistIter()
+  -- The server's list is short; the bound keeps a broken one from flooding the chat.
+  for _ = 1, 20 do
+    local f = chooser:NextFrdAssistIter()
+    if not f then break end
+    names[#names + 1] = f.PlayerName
+    told[#told + 1] = f.PlayerName .. ' (power ' .. f.CombatVal .. ', ' .. f.AssistTimes ..
+      (f.AssistTimes == 1 and ' call' or ' calls') .. ' left)'
+  end
+  MainUI.Instance.Helpers = table.concat(names, ',')
+  MainUI.Instance.HelpersTold = (MainUI.Instance.HelpersTold or 0) + 1
+  if #told > 0 then MainUI.AddChat('Friends to call: ' .. table.concat(told, ', ')) end
 end)
 -- Where the offered group stands among the instance groups (the table's display order), and where
 -- the offered instance's map stands in its group, as the table's index of maps finds it.
@@ -1318,7 +1406,15 @@ function MainUI.OnInstanceEnter(group)
   local chooser = SGetLocalPlayer():GetInstanceChoicer()
   chooser:SelInstance(0)
   local idx, lv = chooser:GetCurSelIdx(), chooser:GetCurSelLv()
+  local map = SGetMapSet():GetInstanceGroupMapSubId(group, idx)
   MainUI.Instance.Code = chooser:CanEnter(group, idx, lv)
+  if MainUI.Instance.Code == 0 and chooser:GetEnterTimesLimit(map, lv) > 0 and
+      chooser:GetAvalbleTimes(map, lv) < 1 then
+    -- The day's entries are spent: the offer stays, for the player to put away.
+    MainUI.Instance.NoEntriesLeft = (MainUI.Instance.NoEntriesLeft or 0) + 1
+    MainUI.AddChat('No entries of ' .. SGetMapSet():GetInstanceGroupName(group) .. ' left today')
+    return
+  end
   if MainUI.Instance.Code == 0 then
     MainUI.Instance.Asked = group
     MainUI.Instance.Coming = true

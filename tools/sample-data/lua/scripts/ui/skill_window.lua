@@ -68,6 +68,12 @@ end
 UiKit.On('OnSkillEvent', 'LvUpSkill', function(id)
   SkillWindow.Raised[#SkillWindow.Raised + 1] = id
   SkillWindow.Refresh()
+  -- A skill raised may add to the role's power: the self panel is told it anew.
+  local me = SGetLocalPlayer and SGetLocalPlayer()
+  if not me then return end
+  local told = MainUI.PowerTold or 0
+  me:RefreshCombatVal()
+  SkillWindow.PowerRetold = (SkillWindow.PowerRetold or 0) + (MainUI.PowerTold or 0) - told
 end)
 local pointsChged = OnSkillEvent and OnSkillEvent.SkillPointChged
 UiKit.On('OnSkillEvent', 'SkillPointChged', function(points)
