@@ -354,6 +354,18 @@ protected:
         }
         return pred();
     }
+    // Client frames with the test's clock held, until pred: what the server sent is taken before
+    // anything on the client moves on, however late the client's link reads it.
+    bool FrameUntilWithTheClockHeld(const std::function<bool()>& pred, int rounds = 15000)
+    {
+        for (int round = 0; round < rounds; ++round) {
+            m_Client->Update();
+            if (pred())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return pred();
+    }
     // Frames until the Herald of the "salute" and "carry" steps holds the training Dummy where he
     // stands and those steps are played.
     bool FramesUntilTheHeraldCarriesTheDummy(SNpc*& herald, SNpc*& dummy)
@@ -9250,7 +9262,8 @@ TEST_F(ScenarioClient, AMessengerRunsWalksAndStopsAsTheServersRunRecordsHaveHim)
     // The stop lands before the client steps on: he stands where he was.
     Play({"halt"});
     ASSERT_TRUE(m_Scenario->WaitFinished(120000));
-    ASSERT_TRUE(FrameUntil([&] { return messenger->GetDoing() == NPCDO_STAND; })) << messenger->GetDoing();
+    ASSERT_TRUE(FrameUntilWithTheClockHeld([&] { return messenger->GetDoing() == NPCDO_STAND; }))
+        << messenger->GetDoing();
     EXPECT_EQ(messenger->GetPos().x, kFakeMessengerX);
     EXPECT_LT(messenger->GetPos().y, kFakeErrandY - 100);
     struct Leg {
