@@ -840,6 +840,15 @@ check("the Guide's and the Herbalist's names over their heads", HeadInfo and Hea
 check("a fighter's life bar on its plate", (HeadInfo and HeadInfo.Bloods or 0) >= 1, HeadInfo and HeadInfo.Bloods)
 check("plates made through the billboards", ZGUI.SBillBoard:Instance():GetCreatedCount() >= 2,
   ZGUI.SBillBoard:Instance():GetCreatedCount())
+-- A character gone took its plate's windows along (the world was left twice, the fight's foes went):
+-- the plates left are those of characters still there, on the nodes they stand on.
+local stale = 0
+for node, plate in pairs(HeadInfo and HeadInfo.Plates or {}) do
+  local npc = NpcSet:FindNpcByID(plate.id)
+  if not npc or HeadInfo.Node(npc) ~= node then stale = stale + 1 end
+end
+check("the plates of characters gone went with them (RmvHeadInfo)", (HeadInfo and HeadInfo.Removed or 0) >= 2 and
+  stale == 0, tostring(HeadInfo and HeadInfo.Removed) .. " removed, " .. stale .. " left of characters gone")
 -- In the fight the fighters' names gave way on their plates (the target frame names the foe).
 check("a fighter's name hidden on its plate", (HeadInfo and HeadInfo.NamesHidden or 0) >= 1,
   HeadInfo and HeadInfo.NamesHidden)
