@@ -1584,12 +1584,14 @@ check_eq("the title card's way back taken out (MovieMgr:RmvRoleKeyFrame)", Movie
 check_eq("the title card's key frame taken out never ran", (MovieEnv and MovieEnv.Seen or {}).CardBack, nil)
 -- The head plates are sized by areas built of ZGUI.URect, UVector2 and UDim: the last plate fitted
 -- as wide as its name and as high as its rows, its life bar 6 pixels in from either side and 9 high
--- under the name; the blows' plate 30 pixels high (URect:setSize with numbers).
+-- under the name; the blows' plate 30 pixels high (URect:setSize with numbers). A plate whose
+-- character went since took its windows along: the areas they read back as it was fitted stand.
 local fit = HeadInfo and HeadInfo.LastFit or {}
 local fitRoot, fitBar = fit.Prefix and UiKit.Win(fit.Prefix .. "hi_root"), fit.Prefix and UiKit.Win(fit.Prefix .. "hi_life")
-check_eq("the last head plate's area (ZGUI.URect of four UDims)", fitRoot and fitRoot:getProperty("UnifiedAreaRect"),
+check_eq("the last head plate's area (ZGUI.URect of four UDims)", fitRoot and fitRoot:getProperty("UnifiedAreaRect") or fit.Area,
   fit.Width and string.format("{{0,0},{0,0},{0,%d},{0,%d}}", fit.Width, fit.Named and 44 or 15))
-check_eq("the last plate's life bar area (ZGUI.URect of two UVector2s, setHeight)", fitBar and fitBar:getProperty("UnifiedAreaRect"),
+check_eq("the last plate's life bar area (ZGUI.URect of two UVector2s, setHeight)",
+  fitBar and fitBar:getProperty("UnifiedAreaRect") or fit.BarArea,
   fit.Named and "{{0,6},{0,31},{1,-6},{0,40}}" or "{{0,6},{0,3},{1,-6},{0,12}}")
 check("the blows' plate 30 pixels high (URect:setSize)", HeadInfo and HeadInfo.HitRoot and
   HeadInfo.HitRoot:getProperty("UnifiedAreaRect"):match("^{{0,0},{0,0},{0,%d+},{0,30}}$") ~= nil,

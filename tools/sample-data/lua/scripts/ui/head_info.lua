@@ -49,7 +49,9 @@ function HeadInfo.Fit(plate)
     area:setHeight(0, 9)
     bar:setArea(area)
   end
-  HeadInfo.LastFit = { Prefix = plate.prefix, Width = width, Named = named, Want = want }
+  -- The areas as the windows read them back: the plate may go with its character before a look.
+  HeadInfo.LastFit = { Prefix = plate.prefix, Width = width, Named = named, Want = want,
+    Area = plate.root:getProperty('UnifiedAreaRect'), BarArea = bar and bar:getProperty('UnifiedAreaRect') }
   UiKit.SetText(plate.prefix .. 'hi_name', plate.name or '', HeadInfo.NameSize, 'E8E8E8', 'center')
   return named or (bar ~= nil and bar:isVisible())
 end
