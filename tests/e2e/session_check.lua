@@ -858,6 +858,15 @@ check("the Guide's and the Herbalist's names over their heads", HeadInfo and Hea
 check("a fighter's life bar on its plate", (HeadInfo and HeadInfo.Bloods or 0) >= 1, HeadInfo and HeadInfo.Bloods)
 check("plates made through the billboards", ZGUI.SBillBoard:Instance():GetCreatedCount() >= 2,
   ZGUI.SBillBoard:Instance():GetCreatedCount())
+-- A character gone took its plate's windows along (the world was left twice, the fight's foes went):
+-- the plates left are those of characters still there, on the nodes they stand on.
+local stale = 0
+for node, plate in pairs(HeadInfo and HeadInfo.Plates or {}) do
+  local npc = NpcSet:FindNpcByID(plate.id)
+  if not npc or HeadInfo.Node(npc) ~= node then stale = stale + 1 end
+end
+check("the plates of characters gone went with them (RmvHeadInfo)", (HeadInfo and HeadInfo.Removed or 0) >= 2 and
+  stale == 0, tostring(HeadInfo and HeadInfo.Removed) .. " removed, " .. stale .. " left of characters gone")
 -- In the fight the fighters' names gave way on their plates (the target frame names the foe).
 check("a fighter's name hidden on its plate", (HeadInfo and HeadInfo.NamesHidden or 0) >= 1,
   HeadInfo and HeadInfo.NamesHidden)
@@ -1604,12 +1613,14 @@ check_eq("the title card's way back taken out (MovieMgr:RmvRoleKeyFrame)", Movie
 check_eq("the title card's key frame taken out never ran", (MovieEnv and MovieEnv.Seen or {}).CardBack, nil)
 -- The head plates are sized by areas built of ZGUI.URect, UVector2 and UDim: the last plate fitted
 -- as wide as its name and as high as its rows, its life bar 6 pixels in from either side and 9 high
--- under the name; the blows' plate 30 pixels high (URect:setSize with numbers).
+-- under the name; the blows' plate 30 pixels high (URect:setSize with numbers). A plate whose
+-- character went since took its windows along: the areas they read back as it was fitted stand.
 local fit = HeadInfo and HeadInfo.LastFit or {}
 local fitRoot, fitBar = fit.Prefix and UiKit.Win(fit.Prefix .. "hi_root"), fit.Prefix and UiKit.Win(fit.Prefix .. "hi_life")
-check_eq("the last head plate's area (ZGUI.URect of four UDims)", fitRoot and fitRoot:getProperty("UnifiedAreaRect"),
+check_eq("the last head plate's area (ZGUI.URect of four UDims)", fitRoot and fitRoot:getProperty("UnifiedAreaRect") or fit.Area,
   fit.Width and string.format("{{0,0},{0,0},{0,%d},{0,%d}}", fit.Width, fit.Named and 44 or 15))
-check_eq("the last plate's life bar area (ZGUI.URect of two UVector2s, setHeight)", fitBar and fitBar:getProperty("UnifiedAreaRect"),
+check_eq("the last plate's life bar area (ZGUI.URect of two UVector2s, setHeight)",
+  fitBar and fitBar:getProperty("UnifiedAreaRect") or fit.BarArea,
   fit.Named and "{{0,6},{0,31},{1,-6},{0,40}}" or "{{0,6},{0,3},{1,-6},{0,12}}")
 check("the blows' plate 30 pixels high (URect:setSize)", HeadInfo and HeadInfo.HitRoot and
   HeadInfo.HitRoot:getProperty("UnifiedAreaRect"):match("^{{0,0},{0,0},{0,%d+},{0,30}}$") ~= nil,

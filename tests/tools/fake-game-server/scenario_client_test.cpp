@@ -8897,6 +8897,10 @@ assert(live and live.shown, 'no bubble')
 HeldNode = Bubbles.Node(guide)
 add(live.root, true)
 add(UiKit.Win(live.prefix .. 'sb_text'), true)
+local plate = HeadInfo.Plate(guide)
+assert(plate, 'no plate')
+add(plate.root, true)
+add(UiKit.Win(plate.prefix .. 'hi_name'), true)
 SGetLocalPlayer():GetNpc():SetTargetNpc(guide)
 assert(SGetLocalPlayer():GetNpc():GetTargetNpc() == guide, 'not targeted')
 HeldTicks = 0
@@ -8969,7 +8973,7 @@ TEST_F(ScenarioClientWithInterface, TheHeadPlatesAreSizedByAreaValues)
 // The ways a character is taken away: a map change, the link lost and its reconnect followed by the
 // server clearing the world, the role list or a log out and back into the world, the server's leave
 // record. Each destroys the Guide under everything that held him (his object and parts in the
-// scripts, his bubble's windows, the role's target, a ticking timer's handler); the timer ticks on,
+// scripts, his bubble's and plate's windows, the role's target, a ticking timer's handler); the timer ticks on,
 // every function of what was held is called on it, and the game goes on.
 class ScenarioClientTakingTheGuide : public ScenarioClientWithInterface,
                                      public ::testing::WithParamInterface<const char*> {};
@@ -9061,7 +9065,11 @@ TEST_P(ScenarioClientTakingTheGuide, LeavesNothingThatHeldHimReachingWhatWent)
     // Nothing shows him any more: no target, no bubble at his node.
     EXPECT_EQ(ZGUI::SBillBoard::Instance().GetBubbles().count(node), 0u) << node;
     EXPECT_TRUE(SSDo("assert(SGetLocalPlayer():GetNpc():GetTargetNpc() == nil)")) << m_Log.GetString();
-    EXPECT_TRUE(SSDo("assert(not Bubbles.Live[HeldNode].shown)")) << m_Log.GetString();
+    // His bubble's and plate's windows went with him: his node is not used again, and windows kept
+    // for it piled up with every entry into the world.
+    EXPECT_TRUE(SSDo("assert(Bubbles.Live[HeldNode] == nil and HeadInfo.Plates[HeldNode] == nil)")) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(not UiKit.Win('sb' .. HeldNode .. '_sb_text') and not UiKit.Win('hi' .. HeldNode .. '_hi_name'))"))
+        << m_Log.GetString();
     lua_getglobal(L, "HeldTicks");
     EXPECT_GT(static_cast<long>(lua_tointeger(L, -1)), ticksBefore) << "the timer stopped";
     lua_pop(L, 1);

@@ -12,6 +12,7 @@
 #include "tests/ui/gameui/gl/ui_gl_fixture.h"
 #include "tools/sample-data/sample_data.h"
 #include "tools/sample-data/sample_lua.h"
+#include "ui/gameui/chat_msg_center.h"
 #include "ui/gameui/richtext/ilayout.h"
 #include "ui/gameui/widgets/lable.h"
 #include "ui/gameui/widgets/multi_line_editor.h"
@@ -767,6 +768,113 @@ TEST_F(SessionInterfaceGlTest, AThumbDraggedAlongItsBarFollowsTheFinger)
         EXPECT_TRUE(b.isPointInRect(ZGUI::Vector2((moved.d_left + moved.d_right) / 2, (moved.d_top + moved.d_bottom) / 2)))
             << c.bar << ": the thumb stays on its bar";
     }
+}
+
+// A long stay's chat keeps its newest messages: past what the box keeps, the oldest goes as each
+// new one comes, the page that follows goes on showing the newest, and a page scrolled back to the
+// oldest shows the oldest still kept; the plain lines stored for a look back keep their newest too.
+TEST_F(SessionInterfaceGlTest, TheChatKeepsItsNewestMessagesAndLetsTheOldestGo)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "Said = 0\n"
+                                "function Say(n) for _ = 1, n do Said = Said + 1 MainUI.AddChat('line ' .. Said) end end\n"
+                                "Say(130)\n");
+    // The chat store lays out a few of the texts queued a frame: frames until it laid out them all.
+    const auto settle = [&] {
+        m_pMgr->Update(0.05f);
+        for (int i = 0; i < 200 && SUIChatMsgCenter::Instance().GetQueuedCount() > 0; ++i) m_pMgr->Update(0.05f);
+        ASSERT_EQ(SUIChatMsgCenter::Instance().GetQueuedCount(), 0u) << "the chat's pages never settled";
+        for (int i = 0; i < 3; ++i) m_pMgr->Update(0.05f);
+    };
+    ASSERT_NO_FATAL_FAILURE(settle());
+    const long kept = Value("MainUI.ChatKept");
+    ASSERT_GT(kept, 12) << Logs();
+    ASSERT_LT(kept, 130);
+    // The numbers of the "line N" messages the chat box shows, top to bottom (a message's text
+    // element may carry the line break before the next).
+    const auto shown = [&] {
+        std::vector<long> out;
+        auto* label = dynamic_cast<ZGUI::SLable*>(Win("mu_chat_text"));
+        ZGUI::Window* box = Win("mu_chat");
+        if (!label || !box)
+            return out;
+        const ZGUI::Rect r = box->getUnclippedOuterRect();
+        for (float y = r.d_top + 1; y < r.d_bottom; y += 2) {
+            const SLOElemInfo& e = label->PickupElem(r.d_left + 8, y);
+            if (e.GetElemType() != SLOET_TEXT)
+                continue;
+            std::string text;
+            for (uint32_t i = 0; i < e.m_Content.Length(); ++i)
+                if (e.m_Content[i] != '\n')
+                    text += char(e.m_Content[i]);
+            if (text.rfind("line ", 0) != 0)
+                continue;
+            const long n = std::stol(text.substr(5));
+            if (out.empty() || out.back() != n)
+                out.push_back(n);
+        }
+        return out;
+    };
+    const auto bar = [&] { return Win("mu_chat_scroll"); };
+    const auto thumb = [&] { return Win("mu_chat_scroll__auto_thumb__"); };
+    ASSERT_TRUE(bar() && thumb()) << Logs();
+    const auto dragThumb = [&](bool toTop) {
+        const ZGUI::Rect b = bar()->getUnclippedOuterRect(), t = thumb()->getUnclippedOuterRect();
+        const int x = int((t.d_left + t.d_right) / 2);
+        Drag(x, int((t.d_top + t.d_bottom) / 2), x, toTop ? int(b.d_top) - 20 : int(b.d_bottom) + 20);
+    };
+    const struct {
+        const char* step;
+        int say;        // messages said first
+        int thumb;      // then the thumb dragged: -1 to the bar's top, 1 to its foot, 0 not
+        long first;     // the first message kept, by its number
+        long page;      // the page's first message, by its place among those kept
+        bool follows;
+        long topShown;  // the top message the label holds (0: not looked at)
+        long lastShown; // the last one it holds (0: not looked at)
+    } steps[] = {
+        {"130 said", 0, 0, 131 - kept, 0, true, 0, 130},
+        {"scrolled back to the oldest", 0, -1, 131 - kept, 1, false, 131 - kept, 0},
+        {"5 more said meanwhile", 5, 0, 136 - kept, 1, false, 136 - kept, 0},
+        {"back at the newest", 0, 1, 136 - kept, 0, true, 0, 135},
+        {"one more said", 1, 0, 137 - kept, 0, true, 0, 136},
+    };
+    for (const auto& s : steps) {
+        if (s.say) {
+            m_pMgr->ExecuteScriptString("Say(" + std::to_string(s.say) + ")\n");
+            ASSERT_NO_FATAL_FAILURE(settle());
+        }
+        if (s.thumb) {
+            dragThumb(s.thumb < 0);
+            ASSERT_NO_FATAL_FAILURE(settle());
+        }
+        EXPECT_EQ(Value("#MainUI.Chat"), kept) << s.step << Logs();
+        EXPECT_EQ(TextOf("MainUI.Chat[1].Text"), "line " + std::to_string(s.first)) << s.step;
+        EXPECT_EQ(Value("MainUI.ChatFollow and 1 or 0"), s.follows ? 1 : 0) << s.step;
+        if (s.page) {
+            EXPECT_EQ(Value("MainUI.ChatFirst"), s.page) << s.step;
+        } else {
+            EXPECT_EQ(Value("MainUI.ChatLast"), kept) << s.step;
+        }
+        EXPECT_EQ(Value("math.floor(MainUI.ChatBar():getDocumentSize() + 0.5)"), kept) << s.step;
+        const std::vector<long> lines = shown();
+        ASSERT_FALSE(lines.empty()) << s.step << Logs();
+        if (s.topShown) {
+            EXPECT_EQ(lines.front(), s.topShown) << s.step;
+        }
+        if (s.lastShown) {
+            EXPECT_EQ(lines.back(), s.lastShown) << s.step;
+        }
+        EXPECT_GE(lines.front(), s.first) << s.step << ": no message let go stays in the box";
+    }
+    // The stored lines: as many as they keep, the newest last.
+    const long linesKept = Value("MainUI.ChatLinesKept");
+    ASSERT_GE(linesKept, kept);
+    m_pMgr->ExecuteScriptString("Say(" + std::to_string(linesKept) + ")\n");
+    EXPECT_EQ(Value("#MainUI.ChatLines"), linesKept);
+    EXPECT_EQ(TextOf("MainUI.ChatLines[#MainUI.ChatLines]"), "line " + std::to_string(136 + linesKept));
+    EXPECT_EQ(TextOf("MainUI.ChatLines[1]"), "line " + std::to_string(137));
 }
 
 // A finger dragged over the world turns the view by the camera speed chosen in the settings (the

@@ -15,7 +15,7 @@ function HeadInfo.Plate(npc)
     local prefix = 'hi' .. node .. '_'
     local root = ZGUI.WindowManager:getSingleton():loadWindowLayout('head_info.layout', prefix)
     if not root then return nil end
-    plate = { node = node, root = root, prefix = prefix }
+    plate = { node = node, root = root, prefix = prefix, id = npc:GetID() }
     HeadInfo.Plates[node] = plate
   end
   return plate
@@ -49,7 +49,9 @@ function HeadInfo.Fit(plate)
     area:setHeight(0, 9)
     bar:setArea(area)
   end
-  HeadInfo.LastFit = { Prefix = plate.prefix, Width = width, Named = named, Want = want }
+  -- The areas as the windows read them back: the plate may go with its character before a look.
+  HeadInfo.LastFit = { Prefix = plate.prefix, Width = width, Named = named, Want = want,
+    Area = plate.root:getProperty('UnifiedAreaRect'), BarArea = bar and bar:getProperty('UnifiedAreaRect') }
   UiKit.SetText(plate.prefix .. 'hi_name', plate.name or '', HeadInfo.NameSize, 'E8E8E8', 'center')
   return named or (bar ~= nil and bar:isVisible())
 end
@@ -129,7 +131,21 @@ function HeadInfo.Drop(npc)
   ZGUI.SBillBoard:Instance():DestorySceneNode(node)
 end
 UiKit.On('OnRepresentEvent', 'HideHeadInfo', HeadInfo.Drop)
-UiKit.On('OnRepresentEvent', 'RmvHeadInfo', HeadInfo.Drop)
+-- Removed (the character left the world, or its model was made anew on another node): its plate's
+-- windows go as well. Nodes are not used again, so a plate kept for its node would only wait, and
+-- every entry into the world would leave one more behind.
+function HeadInfo.Remove(npc)
+  local node = HeadInfo.Node(npc)
+  HeadInfo.Drop(npc)
+  local plate = HeadInfo.Plates[node]
+  if not plate then return end
+  HeadInfo.Plates[node] = nil
+  HeadInfo.Removed = (HeadInfo.Removed or 0) + 1
+  if not ZGUI then return end
+  ZGUI.SBillBoard:Instance():DestorySceneNode(node)
+  ZGUI.WindowManager:getSingleton():destroyWindow(plate.root)
+end
+UiKit.On('OnRepresentEvent', 'RmvHeadInfo', HeadInfo.Remove)
 -- A blow of the role's side names itself over the foe the role targets: an attack billboard that
 -- rises and fades by itself (motion kind 1), drawn once from a plate of its own, copied from the
 -- first plate shown (the layout is read once per character, not again for the blows).

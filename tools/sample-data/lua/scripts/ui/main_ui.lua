@@ -219,6 +219,9 @@ MainUI.Channels = MainUI.Channels or {}
 MainUI.ChatFirst, MainUI.ChatLast = MainUI.ChatFirst or 1, MainUI.ChatLast or 0
 if MainUI.ChatFollow == nil then MainUI.ChatFollow = true end
 MainUI.ChatPage = 6
+-- How many messages the box keeps, and how many plain lines stay stored for a look back.
+MainUI.ChatKept = 100
+MainUI.ChatLinesKept = 400
 MainUI.ChatFontSize = 13
 UiKit.On('OnChatEvent', 'AddChannel', function(channel, name) MainUI.Channels[channel] = name end)
 -- The name of an item a chat link names, from the bag when the player holds one.
@@ -320,11 +323,42 @@ function MainUI.AppendChat(i, cut)
   w:setUserString('ChatShown', tostring(i))
   if cut then MainUI.ChatCut = i else MainUI.ChatAppends = (MainUI.ChatAppends or 0) + 1 end
 end
+-- The oldest messages leave once the box holds more than it keeps, as a game's chat box lets its
+-- oldest lines go: a long stay must not grow without end. The page, the message above it, the cut
+-- one below, the label's last and a drag's start count from the front, so each moves up with it;
+-- a page that held the message gone is laid out anew.
+function MainUI.TrimChat()
+  local gone = #MainUI.Chat - MainUI.ChatKept
+  if gone <= 0 then return false end
+  for _ = 1, gone do table.remove(MainUI.Chat, 1) end
+  local held = (MainUI.ChatAbove or MainUI.ChatFirst) <= gone
+  MainUI.ChatFirst = math.max(1, MainUI.ChatFirst - gone)
+  MainUI.ChatLast = math.max(0, MainUI.ChatLast - gone)
+  MainUI.ChatAbove = MainUI.ChatAbove and MainUI.ChatAbove > gone and MainUI.ChatAbove - gone or nil
+  MainUI.ChatCut = MainUI.ChatCut and MainUI.ChatCut > gone and MainUI.ChatCut - gone or nil
+  local w = UiKit.Win('mu_chat_text')
+  local shown = MainUI.ChatShown(w)
+  if shown then w:setUserString('ChatShown', tostring(math.max(0, shown - gone))) end
+  local drag = MainUI.ChatDrag
+  if drag and drag.From then drag.From = math.max(0, drag.From - gone) end
+  return held
+end
+-- The plain lines kept for a look back (a check, a script's search), the newest last, as many as
+-- the box keeps over a few stays.
+function MainUI.KeepChatLine(line)
+  local lines = MainUI.ChatLines
+  lines[#lines + 1] = line
+  while #lines > MainUI.ChatLinesKept do table.remove(lines, 1) end
+end
 function MainUI.AddChatMessage(channel, name, text)
   text = tostring(text or '')
   local plain = string.gsub(text, '<[^<>]*>', MainUI.PlainCommand)
-  table.insert(MainUI.ChatLines, (name and (tostring(name) .. ': ') or '') .. UiKit.Plain(plain))
+  MainUI.KeepChatLine((name and (tostring(name) .. ': ') or '') .. UiKit.Plain(plain))
   table.insert(MainUI.Chat, { Channel = channel, Name = name and tostring(name), Text = text })
+  if MainUI.TrimChat() and not MainUI.ChatFollow then
+    MainUI.ChatLast = math.min(#MainUI.Chat, MainUI.ChatFirst + MainUI.ChatPage - 1)
+    MainUI.QueueChat()
+  end
   if MainUI.ChatFollow then
     MainUI.ChatLast = #MainUI.Chat
     if MainUI.ChatHeld then

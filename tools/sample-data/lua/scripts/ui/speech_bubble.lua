@@ -132,9 +132,20 @@ end
 UiKit.On('OnChatEvent', 'ShowLocalMsg', function(npc, text) Bubbles.Say(npc, text) end)
 UiKit.On('OnChatEvent', 'ShowNpcMsg', function(npc, text) Bubbles.Say(npc, text, Bubbles.SpeechPlacement) end)
 UiKit.On('OnChatEvent', 'HideNpcMsg', function(npc) Bubbles.Hide(npc) end)
--- A character that leaves takes its bubble along.
+-- A character that leaves takes its bubble along, and the bubble's windows (its node is not used
+-- again).
+function Bubbles.Remove(npc)
+  local node = Bubbles.Node(npc)
+  Bubbles.Hide(npc)
+  local live = Bubbles.Live[node]
+  if not live then return end
+  Bubbles.Live[node] = nil
+  if not ZGUI then return end
+  ZGUI.SBillBoard:Instance():DestoryBubble(node)
+  ZGUI.WindowManager:getSingleton():destroyWindow(live.root)
+end
 local dropped = OnRepresentEvent and OnRepresentEvent.RmvHeadInfo
 UiKit.On('OnRepresentEvent', 'RmvHeadInfo', function(npc)
   if dropped then dropped(npc) end
-  Bubbles.Hide(npc)
+  Bubbles.Remove(npc)
 end)
