@@ -292,14 +292,14 @@ void SFakeWorldHost::Enter(int c)
 
 void SFakeWorldHost::SendTeam()
 {
-    std::vector<const SRole*> in;
-    for (const SRole& r : m_Roles)
+    std::vector<SRole*> in;
+    for (SRole& r : m_Roles)
         if (r.m_Client >= 0)
             in.push_back(&r);
     if (in.size() < 2)
         return;
     std::string names;
-    for (const SRole* me : in) {
+    for (SRole* me : in) {
         std::vector<SFakeTeamMember> members;
         for (const SRole* other : in) {
             if (other == me)
@@ -312,6 +312,7 @@ void SFakeWorldHost::SendTeam()
             members.push_back(m);
         }
         SendToRole(*me, SFakeTeamJoined(kFakeWorldTeamId, me == in.front() ? 2 : 0, 1, members));
+        me->m_InTeam = true;
         for (const SRole* other : in)
             if (other != me)
                 SendToRole(*me, MemberStateOf(*other));
@@ -464,7 +465,8 @@ void SFakeWorldHost::Travel(int c, const SFakeRecord& rec)
     me.m_Relayed = false;
     me.m_Crossing = true;
     Send(c, SFakeEnterMap(me.m_Map, me.m_X, me.m_Y, to == kFakeGladeTemplate ? 0 : kFakeStartHeight));
-    Log("world: " + me.m_World->GetRole() + " crossed to map " + std::to_string(to));
+    Log("world: " + me.m_World->GetRole() + " crossed to map " + std::to_string(to) + " at " + std::to_string(me.m_X) +
+        "," + std::to_string(me.m_Y));
     SendMemberState(me);
     for (const SRole& other : m_Roles)
         if (&other != &me && other.m_Client >= 0 && InView(me, other)) {
@@ -487,13 +489,23 @@ void SFakeWorldHost::Say(int c, const SFakeRecord& rec)
         return;
     const std::string& name = m_Roles[static_cast<size_t>(index)].m_World->GetRole();
     if (rec.m_ChatSubId == 1) {
+        const SRole* partner = nullptr;
+        for (const SRole& other : m_Roles)
+            if (other.m_World->GetRole() == rec.m_ChatTo && other.m_Client >= 0)
+                partner = &other;
+        // A line to a role out of the game reaches no one: the speaker is told so, and is not
+        // shown it as said.
+        if (!partner) {
+            Log("world: " + name + " said to " + rec.m_ChatTo + ", who is not in the game: " + rec.m_ChatText);
+            Send(c, SFakeNotice(SFakeNotInGame(rec.m_ChatTo)));
+            return;
+        }
         // The speaker's line comes back to the speaker as said to the partner, and reaches the
         // partner as said by the speaker.
         Log("world: " + name + " said to " + rec.m_ChatTo + ": " + rec.m_ChatText);
         Send(c, SFakePrivateLine(rec.m_ChatTo, false, rec.m_ChatText));
-        for (const SRole& other : m_Roles)
-            if (other.m_World->GetRole() == rec.m_ChatTo && other.m_Client >= 0 && other.m_Client != c)
-                SendToRole(other, SFakePrivateLine(name, true, rec.m_ChatText));
+        if (partner->m_Client != c)
+            SendToRole(*partner, SFakePrivateLine(name, true, rec.m_ChatText));
         return;
     }
     const SFakeBytes line = SFakeChatLine(name, rec.m_ChatChannel, rec.m_ChatText);
@@ -533,6 +545,20 @@ void SFakeWorldHost::Leave(int c)
     for (const SRole& other : m_Roles)
         if (other.m_Client >= 0 && InView(me, other))
             SendToRole(other, SFakeNpcLeave(me.m_World->GetId(), 0));
+    // Out of the game, out of the team's group: the others' team lists him no more. He comes back
+    // into it with the team sent again at his next entry.
+    if (!me.m_InTeam)
+        return;
+    me.m_InTeam = false;
+    std::string told;
+    for (const SRole& other : m_Roles)
+        if (other.m_Client >= 0 && other.m_InTeam) {
+            SendToRole(other, SFakeTeamMemberGroup(me.m_World->GetId(), kFakeGoneGroup));
+            told += (told.empty() ? "" : ", ") + other.m_World->GetRole();
+        }
+    if (!told.empty())
+        Log("world: " + me.m_World->GetRole() + " left the group of team " + std::to_string(kFakeWorldTeamId) +
+            ", told to " + told);
 }
 
 // The role leaves the world and the session ends: the link closes once this pass is over.

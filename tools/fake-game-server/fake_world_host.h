@@ -37,8 +37,10 @@ constexpr int kFakeRelaySettleMs = 300;
 // The lag outruns the settle pause, so the last run never turns a copy back.
 constexpr uint32_t kFakeRelayLag = 300;
 constexpr uint32_t kFakeRelayLead = 150;
-// The team the roles in the game make together.
+// The team the roles in the game make together, all in its group 1; a role out of the game is
+// moved into group 0, which holds no one in the game.
 constexpr uint32_t kFakeWorldTeamId = 9;
+constexpr uint8_t kFakeGoneGroup = 0;
 // The named call by which the client's scripts report where the role's character stands:
 // (role id, x, y, direction).
 constexpr const char* kFakeMoveCall = "ReqMove";
@@ -84,6 +86,7 @@ private:
         // reports meanwhile were taken on the map it left.
         bool m_Crossing = false;
         int64_t m_LastStepMs = 0;
+        bool m_InTeam = false;  // sent the team since it entered
     };
     struct SClient {
         int m_Fd = -1;

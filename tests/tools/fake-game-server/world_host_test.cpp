@@ -75,6 +75,15 @@ std::function<bool(const Bytes&)> RunTo(uint32_t id, uint32_t x, uint32_t y)
     };
 }
 
+// The team's record that moves the role of that id out of the group, to the group of no one in the
+// game.
+std::function<bool(const Bytes&)> LeftGroup(uint32_t id)
+{
+    return [id](const Bytes& r) {
+        return r.size() >= 7 && r[0] == 116 && r[1] == 5 && SLoadLe32(r.data() + 2) == id && r[6] == kFakeGoneGroup;
+    };
+}
+
 class WorldHost : public ::testing::Test {
 protected:
     void SetUp() override
@@ -261,13 +270,20 @@ TEST_F(WorldHost, ARoleBackToTheRoleListOrLoggedOutLeavesTheOthersView)
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeS2CBackToRoles);
     ASSERT_TRUE(m_A.Until(Category(3, 0), &rec));
     ASSERT_TRUE(m_B.Until(About(26, 1)));
+    // Out of the game, she leaves his team's group too; back in, the team takes her in again.
+    ASSERT_TRUE(m_B.Until(LeftGroup(1)));
     EXPECT_EQ(m_Host->GetRolesInGame(), 1);
     ASSERT_TRUE(m_A.SelectRole("Alice"));
     ASSERT_TRUE(m_A.Until(Category(22)));
     ASSERT_TRUE(m_B.Until(About(24, 1)));
+    ASSERT_TRUE(m_B.Until(Category(116, 1), &rec));
+    ASSERT_EQ(rec.size(), 10u + 26u);
+    EXPECT_EQ(SLoadLe32(rec.data() + 10), 1u);
+    EXPECT_EQ(rec[17], 1) << "her group";
 
     ASSERT_TRUE(m_A.Send(NamedCall("ReqLgout")));
     ASSERT_TRUE(m_B.Until(About(26, 1)));
+    ASSERT_TRUE(m_B.Until(LeftGroup(1)));
     // Read to the link's end: nothing more comes once the host closed it.
     while (m_A.Next(rec, 30000)) {
     }
@@ -411,6 +427,26 @@ TEST_F(WorldHost, AStepTakenBeforeTheNewMapCameLeavesTheRoleWhereItArrived)
     EXPECT_TRUE(m_B.Until(About(37, 1)));
 }
 
+// A private line to a role out of the game (gone, or never in it) reaches no one: the speaker is
+// told so by a notice, and the line does not come back to him as said.
+TEST_F(WorldHost, APrivateLineToARoleOutOfTheGameIsAnsweredByANotice)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterBoth());
+    m_A.Close();
+    ASSERT_TRUE(m_B.Until(About(26, 1)));
+    for (const char* to : {"Alice", "Carol"}) {
+        ASSERT_TRUE(m_B.Send(PrivateLine(to, "are you there")));
+        Bytes rec;
+        ASSERT_TRUE(m_B.Until(Category(114, 1), &rec)) << to;
+        ASSERT_GT(rec.size(), 6u);
+        EXPECT_EQ(rec[5], 1) << "a runtime message: " << to;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 6)), SFakeNotInGame(to));
+        EXPECT_TRUE(Quiet(m_B, Category(114, 6))) << to;
+        EXPECT_TRUE(Logged(std::string("world: Bob said to ") + to + ", who is not in the game: are you there"));
+    }
+    EXPECT_TRUE(m_B.m_Faults.empty()) << m_B.m_Faults.front();
+}
+
 TEST_F(WorldHost, ARecordClaimingAnotherRoleReachesNobody)
 {
     ASSERT_NO_FATAL_FAILURE(EnterBoth());
@@ -460,6 +496,8 @@ TEST_F(WorldHost, AClientGoneMidMoveLeavesTheOtherPlaying)
     ASSERT_TRUE(m_A.SendRaw(frame));
     m_A.Close();
     ASSERT_TRUE(m_B.Until(About(26, 1)));
+    ASSERT_TRUE(m_B.Until(LeftGroup(1)));
+    EXPECT_TRUE(Logged("world: Alice left the group of team 9, told to Bob"));
     EXPECT_EQ(m_Host->GetRolesInGame(), 1);
     // Bob plays on: his steps and lines are taken, and nobody is told of Alice again.
     ASSERT_TRUE(m_B.Send(Move(2, 3600, 3200, 0)));
