@@ -10439,6 +10439,17 @@ TEST_F(ScenarioClientWithInterface, TheFriendsPanelShowsTheWhisperedContactAndTr
         {"the friends' rows", "return table.concat(FriendList.Names, ','), UiKit.Win('mu_friend_counts'):isVisible()",
          "Wren,Archer,true", nullptr},
     });
+    // The contact leaving the game and coming back, as the server's friend state tells it: the
+    // recent line shows him off and on again, and the chat says so.
+    for (const uint8_t online : {0, 1}) {
+        SFakeFriend contact{"Guide", online, 1, static_cast<uint8_t>(kFakeGuideLevel)};
+        contact.m_Group = kFakeRecentKind;
+        ASSERT_TRUE(m_Server.SendRecord(SFakeFriendState(contact)));
+        const std::string shown = std::string("assert(FriendList.RecentText == 'Recent: Guide 5 ") + (online ? "on" : "off") +
+                                  "' and MainUI.ChatLines[#MainUI.ChatLines] == 'Guide " +
+                                  (online ? "is online" : "went offline") + "')";
+        ASSERT_TRUE(FrameUntil([&] { return SSDo(shown.c_str()); })) << shown << "\n" << m_Log.GetString();
+    }
 
     // Each tap, the calls it sends, and the gifts the panel was told of after it.
     struct Tap {

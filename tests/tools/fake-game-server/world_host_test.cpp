@@ -40,14 +40,17 @@ Bytes PrivateLine(const std::string& to, const std::string& text)
     return r;
 }
 
-// A line cried by the loudspeaker: its call with the text as a string value.
-Bytes Cry(const std::string& text)
+// A string value of a named call.
+Bytes StringValue(const std::string& text)
 {
     Bytes v = {'s', static_cast<uint8_t>(text.size()), static_cast<uint8_t>(text.size() >> 8)};
     v.insert(v.end(), text.begin(), text.end());
     v.push_back(0);
-    return NamedCall("ReqChatBS", v);
+    return v;
 }
+
+// A line cried by the loudspeaker: its call with the text as a string value.
+Bytes Cry(const std::string& text) { return NamedCall("ReqChatBS", StringValue(text)); }
 
 // A character record of that category about that id.
 std::function<bool(const Bytes&)> About(uint8_t category, uint32_t id)
@@ -445,6 +448,42 @@ TEST_F(WorldHost, APrivateLineToARoleOutOfTheGameIsAnsweredByANotice)
         EXPECT_TRUE(Logged(std::string("world: Bob said to ") + to + ", who is not in the game: are you there"));
     }
     EXPECT_TRUE(m_B.m_Faults.empty()) << m_B.m_Faults.front();
+}
+
+// A recent contact asked for by a client (as its chat-partner list asks for a private line's
+// speaker) is listed among the role's contacts with whether he is in the game, and his leaving and
+// coming back are told to it; a name of no role of the world, or the role's own, lists no one.
+TEST_F(WorldHost, ARoleAmongAnothersContactsIsToldGoingAndComing)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterBoth());
+    for (const char* name : {"Carol", "Alice"})
+        ASSERT_TRUE(m_A.Send(NamedCall("FAddFrd", Concat({StringValue(name), Value('u', kFakeRecentKind)}))));
+    ASSERT_TRUE(m_A.Send(NamedCall("FAddFrd", Concat({StringValue("Bob"), Value('u', kFakeRecentKind)}))));
+    const auto about = [](uint8_t sub) {
+        return [sub](const Bytes& r) {
+            return r.size() > 24 && r[0] == 117 && r[1] == sub && std::string(reinterpret_cast<const char*>(r.data() + 2)) == "Bob";
+        };
+    };
+    Bytes rec;
+    ASSERT_TRUE(m_A.Until(Category(117, 1), &rec));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 2)), "Bob") << "only a role of the world, not her own";
+    EXPECT_EQ(SLoadLe32(rec.data() + 19), kFakeRecentKind);
+    EXPECT_EQ(rec[23] >> 4, 1) << "in the game";
+    const struct {
+        const char* what;
+        uint8_t online;
+    } kTold[] = {{"gone", 0}, {"back", 1}};
+    for (const auto& t : kTold) {
+        if (t.online) {
+            ASSERT_NO_FATAL_FAILURE(Enter(m_B, "bob"));
+        } else {
+            m_B.Close();
+        }
+        ASSERT_TRUE(m_A.Until(about(2), &rec)) << t.what;
+        EXPECT_EQ(rec[20] >> 4, t.online) << t.what;
+    }
+    EXPECT_TRUE(Logged("world: told Alice that Bob is out of the game"));
+    EXPECT_TRUE(Logged("world: told Alice that Bob is in the game"));
 }
 
 TEST_F(WorldHost, ARecordClaimingAnotherRoleReachesNobody)
