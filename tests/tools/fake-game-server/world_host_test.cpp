@@ -261,8 +261,8 @@ TEST_F(WorldHost, TheRolesInTheGameAreOneTeamThatTellsWhereEachStands)
 }
 
 // Alice's way out of the world: to the role list she is told to leave the world and listed again,
-// while Bob sees her character go; chosen again, she comes back. Logged out, she leaves and her
-// link closes.
+// while Bob sees her character go and her leave his team's group; chosen again, she comes back,
+// into the team too. Logged out, she leaves (view and group) and her link closes.
 TEST_F(WorldHost, ARoleBackToTheRoleListOrLoggedOutLeavesTheOthersView)
 {
     EnterBoth();
