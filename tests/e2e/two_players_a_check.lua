@@ -54,4 +54,9 @@ check("Bob's answer stored", has_line("Bob: i see you"), lines)
 check("Bob's answer said to her alone, which made him her latest chat partner",
   MainUI.WhisperFrom ~= nil and MainUI.WhisperFrom.From == "Bob" and MainUI.WhisperFrom.Partner == "Bob",
   MainUI.WhisperFrom and MainUI.WhisperFrom.Partner)
+-- The server listed her latest chat partner among her recent contacts as its friend records do,
+-- in the game and at his level, which her friends panel's recent line shows.
+local partner = FriendList and FriendList.Partners and FriendList.Partners.Bob
+check("Bob among her recent contacts, in the game, as the server listed him", partner ~= nil and
+  partner.Online == 1 and partner.Level == 10, partner and partner.Online)
 print("two players check (Alice): " .. failures .. " failure(s)")

@@ -48,4 +48,10 @@ check("her line under the room for all, named as his room chooser names it", roo
 check("his answer stored from the server", has_line("Bob: i see you"), lines)
 check("his answer said to her alone", MainUI.Whispered ~= nil and MainUI.Whispered.To == "Alice" and
   MainUI.Private == 1, MainUI.Private)
+-- Gone from the game, she left his team's group, which the chat told him; his line to her then
+-- reached no one, and the server's notice said so.
+check("she left his team's group (OnDelMember)", TeamLine.Dels == 1 and TeamLine.Count() == 0, TeamLine.Dels)
+check("the chat told him a member left", has_line("A member left your group (0 besides you)"), lines)
+check("his line to her, gone, answered by the server's notice", has_line("Alice is not in the game"), lines)
+check("and not shown as said to her", MainUI.Private == 1 and not has_line("Bob: are you there"), MainUI.Private)
 print("two players check (Bob): " .. failures .. " failure(s)")

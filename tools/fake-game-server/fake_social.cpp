@@ -42,10 +42,12 @@ bool SFakeSocial::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
     std::vector<SFakeBytes> out;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        if (rec.m_ChatSubId == 1) {
+        if (rec.m_ChatSubId == 1 && rec.m_ChatTo != "Guide") {
+            // No other player is in this world: the line reaches no one, and the role is told so.
+            out = {SFakeNotice(SFakeNotInGame(rec.m_ChatTo))};
+            what = "the role said to " + rec.m_ChatTo + ", who is not in the game: " + rec.m_ChatText;
+        } else if (rec.m_ChatSubId == 1) {
             // A private line to the Guide comes back as said to him, and he answers it alone.
-            if (rec.m_ChatTo != "Guide")
-                return false;
             out = {SFakePrivateLine("Guide", false, rec.m_ChatText),
                    SFakePrivateLine("Guide", true, "I hear you, " + m_World.GetRole() + ". Come and talk to me.")};
             what = "the role said to Guide: " + rec.m_ChatText + "; Guide answered it alone";

@@ -1146,6 +1146,8 @@ SFakeBytes SFakeNotice(const std::string& text)
     return r;
 }
 
+std::string SFakeNotInGame(const std::string& name) { return name + " is not in the game"; }
+
 SFakeBytes SFakeLeagueInfo() { return LeagueInfo(); }
 
 SFakeBytes SFakeLeagueBulletin(const std::string& text) { return SRecordWriter(122).U8(4).Field(text, 256).Take(); }

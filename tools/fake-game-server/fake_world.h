@@ -453,6 +453,9 @@ struct SFakeQuestion {
 SFakeBytes SFakeGmQuestions(int16_t total, const std::vector<SFakeQuestion>& questions, int16_t page = 0);
 // A notice of the world to the role (category 114, sub-id 1).
 SFakeBytes SFakeNotice(const std::string& text);
+// The notice's text that answers a private line to a player who is not in the game: the line
+// reached no one.
+std::string SFakeNotInGame(const std::string& name);
 // The player's league as every entry sends it (category 122, sub-id 0), and its bulletin (sub-id 4).
 SFakeBytes SFakeLeagueInfo();
 SFakeBytes SFakeLeagueBulletin(const std::string& text);

@@ -199,6 +199,8 @@ void SFakeWorldHost::Handle(int c, const SFakeRecord& rec)
         BackToRoles(c);
     else if (rec.m_IsNamedCall && rec.m_NameCrc == SFakeGameServer::NameCrc("ReqChatBS"))
         Cry(c, rec);
+    else if (rec.m_IsNamedCall && rec.m_NameCrc == SFakeGameServer::NameCrc("FAddFrd"))
+        Contact(c, rec);
     else if (rec.m_ChatSubId >= 0)
         Say(c, rec);
 }
@@ -275,11 +277,14 @@ void SFakeWorldHost::Enter(int c)
     me.m_RunPending = false;
     me.m_Relayed = false;
     me.m_Crossing = false;
+    // A new entry starts the client's friend list anew.
+    me.m_Contacts.clear();
     Send(c, SFakePlayerAttr(1, kFakeStepFlag));
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         me.m_Client = c;
     }
+    TellContacts(me);
     Log("world: " + me.m_World->GetRole() + " (role " + std::to_string(me.m_World->GetId()) + ") entered the game at " +
         std::to_string(me.m_X) + "," + std::to_string(me.m_Y));
     for (SRole& other : m_Roles)
@@ -292,14 +297,14 @@ void SFakeWorldHost::Enter(int c)
 
 void SFakeWorldHost::SendTeam()
 {
-    std::vector<const SRole*> in;
-    for (const SRole& r : m_Roles)
+    std::vector<SRole*> in;
+    for (SRole& r : m_Roles)
         if (r.m_Client >= 0)
             in.push_back(&r);
     if (in.size() < 2)
         return;
     std::string names;
-    for (const SRole* me : in) {
+    for (SRole* me : in) {
         std::vector<SFakeTeamMember> members;
         for (const SRole* other : in) {
             if (other == me)
@@ -312,6 +317,7 @@ void SFakeWorldHost::SendTeam()
             members.push_back(m);
         }
         SendToRole(*me, SFakeTeamJoined(kFakeWorldTeamId, me == in.front() ? 2 : 0, 1, members));
+        me->m_InTeam = true;
         for (const SRole* other : in)
             if (other != me)
                 SendToRole(*me, MemberStateOf(*other));
@@ -464,7 +470,8 @@ void SFakeWorldHost::Travel(int c, const SFakeRecord& rec)
     me.m_Relayed = false;
     me.m_Crossing = true;
     Send(c, SFakeEnterMap(me.m_Map, me.m_X, me.m_Y, to == kFakeGladeTemplate ? 0 : kFakeStartHeight));
-    Log("world: " + me.m_World->GetRole() + " crossed to map " + std::to_string(to));
+    Log("world: " + me.m_World->GetRole() + " crossed to map " + std::to_string(to) + " at " + std::to_string(me.m_X) +
+        "," + std::to_string(me.m_Y));
     SendMemberState(me);
     for (const SRole& other : m_Roles)
         if (&other != &me && other.m_Client >= 0 && InView(me, other)) {
@@ -487,13 +494,23 @@ void SFakeWorldHost::Say(int c, const SFakeRecord& rec)
         return;
     const std::string& name = m_Roles[static_cast<size_t>(index)].m_World->GetRole();
     if (rec.m_ChatSubId == 1) {
+        const SRole* partner = nullptr;
+        for (const SRole& other : m_Roles)
+            if (other.m_World->GetRole() == rec.m_ChatTo && other.m_Client >= 0)
+                partner = &other;
+        // A line to a role out of the game reaches no one: the speaker is told so, and is not
+        // shown it as said.
+        if (!partner) {
+            Log("world: " + name + " said to " + rec.m_ChatTo + ", who is not in the game: " + rec.m_ChatText);
+            Send(c, SFakeNotice(SFakeNotInGame(rec.m_ChatTo)));
+            return;
+        }
         // The speaker's line comes back to the speaker as said to the partner, and reaches the
         // partner as said by the speaker.
         Log("world: " + name + " said to " + rec.m_ChatTo + ": " + rec.m_ChatText);
         Send(c, SFakePrivateLine(rec.m_ChatTo, false, rec.m_ChatText));
-        for (const SRole& other : m_Roles)
-            if (other.m_World->GetRole() == rec.m_ChatTo && other.m_Client >= 0 && other.m_Client != c)
-                SendToRole(other, SFakePrivateLine(name, true, rec.m_ChatText));
+        if (partner->m_Client != c)
+            SendToRole(*partner, SFakePrivateLine(name, true, rec.m_ChatText));
         return;
     }
     const SFakeBytes line = SFakeChatLine(name, rec.m_ChatChannel, rec.m_ChatText);
@@ -518,6 +535,50 @@ void SFakeWorldHost::Cry(int c, const SFakeRecord& rec)
             SendToRole(other, line);
 }
 
+void SFakeWorldHost::Contact(int c, const SFakeRecord& rec)
+{
+    const int index = m_Clients[static_cast<size_t>(c)].m_Role;
+    int64_t kind = 0;
+    if (index < 0 || m_Roles[static_cast<size_t>(index)].m_Client != c || !rec.m_ArgsOk || rec.m_Args.size() != 2 ||
+        rec.m_Args[0].compare(0, 2, "s:") != 0 || !IntArg(rec.m_Args[1], kind) || kind != kFakeRecentKind)
+        return;
+    SRole& me = m_Roles[static_cast<size_t>(index)];
+    const std::string name = rec.m_Args[0].substr(2);
+    const SRole* other = nullptr;
+    for (const SRole& r : m_Roles)
+        if (&r != &me && r.m_World->GetRole() == name)
+            other = &r;
+    if (!other || std::find(me.m_Contacts.begin(), me.m_Contacts.end(), name) != me.m_Contacts.end())
+        return;
+    me.m_Contacts.push_back(name);
+    Send(c, SFakeFriendAdded(ContactOf(*other)));
+    Log("world: listed " + name + " among " + me.m_World->GetRole() + "'s recent contacts, " +
+        (other->m_Client >= 0 ? "in the game" : "out of the game"));
+}
+
+void SFakeWorldHost::TellContacts(const SRole& me)
+{
+    const std::string& name = me.m_World->GetRole();
+    for (const SRole& other : m_Roles)
+        if (&other != &me && other.m_Client >= 0 &&
+            std::find(other.m_Contacts.begin(), other.m_Contacts.end(), name) != other.m_Contacts.end()) {
+            SendToRole(other, SFakeFriendState(ContactOf(me)));
+            Log("world: told " + other.m_World->GetRole() + " that " + name + " is " +
+                (me.m_Client >= 0 ? "in the game" : "out of the game"));
+        }
+}
+
+SFakeFriend SFakeWorldHost::ContactOf(const SRole& r)
+{
+    SFakeFriend f;
+    f.m_Name = r.m_World->GetRole();
+    f.m_Online = r.m_Client >= 0 ? 1 : 0;
+    f.m_Prof = r.m_World->GetProf();
+    f.m_Level = static_cast<uint8_t>(r.m_World->GetLevel());
+    f.m_Group = kFakeRecentKind;
+    return f;
+}
+
 void SFakeWorldHost::Leave(int c)
 {
     const int index = m_Clients[static_cast<size_t>(c)].m_Role;
@@ -533,6 +594,21 @@ void SFakeWorldHost::Leave(int c)
     for (const SRole& other : m_Roles)
         if (other.m_Client >= 0 && InView(me, other))
             SendToRole(other, SFakeNpcLeave(me.m_World->GetId(), 0));
+    TellContacts(me);
+    // Out of the game, out of the team's group: the others' team lists him no more. He comes back
+    // into it with the team sent again at his next entry.
+    if (!me.m_InTeam)
+        return;
+    me.m_InTeam = false;
+    std::string told;
+    for (const SRole& other : m_Roles)
+        if (other.m_Client >= 0 && other.m_InTeam) {
+            SendToRole(other, SFakeTeamMemberGroup(me.m_World->GetId(), kFakeGoneGroup));
+            told += (told.empty() ? "" : ", ") + other.m_World->GetRole();
+        }
+    if (!told.empty())
+        Log("world: " + me.m_World->GetRole() + " left the group of team " + std::to_string(kFakeWorldTeamId) +
+            ", told to " + told);
 }
 
 // The role leaves the world and the session ends: the link closes once this pass is over.

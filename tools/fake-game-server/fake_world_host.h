@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/fake-game-server/fake_game_server.h"
+#include "tools/fake-game-server/fake_social.h"
 #include "tools/fake-game-server/fake_world.h"
 
 // The callings a role may have (the sample data's three); each wears its calling's character
@@ -37,8 +38,10 @@ constexpr int kFakeRelaySettleMs = 300;
 // The lag outruns the settle pause, so the last run never turns a copy back.
 constexpr uint32_t kFakeRelayLag = 300;
 constexpr uint32_t kFakeRelayLead = 150;
-// The team the roles in the game make together.
+// The team the roles in the game make together, all in its group 1; a role out of the game is
+// moved into group 0, which holds no one in the game.
 constexpr uint32_t kFakeWorldTeamId = 9;
+constexpr uint8_t kFakeGoneGroup = 0;
 // The named call by which the client's scripts report where the role's character stands:
 // (role id, x, y, direction).
 constexpr const char* kFakeMoveCall = "ReqMove";
@@ -84,6 +87,10 @@ private:
         // reports meanwhile were taken on the map it left.
         bool m_Crossing = false;
         int64_t m_LastStepMs = 0;
+        bool m_InTeam = false;  // sent the team since it entered
+        // The roles listed among its recent contacts since it entered: each told again as it
+        // comes into the game or leaves it.
+        std::vector<std::string> m_Contacts;
     };
     struct SClient {
         int m_Fd = -1;
@@ -115,6 +122,12 @@ private:
     // The roles in the game are one team: each is sent the team with the others as its members
     // (the role that entered first its captain) and where each of them stands.
     void SendTeam();
+    // A recent contact asked for ("FAddFrd", name 's', kind 'u' 3): a role of this world is listed
+    // among the asker's contacts (the friend records' group 3), in the game or not.
+    void Contact(int c, const SFakeRecord& rec);
+    // Tells the roles in the game that list the role among their contacts whether it is in the game.
+    void TellContacts(const SRole& me);
+    static SFakeFriend ContactOf(const SRole& r);
     // Tells the others where the role stands now.
     void SendMemberState(const SRole& me);
     SFakeBytes MemberStateOf(const SRole& r) const;

@@ -2067,7 +2067,9 @@ TEST_F(ScenarioClient, ATapOnAnotherPlayerTargetsHimByHisPlayerIdUntilHeLeaves)
     ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
     ASSERT_TRUE(SSDo("dofile('./scripts/ui/znv_main.lua')")) << m_Log.GetString();
     constexpr uint32_t kOther = 2;
-    m_Server.SendRecord(SFakeNpcAppear(kOther, SFakeCallingTemplate(1), 10, 3500, 3200, 0, "Bob", 100));
+    // Farther than a follower's reach (its stop 276 units short and a step), from which a walk up
+    // to him has somewhere to go.
+    m_Server.SendRecord(SFakeNpcAppear(kOther, SFakeCallingTemplate(1), 10, 3800, 3200, 0, "Bob", 100));
     ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kOther) != nullptr; })) << m_Log.GetString();
     SNpc* bob = SGetNpcSet()->FindNpcByID(kOther);
     SNpc* me = SGetLocalPlayerNpc();
@@ -2832,6 +2834,12 @@ TEST_F(ScenarioClient, AFriendListedAtEntryAddedAndRemovedByTheServersAnswers)
          nullptr},
         {"a friend no longer listed is no removal to ask for", "return FrdMgr:ReqRmvFrd('Wren')", "0", nullptr},
     });
+    // A private line to her, gone offline, reaches no one: a notice says so, and the line does not
+    // come back as said.
+    ASSERT_TRUE(SSDo("assert(ChatMgr:ReqPrivateChat('Wren', 'are you there') == 1)")) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return HasPrefix("OnPlayerEvent.RuntimeMessage:" + SFakeNotInGame("Wren")); }))
+        << m_Log.GetString();
+    EXPECT_FALSE(HasPrefix("OnChatEvent.ShowMsgP2P:Hero:Wren:"));
 }
 
 namespace {
@@ -6713,14 +6721,21 @@ TEST_F(ScenarioClientWithInterface, TheTargetsFollowOfATeamMateWalksWhereTheTeam
                                                         "MainUI.ChatLines[#MainUI.ChatLines]",
                                 "2,1,You follow Bob of your team", nullptr}});
     EXPECT_EQ(ctr->IsAutoPathing(), 1);
-    EXPECT_EQ(ctr->GetCurAutoPathDestX(), kMateX);
-    EXPECT_EQ(ctr->GetCurAutoPathDestY(), kMateY);
+    // Toward him, a follower's stop (276 units) short of where he stands.
+    {
+        const int64_t dx = int64_t(ctr->GetCurAutoPathDestX()) - kMateX, dy = int64_t(ctr->GetCurAutoPathDestY()) - kMateY;
+        EXPECT_NEAR(std::sqrt(double(dx * dx + dy * dy)), 276.0, 2.0)
+            << ctr->GetCurAutoPathDestX() << "," << ctr->GetCurAutoPathDestY();
+    }
     ASSERT_TRUE(FrameUntil([&] { return ctr->IsAutoPathing() == 0 && me->GetDoing() == NPCDO_STAND; }))
         << me->GetPos().x << "," << me->GetPos().y;
     EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_TEAM) << "kept near him on arrival";
     EXPECT_EQ(ctr->GetFollowTarget(), kMate);
+    // Beside him, where a follower stops (within its stop and a leg's reach), not on his own place
+    // inside his figure.
     const int64_t dx = int64_t(me->GetPos().x) - kMateX, dy = int64_t(me->GetPos().y) - kMateY;
-    EXPECT_LT(dx * dx + dy * dy, 200 * 200) << me->GetPos().x << "," << me->GetPos().y;
+    EXPECT_LE(dx * dx + dy * dy, 324 * 324) << me->GetPos().x << "," << me->GetPos().y;
+    EXPECT_GE(dx * dx + dy * dy, 250 * 250) << me->GetPos().x << "," << me->GetPos().y;
 
     // He leaves the view and the team says he is on the glade: the follow walks on after him, to
     // the meadow's gate.
@@ -6798,7 +6813,7 @@ TEST_F(ScenarioClientWithInterface, AFollowGivenBesideATeamMateTakesTheRoleAfter
     ASSERT_NE(me, nullptr);
     ASSERT_TRUE(FrameUntil([&] {
         const int64_t dx = int64_t(me->GetPos().x) - gladeX, dy = int64_t(me->GetPos().y) - gladeY;
-        return ctr->IsAutoPathing() == 0 && me->GetDoing() == NPCDO_STAND && dx * dx + dy * dy < 200 * 200;
+        return ctr->IsAutoPathing() == 0 && me->GetDoing() == NPCDO_STAND && dx * dx + dy * dy <= 324 * 324;
     })) << me->GetPos().x << "," << me->GetPos().y;
     EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_TEAM) << "kept near him on the glade";
     EXPECT_EQ(ctr->GetFollowTarget(), kMate);
@@ -10558,6 +10573,17 @@ TEST_F(ScenarioClientWithInterface, TheFriendsPanelShowsTheWhisperedContactAndTr
         {"the friends' rows", "return table.concat(FriendList.Names, ','), UiKit.Win('mu_friend_counts'):isVisible()",
          "Wren,Archer,true", nullptr},
     });
+    // The contact leaving the game and coming back, as the server's friend state tells it: the
+    // recent line shows him off and on again, and the chat says so.
+    for (const uint8_t online : {0, 1}) {
+        SFakeFriend contact{"Guide", online, 1, static_cast<uint8_t>(kFakeGuideLevel)};
+        contact.m_Group = kFakeRecentKind;
+        ASSERT_TRUE(m_Server.SendRecord(SFakeFriendState(contact)));
+        const std::string shown = std::string("assert(FriendList.RecentText == 'Recent: Guide 5 ") + (online ? "on" : "off") +
+                                  "' and MainUI.ChatLines[#MainUI.ChatLines] == 'Guide " +
+                                  (online ? "is online" : "went offline") + "')";
+        ASSERT_TRUE(FrameUntil([&] { return SSDo(shown.c_str()); })) << shown << "\n" << m_Log.GetString();
+    }
 
     // Each tap, the calls it sends, and the gifts the panel was told of after it.
     struct Tap {

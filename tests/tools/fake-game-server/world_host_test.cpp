@@ -40,14 +40,17 @@ Bytes PrivateLine(const std::string& to, const std::string& text)
     return r;
 }
 
-// A line cried by the loudspeaker: its call with the text as a string value.
-Bytes Cry(const std::string& text)
+// A string value of a named call.
+Bytes StringValue(const std::string& text)
 {
     Bytes v = {'s', static_cast<uint8_t>(text.size()), static_cast<uint8_t>(text.size() >> 8)};
     v.insert(v.end(), text.begin(), text.end());
     v.push_back(0);
-    return NamedCall("ReqChatBS", v);
+    return v;
 }
+
+// A line cried by the loudspeaker: its call with the text as a string value.
+Bytes Cry(const std::string& text) { return NamedCall("ReqChatBS", StringValue(text)); }
 
 // A character record of that category about that id.
 std::function<bool(const Bytes&)> About(uint8_t category, uint32_t id)
@@ -72,6 +75,15 @@ std::function<bool(const Bytes&)> RunTo(uint32_t id, uint32_t x, uint32_t y)
         uint32_t rx = 0, ry = 0;
         Unpack(r.data() + 7, rx, ry);
         return rx == x && ry == y;
+    };
+}
+
+// The team's record that moves the role of that id out of the group, to the group of no one in the
+// game.
+std::function<bool(const Bytes&)> LeftGroup(uint32_t id)
+{
+    return [id](const Bytes& r) {
+        return r.size() >= 7 && r[0] == 116 && r[1] == 5 && SLoadLe32(r.data() + 2) == id && r[6] == kFakeGoneGroup;
     };
 }
 
@@ -249,8 +261,8 @@ TEST_F(WorldHost, TheRolesInTheGameAreOneTeamThatTellsWhereEachStands)
 }
 
 // Alice's way out of the world: to the role list she is told to leave the world and listed again,
-// while Bob sees her character go; chosen again, she comes back. Logged out, she leaves and her
-// link closes.
+// while Bob sees her character go and her leave his team's group; chosen again, she comes back,
+// into the team too. Logged out, she leaves (view and group) and her link closes.
 TEST_F(WorldHost, ARoleBackToTheRoleListOrLoggedOutLeavesTheOthersView)
 {
     EnterBoth();
@@ -261,13 +273,20 @@ TEST_F(WorldHost, ARoleBackToTheRoleListOrLoggedOutLeavesTheOthersView)
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeS2CBackToRoles);
     ASSERT_TRUE(m_A.Until(Category(3, 0), &rec));
     ASSERT_TRUE(m_B.Until(About(26, 1)));
+    // Out of the game, she leaves his team's group too; back in, the team takes her in again.
+    ASSERT_TRUE(m_B.Until(LeftGroup(1)));
     EXPECT_EQ(m_Host->GetRolesInGame(), 1);
     ASSERT_TRUE(m_A.SelectRole("Alice"));
     ASSERT_TRUE(m_A.Until(Category(22)));
     ASSERT_TRUE(m_B.Until(About(24, 1)));
+    ASSERT_TRUE(m_B.Until(Category(116, 1), &rec));
+    ASSERT_EQ(rec.size(), 10u + 26u);
+    EXPECT_EQ(SLoadLe32(rec.data() + 10), 1u);
+    EXPECT_EQ(rec[17], 1) << "her group";
 
     ASSERT_TRUE(m_A.Send(NamedCall("ReqLgout")));
     ASSERT_TRUE(m_B.Until(About(26, 1)));
+    ASSERT_TRUE(m_B.Until(LeftGroup(1)));
     // Read to the link's end: nothing more comes once the host closed it.
     while (m_A.Next(rec, 30000)) {
     }
@@ -411,6 +430,62 @@ TEST_F(WorldHost, AStepTakenBeforeTheNewMapCameLeavesTheRoleWhereItArrived)
     EXPECT_TRUE(m_B.Until(About(37, 1)));
 }
 
+// A private line to a role out of the game (gone, or never in it) reaches no one: the speaker is
+// told so by a notice, and the line does not come back to him as said.
+TEST_F(WorldHost, APrivateLineToARoleOutOfTheGameIsAnsweredByANotice)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterBoth());
+    m_A.Close();
+    ASSERT_TRUE(m_B.Until(About(26, 1)));
+    for (const char* to : {"Alice", "Carol"}) {
+        ASSERT_TRUE(m_B.Send(PrivateLine(to, "are you there")));
+        Bytes rec;
+        ASSERT_TRUE(m_B.Until(Category(114, 1), &rec)) << to;
+        ASSERT_GT(rec.size(), 6u);
+        EXPECT_EQ(rec[5], 1) << "a runtime message: " << to;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 6)), SFakeNotInGame(to));
+        EXPECT_TRUE(Quiet(m_B, Category(114, 6))) << to;
+        EXPECT_TRUE(Logged(std::string("world: Bob said to ") + to + ", who is not in the game: are you there"));
+    }
+    EXPECT_TRUE(m_B.m_Faults.empty()) << m_B.m_Faults.front();
+}
+
+// A recent contact asked for by a client (as its chat-partner list asks for a private line's
+// speaker) is listed among the role's contacts with whether he is in the game, and his leaving and
+// coming back are told to it; a name of no role of the world, or the role's own, lists no one.
+TEST_F(WorldHost, ARoleAmongAnothersContactsIsToldGoingAndComing)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterBoth());
+    for (const char* name : {"Carol", "Alice"})
+        ASSERT_TRUE(m_A.Send(NamedCall("FAddFrd", Concat({StringValue(name), Value('u', kFakeRecentKind)}))));
+    ASSERT_TRUE(m_A.Send(NamedCall("FAddFrd", Concat({StringValue("Bob"), Value('u', kFakeRecentKind)}))));
+    const auto about = [](uint8_t sub) {
+        return [sub](const Bytes& r) {
+            return r.size() > 24 && r[0] == 117 && r[1] == sub && std::string(reinterpret_cast<const char*>(r.data() + 2)) == "Bob";
+        };
+    };
+    Bytes rec;
+    ASSERT_TRUE(m_A.Until(Category(117, 1), &rec));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 2)), "Bob") << "only a role of the world, not her own";
+    EXPECT_EQ(SLoadLe32(rec.data() + 19), kFakeRecentKind);
+    EXPECT_EQ(rec[23] >> 4, 1) << "in the game";
+    const struct {
+        const char* what;
+        uint8_t online;
+    } kTold[] = {{"gone", 0}, {"back", 1}};
+    for (const auto& t : kTold) {
+        if (t.online) {
+            ASSERT_NO_FATAL_FAILURE(Enter(m_B, "bob"));
+        } else {
+            m_B.Close();
+        }
+        ASSERT_TRUE(m_A.Until(about(2), &rec)) << t.what;
+        EXPECT_EQ(rec[20] >> 4, t.online) << t.what;
+    }
+    EXPECT_TRUE(Logged("world: told Alice that Bob is out of the game"));
+    EXPECT_TRUE(Logged("world: told Alice that Bob is in the game"));
+}
+
 TEST_F(WorldHost, ARecordClaimingAnotherRoleReachesNobody)
 {
     ASSERT_NO_FATAL_FAILURE(EnterBoth());
@@ -460,6 +535,8 @@ TEST_F(WorldHost, AClientGoneMidMoveLeavesTheOtherPlaying)
     ASSERT_TRUE(m_A.SendRaw(frame));
     m_A.Close();
     ASSERT_TRUE(m_B.Until(About(26, 1)));
+    ASSERT_TRUE(m_B.Until(LeftGroup(1)));
+    EXPECT_TRUE(Logged("world: Alice left the group of team 9, told to Bob"));
     EXPECT_EQ(m_Host->GetRolesInGame(), 1);
     // Bob plays on: his steps and lines are taken, and nobody is told of Alice again.
     ASSERT_TRUE(m_B.Send(Move(2, 3600, 3200, 0)));

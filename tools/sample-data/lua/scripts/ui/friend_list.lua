@@ -149,12 +149,16 @@ UiKit.On('OnFriendEvent', 'OnFriendRmved', function(group, name)
   end
   FriendList.Refresh()
 end)
--- A friend coming into the game or leaving it: the row shows it and the chat tells it.
+-- A friend or a recent contact coming into the game or leaving it: the row and the recent line
+-- show it and the chat tells it.
 UiKit.On('OnFriendEvent', 'OnFriendOnline', function(name, online)
   if FriendList.Info[name] then FriendList.Info[name].Online = online end
+  local partner = FriendList.Partners and FriendList.Partners[name]
+  if partner then partner.Online = online end
   FriendList.Seen = FriendList.Seen + 1
   MainUI.AddChat(UiKit.Plain(name) .. (online ~= 0 and ' is online' or ' went offline'))
   FriendList.Refresh()
+  FriendList.RefreshRecent()
 end)
 -- The friends held of the places the role's level and the places bought give, and the fatigue
 -- gifts collected today.
