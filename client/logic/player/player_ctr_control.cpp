@@ -37,8 +37,6 @@ constexpr int64_t kLegReach = 48;
 constexpr int64_t kDashLegSq = 9216;
 constexpr int64_t kTurnFarSq = 4097;
 constexpr int32_t kApproachShort = 276;
-// As near as an approach brings the role: its stop short of the character and a leg's reach.
-constexpr int64_t kFollowReach = kApproachShort + kLegReach;
 constexpr int32_t kDoingStand = 1;
 constexpr int32_t kDoingSpecial = 7;
 constexpr int32_t kDoingAttach = 9;
@@ -681,7 +679,8 @@ void SClientPlayerCtrMgr::Approach(const SLogicVectorBase& pos)
 // running there again every few ticks would only begin his stand anew on the spot each time.
 void SClientPlayerCtrMgr::FollowUpTo(const SLogicVectorBase& pos, int64_t dist2)
 {
-    if (dist2 <= kFollowNearSq || Dist2(pos, SGetPlayerCtrWorld().GetPos()) <= kFollowReach * kFollowReach)
+    const int64_t reach = kApproachShort + kLegReach;
+    if (dist2 <= kFollowNearSq || Dist2(pos, SGetPlayerCtrWorld().GetPos()) <= reach * reach)
         Stop();
     else
         Approach(pos);
@@ -918,25 +917,11 @@ int32_t SClientPlayerCtrMgr::StepAutoPath()
             ResetAutoPath();
         }
     }
-    // A walk up to another character (a player, a team member) ends where a follower stops: it
-    // approaches him as the follow does, a stop short of him, and has arrived once within the
-    // follow's reach of him, facing him. Run on to his own point, the role stood inside his figure,
-    // neither told apart from him nor to be tapped.
-    const bool upToCharacter = (m_ArriveKind == 3 || m_ArriveKind == 4) && m_TargetMap == w.GetMapId();
-    if (upToCharacter && Dist2(w.GetPos(), m_Target) <= kFollowReach * kFollowReach) {
-        w.TurnToPos(m_Target);
-        w.ReqRecPos();
-        const int32_t kind = m_ArriveKind;
-        const uint32_t param = m_ArriveParam;
-        StopAutoPath();
-        Arrive(kind, param);
-        return 0;
-    }
     if (IsZero(m_LegTarget)) {
         m_TransferMap = 0;
         m_RouteText.clear();
         if (m_TargetMap == w.GetMapId()) {
-            m_LegTarget = upToCharacter ? ShortenToward(w.GetPos(), m_Target, kApproachShort) : m_Target;
+            m_LegTarget = m_Target;
             if (IsZero(m_Target)) {
                 SetRunning(0);
                 StopAutoPath();

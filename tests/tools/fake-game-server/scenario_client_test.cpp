@@ -2067,9 +2067,7 @@ TEST_F(ScenarioClient, ATapOnAnotherPlayerTargetsHimByHisPlayerIdUntilHeLeaves)
     ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
     ASSERT_TRUE(SSDo("dofile('./scripts/ui/znv_main.lua')")) << m_Log.GetString();
     constexpr uint32_t kOther = 2;
-    // Farther than a follower's reach (its stop 276 units short and a step), from which a walk up
-    // to him has somewhere to go.
-    m_Server.SendRecord(SFakeNpcAppear(kOther, SFakeCallingTemplate(1), 10, 3800, 3200, 0, "Bob", 100));
+    m_Server.SendRecord(SFakeNpcAppear(kOther, SFakeCallingTemplate(1), 10, 3500, 3200, 0, "Bob", 100));
     ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kOther) != nullptr; })) << m_Log.GetString();
     SNpc* bob = SGetNpcSet()->FindNpcByID(kOther);
     SNpc* me = SGetLocalPlayerNpc();
@@ -6721,21 +6719,14 @@ TEST_F(ScenarioClientWithInterface, TheTargetsFollowOfATeamMateWalksWhereTheTeam
                                                         "MainUI.ChatLines[#MainUI.ChatLines]",
                                 "2,1,You follow Bob of your team", nullptr}});
     EXPECT_EQ(ctr->IsAutoPathing(), 1);
-    // Toward him, a follower's stop (276 units) short of where he stands.
-    {
-        const int64_t dx = int64_t(ctr->GetCurAutoPathDestX()) - kMateX, dy = int64_t(ctr->GetCurAutoPathDestY()) - kMateY;
-        EXPECT_NEAR(std::sqrt(double(dx * dx + dy * dy)), 276.0, 2.0)
-            << ctr->GetCurAutoPathDestX() << "," << ctr->GetCurAutoPathDestY();
-    }
+    EXPECT_EQ(ctr->GetCurAutoPathDestX(), kMateX);
+    EXPECT_EQ(ctr->GetCurAutoPathDestY(), kMateY);
     ASSERT_TRUE(FrameUntil([&] { return ctr->IsAutoPathing() == 0 && me->GetDoing() == NPCDO_STAND; }))
         << me->GetPos().x << "," << me->GetPos().y;
     EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_TEAM) << "kept near him on arrival";
     EXPECT_EQ(ctr->GetFollowTarget(), kMate);
-    // Beside him, where a follower stops (within its stop and a leg's reach), not on his own place
-    // inside his figure.
     const int64_t dx = int64_t(me->GetPos().x) - kMateX, dy = int64_t(me->GetPos().y) - kMateY;
-    EXPECT_LE(dx * dx + dy * dy, 324 * 324) << me->GetPos().x << "," << me->GetPos().y;
-    EXPECT_GE(dx * dx + dy * dy, 250 * 250) << me->GetPos().x << "," << me->GetPos().y;
+    EXPECT_LT(dx * dx + dy * dy, 200 * 200) << me->GetPos().x << "," << me->GetPos().y;
 
     // He leaves the view and the team says he is on the glade: the follow walks on after him, to
     // the meadow's gate.
@@ -6813,7 +6804,7 @@ TEST_F(ScenarioClientWithInterface, AFollowGivenBesideATeamMateTakesTheRoleAfter
     ASSERT_NE(me, nullptr);
     ASSERT_TRUE(FrameUntil([&] {
         const int64_t dx = int64_t(me->GetPos().x) - gladeX, dy = int64_t(me->GetPos().y) - gladeY;
-        return ctr->IsAutoPathing() == 0 && me->GetDoing() == NPCDO_STAND && dx * dx + dy * dy <= 324 * 324;
+        return ctr->IsAutoPathing() == 0 && me->GetDoing() == NPCDO_STAND && dx * dx + dy * dy < 200 * 200;
     })) << me->GetPos().x << "," << me->GetPos().y;
     EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_TEAM) << "kept near him on the glade";
     EXPECT_EQ(ctr->GetFollowTarget(), kMate);

@@ -39,7 +39,6 @@ public:
     bool IsFightState() override { return m_Fight; }
     bool MoviePlaying() override { return m_Movie; }
     void RunTo(int32_t x, int32_t y, int32_t) override { m_Runs.push_back(SLogicVectorBase{x, y, 0}); }
-    void TurnToPos(const SLogicVectorBase& pos) override { m_Turns.push_back(pos); }
     bool Pick(uint32_t mask, int32_t, int32_t, int32_t, int32_t, SPickResult& out) override
     {
         m_Masks.push_back(mask);
@@ -130,7 +129,6 @@ public:
     std::vector<uint32_t> m_Masks;
     std::vector<RaisedEvent> m_Events;
     std::vector<SLogicVectorBase> m_Runs;
-    std::vector<SLogicVectorBase> m_Turns;
     std::string m_Chat;
     SLogicVectorBase m_NpcPos{1010, 1000, 5};
     std::vector<std::pair<SArriveTask, uint32_t>> m_Tasks;
@@ -279,46 +277,13 @@ TEST_F(PlayerCtrFind, APlayerOnGroundAtHeightZeroIsWalkedTo)
 {
     ASSERT_EQ(m_Ctr.AutoFindPlayer(44), 1);
     EXPECT_TRUE(m_Ctr.IsAutoPathing());
-    EXPECT_EQ(m_Ctr.GetCurAutoPathDestX(), 1500 - 276) << "a follower's stop short of him";
+    EXPECT_EQ(m_Ctr.GetCurAutoPathDestX(), 1500);
     m_Ctr.StopAutoPath();
     EXPECT_EQ(m_Ctr.AutoFindPlayer(45), 0);
     EXPECT_FALSE(m_Ctr.IsAutoPathing());
     m_World.m_MemberPos = SLogicVectorBase{1500, 1000, 0};
     EXPECT_EQ(m_Ctr.AutoFollowTeamMemb(9), 1);
     EXPECT_TRUE(m_Ctr.IsAutoPathing());
-}
-
-// A walk up to another player (Go to) or a team member (the team's follow) ends where a follower
-// stops: it approaches him 276 units short, as the follow does, and has arrived, facing him, once
-// within the follow's reach of him (that stop and a leg's reach), not on his own point inside his
-// figure; the member's walk then keeps the role near him by the team's follow.
-TEST_F(PlayerCtrFind, AWalkUpToACharacterEndsBesideHimWhereAFollowerStops)
-{
-    m_World.m_MemberPos = SLogicVectorBase{1500, 1000, 5};
-    const struct {
-        const char* what;
-        int32_t (SClientPlayerCtrMgr::*start)(uint32_t);
-        uint32_t id;
-        int32_t after;  // the follow mode once there
-    } cases[] = {{"another player", &SClientPlayerCtrMgr::AutoFindPlayer, 44, SClientPlayerCtrMgr::FOLLOW_NONE},
-                 {"a team member", &SClientPlayerCtrMgr::AutoFollowTeamMemb, 9, SClientPlayerCtrMgr::FOLLOW_TEAM}};
-    for (const auto& c : cases) {
-        m_World.m_Pos = SLogicVectorBase{1000, 1000, 0};
-        ASSERT_EQ((m_Ctr.*c.start)(c.id), 1) << c.what;
-        EXPECT_EQ(m_Ctr.GetCurAutoPathDestX(), 1500 - 276) << c.what << ": a stop short of him";
-        EXPECT_EQ(m_Ctr.GetCurAutoPathDestY(), 1000) << c.what;
-        m_World.m_Pos = SLogicVectorBase{1150, 1000, 0};
-        m_Ctr.Tick24();
-        EXPECT_TRUE(m_Ctr.IsAutoPathing()) << c.what << ": 350 units short, still on the way";
-        m_World.m_Pos = SLogicVectorBase{1200, 1000, 0};
-        const size_t turns = m_World.m_Turns.size();
-        m_Ctr.Tick24();
-        EXPECT_FALSE(m_Ctr.IsAutoPathing()) << c.what << ": 300 units short, arrived";
-        EXPECT_EQ(m_Ctr.GetFollowMode(), c.after) << c.what;
-        ASSERT_GT(m_World.m_Turns.size(), turns) << c.what;
-        EXPECT_EQ(m_World.m_Turns.back().x, 1500) << c.what << ": facing him";
-        m_Ctr.ClearFollow();
-    }
 }
 
 // The keepers of the mail and of repairs are walked to wherever they stand, also on ground at

@@ -3404,9 +3404,8 @@ function MainUI.OnFollow()
   if MainUI.TargetIsPlayer and SGetLocalPlayer():IsInTeam() == 1 then
     local started = G_PlayerCtrl:AutoFollowTeamMemb(MainUI.TargetId)
     MainUI.FollowedMember = { Id = MainUI.TargetId, Started = started }
-    -- A walk that answers 0 beside him (within a follower's reach: its stop 276 units short of
-    -- him and a step more) arrived at once and keeps her on him all the same.
-    if started == 1 or MainUI.StandsBeside(npc, 324) then
+    -- A walk that answers 0 beside him arrived at once and keeps her on him all the same.
+    if started == 1 or MainUI.StandsBeside(npc, 200) then
       MainUI.AddChat('You follow ' .. MainUI.Target .. ' of your team')
       return
     end
