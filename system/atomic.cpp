@@ -8,12 +8,10 @@ int32_t SAtomicInc(volatile int32_t* value) { return __atomic_add_fetch(value, 1
 int32_t SAtomicDec(volatile int32_t* value) { return __atomic_sub_fetch(value, 1, __ATOMIC_SEQ_CST); }
 
 int32_t SAtomicAdd(volatile int32_t* value, int32_t delta) {
-    int32_t old = __atomic_load_n(value, __ATOMIC_RELAXED);
-    // Wrapping addition without signed overflow.
-    while (!__atomic_compare_exchange_n(value, &old, static_cast<int32_t>(static_cast<uint32_t>(old) + static_cast<uint32_t>(delta)),
-                                        true, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED)) {
-    }
-    return old;
+    // One locked add, not a load and a compare-exchange; done on the unsigned view of the same
+    // integer so that the addition wraps without signed overflow.
+    volatile uint32_t* bits = reinterpret_cast<volatile uint32_t*>(value);
+    return static_cast<int32_t>(__atomic_fetch_add(bits, static_cast<uint32_t>(delta), __ATOMIC_SEQ_CST));
 }
 
 bool SAtomicCAS(volatile int32_t* value, int32_t newValue, int32_t expected) {

@@ -87,7 +87,9 @@ const SCRuntime* WalkForName(const char* name)
     return nullptr;
 }
 
-int32_t s_nNextObjectID = 1;
+// On a line of its own: every object made takes the next id, and no other thread's data should
+// share the line its locked add claims.
+alignas(64) int32_t s_nNextObjectID = 1;
 
 // The classes this thread last found by name: a load creates hundreds of objects by the names of
 // a dozen classes, and a name that found its class keeps it (names are unique in the registry and
@@ -262,8 +264,6 @@ constexpr std::size_t kObjectSizeStep = 64;
 constexpr std::size_t kObjectKeptSizeMax = 16384;
 constexpr uint32_t kObjectSizeClasses = uint32_t(kObjectKeptSizeMax / kObjectSizeStep);
 constexpr uint32_t kObjectFromHeap = kObjectSizeClasses;
-// What the kept blocks may add up to: past it a freed block goes back to the heap.
-constexpr std::size_t kObjectKeptBytesMax = std::size_t(32) << 20;
 static_assert(kObjectSizeStep % alignof(std::max_align_t) == 0, "size classes keep the heap's alignment");
 
 struct SFreeObjectBlock {
@@ -283,6 +283,62 @@ SObjectBlocks& ObjectBlocks()
     return *blocks;
 }
 
+#ifndef ZNV_OBJECT_BLOCKS_FROM_HEAP
+// What the shared kept blocks may add up to: past it a freed block goes back to the heap.
+constexpr std::size_t kObjectKeptBytesMax = std::size_t(32) << 20;
+
+// The blocks a thread freed last serve its next objects without the shared lock: a map's load
+// makes its few hundred objects on the engine thread that freed the last map's. Plain data, so it
+// stays usable while the thread's other locals are destroyed; at the thread's end its blocks go
+// to the shared lists and what it frees later goes there directly.
+constexpr std::size_t kThreadKeptBytesMax = std::size_t(1) << 20;
+struct SThreadObjectBlocks {
+    SFreeObjectBlock* free[kObjectSizeClasses];
+    std::size_t keptBytes;
+    bool watched;  // the thread's end hands the blocks on
+    bool ended;
+};
+thread_local SThreadObjectBlocks t_ObjectBlocks;
+
+void KeepBlockShared(char* block, uint32_t sizeClass)
+{
+    const std::size_t bytes = (sizeClass + 1) * kObjectSizeStep;
+    SObjectBlocks& blocks = ObjectBlocks();
+    {
+        std::lock_guard<std::mutex> hold(blocks.lock);
+        if (blocks.keptBytes + bytes <= kObjectKeptBytesMax) {
+            SFreeObjectBlock* kept = reinterpret_cast<SFreeObjectBlock*>(block);
+            kept->pNext = blocks.free[sizeClass];
+            blocks.free[sizeClass] = kept;
+            blocks.keptBytes += bytes;
+            return;
+        }
+    }
+    std::free(block);
+}
+
+struct SThreadObjectBlocksEnd {
+    ~SThreadObjectBlocksEnd()
+    {
+        SThreadObjectBlocks& own = t_ObjectBlocks;
+        own.ended = true;
+        for (uint32_t c = 0; c < kObjectSizeClasses; ++c)
+            while (SFreeObjectBlock* kept = own.free[c]) {
+                own.free[c] = kept->pNext;
+                KeepBlockShared(reinterpret_cast<char*>(kept), c);
+            }
+        own.keptBytes = 0;
+    }
+};
+
+void WatchThreadEnd(SThreadObjectBlocks& own)
+{
+    thread_local SThreadObjectBlocksEnd end;
+    (void)end;
+    own.watched = true;
+}
+#endif
+
 void* AllocateObjectBlock(std::size_t size)
 {
     uint32_t sizeClass = kObjectFromHeap;
@@ -292,12 +348,22 @@ void* AllocateObjectBlock(std::size_t size)
 #endif
     char* block = nullptr;
     if (sizeClass != kObjectFromHeap) {
-        SObjectBlocks& blocks = ObjectBlocks();
-        std::lock_guard<std::mutex> hold(blocks.lock);
-        if (SFreeObjectBlock* kept = blocks.free[sizeClass]) {
-            blocks.free[sizeClass] = kept->pNext;
-            blocks.keptBytes -= (sizeClass + 1) * kObjectSizeStep;
+#ifndef ZNV_OBJECT_BLOCKS_FROM_HEAP
+        SThreadObjectBlocks& own = t_ObjectBlocks;
+        if (SFreeObjectBlock* kept = own.free[sizeClass]) {
+            own.free[sizeClass] = kept->pNext;
+            own.keptBytes -= (sizeClass + 1) * kObjectSizeStep;
             block = reinterpret_cast<char*>(kept);
+        }
+#endif
+        if (block == nullptr) {
+            SObjectBlocks& blocks = ObjectBlocks();
+            std::lock_guard<std::mutex> hold(blocks.lock);
+            if (SFreeObjectBlock* kept = blocks.free[sizeClass]) {
+                blocks.free[sizeClass] = kept->pNext;
+                blocks.keptBytes -= (sizeClass + 1) * kObjectSizeStep;
+                block = reinterpret_cast<char*>(kept);
+            }
         }
     }
     if (block == nullptr) {
@@ -319,18 +385,23 @@ void FreeObjectBlock(void* object)
     char* block = static_cast<char*>(object) - kObjectBlockHead;
     uint32_t sizeClass = kObjectFromHeap;
     std::memcpy(&sizeClass, block, sizeof(sizeClass));
+#ifndef ZNV_OBJECT_BLOCKS_FROM_HEAP
     if (sizeClass < kObjectSizeClasses) {
         const std::size_t bytes = (sizeClass + 1) * kObjectSizeStep;
-        SObjectBlocks& blocks = ObjectBlocks();
-        std::lock_guard<std::mutex> hold(blocks.lock);
-        if (blocks.keptBytes + bytes <= kObjectKeptBytesMax) {
+        SThreadObjectBlocks& own = t_ObjectBlocks;
+        if (!own.ended && own.keptBytes + bytes <= kThreadKeptBytesMax) {
+            if (!own.watched)
+                WatchThreadEnd(own);
             SFreeObjectBlock* kept = reinterpret_cast<SFreeObjectBlock*>(block);
-            kept->pNext = blocks.free[sizeClass];
-            blocks.free[sizeClass] = kept;
-            blocks.keptBytes += bytes;
+            kept->pNext = own.free[sizeClass];
+            own.free[sizeClass] = kept;
+            own.keptBytes += bytes;
             return;
         }
+        KeepBlockShared(block, sizeClass);
+        return;
     }
+#endif
     std::free(block);
 }
 

@@ -4,8 +4,9 @@
 #include "system/atomic.h"
 
 namespace {
-// Streams are made on the loader thread as well as the engine thread.
-int32_t s_nNextCacheSerial = 1;
+// Streams are made on the loader thread as well as the engine thread. On a line of its own, as
+// the object ids' counter.
+alignas(64) int32_t s_nNextCacheSerial = 1;
 }  // namespace
 
 uint64_t SNewCacheID(uint32_t kind)

@@ -23,32 +23,78 @@ struct SOverlappedRecord {  // "Overlapped"
     SGraphicObject* pSelfLoading;  // holds a reference while the request travels
 };
 
-struct SLoadFileRecord {  // "LoadFile"
+}  // namespace
+
+struct SFileAsynLoader::SLoadFileRecord {  // "LoadFile"
     SCommandHeader h;
     char* pData;
     uint32_t nKey;
     uint32_t nSize;
     int32_t nOk;
+    uint32_t nRoom;  // the bytes pData holds, nSize or more
     SGraphicObject* pSelfLoading;
 };
 
-void PostCompletion(SThreadParamData& ring, SLoadFileRecord& rec)
+// ---- Read buffers --------------------------------------------------------------------------------
+
+char* SFileAsynLoader::TakeBuffer(uint32_t size, uint32_t* room)
 {
-    if (!ring.Write(&rec, static_cast<int>(sizeof(rec)), 0, "LoadFile")) {
-        delete[] rec.pData;
-        if (rec.pSelfLoading)
-            rec.pSelfLoading->Release();
+    const uint32_t want = size == 0 ? 1 : size;
+    {
+        std::lock_guard<std::mutex> lock(m_SpareMutex);
+        size_t best = m_Spare.size();
+        for (size_t i = 0; i < m_Spare.size(); ++i)
+            if (m_Spare[i].nRoom >= want && (best == m_Spare.size() || m_Spare[i].nRoom < m_Spare[best].nRoom))
+                best = i;
+        if (best != m_Spare.size()) {
+            char* buffer = m_Spare[best].pData;
+            *room = m_Spare[best].nRoom;
+            m_nSpareBytes -= m_Spare[best].nRoom;
+            m_Spare[best] = m_Spare.back();
+            m_Spare.pop_back();
+            return buffer;
+        }
     }
+    *room = want;
+    return new (std::nothrow) char[want];
 }
 
-void FreeCompletion(const SLoadFileRecord& rec)
+void SFileAsynLoader::GiveBackBuffer(char* buffer, uint32_t room)
 {
-    delete[] rec.pData;
+    if (buffer == nullptr)
+        return;
+    if (room <= SPARE_BUFFER_BYTES_MAX) {
+        std::lock_guard<std::mutex> lock(m_SpareMutex);
+        if (m_Spare.size() < SPARE_BUFFERS && m_nSpareBytes + room <= SPARE_BYTES_MAX) {
+            m_Spare.push_back(SSpareBuffer{buffer, room});
+            m_nSpareBytes += room;
+            return;
+        }
+    }
+    delete[] buffer;
+}
+
+void SFileAsynLoader::DropSpareBuffers()
+{
+    std::lock_guard<std::mutex> lock(m_SpareMutex);
+    for (const SSpareBuffer& spare : m_Spare)
+        delete[] spare.pData;
+    m_Spare.clear();
+    m_nSpareBytes = 0;
+}
+
+void SFileAsynLoader::PostCompletion(SLoadFileRecord& rec)
+{
+    if (!m_Completions.Write(&rec, static_cast<int>(sizeof(rec)), 0, "LoadFile"))
+        FreeCompletion(rec);
+}
+
+void SFileAsynLoader::FreeCompletion(const SLoadFileRecord& rec)
+{
+    GiveBackBuffer(rec.pData, rec.nRoom);
     if (rec.pSelfLoading)
         rec.pSelfLoading->Release();
 }
-
-}  // namespace
 
 // ---- Map camera tracks ---------------------------------------------------------------------------
 
@@ -138,6 +184,7 @@ void SFileAsynLoader::LoadEnded(uint32_t key)
 SFileAsynLoader::SFileAsynLoader() : SThreadHelper<SFileAsynLoader>(this, &SFileAsynLoader::ThreadLoop)
 {
     SetName("resource loader");
+    m_Spare.reserve(SPARE_BUFFERS);
 }
 
 SFileAsynLoader::~SFileAsynLoader()
@@ -145,6 +192,7 @@ SFileAsynLoader::~SFileAsynLoader()
     Stop();
     WaitForEnd();
     DrainCompletions();
+    DropSpareBuffers();
 }
 
 bool SFileAsynLoader::CreateRings()
@@ -306,7 +354,7 @@ void SFileAsynLoader::ExecFileLoad(void* consumer, const void* data)
     if (req.pSelfLoading) {
         done.nOk = req.pSelfLoading->FileOverlapped(req.szPath, nullptr, 0, 0, nullptr) ? 1 : 0;
         done.pSelfLoading = req.pSelfLoading;
-        PostCompletion(self->m_Completions, done);
+        self->PostCompletion(done);
         return;
     }
 
@@ -314,17 +362,18 @@ void SFileAsynLoader::ExecFileLoad(void* consumer, const void* data)
     SFile file;
     if (!file.Open(req.szPath)) {
         SGraphicLogLine() << "Warning Load File " << req.szPath << " FAILED!!";
-        PostCompletion(self->m_Completions, done);
+        self->PostCompletion(done);
         return;
     }
     uint32_t size = file.GetSize();
     if (size == SFile::kInvalid)
         size = 0;
-    char* buffer = new (std::nothrow) char[size == 0 ? 1 : size];
+    uint32_t room = 0;
+    char* buffer = self->TakeBuffer(size, &room);
     done.nSize = size;
     if (buffer == nullptr) {
         SGraphicLogLine() << "Warning Alloc Buffer Failed Size: " << size << " FileName: " << req.szPath;
-        PostCompletion(self->m_Completions, done);
+        self->PostCompletion(done);
         return;
     }
     uint32_t got = 0;
@@ -336,10 +385,11 @@ void SFileAsynLoader::ExecFileLoad(void* consumer, const void* data)
     }
     file.Close();
     done.pData = buffer;
+    done.nRoom = room;
     done.nOk = 1;
     // A file that shrank while being read is handed on with the bytes that arrived.
     done.nSize = got;
-    PostCompletion(self->m_Completions, done);
+    self->PostCompletion(done);
 }
 
 void SFileAsynLoader::ExecLoadFileDone(void* consumer, const void* data)
@@ -363,7 +413,7 @@ void SFileAsynLoader::ExecLoadFileDone(void* consumer, const void* data)
             self->EndWakeHold();
         }
     }
-    FreeCompletion(rec);
+    self->FreeCompletion(rec);
     // After the parse: what it queued in turn counts before this load stops counting.
     self->LoadEnded(rec.nKey);
 }

@@ -95,6 +95,16 @@ public:
     static void SetIdleWaitMs(uint32_t ms);
 
 private:
+    struct SLoadFileRecord;
+    // Read buffers given back once their parse ended, for the next reads: a map's load reads a few
+    // dozen files, and a buffer made for each (and freed on the engine thread into the loader
+    // thread's heap) cost the loader more than some of the reads. Any thread.
+    char* TakeBuffer(uint32_t size, uint32_t* room);
+    void GiveBackBuffer(char* buffer, uint32_t room);
+    void DropSpareBuffers();
+    void PostCompletion(SLoadFileRecord& rec);
+    void FreeCompletion(const SLoadFileRecord& rec);
+
     void ThreadLoop();
     static void ExecFileLoad(void* consumer, const void* record);
     static void ExecLoadFileDone(void* consumer, const void* record);
@@ -139,4 +149,13 @@ private:
     // its meshes and effects at once) wake the loader thread once, when it ends.
     std::atomic<int32_t> m_nHoldWake{0};
     std::atomic<int32_t> m_nWakeOwed{0};
+    // The kept read buffers: a few, none larger than a map's file of the sample's scales.
+    enum { SPARE_BUFFERS = 16, SPARE_BUFFER_BYTES_MAX = 4 << 20, SPARE_BYTES_MAX = 8 << 20 };
+    struct SSpareBuffer {
+        char* pData;
+        uint32_t nRoom;
+    };
+    std::mutex m_SpareMutex;
+    std::vector<SSpareBuffer> m_Spare;
+    size_t m_nSpareBytes = 0;
 };

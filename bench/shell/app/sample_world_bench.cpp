@@ -224,7 +224,11 @@ private:
 // The files the loader thread read, as its read hook hands them over, each with the "./" the
 // open notifications name it with. A measured entry watches its files through this and not through
 // the kernel's notifications: those are charged to every open and read of the reading thread, a
-// cost of the harness's watch a player's client never pays.
+// cost of the harness's watch a player's client never pays. For the same reason the hook, which
+// runs on the loader thread inside the measured time, only copies the path into room kept from
+// one entry to the next: a string made per read (an allocation, often another for "./") was
+// charged to every load as the loader's work. The strings are made when the harness takes them,
+// on its own time.
 class LoaderReads {
 public:
     LoaderReads()
@@ -245,21 +249,33 @@ public:
     {
         std::vector<std::string> taken;
         std::lock_guard<std::mutex> lock(m_Mutex);
-        taken.swap(m_Paths);
+        taken.reserve(m_nHeard);
+        for (size_t i = 0; i < m_nHeard; ++i) taken.emplace_back(m_Heard[i].szPath);
+        m_nHeard = 0;
         return taken;
     }
 
 private:
+    struct HeardPath {
+        char szPath[SFileAsynLoader::PATH_SIZE + 2];
+    };
     static void Heard(const char* path)
     {
         LoaderReads* self = s_Active.load();
         if (!self || !path) return;
         std::lock_guard<std::mutex> lock(self->m_Mutex);
-        self->m_Paths.push_back(std::strncmp(path, "./", 2) == 0 ? std::string(path) : "./" + std::string(path));
+        if (self->m_nHeard == self->m_Heard.size()) self->m_Heard.emplace_back();
+        char* to = self->m_Heard[self->m_nHeard++].szPath;
+        const size_t prefix = std::strncmp(path, "./", 2) == 0 ? 0 : 2;
+        std::memcpy(to, "./", prefix);
+        const size_t length = strnlen(path, SFileAsynLoader::PATH_SIZE);
+        std::memcpy(to + prefix, path, length);
+        to[prefix + length] = '\0';
     }
     static std::atomic<LoaderReads*> s_Active;
     std::mutex m_Mutex;
-    std::vector<std::string> m_Paths;
+    std::vector<HeardPath> m_Heard;
+    size_t m_nHeard = 0;
 };
 std::atomic<LoaderReads*> LoaderReads::s_Active{nullptr};
 

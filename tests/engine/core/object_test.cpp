@@ -304,6 +304,57 @@ TEST(SObjectTest, ObjectsMadeAndFreedAcrossThreadsKeepTheirOwnBlocks)
     EXPECT_EQ(overwritten.load(), 0);
 }
 
+// A thread's freed blocks serve its own next objects; when the thread ends they serve the others,
+// as does what it frees while it ends (a thread-local holder let go after the thread's blocks were
+// handed on): every object made from them starts fresh.
+TEST(SObjectTest, BlocksOfAnEndedThreadServeOtherThreadsFresh)
+{
+    std::atomic<int32_t> lastId{0};
+    std::thread ending([&lastId] {
+        struct Holder {
+            SObject* object = nullptr;
+            ~Holder()
+            {
+                if (object) object->Release();
+            }
+        };
+        // Made before the thread frees anything: it is let go after the thread's blocks went.
+        thread_local Holder held;
+        held.object = ObjBlockMakeNoThrow<1500>();
+        if (!held.object) return;
+        std::memset(ObjBlockBody<1500>(held.object), 0xA5, 1500);
+        int32_t last = held.object->GetID();
+        for (int round = 0; round < 3; ++round) {
+            std::vector<SObject*> made;
+            for (int i = 0; i < 8; ++i) {
+                SObject* o = ObjBlockMakeNoThrow<1500>();
+                if (!o) continue;
+                o->SetName("spent");
+                std::memset(ObjBlockBody<1500>(o), 0xA5, 1500);
+                last = std::max(last, o->GetID());
+                made.push_back(o);
+            }
+            for (SObject* o : made) o->Release();
+        }
+        lastId.store(last);
+    });
+    ending.join();
+    ASSERT_GT(lastId.load(), 0);
+    std::vector<SObject*> fresh;
+    for (int i = 0; i < 12; ++i) {
+        SObject* o = i % 2 ? ObjBlockMakeNoThrow<1500>() : ObjBlockMake<1500>();
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(o) % alignof(std::max_align_t), 0u);
+        EXPECT_GT(o->GetID(), lastId.load());
+        EXPECT_STREQ(o->GetName(), "");
+        EXPECT_EQ(o->GetRef(), 1);
+        const unsigned char* body = ObjBlockBody<1500>(o);
+        EXPECT_EQ(std::count(body, body + 1500, 0), std::ptrdiff_t(1500));
+        fresh.push_back(o);
+    }
+    for (SObject* o : fresh) EXPECT_EQ(o->Release(), 0);
+}
+
 TEST_F(SCRuntimeTest, RegistryHoldsTheEngineClassesWithTheirDescriptorParents)
 {
     // The engine's 124 classes plus those this test program's set-ups have registered so far, all

@@ -100,6 +100,40 @@ TEST_F(LoaderFixture, EmptyOrDamagedFileFailsTheObject)
     cut->Release();
 }
 
+// The loader reads each file into room a parsed one gave back: a file read after a longer one
+// is parsed from its own bytes alone, the longer one's remains past its end unseen, one load
+// after another.
+TEST_F(LoaderFixture, AFileReadIntoTheRoomOfALongerOneIsParsedFromItsOwnBytes)
+{
+    const std::string label(600, 'x');
+    const std::string whole = ResourceImage("long", Le32(9) + Text(label) + Le32(0) + Le32(0));
+    for (int round = 0; round < 2; ++round) {
+        const std::string tag = std::to_string(round);
+        STestMesh* longer = static_cast<STestMesh*>(cache->GetOrCreate("STestMesh", ("long" + tag).c_str(), 1));
+        znvtest::WriteFile(root / ("Mesh/long" + tag + ".STestMesh"), whole);
+        longer->RequestAsyncLoad();
+        loader.ProcessRequests();
+        loader.ProcessCompleted();
+        ASSERT_TRUE(longer->IsLoaded()) << round;
+        EXPECT_EQ(longer->m_strLabel, label) << round;
+        // The same image cut within its label: whole, it would read as the longer one did.
+        STestMesh* cut = static_cast<STestMesh*>(cache->GetOrCreate("STestMesh", ("cut" + tag).c_str(), 1));
+        znvtest::WriteFile(root / ("Mesh/cut" + tag + ".STestMesh"), whole.substr(0, whole.size() / 2));
+        STestMesh* shorter = CachedMeshWithFile(("short" + tag).c_str(), 3);
+        cut->RequestAsyncLoad();
+        shorter->RequestAsyncLoad();
+        loader.ProcessRequests();
+        loader.ProcessCompleted();
+        EXPECT_TRUE(cut->IsLoadFailed()) << round;
+        ASSERT_TRUE(shorter->IsLoaded()) << round;
+        EXPECT_EQ(shorter->m_nValue, 3u) << round;
+        EXPECT_EQ(shorter->m_strLabel, "") << round;
+        longer->Release();
+        cut->Release();
+        shorter->Release();
+    }
+}
+
 TEST_F(LoaderFixture, CompletionOfAnObjectNoLongerCachedIsDropped)
 {
     STestMesh* mesh = CachedMeshWithFile("gone", 5);
