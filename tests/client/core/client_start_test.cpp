@@ -17,6 +17,7 @@
 #include "client/core/user_func_mgr.h"
 #include "system/transport.h"
 #include "tests/support/null_graphic.h"
+#include "tests/support/sample_data_once.h"
 #include "tests/support/temp_dir.h"
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tools/sample-data/sample_data.h"
@@ -46,7 +47,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(getcwd(m_OldCwd, sizeof(m_OldCwd)), nullptr);
-        ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str(), *znvtest::LogicWorldLinks().pCfgCreators));
+        ASSERT_TRUE(znvtest::WriteSampleDataRootOnce(m_Dir.path()));
         znvtest::WriteFile(m_Dir / "scripts/base/znv_logic_frame.lua", kFrameScript);
         znvtest::WriteFile(m_Dir / "scripts/s2crpc.lua", "S2C = {}\n");
         znvtest::WriteFile(m_Dir / "scripts/userfunc/preload_c.lua", "UserFunc = {}\n");

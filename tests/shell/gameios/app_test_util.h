@@ -26,6 +26,7 @@
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
 #include "tests/support/recording_audio.h"
+#include "tests/support/sample_data_once.h"
 #include "tests/support/recording_connection.h"
 #include "tests/support/recording_graphic.h"
 #include "tests/support/recording_ui_renderer.h"
@@ -198,7 +199,7 @@ class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(SWriteSampleDataRoot(m_Root.path().c_str(), *znvtest::LogicWorldLinks().pCfgCreators));
+        ASSERT_TRUE(znvtest::WriteSampleDataRootOnce(m_Root.path()));
         // The UI script the app runs once started: it notes what reaches the game's Ctrl
         // functions and answers the view's question for the edit field's height.
         znvtest::WriteFile(m_Root / "scripts/ui/znv_main.lua",

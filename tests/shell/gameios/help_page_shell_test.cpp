@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
-        ASSERT_TRUE(SWriteSampleDataRoot(m_Root.path().c_str(), *znvtest::LogicWorldLinks().pCfgCreators));
+        ASSERT_TRUE(znvtest::WriteSampleDataRootOnce(m_Root.path()));
         // The page's own script over a bare game interface root; the rest of the sample UI stays out.
         znvtest::WriteFile(m_Root / "scripts/ui/znv_main.lua",
                            "dofile('./scripts/ui/ui_kit.lua')\n"

@@ -24,6 +24,7 @@
 #include "system/time.h"
 #include "tests/shell/gameios/launcher_test_util.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/sample_data_once.h"
 #include "tests/support/temp_dir.h"
 #include "tools/local-http-server/local_http_server.h"
 #include "tools/sample-data/sample_data.h"
@@ -165,7 +166,7 @@ protected:
         };
         ASSERT_TRUE(m_Launcher.m_Fifo.Create(SLAUNCHER_FIFO_SIZE, SLAUNCHER_FIFO_MAX_RECORD));
 
-        ASSERT_TRUE(SWriteSampleDataRoot((m_Tmp / "sample").c_str(), *znvtest::LogicWorldLinks().pCfgCreators));
+        ASSERT_TRUE(znvtest::WriteSampleDataRootOnce(m_Tmp / "sample"));
         WriteFile(m_Tmp / "sample/gamesettings.ini", "[Game]\r\nDumpURL=" + m_Server.Url("/dumps/") + "\r\n");
         Files sample;
         ReadTree(m_Tmp / "sample", "", &sample);

@@ -19,7 +19,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
         // The sample data's own UI script, which records the account box's keyboard requests.
-        ASSERT_TRUE(SWriteSampleDataRoot(m_Root.path().c_str(), *znvtest::LogicWorldLinks().pCfgCreators));
+        ASSERT_TRUE(znvtest::WriteSampleDataRootOnce(m_Root.path()));
         ShowGame();
         StepFrames(2);
         ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);

@@ -8559,7 +8559,8 @@ for _, w in ipairs(windows) do pcall(wm.destroyWindow, wm, w) end
 return #entries, #Stale, {entries = entries, objects = objects, stale = Stale}
 )lua";
 
-// Every bound function with the destroyed objects as self and as an argument, with empty and
+// Every bound function of the state's share (the entries whose place, counted from 0, leaves
+// `slice` over `slices`) with the destroyed objects as self and as an argument, with empty and
 // huge texts, and its own class's object with numbers past every range.
 const char* const kStaleCalls = R"lua(
 local state = ...
@@ -8568,18 +8569,20 @@ local huge = 2^31
 local own = {{}, {''}, {'', ''}, {0, ''}, {'', 0, ''}, {-huge - 1, ''}, {string.rep('\255', 70000)},
   {'%s%s%n'}, {2^53}, {-2^53}, {0, 0, 0, 0, 0}, {-1, '', -1, '', -1}}
 local calls = 0
-for _, e in ipairs(HostileEntries) do
-  local f, self = e[2], e[3] and HostileObjects[e[3]]
-  pcall(f, '')
-  pcall(f, '', '')
-  for _, s in ipairs(Stale) do
-    pcall(f, s)
-    pcall(f, s, 0, '')
-    if self then pcall(f, self, s) pcall(f, self, 0, s) end
-    calls = calls + 1
-  end
-  if self then
-    for _, args in ipairs(own) do pcall(f, self, unpack(args, 1, 5)) end
+for i, e in ipairs(HostileEntries) do
+  if (i - 1) % state.slices == state.slice then
+    local f, self = e[2], e[3] and HostileObjects[e[3]]
+    pcall(f, '')
+    pcall(f, '', '')
+    for _, s in ipairs(Stale) do
+      pcall(f, s)
+      pcall(f, s, 0, '')
+      if self then pcall(f, self, s) pcall(f, self, 0, s) end
+      calls = calls + 1
+    end
+    if self then
+      for _, args in ipairs(own) do pcall(f, self, unpack(args, 1, 5)) end
+    end
   end
 end
 return calls, #Stale
@@ -8822,8 +8825,15 @@ TEST_F(ScenarioClientWithInterface, EveryRecordKindCutOrWithCountsForgedLeavesTh
 // With the interface up, every bound function meets objects the game destroyed while the script
 // kept them (the characters that left, windows of every type), empty and huge texts and numbers
 // past every range. Any Lua error is a good answer; the interface still shows the next chat line.
-TEST_F(ScenarioClientWithInterface, DestroyedObjectsAndHostileTextsInEveryBindingLeaveTheGameWorking)
+// The functions are called in shares, each in a world of its own: all of them at once took
+// minutes under the address sanitizer on a busy machine, and the shares run side by side.
+constexpr int kHostileShares = 6;
+
+class ScenarioClientHostileShare : public ScenarioClientWithInterface, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ScenarioClientHostileShare, DestroyedObjectsAndHostileTextsInEveryBindingLeaveTheGameWorking)
 {
+    const int share = GetParam();
     ASSERT_NO_FATAL_FAILURE(EnterWithTheGuide());
     ASSERT_NO_FATAL_FAILURE(StartInterface());
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
@@ -8849,11 +8859,25 @@ TEST_F(ScenarioClientWithInterface, DestroyedObjectsAndHostileTextsInEveryBindin
     EXPECT_EQ(SGetNpcSet()->FindNpcByID(kFakeNpcId), nullptr);
     for (int i = 0; i < 5; ++i)
         frame();
+    ASSERT_NE(state, LUA_NOREF);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, state);
+    lua_pushinteger(L, share);
+    lua_setfield(L, -2, "slice");
+    lua_pushinteger(L, kHostileShares);
+    lua_setfield(L, -2, "slices");
+    lua_pop(L, 1);
     const std::pair<long, long> calls = RunBindingChunk(kStaleCalls, &state);
     luaL_unref(L, LUA_REGISTRYINDEX, state);
-    EXPECT_EQ(calls.first, made.first * made.second);
+    // Every function of the share (the entries share, share + shares, ...) with every object.
+    const long inShare = (made.first - share + kHostileShares - 1) / kHostileShares;
+    EXPECT_EQ(calls.first, inShare * made.second);
     ExpectTheGameGoesOn(frame);
 }
+
+INSTANTIATE_TEST_SUITE_P(ByShare, ScenarioClientHostileShare, ::testing::Range(0, kHostileShares),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Share" + std::to_string(info.param + 1) + "Of" + std::to_string(kHostileShares);
+                         });
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "client/logic/item/item_mgr.h"
 #include "script/script_env.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/sample_data_once.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/sample_data.h"
 #include "tests/support/test_logic_links.h"
@@ -78,7 +79,7 @@ protected:
     {
         // The configuration creators of the program's logic table.
         const SCfgListCreators& creators = *znvtest::LogicWorldLinks().pCfgCreators;
-        ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str(), creators));
+        ASSERT_TRUE(znvtest::WriteSampleDataRootOnce(m_Dir.path()));
         // The sample player settings give every key 1 (a bag of one cell, revive item 1,1,1,1);
         // these tests keep the item list's own sizes and name no revive item: every key -1.
         const auto* player = dynamic_cast<const SIniConfigCreator*>(creators.m_Creators.at("PlayerCfg"));
