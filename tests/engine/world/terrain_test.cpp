@@ -191,32 +191,49 @@ TEST_F(TerrainTest, VertexNormalsSumTheTrianglesAroundThemOnBothCuts)
 
 // The grid's positions and normals are the same bytes whatever order the loops take: the tiles'
 // vertex streams and the frame images depend on them to the bit. Terrains of one block and of
-// four, steep and flat (zero cross products, signed zeros), with both cuts and holes.
+// four, steep and flat (zero cross products, signed zeros), with both cuts and holes; and with
+// rows of quads of one cut only (a map's ground mostly has none turned), beside rows of both.
 TEST_F(TerrainTest, PositionsAndNormalsKeepTheirBytes)
 {
+    // The flags of quad q (in quad row `row`): both cuts and holes at random.
+    const auto anyFlags = [](size_t q, uint32_t) { return uint8_t(q * 2654435761u >> 7 & 7); };
     struct Case {
         uint32_t grid;
         float cell;
         std::function<int16_t(uint32_t, uint32_t)> height;
         uint32_t positions, normals;
+        std::function<uint8_t(size_t, uint32_t)> flags;
+    };
+    // Holes here and there and no quad turned; quads turned in every fifth row and the last.
+    const auto noneTurned = [](size_t q, uint32_t) { return uint8_t(q * 2654435761u >> 7 & 6); };
+    const auto someRowsTurned = [](size_t q, uint32_t row) {
+        return uint8_t(q * 2654435761u >> 7 & (row % 5 == 2 || row == 255 ? 7 : 6));
+    };
+    const auto steep = [](uint32_t j, uint32_t i) {
+        return int16_t(int32_t((j * 7919u + i * 104729u) % 65536u) - 32768 + int32_t(i % 3 == 0 ? 0 : 5));
     };
     const Case cases[] = {
         {9, 100.0f, [](uint32_t j, uint32_t i) { return int16_t((j * 37 + i * 11) % 23 * 4 + (i * j) % 5); },
-         0x039730ECu, 0x7F3707BEu},
-        {65, 3.5f, [](uint32_t, uint32_t) { return int16_t(0); }, 0x9925A577u, 0xA7FB54C7u},
+         0x039730ECu, 0x7F3707BEu, anyFlags},
+        {65, 3.5f, [](uint32_t, uint32_t) { return int16_t(0); }, 0x9925A577u, 0xA7FB54C7u, anyFlags},
         {257, 0.75f,
          [](uint32_t j, uint32_t i) {
              return int16_t(int32_t((j * 7919u + i * 104729u) % 65536u) - 32768 + int32_t(i % 3 == 0 ? 0 : 5));
          },
-         0xA37B27FDu, 0xA542C2F4u},
-        {129, 1.0f / 3.0f, [](uint32_t j, uint32_t i) { return int16_t(j < 40 ? 0 : int32_t(i) - int32_t(j)); }, 0x4A83235Bu, 0x4251462Eu},
+         0xA37B27FDu, 0xA542C2F4u, anyFlags},
+        {129, 1.0f / 3.0f, [](uint32_t j, uint32_t i) { return int16_t(j < 40 ? 0 : int32_t(i) - int32_t(j)); }, 0x4A83235Bu, 0x4251462Eu, anyFlags},
+        {257, 0.75f, steep, 0xA37B27FDu, 0x60A4DD8Du, noneTurned},
+        {257, 0.75f, steep, 0xA37B27FDu, 0x9914DE7Du, someRowsTurned},
+        {65, 3.5f, [](uint32_t, uint32_t) { return int16_t(0); }, 0x9925A577u, 0xA7FB54C7u, noneTurned},
+        {129, 1.0f / 3.0f, [](uint32_t j, uint32_t i) { return int16_t(j < 40 ? 0 : int32_t(i) - int32_t(j)); }, 0x4A83235Bu, 0x1429D3FEu, someRowsTurned},
     };
     for (const Case& c : cases) {
         STerrain* t = Own(MakeTerrain(c.grid, 9, c.cell));
         t->m_OriginX = -12.25f;
         t->m_OriginZ = 7.0f / 3.0f;
         t->m_HeightScale = 300.0f;
-        for (size_t q = 0; q < t->m_QuadFlags.size(); ++q) t->m_QuadFlags[q] = uint8_t(q * 2654435761u >> 7 & 7);
+        const uint32_t side = c.grid - 1;
+        for (size_t q = 0; q < t->m_QuadFlags.size(); ++q) t->m_QuadFlags[q] = c.flags(q, uint32_t(q / side));
         ShapeTerrain(t, c.height);
         ASSERT_EQ(t->m_Positions.size(), size_t(c.grid) * c.grid);
         ASSERT_EQ(t->m_Normals.size(), t->m_Positions.size());
