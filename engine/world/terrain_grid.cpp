@@ -31,6 +31,8 @@
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(ZNV_GRID_SANITIZED)
 #define ZNV_GRID_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#define ZNV_GRID_AVX2_ROWS 1
+#include <immintrin.h>
 #else
 #define ZNV_GRID_ROW_LOOP __attribute__((noinline))
 #endif
@@ -46,6 +48,8 @@ struct STerrainQuadRow {
     float* first[3];
     float* second[3];
     float* flipped;
+    // Some quad of the row is cut from its top-left corner (most rows of a map have none).
+    bool anyFlipped;
 };
 
 // len < 1e-8: (0, 0, 0); else v * (1 / len), as the vector's own normalisation gives it. Worked
@@ -90,6 +94,24 @@ ZNV_GRID_ROW_LOOP void TerrainQuadNormals(const float* __restrict tx, const floa
     }
 }
 
+// TerrainQuadNormals for a row without a flipped quad: the plain cut's edges and normals alone,
+// the same operations on the same values, without working out the other cut's and choosing.
+ZNV_GRID_ROW_LOOP void TerrainPlainQuadNormals(const float* __restrict tx, const float* __restrict ty,
+                                               const float* __restrict tz, const float* __restrict bx,
+                                               const float* __restrict by, const float* __restrict bz, uint32_t quads,
+                                               float* __restrict n1x, float* __restrict n1y, float* __restrict n1z,
+                                               float* __restrict n2x, float* __restrict n2y, float* __restrict n2z)
+{
+    for (uint32_t j = 0; j < quads; ++j) {
+        const float rx = tx[j + 1] - tx[j], ry = ty[j + 1] - ty[j], rz = tz[j + 1] - tz[j];
+        const float lx = bx[j] - tx[j], ly = by[j] - ty[j], lz = bz[j] - tz[j];
+        const float ux = tx[j + 1] - bx[j], uy = ty[j + 1] - by[j], uz = tz[j + 1] - bz[j];
+        const float vx = bx[j + 1] - bx[j], vy = by[j + 1] - by[j], vz = bz[j + 1] - bz[j];
+        TerrainUnit(ry * lz - rz * ly, rz * lx - rx * lz, rx * ly - ry * lx, &n1x[j + 1], &n1y[j + 1], &n1z[j + 1]);
+        TerrainUnit(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx, &n2x[j + 1], &n2y[j + 1], &n2z[j + 1]);
+    }
+}
+
 // One component of a row of vertex sums, in the order the corners are met: the vertex is the
 // top-left corner of quad j below it (slot j + 1 of the row below), the top-right of quad j - 1
 // below, the bottom-left of quad j above and the bottom-right of quad j - 1 above. A corner on a
@@ -108,6 +130,15 @@ ZNV_GRID_ROW_LOOP void TerrainVertexSums(const float* __restrict a1, const float
         const float t4 = af[j] != 0.0f ? al1 : 0.0f;
         sum[j] = 0.0f + b1[j + 1] + t1 + b1[j] + t2 + t3 + a2[j + 1] + t4 + a2[j];
     }
+}
+
+// TerrainVertexSums between two rows without a flipped quad: the terms the cuts leave zero are
+// not added. Adding +0 changes no sum: one that starts at +0 is never -0.
+ZNV_GRID_ROW_LOOP void TerrainPlainVertexSums(const float* __restrict a1, const float* __restrict a2,
+                                              const float* __restrict b1, const float* __restrict b2, uint32_t count,
+                                              float* __restrict sum)
+{
+    for (uint32_t j = 0; j < count; ++j) sum[j] = 0.0f + b1[j + 1] + b1[j] + b2[j] + a1[j + 1] + a2[j + 1] + a2[j];
 }
 
 // A row of vertex sums, a component an array, made unit vectors into the grid's normals. Here
@@ -174,6 +205,46 @@ ZNV_GRID_ROW_LOOP void TerrainPlaceRow(const float* __restrict xs, const int16_t
         out[j].y = heightScale * float(h[j]) / 256.0f;
         out[j].z = z;
     }
+}
+
+#if defined(ZNV_GRID_AVX2_ROWS)
+// TerrainPlaceRow eight vertices a step, each half of a register woven as the four-vertex step
+// weaves them, the halves put in order and stored as three 32-byte registers; the rest as there.
+__attribute__((target("avx2"), noinline)) void TerrainPlaceRowAvx2(const float* __restrict xs,
+                                                                    const int16_t* __restrict h, float heightScale,
+                                                                    float z, uint32_t count, SVector3* __restrict out)
+{
+    uint32_t j = 0;
+    const __m256 scale = _mm256_set1_ps(heightScale), cut = _mm256_set1_ps(256.0f), zs = _mm256_set1_ps(z);
+    float* o = &out[0].x;
+    for (; j + 8 <= count; j += 8, o += 24) {
+        const __m256 x = _mm256_loadu_ps(xs + j);
+        const __m256i hv = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + j)));
+        const __m256 y = _mm256_div_ps(_mm256_mul_ps(scale, _mm256_cvtepi32_ps(hv)), cut);
+        const __m256 a = _mm256_unpacklo_ps(x, y);
+        const __m256 b = _mm256_unpackhi_ps(x, y);
+        const __m256 c = _mm256_shuffle_ps(zs, a, _MM_SHUFFLE(3, 2, 0, 0));
+        const __m256 d = _mm256_shuffle_ps(a, zs, _MM_SHUFFLE(0, 0, 3, 3));
+        const __m256 e = _mm256_shuffle_ps(zs, b, _MM_SHUFFLE(3, 2, 0, 0));
+        const __m256 f = _mm256_shuffle_ps(b, zs, _MM_SHUFFLE(0, 0, 3, 3));
+        const __m256 v0 = _mm256_shuffle_ps(a, c, _MM_SHUFFLE(2, 1, 1, 0));  // vertices 0-1 | 4-5
+        const __m256 v1 = _mm256_shuffle_ps(d, b, _MM_SHUFFLE(1, 0, 2, 0));  // 1-2 | 5-6
+        const __m256 v2 = _mm256_shuffle_ps(e, f, _MM_SHUFFLE(2, 1, 2, 1));  // 2-3 | 6-7
+        _mm256_storeu_ps(o, _mm256_permute2f128_ps(v0, v1, 0x20));
+        _mm256_storeu_ps(o + 8, _mm256_permute2f128_ps(v2, v0, 0x30));
+        _mm256_storeu_ps(o + 16, _mm256_permute2f128_ps(v1, v2, 0x31));
+    }
+    if (j < count) TerrainPlaceRow(xs + j, h + j, heightScale, z, count - j, out + j);
+}
+#endif
+
+// The row placer for this processor.
+void (*TerrainRowPlacer())(const float*, const int16_t*, float, float, uint32_t, SVector3*)
+{
+#if defined(ZNV_GRID_AVX2_ROWS)
+    if (__builtin_cpu_supports("avx2")) return &TerrainPlaceRowAvx2;
+#endif
+    return &TerrainPlaceRow;
 }
 
 }  // namespace
@@ -378,11 +449,12 @@ void STerrain::BuildPositions()
     const size_t heights = m_Heights.size();
     // Written through a pointer: a push per vertex costs more than the vertex.
     SVector3* out = m_Positions.data();
+    const auto placeRow = TerrainRowPlacer();
     for (uint32_t i = 0; i < n; ++i, out += n) {
         const float z = m_OriginZ - float(i) * m_CellSizeZ;
         const size_t first = size_t(i) * n;
         if (first + n <= heights) {
-            TerrainPlaceRow(xs.data(), &m_Heights[first], m_HeightScale, z, n, out);
+            placeRow(xs.data(), &m_Heights[first], m_HeightScale, z, n, out);
         } else {
             for (uint32_t j = 0; j < n; ++j) {
                 const float h = first + j < heights ? float(m_Heights[first + j]) : 0.0f;
@@ -471,6 +543,7 @@ void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) c
             rows[r].second[c] = a + size_t(3 + c) * slots;
         }
         rows[r].flipped = a + size_t(6) * slots;
+        rows[r].anyFlipped = false;
     }
     // Each row of these is written before it is read.
     std::vector<float, SUnfilledAllocator<float>> vertexRows(9 * size_t(slots));
@@ -501,18 +574,28 @@ void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) c
         float* f = row.flipped + at;
         TerrainCutRow(flags, known, f + 1);
         for (uint32_t j = known; j < count; ++j) f[j + 1] = 0.0f;
+        row.anyFlipped = known > 0 && !TerrainNoFlagOf(flags, 0, known, 1, 1);
         float* const* t = positionRow(q);
         float* const* b = positionRow(q + 1);
-        TerrainQuadNormals(t[0], t[1], t[2], b[0], b[1], b[2], f, quads, row.first[0] + at, row.first[1] + at,
-                           row.first[2] + at, row.second[0] + at, row.second[1] + at, row.second[2] + at);
+        if (row.anyFlipped)
+            TerrainQuadNormals(t[0], t[1], t[2], b[0], b[1], b[2], f, quads, row.first[0] + at, row.first[1] + at,
+                               row.first[2] + at, row.second[0] + at, row.second[1] + at, row.second[2] + at);
+        else
+            TerrainPlainQuadNormals(t[0], t[1], t[2], b[0], b[1], b[2], quads, row.first[0] + at, row.first[1] + at,
+                                    row.first[2] + at, row.second[0] + at, row.second[1] + at, row.second[2] + at);
         return &row;
     };
     const STerrainQuadRow* above = r0 > 0 ? quadRow(r0 - 1) : &rows[NONE];
     for (uint32_t i = r0; i <= r1; ++i) {
         const STerrainQuadRow* below = i < side ? quadRow(i) : &rows[NONE];
+        const bool plain = !above->anyFlipped && !below->anyFlipped;
         for (int c = 0; c < 3; ++c)
-            TerrainVertexSums(above->first[c] + 1, above->second[c] + 1, above->flipped + 1, below->first[c] + 1,
-                              below->second[c] + 1, below->flipped + 1, m, sums[c]);
+            if (plain)
+                TerrainPlainVertexSums(above->first[c] + 1, above->second[c] + 1, below->first[c] + 1,
+                                       below->second[c] + 1, m, sums[c]);
+            else
+                TerrainVertexSums(above->first[c] + 1, above->second[c] + 1, above->flipped + 1, below->first[c] + 1,
+                                  below->second[c] + 1, below->flipped + 1, m, sums[c]);
         TerrainUnitRow(sums[0], sums[1], sums[2], m, &m_Normals[size_t(i) * n + c0]);
         above = below;
     }
