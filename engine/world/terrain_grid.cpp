@@ -238,13 +238,97 @@ __attribute__((target("avx2"), noinline)) void TerrainPlaceRowAvx2(const float* 
 }
 #endif
 
+#if defined(ZNV_GRID_AVX2_ROWS)
+// TerrainSplitRow eight vertices a step: each half of the three registers read is the four
+// vertices it takes apart with four-wide shuffles.
+__attribute__((target("avx2"), noinline)) void TerrainSplitRowAvx2(const SVector3* __restrict p, uint32_t count,
+                                                                    float* __restrict x, float* __restrict y,
+                                                                    float* __restrict z)
+{
+    uint32_t j = 0;
+    const float* in = &p[0].x;
+    for (; j + 8 <= count; j += 8, in += 24) {
+        const __m256 l0 = _mm256_loadu_ps(in), l1 = _mm256_loadu_ps(in + 8), l2 = _mm256_loadu_ps(in + 16);
+        const __m256 a = _mm256_permute2f128_ps(l0, l1, 0x30);  // x0 y0 z0 x1 | x4 y4 z4 x5
+        const __m256 b = _mm256_permute2f128_ps(l0, l2, 0x21);  // y1 z1 x2 y2 | y5 z5 x6 y6
+        const __m256 c = _mm256_permute2f128_ps(l1, l2, 0x30);  // z2 x3 y3 z3 | z6 x7 y7 z7
+        const __m256 t1 = _mm256_shuffle_ps(b, c, _MM_SHUFFLE(2, 1, 3, 2));  // x2 y2 x3 y3
+        const __m256 t2 = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 2, 1));  // y0 z0 y1 z1
+        _mm256_storeu_ps(x + j, _mm256_shuffle_ps(a, t1, _MM_SHUFFLE(2, 0, 3, 0)));
+        _mm256_storeu_ps(y + j, _mm256_shuffle_ps(t2, t1, _MM_SHUFFLE(3, 1, 2, 0)));
+        _mm256_storeu_ps(z + j, _mm256_shuffle_ps(t2, c, _MM_SHUFFLE(3, 0, 3, 1)));
+    }
+    if (j < count) TerrainSplitRow(p + j, count - j, x + j, y + j, z + j);
+}
+
+// TerrainUnitRow eight vertices a step: TerrainUnit's operations in its order, then the three
+// components woven into the row's vertices (the inverse of the split above).
+__attribute__((target("avx2"), noinline)) void TerrainUnitRowAvx2(const float* __restrict x,
+                                                                   const float* __restrict y,
+                                                                   const float* __restrict z, uint32_t count,
+                                                                   SVector3* __restrict out)
+{
+    uint32_t j = 0;
+    const __m256 one = _mm256_set1_ps(1.0f), shortest = _mm256_set1_ps(1e-8f);
+    float* o = &out[0].x;
+    for (; j + 8 <= count; j += 8, o += 24) {
+        const __m256 vx = _mm256_loadu_ps(x + j), vy = _mm256_loadu_ps(y + j), vz = _mm256_loadu_ps(z + j);
+        const __m256 len = _mm256_sqrt_ps(
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(vx, vx), _mm256_mul_ps(vy, vy)), _mm256_mul_ps(vz, vz)));
+        // Too short (a NaN is not): zero, and a divisor of 1 that keeps the unused quotient finite.
+        const __m256 none = _mm256_cmp_ps(len, shortest, _CMP_LT_OQ);
+        const __m256 inv = _mm256_div_ps(one, _mm256_blendv_ps(len, one, none));
+        const __m256 ux = _mm256_andnot_ps(none, _mm256_mul_ps(vx, inv));
+        const __m256 uy = _mm256_andnot_ps(none, _mm256_mul_ps(vy, inv));
+        const __m256 uz = _mm256_andnot_ps(none, _mm256_mul_ps(vz, inv));
+        const __m256 t0 = _mm256_shuffle_ps(ux, uy, _MM_SHUFFLE(2, 0, 2, 0));  // x0 x2 y0 y2
+        const __m256 t1 = _mm256_shuffle_ps(uy, uz, _MM_SHUFFLE(3, 1, 3, 1));  // y1 y3 z1 z3
+        const __m256 t2 = _mm256_shuffle_ps(uz, ux, _MM_SHUFFLE(3, 1, 2, 0));  // z0 z2 x1 x3
+        const __m256 a = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(2, 0, 2, 0));   // x0 y0 z0 x1
+        const __m256 b = _mm256_shuffle_ps(t1, t0, _MM_SHUFFLE(3, 1, 2, 0));   // y1 z1 x2 y2
+        const __m256 c = _mm256_shuffle_ps(t2, t1, _MM_SHUFFLE(3, 1, 3, 1));   // z2 x3 y3 z3
+        _mm256_storeu_ps(o, _mm256_permute2f128_ps(a, b, 0x20));
+        _mm256_storeu_ps(o + 8, _mm256_permute2f128_ps(c, a, 0x30));
+        _mm256_storeu_ps(o + 16, _mm256_permute2f128_ps(b, c, 0x31));
+    }
+    if (j < count) TerrainUnitRow(x + j, y + j, z + j, count - j, out + j);
+}
+#endif
+
+// The row loops written out eight vertices a step, where this processor has AVX2.
+bool TerrainHasAvx2()
+{
+#if defined(ZNV_GRID_AVX2_ROWS)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
 // The row placer for this processor.
 void (*TerrainRowPlacer())(const float*, const int16_t*, float, float, uint32_t, SVector3*)
 {
 #if defined(ZNV_GRID_AVX2_ROWS)
-    if (__builtin_cpu_supports("avx2")) return &TerrainPlaceRowAvx2;
+    if (TerrainHasAvx2()) return &TerrainPlaceRowAvx2;
 #endif
     return &TerrainPlaceRow;
+}
+
+// The row splitter and the unit-row writer for this processor.
+void (*TerrainRowSplitter())(const SVector3*, uint32_t, float*, float*, float*)
+{
+#if defined(ZNV_GRID_AVX2_ROWS)
+    if (TerrainHasAvx2()) return &TerrainSplitRowAvx2;
+#endif
+    return &TerrainSplitRow;
+}
+
+void (*TerrainUnitRowWriter())(const float*, const float*, const float*, uint32_t, SVector3*)
+{
+#if defined(ZNV_GRID_AVX2_ROWS)
+    if (TerrainHasAvx2()) return &TerrainUnitRowAvx2;
+#endif
+    return &TerrainUnitRow;
 }
 
 }  // namespace
@@ -556,10 +640,12 @@ void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) c
     }
     // Grid row r's positions from column qa to qb + 1, in the slot of its parity.
     uint32_t loaded[2] = {~0u, ~0u};
+    const auto splitRow = TerrainRowSplitter();
+    const auto unitRow = TerrainUnitRowWriter();
     auto positionRow = [&](uint32_t r) -> float* const* {
         float* const* dst = positions[r % 2];
         if (loaded[r % 2] != r) {
-            TerrainSplitRow(&m_Positions[size_t(r) * n + qa], quads + 1, dst[0], dst[1], dst[2]);
+            splitRow(&m_Positions[size_t(r) * n + qa], quads + 1, dst[0], dst[1], dst[2]);
             loaded[r % 2] = r;
         }
         return dst;
@@ -596,7 +682,7 @@ void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) c
             else
                 TerrainVertexSums(above->first[c] + 1, above->second[c] + 1, above->flipped + 1, below->first[c] + 1,
                                   below->second[c] + 1, below->flipped + 1, m, sums[c]);
-        TerrainUnitRow(sums[0], sums[1], sums[2], m, &m_Normals[size_t(i) * n + c0]);
+        unitRow(sums[0], sums[1], sums[2], m, &m_Normals[size_t(i) * n + c0]);
         above = below;
     }
 }
