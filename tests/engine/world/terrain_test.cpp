@@ -674,6 +674,38 @@ TEST_F(TerrainTest, TheGroundSoundIsTheStrongestSoundingLayerAndClampsAtTheEdge)
 
 // ---- Tiles ---------------------------------------------------------------------------------------
 
+// A load counts every tile's quads whether the grid has holes or none: a grid without any counts
+// each tile whole (a tile stored as holed included), one hole or excluded quad counts only in its
+// tile, and a turned quad is no hole.
+TEST_F(TerrainTest, TileQuadCountsAfterALoadFollowTheWholeGrid)
+{
+    struct Case {
+        const char* name;
+        size_t flagAt;  // the quad given `flag`, in the grid's order
+        uint8_t flag;
+        size_t tile;  // the tile it lies in, which counts one quad less for a hole
+    };
+    const Case cases[] = {
+        {"none", 0, 0, 0},
+        {"a turned quad", 5 * 16 + 3, 1, 0},
+        {"a hole in the last tile's last quad", 15 * 16 + 15, 2, 3},
+        {"an excluded quad in the second tile", 2 * 16 + 9, 4, 1},
+    };
+    for (const Case& c : cases) {
+        STerrain* t = Terrain(17, 9);
+        for (STerrainTile* tile : t->m_Tiles) tile->m_HasHoles = 1;
+        t->m_QuadFlags[c.flagAt] = c.flag;
+        t->PostLoad();
+        const bool hole = (c.flag & 6) != 0;
+        for (size_t k = 0; k < t->m_Tiles.size(); ++k) {
+            const bool holed = hole && k == c.tile;
+            EXPECT_EQ(t->m_Tiles[k]->m_IndexStream.m_IndexCount, (holed ? 63u : 64u) * 6u) << c.name << " " << k;
+            EXPECT_EQ(t->m_Tiles[k]->m_HasHoles, holed ? 1 : 0) << c.name << " " << k;
+            EXPECT_EQ(t->m_Tiles[k]->m_AllHoles, 0) << c.name << " " << k;
+        }
+    }
+}
+
 TEST_F(TerrainTest, QuadCountsFollowHolesAndExcludedQuads)
 {
     STerrain* t = Terrain(17, 9);
