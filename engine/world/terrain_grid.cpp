@@ -335,7 +335,7 @@ void (*TerrainUnitRowWriter())(const float*, const float*, const float*, uint32_
 
 namespace {
 
-enum : size_t { WEIGHT_RUN = 16 };
+enum : size_t { WEIGHT_RUN = 16, WEIGHT_SPAN = 4 * WEIGHT_RUN };
 
 inline uint8_t TerrainWeightLeft(uint8_t weight, uint8_t cover)
 {
@@ -435,12 +435,30 @@ void STerrain::WeighLayers(const std::vector<uint8_t*>& layers, const std::vecto
     for (const uint8_t* w : layers)
         if (w) present.push_back(w);
     const bool topUp = layers[0] && layers.size() > 1;
-    for (size_t at = 0; at < texels; at += WEIGHT_RUN) {
-        const size_t run = std::min<size_t>(WEIGHT_RUN, texels - at);
-        // Where no layer covers a texel its weights stay: the base layer's full, the others none.
-        bool bare = true;
-        for (size_t i = 0; bare && i < covering.size(); ++i) bare = TerrainBare(layers[covering[i]] + at, run);
-        if (!bare) TerrainWeighCovered(layers, covering, present, topUp, at, run);
+    for (size_t at = 0; at < texels; at += WEIGHT_SPAN) {
+        const size_t span = std::min<size_t>(WEIGHT_SPAN, texels - at);
+        if (span == WEIGHT_SPAN) {
+            // The coverage of every covering layer over a span of runs, in one look: a run none
+            // covers keeps its weights (the base layer's full, the others none), and a layer
+            // painted here and there leaves most spans bare.
+            uint64_t any[WEIGHT_SPAN / 8] = {};
+            for (size_t k : covering) {
+                uint64_t words[WEIGHT_SPAN / 8];
+                std::memcpy(words, layers[k] + at, WEIGHT_SPAN);
+                for (size_t i = 0; i < WEIGHT_SPAN / 8; ++i) any[i] |= words[i];
+            }
+            for (size_t r = 0; r < WEIGHT_SPAN / WEIGHT_RUN; ++r)
+                if ((any[2 * r] | any[2 * r + 1]) != 0)
+                    TerrainWeighCovered(layers, covering, present, topUp, at + r * WEIGHT_RUN, WEIGHT_RUN);
+            continue;
+        }
+        // The map's last texels, a run at a time.
+        for (size_t t = at; t < at + span; t += WEIGHT_RUN) {
+            const size_t run = std::min<size_t>(WEIGHT_RUN, texels - t);
+            bool bare = true;
+            for (size_t i = 0; bare && i < covering.size(); ++i) bare = TerrainBare(layers[covering[i]] + t, run);
+            if (!bare) TerrainWeighCovered(layers, covering, present, topUp, t, run);
+        }
     }
 }
 

@@ -531,7 +531,8 @@ std::vector<std::vector<uint8_t>> TerrainWeightsALayerAtATime(const std::vector<
 }  // namespace
 
 // Weight maps made in one pass over the texels are those made a layer at a time: layers painted
-// here and there (runs of bare texels, a map whose texels end inside a run), an alpha map larger
+// here and there (runs of bare texels, a map whose texels end inside a run, a lone covered texel
+// at either end of a bare stretch), an alpha map larger
 // than the map (copied) or smaller (covering nothing), layers without one, and a base layer's own
 // alpha map, which weighs nothing.
 TEST_F(TerrainTest, WeightMapsMadeInOnePassAreThoseMadeALayerAtATime)
@@ -563,6 +564,10 @@ TEST_F(TerrainTest, WeightMapsMadeInOnePassAreThoseMadeALayerAtATime)
              return std::vector<std::vector<uint8_t>>{patch(n, 0, n, 50), patch(n - 1, 0, n - 1, 60), {}, patch(n, 500, 700, 128)};
          }},
         {"one layer", 9, [&](size_t n) { return std::vector<std::vector<uint8_t>>{patch(n, 0, n, 9)}; }},
+        {"single texels at either end of a bare stretch", 65,
+         [&](size_t n) {
+             return std::vector<std::vector<uint8_t>>{{}, patch(n, 127, 128, 40), patch(n, 192, 193, 70), patch(n, n - 1, n, 5)};
+         }},
     };
     for (const Case& c : cases) {
         STerrain* t = Terrain(c.grid, c.grid);
