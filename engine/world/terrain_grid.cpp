@@ -295,15 +295,10 @@ __attribute__((target("avx2"), noinline)) void TerrainUnitRowAvx2(const float* _
 }
 #endif
 
-// The row loops written out eight vertices a step, where this processor has AVX2.
-bool TerrainHasAvx2()
-{
 #if defined(ZNV_GRID_AVX2_ROWS)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
+// The row loops written out eight vertices a step, where this processor has AVX2.
+bool TerrainHasAvx2() { return __builtin_cpu_supports("avx2"); }
 #endif
-}
 
 // The row placer for this processor.
 void (*TerrainRowPlacer())(const float*, const int16_t*, float, float, uint32_t, SVector3*)
