@@ -209,6 +209,7 @@ TEST_F(TerrainTest, PositionsAndNormalsKeepTheirBytes)
     const auto someRowsTurned = [](size_t q, uint32_t row) {
         return uint8_t(q * 2654435761u >> 7 & (row % 5 == 2 || row == 255 ? 7 : 6));
     };
+    const auto ramp = [](uint32_t j, uint32_t i) { return int16_t(j < 40 ? 0 : int32_t(i) - int32_t(j)); };
     const auto steep = [](uint32_t j, uint32_t i) {
         return int16_t(int32_t((j * 7919u + i * 104729u) % 65536u) - 32768 + int32_t(i % 3 == 0 ? 0 : 5));
     };
@@ -221,11 +222,11 @@ TEST_F(TerrainTest, PositionsAndNormalsKeepTheirBytes)
              return int16_t(int32_t((j * 7919u + i * 104729u) % 65536u) - 32768 + int32_t(i % 3 == 0 ? 0 : 5));
          },
          0xA37B27FDu, 0xA542C2F4u, anyFlags},
-        {129, 1.0f / 3.0f, [](uint32_t j, uint32_t i) { return int16_t(j < 40 ? 0 : int32_t(i) - int32_t(j)); }, 0x4A83235Bu, 0x4251462Eu, anyFlags},
+        {129, 1.0f / 3.0f, ramp, 0x4A83235Bu, 0x4251462Eu, anyFlags},
         {257, 0.75f, steep, 0xA37B27FDu, 0x60A4DD8Du, noneTurned},
         {257, 0.75f, steep, 0xA37B27FDu, 0x9914DE7Du, someRowsTurned},
         {65, 3.5f, [](uint32_t, uint32_t) { return int16_t(0); }, 0x9925A577u, 0xA7FB54C7u, noneTurned},
-        {129, 1.0f / 3.0f, [](uint32_t j, uint32_t i) { return int16_t(j < 40 ? 0 : int32_t(i) - int32_t(j)); }, 0x4A83235Bu, 0x1429D3FEu, someRowsTurned},
+        {129, 1.0f / 3.0f, ramp, 0x4A83235Bu, 0x1429D3FEu, someRowsTurned},
     };
     for (const Case& c : cases) {
         STerrain* t = Own(MakeTerrain(c.grid, 9, c.cell));
@@ -566,7 +567,8 @@ TEST_F(TerrainTest, WeightMapsMadeInOnePassAreThoseMadeALayerAtATime)
         {"one layer", 9, [&](size_t n) { return std::vector<std::vector<uint8_t>>{patch(n, 0, n, 9)}; }},
         {"single texels at either end of a bare stretch", 65,
          [&](size_t n) {
-             return std::vector<std::vector<uint8_t>>{{}, patch(n, 127, 128, 40), patch(n, 192, 193, 70), patch(n, n - 1, n, 5)};
+             return std::vector<std::vector<uint8_t>>{
+                 {}, patch(n, 127, 128, 40), patch(n, 192, 193, 70), patch(n, n - 1, n, 5)};
          }},
     };
     for (const Case& c : cases) {
