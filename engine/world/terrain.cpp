@@ -288,11 +288,15 @@ void STerrain::PostLoad()
     SVolume::PostLoad();
     LinkTiles();
     LinkLayers();
+    // Most grids have no hole and no excluded quad: one look at every flag answers for each tile.
+    const uint32_t side = m_GridSize > 1 ? m_GridSize - 1 : 0;
+    const bool solid = !m_Tiles.empty() && side > 0 && m_QuadFlags.size() == size_t(side) * side &&
+                       CountQuadsWithout(6, 0, 0, side, side) == side * side;
     for (STerrainTile* tile : m_Tiles) {
         if (!tile) continue;
         tile->m_Terrain = this;
         tile->ComputeVertexRange();
-        tile->PostLoad();
+        tile->PostLoadInGrid(solid);
     }
     BuildWeightMaps();
     BuildBatchStreams();

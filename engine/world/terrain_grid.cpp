@@ -31,6 +31,8 @@
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(ZNV_GRID_SANITIZED)
 #define ZNV_GRID_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#define ZNV_GRID_AVX2_ROWS 1
+#include <immintrin.h>
 #else
 #define ZNV_GRID_ROW_LOOP __attribute__((noinline))
 #endif
@@ -46,6 +48,8 @@ struct STerrainQuadRow {
     float* first[3];
     float* second[3];
     float* flipped;
+    // Some quad of the row is cut from its top-left corner (most rows of a map have none).
+    bool anyFlipped;
 };
 
 // len < 1e-8: (0, 0, 0); else v * (1 / len), as the vector's own normalisation gives it. Worked
@@ -90,6 +94,24 @@ ZNV_GRID_ROW_LOOP void TerrainQuadNormals(const float* __restrict tx, const floa
     }
 }
 
+// TerrainQuadNormals for a row without a flipped quad: the plain cut's edges and normals alone,
+// the same operations on the same values, without working out the other cut's and choosing.
+ZNV_GRID_ROW_LOOP void TerrainPlainQuadNormals(const float* __restrict tx, const float* __restrict ty,
+                                               const float* __restrict tz, const float* __restrict bx,
+                                               const float* __restrict by, const float* __restrict bz, uint32_t quads,
+                                               float* __restrict n1x, float* __restrict n1y, float* __restrict n1z,
+                                               float* __restrict n2x, float* __restrict n2y, float* __restrict n2z)
+{
+    for (uint32_t j = 0; j < quads; ++j) {
+        const float rx = tx[j + 1] - tx[j], ry = ty[j + 1] - ty[j], rz = tz[j + 1] - tz[j];
+        const float lx = bx[j] - tx[j], ly = by[j] - ty[j], lz = bz[j] - tz[j];
+        const float ux = tx[j + 1] - bx[j], uy = ty[j + 1] - by[j], uz = tz[j + 1] - bz[j];
+        const float vx = bx[j + 1] - bx[j], vy = by[j + 1] - by[j], vz = bz[j + 1] - bz[j];
+        TerrainUnit(ry * lz - rz * ly, rz * lx - rx * lz, rx * ly - ry * lx, &n1x[j + 1], &n1y[j + 1], &n1z[j + 1]);
+        TerrainUnit(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx, &n2x[j + 1], &n2y[j + 1], &n2z[j + 1]);
+    }
+}
+
 // One component of a row of vertex sums, in the order the corners are met: the vertex is the
 // top-left corner of quad j below it (slot j + 1 of the row below), the top-right of quad j - 1
 // below, the bottom-left of quad j above and the bottom-right of quad j - 1 above. A corner on a
@@ -108,6 +130,15 @@ ZNV_GRID_ROW_LOOP void TerrainVertexSums(const float* __restrict a1, const float
         const float t4 = af[j] != 0.0f ? al1 : 0.0f;
         sum[j] = 0.0f + b1[j + 1] + t1 + b1[j] + t2 + t3 + a2[j + 1] + t4 + a2[j];
     }
+}
+
+// TerrainVertexSums between two rows without a flipped quad: the terms the cuts leave zero are
+// not added. Adding +0 changes no sum: one that starts at +0 is never -0.
+ZNV_GRID_ROW_LOOP void TerrainPlainVertexSums(const float* __restrict a1, const float* __restrict a2,
+                                              const float* __restrict b1, const float* __restrict b2, uint32_t count,
+                                              float* __restrict sum)
+{
+    for (uint32_t j = 0; j < count; ++j) sum[j] = 0.0f + b1[j + 1] + b1[j] + b2[j] + a1[j + 1] + a2[j + 1] + a2[j];
 }
 
 // A row of vertex sums, a component an array, made unit vectors into the grid's normals. Here
@@ -176,11 +207,130 @@ ZNV_GRID_ROW_LOOP void TerrainPlaceRow(const float* __restrict xs, const int16_t
     }
 }
 
+#if defined(ZNV_GRID_AVX2_ROWS)
+// TerrainPlaceRow eight vertices a step, each half of a register woven as the four-vertex step
+// weaves them, the halves put in order and stored as three 32-byte registers; the rest as there.
+__attribute__((target("avx2"), noinline)) void TerrainPlaceRowAvx2(const float* __restrict xs,
+                                                                    const int16_t* __restrict h, float heightScale,
+                                                                    float z, uint32_t count, SVector3* __restrict out)
+{
+    uint32_t j = 0;
+    const __m256 scale = _mm256_set1_ps(heightScale), cut = _mm256_set1_ps(256.0f), zs = _mm256_set1_ps(z);
+    float* o = &out[0].x;
+    for (; j + 8 <= count; j += 8, o += 24) {
+        const __m256 x = _mm256_loadu_ps(xs + j);
+        const __m256i hv = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + j)));
+        const __m256 y = _mm256_div_ps(_mm256_mul_ps(scale, _mm256_cvtepi32_ps(hv)), cut);
+        const __m256 a = _mm256_unpacklo_ps(x, y);
+        const __m256 b = _mm256_unpackhi_ps(x, y);
+        const __m256 c = _mm256_shuffle_ps(zs, a, _MM_SHUFFLE(3, 2, 0, 0));
+        const __m256 d = _mm256_shuffle_ps(a, zs, _MM_SHUFFLE(0, 0, 3, 3));
+        const __m256 e = _mm256_shuffle_ps(zs, b, _MM_SHUFFLE(3, 2, 0, 0));
+        const __m256 f = _mm256_shuffle_ps(b, zs, _MM_SHUFFLE(0, 0, 3, 3));
+        const __m256 v0 = _mm256_shuffle_ps(a, c, _MM_SHUFFLE(2, 1, 1, 0));  // vertices 0-1 | 4-5
+        const __m256 v1 = _mm256_shuffle_ps(d, b, _MM_SHUFFLE(1, 0, 2, 0));  // 1-2 | 5-6
+        const __m256 v2 = _mm256_shuffle_ps(e, f, _MM_SHUFFLE(2, 1, 2, 1));  // 2-3 | 6-7
+        _mm256_storeu_ps(o, _mm256_permute2f128_ps(v0, v1, 0x20));
+        _mm256_storeu_ps(o + 8, _mm256_permute2f128_ps(v2, v0, 0x30));
+        _mm256_storeu_ps(o + 16, _mm256_permute2f128_ps(v1, v2, 0x31));
+    }
+    if (j < count) TerrainPlaceRow(xs + j, h + j, heightScale, z, count - j, out + j);
+}
+#endif
+
+#if defined(ZNV_GRID_AVX2_ROWS)
+// TerrainSplitRow eight vertices a step: each half of the three registers read is the four
+// vertices it takes apart with four-wide shuffles.
+__attribute__((target("avx2"), noinline)) void TerrainSplitRowAvx2(const SVector3* __restrict p, uint32_t count,
+                                                                    float* __restrict x, float* __restrict y,
+                                                                    float* __restrict z)
+{
+    uint32_t j = 0;
+    const float* in = &p[0].x;
+    for (; j + 8 <= count; j += 8, in += 24) {
+        const __m256 l0 = _mm256_loadu_ps(in), l1 = _mm256_loadu_ps(in + 8), l2 = _mm256_loadu_ps(in + 16);
+        const __m256 a = _mm256_permute2f128_ps(l0, l1, 0x30);  // x0 y0 z0 x1 | x4 y4 z4 x5
+        const __m256 b = _mm256_permute2f128_ps(l0, l2, 0x21);  // y1 z1 x2 y2 | y5 z5 x6 y6
+        const __m256 c = _mm256_permute2f128_ps(l1, l2, 0x30);  // z2 x3 y3 z3 | z6 x7 y7 z7
+        const __m256 t1 = _mm256_shuffle_ps(b, c, _MM_SHUFFLE(2, 1, 3, 2));  // x2 y2 x3 y3
+        const __m256 t2 = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 2, 1));  // y0 z0 y1 z1
+        _mm256_storeu_ps(x + j, _mm256_shuffle_ps(a, t1, _MM_SHUFFLE(2, 0, 3, 0)));
+        _mm256_storeu_ps(y + j, _mm256_shuffle_ps(t2, t1, _MM_SHUFFLE(3, 1, 2, 0)));
+        _mm256_storeu_ps(z + j, _mm256_shuffle_ps(t2, c, _MM_SHUFFLE(3, 0, 3, 1)));
+    }
+    if (j < count) TerrainSplitRow(p + j, count - j, x + j, y + j, z + j);
+}
+
+// TerrainUnitRow eight vertices a step: TerrainUnit's operations in its order, then the three
+// components woven into the row's vertices (the inverse of the split above).
+__attribute__((target("avx2"), noinline)) void TerrainUnitRowAvx2(const float* __restrict x,
+                                                                   const float* __restrict y,
+                                                                   const float* __restrict z, uint32_t count,
+                                                                   SVector3* __restrict out)
+{
+    uint32_t j = 0;
+    const __m256 one = _mm256_set1_ps(1.0f), shortest = _mm256_set1_ps(1e-8f);
+    float* o = &out[0].x;
+    for (; j + 8 <= count; j += 8, o += 24) {
+        const __m256 vx = _mm256_loadu_ps(x + j), vy = _mm256_loadu_ps(y + j), vz = _mm256_loadu_ps(z + j);
+        const __m256 len = _mm256_sqrt_ps(
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(vx, vx), _mm256_mul_ps(vy, vy)), _mm256_mul_ps(vz, vz)));
+        // Too short (a NaN is not): zero, and a divisor of 1 that keeps the unused quotient finite.
+        const __m256 none = _mm256_cmp_ps(len, shortest, _CMP_LT_OQ);
+        const __m256 inv = _mm256_div_ps(one, _mm256_blendv_ps(len, one, none));
+        const __m256 ux = _mm256_andnot_ps(none, _mm256_mul_ps(vx, inv));
+        const __m256 uy = _mm256_andnot_ps(none, _mm256_mul_ps(vy, inv));
+        const __m256 uz = _mm256_andnot_ps(none, _mm256_mul_ps(vz, inv));
+        const __m256 t0 = _mm256_shuffle_ps(ux, uy, _MM_SHUFFLE(2, 0, 2, 0));  // x0 x2 y0 y2
+        const __m256 t1 = _mm256_shuffle_ps(uy, uz, _MM_SHUFFLE(3, 1, 3, 1));  // y1 y3 z1 z3
+        const __m256 t2 = _mm256_shuffle_ps(uz, ux, _MM_SHUFFLE(3, 1, 2, 0));  // z0 z2 x1 x3
+        const __m256 a = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(2, 0, 2, 0));   // x0 y0 z0 x1
+        const __m256 b = _mm256_shuffle_ps(t1, t0, _MM_SHUFFLE(3, 1, 2, 0));   // y1 z1 x2 y2
+        const __m256 c = _mm256_shuffle_ps(t2, t1, _MM_SHUFFLE(3, 1, 3, 1));   // z2 x3 y3 z3
+        _mm256_storeu_ps(o, _mm256_permute2f128_ps(a, b, 0x20));
+        _mm256_storeu_ps(o + 8, _mm256_permute2f128_ps(c, a, 0x30));
+        _mm256_storeu_ps(o + 16, _mm256_permute2f128_ps(b, c, 0x31));
+    }
+    if (j < count) TerrainUnitRow(x + j, y + j, z + j, count - j, out + j);
+}
+#endif
+
+#if defined(ZNV_GRID_AVX2_ROWS)
+// The row loops written out eight vertices a step, where this processor has AVX2.
+bool TerrainHasAvx2() { return __builtin_cpu_supports("avx2"); }
+#endif
+
+// The row placer for this processor.
+void (*TerrainRowPlacer())(const float*, const int16_t*, float, float, uint32_t, SVector3*)
+{
+#if defined(ZNV_GRID_AVX2_ROWS)
+    if (TerrainHasAvx2()) return &TerrainPlaceRowAvx2;
+#endif
+    return &TerrainPlaceRow;
+}
+
+// The row splitter and the unit-row writer for this processor.
+void (*TerrainRowSplitter())(const SVector3*, uint32_t, float*, float*, float*)
+{
+#if defined(ZNV_GRID_AVX2_ROWS)
+    if (TerrainHasAvx2()) return &TerrainSplitRowAvx2;
+#endif
+    return &TerrainSplitRow;
+}
+
+void (*TerrainUnitRowWriter())(const float*, const float*, const float*, uint32_t, SVector3*)
+{
+#if defined(ZNV_GRID_AVX2_ROWS)
+    if (TerrainHasAvx2()) return &TerrainUnitRowAvx2;
+#endif
+    return &TerrainUnitRow;
+}
+
 }  // namespace
 
 namespace {
 
-enum : size_t { WEIGHT_RUN = 16 };
+enum : size_t { WEIGHT_RUN = 16, WEIGHT_SPAN = 4 * WEIGHT_RUN };
 
 inline uint8_t TerrainWeightLeft(uint8_t weight, uint8_t cover)
 {
@@ -280,12 +430,30 @@ void STerrain::WeighLayers(const std::vector<uint8_t*>& layers, const std::vecto
     for (const uint8_t* w : layers)
         if (w) present.push_back(w);
     const bool topUp = layers[0] && layers.size() > 1;
-    for (size_t at = 0; at < texels; at += WEIGHT_RUN) {
-        const size_t run = std::min<size_t>(WEIGHT_RUN, texels - at);
-        // Where no layer covers a texel its weights stay: the base layer's full, the others none.
-        bool bare = true;
-        for (size_t i = 0; bare && i < covering.size(); ++i) bare = TerrainBare(layers[covering[i]] + at, run);
-        if (!bare) TerrainWeighCovered(layers, covering, present, topUp, at, run);
+    for (size_t at = 0; at < texels; at += WEIGHT_SPAN) {
+        const size_t span = std::min<size_t>(WEIGHT_SPAN, texels - at);
+        if (span == WEIGHT_SPAN) {
+            // The coverage of every covering layer over a span of runs, in one look: a run none
+            // covers keeps its weights (the base layer's full, the others none), and a layer
+            // painted here and there leaves most spans bare.
+            uint64_t any[WEIGHT_SPAN / 8] = {};
+            for (size_t k : covering) {
+                uint64_t words[WEIGHT_SPAN / 8];
+                std::memcpy(words, layers[k] + at, WEIGHT_SPAN);
+                for (size_t i = 0; i < WEIGHT_SPAN / 8; ++i) any[i] |= words[i];
+            }
+            for (size_t r = 0; r < WEIGHT_SPAN / WEIGHT_RUN; ++r)
+                if ((any[2 * r] | any[2 * r + 1]) != 0)
+                    TerrainWeighCovered(layers, covering, present, topUp, at + r * WEIGHT_RUN, WEIGHT_RUN);
+            continue;
+        }
+        // The map's last texels, a run at a time.
+        for (size_t t = at; t < at + span; t += WEIGHT_RUN) {
+            const size_t run = std::min<size_t>(WEIGHT_RUN, texels - t);
+            bool bare = true;
+            for (size_t i = 0; bare && i < covering.size(); ++i) bare = TerrainBare(layers[covering[i]] + t, run);
+            if (!bare) TerrainWeighCovered(layers, covering, present, topUp, t, run);
+        }
     }
 }
 
@@ -378,11 +546,12 @@ void STerrain::BuildPositions()
     const size_t heights = m_Heights.size();
     // Written through a pointer: a push per vertex costs more than the vertex.
     SVector3* out = m_Positions.data();
+    const auto placeRow = TerrainRowPlacer();
     for (uint32_t i = 0; i < n; ++i, out += n) {
         const float z = m_OriginZ - float(i) * m_CellSizeZ;
         const size_t first = size_t(i) * n;
         if (first + n <= heights) {
-            TerrainPlaceRow(xs.data(), &m_Heights[first], m_HeightScale, z, n, out);
+            placeRow(xs.data(), &m_Heights[first], m_HeightScale, z, n, out);
         } else {
             for (uint32_t j = 0; j < n; ++j) {
                 const float h = first + j < heights ? float(m_Heights[first + j]) : 0.0f;
@@ -471,6 +640,7 @@ void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) c
             rows[r].second[c] = a + size_t(3 + c) * slots;
         }
         rows[r].flipped = a + size_t(6) * slots;
+        rows[r].anyFlipped = false;
     }
     // Each row of these is written before it is read.
     std::vector<float, SUnfilledAllocator<float>> vertexRows(9 * size_t(slots));
@@ -483,10 +653,12 @@ void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) c
     }
     // Grid row r's positions from column qa to qb + 1, in the slot of its parity.
     uint32_t loaded[2] = {~0u, ~0u};
+    const auto splitRow = TerrainRowSplitter();
+    const auto unitRow = TerrainUnitRowWriter();
     auto positionRow = [&](uint32_t r) -> float* const* {
         float* const* dst = positions[r % 2];
         if (loaded[r % 2] != r) {
-            TerrainSplitRow(&m_Positions[size_t(r) * n + qa], quads + 1, dst[0], dst[1], dst[2]);
+            splitRow(&m_Positions[size_t(r) * n + qa], quads + 1, dst[0], dst[1], dst[2]);
             loaded[r % 2] = r;
         }
         return dst;
@@ -501,19 +673,29 @@ void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) c
         float* f = row.flipped + at;
         TerrainCutRow(flags, known, f + 1);
         for (uint32_t j = known; j < count; ++j) f[j + 1] = 0.0f;
+        row.anyFlipped = known > 0 && !TerrainNoFlagOf(flags, 0, known, 1, 1);
         float* const* t = positionRow(q);
         float* const* b = positionRow(q + 1);
-        TerrainQuadNormals(t[0], t[1], t[2], b[0], b[1], b[2], f, quads, row.first[0] + at, row.first[1] + at,
-                           row.first[2] + at, row.second[0] + at, row.second[1] + at, row.second[2] + at);
+        if (row.anyFlipped)
+            TerrainQuadNormals(t[0], t[1], t[2], b[0], b[1], b[2], f, quads, row.first[0] + at, row.first[1] + at,
+                               row.first[2] + at, row.second[0] + at, row.second[1] + at, row.second[2] + at);
+        else
+            TerrainPlainQuadNormals(t[0], t[1], t[2], b[0], b[1], b[2], quads, row.first[0] + at, row.first[1] + at,
+                                    row.first[2] + at, row.second[0] + at, row.second[1] + at, row.second[2] + at);
         return &row;
     };
     const STerrainQuadRow* above = r0 > 0 ? quadRow(r0 - 1) : &rows[NONE];
     for (uint32_t i = r0; i <= r1; ++i) {
         const STerrainQuadRow* below = i < side ? quadRow(i) : &rows[NONE];
+        const bool plain = !above->anyFlipped && !below->anyFlipped;
         for (int c = 0; c < 3; ++c)
-            TerrainVertexSums(above->first[c] + 1, above->second[c] + 1, above->flipped + 1, below->first[c] + 1,
-                              below->second[c] + 1, below->flipped + 1, m, sums[c]);
-        TerrainUnitRow(sums[0], sums[1], sums[2], m, &m_Normals[size_t(i) * n + c0]);
+            if (plain)
+                TerrainPlainVertexSums(above->first[c] + 1, above->second[c] + 1, below->first[c] + 1,
+                                       below->second[c] + 1, m, sums[c]);
+            else
+                TerrainVertexSums(above->first[c] + 1, above->second[c] + 1, above->flipped + 1, below->first[c] + 1,
+                                  below->second[c] + 1, below->flipped + 1, m, sums[c]);
+        unitRow(sums[0], sums[1], sums[2], m, &m_Normals[size_t(i) * n + c0]);
         above = below;
     }
 }

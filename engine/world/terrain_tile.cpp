@@ -156,13 +156,15 @@ void STerrainTile::Serialize(SArchive& ar)
     TileReadVector(ar, m_LayerIds);
 }
 
-void STerrainTile::PostLoad()
+void STerrainTile::PostLoad() { PostLoadInGrid(false); }
+
+void STerrainTile::PostLoadInGrid(bool gridSolid)
 {
     if (!m_GroupsBuilt) {
         BuildLayerGroups(uint32_t(std::max<int32_t>(0, SGetDeviceCapability(12, 8))));
         m_GroupsBuilt = 1;
     }
-    CountQuads();
+    CountQuads(gridSolid);
 }
 
 uint32_t STerrainTile::GetMemBytes()
@@ -184,7 +186,7 @@ void STerrainTile::BuildLayerGroups(uint32_t units)
                                    m_LayerIds.begin() + long(std::min(m_LayerIds.size(), i + capacity)));
 }
 
-void STerrainTile::CountQuads()
+void STerrainTile::CountQuads(bool gridSolid)
 {
     ++m_IndexStream.m_Revision;
     if (m_Size <= 1 || !m_Terrain) {
@@ -192,7 +194,10 @@ void STerrainTile::CountQuads()
         m_AllHoles = 1;
         return;
     }
-    const uint32_t count = 6 * m_Terrain->CountQuadsWithout(6, m_X, m_Z, m_Size - 1, m_Size - 1);
+    const uint32_t quads = m_Size - 1, side = m_Terrain->m_GridSize > 1 ? m_Terrain->m_GridSize - 1 : 0;
+    const bool inside = uint64_t(m_X) + quads <= side && uint64_t(m_Z) + quads <= side;
+    const uint32_t count =
+        6 * (gridSolid && inside ? quads * quads : m_Terrain->CountQuadsWithout(6, m_X, m_Z, quads, quads));
     m_IndexStream.m_IndexCount = count;
     m_AllHoles = count == 0 ? 1 : 0;
     if (count != 0) m_HasHoles = count != (m_Size - 1) * (m_Size - 1) * 6 ? 1 : 0;

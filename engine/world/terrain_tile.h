@@ -72,11 +72,14 @@ public:
     void Serialize(SArchive& archive) override;
     // After the terrain has set the owner and the vertex range: layer groups, then the quad count.
     void PostLoad() override;
+    // PostLoad from the terrain's own, which has looked at its whole grid once: with `gridSolid`,
+    // no quad of it is a hole or excluded, so a tile inside it counts each of its quads unread.
+    void PostLoadInGrid(bool gridSolid);
     uint32_t GetMemBytes() override;
 
     // Cuts the layer ids into passes for a device of that many texture units.
     void BuildLayerGroups(uint32_t units);
-    void CountQuads();
+    void CountQuads(bool gridSolid = false);
     // The tile's vertex range in its batch vertex stream.
     void ComputeVertexRange();
     uint32_t GetLodKey() const;

@@ -54,6 +54,20 @@ void BM_TerrainNormals(benchmark::State& state)
 }
 BENCHMARK(BM_TerrainNormals)->Arg(65)->Arg(257);
 
+// The same over a ground with no quad turned, as the sample map's and most of a map's rows are.
+void BM_TerrainNormalsNoneTurned(benchmark::State& state)
+{
+    STerrain* t = HillTerrain(uint32_t(state.range(0)));
+    for (uint8_t& f : t->m_QuadFlags) f = uint8_t(f & ~1u);
+    for (auto _ : state) {
+        t->BuildNormals();
+        benchmark::DoNotOptimize(t->m_Normals.data());
+    }
+    state.counters["vertices"] = double(t->m_Normals.size());
+    t->Release();
+}
+BENCHMARK(BM_TerrainNormalsNoneTurned)->Arg(65)->Arg(257);
+
 // What a load makes of the painted layers: their weight maps, three layers over the grid's quads.
 void BM_TerrainWeightMaps(benchmark::State& state)
 {

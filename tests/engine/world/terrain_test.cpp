@@ -191,32 +191,50 @@ TEST_F(TerrainTest, VertexNormalsSumTheTrianglesAroundThemOnBothCuts)
 
 // The grid's positions and normals are the same bytes whatever order the loops take: the tiles'
 // vertex streams and the frame images depend on them to the bit. Terrains of one block and of
-// four, steep and flat (zero cross products, signed zeros), with both cuts and holes.
+// four, steep and flat (zero cross products, signed zeros), with both cuts and holes; and with
+// rows of quads of one cut only (a map's ground mostly has none turned), beside rows of both.
 TEST_F(TerrainTest, PositionsAndNormalsKeepTheirBytes)
 {
+    // The flags of quad q (in quad row `row`): both cuts and holes at random.
+    const auto anyFlags = [](size_t q, uint32_t) { return uint8_t(q * 2654435761u >> 7 & 7); };
     struct Case {
         uint32_t grid;
         float cell;
         std::function<int16_t(uint32_t, uint32_t)> height;
         uint32_t positions, normals;
+        std::function<uint8_t(size_t, uint32_t)> flags;
+    };
+    // Holes here and there and no quad turned; quads turned in every fifth row and the last.
+    const auto noneTurned = [](size_t q, uint32_t) { return uint8_t(q * 2654435761u >> 7 & 6); };
+    const auto someRowsTurned = [](size_t q, uint32_t row) {
+        return uint8_t(q * 2654435761u >> 7 & (row % 5 == 2 || row == 255 ? 7 : 6));
+    };
+    const auto ramp = [](uint32_t j, uint32_t i) { return int16_t(j < 40 ? 0 : int32_t(i) - int32_t(j)); };
+    const auto steep = [](uint32_t j, uint32_t i) {
+        return int16_t(int32_t((j * 7919u + i * 104729u) % 65536u) - 32768 + int32_t(i % 3 == 0 ? 0 : 5));
     };
     const Case cases[] = {
         {9, 100.0f, [](uint32_t j, uint32_t i) { return int16_t((j * 37 + i * 11) % 23 * 4 + (i * j) % 5); },
-         0x039730ECu, 0x7F3707BEu},
-        {65, 3.5f, [](uint32_t, uint32_t) { return int16_t(0); }, 0x9925A577u, 0xA7FB54C7u},
+         0x039730ECu, 0x7F3707BEu, anyFlags},
+        {65, 3.5f, [](uint32_t, uint32_t) { return int16_t(0); }, 0x9925A577u, 0xA7FB54C7u, anyFlags},
         {257, 0.75f,
          [](uint32_t j, uint32_t i) {
              return int16_t(int32_t((j * 7919u + i * 104729u) % 65536u) - 32768 + int32_t(i % 3 == 0 ? 0 : 5));
          },
-         0xA37B27FDu, 0xA542C2F4u},
-        {129, 1.0f / 3.0f, [](uint32_t j, uint32_t i) { return int16_t(j < 40 ? 0 : int32_t(i) - int32_t(j)); }, 0x4A83235Bu, 0x4251462Eu},
+         0xA37B27FDu, 0xA542C2F4u, anyFlags},
+        {129, 1.0f / 3.0f, ramp, 0x4A83235Bu, 0x4251462Eu, anyFlags},
+        {257, 0.75f, steep, 0xA37B27FDu, 0x60A4DD8Du, noneTurned},
+        {257, 0.75f, steep, 0xA37B27FDu, 0x9914DE7Du, someRowsTurned},
+        {65, 3.5f, [](uint32_t, uint32_t) { return int16_t(0); }, 0x9925A577u, 0xA7FB54C7u, noneTurned},
+        {129, 1.0f / 3.0f, ramp, 0x4A83235Bu, 0x1429D3FEu, someRowsTurned},
     };
     for (const Case& c : cases) {
         STerrain* t = Own(MakeTerrain(c.grid, 9, c.cell));
         t->m_OriginX = -12.25f;
         t->m_OriginZ = 7.0f / 3.0f;
         t->m_HeightScale = 300.0f;
-        for (size_t q = 0; q < t->m_QuadFlags.size(); ++q) t->m_QuadFlags[q] = uint8_t(q * 2654435761u >> 7 & 7);
+        const uint32_t side = c.grid - 1;
+        for (size_t q = 0; q < t->m_QuadFlags.size(); ++q) t->m_QuadFlags[q] = c.flags(q, uint32_t(q / side));
         ShapeTerrain(t, c.height);
         ASSERT_EQ(t->m_Positions.size(), size_t(c.grid) * c.grid);
         ASSERT_EQ(t->m_Normals.size(), t->m_Positions.size());
@@ -514,7 +532,8 @@ std::vector<std::vector<uint8_t>> TerrainWeightsALayerAtATime(const std::vector<
 }  // namespace
 
 // Weight maps made in one pass over the texels are those made a layer at a time: layers painted
-// here and there (runs of bare texels, a map whose texels end inside a run), an alpha map larger
+// here and there (runs of bare texels, a map whose texels end inside a run, a lone covered texel
+// at either end of a bare stretch), an alpha map larger
 // than the map (copied) or smaller (covering nothing), layers without one, and a base layer's own
 // alpha map, which weighs nothing.
 TEST_F(TerrainTest, WeightMapsMadeInOnePassAreThoseMadeALayerAtATime)
@@ -546,6 +565,11 @@ TEST_F(TerrainTest, WeightMapsMadeInOnePassAreThoseMadeALayerAtATime)
              return std::vector<std::vector<uint8_t>>{patch(n, 0, n, 50), patch(n - 1, 0, n - 1, 60), {}, patch(n, 500, 700, 128)};
          }},
         {"one layer", 9, [&](size_t n) { return std::vector<std::vector<uint8_t>>{patch(n, 0, n, 9)}; }},
+        {"single texels at either end of a bare stretch", 65,
+         [&](size_t n) {
+             return std::vector<std::vector<uint8_t>>{
+                 {}, patch(n, 127, 128, 40), patch(n, 192, 193, 70), patch(n, n - 1, n, 5)};
+         }},
     };
     for (const Case& c : cases) {
         STerrain* t = Terrain(c.grid, c.grid);
@@ -656,6 +680,38 @@ TEST_F(TerrainTest, TheGroundSoundIsTheStrongestSoundingLayerAndClampsAtTheEdge)
 }
 
 // ---- Tiles ---------------------------------------------------------------------------------------
+
+// A load counts every tile's quads whether the grid has holes or none: a grid without any counts
+// each tile whole (a tile stored as holed included), one hole or excluded quad counts only in its
+// tile, and a turned quad is no hole.
+TEST_F(TerrainTest, TileQuadCountsAfterALoadFollowTheWholeGrid)
+{
+    struct Case {
+        const char* name;
+        size_t flagAt;  // the quad given `flag`, in the grid's order
+        uint8_t flag;
+        size_t tile;  // the tile it lies in, which counts one quad less for a hole
+    };
+    const Case cases[] = {
+        {"none", 0, 0, 0},
+        {"a turned quad", 5 * 16 + 3, 1, 0},
+        {"a hole in the last tile's last quad", 15 * 16 + 15, 2, 3},
+        {"an excluded quad in the second tile", 2 * 16 + 9, 4, 1},
+    };
+    for (const Case& c : cases) {
+        STerrain* t = Terrain(17, 9);
+        for (STerrainTile* tile : t->m_Tiles) tile->m_HasHoles = 1;
+        t->m_QuadFlags[c.flagAt] = c.flag;
+        t->PostLoad();
+        const bool hole = (c.flag & 6) != 0;
+        for (size_t k = 0; k < t->m_Tiles.size(); ++k) {
+            const bool holed = hole && k == c.tile;
+            EXPECT_EQ(t->m_Tiles[k]->m_IndexStream.m_IndexCount, (holed ? 63u : 64u) * 6u) << c.name << " " << k;
+            EXPECT_EQ(t->m_Tiles[k]->m_HasHoles, holed ? 1 : 0) << c.name << " " << k;
+            EXPECT_EQ(t->m_Tiles[k]->m_AllHoles, 0) << c.name << " " << k;
+        }
+    }
+}
 
 TEST_F(TerrainTest, QuadCountsFollowHolesAndExcludedQuads)
 {
