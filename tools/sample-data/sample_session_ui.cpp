@@ -338,6 +338,8 @@ struct SText {
     std::string text;
     int size;
     std::string colour, align;
+    // A button's word: on one line, smaller where the screen's shape leaves the button too narrow.
+    bool fit = false;
 };
 
 // One window of a screen, placed by fractions of the screen; its children lie inside it and are
@@ -388,7 +390,7 @@ void EmitTexts(const SWin& w, std::string* lua)
 {
     for (const SText& t : w.text)
         *lua += "  { " + LuaQuoted(w.name) + ", " + LuaQuoted(t.text) + ", " + std::to_string(t.size) + ", " +
-                LuaQuoted(t.colour) + ", " + LuaQuoted(t.align) + " },\r\n";
+                LuaQuoted(t.colour) + ", " + LuaQuoted(t.align) + (t.fit ? ", true" : "") + " },\r\n";
     for (const SWin& k : w.kids) EmitTexts(k, lua);
 }
 
@@ -500,6 +502,7 @@ SWin Button(const std::string& name, double l, double t, double r, double b, con
     if (!onTap.empty()) TapsWhenHeld(&w);
     w.props.push_back({"ClickedSound", "Tap"});
     w.kids.push_back(Label(name + "_text", l, t + (b - t) * 0.2, r, b, text, 18, "FFFFFF", "center"));
+    if (!w.kids.back().text.empty()) w.kids.back().text.back().fit = true;
     return w;
 }
 

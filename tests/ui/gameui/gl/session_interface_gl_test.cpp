@@ -1765,6 +1765,38 @@ TEST_F(SessionInterfaceGlTest, TheDialogueAndTheShopStandBesideTheMenuButton)
     EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
 }
 
+// On a screen of the 480 by 320 shape (this one), narrower than the session's, a button's word
+// keeps to its line, set smaller where the button is too narrow for it: the bar's "Menu" lost its
+// last letter, the tracker's "Guide" and "Share" broke over two lines and "Give up" lost its second
+// word. A word that fits keeps the size the layout gives it.
+TEST_F(SessionInterfaceGlTest, AButtonsWordKeepsToItsLineOnANarrowerScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\n");
+    const char* const words[] = {"mu_menu_button_text", "mu_friends_button_text", "mu_craft_button_text",
+                                 "mu_skills_button_text", "mu_task_guide_text", "mu_task_share_text",
+                                 "mu_task_giveup_text", "mu_app_tasks_text", "mu_mail_button_text",
+                                 "mu_signin_button_text", "mu_chat_last_text", "mu_dialog_yes_text"};
+    for (const char* name : words) {
+        auto* label = dynamic_cast<ZGUI::SLable*>(Win(name));
+        ASSERT_TRUE(label && label->GetLayout()) << name;
+        const SLORect text = label->GetLayout()->GetContentRect(true);
+        const ZGUI::Rect room = label->getUnclippedInnerRect();
+        std::vector<SLOElemInfo> elems;
+        label->GetLayout()->GetElemInfos(elems);
+        int rows = 0, lastTop = -1;
+        for (const SLOElemInfo& e : elems)
+            if (e.m_Rect.y != lastTop) {
+                ++rows;
+                lastTop = e.m_Rect.y;
+            }
+        EXPECT_EQ(rows, 1) << name << ": its word broke over lines";
+        EXPECT_LE(float(text.w), room.getWidth()) << name << ": its word is wider than it";
+    }
+    // The dialogue's Accept fits at the size its layout gives it.
+    EXPECT_EQ(TextOf("UiKit.Win('mu_dialog_yes_text'):getProperty('LayoutText'):match('fs=(%d+)')"), "18");
+}
+
 // Every panel that opens at the left edge stands right of the game's bar (the help page's button,
 // Menu, Friends, Craft, Skills and in a fight Auto), and the Goals button stands clear of them all,
 // on this screen's shape as on the session's wider one (the bar and the panels take shares of the
