@@ -467,15 +467,23 @@ void SAudioSystem::OnSoundLoaded(int32_t result, SAudioFile* resource)
         return;
     }
     ALuint buffer = 0;
+    // A file that ends loading during an interruption (a call) gets its buffer all the same: the
+    // buffer is the device's, so the suspended context is made current for it alone and let go
+    // again. Without a context the buffer failed and the sound stayed silent for good.
+    const bool borrowed = !alcGetCurrentContext() && m_pContext && alcMakeContextCurrent(m_pContext);
     alGetError();
     alGenBuffers(1, &buffer);
-    if (CheckALError("alGenBuffers (generating buffer)")) {
+    const bool failed = CheckALError("alGenBuffers (generating buffer)");
+    if (!failed) {
+        alBufferData(buffer, resource->GetFormat(), resource->GetPCM(), static_cast<ALsizei>(resource->GetPCMSize()),
+                     resource->GetFrequency());
+        CheckALError("alBufferData (generating buffer)");
+    }
+    if (borrowed) alcMakeContextCurrent(nullptr);
+    if (failed) {
         resource->FreeData();
         return;
     }
-    alBufferData(buffer, resource->GetFormat(), resource->GetPCM(), static_cast<ALsizei>(resource->GetPCMSize()),
-                 resource->GetFrequency());
-    CheckALError("alBufferData (generating buffer)");
     resource->ReleaseData();
     resource->SetBuffer(buffer);
     resource->SetStreamChannel(-1);

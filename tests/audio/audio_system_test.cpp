@@ -294,6 +294,29 @@ TEST_F(AudioSystemTest, InterruptionDetachesTheContextAndItsEndResumes)
     EXPECT_NEAR(Rms(Run(100)) / before, 1.0, 0.1);
 }
 
+// A sound whose file finishes loading while a call interrupts the game (the context let go) is
+// kept: its buffer is made all the same, and once the call ended the sound plays. Its buffer
+// failed with no context, its play was refused ("its file did not load") and the sound stayed
+// silent for good.
+TEST_F(AudioSystemTest, ASoundLoadedDuringAnInterruptionPlaysAfterIt)
+{
+    WriteSound("audio/chime.ogg", 1, 1.0);
+    m_pAudio->BeginInterruption();
+    ASSERT_TRUE(m_pAudio->PlaySound("audio/chime.ogg", 1.0f, 1.0f, false, 0, -1, 0));
+    SAudioFile* chime = m_pAudio->FindSound("audio/chime.ogg");
+    ASSERT_NE(chime, nullptr);
+    m_Loader.RunLoads();
+    Frame();
+    EXPECT_EQ(m_pAudio->GetLoadState(chime), 0);
+    EXPECT_EQ(alcGetCurrentContext(), nullptr) << "the interruption's context given back";
+    m_pAudio->EndInterruption();
+    EXPECT_FALSE(Logged("not played")) << m_Log.GetString();
+    EXPECT_FALSE(Logged("AL_INVALID_OPERATION in alGenBuffers")) << m_Log.GetString();
+    m_pAudio->StopAllSound();
+    ASSERT_TRUE(m_pAudio->PlaySound("audio/chime.ogg", 1.0f, 1.0f, false, 0, -1, 0));
+    EXPECT_GT(Rms(Run(100)), 0.05) << "the chime silent after the call";
+}
+
 TEST_F(AudioSystemTest, SessionInterruptionRetriesAFailedResumeEveryFrame)
 {
     // A second system would be the same singleton: bring this one up with the session.

@@ -770,7 +770,9 @@ check_eq("the target's badge", face and face:IsBlendImagePresent("badge"), 1)
 -- sound player (the run's log shows its channel).
 local star = UiKit.Win("mu_self_star")
 star = star and tolua.cast(star, "ZGUI::SAnimate")
-check("the level-up star played", (MainUI.StarPlays or 0) >= 1 and star and star:isVisible(), MainUI.StarPlays)
+check("the level-up star played", (MainUI.StarPlays or 0) >= 1 and star ~= nil, MainUI.StarPlays)
+-- It went with the sparkle a second after its turn, no longer standing beside the name.
+check("the level-up star gone after its show", (MainUI.StarsGone or 0) >= 1 and star and not star:isVisible(), MainUI.StarsGone)
 check_eq("the star's loops", star and star:GetLoopCount(), 3)
 check_eq("the level-up star's frames from its imageset", star and star:GetFrameCount(), 4)
 check("the level-up sound", (MainUI.LevelSounds or 0) >= 1, MainUI.LevelSounds)

@@ -364,7 +364,9 @@ SSampleWnd HelpLayout()
                             {"UIEffectPositioin2", "{{0.5,0},{1,-20}}"},
                             {"PlayUIEffectOnce2", "True"}},
                            {menu, tabs});
-    SSampleWnd open = Win("ZnvH/Button", "hp_open", Rect(15, 89, 75, 119), {{"Text", "Help"}});
+    // The button heads the game's bar at the left edge, as wide as the bar's buttons at every screen's
+    // shape, so that the panels beside the bar leave it clear.
+    SSampleWnd open = Win("ZnvH/Button", "hp_open", "{{0.008,0},{0,89},{0.068,0},{0,119}}", {{"Text", "Help"}});
     return Win("DefaultWindow", "hp_root", "{{0,0},{0,0},{1,0},{1,0}}", {{"MousePassThroughEnabled", "True"}},
                {open, frame});
 }

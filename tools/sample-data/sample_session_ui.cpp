@@ -338,6 +338,8 @@ struct SText {
     std::string text;
     int size;
     std::string colour, align;
+    // A button's word: on one line, smaller where the screen's shape leaves the button too narrow.
+    bool fit = false;
 };
 
 // One window of a screen, placed by fractions of the screen; its children lie inside it and are
@@ -388,7 +390,7 @@ void EmitTexts(const SWin& w, std::string* lua)
 {
     for (const SText& t : w.text)
         *lua += "  { " + LuaQuoted(w.name) + ", " + LuaQuoted(t.text) + ", " + std::to_string(t.size) + ", " +
-                LuaQuoted(t.colour) + ", " + LuaQuoted(t.align) + " },\r\n";
+                LuaQuoted(t.colour) + ", " + LuaQuoted(t.align) + (t.fit ? ", true" : "") + " },\r\n";
     for (const SWin& k : w.kids) EmitTexts(k, lua);
 }
 
@@ -500,6 +502,7 @@ SWin Button(const std::string& name, double l, double t, double r, double b, con
     if (!onTap.empty()) TapsWhenHeld(&w);
     w.props.push_back({"ClickedSound", "Tap"});
     w.kids.push_back(Label(name + "_text", l, t + (b - t) * 0.2, r, b, text, 18, "FFFFFF", "center"));
+    if (!w.kids.back().text.empty()) w.kids.back().text.back().fit = true;
     return w;
 }
 
@@ -710,10 +713,24 @@ SWin MarketPanel()
     return market;
 }
 
+// The game's bar at the left edge (the help page's button, Menu, Friends, Craft, Skills or Auto) ends
+// at 0.068 of the width; the panels that open at the left stand right of it, from 0.0725. Drawn over
+// the bar, a dialogue or the mail left a person no way to the menu while it was open. A sixteenth of
+// the width moves them by whole pixels on the common screens, so their texts are set as before.
+constexpr double kLeftPanelsShift = 0.0625;
+
+// A window and all it holds moved across the screen by a share of its width.
+void ShiftAcross(SWin* w, double dx)
+{
+    w->l += dx;
+    w->r += dx;
+    for (SWin& k : w->kids) ShiftAcross(&k, dx);
+}
+
 SScreen MainUiLayout()
 {
     std::vector<SWin> w;
-    // The game's menu at the left edge, under the help page's button and beneath every panel that
+    // The game's menu at the left edge, under the help page's button and beside every panel that
     // opens there: the publisher's news, fetched when tapped, the way out of the world, back to the
     // role list or logged out to the login screen, the role's stance (a fight stance or at ease),
     // the display quality (each tap the next level, kept for the next start), the view turned round
@@ -744,7 +761,7 @@ SScreen MainUiLayout()
     // window, with room for the second line a narrower screen wraps it into.
     menu.kids.push_back(Label("mu_menu_time", 0.085, 0.18, 0.29, 0.255, "", 12));
     w.push_back(menu);
-    // The friends panel's button under the menu's, beneath the panels that open there.
+    // The friends panel's button under the menu's, beside the panels that open there.
     w.push_back(Button("mu_friends_button", 0.008, 0.33, 0.068, 0.385, "Friends", "FriendList.OnFriends", "ZnvS/Frame"));
     w.back().kids[0].text[0].size = 9;
     // The smithy's button under the friends'.
@@ -755,9 +772,10 @@ SScreen MainUiLayout()
     w.back().kids[0].text[0].size = 11;
     w.back().props.push_back({"Visible", "False"});
     // The recommended tasks' entry (Goals), shown while the task module recommends any: its tap lists
-    // them. It stands beside the Skills button: under it, the chat's room chooser lies.
-    w.push_back(Button("mu_app_tasks", 0.074, 0.46, 0.134, 0.515, "Goals", "MainUI.OnRecommended", "ZnvS/Frame"));
-    w.back().kids[0].text[0].size = 10;
+    // them. It stands under the game's guide beside the task tracker, clear of the panels that open
+    // at the left.
+    w.push_back(Button("mu_app_tasks", 0.755, 0.275, 0.798, 0.331, "Goals", "MainUI.OnRecommended", "ZnvS/Frame"));
+    w.back().kids[0].text[0].size = 8;
     w.back().props.push_back({"Visible", "False"});
     // Outside a fight, in the Auto button's place: the skills panel's button.
     w.push_back(Button("mu_skills_button", 0.008, 0.46, 0.068, 0.515, "Skills", "SkillWindow.OnButton", "ZnvS/Frame"));
@@ -1084,8 +1102,8 @@ SScreen MainUiLayout()
     w.push_back(skills);
     // The sign-in calendar, in the same place: the month of today, the days signed marked.
     SWin sign = Panel("mu_signin", 0.01, 0.18, 0.4, 0.595);
-    // Sign claims the day's login reward; Goal the reward of the first target. The panel covers the
-    // game menu's and the help page's buttons: X at its corner closes it, as Close does the others.
+    // Sign claims the day's login reward; Goal the reward of the first target. X at its corner closes
+    // it, as Close does the others.
     sign.kids.push_back(Label("mu_signin_title", 0.02, 0.19, 0.14, 0.25, "Sign-in", 16, "E0B030"));
     sign.kids.push_back(Button("mu_signin_goal", 0.15, 0.19, 0.26, 0.25, "Goal", "MainUI.OnGoal"));
     sign.kids.back().kids[0].text[0].size = 14;
@@ -1237,6 +1255,8 @@ SScreen MainUiLayout()
     lock.kids.back().kids[0].text[0].size = 11;
     lock.kids.push_back(Button("mu_bag_gem_room", 0.02, 0.715, 0.39, 0.77, "Gem room", "Gems.OnMoreRoom", "ZnvS/Frame"));
     lock.kids.back().kids[0].text[0].size = 11;
+    // Out of the bag, at the left beside the bar as the other panels.
+    ShiftAcross(&lock, kLeftPanelsShift);
     bag.kids.push_back(lock);
     // The bag's help: its line and column name the help text the script shows.
     SWin help = Button("mu_bag_help", 0.80, 0.49, 0.84, 0.55, "?", "", "ZnvS/HelpButton");
@@ -1350,6 +1370,12 @@ SScreen MainUiLayout()
     curtain.props.push_back({"Visible", "False"});
     curtain.events.push_back({kAlphaFadingFinished, "MainUI.OnCurtainFaded"});
     w.push_back(curtain);
+    // The panels that open at the left edge, beside the bar.
+    const char* const besideTheBar[] = {"mu_dialog", "mu_shop", "mu_mail", "mu_inbox", "mu_assist", "mu_market",
+                                        "mu_ranks", "mu_friends", "mu_craft", "mu_skills", "mu_signin"};
+    for (SWin& win : w)
+        for (const char* name : besideTheBar)
+            if (win.name == name) ShiftAcross(&win, kLeftPanelsShift);
     return LayoutXml("mu_root", w);
 }
 

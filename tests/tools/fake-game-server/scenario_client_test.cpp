@@ -5538,6 +5538,7 @@ TEST_F(ScenarioClientWithInterface, ButtonsAndTheTitlesBesideThemDoNotMeet)
         {"mu_task_title", "mu_task_share"},   {"mu_task_title", "mu_task_giveup"}, {"mu_task_share", "mu_task_giveup"},
         {"mu_app_tasks", "mu_chat_room_bg"},  {"mu_app_tasks", "mu_chat_room"},    {"mu_app_tasks", "mu_skills_button"},
         {"mu_app_tasks", "mu_robot_button"},  {"mu_app_tasks", "mu_craft_button"}, {"mu_app_tasks", "mu_chat"},
+        {"mu_app_tasks", "mu_task_guide"},    {"mu_app_tasks", "mu_task"},         {"mu_app_tasks", "mu_target"},
     };
     for (const auto& p : kPairs) {
         ASSERT_TRUE(wm.isWindowPresent(p.a) && wm.isWindowPresent(p.b)) << p.a << " " << p.b;
@@ -5548,10 +5549,11 @@ TEST_F(ScenarioClientWithInterface, ButtonsAndTheTitlesBesideThemDoNotMeet)
     }
 }
 
-// A panel opened at the left edge is drawn over the buttons there, and a tap where a button lies
-// beneath it reaches the panel. The bag's Lock opened beneath them: they hid its labels and took
-// its taps.
-TEST_F(ScenarioClientWithInterface, APanelOpenedAtTheLeftEdgeLiesOverItsButtons)
+// A panel opened at the left edge stands beside the game's bar there: the bar's buttons take their
+// taps while it is open, and none of them lies over the panel. The bag's Lock opened beneath them
+// once (they hid its labels and took its taps); then the panels lay over them, and a person with
+// the mail or a dialogue open had no way to the menu.
+TEST_F(ScenarioClientWithInterface, APanelOpenedAtTheLeftEdgeStandsBesideItsButtons)
 {
     StartClient();
     Enter();
@@ -5574,12 +5576,21 @@ TEST_F(ScenarioClientWithInterface, APanelOpenedAtTheLeftEdgeLiesOverItsButtons)
         ASSERT_TRUE(panel->isVisible()) << c.panel;
         for (const char* button : {"mu_menu_button", "mu_friends_button", "mu_craft_button", "mu_skills_button"}) {
             const ZGUI::Rect r = wm.getWindow(button)->getUnclippedOuterRect();
+            const ZGUI::Rect over = r.getIntersection(panel->getUnclippedOuterRect());
+            EXPECT_EQ(over.getWidth() * over.getHeight(), 0.0f) << c.panel << " over " << button;
             const ZGUI::Vector2 at((r.d_left + r.d_right) / 2, (r.d_top + r.d_bottom) / 2);
-            ASSERT_TRUE(panel->getUnclippedOuterRect().isPointInRect(at)) << c.panel << " " << button;
             ZGUI::Window* hit = ZGUI::System::getSingleton().getGUISheet()->getTargetChildAtPosition(at);
-            EXPECT_TRUE(hit && (hit == panel || hit->isAncestor(panel)))
-                << c.panel << " over " << button << ": the tap reached " << (hit ? hit->getName().c_str() : "nothing");
+            EXPECT_TRUE(hit && (hit == wm.getWindow(button) || hit->isAncestor(wm.getWindow(button))))
+                << c.panel << " open, " << button << ": the tap reached " << (hit ? hit->getName().c_str() : "nothing");
         }
+        // A finger's tap on the menu's button opens the menu with the panel still open, over it (it
+        // opened under the panel, whose foot hid its first rows).
+        TapWindow("mu_menu_button");
+        EXPECT_TRUE(wm.getWindow("mu_menu")->isVisible()) << c.panel << " open: the menu stayed shut";
+        EXPECT_TRUE(panel->isVisible()) << c.panel;
+        EXPECT_TRUE(DrawnOver(wm.getWindow("mu_menu"), panel)) << c.panel << " is drawn over the menu";
+        TapWindow("mu_menu_button");
+        FrameUntil([] { return false; }, 2);
         // Closed again by its opener, so the next case opens over the same buttons.
         TapWindow(c.taps.back());
         FrameUntil([] { return false; }, 2);

@@ -1601,6 +1601,77 @@ TEST_F(SampleWorldUiGlTest, TheHerosHeadPlateStandsOverHisHead)
     EXPECT_GT(plateBottom, tunic - 60) << "plate " << plateTop << "-" << plateBottom << ", tunic from " << tunic;
 }
 
+// A tap on a character's head plate picks him: the plate stands over his head, where the ray
+// passes over his figure's box (at a small screen a tap on the name met the ground, or nothing).
+// Anywhere on the plate, its corners as its middle, takes him; just above it the ground or the sky
+// answers; a pick of another mask than his passes his plate by.
+TEST_F(SampleWorldUiGlTest, ATapOnACharactersHeadPlatePicksHim)
+{
+    m_pGraphic->SetNodeCallback(&SRepresentUnitNotify);
+    EnterTheMeadow();
+    SMeshUnit other;
+    ASSERT_TRUE(other.Create(0, nullptr, 1));
+    other.SetAnimationRes(0, SampleWorld::kCharacter);
+    other.SetPos(SampleWorld::kStartX - 300, SampleWorld::kStartY, SampleWorld::kStartHeight);
+    other.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+    other.SetPickFlags(2);
+    FramesUntilSettled();
+    ASSERT_NE(other.GetHandle(), 0u);
+    IUiRenderer* ui = m_pGraphic->GetUiRenderer();
+    ASSERT_NE(ui, nullptr);
+    const uint32_t plate = ui->NewTextureHandle(), buffer = ui->NewGeomeBufferID();
+    SUiVertexRecord quad;
+    memset(&quad, 0, sizeof(quad));
+    quad.nBufferID = buffer;
+    quad.nTexture = SUI_NO_TEXTURE;
+    quad.nCount = 6;
+    const uint32_t magenta = 0xFFFF00FFu;
+    const _SUiVertex a{0, 0, 0, magenta, 0, 0}, b{80, 0, 0, magenta, 1, 0};
+    const _SUiVertex c{0, 44, 0, magenta, 0, 1}, d{80, 44, 0, magenta, 1, 1};
+    const _SUiVertex corners[6] = {a, b, c, b, d, c};
+    memcpy(quad.Vertices, corners, sizeof(corners));
+    ui->AddBatchRenderData(&quad);
+    ASSERT_EQ(ui->CreateSceneNodeHeadTexture(plate, 80, 44, other.GetNode(), 0, 3), 1);
+    ui->BeginAddRenderTargetQueue(plate, 0, 0);
+    ui->AddRenderTargetQueue(plate, buffer);
+    ui->EndAddRenderTargetQueue(plate);
+    ui->DoRender();
+    FramesUntilSettled();
+    const plat::Frame f = m_View.Layer().LatestFrame();
+    int top = f.height, bottom = -1, left = f.width, right = -1;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+            if (PixelNear(f.PixelRGBA(x, y), 0xFF00FF, 24)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(bottom, 0) << "no plate drawn\n" << m_Log.GetString();
+    const int midX = (left + right) / 2, midY = (top + bottom) / 2;
+    const struct {
+        const char* where;
+        int x, y;
+        uint32_t mask;
+        bool picked;
+    } cases[] = {
+        {"the plate's middle", midX, midY, 2, true},
+        {"its top left corner", left + 2, top + 2, 2, true},
+        {"its top right corner", right - 2, top + 2, 2, true},
+        {"its foot", midX, bottom - 1, 2, true},
+        {"above it", midX, top - 8, 2, false},
+        {"its middle, picked for another mask", midX, midY, 4, false},
+    };
+    for (const auto& t : cases) {
+        SPickResult hit{};
+        ASSERT_TRUE(SPickSceneUnits(t.mask, t.x, t.y, &hit, 0, 1, nullptr)) << t.where;
+        EXPECT_EQ(hit.nKind == 0 && hit.nNodeID == other.GetNode(), t.picked)
+            << t.where << " at " << t.x << "," << t.y << ": kind " << hit.nKind << ", node " << hit.nNodeID;
+    }
+    ui->DestorySceneNodeHeadTexture(other.GetNode(), plate);
+    other.Destroy();
+}
+
 // The sample head plate's window tree with the hero's name, recorded through the billboards as
 // the head script records it: the name's light glyphs stand on the plate's dark panel. A label
 // too short for its line drops the line whole, and the plate shows no name.

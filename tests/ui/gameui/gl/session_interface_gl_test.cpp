@@ -380,9 +380,10 @@ TEST_F(SessionInterfaceGlTest, TheMailEditorsThumbFollowsTheTextDownAndUp)
 }
 
 // The help page, raised over the interface while it is open, and then a panel whose title or text
-// lies under the page's button: the panel covers the button, whether the page was closed first or
-// is still open.
-TEST_F(SessionInterfaceGlTest, APanelOpenedAfterTheHelpPageCoversTheHelpButton)
+// stood under the page's button (the button was drawn over it): the panel stands beside the button,
+// its title clear of it, and both are drawn whole, whether the page was closed first or is still
+// open.
+TEST_F(SessionInterfaceGlTest, APanelOpenedAfterTheHelpPageStandsBesideTheHelpButton)
 {
     ASSERT_NO_FATAL_FAILURE(StartHelpPage());
     ZGUI::Window* help = Win("hp_open");
@@ -416,10 +417,13 @@ TEST_F(SessionInterfaceGlTest, APanelOpenedAfterTheHelpPageCoversTheHelpButton)
             m_pMgr->ExecuteScriptString(c.lua);
         ZGUI::Window* under = Win(c.under);
         ASSERT_TRUE(under && under->isVisible()) << c.what << Logs();
-        const ZGUI::Rect over = help->getUnclippedOuterRect().getIntersection(under->getUnclippedOuterRect());
-        ASSERT_GT(over.getWidth() * over.getHeight(), 200.0f) << c.what << ": the button's place lies over it";
-        const plat::Frame frame = DrawFrame("ui_panel_over_help.png");
-        EXPECT_EQ(Near(frame, over, "Button"), 0) << c.what << ": the help button drawn over the panel";
+        const ZGUI::Rect button = help->getUnclippedOuterRect(), text = under->getUnclippedOuterRect();
+        const ZGUI::Rect over = button.getIntersection(text);
+        EXPECT_EQ(over.getWidth() * over.getHeight(), 0.0f) << c.what << ": the button's place lies over it";
+        const plat::Frame frame = DrawFrame("ui_panel_beside_help.png");
+        EXPECT_EQ(Near(frame, text, "Button"), 0) << c.what << ": the help button drawn over the panel";
+        const ZGUI::Rect face(button.d_left + 2, button.d_top + 2, button.d_right - 2, button.d_bottom - 2);
+        EXPECT_GT(Near(frame, face, "Button"), int(face.getWidth() * face.getHeight() / 3)) << c.what << ": the help button hidden";
         m_pMgr->ExecuteScriptString(c.shut);
         if (!c.closed) Tap(close);
     }
@@ -1772,7 +1776,9 @@ TEST_F(SessionInterfaceGlTest, ANewMailMakesTheMailButtonHopUntilThePanelOpens)
 
 // A gained level's star beside the name spins a whole turn, swells and settles back, and leaps up
 // and lands with a bounce: under way it stands turned, larger and higher; at rest it is upright,
-// at its own scale and where the layout put it, and a second level does the same again.
+// at its own scale and where the layout put it, and a second level does the same again. A second
+// after its turn it goes with the sparkle: its animation ends on its first frame and tells no end,
+// and the star stood beside the name for good.
 TEST_F(SessionInterfaceGlTest, TheLevelStarSpinsSwellsAndLeapsAndComesBackToRest)
 {
     ASSERT_NO_FATAL_FAILURE(StartInterface());
@@ -1782,9 +1788,13 @@ TEST_F(SessionInterfaceGlTest, TheLevelStarSpinsSwellsAndLeapsAndComesBackToRest
     const float home = star->getUnclippedOuterRect().d_top;
     for (int level = 1; level <= 2; ++level) {
         m_pMgr->ExecuteScriptString("MainUI.LevelStar()\n");
+        EXPECT_TRUE(star->isVisible()) << "shown, level " << level;
         float highest = home, largest = 1, turned = 0;
         for (int i = 0; i < 60; ++i) {
             m_pMgr->Update(0.05f);
+            if (Value("MainUI.StarSpins") < level) {
+                EXPECT_TRUE(star->isVisible()) << "gone in its turn, level " << level;
+            }
             highest = std::min(highest, star->getUnclippedOuterRect().d_top);
             largest = std::max(largest, star->getScale());
             turned = std::max(turned, star->getRotation().d_z);
@@ -1798,51 +1808,126 @@ TEST_F(SessionInterfaceGlTest, TheLevelStarSpinsSwellsAndLeapsAndComesBackToRest
         EXPECT_EQ(Value("MainUI.StarSpins"), level);
         EXPECT_EQ(Value("MainUI.StarSwells"), level);
         EXPECT_EQ(Value("MainUI.StarHops"), level);
+        EXPECT_FALSE(star->isVisible()) << "still beside the name, level " << level;
+        EXPECT_EQ(Value("MainUI.StarsGone"), level);
     }
+    // A level gained after the turn, while the star waits to go: its show starts again and the star
+    // stays through the new turn, going a second after it.
+    m_pMgr->ExecuteScriptString("MainUI.LevelStar()\n");
+    for (int i = 0; i < 60 && Value("MainUI.StarSpins") < 3; ++i) m_pMgr->Update(0.05f);
+    ASSERT_EQ(Value("MainUI.StarSpins"), 3);
+    m_pMgr->ExecuteScriptString("MainUI.LevelStar()\n");
+    for (int i = 0; i < 60 && Value("MainUI.StarSpins") < 4; ++i) {
+        m_pMgr->Update(0.05f);
+        EXPECT_TRUE(star->isVisible()) << "gone in the new turn, after " << i + 1 << " frames";
+    }
+    for (int i = 0; i < 40 && star->isVisible(); ++i) m_pMgr->Update(0.05f);
+    EXPECT_FALSE(star->isVisible());
+    EXPECT_EQ(Value("MainUI.StarsGone"), 3);
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
 
-// A character's dialogue opens over the game menu's button at the screen's left edge: the button
-// stood over the dialogue's text, drawn above the panel opened after it.
-TEST_F(SessionInterfaceGlTest, ACharactersDialogueCoversTheMenuButton)
+// A character's dialogue and the shop the server opens stand beside the game's bar at the screen's
+// left edge, clear of its buttons: opened over the bar, they hid the menu's button (a person could
+// not reach the menu while a dialogue was open), and before that the button stood drawn over the
+// dialogue's text. Each is drawn whole beside the bar, the menu's button whole in its place, and
+// the button takes a tap while the panel stays open.
+TEST_F(SessionInterfaceGlTest, TheDialogueAndTheShopStandBesideTheMenuButton)
 {
     ASSERT_NO_FATAL_FAILURE(StartInterface());
     m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
                                 "STransToolTxt = STransToolTxt or function() return 'Well met' end\n"
-                                "MainUI.ShowDialog(1, 'Bandits roam the meadow')\n");
-    ZGUI::Window* menu = Win("mu_menu_button");
-    ZGUI::Window* dialog = Win("mu_dialog");
-    ASSERT_TRUE(menu && dialog && dialog->isVisible()) << Logs();
-    const ZGUI::Rect over = menu->getUnclippedOuterRect().getIntersection(dialog->getUnclippedOuterRect());
-    ASSERT_GT(over.getWidth() * over.getHeight(), 1000.0f) << "the button's place lies under the dialogue";
-    const plat::Frame frame = DrawFrame("ui_dialog_over_menu.png");
-    const ZGUI::Rect inside(over.d_left + 2, over.d_top + 2, over.d_right - 2, over.d_bottom - 2);
-    EXPECT_EQ(Near(frame, inside, "Frame"), 0) << "the menu button drawn over the dialogue";
-    EXPECT_GT(Near(frame, inside, "Panel"), int(inside.getWidth() * inside.getHeight() / 2)) << "the dialogue's panel";
-}
-
-// The shop the server opens stands over the game menu's button at the screen's left edge, as the
-// dialogue does: the button stood drawn over the goods' name.
-TEST_F(SessionInterfaceGlTest, TheShopCoversTheMenuButton)
-{
-    ASSERT_NO_FATAL_FAILURE(StartInterface());
-    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
                                 "local shop = { GetCurShopItemNum = function() return 1 end,\n"
                                 "  GetSaleInfoByIdx = function() return nil end }\n"
                                 "SGetLocalPlayer = function() return { GetBuySell = function() return shop end } end\n"
-                                "OnPlayerEvent.OpenSale(1)\n");
+                                "LoginMgr = { GetOnlineTime = function() return 1000 end }\n");
+    const struct {
+        const char* open;
+        const char* panel;
+        const char* png;
+    } cases[] = {
+        {"MainUI.ShowDialog(1, 'Bandits roam the meadow')\n", "mu_dialog", "ui_dialog_beside_menu.png"},
+        {"OnPlayerEvent.OpenSale(1)\n", "mu_shop", "ui_shop_beside_menu.png"},
+    };
     ZGUI::Window* menu = Win("mu_menu_button");
-    ZGUI::Window* panel = Win("mu_shop");
-    ASSERT_TRUE(menu && panel && panel->isVisible()) << Logs();
-    const ZGUI::Rect over = menu->getUnclippedOuterRect().getIntersection(panel->getUnclippedOuterRect());
-    ASSERT_GT(over.getWidth() * over.getHeight(), 1000.0f) << "the button's place lies under the shop";
-    const plat::Frame frame = DrawFrame("ui_shop_over_menu.png");
-    const ZGUI::Rect inside(over.d_left + 2, over.d_top + 2, over.d_right - 2, over.d_bottom - 2);
-    // The goods' line edges into the place: a stray pixel of its letters, not the button's face.
-    EXPECT_LT(Near(frame, inside, "Frame"), int(inside.getWidth() * inside.getHeight() / 100))
-        << "the menu button drawn over the shop";
-    EXPECT_GT(Near(frame, inside, "Panel"), int(inside.getWidth() * inside.getHeight() / 2)) << "the shop's panel";
-    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+    ASSERT_TRUE(menu) << Logs();
+    for (const auto& c : cases) {
+        m_pMgr->ExecuteScriptString(c.open);
+        ZGUI::Window* panel = Win(c.panel);
+        ASSERT_TRUE(panel && panel->isVisible()) << c.panel << Logs();
+        const ZGUI::Rect button = menu->getUnclippedOuterRect(), room = panel->getUnclippedOuterRect();
+        const ZGUI::Rect over = button.getIntersection(room);
+        EXPECT_EQ(over.getWidth() * over.getHeight(), 0.0f) << c.panel << ": it covers the menu button";
+        const plat::Frame frame = DrawFrame(c.png);
+        const ZGUI::Rect face(button.d_left + 2, button.d_top + 2, button.d_right - 2, button.d_bottom - 2);
+        EXPECT_GT(Near(frame, face, "Frame"), int(face.getWidth() * face.getHeight() / 2)) << c.panel << ": the button's face";
+        // The panel's own strip beside the button, at the button's height: the panel's ground.
+        const ZGUI::Rect beside(room.d_left + 2, button.d_top + 2, room.d_left + 12, button.d_bottom - 2);
+        EXPECT_GT(Near(frame, beside, "Panel"), int(beside.getWidth() * beside.getHeight() / 2)) << c.panel;
+        Tap(menu);
+        EXPECT_EQ(Value("LeaveGame.MenuOpen and 1"), 1) << c.panel << ": the menu's button took no tap";
+        EXPECT_TRUE(panel->isVisible()) << c.panel;
+        Tap(menu);
+        m_pMgr->ExecuteScriptString("UiKit.Show('" + std::string(c.panel) + "', false)\n");
+    }
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}
+
+// On a screen of the 480 by 320 shape (this one), narrower than the session's, a button's word
+// keeps to its line, set smaller where the button is too narrow for it: the bar's "Menu" lost its
+// last letter, the tracker's "Guide" and "Share" broke over two lines and "Give up" lost its second
+// word. A word that fits keeps the size the layout gives it.
+TEST_F(SessionInterfaceGlTest, AButtonsWordKeepsToItsLineOnANarrowerScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\n");
+    const char* const words[] = {"mu_menu_button_text", "mu_friends_button_text", "mu_craft_button_text",
+                                 "mu_skills_button_text", "mu_task_guide_text", "mu_task_share_text",
+                                 "mu_task_giveup_text", "mu_app_tasks_text", "mu_mail_button_text",
+                                 "mu_signin_button_text", "mu_chat_last_text", "mu_dialog_yes_text"};
+    for (const char* name : words) {
+        auto* label = dynamic_cast<ZGUI::SLable*>(Win(name));
+        ASSERT_TRUE(label && label->GetLayout()) << name;
+        const SLORect text = label->GetLayout()->GetContentRect(true);
+        const ZGUI::Rect room = label->getUnclippedInnerRect();
+        std::vector<SLOElemInfo> elems;
+        label->GetLayout()->GetElemInfos(elems);
+        int rows = 0, lastTop = -1;
+        for (const SLOElemInfo& e : elems)
+            if (e.m_Rect.y != lastTop) {
+                ++rows;
+                lastTop = e.m_Rect.y;
+            }
+        EXPECT_EQ(rows, 1) << name << ": its word broke over lines";
+        EXPECT_LE(float(text.w), room.getWidth()) << name << ": its word is wider than it";
+    }
+    // The dialogue's Accept fits at the size its layout gives it.
+    EXPECT_EQ(TextOf("UiKit.Win('mu_dialog_yes_text'):getProperty('LayoutText'):match('fs=(%d+)')"), "18");
+}
+
+// Every panel that opens at the left edge stands right of the game's bar (the help page's button,
+// Menu, Friends, Craft, Skills and in a fight Auto), and the Goals button stands clear of them all,
+// on this screen's shape as on the session's wider one (the bar and the panels take shares of the
+// screen, the help page's button as well).
+TEST_F(SessionInterfaceGlTest, ThePanelsAtTheLeftEdgeStandClearOfTheGamesBar)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHelpPage());
+    const char* const bar[] = {"hp_open", "mu_menu_button", "mu_friends_button", "mu_craft_button", "mu_skills_button",
+                               "mu_robot_button", "mu_app_tasks"};
+    const char* const panels[] = {"mu_dialog", "mu_shop", "mu_mail", "mu_inbox", "mu_assist", "mu_market", "mu_ranks",
+                                  "mu_friends", "mu_craft", "mu_skills", "mu_signin", "mu_bag_lock", "mu_menu"};
+    for (const char* b : bar) {
+        ZGUI::Window* button = Win(b);
+        ASSERT_TRUE(button) << b << Logs();
+        const ZGUI::Rect r = button->getUnclippedOuterRect();
+        ASSERT_GT(r.getWidth() * r.getHeight(), 0.0f) << b;
+        for (const char* p : panels) {
+            ZGUI::Window* panel = Win(p);
+            ASSERT_TRUE(panel) << p;
+            const ZGUI::Rect over = r.getIntersection(panel->getUnclippedOuterRect());
+            EXPECT_EQ(over.getWidth() * over.getHeight(), 0.0f) << p << " covers " << b;
+        }
+    }
 }
 
 // A lost link closes a character's dialogue and the shop, which the server of the new session does
@@ -1880,10 +1965,11 @@ TEST_F(SessionInterfaceGlTest, ALostLinkClosesTheDialogueAndTheShop)
     EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
 }
 
-// The panels that open left of the role stand over the game menu's button: each closes by a button
-// of its own (the sign-in calendar had none, so the menu stayed out of reach until its Days button
-// was found again), and the menu's button takes the next tap.
-TEST_F(SessionInterfaceGlTest, EveryPanelOverTheMenuButtonClosesByItsOwnButton)
+// The panels that open left of the role stand beside the game menu's button: each closes by a
+// button of its own (the sign-in calendar had none, and while it stood over the menu's button the
+// menu stayed out of reach until its Days button was found again), and the menu's button takes a
+// tap while the panel is open and after it closed.
+TEST_F(SessionInterfaceGlTest, EveryPanelBesideTheMenuButtonClosesByItsOwnButton)
 {
     ASSERT_NO_FATAL_FAILURE(StartInterface());
     // The calendar asks the logic's clock and task module, which this interface runs without.
@@ -1917,7 +2003,10 @@ TEST_F(SessionInterfaceGlTest, EveryPanelOverTheMenuButtonClosesByItsOwnButton)
         ZGUI::Window* panel = Win(c.panel);
         ASSERT_TRUE(panel && panel->isVisible()) << c.panel << Logs();
         const ZGUI::Rect over = menu->getUnclippedOuterRect().getIntersection(panel->getUnclippedOuterRect());
-        EXPECT_GT(over.getWidth() * over.getHeight(), 1000.0f) << c.panel << ": the menu button lies under it";
+        EXPECT_EQ(over.getWidth() * over.getHeight(), 0.0f) << c.panel << ": the menu button lies under it";
+        Tap(menu);
+        EXPECT_EQ(Value("LeaveGame.MenuOpen and 1"), 1) << c.panel << ": the menu's button took no tap beside it";
+        Tap(menu);
         ZGUI::Window* close = Win((std::string(c.panel) + "_close").c_str());
         ASSERT_TRUE(close && close->isVisible()) << c.panel << ": no button closes it";
         Tap(close);

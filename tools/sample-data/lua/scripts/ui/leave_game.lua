@@ -6,6 +6,10 @@ LeaveGame = LeaveGame or { RoleLists = 0, LogOuts = 0, Exits = 0, LoginShown = 0
 function LeaveGame.ShowMenu(on)
   LeaveGame.MenuOpen = on and true or false
   UiKit.Show('mu_menu', LeaveGame.MenuOpen)
+  -- Its button beside the panels that open at the left, the menu opens over the one open there: it
+  -- opened under it, the panel hiding its first rows.
+  local menu = LeaveGame.MenuOpen and UiKit.Win('mu_menu')
+  if menu then menu:moveToFront() end
 end
 -- Opened, the menu tells how long the role has been in the world since it entered. A lost link
 -- taken up again starts the login manager's clock anew though the role never left the world: the

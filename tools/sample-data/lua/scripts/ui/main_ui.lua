@@ -1128,7 +1128,7 @@ function MainUI.Help(line, column)
 end
 -- Dialogues: a character's text with the two answers; accepting a task asks the server for it.
 -- The character greets first, with the dialogue texts' line (file 1, line 0).
--- The dialogue opens over what stands at its place (the game menu's button, the help page's).
+-- The dialogue opens over what stands at its place (the settings, opened beside it before).
 function MainUI.OpenDialogPanel()
   UiKit.Show('mu_dialog', true)
   local panel = UiKit.Win('mu_dialog')
@@ -2914,6 +2914,8 @@ function MainUI.OnLevelSparkleGone(id)
 end
 -- And a star beside the name plays its frames three times, with the level-up sound; it spins a
 -- whole turn meanwhile, swells and settles back, and leaps up and lands where it stood with a bounce.
+-- It goes with the sparkle a second after its turn: the animation stops on its first frame and tells
+-- no end, so the star stood beside the name for good.
 local EventScalingFinished, EventAutoMovingFinished, EventAutoRotationFinished = 134, 135, 141
 local EventTimer, SparkleTimer = 132, 7
 function MainUI.StarMotions(star)
@@ -2941,6 +2943,9 @@ function MainUI.StarMotions(star)
       if not t or t.id ~= SparkleTimer then return end
       star:removeTimer(SparkleTimer)
       if MainUI.LevelEffectId then GameUI.SUIEffectCenter:Instance():StopEffect(MainUI.LevelEffectId) end
+      star:Stop()
+      star:setVisible(false)
+      MainUI.StarsGone = (MainUI.StarsGone or 0) + 1
     end)
     star:subscribeEvent(EventScalingFinished, function()
       if star:getScale() > 1 then
@@ -2950,6 +2955,8 @@ function MainUI.StarMotions(star)
       end
     end)
   end
+  -- A level gained while the last star still shows starts its show again, the star's going with it.
+  star:removeTimer(SparkleTimer)
   star:setZRotation(0)
   star:startAutozZRotation(360, 1.2)
   star:startScaling(1.5, 1)

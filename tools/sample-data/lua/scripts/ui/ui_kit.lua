@@ -166,7 +166,16 @@ function UiKit.LoadScreen(layout)
   local root = ZGUI.WindowManager:getSingleton():loadWindowLayout(layout)
   local sheet = ZGUI.System:getSingleton():getGUISheet()
   if root and sheet then sheet:addChildWindow(root) end
-  for _, t in ipairs(root and UiKit.Texts[root:getName()] or {}) do UiKit.SetText(t[1], t[2], t[3], t[4], t[5]) end
+  -- A button's word keeps to its line: on a screen narrower than the session's (480 by 320) the bar's
+  -- "Menu" lost its last letter and the tracker's "Give up" its second word. Only a word wider than
+  -- its button is set smaller, to the size at which it fits.
+  for _, t in ipairs(root and UiKit.Texts[root:getName()] or {}) do
+    local w = t[6] and UiKit.Win(t[1])
+    local font = w and w:getFont()
+    local size, room = t[3], w and math.floor(w:getPixelSize().width) or 0
+    while font and size > 6 and font:getAnsiTextExtent(UiKit.Plain(t[2]), size, 0) > room do size = size - 1 end
+    UiKit.SetText(t[1], t[2], size, t[4], t[5])
+  end
   return root
 end
 -- The events of the logic: a handler added to the table each logic event goes through.
