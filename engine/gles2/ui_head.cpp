@@ -496,17 +496,6 @@ void SUiRenderer::RenderHeads(IRenderInterface* render, SViewport* frameView)
     SViewport* view = m_pGraphic ? (m_pGraphic->GetPostViewport() ? m_pGraphic->GetPostViewport()
                                                                   : m_pGraphic->GetMainViewport())
                                  : nullptr;
-    std::vector<SDrawnPlate> drawn;
-    // What this frame places, for the picks until the next one; nothing when none is drawn.
-    struct SPublish {
-        SUiRenderer* self;
-        std::vector<SDrawnPlate>* plates;
-        ~SPublish()
-        {
-            std::lock_guard<std::mutex> lock(self->m_DrawnPlatesMutex);
-            self->m_DrawnPlates.swap(*plates);
-        }
-    } publish{this, &drawn};
     if (m_HeadFrame.empty() || !view) return;
     std::vector<_SUiVertex>& out = m_SpriteStream.GetArray();
     out.clear();
@@ -521,12 +510,6 @@ void SUiRenderer::RenderHeads(IRenderInterface* render, SViewport* frameView)
     const SMatrix4* effectProjection = effectView ? &effectView->m_Camera.GetProjectionMatrix() : nullptr;
     for (SHeadInfoRenderElem& r : m_HeadFrame) {
         if (!PlaceHead(*r.pElem, r.pNode, r.pTexture, view, &r)) continue;
-        SDrawnPlate plate{r.pNode->GetID(), {}};
-        plate.rect.left = r.fLeft;
-        plate.rect.top = r.fTop;
-        plate.rect.right = r.fLeft + r.fScaleX * static_cast<float>(r.pTexture->m_nWidth);
-        plate.rect.bottom = r.fTop + r.fScaleY * static_cast<float>(r.pTexture->m_nHeight);
-        drawn.push_back(plate);
         for (const STargetUiEffect& e : r.pTexture->m_Effects) {
             if (!effectProjection || m_EffectItems.size() >= HEAD_EFFECTS_LIMIT) break;
             if (e.nInstance == -1) continue;
@@ -567,12 +550,4 @@ void SUiRenderer::RenderHeads(IRenderInterface* render, SViewport* frameView)
     DrawBatchList(render, m_SpriteStream, m_SpriteBatches, static_cast<float>(view->m_nWidth),
                   static_cast<float>(view->m_nHeight));
     render->SetZFunction(0, 7);
-}
-
-int32_t SUiRenderer::FindPlateAt(float x, float y) const
-{
-    std::lock_guard<std::mutex> lock(m_DrawnPlatesMutex);
-    for (auto it = m_DrawnPlates.rbegin(); it != m_DrawnPlates.rend(); ++it)
-        if (x >= it->rect.left && x < it->rect.right && y >= it->rect.top && y < it->rect.bottom) return it->nNodeID;
-    return -1;
 }

@@ -218,14 +218,8 @@ void HookClearInteractive()
 {
     if (SUiRenderer* r = SUiRenderer::Instance()) r->ClearInteractiveTextures();
 }
-// The facade's scene pick: a plate drawn over the point.
-int32_t HookFindPlateAt(float x, float y)
-{
-    const SUiRenderer* r = SUiRenderer::Instance();
-    return r ? r->FindPlateAt(x, y) : -1;
-}
 const SUiRendererEngineHooks kEngineHooks = {&HookRenderFrame, &HookRenderInteractive, &HookUpdateHeadInfo,
-                                             &HookIsAnimating, &HookClearInteractive, &HookFindPlateAt};
+                                             &HookIsAnimating, &HookClearInteractive};
 
 // Bytes of one level of a square texture of side e by its texel format.
 uint32_t TextureLevelBytes(uint32_t format, uint32_t e)

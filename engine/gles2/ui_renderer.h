@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -362,9 +361,6 @@ public:
     void RenderHeads(IRenderInterface* render, SViewport* frameView);
     // Every interactive texture released and unbound, whatever its state.
     void ClearInteractiveTextures();
-    // Any thread: the node whose plate the last head drawing put over the point (3D pass pixels),
-    // the plate drawn last when several overlap there; -1 for none.
-    int32_t FindPlateAt(float x, float y) const;
 
     // ---- What tests and the frame read (render thread) ----
     const std::vector<SUiBatchElement>& GetBatches() const { return m_Batches; }
@@ -472,14 +468,6 @@ private:
     std::map<uint32_t, SHeadInfoDesc> m_HeadInfos;
     std::map<uint32_t, SMaterial*> m_Retiring;
     std::vector<SHeadInfoRenderElem> m_HeadFrame;
-    // The plates the last head drawing placed, in drawing order (the nearest last): the render
-    // thread writes them, a pick on the game thread reads them.
-    struct SDrawnPlate {
-        int32_t nNodeID;
-        SUiHeadRect rect;
-    };
-    mutable std::mutex m_DrawnPlatesMutex;
-    std::vector<SDrawnPlate> m_DrawnPlates;
     // Interactive texts: handle to texture (the texture map holds the reference).
     std::map<uint32_t, SUiAttackInfoMaterial*> m_Interactive;
     int32_t m_nGrouping = 0;

@@ -141,8 +141,6 @@ public:
     INavigation* LoadNavigation(const char* mapName) override;
     void ReleaseNavigation(INavigation* navigation) override;
     void PickScene(SPickResult* hit, const char* mapName, int32_t x, int32_t y, uint32_t mask, int32_t mode, const SLogicVectorBase* reference, const SNodeHandle* candidates, int32_t count) override;
-    // The candidate, shown and of the mask, whose head plate the last frame drew over the point.
-    SSceneNode* PlateNodeAt(int32_t x, int32_t y, const SNodeHandle* candidates, int32_t count, uint32_t mask);
     void WakeUpSceneNodeTrigger(int32_t nodeID, int32_t flag, const char* trigger, const char* value) override;
     void SleepSceneNodeTrigger(int32_t nodeID, int32_t flag, const char* trigger, const char* value) override;
     void SetTriggerProperty(int32_t nodeID, int32_t kind, const void* desc) override;

@@ -333,17 +333,6 @@ void SGraphic::PickScene(SPickResult* hit, const char* mapName, int32_t x, int32
         list.push_back(SCandidate{node, ray.origin + ray.direction * d, d});
     }
     std::stable_sort(list.begin(), list.end(), [](const SCandidate& a, const SCandidate& b) { return a.key < b.key; });
-    // A character's head plate names it above its figure: a tap on the name takes the character
-    // (the plate is drawn over the scene, so over whatever lies behind it), though the ray passes
-    // over the figure's box.
-    if (SSceneNode* named = PlateNodeAt(x, y, candidates, count, mask)) {
-        SLogicVectorBase l;
-        nav->EngineToLogic(&l, named->GetPlacedPosition());
-        hit->nKind = 0;
-        hit->Pos = l;
-        hit->nNodeID = named->GetID();
-        return;
-    }
     SNavCheckResult ground;
     bool groundHit = nav->LineCheckEngine(ray.origin, ray.origin + ray.direction * far, -1, &ground) &&
                      ground.distance < far;
@@ -395,27 +384,6 @@ void SGraphic::PickScene(SPickResult* hit, const char* mapName, int32_t x, int32
         takeNode(list.front());
     else
         takeGround(groundPoint);
-}
-
-SSceneNode* SGraphic::PlateNodeAt(int32_t x, int32_t y, const SNodeHandle* candidates, int32_t count, uint32_t mask)
-{
-    const SUiRendererEngineHooks* hooks = m_Parts.pUiRendererHooks;
-    if (!hooks || !hooks->pfnFindPlateAt || !candidates || !m_pMainViewport) return nullptr;
-    // The plates are placed in the 3D pass's viewport, the pick's point is the main viewport's.
-    const SViewport* placed = m_pPostViewport ? m_pPostViewport : m_pMainViewport;
-    float px = float(x), py = float(y);
-    if (m_pMainViewport->m_nWidth > 0 && m_pMainViewport->m_nHeight > 0) {
-        px = px * float(placed->m_nWidth) / float(m_pMainViewport->m_nWidth);
-        py = py * float(placed->m_nHeight) / float(m_pMainViewport->m_nHeight);
-    }
-    const int32_t id = hooks->pfnFindPlateAt(px, py);
-    if (id < 0) return nullptr;
-    for (int32_t i = 0; i < count; ++i) {
-        SSceneNode* node = m_NodeHandles.Find(candidates[i]);
-        if (node && node->GetID() == id)
-            return node->IsVisible() && (node->GetPickFlags() & mask) != 0 ? node : nullptr;
-    }
-    return nullptr;
 }
 
 SLogicVectorBase SGraphic::GetSceneNodeLogicPos(SNodeHandle handle)

@@ -154,8 +154,4 @@ struct SUiRendererEngineHooks {
     bool (*pfnIsAnimating)();
     // The facade's ClearAttackBillboard: the UI renderer drops every interactive texture.
     void (*pfnClearInteractive)();
-    // Any thread: the node whose head plate the last frame drew over a point of the 3D pass's
-    // viewport (of those that overlap there, the one drawn last, on top), -1 for none; the facade's
-    // scene pick asks it. Null counts as no plate.
-    int32_t (*pfnFindPlateAt)(float x, float y);
 };

@@ -21,7 +21,7 @@ void NoBatches(SSceneBatches&) {}
 const SShadowProjectorHooks kNoShadowProjector{nullptr, nullptr};
 const SSceneShadowHooks kNoSceneShadow{nullptr, nullptr};
 const SSkyHooks kNoSky{nullptr, nullptr, nullptr, nullptr};
-const SUiRendererEngineHooks kNoUiRendererHooks{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const SUiRendererEngineHooks kNoUiRendererHooks{nullptr, nullptr, nullptr, nullptr, nullptr};
 const SAudioEngineHooks kNoAudioHooks{nullptr, nullptr, nullptr};
 
 // One quality level in a number, 0..4; no pre-configured programs; the save-power flag stays off.
