@@ -516,6 +516,14 @@ protected:
         FrameUntil([&] { return Answers().size() >= count; });
         return Answers();
     }
+    // How many of the server's records so far are the named call `name`.
+    int NamedCallsSent(const char* name)
+    {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name);
+        return n;
+    }
     // Frames until the server has read every record the client sent before: a call that means
     // nothing to it, sent after them over the one link that keeps their order, has come. What a
     // test then finds missing was never sent, however late the server's thread ran.
@@ -4248,12 +4256,7 @@ TEST_F(ScenarioClientWithInterface, TheHollowsHeroLevelIsRefusedUntilTheNormalLe
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
     ASSERT_NO_FATAL_FAILURE(TravelTo(2));
-    const auto calls = [&](const char* name) {
-        int n = 0;
-        for (const SFakeRecord& r : m_Server.GetRecords())
-            n += r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name);
-        return n;
-    };
+    const auto calls = [&](const char* name) { return NamedCallsSent(name); };
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     const char* const choice = "local c = Me:GetInstanceChoicer() return c:GetCurSelLv(), "
                                "MainUI.Instance.LevelName, MainUI.Instance.Levels";
@@ -4294,12 +4297,7 @@ TEST_F(ScenarioClientWithInterface, TheHollowsOfferIsToldOpenByTheServerAndEnter
     ASSERT_NO_FATAL_FAILURE(StartInterface());
     ASSERT_NO_FATAL_FAILURE(TravelTo(2));
     ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
-    const auto calls = [&](const char* name) {
-        int n = 0;
-        for (const SFakeRecord& r : m_Server.GetRecords())
-            n += r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name);
-        return n;
-    };
+    const auto calls = [&](const char* name) { return NamedCallsSent(name); };
     const auto marks = [] { return SGetLocalPlayer()->GetInstanceChoicer().GetMarkedMaps(); };
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     const char* const told = "return MainUI.Instance.CanEnter, MainUI.Instance.OfferOpen, MainUI.Instance.OfferLine";
@@ -4351,12 +4349,7 @@ TEST_F(ScenarioClientWithInterface, TheHollowsOfferTellsTheEntriesLeftTodayAndTh
     ASSERT_NO_FATAL_FAILURE(StartInterface());
     ASSERT_NO_FATAL_FAILURE(TravelTo(2));
     ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
-    const auto calls = [&](const char* name) {
-        int n = 0;
-        for (const SFakeRecord& r : m_Server.GetRecords())
-            n += r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name);
-        return n;
-    };
+    const auto calls = [&](const char* name) { return NamedCallsSent(name); };
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     const char* const has = "local want = ... for _, l in ipairs(MainUI.ChatLines) do if l == want then return true end end "
                             "return false";
@@ -4524,12 +4517,7 @@ TEST_F(ScenarioClientWithInterface, TheHollowIsAbandonedByTheMapsTapAndItsAccept
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
     ASSERT_NO_FATAL_FAILURE(TravelTo(2));
-    const auto calls = [&](const char* name) {
-        int n = 0;
-        for (const SFakeRecord& r : m_Server.GetRecords())
-            n += r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name);
-        return n;
-    };
+    const auto calls = [&](const char* name) { return NamedCallsSent(name); };
     const auto rested = [&] { FrameUntil([] { return false; }, 10); };
     TapWindow("mu_map_path");
     TapWindow("mu_dialog_yes");
@@ -5979,12 +5967,7 @@ TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAnd
     SClientLoginMgr* login = SGetClientLoginMgr();
     ASSERT_NE(login, nullptr);
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
-    const auto calls = [&](const char* name) {
-        int n = 0;
-        for (const SFakeRecord& r : m_Server.GetRecords())
-            n += r.m_IsNamedCall && r.m_NameCrc == SFakeGameServer::NameCrc(name);
-        return n;
-    };
+    const auto calls = [&](const char* name) { return NamedCallsSent(name); };
     const auto inGame = [&] {
         return login->GetLoginState() == kLoginStateInGame && SGetLocalPlayerNpc() != nullptr &&
                SSDo("assert(MainUI.Shown)");
