@@ -45,6 +45,17 @@ check("she followed Bob across the gate to the glade (the team's follow, no walk
 check("the glade's welcome played for her, who came by the team's follow, and called out its pilgrims",
   MainUI.GladeScene ~= nil and MainUI.GladeScene.Id == 4 and MainUI.Pilgrims == 2, MainUI.Pilgrims)
 check("in one team with Bob", me and me:IsInTeam() == 1, me and me:IsInTeam())
+-- His character came into her sight as her team's member where she entered and again on the glade,
+-- went out of it once when he crossed ahead of her, and walked there (the team's OnMembCome,
+-- OnMembLeave and OnMembMove), each told once in her chat.
+check("Bob came into her sight as her team's member twice (OnTeamEvent.OnMembCome)",
+  TeamLine.Came.Bob == 2 and count_lines("Bob of your team came into sight") == 2, TeamLine.Came.Bob)
+check("and went out of it once, crossing to the glade ahead of her (OnTeamEvent.OnMembLeave)",
+  TeamLine.Went.Bob == 1 and count_lines("Bob of your team went out of sight") == 1, TeamLine.Went.Bob)
+check("he stands in her sight as her team's member", TeamLine.Near[2] == "Bob" and TeamLine.NearCount() == 1,
+  TeamLine.NearCount())
+check("his walks heard as her team's member's moves (OnTeamEvent.OnMembMove)", (TeamLine.Walked.Bob or 0) > 0,
+  TeamLine.Walked.Bob)
 local at = me and me:GetNpc():GetPos()
 local walked = at and math.sqrt((at.x - 3200) ^ 2 + (at.y - 3200) ^ 2) or 0
 check("she walked from where she entered", walked >= 250, walked)

@@ -52,6 +52,21 @@ check("his answer said to her alone", MainUI.Whispered ~= nil and MainUI.Whisper
 -- reached no one, and the server's notice said so.
 check("she left his team's group (OnDelMember)", TeamLine.Dels == 1 and TeamLine.Count() == 0, TeamLine.Dels)
 check("the chat told him a member left", has_line("A member left your group (0 besides you)"), lines)
+-- Her character came into his sight as his team's member where he entered and on the glade, and
+-- went from it when he crossed ahead of her and when she left the game; she walked meanwhile (the
+-- team's OnMembCome, OnMembLeave and OnMembMove), each told once in his chat.
+local function count_lines(text)
+  local n = 0
+  for _, l in ipairs(MainUI.ChatLines or {}) do if l == text then n = n + 1 end end
+  return n
+end
+check("Alice came into his sight as his team's member twice (OnTeamEvent.OnMembCome)",
+  TeamLine.Came.Alice == 2 and count_lines("Alice of your team came into sight") == 2, TeamLine.Came.Alice)
+check("and went out of it twice: he crossed ahead, she left the game (OnTeamEvent.OnMembLeave)",
+  TeamLine.Went.Alice == 2 and count_lines("Alice of your team went out of sight") == 2, TeamLine.Went.Alice)
+check("no member in his sight once she left", TeamLine.NearCount() == 0, TeamLine.NearCount())
+check("her walks heard as his team's member's moves (OnTeamEvent.OnMembMove)", (TeamLine.Walked.Alice or 0) > 0,
+  TeamLine.Walked.Alice)
 check("his line to her, gone, answered by the server's notice", has_line("Alice is not in the game"), lines)
 check("and not shown as said to her", MainUI.Private == 1 and not has_line("Bob: are you there"), MainUI.Private)
 print("two players check (Bob): " .. failures .. " failure(s)")

@@ -494,6 +494,8 @@ SFakeBytes SFakeCutChatLine();
 // A compressed bundle whose body is no LZO stream.
 SFakeBytes SFakeBadBundle();
 
+// A player's character's team id (numeric value 0): the same on every screen that sees him.
+constexpr uint8_t kFakeNumericTeamId = 0;
 // The role's character's broadcast flags (numeric value 1) as the server keeps them: those a player's
 // character starts with (0x190, and 0x8, its collision body), and 0x4 while in fight state.
 constexpr uint8_t kFakeNumericBroadcast = 1;

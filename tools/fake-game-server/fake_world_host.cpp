@@ -289,8 +289,8 @@ void SFakeWorldHost::Enter(int c)
         std::to_string(me.m_X) + "," + std::to_string(me.m_Y));
     for (SRole& other : m_Roles)
         if (&other != &me && other.m_Client >= 0 && InView(me, other)) {
-            Send(c, AppearOf(other));
-            SendToRole(other, AppearOf(me));
+            ShowTo(other, me);
+            ShowTo(me, other);
         }
     SendTeam();
 }
@@ -323,6 +323,12 @@ void SFakeWorldHost::SendTeam()
                 SendToRole(*me, MemberStateOf(*other));
         names += (names.empty() ? "" : ", ") + me->m_World->GetRole();
     }
+    // Each one's character, seen by the others before he was in their team, now carries the team's
+    // id on their screens; a client hears it only after its own join, which holds the id to compare.
+    for (SRole* me : in)
+        for (const SRole* other : in)
+            if (other != me && InView(*me, *other))
+                SendTeamIdTo(*other, *me);
     Log("world: " + names + " are team " + std::to_string(kFakeWorldTeamId) + ", " + in.front()->m_World->GetRole() +
         " its captain");
 }
@@ -388,8 +394,8 @@ void SFakeWorldHost::Move(int c, const SFakeRecord& rec)
         if (was && is) {
             continue;
         } else if (is) {
-            SendToRole(other, AppearOf(me));
-            Send(c, AppearOf(other));
+            ShowTo(me, other);
+            ShowTo(other, me);
         } else if (was) {
             SendToRole(other, SFakeNpcLeave(me.m_World->GetId(), 0));
             Send(c, SFakeNpcLeave(other.m_World->GetId(), 0));
@@ -475,8 +481,8 @@ void SFakeWorldHost::Travel(int c, const SFakeRecord& rec)
     SendMemberState(me);
     for (const SRole& other : m_Roles)
         if (&other != &me && other.m_Client >= 0 && InView(me, other)) {
-            Send(c, AppearOf(other));
-            SendToRole(other, AppearOf(me));
+            ShowTo(other, me);
+            ShowTo(me, other);
         }
 }
 
@@ -649,6 +655,22 @@ bool SFakeWorldHost::InView(const SRole& a, const SRole& b) const
         return false;
     const int64_t dx = static_cast<int64_t>(a.m_X) - b.m_X, dy = static_cast<int64_t>(a.m_Y) - b.m_Y;
     return dx * dx + dy * dy <= int64_t{kFakeViewRange} * kFakeViewRange;
+}
+
+void SFakeWorldHost::ShowTo(const SRole& seen, const SRole& viewer)
+{
+    SendToRole(viewer, AppearOf(seen));
+    // A member of the viewer's team comes into view as one: his character's team id follows it.
+    if (seen.m_InTeam && viewer.m_InTeam)
+        SendTeamIdTo(seen, viewer);
+}
+
+void SFakeWorldHost::SendTeamIdTo(const SRole& seen, const SRole& viewer)
+{
+    SendToRole(viewer, SFakeNpcNumerics(seen.m_World->GetId(),
+                                        {{kFakeNumericTeamId, static_cast<int32_t>(kFakeWorldTeamId)}}));
+    Log("world: " + viewer.m_World->GetRole() + " sees " + seen.m_World->GetRole() + " as a member of team " +
+        std::to_string(kFakeWorldTeamId));
 }
 
 SFakeBytes SFakeWorldHost::AppearOf(const SRole& r)

@@ -135,6 +135,10 @@ private:
     void Close(int c);
     bool InView(const SRole& a, const SRole& b) const;
     SFakeBytes AppearOf(const SRole& r);
+    // Shows the viewer the seen role's character, with his team's id when both are in the team.
+    void ShowTo(const SRole& seen, const SRole& viewer);
+    // Gives the seen role's character on the viewer's screen the team's id (its numeric value 0).
+    void SendTeamIdTo(const SRole& seen, const SRole& viewer);
     void LogOut(int c);
     void BackToRoles(int c);
     void Send(int c, const SFakeBytes& rec);

@@ -3,6 +3,7 @@
 // other playing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -258,6 +259,59 @@ TEST_F(WorldHost, TheRolesInTheGameAreOneTeamThatTellsWhereEachStands)
     EXPECT_TRUE(Quiet(m_A, state(1)));
     ASSERT_TRUE(m_A.Send(NamedCall("ReqTrans", Concat({Value('u', kFakeGladeTemplate), Value('i', 0)}))));
     ASSERT_TRUE(m_B.Until([&](const Bytes& r) { return state(1)(r) && r[9] == kFakeGladeTemplate; }));
+}
+
+// The numeric value record that gives the character of that id the world's team id.
+std::function<bool(const Bytes&)> TeamIdOf(uint32_t id)
+{
+    return [id](const Bytes& r) {
+        return r.size() == 10 && About(29, id)(r) && r[5] == kFakeNumericTeamId &&
+               SLoadLe32(r.data() + 6) == kFakeWorldTeamId;
+    };
+}
+
+// A member's character carries the team's id on the other's screen, which tells the client's team
+// that he came into view: after the other's own join (his client compares it with its own team id)
+// and again each time he comes into view, through the gate or walking back; out of view he goes by
+// the plain leave, and no team id goes to a client before its join.
+TEST_F(WorldHost, AMemberInViewCarriesTheTeamsIdOnTheOthersScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterBoth());
+    const struct {
+        RawGameClient* client;
+        uint32_t other;
+    } kSeen[] = {{&m_A, 2}, {&m_B, 1}};
+    for (const auto& s : kSeen) {
+        ASSERT_TRUE(s.client->Until(TeamIdOf(s.other))) << s.other;
+        const std::vector<Bytes>& seen = s.client->m_Seen;
+        const auto join = std::find_if(seen.begin(), seen.end(), Category(116, 1));
+        EXPECT_LT(join - seen.begin(), std::find_if(seen.begin(), seen.end(), TeamIdOf(s.other)) - seen.begin())
+            << "the team id before the join: " << s.other;
+    }
+    // Through the gate: Alice leaves Bob's view; he comes after her and each sees the other come,
+    // the team's id right after the character.
+    ASSERT_TRUE(m_A.Send(NamedCall("ReqTrans", Concat({Value('u', kFakeGladeTemplate), Value('i', 0)}))));
+    ASSERT_TRUE(m_B.Until(About(26, 1)));
+    ASSERT_TRUE(m_A.Until(Category(12)));
+    ASSERT_TRUE(m_A.Send(NamedCall("MapLReady")));
+    ASSERT_TRUE(m_B.Send(NamedCall("ReqTrans", Concat({Value('u', kFakeGladeTemplate), Value('i', 0)}))));
+    for (const auto& s : kSeen) {
+        ASSERT_TRUE(s.client->Until(About(24, s.other))) << s.other;
+        Bytes rec;
+        ASSERT_TRUE(s.client->Next(rec, 30000)) << s.other;
+        EXPECT_TRUE(TeamIdOf(s.other)(rec)) << "the record after his character: " << s.other;
+    }
+    // Walking out of his view and back, she comes again as a member.
+    ASSERT_TRUE(m_B.Send(NamedCall("MapLReady")));
+    ASSERT_TRUE(m_A.Send(Move(1, kFakeGladeX + kFakeViewRange + 500, kFakeGladeY, 0)));
+    ASSERT_TRUE(m_B.Until(About(26, 1)));
+    ASSERT_TRUE(m_A.Send(Move(1, kFakeGladeX, kFakeGladeY + 200, 0)));
+    ASSERT_TRUE(m_B.Until(About(24, 1)));
+    Bytes rec;
+    ASSERT_TRUE(m_B.Next(rec, 30000));
+    EXPECT_TRUE(TeamIdOf(1)(rec));
+    for (RawGameClient* c : {&m_A, &m_B})
+        EXPECT_TRUE(c->m_Faults.empty()) << c->m_Faults.front();
 }
 
 // Alice's way out of the world: to the role list she is told to leave the world and listed again,
