@@ -2108,6 +2108,65 @@ TEST_F(ScenarioClient, ATapOnAnotherPlayerTargetsHimByHisPlayerIdUntilHeLeaves)
     EXPECT_EQ(me->GetTargetNpc(), nullptr);
 }
 
+// A member of the role's team whose character comes into view carrying the team's id (after the
+// role's join), runs there and leaves is told to the team's scripts as come, moved and gone, by his
+// player id; the team finds his character while he is in view. A stranger doing the same is no
+// member's news.
+TEST_F(ScenarioClient, ATeamMembersCharacterComesMovesAndGoesForTheTeam)
+{
+    StartClient();
+    Enter();
+    constexpr uint32_t kBob = 2, kStranger = 3, kTeam = 9;
+    SFakeTeamMember bob;
+    bob.m_Id = kBob;
+    bob.m_Prof = 1;
+    bob.m_Name = "Bob";
+    m_Server.SendRecord(SFakeTeamJoined(kTeam, 2, 1, {bob}));
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnTeamEvent.OnJoin:9"); })) << m_Log.GetString();
+    SClientTeamMgr* team = SGetClientTeamMgr();
+    ASSERT_NE(team, nullptr);
+    // His place in the team's order, beside the role's own record.
+    const auto at = team->GetMembers().find(kBob);
+    ASSERT_NE(at, team->GetMembers().end());
+    const int32_t n = static_cast<int32_t>(std::distance(team->GetMembers().begin(), at));
+    int32_t tmpl = 0, index = 0;
+    // Out of view: his calling's figure, no character.
+    EXPECT_EQ(team->GetMemberNpcByIdx(n, &tmpl, &index), 1);
+    EXPECT_EQ(tmpl, 2 * 1 + 1);
+    EXPECT_EQ(index, -1);
+
+    const struct {
+        uint32_t id;
+        const char* name;
+        bool member;
+    } kComers[] = {{kStranger, "Carl", false}, {kBob, "Bob", true}};
+    for (const auto& c : kComers) {
+        const std::string id = std::to_string(c.id);
+        m_Server.SendRecord(SFakeNpcAppear(c.id, SFakeCallingTemplate(1), 10, 3500, 3200, 0, c.name, 100));
+        if (c.member)
+            m_Server.SendRecord(SFakeNpcNumerics(c.id, {{kFakeNumericTeamId, static_cast<int32_t>(kTeam)}}));
+        ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(c.id) != nullptr; })) << c.name;
+        SNpc* npc = SGetNpcSet()->FindNpcByID(c.id);
+        ASSERT_NE(npc, nullptr);
+        if (c.member) {
+            ASSERT_TRUE(FrameUntil([&] { return Has("OnTeamEvent.OnMembCome:" + id + ":0:0"); })) << m_Log.GetString();
+            EXPECT_EQ(team->GetMemberNpcByIdx(n, &tmpl, &index), 1);
+            EXPECT_EQ(tmpl, npc->GetTemplateId());
+            EXPECT_EQ(index, npc->GetIndex());
+        }
+        m_Server.SendRecord(SFakeNpcRun(c.id, 0, 3500, 3500));
+        ASSERT_TRUE(FrameUntil([&] { return npc->GetPos().y >= 3300; })) << c.name << " " << npc->GetPos().y;
+        m_Server.SendRecord(SFakeNpcLeave(c.id, 0));
+        ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(c.id) == nullptr; })) << c.name;
+        EXPECT_EQ(Count("OnTeamEvent.OnMembCome:" + id + ":0:0"), c.member ? 1 : 0) << c.name;
+        EXPECT_EQ(Count("OnTeamEvent.OnMembLeave:" + id), c.member ? 1 : 0) << c.name;
+        EXPECT_EQ(Count("OnTeamEvent.OnMembMove:" + id + ":0:0") > 0, c.member) << c.name;
+    }
+    // Gone from view, the team keeps him, without a character.
+    EXPECT_EQ(team->GetMemberNpcByIdx(n, &tmpl, &index), 1);
+    EXPECT_EQ(index, -1);
+}
+
 // The character module and a character's AI on the running client: the module's queries, the AI's
 // data, and an inter-act event the role's script sends the Guide's AI, answered over its ticks.
 TEST_F(ScenarioClient, ScriptsReachTheCharacterModuleAndTheAI)
