@@ -292,10 +292,10 @@ void SFakeWorldHost::Enter(int c)
             ShowTo(other, me);
             ShowTo(me, other);
         }
-    SendTeam();
+    SendTeam(me);
 }
 
-void SFakeWorldHost::SendTeam()
+void SFakeWorldHost::SendTeam(const SRole& newcomer)
 {
     std::vector<SRole*> in;
     for (SRole& r : m_Roles)
@@ -303,32 +303,42 @@ void SFakeWorldHost::SendTeam()
             in.push_back(&r);
     if (in.size() < 2)
         return;
+    const auto entry = [&](const SRole* r) {
+        SFakeTeamMember m;
+        m.m_Id = r->m_World->GetId();
+        m.m_Prof = r->m_World->GetProf();
+        m.m_Role = r == in.front() ? 2 : 0;
+        m.m_Name = r->m_World->GetRole();
+        return m;
+    };
     std::string names;
     for (SRole* me : in) {
-        std::vector<SFakeTeamMember> members;
-        for (const SRole* other : in) {
-            if (other == me)
-                continue;
-            SFakeTeamMember m;
-            m.m_Id = other->m_World->GetId();
-            m.m_Prof = other->m_World->GetProf();
-            m.m_Role = other == in.front() ? 2 : 0;
-            m.m_Name = other->m_World->GetRole();
-            members.push_back(m);
+        names += (names.empty() ? "" : ", ") + me->m_World->GetRole();
+        // One in the team already hears only that the newcomer joined, and where he stands: the
+        // team's join, sent again, would have his client join anew.
+        if (me->m_InTeam && me != &newcomer) {
+            SendToRole(*me, SFakeTeamMemberJoined(entry(&newcomer)));
+            SendToRole(*me, MemberStateOf(newcomer));
+            continue;
         }
+        std::vector<SFakeTeamMember> members;
+        for (const SRole* other : in)
+            if (other != me)
+                members.push_back(entry(other));
         SendToRole(*me, SFakeTeamJoined(kFakeWorldTeamId, me == in.front() ? 2 : 0, 1, members));
         me->m_InTeam = true;
         for (const SRole* other : in)
             if (other != me)
                 SendToRole(*me, MemberStateOf(*other));
-        names += (names.empty() ? "" : ", ") + me->m_World->GetRole();
     }
-    // Each one's character, seen by the others before he was in their team, now carries the team's
-    // id on their screens; a client hears it only after its own join, which holds the id to compare.
-    for (SRole* me : in)
-        for (const SRole* other : in)
-            if (other != me && InView(*me, *other))
-                SendTeamIdTo(*other, *me);
+    // The newcomer's character and those he sees, shown before he was in their team, now carry the
+    // team's id on the others' screens and his; a client hears it only after its own join, which
+    // holds the id to compare.
+    for (SRole* other : in)
+        if (other != &newcomer && InView(newcomer, *other)) {
+            SendTeamIdTo(newcomer, *other);
+            SendTeamIdTo(*other, newcomer);
+        }
     Log("world: " + names + " are team " + std::to_string(kFakeWorldTeamId) + ", " + in.front()->m_World->GetRole() +
         " its captain");
 }

@@ -119,9 +119,10 @@ private:
     void Relay(SRole& me, uint32_t lead);
     // Runs the others' copies of the roles whose walks paused to where they stand.
     void RelaySettled();
-    // The roles in the game are one team: each is sent the team with the others as its members
-    // (the role that entered first its captain) and where each of them stands.
-    void SendTeam();
+    // The roles in the game are one team: the newcomer, and each not in it yet, is sent the team
+    // with the others as its members (the role that entered first its captain) and where each of
+    // them stands; one in it already, that the newcomer joined and where he stands.
+    void SendTeam(const SRole& newcomer);
     // A recent contact asked for ("FAddFrd", name 's', kind 'u' 3): a role of this world is listed
     // among the asker's contacts (the friend records' group 3), in the game or not.
     void Contact(int c, const SFakeRecord& rec);

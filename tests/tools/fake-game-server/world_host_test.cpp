@@ -88,6 +88,15 @@ std::function<bool(const Bytes&)> LeftGroup(uint32_t id)
     };
 }
 
+// The numeric value record that gives the character of that id the world's team id.
+std::function<bool(const Bytes&)> TeamIdOf(uint32_t id)
+{
+    return [id](const Bytes& r) {
+        return r.size() == 10 && About(29, id)(r) && r[5] == kFakeNumericTeamId &&
+               SLoadLe32(r.data() + 6) == kFakeWorldTeamId;
+    };
+}
+
 class WorldHost : public ::testing::Test {
 protected:
     void SetUp() override
@@ -261,15 +270,6 @@ TEST_F(WorldHost, TheRolesInTheGameAreOneTeamThatTellsWhereEachStands)
     ASSERT_TRUE(m_B.Until([&](const Bytes& r) { return state(1)(r) && r[9] == kFakeGladeTemplate; }));
 }
 
-// The numeric value record that gives the character of that id the world's team id.
-std::function<bool(const Bytes&)> TeamIdOf(uint32_t id)
-{
-    return [id](const Bytes& r) {
-        return r.size() == 10 && About(29, id)(r) && r[5] == kFakeNumericTeamId &&
-               SLoadLe32(r.data() + 6) == kFakeWorldTeamId;
-    };
-}
-
 // A member's character carries the team's id on the other's screen, which tells the client's team
 // that he came into view: after the other's own join (his client compares it with its own team id)
 // and again each time he comes into view, through the gate or walking back; out of view he goes by
@@ -327,16 +327,32 @@ TEST_F(WorldHost, ARoleBackToTheRoleListOrLoggedOutLeavesTheOthersView)
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeS2CBackToRoles);
     ASSERT_TRUE(m_A.Until(Category(3, 0), &rec));
     ASSERT_TRUE(m_B.Until(About(26, 1)));
-    // Out of the game, she leaves his team's group too; back in, the team takes her in again.
+    // Out of the game, she leaves his team's group too; back in, the team takes her in again: she
+    // is sent the team, he that she joined it (not the team anew, which would have his client join
+    // again), and each sees the other as a member.
     ASSERT_TRUE(m_B.Until(LeftGroup(1)));
     EXPECT_EQ(m_Host->GetRolesInGame(), 1);
     ASSERT_TRUE(m_A.SelectRole("Alice"));
     ASSERT_TRUE(m_A.Until(Category(22)));
-    ASSERT_TRUE(m_B.Until(About(24, 1)));
-    ASSERT_TRUE(m_B.Until(Category(116, 1), &rec));
+    ASSERT_TRUE(m_A.Until(Category(116, 1), &rec));
     ASSERT_EQ(rec.size(), 10u + 26u);
-    EXPECT_EQ(SLoadLe32(rec.data() + 10), 1u);
-    EXPECT_EQ(rec[17], 1) << "her group";
+    EXPECT_EQ(SLoadLe32(rec.data() + 10), 2u);
+    ASSERT_TRUE(m_A.Until(TeamIdOf(2)));
+    ASSERT_TRUE(m_B.Until(About(24, 1)));
+    bool joinedAnew = false;
+    ASSERT_TRUE(m_B.Until(
+        [&](const Bytes& r) {
+            joinedAnew = joinedAnew || Category(116, 1)(r);
+            return Category(116, 0)(r);
+        },
+        &rec));
+    EXPECT_FALSE(joinedAnew);
+    ASSERT_EQ(rec.size(), 2u + 26u);
+    EXPECT_EQ(SLoadLe32(rec.data() + 2), 1u);
+    EXPECT_EQ(rec[9], 1) << "her group";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 11)), "Alice");
+    ASSERT_TRUE(m_B.Until(TeamIdOf(1)));
+    EXPECT_TRUE(Quiet(m_B, Category(116, 1)));
 
     ASSERT_TRUE(m_A.Send(NamedCall("ReqLgout")));
     ASSERT_TRUE(m_B.Until(About(26, 1)));
