@@ -109,6 +109,10 @@ endif()
 if(ZNV_SANITIZE MATCHES "undefined")
   list(APPEND ZNV_TEST_ENVIRONMENT UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 endif()
+if(ZNV_SANITIZE MATCHES "address")
+  # The leak check at a program's end, without what libraries built without it keep to the end.
+  list(APPEND ZNV_TEST_ENVIRONMENT LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan_suppressions.txt)
+endif()
 if(ZNV_SANITIZE MATCHES "thread")
   list(APPEND ZNV_TEST_ENVIRONMENT
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan_suppressions.txt)

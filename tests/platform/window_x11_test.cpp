@@ -3,11 +3,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <dlfcn.h>
+#include <link.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -149,6 +152,50 @@ TEST(DesktopWindowOnX, DestroyedFromOutsideEndsTheProgramAsAClose) {
 #if defined(ZNV_LEAK_CHECKED)
     __lsan_enable();
 #endif
+}
+
+// A window shown leaves no memory that no one holds: SDL's video on X opens a link to the session
+// bus, whose library keeps a block of its own until its shutdown, which SDL never calls. The client
+// ends with its window shown, and the leak check of the sanitizer build found that block there
+// ("1032 bytes leaked"): every drawn client of that build ended failing. The check runs with the
+// suppressions the tests and the local runs read (tests/lsan_suppressions.txt).
+TEST(DesktopWindowOnX, AShownWindowLeavesNoMemoryNoOneHolds) {
+    OwnXServer server;
+    ZNV_REQUIRE_PROVIDED(!server.Display().empty(), "Xvfb");
+    const char* was = std::getenv("DISPLAY");
+    const std::string before = was ? was : "";
+    struct Restore {
+        const std::string& display;
+        bool had;
+        ~Restore() { had ? setenv("DISPLAY", display.c_str(), 1) : unsetenv("DISPLAY"); }
+    } restore{before, was != nullptr};
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("WAYLAND_DISPLAY");
+    plat::RunLoop loop;
+    plat::GameView view(2.0f);
+    view.InitWithFrame({0, 0, 568, 320});
+    std::unique_ptr<plat::DesktopWindow> window = plat::DesktopWindow::Open(view, loop, plat::Settings());
+    ASSERT_NE(window, nullptr) << plat::DesktopWindow::LastError() << " on " << server.Display();
+    plat::Frame f;
+    f.width = 64;
+    f.height = 36;
+    f.rgba.assign(size_t(f.width) * f.height * 4, 200);
+    view.Layer().Deliver(f);
+    loop.RunOnce();
+#if defined(ZNV_LEAK_CHECKED)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the shown window left memory no one holds";
+    // Mesa's driver, loaded for the window's renderer, stays loaded to the process's end, as in the
+    // client (which ends with its window shown): unloaded with the window, what it allocated would
+    // look lost at the exit's check.
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so")) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD);
+            return 0;
+        },
+        nullptr);
+#endif
+    window.reset();
 }
 
 // What the window hands the game view of the touches, one line a touch.

@@ -881,6 +881,33 @@ TEST_F(SessionInterfaceGlTest, TheChatKeepsItsNewestMessagesAndLetsTheOldestGo)
     EXPECT_EQ(TextOf("MainUI.ChatLines[1]"), "line " + std::to_string(137));
 }
 
+// The interface's notes of a stay's events keep their newest: a player who taps a skill the game
+// refuses, again and again over an hour, added a note at every refusal and none ever went.
+TEST_F(SessionInterfaceGlTest, TheNotesOfALongStaysEventsKeepTheirNewest)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\n");
+    // As many notes as the interface keeps of each (none before they had a bound).
+    const long kept = Value("UiKit.RecordsKept");
+    const struct {
+        const char* events;
+        const char* notes;
+        long times;
+    } cases[] = {
+        {"OnSkillEvent.CastFailed(n)", "MainUI.CastRefusals", 3},
+        {"OnSkillEvent.CastFailed(n)", "MainUI.CastRefusals", 500},
+    };
+    for (const auto& c : cases) {
+        m_pMgr->ExecuteScriptString(std::string(c.notes) + " = nil\nfor n = 1, " + std::to_string(c.times) + " do " +
+                                    c.events + " end\n");
+        const std::string notes = c.notes;
+        const long length = std::min(c.times, kept);
+        EXPECT_EQ(Value("#" + notes), length) << c.notes << " after " << c.times << " events" << Logs();
+        EXPECT_EQ(Value(notes + "[1]"), c.times - length + 1) << c.notes << " after " << c.times << " events";
+        EXPECT_EQ(Value(notes + "[#" + notes + "]"), c.times) << c.notes << " after " << c.times << " events";
+    }
+}
+
 // A finger dragged over the world turns the view by the camera speed chosen in the settings (the
 // normal one before any is chosen): local control takes logic angles, 65536 a whole turn, so the
 // pixels the finger went are turned into them; a swipe over the whole screen turns the view half

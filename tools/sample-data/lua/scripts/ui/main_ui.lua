@@ -102,7 +102,7 @@ function MainUI.RefreshBuffTip()
   slot:setAnsiTooltipText(tip)
   MainUI.BuffTip = tip
   MainUI.BuffTips = MainUI.BuffTips or {}
-  if MainUI.BuffTips[#MainUI.BuffTips] ~= tip then MainUI.BuffTips[#MainUI.BuffTips + 1] = tip end
+  if MainUI.BuffTips[#MainUI.BuffTips] ~= tip then UiKit.Record(MainUI.BuffTips, tip) end
 end
 UiKit.On('OnStatusEvent', 'SelfAdd', function(status)
   MainUI.RefreshStatuses()
@@ -1179,7 +1179,7 @@ function MainUI.DialogFigure(npc)
   view:ShowAnim()
   view:StartReFrash()
   MainUI.DialogFigures = MainUI.DialogFigures or {}
-  MainUI.DialogFigures[#MainUI.DialogFigures + 1] = npc
+  UiKit.Record(MainUI.DialogFigures, npc)
 end
 -- The instance choice: the server opens a group on its home map; the choice shows the group's
 -- first instance in the dialogue, whose Accept enters it when the rules let the role in.
@@ -1396,7 +1396,7 @@ function MainUI.TellArrival(instance)
                  Lv = map:GetInstanceLv() }
   MainUI.MapFacts(map, seen)
   MainUI.Arrivals = MainUI.Arrivals or {}
-  MainUI.Arrivals[#MainUI.Arrivals + 1] = seen
+  UiKit.Record(MainUI.Arrivals, seen)
   -- What the template tells heads the map's own words, which come last.
   if seen.Kind or seen.Parent ~= id then MainUI.AddChat(MainUI.MapFactsLine(seen, id)) end
   if instance then
@@ -1607,7 +1607,7 @@ local function WalkForTask(id, to, reward, receive)
   else
     G_PlayerCtrl:AutoFindNpc(to)
   end
-  MainUI.TaskWalks[#MainUI.TaskWalks + 1] = { Task = id, To = to, Reward = reward, Receive = receive }
+  UiKit.Record(MainUI.TaskWalks, { Task = id, To = to, Reward = reward, Receive = receive })
 end
 -- A tap on the tracker's text walks the role on the task it tells of: to the one its talk is with
 -- while the talk is to come, back to its giver with the reward asked once it is done, else to the
@@ -2639,7 +2639,7 @@ end)
 -- A cast the game refuses: the client's own message says why in the chat; the codes are kept.
 UiKit.On('OnSkillEvent', 'CastFailed', function(code)
   MainUI.CastRefusals = MainUI.CastRefusals or {}
-  MainUI.CastRefusals[#MainUI.CastRefusals + 1] = code
+  UiKit.Record(MainUI.CastRefusals, code)
 end)
 -- A reward record's list beyond its experience and money, kind by kind, each with its count:
 -- crystal, resources by their names, items by theirs, creatures, stigmata, upanishads, the game's

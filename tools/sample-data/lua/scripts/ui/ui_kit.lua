@@ -183,3 +183,11 @@ function UiKit.On(tableName, name, fn)
   _G[tableName] = _G[tableName] or {}
   _G[tableName][name] = fn
 end
+-- What the interface notes of the events of a stay (a refused cast, a dialogue's figure, an
+-- arrival, a buff's tip, a walk for a task) keeps the newest of them: a long stay adds to the
+-- notes at every such event, and nothing else ever takes one away.
+UiKit.RecordsKept = 64
+function UiKit.Record(list, value)
+  list[#list + 1] = value
+  if #list > UiKit.RecordsKept then table.remove(list, 1) end
+end
