@@ -672,7 +672,7 @@ check_eq("the shop's wheel at the number bought", wheel and wheel:GetCurNum(), 3
 -- layout puts it on the screen as it is now.
 local settings = UiKit.Win("mu_settings")
 local settingsTop = settings and settings:getUnclippedOuterRect().top or 0
-local placed = settings and 0.18 * settings:getParentPixelHeight() or 0
+local placed = settings and 0.215 * settings:getParentPixelHeight() or 0
 check("the settings panel moved by its title", math.abs(settingsTop - placed - 40) < 4, settingsTop - placed)
 check_eq("the settings panel a common window", settings and settings:getType(), "ZnvS/Common")
 -- Where the finger left them is kept as shares of the screen (URect.asRelative): no pixels in their
@@ -684,7 +684,7 @@ do
   local standing = settings and settings:getUnclippedOuterRect()
   local height = settings and settings:getParentPixelHeight() or 0
   check("the settings' top as a share of the screen", area and place.Top == area.min.y.scale and
-    math.abs(place.Top * height - standing.top) < 1 and math.abs(place.Top - 0.18 - 40 / height) < 0.01, place.Top)
+    math.abs(place.Top * height - standing.top) < 1 and math.abs(place.Top - 0.215 - 40 / height) < 0.01, place.Top)
   check("the settings' left as a share of the screen", area and place.Left == area.min.x.scale and
     math.abs(place.Left * settings:getParentPixelWidth() - standing.left) < 1, place.Left)
 end

@@ -1139,40 +1139,50 @@ SScreen MainUiLayout()
     w.push_back(sign);
     // The settings, above the player: the sound switched on and off, the other players shown or
     // hidden, the volume on a slider.
-    // A panel the player moves by its title.
-    SWin settings{"ZnvS/Common", "mu_settings", 0.41, 0.18, 0.63, 0.57, {{"DragMoveable", "True"}},
+    // A panel the player moves by its title; its words keep to their lines on narrow screens ("Camera"
+    // broke over two on one of the 480 by 320 shape). It stands right of the panels that open at the left
+    // edge (they end at 0.4625), under the target's frame (to 0.21) and above the bag (from 0.48):
+    // beside the mail or a dialogue it covered their right part (the mail's Inbox and Assistant), and
+    // moved right at its old height it covered the bag's first cells.
+    SWin settings{"ZnvS/Common", "mu_settings", 0.4675, 0.215, 0.6875, 0.475, {{"DragMoveable", "True"}},
                   {{kMoved, "MainUI.OnSettingsMoved"}}, {}, {}};
-    settings.kids.push_back(Label("mu_settings_title", 0.42, 0.19, 0.62, 0.245, "Settings", 16, "E0B030"));
-    settings.kids.push_back(Label("mu_sound_label", 0.42, 0.255, 0.515, 0.315, "Sound", 14));
-    settings.kids.push_back(SWin{"ZnvS/Switch", "mu_sound_switch", 0.52, 0.25, 0.61, 0.32,
+    settings.kids.push_back(Label("mu_settings_title", 0.4775, 0.22, 0.6775, 0.265, "Settings", 14, "E0B030"));
+    settings.kids.back().text.back().fit = true;
+    settings.kids.push_back(Label("mu_sound_label", 0.4775, 0.27, 0.5725, 0.315, "Sound", 14));
+    settings.kids.back().text.back().fit = true;
+    settings.kids.push_back(SWin{"ZnvS/Switch", "mu_sound_switch", 0.5775, 0.268, 0.6675, 0.318,
                                  {{"CursorImage", "set:ZnvSession image:Light"}},
                                  {{kSelectStateChanged, "MainUI.OnSoundSwitch"}}, {}, {}});
     // The other players' characters shown in this world or not.
-    settings.kids.push_back(Label("mu_others_label", 0.42, 0.325, 0.515, 0.375, "Players", 14));
-    settings.kids.push_back(SWin{"ZnvS/Switch", "mu_others_switch", 0.52, 0.325, 0.61, 0.375,
+    settings.kids.push_back(Label("mu_others_label", 0.4775, 0.32, 0.5725, 0.365, "Players", 14));
+    settings.kids.back().text.back().fit = true;
+    settings.kids.push_back(SWin{"ZnvS/Switch", "mu_others_switch", 0.5775, 0.321, 0.6675, 0.366,
                                  {{"CursorImage", "set:ZnvSession image:Light"}},
                                  {{kSelectStateChanged, "MainUI.OnOthersSwitch"}}, {}, {}});
-    settings.kids.push_back(Label("mu_volume_label", 0.42, 0.38, 0.515, 0.44, "Volume", 14));
-    settings.kids.push_back(SWin{"ZnvS/Slider", "mu_volume", 0.52, 0.38, 0.61, 0.44,
+    settings.kids.push_back(Label("mu_volume_label", 0.4775, 0.368, 0.5725, 0.413, "Volume", 14));
+    settings.kids.back().text.back().fit = true;
+    settings.kids.push_back(SWin{"ZnvS/Slider", "mu_volume", 0.5775, 0.369, 0.6675, 0.414,
                                  {{"SliderMaximumValue", "1"}, {"SliderCurrentValue", "1"}, {"ClickStepSize", "0.25"}},
                                  {{kValueChanged, "MainUI.OnVolume"}}, {}, {}});
     // The camera's turning speed chosen in a list: the box shows the choice, a tap opens the list
     // under it and a tap on a row takes it.
-    settings.kids.push_back(Label("mu_camera_label", 0.42, 0.48, 0.515, 0.54, "Camera", 14));
-    SWin combo{"ZnvS/Combo", "mu_camera", 0.52, 0.47, 0.61, 0.75, {{"ComboReadOnly", "True"}}, {}, {}, {}};
-    combo.kids.push_back(SWin{"AutoWindow", "__auto_editbox__", 0.52, 0.47, 0.61, 0.54,
+    settings.kids.push_back(Label("mu_camera_label", 0.4775, 0.418, 0.5725, 0.468, "Camera", 14));
+    settings.kids.back().text.back().fit = true;
+    SWin combo{"ZnvS/Combo", "mu_camera", 0.5775, 0.416, 0.6675, 0.686, {{"ComboReadOnly", "True"}}, {}, {}, {}};
+    combo.kids.push_back(SWin{"AutoWindow", "__auto_editbox__", 0.5775, 0.416, 0.6675, 0.47,
                               {{"EditUseLayout", "True"},
                                {"LayoutWidth", "{0,2048}"},
-                               {"EditTextArea", "{{0,6},{0,6},{1,-6},{1,-6}}"},
+                               {"EditTextArea", "{{0,6},{0,4},{1,-6},{1,-4}}"},
                                {"TextColors", "FFFFFFFF"}},
                               {{kTouchClick, "MainUI.OnCameraOpen"}},
                               {},
                               {}});
     TapsWhenHeld(&combo.kids.back());
-    // The list hangs below the panel's foot, so the panel must not clip it.
-    combo.kids.push_back(SWin{"AutoWindow", "__auto_droplist__", 0.52, 0.54, 0.61, 0.75, {{"ClippedByParent", "False"}},
+    // The list hangs below the panel's foot, over the bag while it is open, so the panel must not
+    // clip it.
+    combo.kids.push_back(SWin{"AutoWindow", "__auto_droplist__", 0.5775, 0.47, 0.6675, 0.686, {{"ClippedByParent", "False"}},
                               {{kTouchUp, "MainUI.OnCameraChosen"}}, {}, {}});
-    combo.kids.push_back(SWin{"AutoWindow", "__auto_button__", 0.61, 0.47, 0.61, 0.47, {}, {}, {}, {}});
+    combo.kids.push_back(SWin{"AutoWindow", "__auto_button__", 0.6675, 0.416, 0.6675, 0.416, {}, {}, {}, {}});
     settings.kids.push_back(combo);
     w.push_back(settings);
     // The bag: two pages of eight cells in a paged container, a swipe, a tab or an arrow apart; the

@@ -5427,6 +5427,63 @@ TEST_F(ScenarioClientWithInterface, ADragBegunOnAPanelLeavesTheCameraWhenItGoesO
     }
 }
 
+// The settings opened while a panel stands at the left edge and the bag is open cover none of
+// what a finger needs there: they covered the mail's Inbox and the right half of its Assistant,
+// which a tap then missed; placed beside the panel at their old height, the bag's first cells. The
+// last tap on the Inbox opens it, the settings staying open beside it.
+TEST_F(ScenarioClientWithInterface, TheSettingsBesideALeftPanelAndTheBagLeaveTheirButtonsWithinReach)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheInterfaceAndTheViewOnTheRole());
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/mail_box.lua')");
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    const struct {
+        const char* opener;
+        const char* panel;
+        std::vector<const char*> buttons;  // under the finger where they are drawn, with the settings open
+    } cases[] = {
+        {"mu_mail_button", "mu_mail", {"mu_mail_inbox", "mu_mail_assist", "mu_mail_close", "mu_mail_body"}},
+        {"mu_signin_button", "mu_signin", {"mu_signin_close", "mu_signin_ok", "mu_signin_goal", "mu_signin_activity"}},
+    };
+    const std::vector<const char*> bag = {"mu_bag_drag1", "mu_bag_drag5", "mu_bag_help", "mu_bag_tab1"};
+    RestFrames(3);
+    TapWindow("mu_bag_button");
+    RestFrames(3);
+    ASSERT_TRUE(wm.getWindow("mu_bag")->isVisible()) << m_Log.GetString();
+    for (const auto& c : cases) {
+        TapWindow(c.opener);
+        RestFrames(3);
+        TapWindow("mu_settings_button");
+        RestFrames(3);
+        ASSERT_TRUE(wm.getWindow(c.panel)->isVisible()) << c.panel << m_Log.GetString();
+        ASSERT_TRUE(wm.getWindow("mu_settings")->isVisible()) << c.panel;
+        std::vector<const char*> reached = c.buttons;
+        reached.insert(reached.end(), bag.begin(), bag.end());
+        for (const char* name : reached) {
+            ASSERT_TRUE(wm.isWindowPresent(name)) << name;
+            ZGUI::Window* w = wm.getWindow(name);
+            const ZGUI::Rect r = w->getUnclippedOuterRect();
+            ZGUI::Window* under = ZGUI::System::getSingleton().getGUISheet()->getTargetChildAtPosition(
+                ZGUI::Vector2((r.d_left + r.d_right) / 2, (r.d_top + r.d_bottom) / 2));
+            EXPECT_TRUE(under == w || (under && under->isAncestor(w)))
+                << c.panel << ": " << name << "'s middle reaches " << (under ? under->getName().c_str() : "nothing");
+            const ZGUI::Rect over = r.getIntersection(wm.getWindow("mu_settings")->getUnclippedOuterRect());
+            EXPECT_EQ(over.getWidth() * over.getHeight(), 0.0f) << c.panel << ": the settings cover " << name;
+        }
+        TapWindow("mu_settings_button");
+        RestFrames(3);
+        EXPECT_FALSE(wm.getWindow("mu_settings")->isVisible()) << c.panel;
+    }
+    TapWindow("mu_mail_button");
+    RestFrames(3);
+    TapWindow("mu_settings_button");
+    RestFrames(3);
+    ASSERT_TRUE(wm.getWindow("mu_mail")->isVisible());
+    TapWindow("mu_mail_inbox");
+    RestFrames(3);
+    EXPECT_TRUE(wm.getWindow("mu_inbox")->isVisible()) << m_Log.GetString();
+    EXPECT_TRUE(wm.getWindow("mu_settings")->isVisible());
+}
+
 // The settings open over the self panel and the buttons at the left edge, and dragged by their
 // title into the top left corner, a frame a step as a hand moves, they stay where the title can be
 // seen and taken again: a press on the title's middle reaches the settings and drags them back.

@@ -1957,6 +1957,41 @@ TEST_F(SessionInterfaceGlTest, ThePanelsAtTheLeftEdgeStandClearOfTheGamesBar)
     }
 }
 
+// The settings stand clear of every panel that opens at the left edge but the two wider ones (the
+// craft and the market), of the bag and the tips beside it, of the target's frame and the tracker,
+// on this screen's shape as on the session's wider one; their words keep within their labels here.
+// Beside the mail they covered its Inbox and half its Assistant.
+TEST_F(SessionInterfaceGlTest, TheSettingsStandClearOfThePanelsBesideThem)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHelpPage());
+    m_pMgr->ExecuteScriptString("UiKit.Show('mu_settings', true)\n");
+    ZGUI::Window* settings = Win("mu_settings");
+    ASSERT_TRUE(settings && settings->isVisible()) << Logs();
+    const ZGUI::Rect room = settings->getUnclippedOuterRect();
+    const char* const clear[] = {"mu_dialog", "mu_shop", "mu_mail", "mu_inbox", "mu_assist", "mu_ranks",
+                                 "mu_friends", "mu_skills", "mu_signin", "mu_bag_lock", "mu_menu", "mu_bag",
+                                 "mu_bag_compare", "mu_target", "mu_task", "mu_task_guide", "mu_app_tasks",
+                                 "mu_self", "mu_self_buff", "mu_map", "hp_open", "mu_settings_button"};
+    for (const char* name : clear) {
+        ZGUI::Window* w = Win(name);
+        ASSERT_TRUE(w) << name;
+        const ZGUI::Rect r = w->getUnclippedOuterRect();
+        ASSERT_GT(r.getWidth() * r.getHeight(), 0.0f) << name;
+        const ZGUI::Rect over = room.getIntersection(r);
+        EXPECT_EQ(over.getWidth() * over.getHeight(), 0.0f) << "the settings cover " << name;
+    }
+    for (const char* name : {"mu_settings_title", "mu_sound_label", "mu_others_label", "mu_volume_label",
+                             "mu_camera_label"}) {
+        auto* label = dynamic_cast<ZGUI::SLable*>(Win(name));
+        ASSERT_TRUE(label && label->GetLayout()) << name;
+        const SLORect text = label->GetLayout()->GetContentRect(true);
+        const ZGUI::Rect inner = label->getUnclippedInnerRect();
+        EXPECT_LE(float(text.w), inner.getWidth()) << name << ": its word is wider than it";
+        EXPECT_LE(float(text.h), inner.getHeight()) << name << ": its word reaches below it";
+    }
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}
+
 // A lost link closes a character's dialogue and the shop, which the server of the new session does
 // not hold (an answer or a purchase went nowhere); a film's question stays for the film that waits
 // on it. Once the role is back, the menu's button takes the next tap.

@@ -2001,9 +2001,16 @@ end
 -- place, as the layout's own place is given.
 function MainUI.KeepSettingsPlace(w, size)
   local rel = w:getArea():asRelative(size)
-  MainUI.SettingsPlace = { Left = rel.left, Top = rel.top, Right = rel.right, Bottom = rel.bottom }
-  w:setArea(ZGUI.URect(ZGUI.UDim(rel.left, 0), ZGUI.UDim(rel.top, 0), ZGUI.UDim(rel.right, 0),
-    ZGUI.UDim(rel.bottom, 0)))
+  -- Pixels turned into shares can put a panel stopped at an edge a hair past it.
+  local function within(from, to)
+    if from < 0 then return 0, to - from end
+    if to > 1 then return from - (to - 1), 1 end
+    return from, to
+  end
+  local left, right = within(rel.left, rel.right)
+  local top, bottom = within(rel.top, rel.bottom)
+  MainUI.SettingsPlace = { Left = left, Top = top, Right = right, Bottom = bottom }
+  w:setArea(ZGUI.URect(ZGUI.UDim(left, 0), ZGUI.UDim(top, 0), ZGUI.UDim(right, 0), ZGUI.UDim(bottom, 0)))
 end
 function MainUI.OnSettingsMoved()
   local w = UiKit.Win('mu_settings')
