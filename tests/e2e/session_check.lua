@@ -183,8 +183,9 @@ check_eq("the skill cannot rise now, the point notwithstanding", pointTip.Up, 0)
 local before = SkillWindow and SkillWindow.Before or {}
 check_eq("the second skill as Rise found it (level, top, can rise, points)",
   before.Lv and (before.Lv .. " " .. before.Max .. " " .. before.Up .. " " .. before.Points), "1 2 1 1")
-check_eq("the rise asked once and raised once", SkillWindow and (SkillWindow.Asked .. " " .. table.concat(SkillWindow.Raised, ",")),
-  "1 4")
+-- (It rose again after the reset of the skill points, below.)
+check_eq("the rise asked and raised before and after the reset", SkillWindow and (SkillWindow.Asked .. " " ..
+  table.concat(SkillWindow.Raised, ",")), "2 4,4")
 check_eq("the second skill's level now", skills:FindSkill(4) and skills:FindSkill(4):GetLevel(), 2)
 check_eq("the point spent", skills:GetSkillPoint(), 0)
 check_eq("the tooltip's points after the rise", tipSkill.Points, 0)
@@ -1887,8 +1888,34 @@ do
     tostring(w.Shows) .. "/" .. tostring(w.Ends))
   check("the wisp back after its revive time", w.LastGap ~= nil and w.LastGap >= 3, w.LastGap)
   check_eq("the wisp on the glade", SGetMapSet():GetClientMap():GetTemplateID(), 2)
+  -- The glade keeps the showings of this stay in its user data (GetUserData, ModUserData).
+  local kept = SGetMapSet():GetClientMap():GetUserData(0)
+  check("the wisp's showings of this stay, as the glade keeps them", kept == w.StayShows and kept >= 2 and
+    kept == (w.Shows or 0) - (w.ShowsBefore or 0), kept .. " " .. tostring(w.StayShows) .. " " .. tostring(w.ShowsBefore))
 end
 -- ---- end of the glade's wisp
+-- ---- The skills panel's Rally by its icon, what a cast costs and what its next level needs
+-- (GetIcon, GetEnergyCost, GetReqPlayerLv, GetSkillLearnLv, GetSkillLearnMoney, GetSkillLearnExp), the
+-- series' skills the role holds (BeginInteratorMainSeries, NextInteratorMainSeries,
+-- GetMainSeriesSkillCnt); Reset paid its price (GetResetCost, UserFunc 201) and the server's answer
+-- reset the list (ReqResetPoints, "ReqSRst", DoResetPoints, OnPointsReset): Rally back at level 1 with
+-- its point to spend again.
+do
+  local after, now = SkillWindow.AfterReset or {}, SkillWindow.Shown or {}
+  check_eq("one reset asked and done", SkillWindow.ResetTaps .. " " .. SkillWindow.Resets, "1 1")
+  check_eq("Rally after the reset (level, points)", after.Lv and (after.Lv .. " " .. after.Points), "1 1")
+  check_eq("the reset's price and what it took of the bag", tostring(SkillWindow.ResetPaid) .. " " ..
+    ((SkillWindow.MoneyBeforeReset or 0) - (SkillWindow.MoneyAfterReset or 0)), "5 5")
+  check_eq("the next reset's price", skills:GetResetCost(), 10)
+  check_eq("what Rally's next level needed after the reset", after.NeedsText,
+    "Lv 2 needs role Lv 1, 0 money, 0 exp\nEnergy 6 a cast, reset 10 money")
+  check_eq("Rally at its top again", now.NeedsText, "At its top level\nEnergy 6 a cast, reset 10 money")
+  check_eq("Rally's icon beside it", UiKit.Win("mu_skills_icon"):getProperty("ObjImage"), "set:ZnvSession image:Skill")
+  check_eq("the series' skills the role holds", now.KinText, "Battle arts, 3 of 5 held: Strike, Rally, Gather")
+  check("the reset told in the chat", SkillWindow.ResetTold == "Skill points reset for 5 money: 1 to spend",
+    SkillWindow.ResetTold)
+end
+-- ---- end of the skills panel's reset
 
 if failed == 0 then
   print("session check: all passed")

@@ -1348,7 +1348,7 @@ end)
 -- An offer put aside comes again once the role arrives on a map anew.
 UiKit.On('OnMapEvent', 'SwitchMap', function()
   MainUI.Instance.Later = nil
-  if MainUI.Wisp then MainUI.Wisp.Stay = MainUI.Wisp.Stay + 1 end
+  if MainUI.Wisp then MainUI.Wisp.Stay, MainUI.Wisp.ShowsBefore = MainUI.Wisp.Stay + 1, MainUI.Wisp.Shows end
   MainUI.ShowTrail()
   MainUI.ArriveOnMap()
   MainUI.GladeGlowLeft()
@@ -1914,9 +1914,24 @@ function TaskEnv.OnAdd(id, fresh)
   if fresh == 1 then rows.In[id] = rows.Refills end
   MainUI.ShowTaskText()
 end
+-- A task handed in (reason 1) is told in the chat with how many more times it may be done today:
+-- its done limit less the times done (GetLeftTimes), none for a task without a limit.
+MainUI.TasksDone = MainUI.TasksDone or {}
+function MainUI.TellTaskDone(id)
+  local p = SGetLocalPlayer()
+  local task = p and p:GetTask()
+  if not task then return end
+  local names = SGetCfgAsTab('task')
+  local max, left = task:GetTaskDoneMaxCnt(id), task:GetLeftTimes(id)
+  local text = (names and names:GetStr(id - 1, 1) or ('Task ' .. id)) .. ' handed in' ..
+    (max >= 0 and (': ' .. left .. ' of ' .. max .. ' left today') or '')
+  MainUI.TasksDone[id] = { Max = max, Left = left, Text = text }
+  MainUI.AddChat(text)
+end
 function TaskEnv.OnRmv(id, reason)
   local at = MainUI.TaskAt(id)
   if not at then return end
+  if reason == 1 then MainUI.TellTaskDone(id) end
   table.remove(MainUI.Tasks, at)
   local fold = MainUI.TaskFold
   if reason ~= 0 and fold.Picked == id then fold.Picked = nil end
@@ -2704,8 +2719,9 @@ function MainUI.Missiles.NoteTarget(target)
 end
 -- The glade's wisp, which its spawn point brings back each time its revive time after it faded:
 -- how often it showed, and the seconds between its last two showings on the client's clock (a map
--- left and entered again counts anew).
-MainUI.Wisp = MainUI.Wisp or { Shows = 0, Ends = 0, Stay = 0 }
+-- left and entered again counts anew). The map keeps how often it showed in this stay in its first
+-- user slot, which a map loaded anew starts at 0.
+MainUI.Wisp = MainUI.Wisp or { Shows = 0, Ends = 0, Stay = 0, ShowsBefore = 0 }
 function MainUI.OnWisp(show)
   local w = MainUI.Wisp
   if show == 0 then
@@ -2716,6 +2732,11 @@ function MainUI.OnWisp(show)
   w.LastGap = (w.Last and w.LastStay == w.Stay) and (now - w.Last) or nil
   w.Last, w.LastStay = now, w.Stay
   w.Shows = w.Shows + 1
+  local map = SGetMapSet():GetClientMap()
+  if map then
+    map:ModUserData(0, 1)
+    w.StayShows = map:GetUserData(0)
+  end
 end
 -- True once the wisp showed again after the first look.
 function MainUI.WispShowsAgain()
