@@ -1321,7 +1321,8 @@ bool WriteSessionData(const std::string& root)
     // The glade's hollow, the one instance of the sample: group 1 of the instance choice, at home
     // on the glade, whose one map is the glade itself, entered at the normal level with no task
     // before it and no fatigue; it has a hero level (level mask bit 2), open once the normal level
-    // has a star. Its normal level may be entered three times a day.
+    // has a star. Its normal level may be entered three times a day. Its offer shows the group's
+    // picture and description, the instance flagged new.
     ok = EditTableCell(maps, 1, MAPT_INSTANCE_LV + 0, "3") && ok;
     ok = EditTableCell(maps, 1, MAPT_INSTANCE_LV + 4, "0") && ok;
     ok = EditTableCell(maps, 1, MAPT_INSTANCE_FATIGUE, "0") && ok;
@@ -1329,6 +1330,8 @@ bool WriteSessionData(const std::string& root)
                    ZeroRowText(SGetInstanceChoiceCreator(),
                                {{ICH_GROUP_ID, "1"}, {ICH_GROUP_ORDER, "1"}, {ICH_GROUP_NAME, "Glade hollow"},
                                 {ICH_GROUP_MAPID, "2"}, {ICH_GROUP_DESC, "A quiet hollow past the glade's trees."},
+                                {ICH_GROUP_IMAGE, "set:ZnvSession image:Task"},
+                                {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_FLAG)), "New"},
                                 {ICH_GROUP_MAPCOUNT, "1"}, {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_ID)), "2"},
                                 {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_DESC)), "The hollow, as the Guide found it."},
                                 {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_LVMASK)), "5"}})) && ok;

@@ -1347,6 +1347,9 @@ SScreen MainUiLayout()
     dialog.kids.push_back(input);
     dialog.kids.push_back(Button("mu_dialog_yes", 0.03, 0.42, 0.18, 0.53, "Accept", "MainUI.OnDialogYes"));
     dialog.kids.push_back(Button("mu_dialog_no", 0.22, 0.42, 0.37, 0.53, "Later", "MainUI.OnDialogNo", "ZnvS/Frame"));
+    // An instance's offer shows its group's picture between Accept and Later.
+    dialog.kids.push_back(Slot("mu_dialog_picture", 0.185, 0.44, 0.215, 0.51, "0", "", ""));
+    dialog.kids.back().props.push_back({"Visible", "False"});
     w.push_back(dialog);
     // A shop the server opens, in the dialogue's place: its goods, the buy button and the sell
     // button, which gives one of the goods bought back.

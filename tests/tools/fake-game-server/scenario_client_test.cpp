@@ -4313,7 +4313,14 @@ TEST_F(ScenarioClientWithInterface, TheHollowsOfferIsToldOpenByTheServerAndEnter
     znvtest::LuaCheckCases(L, {{"told open", told, "2,true,Glade hollow: The hollow, as the Guide found it. Open to you now.", nullptr},
                                {"the mode button shown at the first mode",
                                 "return UiKit.Win('mu_dialog_mode'):isVisible(false), Me:GetInstanceChoicer():GetCurSelMode()",
-                                "true,0", nullptr}});
+                                "true,0", nullptr},
+                               {"the group's picture beside Accept",
+                                "return UiKit.Win('mu_dialog_picture_frame'):isVisible(false), "
+                                "UiKit.Win('mu_dialog_picture'):getProperty('ObjImage')",
+                                "true,set:ZnvSession image:Task", nullptr},
+                               {"the group's description and its instance's flag in the chat",
+                                "return MainUI.Instance.Picture.Told",
+                                "A quiet hollow past the glade's trees. (New)", nullptr}});
     // A later answer replaces the marks: none, then the hollow again.
     m_Server.SendRecord(SFakeScriptCall(kFakeS2CCanEnters, {}));
     ASSERT_TRUE(FrameUntil([] { return SSDo("assert(MainUI.Instance.OfferOpen == false)"); })) << m_Log.GetString();
@@ -7607,12 +7614,15 @@ TEST_F(ScenarioClientWithInterface, TheBellsRingButtonSendsItsKeyAtMostOnceAnInt
     ASSERT_NO_FATAL_FAILURE(TapWindow("mu_ring"));
     ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); })) << m_Log.GetString();
     EXPECT_FALSE(m_Scenario->HasFailed());
-    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Ring.Ended == 1)"); })) << m_Log.GetString();
+    // The task handed in after the end is told last.
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Ring.Ended == 1 and MainUI.TasksDone[6])"); }))
+        << m_Log.GetString();
     EXPECT_EQ(rings(), kFakeBellRings);
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     znvtest::LuaCheckCases(L, {
-        {"the taps and the end", "return MainUI.Ring.Key, MainUI.Ring.Taps, MainUI.ChatLines[#MainUI.ChatLines]",
-         "5,6,The bell falls silent", nullptr},
+        {"the taps and the end",
+         "local lines = MainUI.ChatLines return MainUI.Ring.Key, MainUI.Ring.Taps, lines[#lines - 1], lines[#lines]",
+         "5,6,The bell falls silent,The bell's peal handed in: 1 of 2 left today", nullptr},
         {"the button gone", "return UiKit.Win('mu_ring'):isVisible(false)", "false", nullptr},
     });
     // The input ended, a tap of the key asks nothing more.

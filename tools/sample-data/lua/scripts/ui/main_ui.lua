@@ -1146,6 +1146,7 @@ function MainUI.ShowDialog(id, text)
   end
   local shown = greeting ~= '' and (greeting .. '\n' .. MainUI.Dialog.Text) or MainUI.Dialog.Text
   UiKit.SetText('mu_dialog_text', shown, 12)
+  UiKit.Show('mu_dialog_picture_frame', false)
   MainUI.OpenDialogPanel()
   MainUI.RollDialog()
   MainUI.DialogFigure(nil)
@@ -1206,10 +1207,26 @@ UiKit.On('OnInstanceEvent', 'InstanceChoiceOpen', function(group)
   MainUI.ShowInstanceMode(0)
   -- The server tells whether the role may go in now; its answer joins the offer's words.
   MainUI.Instance.OfferText = maps:GetInstanceGroupName(group) .. ': ' .. maps:GetInstanceGroupMapSubDesc(group, 0, 0)
+  MainUI.ShowInstancePicture(group)
   MainUI.TellInstanceGroup(group)
   MainUI.TellInstanceEntries(group)
   SGetLocalPlayer():GetInstanceChoicer():ReqCanEnter()
 end)
+-- The offer's group by its picture between Accept and Later, and in the chat by its description
+-- and its first instance's flag. Other dialogues show no picture.
+function MainUI.ShowInstancePicture(group)
+  local maps = SGetMapSet()
+  local shown = { Image = maps:GetInstanceGroupImage(group), Desc = maps:GetInstanceGroupDesc(group),
+                  Flag = maps:GetInstanceGroupMapSubFlag(group, 0) }
+  MainUI.Instance.Picture = shown
+  local slot = UiKit.Win('mu_dialog_picture')
+  slot = slot and tolua.cast(slot, 'ZGUI::SGameObject')
+  if slot then slot:SetObjImage(shown.Image) end
+  UiKit.Show('mu_dialog_picture_frame', shown.Image ~= '')
+  if shown.Desc == '' then return end
+  shown.Told = shown.Desc .. (shown.Flag ~= '' and (' (' .. shown.Flag .. ')') or '')
+  MainUI.AddChat(shown.Told)
+end
 -- How often the offered instance's normal level may still be entered today, of the entries its
 -- template allows a day, and how often the role cleared it in all.
 function MainUI.TellInstanceEntries(group)
@@ -1348,7 +1365,7 @@ end)
 -- An offer put aside comes again once the role arrives on a map anew.
 UiKit.On('OnMapEvent', 'SwitchMap', function()
   MainUI.Instance.Later = nil
-  if MainUI.Wisp then MainUI.Wisp.Stay, MainUI.Wisp.ShowsBefore = MainUI.Wisp.Stay + 1, MainUI.Wisp.Shows end
+  if MainUI.Wisp then MainUI.Wisp.Stay = MainUI.Wisp.Stay + 1 end
   MainUI.ShowTrail()
   MainUI.ArriveOnMap()
   MainUI.GladeGlowLeft()
@@ -2719,9 +2736,9 @@ function MainUI.Missiles.NoteTarget(target)
 end
 -- The glade's wisp, which its spawn point brings back each time its revive time after it faded:
 -- how often it showed, and the seconds between its last two showings on the client's clock (a map
--- left and entered again counts anew). The map keeps how often it showed in this stay in its first
--- user slot, which a map loaded anew starts at 0.
-MainUI.Wisp = MainUI.Wisp or { Shows = 0, Ends = 0, Stay = 0, ShowsBefore = 0 }
+-- left and entered again counts anew). The map keeps how often it showed since it was loaded in its
+-- first user slot, which a map loaded anew starts at 0.
+MainUI.Wisp = MainUI.Wisp or { Shows = 0, Ends = 0, Stay = 0 }
 function MainUI.OnWisp(show)
   local w = MainUI.Wisp
   if show == 0 then
