@@ -970,6 +970,9 @@ check_eq("the offer's group picture", tostring(picture.Image) .. " " ..
   UiKit.Win("mu_dialog_picture"):getProperty("ObjImage"), "set:ZnvSession image:Task set:ZnvSession image:Task")
 check("the offer's group told in the chat", has_line(MainUI.ChatLines,
   "A quiet hollow past the glade's trees. (New)"), picture.Told)
+-- The errand's tracker led by the way the task kept: to the Herbalist, then back to the Guide
+-- (SetAutoFindInfo, GetAutoFindInfo, TaskEnv.OnPathChg).
+check_eq("the errand's way as the task kept it", table.concat(MainUI.TaskPaths[5] or {}, ","), "10,5")
 -- Each task handed in told how often it may still be done today (GetTaskDoneMaxCnt, GetLeftTimes).
 check_eq("the errand handed in, none left today", MainUI.TasksDone[5] and MainUI.TasksDone[5].Text,
   "Word to the herbalist handed in: 0 of 1 left today")

@@ -7988,6 +7988,9 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
          "local w = MainUI.TaskWalks return #w, w[1].To, w[2].To, w[2].Receive == true, w[3].To, w[4].To, "
          "w[4].Reward == true",
          "4,5,5,true,10,5,true", nullptr},
+        {"the way the task kept: to the Herbalist, then back to the Guide",
+         "return table.concat(MainUI.TaskPaths[5], ','), Me:GetTask():GetProcTaskQuery(5):GetAutoFindInfo(0, 0)",
+         "10,5,1,3,5", nullptr},
     });
     ExpectTextFitsLabel("mu_task_text2", "telling the errand done");
     EXPECT_TRUE(calls("RspRwordT").empty()) << "the reward is the player's to take";

@@ -1608,7 +1608,26 @@ function MainUI.TaskTalk(id)
   -- The tracker has three lines, two of them the talk's as it wraps: the way back fits the third.
   goal.Text = goal.Desc .. ' ' .. goal.Count .. '/1' .. (goal.Finished and '\nTo the Guide' or '')
   MainUI.TaskTalkShown = goal
+  -- The task keeps where its tracker's tap leads (auto-find kind 3, a character by his template):
+  -- to the one its talk is with, once done back to its giver.
+  if q then q:SetAutoFindInfo(3, goal.Finished and MainUI.TaskGivers[id] or goal.With) end
   return goal
+end
+-- The character a task's tracker leads to, as the task keeps it; nil when it keeps none.
+function MainUI.TaskFindTarget(id)
+  local p = SGetLocalPlayer and SGetLocalPlayer()
+  local task = p and p:GetTask()
+  local q = task and task:GetProcTaskQuery(id)
+  if not q then return nil end
+  local found, kind, target = q:GetAutoFindInfo(0, 0)
+  return found == 1 and kind == 3 and target or nil
+end
+MainUI.TaskPaths = MainUI.TaskPaths or {}
+TaskEnv = TaskEnv or {}
+function TaskEnv.OnPathChg(id)
+  local ways = MainUI.TaskPaths[id] or {}
+  ways[#ways + 1] = MainUI.TaskFindTarget(id)
+  MainUI.TaskPaths[id] = ways
 end
 -- Who gives each task (a character template), where its hand-in goes.
 MainUI.TaskGivers = { [1] = 5, [5] = 5 }
@@ -1638,8 +1657,9 @@ function MainUI.OnTaskTextTap()
     return WalkForTask(offer, MainUI.TaskGivers[offer], false, true)
   end
   local talk = MainUI.TaskDescs[id] and MainUI.TaskDescs[id].Talk and MainUI.TaskTalk(id)
-  if talk and not talk.Finished then return WalkForTask(id, talk.With) end
-  WalkForTask(id, MainUI.TaskGivers[id], talk ~= nil)
+  local way = MainUI.TaskFindTarget(id)
+  if talk and not talk.Finished then return WalkForTask(id, way or talk.With) end
+  WalkForTask(id, way or MainUI.TaskGivers[id], talk ~= nil)
 end
 TaskEnv = TaskEnv or {}
 -- The server counted a task's step: a talk counted finishes the task, and one whose hand-in walks
@@ -1935,7 +1955,7 @@ end
 -- its done limit less the times done (GetLeftTimes), none for a task without a limit.
 MainUI.TasksDone = MainUI.TasksDone or {}
 function MainUI.TellTaskDone(id)
-  local p = SGetLocalPlayer()
+  local p = SGetLocalPlayer and SGetLocalPlayer()
   local task = p and p:GetTask()
   if not task then return end
   local names = SGetCfgAsTab('task')
