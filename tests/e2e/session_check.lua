@@ -183,8 +183,9 @@ check_eq("the skill cannot rise now, the point notwithstanding", pointTip.Up, 0)
 local before = SkillWindow and SkillWindow.Before or {}
 check_eq("the second skill as Rise found it (level, top, can rise, points)",
   before.Lv and (before.Lv .. " " .. before.Max .. " " .. before.Up .. " " .. before.Points), "1 2 1 1")
-check_eq("the rise asked once and raised once", SkillWindow and (SkillWindow.Asked .. " " .. table.concat(SkillWindow.Raised, ",")),
-  "1 4")
+-- (It rose again after the reset of the skill points, below.)
+check_eq("the rise asked and raised before and after the reset", SkillWindow and (SkillWindow.Asked .. " " ..
+  table.concat(SkillWindow.Raised, ",")), "2 4,4")
 check_eq("the second skill's level now", skills:FindSkill(4) and skills:FindSkill(4):GetLevel(), 2)
 check_eq("the point spent", skills:GetSkillPoint(), 0)
 check_eq("the tooltip's points after the rise", tipSkill.Points, 0)
@@ -192,7 +193,7 @@ check_eq("the second skill at its top rises no more", skills:CanLevelUpSkill(4, 
 -- The role's power in the self panel, as the client reckons it from the role's attributes, slotted
 -- skills and partners (GetCombatVal), told anew as the skill rose (RefreshCombatVal,
 -- OnPlayerEvent.OnCombatValChged).
-check_eq("the power told anew as the skill rose", SkillWindow and SkillWindow.PowerRetold, 1)
+check_eq("the power told anew as the skill rose, before and after the reset", SkillWindow and SkillWindow.PowerRetold, 2)
 check("the role's power told in the self panel", (MainUI.PowerTold or 0) >= 1 and (MainUI.Power or 0) > 0 and
   string.find((MainUI.StatusTip or '') .. ',', '^Fatigue %d+, Power ' .. tostring(MainUI.Power) .. ',') ~= nil, MainUI.StatusTip)
 -- Beside it the role's calling and sex in the string table's words (ProfName, SexName).
@@ -962,6 +963,21 @@ check_eq("the entries left told at each offer", inst.EntriesTold, "3/3 2/3 ")
 check("the entries told in the chat", has_line(MainUI.ChatLines,
   "Glade hollow today: 3 of 3 entries left (0 bought); cleared 0 times") and has_line(MainUI.ChatLines,
   "Glade hollow today: 2 of 3 entries left (0 bought); cleared 1 time"), inst.EntriesTold)
+-- The offer showed its group's picture beside Accept and told its description and its instance's
+-- flag (GetInstanceGroupImage, GetInstanceGroupDesc, GetInstanceGroupMapSubFlag).
+local picture = inst.Picture or {}
+check_eq("the offer's group picture", tostring(picture.Image) .. " " ..
+  UiKit.Win("mu_dialog_picture"):getProperty("ObjImage"), "set:ZnvSession image:Task set:ZnvSession image:Task")
+check("the offer's group told in the chat", has_line(MainUI.ChatLines,
+  "A quiet hollow past the glade's trees. (New)"), picture.Told)
+-- The errand's tracker led by the way the task kept: to the Herbalist, then back to the Guide
+-- (SetAutoFindInfo, GetAutoFindInfo, TaskEnv.OnPathChg).
+check_eq("the errand's way as the task kept it", table.concat(MainUI.TaskPaths[5] or {}, ","), "10,5")
+-- Each task handed in told how often it may still be done today (GetTaskDoneMaxCnt, GetLeftTimes).
+check_eq("the errand handed in, none left today", MainUI.TasksDone[5] and MainUI.TasksDone[5].Text,
+  "Word to the herbalist handed in: 0 of 1 left today")
+check_eq("the bell's peal handed in, one left today", MainUI.TasksDone[6] and MainUI.TasksDone[6].Text,
+  "The bell's peal handed in: 1 of 2 left today")
 check_eq("the friends to call listed at each offer (OnInstanceEvent.RefreshFrdAssist)",
   tostring(inst.HelpersTold) .. " " .. tostring(inst.Helpers), "2 Archer,Guide")
 check("the friends told in the chat", has_line(MainUI.ChatLines,
@@ -1887,8 +1903,35 @@ do
     tostring(w.Shows) .. "/" .. tostring(w.Ends))
   check("the wisp back after its revive time", w.LastGap ~= nil and w.LastGap >= 3, w.LastGap)
   check_eq("the wisp on the glade", SGetMapSet():GetClientMap():GetTemplateID(), 2)
+  -- The glade keeps the showings since it was loaded in its user data (GetUserData, ModUserData):
+  -- at least the two of this stay, no more than the interface heard of in all.
+  local kept = SGetMapSet():GetClientMap():GetUserData(0)
+  check("the wisp's showings, as the glade keeps them", kept == w.StayShows and kept >= 2 and kept <= (w.Shows or 0),
+    kept .. " " .. tostring(w.StayShows) .. " " .. tostring(w.Shows))
 end
 -- ---- end of the glade's wisp
+-- ---- The skills panel's Rally by its icon, what a cast costs and what its next level needs
+-- (GetIcon, GetEnergyCost, GetReqPlayerLv, GetSkillLearnLv, GetSkillLearnMoney, GetSkillLearnExp), the
+-- series' skills the role holds (BeginInteratorMainSeries, NextInteratorMainSeries,
+-- GetMainSeriesSkillCnt); Reset paid its price (GetResetCost, UserFunc 201) and the server's answer
+-- reset the list (ReqResetPoints, "ReqSRst", DoResetPoints, OnPointsReset): Rally back at level 1 with
+-- its point to spend again.
+do
+  local after, now = SkillWindow.AfterReset or {}, SkillWindow.Shown or {}
+  check_eq("one reset asked and done", SkillWindow.ResetTaps .. " " .. SkillWindow.Resets, "1 1")
+  check_eq("Rally after the reset (level, points)", after.Lv and (after.Lv .. " " .. after.Points), "1 1")
+  check_eq("the reset's price and what it took of the bag", tostring(SkillWindow.ResetPaid) .. " " ..
+    ((SkillWindow.MoneyBeforeReset or 0) - (SkillWindow.MoneyAfterReset or 0)), "5 5")
+  check_eq("the next reset's price", skills:GetResetCost(), 10)
+  check_eq("what Rally's next level needed after the reset", after.NeedsText,
+    "Lv 2 needs role Lv 1, 0 money, 0 exp\nEnergy 6 a cast, reset 10 money")
+  check_eq("Rally at its top again", now.NeedsText, "At its top level\nEnergy 6 a cast, reset 10 money")
+  check_eq("Rally's icon beside it", UiKit.Win("mu_skills_icon"):getProperty("ObjImage"), "set:ZnvSession image:Skill")
+  check_eq("the series' skills the role holds", now.KinText, "Battle arts, 3 of 5 held: sample, Rally, Gather")
+  check("the reset told in the chat", SkillWindow.ResetTold == "Skill points reset for 5 money: 1 to spend",
+    SkillWindow.ResetTold)
+end
+-- ---- end of the skills panel's reset
 
 if failed == 0 then
   print("session check: all passed")

@@ -123,7 +123,7 @@ const char* KnownCallName(uint32_t crc)
                                          "ViewCrt", "ViewCrtN", "ViewCrtU", "StoreG", "ReqInlay", "Pick",
                                          "FAddFrd", "FRmvFrd", "FRplAddFrd", "FGiveFat", "FRecFat", "ReqComp",
                                          "ViewEquipN", "ViewItem", "ReqAssess", "SkillLvUp", "Revive", "RspRwordT",
-                                         "DiaInput", "CloseDlg", "ReqShareT"};
+                                         "DiaInput", "CloseDlg", "ReqShareT", "ReqSRst"};
     for (const char* n : kNames)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;

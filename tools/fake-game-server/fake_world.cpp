@@ -1715,6 +1715,31 @@ bool SFakeWorld::AnswerSkillLevelUp(SFakeGameServer& server, const SFakeRecord& 
     return true;
 }
 
+bool SFakeWorld::AnswerSkillReset(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqSRst"))
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const int32_t cost = kFakeSkillResetCost * (m_SkillResets + 1);
+        if (m_Money < cost) {
+            what = "refused to reset the skill points: " + std::to_string(cost) + " money asked, " +
+                   std::to_string(m_Money) + " in the bag";
+            return false;
+        }
+        m_Money -= cost;
+        ++m_SkillResets;
+        m_SkillPoints += m_RisingSkillLevel - 1;
+        m_RisingSkillLevel = 1;
+        what = "reset the skill points for " + std::to_string(cost) + " money (" + std::to_string(m_SkillPoints) +
+               " skill point(s), bag " + std::to_string(m_Money) + ")";
+    }
+    // The client pays the price itself as it resets; the money record after it only confirms.
+    server.SendRecord(SFakeScriptCall(kFakeS2CSkillReset, {}));
+    server.SendRecord(MoneyRecord());
+    return true;
+}
+
 uint8_t SFakeWorld::GetRisingSkillLevel()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

@@ -539,6 +539,12 @@ constexpr uint32_t kFakeS2CGemRoom = 15;
 constexpr uint16_t kFakeRisingSkill = 4;
 constexpr uint8_t kFakeRisingSkillTop = 2;
 constexpr uint32_t kFakeS2CSkillLevelUp = 6;
+// A reset of the skill points ("ReqSRst") costs kFakeSkillResetCost money, and as much more for
+// each reset before it (the sample's price); the server takes the money, sets the rising skill
+// back to level 1 with its point refunded and answers by the script call kFakeS2CSkillReset, with
+// which the client resets its own list.
+constexpr int32_t kFakeSkillResetCost = 5;
+constexpr uint32_t kFakeS2CSkillReset = 16;
 // The role's charged skill, held in the third slot of its first using group (cell 2): the cast
 // gathers while the slot is held and goes off when it is let go.
 constexpr uint16_t kFakeChargedSkill = 5;
@@ -609,6 +615,8 @@ public:
     // to pay: the point goes, the skill's level rises (both kept for the next entry) and the script
     // call kFakeS2CSkillLevelUp (id) has the client raise it. False (with why in what) otherwise.
     bool AnswerSkillLevelUp(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    // Answers "ReqSRst" while the role's money pays the reset's price (see kFakeSkillResetCost).
+    bool AnswerSkillReset(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
     uint8_t GetRisingSkillLevel();
     // Answers "ReqEnterInst" of the sample's group (sub 0, the normal level): the role enters the
     // glade's instance where travellers arrive and its level record counts the entry; true (with
@@ -765,6 +773,7 @@ private:
     uint64_t m_Exp = 0;
     int32_t m_SkillPoints = 0;
     uint8_t m_RisingSkillLevel = 1;
+    int32_t m_SkillResets = 0;
     const uint32_t m_Created = 1765000000;  // the role's creation time (Unix seconds)
     std::vector<SFakeItem> m_Items;
     int32_t m_Money = 1000;

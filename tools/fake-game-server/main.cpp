@@ -194,6 +194,7 @@ int main(int argc, char** argv)
         if (world.AnswerItemMove(server, rec, answered) ||
             world.AnswerItemSplit(server, rec, answered) || world.AnswerItemThrow(server, rec, answered) ||
             world.AnswerSell(server, rec, answered) || world.AnswerSkillLevelUp(server, rec, answered) ||
+            world.AnswerSkillReset(server, rec, answered) ||
             world.AnswerLeave(server, rec, answered) || world.AnswerArrange(rec, answered) ||
             world.AnswerVipGift(server, rec, answered) || world.AnswerSwFight(server, rec, answered) ||
             world.AnswerStoreMoney(server, rec, answered) || world.AnswerStoreBindMoney(server, rec, answered) ||

@@ -686,7 +686,7 @@ bool WriteErrandData(const std::string& root)
     const std::pair<size_t, const char*> errand[] = {{TASKCOL_ID, "5"},          {TASKCOL_NAME, "Word to the herbalist"},
                                                      {TASKCOL_FLAGS, "0"},       {TASKCOL_GROUP, "1"},
                                                      {TASKCOL_DIREACTIVE, "0"},  {TASKCOL_CATEGORY, "2"},
-                                                     {TASKCOL_AUTORUNMASK, "4"}};
+                                                     {TASKCOL_AUTORUNMASK, "4"}, {TASKCOL_TASKDONELIMIT, "1"}};
     for (const auto& c : errand)
         ok = EditTableCell(tasks, 4, c.first, c.second) && ok;
     const std::string npcs = root + "/settings/npc/npctemplate.txt";
@@ -713,7 +713,8 @@ bool WriteBellTaskData(const std::string& root)
     bool ok = EditTable(tasks, "", "", 6);
     const std::pair<size_t, const char*> bell[] = {{TASKCOL_ID, "6"},         {TASKCOL_NAME, "The bell's peal"},
                                                    {TASKCOL_FLAGS, "0"},      {TASKCOL_GROUP, "1"},
-                                                   {TASKCOL_DIREACTIVE, "0"}, {TASKCOL_CATEGORY, "2"}};
+                                                   {TASKCOL_DIREACTIVE, "0"}, {TASKCOL_CATEGORY, "2"},
+                                                   {TASKCOL_TASKDONELIMIT, "2"}};
     for (const auto& c : bell)
         ok = EditTableCell(tasks, 5, c.first, c.second) && ok;
     return ok;
@@ -884,7 +885,9 @@ bool WriteJudgeFight(const std::string& root)
 
 // Skill 4, "Rally": the role's second skill, outside its using slots and not its normal skill,
 // which rises to level 2 for one skill point (its level-up share 1000 of the cost table's one
-// point). It cheers the side on by 100 per cent at level 1 and 20 more a level.
+// point). It cheers the side on by 100 per cent at level 1 and 20 more a level, costs 6 energy a
+// cast, is learned from the role's first level, and a reset of the skill points (special flag bit
+// 9) takes it back to level 1, its point refunded.
 bool WriteRisingSkill(const std::string& root)
 {
     const std::string skills = root + "/settings/skill/skilltemplate.txt";
@@ -896,9 +899,15 @@ bool WriteRisingSkill(const std::string& root)
                                                                         {SKILLT_LVUP_PERCENT, "1000"},
                                                                         {SKILLT_NPCDAMAGE_PERCENT, "100"},
                                                                         {SKILLT_NPCDAMAGE_PERCENT_LV_SCALE, "20"},
-                                                                        {SKILLT_TIPS_DESC, "Cheers the role's side on"}})
+                                                                        {SKILLT_TIPS_DESC, "Cheers the role's side on"},
+                                                                        {SKILLT_ICON, "set:ZnvSession image:Skill"},
+                                                                        {SKILLT_COST_VAL, "6"},
+                                                                        {SKILLT_PLAYER_LV, "1"},
+                                                                        {SKILLT_SPECIAL_FLAG, "512"}})
         ok = ok && EditTableCell(skills, 3, static_cast<size_t>(cell.first), cell.second);
-    return ok;
+    // The skill level table: reaching each level up to the third costs a point, and a reset gives a
+    // skill back the points of the rows before the level it stands at.
+    return ok && EditTable(root + "/settings/skill/skllrtcfg.txt", "skill_lv_costenergyp", "1", 3);
 }
 
 // Skill 5, "Gather": a charged skill (cast type 1) of the role's third using slot, cast on the role
@@ -1122,9 +1131,10 @@ bool WriteSessionData(const std::string& root)
                    "Strikes every foe, twice", 1) && ok;
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_TIPS_DESC_USER_ID), "0", 1) &&
          ok;
-    // Its targets are chosen by user function 201 (every foe of the fight) and the ones it strikes
-    // at each hit by 202 (in the order they lie from the caster's facing).
-    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_TARGETSEL_FUNC), "201",
+    // Its targets are chosen by user function 206 (every foe of the fight) and the ones it strikes
+    // at each hit by 202 (in the order they lie from the caster's facing). 201 is the client's own:
+    // the cost of a skill-point reset.
+    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_TARGETSEL_FUNC), "206",
                    1) && ok;
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_APPLYSEL_FUNC), "202",
                    1) && ok;
@@ -1311,7 +1321,8 @@ bool WriteSessionData(const std::string& root)
     // The glade's hollow, the one instance of the sample: group 1 of the instance choice, at home
     // on the glade, whose one map is the glade itself, entered at the normal level with no task
     // before it and no fatigue; it has a hero level (level mask bit 2), open once the normal level
-    // has a star. Its normal level may be entered three times a day.
+    // has a star. Its normal level may be entered three times a day. Its offer shows the group's
+    // picture and description, the instance flagged new.
     ok = EditTableCell(maps, 1, MAPT_INSTANCE_LV + 0, "3") && ok;
     ok = EditTableCell(maps, 1, MAPT_INSTANCE_LV + 4, "0") && ok;
     ok = EditTableCell(maps, 1, MAPT_INSTANCE_FATIGUE, "0") && ok;
@@ -1319,6 +1330,8 @@ bool WriteSessionData(const std::string& root)
                    ZeroRowText(SGetInstanceChoiceCreator(),
                                {{ICH_GROUP_ID, "1"}, {ICH_GROUP_ORDER, "1"}, {ICH_GROUP_NAME, "Glade hollow"},
                                 {ICH_GROUP_MAPID, "2"}, {ICH_GROUP_DESC, "A quiet hollow past the glade's trees."},
+                                {ICH_GROUP_IMAGE, "set:ZnvSession image:Task"},
+                                {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_FLAG)), "New"},
                                 {ICH_GROUP_MAPCOUNT, "1"}, {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_ID)), "2"},
                                 {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_DESC)), "The hollow, as the Guide found it."},
                                 {static_cast<size_t>(SInstChoiceSubCol(0, ICH_MAP_LVMASK)), "5"}})) && ok;
@@ -1346,7 +1359,8 @@ bool WriteSessionData(const std::string& root)
         ok = WriteText(root, "./settings/map/trap/" + std::to_string(g.map) + ".txt", text) && ok;
         userFuncs += "UserFunc[" + func + "] = function(npc) Me:ReqTrans(" + std::to_string(g.to) + ") end\r\n";
     }
-    // 201 and 202 choose the session skill's targets, 205 filters its damage.
+    // 206 and 202 choose the session skill's targets, 205 filters its damage, 201 prices a reset of
+    // the skill points.
     userFuncs += SSampleLua("./scripts/userfunc/skill_select.lua");
     // 203 and 204 bring the role's partner into the fight the client judges and report its result.
     userFuncs += SSampleLua("./scripts/userfunc/judge_fight.lua");

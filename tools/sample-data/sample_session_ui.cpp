@@ -1088,17 +1088,23 @@ SScreen MainUiLayout()
     w.push_back(craft);
     // The skills panel, in the same place: the skill that can rise, its level and the role's
     // points; Rise and X. Beside the title the skill's series by its icon and name; beside Rise how
-    // the series is learned and what the next level brings.
-    SWin skills = Panel("mu_skills", 0.01, 0.18, 0.4, 0.45);
+    // the series is learned and what the next level brings. Beside the skill its icon; under Rise
+    // what the next level needs and what a cast costs, Reset with its price, and the skills of the
+    // series the role holds.
+    SWin skills = Panel("mu_skills", 0.01, 0.18, 0.4, 0.7);
     skills.props.push_back({"Visible", "False"});
     skills.kids.push_back(Label("mu_skills_title", 0.02, 0.19, 0.3, 0.25, "Skills", 16, "E0B030"));
     skills.kids.push_back(Button("mu_skills_close", 0.35, 0.19, 0.39, 0.25, "X", "MainUI.OnPanelClose", "ZnvS/Frame"));
     skills.kids.back().kids[0].text[0].size = 14;
-    skills.kids.push_back(Label("mu_skills_text", 0.02, 0.26, 0.39, 0.35, "", 12));
+    skills.kids.push_back(Label("mu_skills_text", 0.02, 0.26, 0.335, 0.35, "", 12));
+    skills.kids.push_back(Slot("mu_skills_icon", 0.345, 0.275, 0.375, 0.321, "0", "", ""));
     skills.kids.push_back(Button("mu_skills_rise", 0.03, 0.36, 0.18, 0.44, "Rise", "SkillWindow.OnRise"));
     skills.kids.push_back(Slot("mu_skills_series_icon", 0.125, 0.197, 0.155, 0.243, "0", "", ""));
     skills.kids.push_back(Label("mu_skills_series_name", 0.16, 0.2, 0.34, 0.25, "", 13));
     skills.kids.push_back(Label("mu_skills_series", 0.19, 0.36, 0.39, 0.44, "", 11));
+    skills.kids.push_back(Label("mu_skills_needs", 0.02, 0.45, 0.26, 0.6, "", 11));
+    skills.kids.push_back(Button("mu_skills_reset", 0.27, 0.47, 0.39, 0.55, "Reset", "SkillWindow.OnReset"));
+    skills.kids.push_back(Label("mu_skills_kin", 0.02, 0.605, 0.39, 0.69, "", 11));
     w.push_back(skills);
     // The sign-in calendar, in the same place: the month of today, the days signed marked.
     SWin sign = Panel("mu_signin", 0.01, 0.18, 0.4, 0.595);
@@ -1351,6 +1357,9 @@ SScreen MainUiLayout()
     dialog.kids.push_back(input);
     dialog.kids.push_back(Button("mu_dialog_yes", 0.03, 0.42, 0.18, 0.53, "Accept", "MainUI.OnDialogYes"));
     dialog.kids.push_back(Button("mu_dialog_no", 0.22, 0.42, 0.37, 0.53, "Later", "MainUI.OnDialogNo", "ZnvS/Frame"));
+    // An instance's offer shows its group's picture between Accept and Later.
+    dialog.kids.push_back(Slot("mu_dialog_picture", 0.185, 0.44, 0.215, 0.51, "0", "", ""));
+    dialog.kids.back().props.push_back({"Visible", "False"});
     w.push_back(dialog);
     // A shop the server opens, in the dialogue's place: its goods, the buy button and the sell
     // button, which gives one of the goods bought back.

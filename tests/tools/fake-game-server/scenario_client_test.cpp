@@ -3838,8 +3838,9 @@ protected:
     // gives has brought its skill point; the server answers a skill's rise.
     void EnterWithTheSkillsPanelAndTheLevelsPoint()
     {
-        AnswerWith(
-            [this](const SFakeRecord& rec, std::string& what) { return m_World.AnswerSkillLevelUp(m_Server, rec, what); });
+        AnswerWith([this](const SFakeRecord& rec, std::string& what) {
+            return m_World.AnswerSkillLevelUp(m_Server, rec, what) || m_World.AnswerSkillReset(m_Server, rec, what);
+        });
         StartClient();
         Play({"level"});
         Enter();
@@ -4303,7 +4304,10 @@ TEST_F(ScenarioClientWithInterface, TheGladesWispFadesAndItsPointWaitsItsReviveT
     EXPECT_GE(point->m_NextTime, uint32_t(std::stoul(shown)) + 3);
     EXPECT_LE(point->m_NextTime, now + 3);
     znvtest::LuaCheckCases(L, {{"shown once, faded, not back before its time",
-                                "local w = MainUI.Wisp return w.Shows, w.Ends >= 1, w.LastGap", "1,true,nil", nullptr}});
+                                "local w = MainUI.Wisp return w.Shows, w.Ends >= 1, w.LastGap", "1,true,nil", nullptr},
+                               {"the showing kept by the glade",
+                                "return MainUI.Wisp.StayShows, SGetMapSet():GetClientMap():GetUserData(0)", "1,1", nullptr}});
+    EXPECT_EQ(glade->GetUserData(0), 1);
 }
 
 // The hollow's offer has a level button: Hero is chosen and told to the server, but refused while
@@ -4368,7 +4372,14 @@ TEST_F(ScenarioClientWithInterface, TheHollowsOfferIsToldOpenByTheServerAndEnter
     znvtest::LuaCheckCases(L, {{"told open", told, "2,true,Glade hollow: The hollow, as the Guide found it. Open to you now.", nullptr},
                                {"the mode button shown at the first mode",
                                 "return UiKit.Win('mu_dialog_mode'):isVisible(false), Me:GetInstanceChoicer():GetCurSelMode()",
-                                "true,0", nullptr}});
+                                "true,0", nullptr},
+                               {"the group's picture beside Accept",
+                                "return UiKit.Win('mu_dialog_picture_frame'):isVisible(false), "
+                                "UiKit.Win('mu_dialog_picture'):getProperty('ObjImage')",
+                                "true,set:ZnvSession image:Task", nullptr},
+                               {"the group's description and its instance's flag in the chat",
+                                "return MainUI.Instance.Picture.Told",
+                                "A quiet hollow past the glade's trees. (New)", nullptr}});
     // A later answer replaces the marks: none, then the hollow again.
     m_Server.SendRecord(SFakeScriptCall(kFakeS2CCanEnters, {}));
     ASSERT_TRUE(FrameUntil([] { return SSDo("assert(MainUI.Instance.OfferOpen == false)"); })) << m_Log.GetString();
@@ -7719,12 +7730,15 @@ TEST_F(ScenarioClientWithInterface, TheBellsRingButtonSendsItsKeyAtMostOnceAnInt
     ASSERT_NO_FATAL_FAILURE(TapWindow("mu_ring"));
     ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); })) << m_Log.GetString();
     EXPECT_FALSE(m_Scenario->HasFailed());
-    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Ring.Ended == 1)"); })) << m_Log.GetString();
+    // The task handed in after the end is told last.
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Ring.Ended == 1 and MainUI.TasksDone[6])"); }))
+        << m_Log.GetString();
     EXPECT_EQ(rings(), kFakeBellRings);
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     znvtest::LuaCheckCases(L, {
-        {"the taps and the end", "return MainUI.Ring.Key, MainUI.Ring.Taps, MainUI.ChatLines[#MainUI.ChatLines]",
-         "5,6,The bell falls silent", nullptr},
+        {"the taps and the end",
+         "local lines = MainUI.ChatLines return MainUI.Ring.Key, MainUI.Ring.Taps, lines[#lines - 1], lines[#lines]",
+         "5,6,The bell falls silent,The bell's peal handed in: 1 of 2 left today", nullptr},
         {"the button gone", "return UiKit.Win('mu_ring'):isVisible(false)", "false", nullptr},
     });
     // The input ended, a tap of the key asks nothing more.
@@ -7794,10 +7808,13 @@ TEST_F(ScenarioClientWithInterface, ATimedTasksRowTellsTheTimeLeftUntilTheServer
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     znvtest::LuaCheckCases(L, {{"what the row told", "local t = MainUI.TaskTimes[6] return t.Started, t.Limit, t.Met, t.Failed",
                                 "1,60,1,1", nullptr}});
-    // Handed in, its row goes with it.
+    // Handed in, its row goes with it, and the chat tells how often it may be done again today (two
+    // times a day, done once).
     ASSERT_TRUE(m_Server.SendRecord(SFakeTaskRemoved(kFakeBellTask, kFakeTaskHandedIn, 1)));
     EXPECT_TRUE(FrameUntil([&] { return SSDo("assert(not MainUI.TaskHeld(6) and MainUI.TaskTree():findFirstItemWithID(6) == nil)"); }))
         << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {{"told handed in", "local t = MainUI.TasksDone[6] return t.Max, t.Left, t.Text",
+                                "2,1,The bell's peal handed in: 1 of 2 left today", nullptr}});
 }
 
 // The smithy's panel turns by Bench to the herbalist's bench, a life-skill shop: opened as one, its
@@ -8087,6 +8104,9 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
          "local w = MainUI.TaskWalks return #w, w[1].To, w[2].To, w[2].Receive == true, w[3].To, w[4].To, "
          "w[4].Reward == true",
          "4,5,5,true,10,5,true", nullptr},
+        {"the way the task kept: to the Herbalist, then back to the Guide",
+         "return table.concat(MainUI.TaskPaths[5], ','), Me:GetTask():GetProcTaskQuery(5):GetAutoFindInfo(0, 0)",
+         "10,5,1,3,5", nullptr},
     });
     ExpectTextFitsLabel("mu_task_text2", "telling the errand done");
     EXPECT_TRUE(calls("RspRwordT").empty()) << "the reward is the player's to take";
@@ -8108,6 +8128,8 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
          nullptr},
         {"the reason of its leaving", "return MainUI.TaskRows.Out[5].Reason, MainUI.TaskFold.Picked", "1,nil", nullptr},
         {"the Guide's task told again", "return #MainUI.Tasks, MainUI.Tasks[1]", "1,1", nullptr},
+        {"no more today, as the chat tells", "local t = MainUI.TasksDone[5] return t.Max, t.Left, t.Text",
+         "1,0,Word to the herbalist handed in: 0 of 1 left today", nullptr},
     });
     ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetItemList().GetMoney(0) == money + kFakeErrandReward; }))
         << m_Log.GetString();
@@ -11338,6 +11360,78 @@ TEST_F(ScenarioClientWithInterface, TheSkillsPanelShowsTheSkillsSeriesAndWhatThe
         {"the series' skills", "local l = Me:GetNpc():GetSkillList() return l:GetMainSeriesSkillCnt(1), l:GetMainSeriesSkill(1, 3)",
          "5,4", nullptr},
     });
+}
+
+// The skills panel's Reset, after Rally rose to its top: the price the sample's user function names
+// comes out of the bag, and the server's answer sets Rally back to level 1 with its point to spend
+// again, telling what its next level needs and what a cast costs beside its icon and the series'
+// skills the role holds; the point raises Rally again. Once the bag holds less than the next price,
+// a tap asks the server nothing and says why.
+TEST_F(ScenarioClientWithInterface, TheSkillsPanelsResetPaysItsPriceAndGivesThePointBack)
+{
+    // The reset's price as the sample names it.
+    znvtest::WriteFile(m_Dir / "scripts/userfunc/preload_c.lua",
+                       "UserFunc = {}\n" + SSampleLua("./scripts/userfunc/skill_select.lua"));
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheSkillsPanelAndTheLevelsPoint());
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    for (const char* tap : {"mu_skills_button", "mu_skills_rise"}) {
+        FrameUntil([] { return false; }, 5);
+        ASSERT_NO_FATAL_FAILURE(TapWindow(tap));
+    }
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(#SkillWindow.Raised == 1 and SkillWindow.Shown.Lv == 2)"); }))
+        << m_Log.GetString();
+    const struct {
+        const char* what;
+        int32_t money;     // what the server gives the bag before the tap; -1 leaves it
+        const char* done;  // the panel's state once the tap is answered
+        int asked;         // "ReqSRst" sent so far
+        const char* want;  // resets, Rally's level, points, money the tap took, what the chat was told
+    } kSteps[] = {
+        {"a bag that pays", -1, "SkillWindow.Resets == 1", 1, "1,1,1,5,Skill points reset for 5 money: 1 to spend"},
+        {"a bag short of the next price", 7, "SkillWindow.ResetTaps == 2", 1, "1,2,0,0,A reset costs 10 money; the bag holds 7"},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.what);
+        if (step.money >= 0) {
+            m_World.SetMoney(step.money);
+            m_Server.SendRecord(m_World.MoneyRecord());
+            const std::string paid = "assert(Me:GetItemList():GetItemboxMoney() == " + std::to_string(step.money) + ")";
+            ASSERT_TRUE(FrameUntil([&] { return SSDo(paid.c_str()); })) << m_Log.GetString();
+        }
+        ASSERT_TRUE(SSDo("BEFORE = Me:GetItemList():GetItemboxMoney()"));
+        FrameUntil([] { return false; }, 5);
+        ASSERT_NO_FATAL_FAILURE(TapWindow("mu_skills_reset"));
+        const std::string done = std::string("assert(") + step.done + ")";
+        ASSERT_TRUE(FrameUntil([&] { return SSDo(done.c_str()); })) << m_Log.GetString();
+        ASSERT_TRUE(FramesUntilTheServerReadAllSent());
+        EXPECT_EQ(NamedCallsSent("ReqSRst"), step.asked);
+        znvtest::LuaCheckCases(L, {
+            {"after the tap",
+             "local l = Me:GetNpc():GetSkillList() return SkillWindow.Resets, l:FindSkill(4):GetLevel(), l:GetSkillPoint(), "
+             "BEFORE - Me:GetItemList():GetItemboxMoney(), SkillWindow.Told or SkillWindow.ResetTold",
+             step.want, nullptr},
+        });
+        if (&step != &kSteps[0])
+            continue;
+        EXPECT_EQ(m_World.GetRisingSkillLevel(), 1);
+        znvtest::LuaCheckCases(L, {
+            {"the panel after the reset", "local t = SkillWindow.AfterReset return t.Lv, t.Points, t.NeedsText, t.KinText",
+             "1,1,Lv 2 needs role Lv 1, 0 money, 0 exp\nEnergy 6 a cast, reset 10 money,"
+             "Battle arts, 3 of 5 held: sample, Rally, Gather",
+             nullptr},
+            {"Rally's icon", "return UiKit.Win('mu_skills_icon'):getProperty('ObjImage')", "set:ZnvSession image:Skill",
+             nullptr},
+            {"the next reset's price", "return Me:GetNpc():GetSkillList():GetResetCost()", "10", nullptr},
+        });
+        ExpectTextFitsLabel("mu_skills_needs", "after the reset");
+        ExpectTextFitsLabel("mu_skills_kin", "after the reset");
+        // The point given back raises Rally again.
+        FrameUntil([] { return false; }, 5);
+        ASSERT_NO_FATAL_FAILURE(TapWindow("mu_skills_rise"));
+        ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(#SkillWindow.Raised == 2 and SkillWindow.Shown.Lv == 2)"); }))
+            << m_Log.GetString();
+        EXPECT_EQ(m_World.GetRisingSkillLevel(), kFakeRisingSkillTop);
+    }
 }
 
 // The day signed, the chat tells the activities' dates: the day and time the camp fire's period

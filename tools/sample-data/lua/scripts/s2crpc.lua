@@ -25,6 +25,12 @@ S2C[12] = function(...) if MainUI and MainUI.CanEnters then MainUI.CanEnters(...
 S2C[14] = function(...) if Gems and Gems.Slots then Gems.Slots(...) end end
 -- 15 opens cells of the gem room the role asked for: how many.
 S2C[15] = function(n) if Gems and Gems.RoomOpened then Gems.RoomOpened(n) end end
+-- 16 answers the role's reset of its skill points: the list pays the price and resets.
+S2C[16] = function()
+  local me = SGetLocalPlayer()
+  local npc = me and me:GetNpc()
+  if npc then npc:GetSkillList():DoResetPoints() end
+end
 -- 21 answers a purchase of the item mall.
 S2C[21] = function(result) IBMgr:OnIBOpRet(result) end
 -- 31 answers a change of the bag's lock: the protection flags the server keeps (bit 0 a password

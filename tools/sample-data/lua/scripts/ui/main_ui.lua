@@ -1146,6 +1146,7 @@ function MainUI.ShowDialog(id, text)
   end
   local shown = greeting ~= '' and (greeting .. '\n' .. MainUI.Dialog.Text) or MainUI.Dialog.Text
   UiKit.SetText('mu_dialog_text', shown, 12)
+  UiKit.Show('mu_dialog_picture_frame', false)
   MainUI.OpenDialogPanel()
   MainUI.RollDialog()
   MainUI.DialogFigure(nil)
@@ -1206,10 +1207,26 @@ UiKit.On('OnInstanceEvent', 'InstanceChoiceOpen', function(group)
   MainUI.ShowInstanceMode(0)
   -- The server tells whether the role may go in now; its answer joins the offer's words.
   MainUI.Instance.OfferText = maps:GetInstanceGroupName(group) .. ': ' .. maps:GetInstanceGroupMapSubDesc(group, 0, 0)
+  MainUI.ShowInstancePicture(group)
   MainUI.TellInstanceGroup(group)
   MainUI.TellInstanceEntries(group)
   SGetLocalPlayer():GetInstanceChoicer():ReqCanEnter()
 end)
+-- The offer's group by its picture between Accept and Later, and in the chat by its description
+-- and its first instance's flag. Other dialogues show no picture.
+function MainUI.ShowInstancePicture(group)
+  local maps = SGetMapSet()
+  local shown = { Image = maps:GetInstanceGroupImage(group), Desc = maps:GetInstanceGroupDesc(group),
+                  Flag = maps:GetInstanceGroupMapSubFlag(group, 0) }
+  MainUI.Instance.Picture = shown
+  local slot = UiKit.Win('mu_dialog_picture')
+  slot = slot and tolua.cast(slot, 'ZGUI::SGameObject')
+  if slot then slot:SetObjImage(shown.Image) end
+  UiKit.Show('mu_dialog_picture_frame', shown.Image ~= '')
+  if shown.Desc == '' then return end
+  shown.Told = shown.Desc .. (shown.Flag ~= '' and (' (' .. shown.Flag .. ')') or '')
+  MainUI.AddChat(shown.Told)
+end
 -- How often the offered instance's normal level may still be entered today, of the entries its
 -- template allows a day, and how often the role cleared it in all.
 function MainUI.TellInstanceEntries(group)
@@ -1591,7 +1608,26 @@ function MainUI.TaskTalk(id)
   -- The tracker has three lines, two of them the talk's as it wraps: the way back fits the third.
   goal.Text = goal.Desc .. ' ' .. goal.Count .. '/1' .. (goal.Finished and '\nTo the Guide' or '')
   MainUI.TaskTalkShown = goal
+  -- The task keeps where its tracker's tap leads (auto-find kind 3, a character by his template):
+  -- to the one its talk is with, once done back to its giver.
+  if q then q:SetAutoFindInfo(3, goal.Finished and MainUI.TaskGivers[id] or goal.With) end
   return goal
+end
+-- The character a task's tracker leads to, as the task keeps it; nil when it keeps none.
+function MainUI.TaskFindTarget(id)
+  local p = SGetLocalPlayer and SGetLocalPlayer()
+  local task = p and p:GetTask()
+  local q = task and task:GetProcTaskQuery(id)
+  if not q then return nil end
+  local found, kind, target = q:GetAutoFindInfo(0, 0)
+  return found == 1 and kind == 3 and target or nil
+end
+MainUI.TaskPaths = MainUI.TaskPaths or {}
+TaskEnv = TaskEnv or {}
+function TaskEnv.OnPathChg(id)
+  local ways = MainUI.TaskPaths[id] or {}
+  ways[#ways + 1] = MainUI.TaskFindTarget(id)
+  MainUI.TaskPaths[id] = ways
 end
 -- Who gives each task (a character template), where its hand-in goes.
 MainUI.TaskGivers = { [1] = 5, [5] = 5 }
@@ -1621,8 +1657,9 @@ function MainUI.OnTaskTextTap()
     return WalkForTask(offer, MainUI.TaskGivers[offer], false, true)
   end
   local talk = MainUI.TaskDescs[id] and MainUI.TaskDescs[id].Talk and MainUI.TaskTalk(id)
-  if talk and not talk.Finished then return WalkForTask(id, talk.With) end
-  WalkForTask(id, MainUI.TaskGivers[id], talk ~= nil)
+  local way = MainUI.TaskFindTarget(id)
+  if talk and not talk.Finished then return WalkForTask(id, way or talk.With) end
+  WalkForTask(id, way or MainUI.TaskGivers[id], talk ~= nil)
 end
 TaskEnv = TaskEnv or {}
 -- The server counted a task's step: a talk counted finishes the task, and one whose hand-in walks
@@ -1914,9 +1951,24 @@ function TaskEnv.OnAdd(id, fresh)
   if fresh == 1 then rows.In[id] = rows.Refills end
   MainUI.ShowTaskText()
 end
+-- A task handed in (reason 1) is told in the chat with how many more times it may be done today:
+-- its done limit less the times done (GetLeftTimes), none for a task without a limit.
+MainUI.TasksDone = MainUI.TasksDone or {}
+function MainUI.TellTaskDone(id)
+  local p = SGetLocalPlayer and SGetLocalPlayer()
+  local task = p and p:GetTask()
+  if not task then return end
+  local names = SGetCfgAsTab('task')
+  local max, left = task:GetTaskDoneMaxCnt(id), task:GetLeftTimes(id)
+  local text = (names and names:GetStr(id - 1, 1) or ('Task ' .. id)) .. ' handed in' ..
+    (max >= 0 and (': ' .. left .. ' of ' .. max .. ' left today') or '')
+  MainUI.TasksDone[id] = { Max = max, Left = left, Text = text }
+  MainUI.AddChat(text)
+end
 function TaskEnv.OnRmv(id, reason)
   local at = MainUI.TaskAt(id)
   if not at then return end
+  if reason == 1 then MainUI.TellTaskDone(id) end
   table.remove(MainUI.Tasks, at)
   local fold = MainUI.TaskFold
   if reason ~= 0 and fold.Picked == id then fold.Picked = nil end
@@ -2711,7 +2763,8 @@ function MainUI.Missiles.NoteTarget(target)
 end
 -- The glade's wisp, which its spawn point brings back each time its revive time after it faded:
 -- how often it showed, and the seconds between its last two showings on the client's clock (a map
--- left and entered again counts anew).
+-- left and entered again counts anew). The map keeps how often it showed since it was loaded in its
+-- first user slot, which a map loaded anew starts at 0.
 MainUI.Wisp = MainUI.Wisp or { Shows = 0, Ends = 0, Stay = 0 }
 function MainUI.OnWisp(show)
   local w = MainUI.Wisp
@@ -2723,6 +2776,11 @@ function MainUI.OnWisp(show)
   w.LastGap = (w.Last and w.LastStay == w.Stay) and (now - w.Last) or nil
   w.Last, w.LastStay = now, w.Stay
   w.Shows = w.Shows + 1
+  local map = SGetMapSet():GetClientMap()
+  if map then
+    map:ModUserData(0, 1)
+    w.StayShows = map:GetUserData(0)
+  end
 end
 -- True once the wisp showed again after the first look.
 function MainUI.WispShowsAgain()

@@ -1,9 +1,10 @@
--- 201 and 202: the session skill's targets and the ones each hit strikes; 205 its damage filter.
+-- 206 and 202: the session skill's targets and the ones each hit strikes; 205 its damage filter;
+-- 201 the price of a reset of the skill points.
 -- SkillSel keeps what they chose for the session's check.
 SkillSel = SkillSel or { Chosen = 0, Struck = 0 }
 -- The role's fighter strikes the foe its target frame shows (the player's pick); any other caster
 -- every foe of its fight.
-UserFunc[201] = function(npc, sel, skill)
+UserFunc[206] = function(npc, sel, skill)
   local mine, pick = MainUI and MainUI.FighterPick, MainUI and MainUI.FoePick
   local combat = mine and pick and SGetMapSet():GetClientMap():GetCombatMgr()
   local fighter = combat and combat:GetCombatUnitNpc(mine.Side, mine.Pos)
@@ -35,6 +36,8 @@ UserFunc[202] = function(npc, sel, skill, hit)
     SkillSel.LastRec, SkillSel.LastPercent = sel:GetSeledRecIdx(n - 1), sel:GetSeledRecApplyP(n - 1)
   end
 end
+-- A reset of the skill points costs 5 money, and 5 more for each reset before it.
+UserFunc[201] = function(player, resets) return 5 * (resets + 1) end
 -- 205: the session skill's damage filter, run on each foe's record before its blow lands. It keeps
 -- the blow's forecast by its caster's and its foe's names (what the three channels add up to) and
 -- leaves the blow as it is.
