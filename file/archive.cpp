@@ -152,12 +152,20 @@ bool SGFileArchive::Eof()
 
 void SGFileArchive::Close()
 {
+    // A writer that must know whether its file was written asks Commit.
+    (void)Commit();
+}
+
+bool SGFileArchive::Commit()
+{
+    bool ok = true;
     if (m_Replacer) {
-        // A failed commit keeps the old file; the caller saw the short writes already.
-        (void)m_Replacer->Commit();
+        // A failed commit keeps the old file.
+        ok = m_Replacer->Commit();
         m_Replacer.reset();
     }
     m_File.Close();
+    return ok;
 }
 
 unsigned int SGFileArchive::Read(char* dst, unsigned int len)

@@ -122,6 +122,9 @@ public:
     bool Seek(unsigned int pos) override;
     bool Eof() override;
     void Close() override;
+    // Close that tells a writer whether its file is in place: false when storing and a write fell
+    // short or the replacement could not be made (the old file stays); true otherwise.
+    [[nodiscard]] bool Commit();
     unsigned int Read(char* dst, unsigned int len) override;
     unsigned int Write(const char* data, unsigned int len) override;
     int Version() override { return m_Version; }

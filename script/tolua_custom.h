@@ -567,13 +567,13 @@ inline void znv_tolua_wrap_event(lua_State* L, int mt, const char* key, lua_CFun
     }
 }
 
-// Puts the class-table assignment and the collection event above in front of tolua++'s events of
-// every class registered so far (tolua++ keeps each class as registry[name] = class and
-// registry[class] = name); classes done before keep theirs. Every package runs it when it has
-// opened.
-inline void znv_tolua_classes(lua_State* L)
+// Calls each(L, mt) for every class registered so far, mt the stack index of its table: tolua++
+// keeps each class as registry[name] = class and registry[class] = name, and that pair is what
+// tells a class from another table kept by name. each may change the class table, never the
+// registry; the stack is put back after each call.
+template <class Each>
+inline void znv_tolua_eachclass(lua_State* L, Each each)
 {
-    znv_tolua_classwritten();
     lua_pushnil(L);
     while (lua_next(L, LUA_REGISTRYINDEX)) {
         if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
@@ -582,15 +582,25 @@ inline void znv_tolua_classes(lua_State* L)
             lua_rawget(L, LUA_REGISTRYINDEX);
             const bool isClass = lua_rawequal(L, -1, mt - 1) != 0;
             lua_pop(L, 1);
-            if (isClass) {
-                znv_tolua_wrap_event(L, mt, "__newindex", &znv_tolua_class_newindex);
-                znv_tolua_wrap_event(L, mt, "__gc", &znv_tolua_class_gc);
-                znv_tolua_wrap_event(L, mt, ".collector", &znv_tolua_class_collector);
-            }
+            if (isClass)
+                each(L, mt);
             lua_settop(L, mt);
         }
         lua_pop(L, 1);
     }
+}
+
+// Puts the class-table assignment and the collection event above in front of tolua++'s events of
+// every class registered so far; classes done before keep theirs. Every package runs it when it
+// has opened.
+inline void znv_tolua_classes(lua_State* L)
+{
+    znv_tolua_classwritten();
+    znv_tolua_eachclass(L, [](lua_State* S, int mt) {
+        znv_tolua_wrap_event(S, mt, "__newindex", &znv_tolua_class_newindex);
+        znv_tolua_wrap_event(S, mt, "__gc", &znv_tolua_class_gc);
+        znv_tolua_wrap_event(S, mt, ".collector", &znv_tolua_class_collector);
+    });
 }
 
 // (Re)makes the lent twin of the class at mt in the table at twin (see znv_tolua_lentclassrefs):

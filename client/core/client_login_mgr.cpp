@@ -3,6 +3,7 @@
 #include "client/core/client_login_mgr.h"
 
 #include <cstring>
+#include <sstream>
 
 #include "base/md5.h"
 #include "base/time_trigger.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <sstream>
+#include <iosfwd>
 
 struct SRecordSchema;
 class SRecordValues;

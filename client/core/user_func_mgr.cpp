@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include <cstdio>
+#include <sstream>
 
 #include "client/core/client_graphic.h"
 #include "file/tab_file.h"

@@ -2,6 +2,7 @@
 #include "client/core/verify_mgr.h"
 
 #include <cstring>
+#include <sstream>
 
 #include "client/core/record_schema.h"
 

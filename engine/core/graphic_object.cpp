@@ -60,11 +60,19 @@ int SGraphicObject::Save()
 {
     char path[256];
     SBuildResourcePath(this, path);
+    return SaveTo(path);
+}
+
+int SGraphicObject::SaveTo(const char* path)
+{
     SGFileArchive archive(true, 0);
     if (!archive.Open(path))
         return 0;
     archive << SRESOURCE_MAGIC << SRESOURCE_VERSION << static_cast<const char*>(m_szName);
     Serialize(archive);
+    // A full disk shows only here: the file is not in place and the object keeps its edits.
+    if (!archive.Commit())
+        return 0;
     ClearDirty();
     return 1;
 }

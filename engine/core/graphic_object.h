@@ -87,6 +87,10 @@ public:
     }
 
 protected:
+    // Save's body for a path of the class's choosing: the resource header and the body, the dirty
+    // flag cleared only once the whole file is in place; 0, still dirty, when it is not.
+    int SaveTo(const char* path);
+
     int32_t m_nLoadPending = 0;
     int32_t m_nLoaded = 0;
     int32_t m_nLoadFailed = 0;

@@ -294,16 +294,19 @@ int SSkeletalMesh::Save()
             object->Release();
         }
     }
+    // The mesh is saved only when the files that go with it are too: one left unwritten keeps its
+    // edits (it stays dirty) and the caller hears of it.
+    int ok = 1;
     if (m_Config) {
         m_Config->SetName(GetName());
-        if (m_Config->IsLoaded())
-            m_Config->Save();
+        if (m_Config->IsLoaded() && !m_Config->Save())
+            ok = 0;
     }
-    if (m_AnimationSet && m_AnimationSet->IsLoaded())
-        m_AnimationSet->Save();
-    if (m_FallbackAnimationSet && m_FallbackAnimationSet->IsLoaded())
-        m_FallbackAnimationSet->Save();
-    return 1;
+    if (m_AnimationSet && m_AnimationSet->IsLoaded() && !m_AnimationSet->Save())
+        ok = 0;
+    if (m_FallbackAnimationSet && m_FallbackAnimationSet->IsLoaded() && !m_FallbackAnimationSet->Save())
+        ok = 0;
+    return ok;
 }
 
 bool SSkeletalMesh::IsLoadPending() const

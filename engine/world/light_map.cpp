@@ -117,12 +117,7 @@ int SLightMapResource::Save()
 {
     char path[256];
     if (!BuildPath(path)) return 0;
-    SGFileArchive archive(true, 0);
-    if (!archive.Open(path)) return 0;
-    archive << SRESOURCE_MAGIC << SRESOURCE_VERSION << static_cast<const char*>(m_szName);
-    Serialize(archive);
-    ClearDirty();
-    return 1;
+    return SaveTo(path);
 }
 
 int SLightMapResource::RequestAsyncLoad()

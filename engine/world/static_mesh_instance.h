@@ -15,6 +15,7 @@
 class SMaterial;
 class SStaticMesh;
 class SStaticMeshInstance;
+struct SMeshEffectDesc;
 
 // A leaf billboard of the instance, in world space.
 struct SMeshInsBill {

@@ -11,10 +11,8 @@
 #include <mutex>
 #include <vector>
 
-#include "base/crc32.h"
 #include "shell/gameios/dump_zip.h"
 #include "file/guid.h"
-#include "file/ini_file.h"
 #include "shell/gameios/shell_log.h"
 #include "system/filesys.h"
 #include "system/sysinfo.h"
@@ -26,11 +24,6 @@ bool g_HasFacts = false;
 std::string g_AppDataPath;
 std::string g_Udid;
 
-
-uint32_t ReadU32(const SIniFile& ini, const char* key)
-{
-    return uint32_t(strtoul(ini.GetStr("Version", key, "0"), nullptr, 10));
-}
 
 bool IsHttpUrl(const std::string& url)
 {
@@ -62,24 +55,11 @@ void SClientReportUpload()
 
 std::string SMakeReportName(const char* appDataPath, const char* udid)
 {
-    uint32_t v[4] = {0, 0, 0, 0};
-    const std::string versionFile = std::string(appDataPath ? appDataPath : "") + "/version.ini";
-    SIniFile ini;
-    if (SIsPathExist(versionFile.c_str()) && ini.Load(versionFile.c_str())) {
-        const char* keys[4] = {"MajorVersion", "MinorVersion", "RevisionVersion", "BuildVersion"};
-        for (int i = 0; i < 4; ++i)
-            v[i] = ReadU32(ini, keys[i]);
-    }
-    const char* id = udid ? udid : "";
-    const unsigned crc = SToCrc32(id, int(strlen(id)));
     SGUID guid;
     guid.Generate();
     char guidText[40];
     guid.ToString(guidText);
-    char name[256];
-    snprintf(name, sizeof(name), "%d_%d_%d_%d_%u_%s.report_ios", int(v[0]), int(v[1]), int(v[2]), int(v[3]), crc,
-             guidText);
-    return name;
+    return SUploadNamePrefix(appDataPath, udid) + guidText + ".report_ios";
 }
 
 SClientReportResult SClientReportUploadIn(const char* appDataPath, const char* udid)
@@ -127,18 +107,9 @@ SClientReportResult SClientReportUploadIn(const char* appDataPath, const char* u
         return SREPORT_NOT_MADE;
     SShellLog(kLogSystem, "Zip saved ... \n");
 
-    const std::string settingsPath = data + "/gamesettings.ini";
-    SIniFile settings;
-    if (!SIsPathExist(settingsPath.c_str()) || !settings.Load(settingsPath.c_str()))
+    std::string dest;
+    if (!SDumpUploadUrl(data, name + ".zip", &dest))
         return SREPORT_KEPT;
-    char base[256];
-    settings.GetStr("Game", "DumpURL", "", base, sizeof(base));
-    size_t len = strlen(base);
-    if (len == 0)
-        return SREPORT_KEPT;
-    if (base[len - 1] == '/' || base[len - 1] == '\\')
-        base[--len] = 0;
-    const std::string dest = std::string(base) + "/" + SEscapeUrlSegment(name + ".zip");
     // Only plain web addresses make a request; anything else keeps the archive for later.
     if (!IsHttpUrl(dest))
         return SREPORT_KEPT;

@@ -317,15 +317,20 @@ bool SIOSLauncher::PrepareFirstRun()
 
 // ---- crash dumps ----
 
-std::string SMakeDumpName(const char* appDataPath, const char* udid, const char* minidumpId)
+std::string SUploadNamePrefix(const char* appDataPath, const char* udid)
 {
     const SVERSION v = ReadVersion(std::string(appDataPath ? appDataPath : "") + "/version.ini", kVersionKeys);
     const char* id = udid ? udid : "";
     const unsigned crc = SToCrc32(id, int(strlen(id)));
-    char name[512];
-    snprintf(name, sizeof(name), "%d_%d_%d_%d_%u_%s.dmpios", int(v.m_Major), int(v.m_Minor), int(v.m_Revision),
-             int(v.m_Build), crc, minidumpId ? minidumpId : "");
-    return name;
+    char prefix[64];
+    snprintf(prefix, sizeof(prefix), "%d_%d_%d_%d_%u_", int(v.m_Major), int(v.m_Minor), int(v.m_Revision),
+             int(v.m_Build), crc);
+    return prefix;
+}
+
+std::string SMakeDumpName(const char* appDataPath, const char* udid, const char* minidumpId)
+{
+    return SUploadNamePrefix(appDataPath, udid) + (minidumpId ? minidumpId : "") + ".dmpios";
 }
 
 bool SZipAddFile(zipFile zip, const std::string& file, const std::string& entry)
@@ -551,6 +556,23 @@ long PutFile(const std::string& path, const std::string& url, CURLcode* result)
 
 }  // namespace
 
+bool SDumpUploadUrl(const std::string& dataPath, const std::string& name, std::string* url)
+{
+    const std::string settingsFile = dataPath + "/gamesettings.ini";
+    SIniFile settings;
+    if (!SIsPathExist(settingsFile.c_str()) || !settings.Load(settingsFile.c_str()))
+        return false;
+    char base[256];
+    settings.GetStr("Game", "DumpURL", "", base, sizeof(base));
+    size_t len = strlen(base);
+    if (len == 0)
+        return false;
+    if (base[len - 1] == '/' || base[len - 1] == '\\')
+        base[--len] = 0;
+    *url = std::string(base) + "/" + SEscapeUrlSegment(name);
+    return true;
+}
+
 long SPutDumpFile(const std::string& path, const std::string& url, int* transportError)
 {
     CURLcode result = CURLE_OK;
@@ -620,18 +642,9 @@ void SIOSLauncher::ChkDump()
         const std::string path = dumpDir + "/" + name;
         if (!SIsPathExist(path.c_str()))
             continue;
-        SIniFile settings;
-        const std::string settingsFile = m_AppDataPath + "/gamesettings.ini";
-        if (!SIsPathExist(settingsFile.c_str()) || !settings.Load(settingsFile.c_str()))
+        std::string url;
+        if (!SDumpUploadUrl(m_AppDataPath, name, &url))
             continue;
-        char base[256];
-        settings.GetStr("Game", "DumpURL", "", base, sizeof(base));
-        size_t len = strlen(base);
-        if (len == 0)
-            continue;
-        if (base[len - 1] == '/' || base[len - 1] == '\\')
-            base[--len] = 0;
-        const std::string url = std::string(base) + "/" + SEscapeUrlSegment(name);
         SShellLog(kLogSystem, "Sending:%s To:%s\n", path.c_str(), url.c_str());
         CURLcode result = CURLE_OK;
         const long status = PutFile(path, url, &result);

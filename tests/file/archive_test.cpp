@@ -1,6 +1,7 @@
 // Binary archives: the byte encoding, file round trips and the bounds of memory archives.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -59,6 +60,41 @@ TEST_F(ArchiveTest, StoringReplacesTheOldFileOnlyWhenWrittenWhole)
         closedir(d);
     }
     EXPECT_EQ(entries, 1);
+}
+
+// Commit tells the writer whether its file is in place; the old file stays when it is not.
+TEST_F(ArchiveTest, CommitTellsWhetherTheFileWasWritten)
+{
+    enum Kind { kWhole, kFullDisk, kFolderInTheWay, kLoading };
+    const struct {
+        Kind kind;
+        bool committed;
+    } cases[] = {{kWhole, true}, {kFullDisk, false}, {kFolderInTheWay, false}, {kLoading, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const std::string path = dir / ("commit" + std::to_string(static_cast<int>(c.kind)));
+        if (c.kind == kFolderInTheWay)
+            ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        else
+            znvtest::WriteFile(path, "old");
+        SGFileArchive archive(c.kind != kLoading);
+        ASSERT_TRUE(archive.Open(path.c_str()));
+        if (c.kind == kFullDisk) {
+            znvtest::FileSizeLimit full(1024);
+            const std::string big(4096, 'x');
+            EXPECT_LT(archive.Write(big.data(), static_cast<unsigned int>(big.size())), big.size());
+        } else if (c.kind != kLoading) {
+            archive << 7;
+        }
+        EXPECT_EQ(archive.Commit(), c.committed);
+        if (c.kind == kWhole) {
+            EXPECT_EQ(znvtest::ReadFile(path), std::string("\x07\x00\x00\x00", 4));
+        } else if (c.kind != kFolderInTheWay) {
+            EXPECT_EQ(znvtest::ReadFile(path), "old");
+        }
+        // Closed once: a later Close finds nothing to do.
+        archive.Close();
+    }
 }
 
 TEST_F(ArchiveTest, EveryValueRoundTrips)

@@ -2482,7 +2482,7 @@ bool WriteMapTracks(std::string* error)
         archive << SRESOURCE_MAGIC << SRESOURCE_VERSION << std::string(SampleWorld::kMap) << std::string();
         archive << 1u;
         SWriteEmbeddedObject(archive, fight);
-        archive.Close();
+        ok = archive.Commit();
     }
     fight->Release();
     if (!ok) return Fail(error, path);

@@ -124,29 +124,18 @@ void zguiLua_cacheClassLookups(lua_State* L)
 {
     // Registered classes may have changed what a lookup finds.
     znv_tolua_classwritten();
-    // tolua++ keeps each class as registry[name] = class and registry[class] = name.
-    lua_pushnil(L);
-    while (lua_next(L, LUA_REGISTRYINDEX)) {
-        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
-            const int mt = lua_gettop(L);
-            lua_pushvalue(L, mt);
-            lua_rawget(L, LUA_REGISTRYINDEX);
-            const bool isClass = lua_rawequal(L, -1, mt - 1) != 0;
-            lua_pop(L, 1);
-            lua_pushstring(L, "__index");
-            lua_rawget(L, mt);
-            if (isClass && lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != &classIndex) {
-                lua_pushvalue(L, mt);
-                lua_newtable(L);
-                *static_cast<unsigned*>(lua_newuserdata(L, sizeof(unsigned))) =
-                    znv_tolua_classwrites().load(std::memory_order_relaxed);
-                lua_pushcclosure(L, &classIndex, 4);
-                lua_pushstring(L, "__index");
-                lua_insert(L, -2);
-                lua_rawset(L, mt);
-            }
-            lua_settop(L, mt);
+    znv_tolua_eachclass(L, [](lua_State* S, int mt) {
+        lua_pushstring(S, "__index");
+        lua_rawget(S, mt);
+        if (lua_iscfunction(S, -1) && lua_tocfunction(S, -1) != &classIndex) {
+            lua_pushvalue(S, mt);
+            lua_newtable(S);
+            *static_cast<unsigned*>(lua_newuserdata(S, sizeof(unsigned))) =
+                znv_tolua_classwrites().load(std::memory_order_relaxed);
+            lua_pushcclosure(S, &classIndex, 4);
+            lua_pushstring(S, "__index");
+            lua_insert(S, -2);
+            lua_rawset(S, mt);
         }
-        lua_pop(L, 1);
-    }
+    });
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 
 #include "base/int_range.h"
 #include "base/output.h"

@@ -1,5 +1,7 @@
 #include "client/logic/movie/movie_dialog_mgr.h"
 
+#include <sstream>
+
 #include "client/core/c2s_rpc.h"
 #include "client/logic/movie/movie_cfg.h"
 #include "client/logic/movie/movie_internal.h"

@@ -1,6 +1,7 @@
 #include "client/logic/movie/movie_scene_mgr.h"
 
 #include <cstdio>
+#include <sstream>
 #include <vector>
 
 #include "client/core/client_core.h"

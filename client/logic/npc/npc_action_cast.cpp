@@ -9,6 +9,7 @@
 #include "client/logic/npc/npc_ctrl_notice.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_math.h"
+#include "client/logic/npc/npc_motion.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/skill.h"
 #include "client/logic/player/skill_list.h"

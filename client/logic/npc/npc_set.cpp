@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <sstream>
 
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <sstream>
 
 #include "client/core/client_cfg_data.h"
 #include "client/core/client_communication.h"

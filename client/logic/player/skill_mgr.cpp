@@ -2,6 +2,7 @@
 #include "client/logic/player/skill_mgr.h"
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "client/core/client_graphic.h"

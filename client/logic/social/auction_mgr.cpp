@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 
 #include "client/core/client_graphic.h"
 #include "client/core/client_cfg_data.h"

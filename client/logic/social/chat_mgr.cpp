@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 
 #include "base/ef_stat.h"
 #include "client/core/c2s_rpc.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
 #include "base/ef_stat.h"
 #include "base/int_range.h"

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_graphic.h"

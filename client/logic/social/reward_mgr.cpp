@@ -1,6 +1,8 @@
 // The reward tables module.
 #include "client/logic/social/reward_mgr.h"
 
+#include <sstream>
+
 #include "base/int_range.h"
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"

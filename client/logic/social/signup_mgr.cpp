@@ -1,6 +1,8 @@
 // The sign-in module.
 #include "client/logic/social/signup_mgr.h"
 
+#include <sstream>
+
 #include "client/logic/player_local/player.h"
 #include "client/logic/social_player/player_social_parts.h"
 

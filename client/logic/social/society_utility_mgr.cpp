@@ -1,6 +1,8 @@
 // Recent chat partners.
 #include "client/logic/social/society_utility_mgr.h"
 
+#include <sstream>
+
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
 #include "client/core/logic_world.h"

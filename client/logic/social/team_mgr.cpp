@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <sstream>
 #include <vector>
 
 #include <lua.hpp>

@@ -2,6 +2,7 @@
 #include "client/logic/task/dialog_mgr.h"
 
 #include <cstdio>
+#include <sstream>
 
 #include "client/core/client_graphic.h"
 #include "file/file_probe.h"

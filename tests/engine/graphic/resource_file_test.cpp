@@ -10,6 +10,7 @@
 
 #include "tests/engine/graphic/resource_test_util.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 using znvtest::Le32;
 using znvtest::LeF32;
@@ -215,6 +216,30 @@ TEST_F(ResourceFileTest, SaveWritesBelowTheObjectFolderOrAtTheRoot)
     EXPECT_EQ(material->Save(), 0);
     EXPECT_EQ(material->IsDirty(), 1);
     material->Release();
+    mesh->Release();
+}
+
+// A file that cannot be written whole (a full disk) is not saved: Save fails, the object keeps its
+// edits and the file saved before stays as it was.
+TEST_F(ResourceFileTest, SaveOnAFullDiskFailsAndKeepsTheEdits)
+{
+    znvtest::EngineDataRoot root;
+    STestMesh* mesh = new STestMesh;
+    mesh->SetName("tree01");
+    mesh->m_strLabel = "ab";
+    ASSERT_TRUE(znvtest::SaveResource(mesh));
+    const std::string before = znvtest::ReadResourceFile(mesh);
+    mesh->m_strLabel = std::string(4000, 'x');
+    mesh->PostEdit();
+    {
+        znvtest::FileSizeLimit full(1024);
+        EXPECT_EQ(mesh->Save(), 0);
+    }
+    EXPECT_EQ(mesh->IsDirty(), 1);
+    EXPECT_EQ(znvtest::ReadResourceFile(mesh), before);
+    // With room again the same edits are saved.
+    EXPECT_TRUE(mesh->Save());
+    EXPECT_EQ(mesh->IsDirty(), 0);
     mesh->Release();
 }
 

@@ -1,6 +1,7 @@
 // Skeletal meshes: the file round trip, old versions, material references, bind matrices and
 // bounds, bone maps, saving the configuration, and the conversion of old merged geometry.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -105,6 +106,29 @@ TEST(SkeletalMeshTest, SavedFileReadsBackByteIdenticalAndSavesItsConfiguration)
     EXPECT_EQ(back->m_Config, mesh->m_Config);
     mesh->Release();
     back->Release();
+}
+
+// A mesh is saved only with its configuration: when that file cannot be put in place (a folder
+// stands at its path), Save says so though the mesh's own file was written, and the
+// configuration keeps its edits.
+TEST(SkeletalMeshTest, SaveFailsWhenItsConfigurationIsNotWritten)
+{
+    znvtest::EngineDataRoot root;
+    skeltest::ScopedCache cache;
+    SSkeletalMesh* mesh = znvtest::MakeSkeletalMesh("hero", "heroanim");
+    SGraphicObject* config = SGetResourceCache()->GetOrCreate("SSkeletalMeshCFG", "hero", 1);
+    ASSERT_NE(config, nullptr);
+    mesh->m_Config = static_cast<SSkeletalMeshCFG*>(config);
+    config->SetLoaded(true);
+    config->PostEdit();
+    char path[256];
+    SBuildResourcePath(config, path);
+    ASSERT_EQ(mkdir((root / "Animation").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((root / path).c_str(), 0755), 0);
+    EXPECT_FALSE(znvtest::SaveResource(mesh));
+    EXPECT_FALSE(znvtest::ReadResourceFile(mesh).empty());
+    EXPECT_EQ(config->IsDirty(), 1);
+    mesh->Release();
 }
 
 // A level of detail made new is named by a fresh GUID; one read from its mesh's file keeps the name

@@ -1,6 +1,8 @@
 // The NPC module: ids, slots, registry, the 25 ms tick and its round-robin job.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tests/client/logic/npc/npc_test_util.h"
 
 namespace {
