@@ -591,6 +591,9 @@ bool WriteStrikeData(const std::string& root)
     // Skill 2, the Archer's: the sample skill aimed at a foe (style 0, enemies that are not
     // players) within 400 units.
     const std::string skills = root + "/settings/skill/skilltemplate.txt";
+    // Skill 1, the role's first: named and told as the skills panel and its slot's tooltip show it.
+    ok = EditTableCell(skills, 0, SKILLT_NAME, "Thrust") && ok;
+    ok = EditTableCell(skills, 0, SKILLT_TIPS_DESC, "A quick blow at a foe") && ok;
     ok = EditTable(skills, "", "", 2) && ok;
     for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{
              {SKILLT_ID, "2"}, {SKILLT_STYLE, "0"}, {SKILLT_TARGET, "2"}, {SKILLT_ATTACK_RADIUS, "400"}})
