@@ -166,15 +166,18 @@ void SFakeScenario::Run()
     for (size_t i = 0; ok && i < m_Steps.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
         m_AwaitedEnd = 0;
-        const size_t began = m_Server.GetRecordCount();
         ok = RunStep(n, m_Steps[i]);
         if (m_AfterStep)
             m_AfterStep(n);
         // What the client sent after the step's last awaited request is the next step's, during
         // the pace too: on a busy machine the next request can come before the step had its answer
-        // out. A step that awaited nothing leaves it all since it began: the client's reply to
-        // its records can be in before this thread, descheduled after sending them, counts on.
-        m_StepEnd = m_AwaitedEnd != 0 ? m_AwaitedEnd : began;
+        // out. A step that awaited nothing takes nothing: what came since the last request a step
+        // took is still the next step's, the call a player made during the pace before this step
+        // as well as the client's reply to its records that came in before this thread,
+        // descheduled after sending them, counted on (a call made in the pace before a step that
+        // only sends went unheard, and the await after that step waited for it until its limit).
+        if (m_AwaitedEnd != 0)
+            m_StepEnd = m_AwaitedEnd;
         // A step that waited for the client's call is answered by the next at once, not after a
         // pace the client's own speed has nothing to do with.
         const bool answered = m_Steps[i].compare(0, 6, "await ") == 0;

@@ -199,7 +199,7 @@ public:
     static const std::vector<std::string>& MoreStepKinds();
     // A built-in scenario ("session", or one step kind alone) or a text file of steps: one step
     // kind per line, "pause MS" for a pause, "await NAME" for the client's next named call NAME
-    // (sent since the step before it ended), "#" comments. False with the reason in error.
+    // (sent since the last request an earlier step waited for, or since the entry), "#" comments. False with the reason in error.
     static bool Load(const std::string& nameOrFile, std::vector<std::string>& steps, std::string& error);
 
     SFakeScenario(SFakeGameServer& server, SFakeWorld& world, std::vector<std::string> steps, FILE* out);

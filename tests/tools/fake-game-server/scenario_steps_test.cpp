@@ -465,6 +465,37 @@ TEST_F(ScenarioSteps, AReplyInBeforeItsStepEndedIsTheNextSteps)
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
+// A player's call that comes before a step that awaits nothing has begun (here in the pace after
+// the first step, before the second sends its record) is still the next await's: the steps
+// between took nothing.
+TEST_F(ScenarioSteps, ACallBeforeAStepThatAwaitsNothingIsTheNextAwaits)
+{
+    m_Scenario.reset(new SFakeScenario(m_Server, m_World, {"level", "level", "await Dialg", "level"}, m_Out));
+    m_Scenario->SetPace(0);
+    m_Scenario->SetWaitLimit(3000);
+    const uint32_t talk = SFakeGameServer::NameCrc("Dialg");
+    m_Scenario->SetAfterStep([&](int step) {
+        if (step != 1)
+            return;
+        m_Server.WaitFor(
+            [&](const std::vector<SFakeRecord>& all) {
+                return std::any_of(all.begin(), all.end(),
+                                   [&](const SFakeRecord& r) { return r.m_IsNamedCall && r.m_NameCrc == talk; });
+            },
+            30000);
+    });
+    m_Scenario->Start();
+    Enter();
+    Bytes rec;
+    ASSERT_TRUE(m_Client.Until(Category(73), &rec));
+    ASSERT_TRUE(m_Client.Send(NamedCall("Dialg", Value('u', kFakeNpcId))));
+    for (int levels = 0; levels < 2; ++levels)
+        ASSERT_TRUE(m_Client.Until(Category(73), &rec)) << "level record " << levels + 2;
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_GE(LineOf("scenario: step 3 got call Dialg(u:1001)"), 0);
+}
+
 // The step after an await answers the client's call at once: the pace between steps (an hour
 // here) does not hold it back, however long the client took to make the call.
 TEST_F(ScenarioSteps, TheStepAfterAnAwaitAnswersTheCallWithoutThePace)
