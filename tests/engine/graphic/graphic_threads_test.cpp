@@ -373,3 +373,91 @@ TEST_F(ThreadsTest, ARestingRenderThreadRunsItsNextFrameWhenTheSoundHasWorkDue)
     ASSERT_TRUE(render.Join());
     audio->Release();
 }
+
+namespace {
+
+// A game change landing at a point of the render thread's rest cycle. The sound's due query is
+// asked at two of them: as a still frame decides to rest (after its commands ran, before the rest
+// begins) and as a resting frame looks for work (before it waits). Armed, the query queues a
+// command there, as the game thread does when a tap opens a window at that moment.
+std::atomic<SGraphic*> g_RestCycleGraphic{nullptr};
+std::atomic<FrameLoopThread*> g_RestCycleThread{nullptr};
+std::atomic<bool> g_RestCycleArmed{false};
+std::atomic<uint64_t> g_RestCycleQueuedTurn{0};
+std::atomic<uint64_t> g_RestCycleRanTurn{0};
+std::atomic<bool> g_RestCycleRan{false};
+
+void ExecRestCycleChange(void*, const void*)
+{
+    g_RestCycleRanTurn.store(g_RestCycleThread.load()->m_nTurns.load());
+    g_RestCycleRan.store(true, std::memory_order_release);
+}
+
+uint32_t RestCycleDueIn()
+{
+    if (g_RestCycleArmed.exchange(false)) {
+        g_RestCycleQueuedTurn.store(g_RestCycleThread.load()->m_nTurns.load());
+        SeqCommand c{};
+        c.h.pfnExec = &ExecRestCycleChange;
+        g_RestCycleGraphic.load()->QueueCommand(c, "RestCycleChange");
+    }
+    return SAudioEngineHooks::kNoDue;
+}
+
+}  // namespace
+
+// A change the game makes at any point of the rest cycle runs in the render thread's next turn at
+// the latest: no point lets the rest swallow its wake, so the picture never waits for the rest gap
+// (a second) after a tap.
+TEST_F(ThreadsTest, AChangeAtEachPointOfTheRestCycleRunsByTheNextTurn)
+{
+    static const SAudioEngineHooks hooks{nullptr, nullptr, &RestCycleDueIn};
+    struct Case {
+        const char* name;
+        bool armedAtRest;  // else armed while frames run, so the first query is the decision to rest
+    };
+    const Case cases[] = {
+        {"as a still frame decides to rest", false},
+        {"as a resting frame looks for work", true},
+    };
+    for (const Case& c : cases) {
+        SGraphicParts parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
+        parts.pAudioHooks = &hooks;
+        parts.pfnCreateAudioSystem = &znvtest::RecordingAudio::Create;
+        SGraphic graphic(parts);
+        SGraphicInitParam p;
+        p.nWidth = 1024;
+        p.nHeight = 768;
+        p.nMultiThread = 1;
+        ASSERT_TRUE(graphic.Init(p)) << c.name;
+        IAudioSystem* audio = graphic.GetAudioSystem();
+        ASSERT_NE(nullptr, audio) << c.name;
+        FrameLoopThread render(graphic);
+        g_RestCycleGraphic = &graphic;
+        g_RestCycleThread = &render;
+        g_RestCycleRan = false;
+        g_RestCycleArmed = !c.armedAtRest;
+        ASSERT_TRUE(render.Start()) << c.name;
+        // Frames a gap apart until one changed nothing (or the armed change ran).
+        for (int i = 0; i < 20 && !graphic.IsRestingFrame() && !g_RestCycleRan.load(); ++i) {
+            const uint64_t turns = render.m_nTurns.load();
+            SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
+            ASSERT_TRUE(Await([&] { return render.m_nTurns.load() > turns + 1 || g_RestCycleRan.load(); })) << c.name;
+        }
+        if (c.armedAtRest) {
+            ASSERT_TRUE(graphic.IsRestingFrame()) << c.name;
+            g_RestCycleArmed = true;
+            render.Wake();
+        }
+        // The clock stands still: only the wake can end the rest.
+        EXPECT_TRUE(Await([] { return g_RestCycleRan.load(std::memory_order_acquire); })) << c.name;
+        EXPECT_LE(g_RestCycleRanTurn.load(), g_RestCycleQueuedTurn.load() + 1) << c.name;
+        EXPECT_FALSE(g_RestCycleArmed.load()) << c.name;
+        render.RequestStop();
+        ASSERT_TRUE(render.Join()) << c.name;
+        g_RestCycleArmed = false;
+        g_RestCycleThread = nullptr;
+        g_RestCycleGraphic = nullptr;
+        audio->Release();
+    }
+}
