@@ -1927,7 +1927,7 @@ do
     "Lv 2 needs role Lv 1, 0 money, 0 exp\nEnergy 6 a cast, reset 10 money")
   check_eq("Rally at its top again", now.NeedsText, "At its top level\nEnergy 6 a cast, reset 10 money")
   check_eq("Rally's icon beside it", UiKit.Win("mu_skills_icon"):getProperty("ObjImage"), "set:ZnvSession image:Skill")
-  check_eq("the series' skills the role holds", now.KinText, "Battle arts, 3 of 5 held: Thrust, Rally, Gather")
+  check_eq("the series' skills the role holds", now.KinText, "Battle arts, 3 of 5 held: Whirl, Rally, Gather")
   check("the reset told in the chat", SkillWindow.ResetTold == "Skill points reset for 5 money: 1 to spend",
     SkillWindow.ResetTold)
 end

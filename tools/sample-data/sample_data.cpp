@@ -591,9 +591,6 @@ bool WriteStrikeData(const std::string& root)
     // Skill 2, the Archer's: the sample skill aimed at a foe (style 0, enemies that are not
     // players) within 400 units.
     const std::string skills = root + "/settings/skill/skilltemplate.txt";
-    // Skill 1, the role's first: named and told as the skills panel and its slot's tooltip show it.
-    ok = EditTableCell(skills, 0, SKILLT_NAME, "Thrust") && ok;
-    ok = EditTableCell(skills, 0, SKILLT_TIPS_DESC, "A quick blow at a foe") && ok;
     ok = EditTable(skills, "", "", 2) && ok;
     for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{
              {SKILLT_ID, "2"}, {SKILLT_STYLE, "0"}, {SKILLT_TARGET, "2"}, {SKILLT_ATTACK_RADIUS, "400"}})
@@ -1129,7 +1126,8 @@ bool WriteSessionData(const std::string& root)
     // A plain cast (cast type 0): a finger lifted while it goes ends nothing; only the charged
     // skill below gathers and is let go.
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_CASTTYPE), "0", 1) && ok;
-    // What it does, as the interface tells it once the skill is aimed.
+    // Its name and what it does, as the interface tells them once the skill is aimed.
+    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_NAME), "Whirl", 1) && ok;
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_TIPS_DESC),
                    "Strikes every foe, twice", 1) && ok;
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_TIPS_DESC_USER_ID), "0", 1) &&

@@ -11417,7 +11417,7 @@ TEST_F(ScenarioClientWithInterface, TheSkillsPanelsResetPaysItsPriceAndGivesTheP
         znvtest::LuaCheckCases(L, {
             {"the panel after the reset", "local t = SkillWindow.AfterReset return t.Lv, t.Points, t.NeedsText, t.KinText",
              "1,1,Lv 2 needs role Lv 1, 0 money, 0 exp\nEnergy 6 a cast, reset 10 money,"
-             "Battle arts, 3 of 5 held: Thrust, Rally, Gather",
+             "Battle arts, 3 of 5 held: Whirl, Rally, Gather",
              nullptr},
             {"Rally's icon", "return UiKit.Win('mu_skills_icon'):getProperty('ObjImage')", "set:ZnvSession image:Skill",
              nullptr},
