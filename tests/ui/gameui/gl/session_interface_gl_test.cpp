@@ -1801,6 +1801,46 @@ TEST_F(SessionInterfaceGlTest, ANewMailMakesTheMailButtonHopUntilThePanelOpens)
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
 
+// The mail panel's title tells how many mails the box holds in brackets and reads whole on its one line beside
+// the Inbox button, for one mail and for a full box. Before, a person who opened the panel with a
+// mail in the box read "Mail to the Guide (1" and the rest of "(1 in the box)" was cut off.
+TEST_F(SessionInterfaceGlTest, TheMailTitleWithTheBoxsCountReadsWholeOnItsLine)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n");
+    ZGUI::Window* button = Win("mu_mail_button");
+    ASSERT_NE(button, nullptr) << Logs();
+    Tap(button);
+    ASSERT_EQ(TextOf("MainUI.Panel"), "mu_mail") << Logs();
+    KeepTexts();
+    const struct {
+        const char* list;
+        const char* title;
+    } cases[] = {{"0, 1, 1", "Mail to the Guide (1)"}, {"9, 10, 100", "Mail to the Guide (100)"}};
+    for (const auto& c : cases) {
+        m_pMgr->ExecuteScriptString(std::string("OnMailEvent.OnMailList(") + c.list + ")\n");
+        m_pMgr->Update(0.05f);
+        EXPECT_EQ(TextOf("tostring(Texts.mu_mail_title)"), c.title);
+        auto* label = dynamic_cast<ZGUI::SLable*>(Win("mu_mail_title"));
+        ASSERT_TRUE(label && label->GetLayout()) << Logs();
+        const SLORect text = label->GetLayout()->GetContentRect(true);
+        const ZGUI::Rect room = label->getUnclippedInnerRect();
+        std::vector<SLOElemInfo> elems;
+        label->GetLayout()->GetElemInfos(elems);
+        int rows = 0, lastTop = -1;
+        for (const SLOElemInfo& e : elems)
+            if (e.m_Rect.y != lastTop) {
+                ++rows;
+                lastTop = e.m_Rect.y;
+            }
+        EXPECT_EQ(rows, 1) << c.title << ": it broke over lines";
+        EXPECT_LE(float(text.w), room.getWidth()) << c.title;
+        EXPECT_LE(float(text.h), room.getHeight()) << c.title;
+        EXPECT_LE(room.d_right, Win("mu_mail_inbox")->getUnclippedOuterRect().d_left) << "beside the Inbox button";
+    }
+    EXPECT_EQ(Logs().find("rror"), std::string::npos) << Logs();
+}
+
 // A gained level's star beside the name spins a whole turn, swells and settles back, and leaps up
 // and lands with a bounce: under way it stands turned, larger and higher; at rest it is upright,
 // at its own scale and where the layout put it, and a second level does the same again. A second

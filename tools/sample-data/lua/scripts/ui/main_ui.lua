@@ -2271,7 +2271,9 @@ UiKit.On('OnMailEvent', 'OnNewMail', function()
 end)
 UiKit.On('OnMailEvent', 'OnMailList', function(page, count, total)
   MainUI.MailBox.Page, MainUI.MailBox.Count, MainUI.MailBox.Total = page, count, total
-  UiKit.SetText('mu_mail_title', 'Mail to the Guide (' .. total .. ' in the box)', 16, 'E0B030')
+  -- The count in brackets and a size smaller than the bare heading's, so the title keeps to its
+  -- line beside the Inbox button.
+  UiKit.SetText('mu_mail_title', 'Mail to the Guide (' .. total .. ')', 12, 'E0B030')
 end)
 -- The sign-in calendar: today's month (the server's clock), the days signed marked. Sign claims
 -- the day's login reward; the server's sign-in marks the day. Goal claims the first target's
