@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,22 +90,33 @@ private:
     std::string m_Display;
 };
 
+// The program's display is the server's for the object's time, with no other video driver or
+// Wayland display in the way; the program's other tests find it as they left it.
+class OnDisplay {
+public:
+    explicit OnDisplay(const std::string& display) {
+        const char* was = std::getenv("DISPLAY");
+        m_Had = was != nullptr;
+        m_Before = was ? was : "";
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("WAYLAND_DISPLAY");
+    }
+    ~OnDisplay() { m_Had ? setenv("DISPLAY", m_Before.c_str(), 1) : unsetenv("DISPLAY"); }
+    OnDisplay(const OnDisplay&) = delete;
+    OnDisplay& operator=(const OnDisplay&) = delete;
+
+private:
+    bool m_Had = false;
+    std::string m_Before;
+};
+
 // Another client destroys the window while the game draws into it: the program ends as when the
 // window is closed, instead of Xlib ending the process from inside a draw.
 TEST(DesktopWindowOnX, DestroyedFromOutsideEndsTheProgramAsAClose) {
     OwnXServer server;
     ZNV_REQUIRE_PROVIDED(!server.Display().empty(), "Xvfb");
-    // The program's other tests find the display as they left it.
-    const char* was = std::getenv("DISPLAY");
-    const std::string before = was ? was : "";
-    struct Restore {
-        const std::string& display;
-        bool had;
-        ~Restore() { had ? setenv("DISPLAY", display.c_str(), 1) : unsetenv("DISPLAY"); }
-    } restore{before, was != nullptr};
-    setenv("DISPLAY", server.Display().c_str(), 1);
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("WAYLAND_DISPLAY");
+    OnDisplay on(server.Display());
 
 #if defined(ZNV_LEAK_CHECKED)
     // What SDL keeps of a window destroyed under it goes with the process, which ends there.
@@ -162,16 +174,7 @@ TEST(DesktopWindowOnX, DestroyedFromOutsideEndsTheProgramAsAClose) {
 TEST(DesktopWindowOnX, AShownWindowLeavesNoMemoryNoOneHolds) {
     OwnXServer server;
     ZNV_REQUIRE_PROVIDED(!server.Display().empty(), "Xvfb");
-    const char* was = std::getenv("DISPLAY");
-    const std::string before = was ? was : "";
-    struct Restore {
-        const std::string& display;
-        bool had;
-        ~Restore() { had ? setenv("DISPLAY", display.c_str(), 1) : unsetenv("DISPLAY"); }
-    } restore{before, was != nullptr};
-    setenv("DISPLAY", server.Display().c_str(), 1);
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("WAYLAND_DISPLAY");
+    OnDisplay on(server.Display());
     plat::RunLoop loop;
     plat::GameView view(2.0f);
     view.InitWithFrame({0, 0, 568, 320});
@@ -216,12 +219,7 @@ class DesktopTouchesOnX : public ::testing::Test {
 protected:
     void SetUp() override {
         ZNV_REQUIRE_PROVIDED(!m_Server.Display().empty(), "Xvfb");
-        const char* was = std::getenv("DISPLAY");
-        m_HadDisplay = was != nullptr;
-        m_DisplayBefore = was ? was : "";
-        setenv("DISPLAY", m_Server.Display().c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-        unsetenv("WAYLAND_DISPLAY");
+        m_OnDisplay.emplace(m_Server.Display());
         m_View.InitWithFrame({0, 0, 568, 320});
         m_View.SetHandler(&m_Hands);
 #if defined(ZNV_LEAK_CHECKED)
@@ -248,7 +246,7 @@ protected:
 #if defined(ZNV_LEAK_CHECKED)
         if (m_LeaksUnchecked) __lsan_enable();
 #endif
-        if (!m_Server.Display().empty()) m_HadDisplay ? setenv("DISPLAY", m_DisplayBefore.c_str(), 1) : unsetenv("DISPLAY");
+        m_OnDisplay.reset();
     }
 
     // The window's poll until `done` holds, bounded for a window that never gets there.
@@ -302,8 +300,7 @@ protected:
 
     OwnXServer m_Server;
     bool m_LeaksUnchecked = false;
-    bool m_HadDisplay = false;
-    std::string m_DisplayBefore;
+    std::optional<OnDisplay> m_OnDisplay;
     plat::RunLoop m_Loop;
     plat::GameView m_View{2.0f};
     X11Touches m_Hands;

@@ -49,6 +49,22 @@ protected:
         m_Scenario->SetWaitLimit(60000);  // a guard only
         m_Scenario->Start();
     }
+    // The scenario's first step holds its end until the player's named call has come in, as when
+    // the server's thread is descheduled right after sending.
+    void HoldTheFirstStepUntilTheCall(const char* name)
+    {
+        const uint32_t crc = SFakeGameServer::NameCrc(name);
+        m_Scenario->SetAfterStep([this, crc](int step) {
+            if (step != 1)
+                return;
+            m_Server.WaitFor(
+                [crc](const std::vector<SFakeRecord>& all) {
+                    return std::any_of(all.begin(), all.end(),
+                                       [crc](const SFakeRecord& r) { return r.m_IsNamedCall && r.m_NameCrc == crc; });
+                },
+                30000);
+        });
+    }
     // Logs in, selects the role and reads up to the start-game record that ends the entry.
     void Enter()
     {
@@ -443,17 +459,7 @@ TEST_F(ScenarioSteps, AReplyInBeforeItsStepEndedIsTheNextSteps)
     m_Scenario.reset(new SFakeScenario(m_Server, m_World, {"level", "await ReqStopMovie", "level"}, m_Out));
     m_Scenario->SetPace(0);
     m_Scenario->SetWaitLimit(3000);
-    const uint32_t stop = SFakeGameServer::NameCrc("ReqStopMovie");
-    m_Scenario->SetAfterStep([&](int step) {
-        if (step != 1)
-            return;
-        m_Server.WaitFor(
-            [&](const std::vector<SFakeRecord>& all) {
-                return std::any_of(all.begin(), all.end(),
-                                   [&](const SFakeRecord& r) { return r.m_IsNamedCall && r.m_NameCrc == stop; });
-            },
-            30000);
-    });
+    HoldTheFirstStepUntilTheCall("ReqStopMovie");
     m_Scenario->Start();
     Enter();
     Bytes rec;
@@ -473,17 +479,7 @@ TEST_F(ScenarioSteps, ACallBeforeAStepThatAwaitsNothingIsTheNextAwaits)
     m_Scenario.reset(new SFakeScenario(m_Server, m_World, {"level", "level", "await Dialg", "level"}, m_Out));
     m_Scenario->SetPace(0);
     m_Scenario->SetWaitLimit(3000);
-    const uint32_t talk = SFakeGameServer::NameCrc("Dialg");
-    m_Scenario->SetAfterStep([&](int step) {
-        if (step != 1)
-            return;
-        m_Server.WaitFor(
-            [&](const std::vector<SFakeRecord>& all) {
-                return std::any_of(all.begin(), all.end(),
-                                   [&](const SFakeRecord& r) { return r.m_IsNamedCall && r.m_NameCrc == talk; });
-            },
-            30000);
-    });
+    HoldTheFirstStepUntilTheCall("Dialg");
     m_Scenario->Start();
     Enter();
     Bytes rec;
