@@ -6797,6 +6797,16 @@ TEST_F(ScenarioClientWithInterface, TheFocusUnderAFingerLightsTheTargetFramesNam
     EXPECT_TRUE(SSDo("assert(MainUI.Target == 'Guide')")) << "a press changes no target by itself";
 }
 
+namespace {
+// Whether the team holds the member where his state's record puts him (its map and place across).
+bool TeamPlacesMember(uint32_t id, uint16_t map, int32_t x)
+{
+    SClientTeamMgr* team = SGetClientTeamMgr();
+    const SClientTeamMemberInfo* member = team ? team->FindMember(id) : nullptr;
+    return member && member->MapId == int32_t(map) && member->PosX == x;
+}
+}  // namespace
+
 // The target frame's Follow on another player: outside a team the plain follow; once the server
 // put them in one team, he is followed as its member, walked up to where the team says he stands
 // and kept near there; gone from the view to the glade, as the team says, he is walked after to the
@@ -6833,8 +6843,9 @@ TEST_F(ScenarioClientWithInterface, TheTargetsFollowOfATeamMateWalksWhereTheTeam
 
     ASSERT_TRUE(m_Server.SendRecord(SFakeTeamJoined(9, 2, 1, {{kMate, 1, 0, 0, 1, "Bob"}})));
     ASSERT_TRUE(m_Server.SendRecord(state(kFakeMapTemplate)));
-    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(SGetLocalPlayer():IsInTeam() == 1)"); })) << m_Log.GetString();
-    FrameUntil([] { return false; }, 3);
+    ASSERT_TRUE(FrameUntil([&] {
+        return SSDo("assert(SGetLocalPlayer():IsInTeam() == 1)") && TeamPlacesMember(kMate, kFakeMapTemplate, kMateX);
+    })) << m_Log.GetString();
     TapWindow("mu_target_follow");
     znvtest::LuaCheckCases(L, {{"followed as a member", "return MainUI.FollowedMember.Id, MainUI.FollowedMember.Started, "
                                                         "MainUI.ChatLines[#MainUI.ChatLines]",
@@ -6890,8 +6901,10 @@ TEST_F(ScenarioClientWithInterface, AFollowGivenBesideATeamMateTakesTheRoleAfter
     ASSERT_TRUE(m_Server.SendRecord(SFakeNpcAppear(kMate, SFakeCallingTemplate(1), 10, mateX, mateY, 0, "Bob", 100)));
     ASSERT_TRUE(m_Server.SendRecord(SFakeTeamJoined(9, 2, 1, {{kMate, 1, 0, 0, 1, "Bob"}})));
     ASSERT_TRUE(m_Server.SendRecord(state(kFakeMapTemplate, mateX, mateY)));
+    // The member's follow walks by where the team places him: his state's record read, not only the team's.
     ASSERT_TRUE(FrameUntil([&] {
-        return SGetNpcSet()->FindNpcByID(kMate) != nullptr && SSDo("assert(SGetLocalPlayer():IsInTeam() == 1)");
+        return SGetNpcSet()->FindNpcByID(kMate) != nullptr && SSDo("assert(SGetLocalPlayer():IsInTeam() == 1)") &&
+               TeamPlacesMember(kMate, kFakeMapTemplate, mateX);
     })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("Ctrl.OnTarget(NpcSet:FindNpcByID(2))")) << m_Log.GetString();
 
