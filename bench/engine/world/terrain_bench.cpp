@@ -41,10 +41,13 @@ void BM_TerrainPositions(benchmark::State& state)
 }
 BENCHMARK(BM_TerrainPositions)->Arg(65)->Arg(257);
 
-// What the first frames that draw every block make of it: every normal.
-void BM_TerrainNormals(benchmark::State& state)
+// What the first frames that draw every block make of it: every normal, with the hill's quads
+// turned as made or none turned.
+void MeasureTerrainNormals(benchmark::State& state, bool noneTurned)
 {
     STerrain* t = HillTerrain(uint32_t(state.range(0)));
+    if (noneTurned)
+        for (uint8_t& f : t->m_QuadFlags) f = uint8_t(f & ~1u);
     for (auto _ : state) {
         t->BuildNormals();
         benchmark::DoNotOptimize(t->m_Normals.data());
@@ -52,20 +55,11 @@ void BM_TerrainNormals(benchmark::State& state)
     state.counters["vertices"] = double(t->m_Normals.size());
     t->Release();
 }
+void BM_TerrainNormals(benchmark::State& state) { MeasureTerrainNormals(state, false); }
 BENCHMARK(BM_TerrainNormals)->Arg(65)->Arg(257);
 
 // The same over a ground with no quad turned, as the sample map's and most of a map's rows are.
-void BM_TerrainNormalsNoneTurned(benchmark::State& state)
-{
-    STerrain* t = HillTerrain(uint32_t(state.range(0)));
-    for (uint8_t& f : t->m_QuadFlags) f = uint8_t(f & ~1u);
-    for (auto _ : state) {
-        t->BuildNormals();
-        benchmark::DoNotOptimize(t->m_Normals.data());
-    }
-    state.counters["vertices"] = double(t->m_Normals.size());
-    t->Release();
-}
+void BM_TerrainNormalsNoneTurned(benchmark::State& state) { MeasureTerrainNormals(state, true); }
 BENCHMARK(BM_TerrainNormalsNoneTurned)->Arg(65)->Arg(257);
 
 // What a load makes of the painted layers: their weight maps, three layers over the grid's quads.
