@@ -1932,6 +1932,22 @@ do
     SkillWindow.ResetTold)
 end
 -- ---- end of the skills panel's reset
+-- ---- The Lookout's watch: the bell's first ring reached him at his post (SendInterActEvent), and his
+-- AI's atom operations ran him after the ringer (AtomRunFollowNpc, given up by its time limit,
+-- SetAtomOpLmtTime, where he did not reach the role), back to the revive point of his post
+-- (AtomRunToRevPos, GetDistToRevPos) and turned him to look down the path (AtomTurnByAngle), each
+-- end told to his script (OnAtomOpEnd).
+do
+  local w = NpcAi and NpcAi.Watch or {}
+  check_eq("the ring heard by the Lookout", MainUI.Ring and MainUI.Ring.Heard, "Lookout")
+  check_eq("the watch's calls and rounds", tostring(w.Calls) .. " " .. tostring(w.Rounds), "1 1")
+  check("the chase ended, caught up or given up", w.Caught == 0 or w.Caught == 1, w.Caught)
+  check("the chase ran him off his post", (w.ChasedTo or 0) >= 300, w.ChasedTo)
+  check_eq("back at his post and turned (the ends' results)", tostring(w.Back) .. " " .. tostring(w.Turned), "1 1")
+  check("at his post again", w.Home ~= nil and w.Home <= 20, w.Home)
+  check("looking down the path again", w.Dir ~= nil and math.min(w.Dir, 65536 - w.Dir) <= 364, w.Dir)
+end
+-- ---- end of the Lookout's watch
 
 if failed == 0 then
   print("session check: all passed")

@@ -55,6 +55,9 @@
 
 namespace {
 
+// The Lookout's post on the meadow: his spawn point and the revive point his AI runs back to.
+constexpr int32_t kSampleWatchX = 2500, kSampleWatchY = 2300;
+
 bool MakeDirs(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
@@ -847,13 +850,13 @@ bool WriteArmourSet(const std::string& root)
 // result function (204) reports the result. Its fighters act by themselves with skill 3, "Slash":
 // the session skill as a basic skill (no cooldown, the fight's own choice of targets). The lookout,
 // a monster without a skill of its own, falls to the first blow (its life curve gives 1 at every
-// level).
+// level). His AI (type 9, the watch at a post) answers only the bell's ring.
 bool WriteJudgeFight(const std::string& root)
 {
     const std::string npcs = root + "/settings/npc/npctemplate.txt";
     for (const auto& cell : std::vector<std::pair<int32_t, const char*>>{{NPCTA_NAME, "Lookout"},
                                                                         {NPCTA_TYPE, "1"},
-                                                                        {NPCTA_AITYPE, "0"},
+                                                                        {NPCTA_AITYPE, "9"},
                                                                         {NPCTA_LIFE, "100"},
                                                                         {NPCTA_LIFE + 1, "0"},
                                                                         {NPCTA_LIFE + 2, "0"},
@@ -1036,8 +1039,8 @@ bool WriteSessionData(const std::string& root)
     // growing x), whom the server brings there by the spawn point alone.
     const std::string gate = ZeroRowText(SMapSpawnCfgCreatorImp(), {{MSPAWN_OBJID, "9"},
                                                                     {MSPAWN_LV, "3"},
-                                                                    {MSPAWN_X, "2500"},
-                                                                    {MSPAWN_Y, "2300"},
+                                                                    {MSPAWN_X, std::to_string(kSampleWatchX)},
+                                                                    {MSPAWN_Y, std::to_string(kSampleWatchY)},
                                                                     {MSPAWN_DIR, "0"},
                                                                     {MSPAWN_NAME, "gate"}});
     ok = WriteText(root, "./settings/map/spawn/1.txt",
@@ -1277,13 +1280,18 @@ bool WriteSessionData(const std::string& root)
     // there, and a walk takes no place below height 1 for its goal: each point stands one unit over
     // it (a character put there settles onto the ground).
     const std::string height = std::to_string(znvcontent::SampleWorld::kStartHeight + 1);
+    // The sixth, "Watch", is the Lookout's post by spawn point 1, where his AI runs back to.
     const int32_t points[][2] = {{3500, 3150}, {3750, 3150}, {3750, 3400}, {3500, 3400},
-                                 {znvcontent::SampleWorld::kGateX, znvcontent::SampleWorld::kGateY}};
+                                 {znvcontent::SampleWorld::kGateX, znvcontent::SampleWorld::kGateY},
+                                 {kSampleWatchX, kSampleWatchY}};
     std::string revive;
     std::map<size_t, std::string> path = {{MPATHSET_ID, "1"}, {MPATHSET_MAP_ID, "1"}, {MPATHSET_END_TYPE, "0"},
                                           {MPATHSET_POINT_NUM, "4"}};
-    for (int32_t i = 0; i < 5; ++i) {
-        const std::string name = i == 0 ? std::string("Camp") : i < 4 ? "Round" + std::to_string(i + 1) : std::string("Gate");
+    for (int32_t i = 0; i < 6; ++i) {
+        const std::string name = i == 0   ? std::string("Camp")
+                                 : i < 4  ? "Round" + std::to_string(i + 1)
+                                 : i == 4 ? std::string("Gate")
+                                          : std::string("Watch");
         const std::string text = ZeroRowText(SMapReviveCfgCreatorImp(),
                                              {{MREVE_ID, std::to_string(i + 1)}, {MREVE_X, std::to_string(points[i][0])},
                                               {MREVE_Y, std::to_string(points[i][1])}, {MREVE_Z, height}, {MREVE_NAME, name}});
@@ -1299,6 +1307,8 @@ bool WriteSessionData(const std::string& root)
     ok = WriteText(root, "./scripts/npc/ai/1.lua", SSampleLua("./scripts/npc/ai/1.lua")) && ok;
     // The robot's AI (type 19, the player's fighters while the fight's Auto button is on).
     ok = WriteText(root, "./scripts/npc/ai/19.lua", SSampleLua("./scripts/npc/ai/19.lua")) && ok;
+    // The lookout's watch (type 9): called off his post by the bell, he runs after the ringer and back.
+    ok = WriteText(root, "./scripts/npc/ai/9.lua", SSampleLua("./scripts/npc/ai/9.lua")) && ok;
     // The glade (map template 2) beside the meadow: a peaceful map of a kind of its own (type 5,
     // whose characters stay shown, so the auto-path walks to its way in), reached through the
     // gates. Each map's trap 1 is a sphere on its gate that walking sets off: it calls a user

@@ -7761,6 +7761,46 @@ TEST_F(ScenarioClientWithInterface, TheBellsRingButtonSendsItsKeyAtMostOnceAnInt
     EXPECT_EQ(rings(), kFakeBellRings);
 }
 
+// The bell's first ring reaches the Lookout at his post by the gate: his AI runs him after the
+// ringer, and once he stands by him (or gave up) back to the revive point of his post, where he
+// turns to look down the path again; each atom operation's end comes to his script. A ring while
+// he is off his post calls him no more.
+TEST_F(ScenarioClientWithInterface, TheBellsRingCallsTheLookoutAfterTheRingerAndBackToHisPost)
+{
+    StartClient();
+    Play({"gate", "await Dialg", "ring"});
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    ASSERT_TRUE(SSDo(SSampleLua("./scripts/s2crpc.lua").c_str())) << m_Log.GetString();
+    SNpc* lookout = nullptr;
+    ASSERT_TRUE(FrameUntil([&] { return (lookout = SGetNpcSet()->FindNpcByID(kFakeLookoutId)) != nullptr; }))
+        << m_Log.GetString();
+    // The role rings from 700 units east of the post, along the path he watches: near enough to be
+    // caught up with before the chase's time runs out.
+    SNpc* me = SGetLocalPlayerNpc();
+    me->ChgPos(SLogicVectorBase{kFakeGateX + 700, kFakeGateY, 0}, 0, 1);
+    ASSERT_TRUE(SSDo("SCallSvr('Dialg', 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Ring and UiKit.Win('mu_ring'):isVisible(false))"); }))
+        << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(TapWindow("mu_ring"));
+    ASSERT_TRUE(FrameUntil([&] { return lookout->GetAI().GetState() == 1; }, 300)) << m_Log.GetString();
+    // Off his post and running: a second call is not heard.
+    ASSERT_TRUE(FrameUntil([&] { return lookout->GetPos().x > kFakeGateX + 100; }, 1000)) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("SGetLocalPlayer():GetNpc():SendInterActEvent(NpcSet:FindNpcByID(1006), 2)"));
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(NpcAi.Watch.Rounds == 1)"); }, 3000))
+        << lookout->GetPos().x << "," << lookout->GetPos().y << " " << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"who heard the ring", "return MainUI.Ring.Heard, NpcAi.Watch.Calls", "Lookout,1", nullptr},
+        {"the chase caught up, then back and turned",
+         "local w = NpcAi.Watch return w.Caught, w.Back, w.Turned, w.ChasedTo >= 300", "1,1,1,true", nullptr},
+        {"at his post again", "return NpcAi.Watch.Home <= 20, NpcSet:FindNpcByID(1006):GetAICtrl():IsAtomOpRunning()",
+         "true,0", nullptr},
+    });
+    EXPECT_LE(std::min<int>(lookout->GetDir(), 65536 - lookout->GetDir()), 364) << lookout->GetDir();
+    EXPECT_EQ(lookout->GetAI().GetState(), 0);
+}
+
 // A timed task's row in the tracker tells its time as the server's timer has it: the seconds left
 // of the limit its description gives while the timer runs (never below 0, ticking once a second),
 // that it was met in time or failed; a task without a timer keeps its plain row. Once no timer runs

@@ -3222,6 +3222,16 @@ function MainUI.OnRing()
   if not MainUI.Ring or MainUI.Ring.Ended > 0 then return end
   MainUI.Ring.Taps = MainUI.Ring.Taps + 1
   G_PlayerCtrl:UserInput(MainUI.Ring.Key)
+  -- The first ring carries to the gate: the Bandits' lookout there (template 9) hears who rang
+  -- (inter-act kind 2), and his AI runs after the ringer.
+  if MainUI.Ring.Taps ~= 1 then return end
+  local map = SGetMapSet():GetClientMap()
+  local lookout = map and map:FindNpcByTemplateId(9, 'Lookout')
+  local me = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()
+  if lookout and me then
+    me:SendInterActEvent(lookout, 2)
+    MainUI.Ring.Heard = lookout:GetName()
+  end
 end
 -- A cut-scene the server orders: the player's movie part plays it to its end and tells the
 -- server. Its film (the video window) is only asked for and put away again.
