@@ -1948,6 +1948,15 @@ do
   check("looking down the path again", w.Dir ~= nil and math.min(w.Dir, 65536 - w.Dir) <= 364, w.Dir)
 end
 -- ---- end of the Lookout's watch
+-- ---- The cut-scene's near camera, whose glide the engine went on with while the film waited at the
+-- question: on the frame after it, seeked to the film's frame (SeekRole, the camera role's key frame
+-- applied again and its move seeked on, Interpolation), its key frame's first run kept.
+do
+  local seen = MovieEnv and MovieEnv.Seen or {}
+  check_eq("the near camera seeked to the film's frame after the question", seen.InStep, 61)
+  check_eq("the near camera's key frame's first run", seen.Near, 50)
+end
+-- ---- end of the cut-scene's near camera
 
 if failed == 0 then
   print("session check: all passed")

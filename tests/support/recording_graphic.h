@@ -269,6 +269,7 @@ public:
         Log(calls::Call("ChangeViewRotationByAngle", a, b, c));
     }
     void YawCamera(int32_t degrees, float speed) override { Log(calls::Call("YawCamera", degrees, speed)); }
+    void SeekCamera(int32_t timeMs) override { Log(calls::Call("SeekCamera", timeMs)); }
     void SetCameraRotation(const SLogicAngles& a, const char* name) override
     {
         Log(calls::Call("SetCameraRotation", a.x, a.y, a.z));

@@ -1556,8 +1556,15 @@ TEST_F(ScenarioClient, TheSampleCutScenePlaysToItsEndAndItsDialogueIsAnswered)
     EXPECT_EQ(movies->GetCurFrame(), 60u);
     EXPECT_FALSE(Said("scenario: step 1 got"));
 
+    const auto seeks = [&] { return std::count(m_Calls.begin(), m_Calls.end(), std::string("SeekCamera(550)")); };
+    EXPECT_EQ(seeks(), 0);
     ASSERT_TRUE(SSDo("MovieDialogMgr:GotoNextMovieDialog() MovieMgr:OnUserInput()"));
     EXPECT_TRUE(Has("OnPlayerEvent.OnShowNpcDlg:0:I saw it. Let us go on."));
+    // On the frame after the question the near camera is seeked to the film's frame: its glide from
+    // its key frame at 50 seeked on by the 11 frames since (550 ms), once.
+    ASSERT_TRUE(FrameUntil([&] { return movies->GetCurFrame() > 61; })) << m_Log.GetString();
+    EXPECT_TRUE(SSDo("assert(MovieEnv.Seen.InStep == 61 and MovieEnv.Seen.Near == 50)")) << m_Log.GetString();
+    EXPECT_EQ(seeks(), 1);
     ASSERT_TRUE(FrameUntil([&] { return movies->IsProcess() == 0; })) << m_Log.GetString();
     EXPECT_TRUE(Has("OnPlayerEvent.EndMovie:0:" + std::to_string(kFakeMovieId)));
     ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 got"); })) << m_Log.GetString();

@@ -24,6 +24,13 @@ function MovieEnv.SealTurns()
   MovieEnv.SealTurned = seal and seal:ChgAttr('ImageName', 'n_znv_logo')
   MovieEnv.Seen.SealTurn = MovieMgr:GetCurFrame()
 end
+-- A camera brought to the film's frame: its key frame applied again and its move seeked on by the
+-- frames since (the camera role's interpolation).
+function MovieEnv.CameraInStep(camera)
+  local frame = MovieMgr:GetCurFrame()
+  MovieMgr:SeekRole(camera, frame, 0)
+  MovieEnv.Seen.InStep = frame
+end
 function MovieEnv:Load3()
   local m = MovieMgr
   MovieEnv.Seen = {}
@@ -33,7 +40,9 @@ function MovieEnv:Load3()
   m:ChgRoleKeyFrame('Wide', 0, 1, 3000, 2700, 420, 0, 0, 0, 'CurCamera:LockFocusPos(3250, 3250, 100, 0) ' .. note('Wide'), 1, '', '')
   m:ChgRoleKeyFrame('Wide', 49, 1, 3450, 2750, 360, 0, 0, 0, '', 0, '', '')
   m:CreateCameraRole('Near')
-  m:ChgRoleKeyFrame('Near', 50, 1, 3150, 2780, 260, 0, 0, 0, 'CurCamera:LockFocusPos(3270, 3230, 110, 0) ' .. note('Near'), 1, '', '')
+  -- (Its key frame's script runs again when the camera is seeked: the frame noted is its first run's.)
+  m:ChgRoleKeyFrame('Near', 50, 1, 3150, 2780, 260, 0, 0, 0,
+    'CurCamera:LockFocusPos(3270, 3230, 110, 0) MovieEnv.Seen.Near = MovieEnv.Seen.Near or MovieMgr:GetCurFrame()', 1, '', '')
   m:ChgRoleKeyFrame('Near', 99, 1, 3330, 2800, 260, 0, 0, 0, '', 0, '', '')
   m:ChgRoleKeyFrame('Director', 0, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:SwitchCamera('Wide') " .. note('Director'), 0, '', '')
   m:ChgRoleKeyFrame('Director', 50, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:SwitchCamera('Near') MovieEnv.Seen.Cut = 'Near'", 0, '', '')
@@ -79,6 +88,9 @@ function MovieEnv:Load3()
   -- end draws it back on the world).
   m:CreateScriptRole('Stage')
   m:ChgRoleKeyFrame('Stage', 45, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'MovieEnv.SealTurns()')", 0, '', '')
+  -- The near camera's glide went on in the engine while the film waited at the question: on the
+  -- frame after it the camera is seeked back to where the film stands, and glides on with it.
+  m:ChgRoleKeyFrame('Stage', 61, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'MovieEnv.CameraInStep(\"Near\")')", 0, '', '')
   m:ChgRoleKeyFrame('Stage', 65, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'CurMovieRole:ShakeScreen(700, 300, 50, 100) " .. note('Shake') .. "')", 0, '', '')
   m:ChgRoleKeyFrame('Stage', 70, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'CurMovieRole:PlayUiEF(\"sparkle\", 500, 400, 0) " .. note('UiEffect') .. "')", 0, '', '')
   m:ChgRoleKeyFrame('Stage', 85, 1, 0, 0, 0, 0, 0, 0, "CurMovieRole:ExcScript(5, 'CurMovieRole:StopUiEF(\"sparkle\") " .. note('UiEffectStop') .. "')", 0, '', '')
