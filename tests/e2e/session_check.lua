@@ -119,6 +119,8 @@ check("the drag up stopped the camera level", dragUp ~= nil and dragFrom ~= nil 
 -- The Guide, once talked to, walks his round by his own AI whenever he appears again (after the
 -- broken records); his AI's script is told each point he reaches.
 check("the Guide's round walked by his AI", (NpcAi and NpcAi.PathPoints or 0) >= 2, NpcAi and NpcAi.PathPoints)
+-- He stood by for the role's word after its fight, the server's next steps waiting for that talk.
+check_eq("the Guide talked to after the fight", NpcAi and NpcAi.TalkedAfterFight, true)
 check_eq("G_PlayerCtrl:IsAutoPathing()", G_PlayerCtrl:IsAutoPathing(), 0)
 -- The skill aimed by its slot outside the fight, cast at the tapped point.
 check_eq("the aimed skill cast at the tapped point (G_PlayerCtrl:ForceCastSkill)", Ctrl.Cast, 1)
