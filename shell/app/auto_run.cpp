@@ -669,6 +669,15 @@ bool SAutoRun::CheckSession()
         host.prepare = [this](const std::string& name) {
             if (name.compare(0, 5, "held:") == 0 && name.size() > 5) SessionCondition(name);
         };
+        // A wait's limit counts once the engine thread ran what the game asked of it before the
+        // wait (a tap's camera turn): on a busy machine it can run seconds behind the game thread.
+        host.mark = []() -> std::function<bool()> {
+            SIOSApp* app = SIOSApp::Instance();
+            SGraphic* graphic = app && app->m_nEngineUp.load(std::memory_order_acquire) ? SGraphic::Instance() : nullptr;
+            if (!graphic) return {};
+            const SGraphic::SLoadMark mark = graphic->GetLoadMark();
+            return [graphic, mark]() { return graphic->HasCaughtUp(mark); };
+        };
         host.log = &LogLine;
         host.capture = m_Capture.Enabled() ? &m_Capture : nullptr;
         // A hand's holds last frames of the UI, which ticks with the frame loop.
