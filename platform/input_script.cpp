@@ -351,6 +351,10 @@ void InputScriptPlayer::Tick()
             m_StepStart = now;
             m_StepTick = m_Ticks;
             m_NotedAt = now;
+            if (step.kind == InputStep::Kind::Wait) {
+                m_CaughtUp = m_Host.mark ? m_Host.mark() : std::function<bool()>();
+                m_LimitRuns = false;
+            }
             if (m_Host.prepare && m_Next + 1 < m_Steps.size() && m_Steps[m_Next + 1].kind == InputStep::Kind::Wait)
                 m_Host.prepare(m_Steps[m_Next + 1].name);
         }
@@ -389,7 +393,23 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
             Log("reached " + step.name + " after " + std::to_string(elapsed) + " ms");
             return true;
         }
-        if (Overdue(now, m_StepStart, m_StepTick, step.ms)) {
+        if (!m_LimitRuns) {
+            // The limit is for the condition, not for a program still busy with what came before:
+            // a tap's camera turn that its engine thread runs late is not yet overdue.
+            if (!m_CaughtUp || m_CaughtUp()) {
+                m_LimitRuns = true;
+                m_LimitFrom = now;
+                m_LimitTick = m_Ticks;
+                if (elapsed >= kStillWaitingMs / 10)
+                    Log("line " + std::to_string(step.line) + ": the program carried out what came before the wait after " +
+                        std::to_string(elapsed) + " ms");
+            } else if (Overdue(now, m_StepStart, m_StepTick, kCatchUpWaitMs)) {
+                Fail(step, step.name + " not reached: the program did not carry out what came before the wait in " +
+                               std::to_string(kCatchUpWaitMs) + " ms");
+                return true;
+            }
+        }
+        if (m_LimitRuns && Overdue(now, m_LimitFrom, m_LimitTick, step.ms)) {
             const std::string why = m_Host.detail ? m_Host.detail(step.name) : std::string();
             Fail(step, step.name + " not reached in " + std::to_string(step.ms) + " ms" + (why.empty() ? "" : ": " + why));
             return true;

@@ -10,7 +10,9 @@
 // A finger is held as a hand holds it: its press, moves and release come in separate frames of
 // the program (the host's frame counter), and a hold lasts both its time on the program's clock
 // and its frames, so a busy or resting program sees what a person's fingers give.
-//   wait NAME [MS]          until the host's condition NAME holds (at most MS, default 20000)
+//   wait NAME [MS]          until the host's condition NAME holds (at most MS, default 20000,
+//                           counted once the program carried out what it was asked before the
+//                           wait: a busy machine's engine thread can run seconds behind)
 // Every bound on the clock (a wait's MS, the keyboard's, a capture's, a program without frames)
 // holds only once the player has also had the passes of its timer those ms give (one every
 // kTickMs): a program starved of the processor waits longer, one that runs and never gets there
@@ -93,6 +95,8 @@ public:
     static constexpr uint32_t kCaptureWaitMs = 10000;
     // A wait logs that it still waits every this long.
     static constexpr uint32_t kStillWaitingMs = 10000;
+    // A program that has not carried out what it was asked before a wait by then fails the wait.
+    static constexpr uint32_t kCatchUpWaitMs = 60000;
 
     // condition: answers a "wait" step's name (false for a name it does not know or that does not
     // hold yet); known: whether it knows the name at all (checked before playing); detail: why a
@@ -110,6 +114,10 @@ public:
         std::function<uint64_t()> frames;
         // Told of a wait as the step before it starts, for a moment that may pass during that step.
         std::function<void(const std::string&)> prepare;
+        // Called as a wait begins: the answer tells, at each pass after, whether the program has
+        // carried out what it was asked until then (its engine thread ran the commands queued);
+        // the wait's limit counts from then. Empty, or an empty answer: at once.
+        std::function<std::function<bool()>()> mark;
     };
 
     InputScriptPlayer(std::vector<InputStep> steps, Host host);
@@ -156,6 +164,10 @@ private:
     uint32_t m_StepStart = 0;  // when the current step began
     uint64_t m_StepTick = 0;   // and in the player's passes
     uint32_t m_NotedAt = 0;    // when a wait last said it still waits
+    std::function<bool()> m_CaughtUp;  // a wait's: whether the program carried out what came before
+    bool m_LimitRuns = false;  // a wait's limit counts, from m_LimitFrom and m_LimitTick
+    uint32_t m_LimitFrom = 0;
+    uint64_t m_LimitTick = 0;
     int m_Phase = 0;           // touch steps: 0 none yet, 1 down, 2 moved to the end
     uint64_t m_Ticks = 0;      // the player's passes
     uint32_t m_HoldFrom = 0;   // the current hold's start on the clock

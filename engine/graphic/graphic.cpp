@@ -901,6 +901,13 @@ bool SGraphic::IsSceneLoading(std::string* what, const SLoadMark* since) const
     return !loading.empty();
 }
 
+bool SGraphic::HasCaughtUp(const SLoadMark& since) const
+{
+    if (!m_nMultiThread) return true;
+    std::lock_guard<std::mutex> lock(m_LoadStateMutex);
+    return m_LoadState.nFrames != 0 && m_LoadState.nCommandsRead >= since.nCommands;
+}
+
 void SGraphic::Render(float sceneTime)
 {
     if (!CanDraw() || !m_nRenderRequested.load(std::memory_order_acquire)) return;

@@ -346,6 +346,11 @@ public:
     // whole frame ran after the mark, or commands queued before it had not run when the frame
     // began. what: the first of these.
     bool IsSceneLoading(std::string* what = nullptr, const SLoadMark* since = nullptr) const;
+    // Any thread: whether the engine has carried out what the game asked until the mark: the
+    // commands queued by then have run and a frame that began after them finished (on one
+    // thread at once: the game runs them itself). A busy machine's render thread can run seconds
+    // behind the game thread.
+    bool HasCaughtUp(const SLoadMark& since) const;
     // Any thread: the node whose first showing the last finished frame still waited for, when that
     // is what it left loading (-1 otherwise).
     int32_t GetStartingNodeId() const;

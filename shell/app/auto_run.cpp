@@ -47,6 +47,16 @@ void LogLine(const std::string& line)
     }
 }
 
+// Lua: the engine frames finished so far, for a session's waits that judge what the engine could
+// show between two moments of the game (a frame of seconds can pass a short blend by).
+int SessionEngineFrames(lua_State* L)
+{
+    SIOSApp* app = SIOSApp::Instance();
+    SGraphic* graphic = app && app->m_nEngineUp.load(std::memory_order_acquire) ? SGraphic::Instance() : nullptr;
+    lua_pushnumber(L, graphic ? static_cast<lua_Number>(graphic->GetLoadMark().nFrames) : 0);
+    return 1;
+}
+
 // The process's resident memory now and at its peak, from /proc/self/status ("N MB (peak M MB)").
 std::string ResidentMemory()
 {
@@ -659,6 +669,13 @@ bool SAutoRun::CheckSession()
         }
         std::vector<plat::InputStep> steps = std::move(m_InputSteps);
         m_InputSteps.clear();
+        // Past the scripts' guard on new globals.
+        if (IScriptEnv* env = SGetClientScriptEnv())
+            if (lua_State* L = env->GetLuaState()) {
+                lua_pushstring(L, "SessionEngineFrames");
+                lua_pushcfunction(L, &SessionEngineFrames);
+                lua_rawset(L, LUA_GLOBALSINDEX);
+            }
         plat::InputScriptPlayer::Host host;
         host.condition = [this](const std::string& name) { return SessionCondition(name); };
         host.known = &SAutoRun::IsSessionCondition;
@@ -668,6 +685,15 @@ bool SAutoRun::CheckSession()
         // may take longer than the blow takes to reach it on a slow machine.
         host.prepare = [this](const std::string& name) {
             if (name.compare(0, 5, "held:") == 0 && name.size() > 5) SessionCondition(name);
+        };
+        // A wait's limit counts once the engine thread ran what the game asked of it before the
+        // wait (a tap's camera turn): on a busy machine it can run seconds behind the game thread.
+        host.mark = []() -> std::function<bool()> {
+            SIOSApp* app = SIOSApp::Instance();
+            SGraphic* graphic = app && app->m_nEngineUp.load(std::memory_order_acquire) ? SGraphic::Instance() : nullptr;
+            if (!graphic) return {};
+            const SGraphic::SLoadMark mark = graphic->GetLoadMark();
+            return [graphic, mark]() { return graphic->HasCaughtUp(mark); };
         };
         host.log = &LogLine;
         host.capture = m_Capture.Enabled() ? &m_Capture : nullptr;

@@ -119,6 +119,8 @@ check("the drag up stopped the camera level", dragUp ~= nil and dragFrom ~= nil 
 -- The Guide, once talked to, walks his round by his own AI whenever he appears again (after the
 -- broken records); his AI's script is told each point he reaches.
 check("the Guide's round walked by his AI", (NpcAi and NpcAi.PathPoints or 0) >= 2, NpcAi and NpcAi.PathPoints)
+-- He stood by for the role's word after its fight, the server's next steps waiting for that talk.
+check_eq("the Guide talked to after the fight", NpcAi and NpcAi.TalkedAfterFight, true)
 check_eq("G_PlayerCtrl:IsAutoPathing()", G_PlayerCtrl:IsAutoPathing(), 0)
 -- The skill aimed by its slot outside the fight, cast at the tapped point.
 check_eq("the aimed skill cast at the tapped point (G_PlayerCtrl:ForceCastSkill)", Ctrl.Cast, 1)
@@ -1662,15 +1664,15 @@ check_eq("the walk to the camp (map, revive point, started)",
 check("the walk's end told at the camp's place", camp.At ~= nil and camp.At.x == 3500 and camp.At.y == 3150,
   camp.At and (camp.At.x .. "," .. camp.At.y))
 -- The cast on the way ended to the walk (2) or, the walk over, to what the role did then (the
--- stand). Where the legs walked on after it for as long as it lasted, run-local requires the
--- engine's line of the upper body blending back into the walk (the line tells a frame drawn while
--- the blend went on).
+-- stand). Where the legs walked on after it for three of the engine's frames or more, run-local
+-- requires the engine's line of the upper body blending back into the walk (the line tells a frame
+-- drawn while the blend went on).
 check("the cast on the move ended", type(camp.CastEnd) == "number" and camp.CastEnd ~= 3, camp.CastEnd)
-if camp.CastEnd == 2 and (camp.WalkOnPasses or 0) >= (camp.CastPasses or 0) then
-  print("the cast on the move ended as the role walked on")
+if camp.CastEnd == 2 and (camp.WalkOnFrames or 0) >= 3 then
+  print("the cast on the move ended as the role walked on (" .. camp.WalkOnFrames .. " of the engine's frames after it)")
 else
-  print("the cast on the move ended after the walk (" .. tostring(camp.CastEnd) .. ", passes " ..
-    tostring(camp.CastPasses) .. " of the cast and " .. tostring(camp.WalkOnPasses) .. " of the walk after it)")
+  print("the cast on the move ended after the walk (" .. tostring(camp.CastEnd) .. ", " ..
+    tostring(camp.WalkOnFrames) .. " of the engine's frames of the walk after it)")
 end
 -- The character in focus under a finger as it landed (GetCurFocusNpcId): the Guide, under the
 -- taps on him.

@@ -134,6 +134,11 @@ protected:
         host.known = [](const std::string& name) { return name == "ready"; };
         host.log = [this](const std::string& line) { m_Lines.push_back(line); };
         if (m_bCountFrames) host.frames = [this]() { return m_Frames; };
+        if (m_bMarking)
+            host.mark = [this]() -> std::function<bool()> {
+                ++m_Marks;
+                return [this]() { return m_bCaughtUp; };
+            };
         std::unique_ptr<plat::InputScriptPlayer> player(new plat::InputScriptPlayer(std::move(steps), host));
         m_bStarted = player->Start(m_View, m_Loop);
         return player;
@@ -157,6 +162,11 @@ protected:
     // frameMs while the clock runs.
     bool m_bCountFrames = false;
     uint64_t m_Frames = 0;
+    // Whether the program has carried out what it was asked before a wait, when the test tells it;
+    // the marks taken as waits began.
+    bool m_bMarking = false;
+    bool m_bCaughtUp = false;
+    int m_Marks = 0;
     void FramedRun(uint32_t ms, uint32_t frameMs)
     {
         for (uint32_t t = 10; t <= ms; t += 10) {
@@ -447,6 +457,49 @@ TEST_F(InputScriptTest, ABoundHoldsOnlyOnceItsTimeAndItsPassesHavePassed)
     m_bReady = true;
     Run(40);
     EXPECT_TRUE(late->Finished()) << late->Error();
+}
+
+// A wait's limit is for its condition: it counts once the program carried out what it was asked
+// before the wait (a busy machine's engine thread runs seconds behind the game's), a condition that
+// holds meanwhile is reached, and a program that never catches up fails after a bound of its own.
+TEST_F(InputScriptTest, AWaitsLimitCountsOnceTheProgramCaughtUpWithWhatCameBefore)
+{
+    const uint32_t kNever = plat::InputScriptPlayer::kCatchUpWaitMs;
+    const struct {
+        uint32_t behindMs;  // how long the program is behind as the wait begins
+        bool holdsMeanwhile;
+        const char* error;
+    } cases[] = {
+        {0, false, "line 1: ready not reached in 300 ms"},
+        {5000, false, "line 1: ready not reached in 300 ms"},
+        {5000, true, ""},
+        {kNever, false, "line 1: ready not reached: the program did not carry out what came before the wait in 60000 ms"},
+    };
+    m_bMarking = true;
+    for (const auto& c : cases) {
+        m_bReady = false;
+        m_bCaughtUp = c.behindMs == 0;
+        m_Marks = 0;
+        auto player = Play("wait ready 300\n");
+        Run(c.behindMs == 0 ? 280 : c.behindMs - 100);
+        EXPECT_EQ(m_Marks, 1) << c.behindMs;
+        EXPECT_FALSE(player->Failed()) << c.behindMs << ": " << player->Error();
+        if (c.holdsMeanwhile) {
+            m_bReady = true;
+            Run(40);
+            EXPECT_TRUE(player->Finished()) << player->Error();
+            continue;
+        }
+        if (c.behindMs != 0 && c.behindMs != kNever) {
+            Run(100);
+            m_bCaughtUp = true;
+            Run(280);
+            EXPECT_FALSE(player->Failed()) << c.behindMs << ": " << player->Error();
+        }
+        Run(200);
+        EXPECT_TRUE(player->Failed()) << c.behindMs;
+        EXPECT_EQ(player->Error(), c.error) << c.behindMs;
+    }
 }
 
 TEST_F(InputScriptTest, AnUnknownConditionRefusesToStartAndCapturesWithoutACaptureAreLeftOut)

@@ -209,6 +209,14 @@ TEST_F(FrameTest, FramesAreAtLeastTheGapApart)
     }
 }
 
+// On one thread the game runs its commands itself: what it asked is carried out at once.
+TEST_F(FrameTest, OnOneThreadTheEngineHasCaughtUpAtOnce)
+{
+    ASSERT_TRUE(m_Graphic.Init(Param()));
+    m_Graphic.YawCamera(180, 1000.0f);
+    EXPECT_TRUE(m_Graphic.HasCaughtUp(m_Graphic.GetLoadMark()));
+}
+
 TEST_F(FrameTest, NoFrameBeforeInit)
 {
     m_Graphic.Update();

@@ -194,6 +194,34 @@ TEST_F(ThreadsTest, DiscardCommandsExecutesNothing)
     EXPECT_EQ(0, g_ExecCount.load());
 }
 
+// What the game asked until a mark is carried out once its commands ran and a frame that began
+// after them ended: the render thread's frame runs the commands queued meanwhile at its end, so
+// the next frame is the first to show them. This test's thread plays the render thread's part.
+TEST_F(ThreadsTest, TheEngineCaughtUpWithAMarkOnceAFrameAfterItsCommandsEnded)
+{
+    auto frame = [this] {
+        SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
+        m_Graphic.Update();
+    };
+    const SGraphic::SLoadMark beforeAnyFrame = m_Graphic.GetLoadMark();
+    EXPECT_FALSE(m_Graphic.HasCaughtUp(beforeAnyFrame));
+    frame();
+    frame();
+    const SGraphic::SLoadMark idle = m_Graphic.GetLoadMark();
+    EXPECT_TRUE(m_Graphic.HasCaughtUp(idle));
+    SeqCommand c{};
+    c.h.pfnExec = &ExecSeq;
+    ASSERT_EQ(1, m_Graphic.QueueCommand(c, "Seq"));
+    const SGraphic::SLoadMark asked = m_Graphic.GetLoadMark();
+    EXPECT_TRUE(m_Graphic.HasCaughtUp(idle));
+    EXPECT_FALSE(m_Graphic.HasCaughtUp(asked));
+    frame();
+    EXPECT_EQ(1, g_ExecCount.load());
+    EXPECT_FALSE(m_Graphic.HasCaughtUp(asked));
+    frame();
+    EXPECT_TRUE(m_Graphic.HasCaughtUp(asked));
+}
+
 }  // namespace
 
 // A render thread of the kit looping the engine frame as the program's does; it counts its turns.
