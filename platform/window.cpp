@@ -176,6 +176,16 @@ void DesktopWindow::Impl::Resized(int ww, int wh) {
 }
 
 void DesktopWindow::Impl::Poll() {
+    if (DestroyedFromOutside()) {
+        // Nothing can be shown any more: the program ends as when the window is closed.
+        Application::Instance().Terminate();
+        return;
+    }
+    // The frame handed over is shown before the events are taken. A present waits for the display
+    // server, which a busy machine keeps for up to seconds; after the events it stood between a
+    // tap and the game's frame that answers it, so the tap's change missed the render thread's
+    // next frame and showed a whole frame after the tap's sound.
+    Show();
     // Every event queued before this moment is taken in below.
     SNoteInputTaken();
     SDL_Event e;
@@ -242,11 +252,11 @@ void DesktopWindow::Impl::Poll() {
         }
     }
     if (DestroyedFromOutside()) {
-        // Nothing can be shown any more: the program ends as when the window is closed.
         Application::Instance().Terminate();
         return;
     }
-    Show();
+    // A window resized, shown again or uncovered shows its last frame again at once.
+    if (redraw && texture) Present();
 }
 
 void DesktopWindow::Impl::Show() {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +24,11 @@ namespace {
 struct Hands : plat::GameViewHandler {
     std::vector<std::string> log;
     std::vector<plat::Touch> touches;
+    // Called as each touch or wheel turn reaches the game, before it is handled.
+    std::function<void()> onInput;
     void OnTouches(plat::TouchPhase phase, const std::vector<plat::Touch>& t) override {
         static const char* const names[] = {"began", "moved", "ended", "cancelled"};
+        if (onInput) onInput();
         for (const plat::Touch& one : t) {
             log.push_back(std::string(names[static_cast<int>(phase)]) + " " + std::to_string(one.id) + " " +
                           std::to_string(one.px) + "," + std::to_string(one.py));
@@ -40,6 +44,7 @@ struct Hands : plat::GameViewHandler {
     void OnKeyboardWillShow(int h) override { log.push_back("keyboard up " + std::to_string(h)); }
     void OnKeyboardWillHide() override { log.push_back("keyboard down"); }
     void OnMouseWheel(const plat::Touch& at, int steps) override {
+        if (onInput) onInput();
         log.push_back("wheel " + std::to_string(steps) + " at " + std::to_string(at.px) + "," + std::to_string(at.py));
     }
     void OnViewResized(int w, int h) override { log.push_back("resized " + std::to_string(w) + "x" + std::to_string(h)); }
@@ -582,6 +587,57 @@ TEST_F(DesktopInput, AWindowShownAgainOrUncoveredShowsItsLastFrameAtOnce) {
         Push(events);
         EXPECT_EQ(middle(), 200u) << c.what;
     }
+}
+
+// A frame the render thread handed over and a hand's input waiting at one poll: the frame is
+// shown first. Its present waits for the display server, which a busy machine keeps for up to
+// seconds; shown after the input, it stood between a tap and the game's frame that answers it, and
+// the tap's change missed the render thread's next frame (the Bag's picture came a whole frame
+// after its sound). Each input is a poll of its own, as a hand's are.
+TEST_F(DesktopInput, AFrameHandedOverIsShownBeforeTheInputWaitingWithItReachesTheGame) {
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    SDL_Window* shown = RenderedWindow();
+    ZNV_REQUIRE_PROVIDED(shown != nullptr, "the window's renderer");
+    SDL_Renderer* r = SDL_GetRenderer(shown);
+    // The green of the window's middle pixel, as the window shows it.
+    const auto middle = [r] {
+        uint32_t px = 0;
+        const SDL_Rect at{568, 320, 1, 1};
+        EXPECT_EQ(SDL_RenderReadPixels(r, &at, SDL_PIXELFORMAT_ABGR8888, &px, 4), 0) << SDL_GetError();
+        return (px >> 8) & 0xFF;
+    };
+    std::vector<uint32_t> seen;  // the middle's green as each input reached the game
+    hands.onInput = [&] { seen.push_back(middle()); };
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 1;
+    wheel.wheel.mouseX = 568;
+    wheel.wheel.mouseY = 320;
+    const struct {
+        const char* what;
+        std::vector<SDL_Event> input;
+    } cases[] = {{"a press", {Button(SDL_MOUSEBUTTONDOWN, 568, 320)}},
+                 {"the held finger moved", {Motion(580, 330)}},
+                 {"its release", {Button(SDL_MOUSEBUTTONUP, 580, 330)}},
+                 {"a turn of the wheel", {wheel}}};
+    uint32_t green = 20;
+    for (const auto& c : cases) {
+        green += 40;
+        plat::Frame f;
+        f.width = 1136;
+        f.height = 640;
+        f.rgba.assign(size_t(1136) * 640 * 4, 0);
+        for (size_t i = 0; i < f.rgba.size(); i += 4) {
+            f.rgba[i + 1] = static_cast<uint8_t>(green);
+            f.rgba[i + 3] = 255;
+        }
+        view.Layer().Deliver(f);
+        seen.clear();
+        Push(c.input);
+        EXPECT_EQ(seen, std::vector<uint32_t>{green}) << c.what;
+        EXPECT_EQ(middle(), green) << c.what;
+    }
+    hands.onInput = nullptr;
 }
 
 TEST(DesktopWindow, OpensOnTheDummyDriverAndShowsFrames) {
