@@ -10145,6 +10145,56 @@ TEST_F(ScenarioClientWithInterface, TheGladesGlowIsLeftOnTheGlade)
         << m_Log.GetString();
 }
 
+// The glade's pilgrims go with the glade when the role leaves it (the client placed them on that
+// map): on every later arrival there they stand again at once, without the welcome that called
+// them out the first time. Before, they were called once a stay, and a second visit showed none.
+TEST_F(ScenarioClientWithInterface, TheGladesPilgrimsStandThereAgainOnEveryLaterArrival)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    const auto pilgrimsOnTheMap = [] {
+        size_t n = 0;
+        SLMap* map = SGetMapSet()->GetClientMap();
+        if (!map)
+            return n;
+        map->RestartIterNpc();
+        for (const SNpc* npc = map->IterNpc(""); npc; npc = map->IterNpc(""))
+            n += npc->GetTemplateId() == kPilgrimTemplate && npc->GetMapIndex() == SGetMapSet()->GetClientMapIndex();
+        return n;
+    };
+    struct Visit {
+        const char* what;
+        int map;
+        const char* lua;
+        size_t pilgrims;
+    };
+    const Visit visits[] = {
+        {"the first arrival, before the welcome ends", 2, "", 0},
+        {"the welcome's last frame calls them out", 2, "MainUI.CallPilgrims()", 2},
+        {"back on the meadow", 1, "", 0},
+        {"on the glade again", 2, "", 2},
+        {"the meadow once more", 1, "", 0},
+        {"the glade a third time", 2, "", 2},
+    };
+    for (const Visit& v : visits) {
+        if (SGetMapSet()->GetClientMap()->GetTemplateID() != v.map) {
+            ASSERT_NO_FATAL_FAILURE(TravelTo(v.map)) << v.what;
+        }
+        if (v.lua[0]) {
+            ASSERT_TRUE(SSDo(v.lua)) << v.what << "; " << m_Log.GetString();
+        }
+        if (v.pilgrims) {
+            EXPECT_TRUE(FrameUntil([&] { return pilgrimsOnTheMap() == v.pilgrims; }, 300))
+                << v.what << ": " << pilgrimsOnTheMap() << " pilgrims";
+            EXPECT_TRUE(SSDo("assert(MainUI.Pilgrims == 2)")) << v.what;
+        } else {
+            EXPECT_EQ(pilgrimsOnTheMap(), 0u) << v.what;
+        }
+    }
+}
+
 // A pilgrim who has prayed walks to the glade's shrine, the nearest place of style 0 of its trap
 // table (the gate is of another style), and stands within its radius; looking no farther than the
 // shrine lies, he stays where he prayed.

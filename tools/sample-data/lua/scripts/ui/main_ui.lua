@@ -1369,8 +1369,13 @@ UiKit.On('OnMapEvent', 'SwitchMap', function()
   MainUI.ShowTrail()
   MainUI.ArriveOnMap()
   MainUI.GladeGlowLeft()
+  MainUI.PilgrimsBack()
   MainUI.TravelArrived()
 end)
+-- A role back on the glade whose welcome called its pilgrims out before finds them there again.
+function MainUI.PilgrimsBack()
+  if MainUI.Pilgrims then MainUI.CallPilgrims() end
+end
 -- The map's walk arrived once the server took the role across: the auto-path would otherwise go
 -- on to its fixed spot there and undo the place the server gave. It ends as the role is placed on
 -- the map, before its steps can run (the scene's switch may come ticks later on a slow frame); the
@@ -3676,10 +3681,12 @@ function MainUI.GladeWelcome()
   m:Play()
 end
 -- The glade's pilgrims come out as its welcome ends: the map's spawn group, which the client
--- places and keeps itself (they are not called again on a later arrival).
+-- places itself. They go with the map when the role leaves it, so every later arrival on the
+-- glade (not its hollow) calls them out again at once, with no welcome (see PilgrimsBack); the
+-- group is spent once both stand, so a call while they do places no third.
 function MainUI.CallPilgrims()
   local map = SGetMapSet():GetClientMap()
-  if MainUI.Pilgrims or not map or map:GetTemplateID() ~= 2 then return end
+  if not map or map:GetTemplateID() ~= 2 or map:IsInstance() == 1 then return end
   map:EnableSpawn('pilgrims', 1)
   MainUI.Pilgrims = MainUI.PilgrimsNear(450, 650, 120)
 end
