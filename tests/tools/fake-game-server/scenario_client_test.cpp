@@ -10164,23 +10164,36 @@ TEST_F(ScenarioClientWithInterface, TheGladesPilgrimsStandThereAgainOnEveryLater
             n += npc->GetTemplateId() == kPilgrimTemplate && npc->GetMapIndex() == SGetMapSet()->GetClientMapIndex();
         return n;
     };
+    // How the role comes where it stands next: by the gates to a map, or by the map's tap and
+    // Accept into the glade's hollow (the glade itself as an instance) and out of it.
+    enum class By { kGate, kIntoTheHollow, kOutOfTheHollow };
     struct Visit {
         const char* what;
+        By by;
         int map;
         const char* lua;
         size_t pilgrims;
     };
     const Visit visits[] = {
-        {"the first arrival, before the welcome ends", 2, "", 0},
-        {"the welcome's last frame calls them out", 2, "MainUI.CallPilgrims()", 2},
-        {"back on the meadow", 1, "", 0},
-        {"on the glade again", 2, "", 2},
-        {"the meadow once more", 1, "", 0},
-        {"the glade a third time", 2, "", 2},
+        {"the first arrival, before the welcome ends", By::kGate, 2, "", 0},
+        {"the welcome's last frame calls them out", By::kGate, 2, "MainUI.CallPilgrims()", 2},
+        {"back on the meadow", By::kGate, 1, "", 0},
+        {"on the glade again", By::kGate, 2, "", 2},
+        {"into the hollow, where they never stand", By::kIntoTheHollow, 2, "", 0},
+        {"out of the hollow, the glade's scene kept", By::kOutOfTheHollow, 2, "", 2},
+        {"the meadow once more", By::kGate, 1, "", 0},
+        {"the glade a third time", By::kGate, 2, "", 2},
     };
     for (const Visit& v : visits) {
-        if (SGetMapSet()->GetClientMap()->GetTemplateID() != v.map) {
+        if (v.by == By::kGate && SGetMapSet()->GetClientMap()->GetTemplateID() != v.map) {
             ASSERT_NO_FATAL_FAILURE(TravelTo(v.map)) << v.what;
+        } else if (v.by != By::kGate) {
+            TapWindow("mu_map_path");
+            TapWindow("mu_dialog_yes");
+            const char* const there = v.by == By::kIntoTheHollow ? "assert(MainUI.Instance.Inside == true)"
+                                                                  : "assert(MainUI.Instance.Left == 1)";
+            ASSERT_TRUE(FrameUntil([&] { return SSDo(there); })) << v.what << "; " << m_Log.GetString();
+            FrameUntil([] { return false; }, 20);
         }
         if (v.lua[0]) {
             ASSERT_TRUE(SSDo(v.lua)) << v.what << "; " << m_Log.GetString();

@@ -1369,13 +1369,17 @@ UiKit.On('OnMapEvent', 'SwitchMap', function()
   MainUI.ShowTrail()
   MainUI.ArriveOnMap()
   MainUI.GladeGlowLeft()
-  MainUI.PilgrimsBack()
   MainUI.TravelArrived()
 end)
--- A role back on the glade whose welcome called its pilgrims out before finds them there again.
+-- A role back on the glade whose welcome called its pilgrims out before finds them there again:
+-- at every map the server loads, and out of the hollow (the glade itself, kept loaded, whose
+-- characters the server cleared), where no map is loaded. The hollow has none of them.
 function MainUI.PilgrimsBack()
-  if MainUI.Pilgrims then MainUI.CallPilgrims() end
+  local inst = MainUI.Instance or {}
+  if not MainUI.Pilgrims or inst.Coming or inst.Inside then return end
+  MainUI.CallPilgrims()
 end
+UiKit.On('OnMapEvent', 'OnMapReload', function() MainUI.PilgrimsBack() end)
 -- The map's walk arrived once the server took the role across: the auto-path would otherwise go
 -- on to its fixed spot there and undo the place the server gave. It ends as the role is placed on
 -- the map, before its steps can run (the scene's switch may come ticks later on a slow frame); the
@@ -1525,6 +1529,7 @@ function MainUI.LeftInstance()
   MainUI.Instance.Leaving, MainUI.Instance.Inside, MainUI.Instance.Entered = nil, nil, nil
   MainUI.Instance.Left = (MainUI.Instance.Left or 0) + 1
   MainUI.TellArrival(false)
+  MainUI.PilgrimsBack()
 end
 function MainUI.OnDialogYes()
   if MainUI.Instance.LeaveOffered then return MainUI.OnLeaveAnswer(true) end
@@ -3682,11 +3687,11 @@ function MainUI.GladeWelcome()
 end
 -- The glade's pilgrims come out as its welcome ends: the map's spawn group, which the client
 -- places itself. They go with the map when the role leaves it, so every later arrival on the
--- glade (not its hollow) calls them out again at once, with no welcome (see PilgrimsBack); the
--- group is spent once both stand, so a call while they do places no third.
+-- glade calls them out again at once, with no welcome (OnMapReload); the group is spent once
+-- both stand, so a call while they do places no third.
 function MainUI.CallPilgrims()
   local map = SGetMapSet():GetClientMap()
-  if not map or map:GetTemplateID() ~= 2 or map:IsInstance() == 1 then return end
+  if not map or map:GetTemplateID() ~= 2 then return end
   map:EnableSpawn('pilgrims', 1)
   MainUI.Pilgrims = MainUI.PilgrimsNear(450, 650, 120)
 end
