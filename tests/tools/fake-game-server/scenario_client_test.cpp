@@ -5242,6 +5242,51 @@ TEST_F(ScenarioClientWithInterface, AFingerDraggedOverTheChatsTextScrollsItsPage
     znvtest::LuaCheckCases(L, {{"drags counted", "return MainUI.ChatDrags", "3", nullptr}});
 }
 
+// A finger resting on the chat's text holds its page, and its lift lets it go: the line said
+// meanwhile shows, also where the finger slid off the box sideways, short of a drag, and lifted
+// over the world (the box never heard that lift, and the page stayed held until the next touch).
+TEST_F(ScenarioClientWithInterface, TheChatsPageHeldByAFingerShowsWhatCameOnceItLifts)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheInterfaceAndTheViewOnTheRole());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEntrysNotice());
+    ASSERT_TRUE(SSDo("for i = 1, 12 do MainUI.AddChat('line ' .. i) end")) << m_Log.GetString();
+    RestFrames(3);
+    ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
+    const ZGUI::Rect box = ZGUI::WindowManager::getSingleton().getWindow("mu_chat")->getUnclippedOuterRect();
+    const int x = int(box.d_left + box.d_right) / 2, y = int(box.d_top + box.d_bottom) / 2;
+    struct Case {
+        const char* what;
+        int dx;  // the finger's slide, in eight moves of its own, before it lifts
+        const char* said;
+    } const cases[] = {
+        {"lifted where it rested", 0, "said as it rested"},
+        {"slid off the box sideways, lifted over the world", 500, "said as it slid off"},
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    for (const Case& c : cases) {
+        m_Ui->TouchDown(6, x, y);
+        RestFrames(3);
+        ASSERT_TRUE(SSDo((std::string("MainUI.AddChat('") + c.said + "')").c_str())) << m_Log.GetString();
+        RestFrames(2);
+        ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
+        const std::vector<std::string> held = ChatRowsInView();
+        EXPECT_TRUE(std::find(held.begin(), held.end(), c.said) == held.end()) << c.what << ": the page held";
+        int px = x;
+        for (int i = 1; i <= 8; ++i) {
+            const int nx = x + c.dx * i / 8;
+            m_Ui->TouchMove(6, nx, y, px, y);
+            px = nx;
+            RestFrames(1);
+        }
+        m_Ui->TouchClick(6, px, y);
+        RestFrames(3);
+        ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
+        const std::vector<std::string> rows = ChatRowsInView();
+        EXPECT_TRUE(std::find(rows.begin(), rows.end(), c.said) != rows.end()) << c.what << ": the line said is not shown";
+        znvtest::LuaCheckCases(L, {{c.what, "return MainUI.ChatHeld, MainUI.ChatFollow", "false,true", nullptr}});
+    }
+}
+
 // The chat's first step back from its newest messages, a wheel's notch or a finger's drag down
 // over its text, shows an older message, also where the message before the newest stood whole in
 // the box or nearly (the step moved the view by the sliver it hid, nothing new came in and the

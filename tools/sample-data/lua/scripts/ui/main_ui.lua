@@ -518,6 +518,7 @@ function MainUI.OnChatTouch(args)
   MainUI.ChatTouches = (MainUI.ChatTouches or 0) + 1
   MainUI.ChatDrag = nil
   local e = args and tolua.cast(args, 'const ZGUI::TouchEventArgs')
+  MainUI.ChatHeldBy = e and e.id
   local box, bar = UiKit.Win('mu_chat'), MainUI.ChatBar()
   if not e or not box or not bar then return end
   local on = e.window
@@ -3715,6 +3716,9 @@ function Ctrl.TouchDown(x, y, id)
   if pressed then pressed(x, y, id) end
 end
 function Ctrl.TouchClick(x, y, id, handled)
+  -- The finger that holds the chat's page, lifted off the box (slid off it before a drag began,
+  -- so the box never took it), lets the page go all the same: what came meanwhile shows.
+  if MainUI.ChatHeld and (MainUI.ChatHeldBy == nil or MainUI.ChatHeldBy == id) then MainUI.OnChatRelease() end
   if lifted then lifted(x, y, id, handled) end
   MainUI.NoteWalk()
 end
