@@ -5249,6 +5249,51 @@ TEST_F(ScenarioClientWithInterface, AFingerDraggedOverTheChatsTextScrollsItsPage
     znvtest::LuaCheckCases(L, {{"drags counted", "return MainUI.ChatDrags", "3", nullptr}});
 }
 
+// A finger resting on the chat's text holds its page, and its lift lets it go: the line said
+// meanwhile shows, also where the finger slid off the box sideways, short of a drag, and lifted
+// over the world (the box never heard that lift, and the page stayed held until the next touch).
+TEST_F(ScenarioClientWithInterface, TheChatsPageHeldByAFingerShowsWhatCameOnceItLifts)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTheInterfaceAndTheViewOnTheRole());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEntrysNotice());
+    ASSERT_TRUE(SSDo("for i = 1, 12 do MainUI.AddChat('line ' .. i) end")) << m_Log.GetString();
+    RestFrames(3);
+    ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
+    const ZGUI::Rect box = ZGUI::WindowManager::getSingleton().getWindow("mu_chat")->getUnclippedOuterRect();
+    const int x = int(box.d_left + box.d_right) / 2, y = int(box.d_top + box.d_bottom) / 2;
+    struct Case {
+        const char* what;
+        int dx;  // the finger's slide, in eight moves of its own, before it lifts
+        const char* said;
+    } const cases[] = {
+        {"lifted where it rested", 0, "said as it rested"},
+        {"slid off the box sideways, lifted over the world", 500, "said as it slid off"},
+    };
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    for (const Case& c : cases) {
+        m_Ui->TouchDown(6, x, y);
+        RestFrames(3);
+        ASSERT_TRUE(SSDo((std::string("MainUI.AddChat('") + c.said + "')").c_str())) << m_Log.GetString();
+        RestFrames(2);
+        ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
+        const std::vector<std::string> held = ChatRowsInView();
+        EXPECT_TRUE(std::find(held.begin(), held.end(), c.said) == held.end()) << c.what << ": the page held";
+        int px = x;
+        for (int i = 1; i <= 8; ++i) {
+            const int nx = x + c.dx * i / 8;
+            m_Ui->TouchMove(6, nx, y, px, y);
+            px = nx;
+            RestFrames(1);
+        }
+        m_Ui->TouchClick(6, px, y);
+        RestFrames(3);
+        ASSERT_NO_FATAL_FAILURE(RestUntilTheChatIsLaidOut());
+        const std::vector<std::string> rows = ChatRowsInView();
+        EXPECT_TRUE(std::find(rows.begin(), rows.end(), c.said) != rows.end()) << c.what << ": the line said is not shown";
+        znvtest::LuaCheckCases(L, {{c.what, "return MainUI.ChatHeld, MainUI.ChatFollow", "false,true", nullptr}});
+    }
+}
+
 // The chat's first step back from its newest messages, a wheel's notch or a finger's drag down
 // over its text, shows an older message, also where the message before the newest stood whole in
 // the box or nearly (the step moved the view by the sliver it hid, nothing new came in and the
@@ -10190,6 +10235,69 @@ TEST_F(ScenarioClientWithInterface, TheGladesGlowIsLeftOnTheGlade)
     ASSERT_NO_FATAL_FAILURE(TravelTo(1));
     EXPECT_TRUE(SSDo("assert(not MainUI.Glowing and not SGetLocalPlayer():GetNpc():GetRepresent():HasBodyEF(1))"))
         << m_Log.GetString();
+}
+
+// The glade's pilgrims go with the glade when the role leaves it (the client placed them on that
+// map): on every later arrival there they stand again at once, without the welcome that called
+// them out the first time. Before, they were called once a stay, and a second visit showed none.
+TEST_F(ScenarioClientWithInterface, TheGladesPilgrimsStandThereAgainOnEveryLaterArrival)
+{
+    AnswerTravelAndInstances();
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    const auto pilgrimsOnTheMap = [] {
+        size_t n = 0;
+        SLMap* map = SGetMapSet()->GetClientMap();
+        if (!map)
+            return n;
+        map->RestartIterNpc();
+        for (const SNpc* npc = map->IterNpc(""); npc; npc = map->IterNpc(""))
+            n += npc->GetTemplateId() == kPilgrimTemplate && npc->GetMapIndex() == SGetMapSet()->GetClientMapIndex();
+        return n;
+    };
+    // How the role comes where it stands next: by the gates to a map, or by the map's tap and
+    // Accept into the glade's hollow (the glade itself as an instance) and out of it.
+    enum class By { kGate, kIntoTheHollow, kOutOfTheHollow };
+    struct Visit {
+        const char* what;
+        By by;
+        int map;
+        const char* lua;
+        size_t pilgrims;
+    };
+    const Visit visits[] = {
+        {"the first arrival, before the welcome ends", By::kGate, 2, "", 0},
+        {"the welcome's last frame calls them out", By::kGate, 2, "MainUI.CallPilgrims()", 2},
+        {"back on the meadow", By::kGate, 1, "", 0},
+        {"on the glade again", By::kGate, 2, "", 2},
+        {"into the hollow, where they never stand", By::kIntoTheHollow, 2, "", 0},
+        {"out of the hollow, the glade's scene kept", By::kOutOfTheHollow, 2, "", 2},
+        {"the meadow once more", By::kGate, 1, "", 0},
+        {"the glade a third time", By::kGate, 2, "", 2},
+    };
+    for (const Visit& v : visits) {
+        if (v.by == By::kGate && SGetMapSet()->GetClientMap()->GetTemplateID() != v.map) {
+            ASSERT_NO_FATAL_FAILURE(TravelTo(v.map)) << v.what;
+        } else if (v.by != By::kGate) {
+            TapWindow("mu_map_path");
+            TapWindow("mu_dialog_yes");
+            const char* const there = v.by == By::kIntoTheHollow ? "assert(MainUI.Instance.Inside == true)"
+                                                                  : "assert(MainUI.Instance.Left == 1)";
+            ASSERT_TRUE(FrameUntil([&] { return SSDo(there); })) << v.what << "; " << m_Log.GetString();
+            FrameUntil([] { return false; }, 20);
+        }
+        if (v.lua[0]) {
+            ASSERT_TRUE(SSDo(v.lua)) << v.what << "; " << m_Log.GetString();
+        }
+        if (v.pilgrims) {
+            EXPECT_TRUE(FrameUntil([&] { return pilgrimsOnTheMap() == v.pilgrims; }, 300))
+                << v.what << ": " << pilgrimsOnTheMap() << " pilgrims";
+            EXPECT_TRUE(SSDo("assert(MainUI.Pilgrims == 2)")) << v.what;
+        } else {
+            EXPECT_EQ(pilgrimsOnTheMap(), 0u) << v.what;
+        }
+    }
 }
 
 // A pilgrim who has prayed walks to the glade's shrine, the nearest place of style 0 of its trap

@@ -518,6 +518,7 @@ function MainUI.OnChatTouch(args)
   MainUI.ChatTouches = (MainUI.ChatTouches or 0) + 1
   MainUI.ChatDrag = nil
   local e = args and tolua.cast(args, 'const ZGUI::TouchEventArgs')
+  MainUI.ChatHeldBy = e and e.id
   local box, bar = UiKit.Win('mu_chat'), MainUI.ChatBar()
   if not e or not box or not bar then return end
   local on = e.window
@@ -1371,6 +1372,15 @@ UiKit.On('OnMapEvent', 'SwitchMap', function()
   MainUI.GladeGlowLeft()
   MainUI.TravelArrived()
 end)
+-- A role back on the glade whose welcome called its pilgrims out before finds them there again:
+-- at every map the server loads, and out of the hollow (the glade itself, kept loaded, whose
+-- characters the server cleared), where no map is loaded. The hollow has none of them.
+function MainUI.PilgrimsBack()
+  local inst = MainUI.Instance or {}
+  if not MainUI.Pilgrims or inst.Coming or inst.Inside then return end
+  MainUI.CallPilgrims()
+end
+UiKit.On('OnMapEvent', 'OnMapReload', function() MainUI.PilgrimsBack() end)
 -- The map's walk arrived once the server took the role across: the auto-path would otherwise go
 -- on to its fixed spot there and undo the place the server gave. It ends as the role is placed on
 -- the map, before its steps can run (the scene's switch may come ticks later on a slow frame); the
@@ -1520,6 +1530,7 @@ function MainUI.LeftInstance()
   MainUI.Instance.Leaving, MainUI.Instance.Inside, MainUI.Instance.Entered = nil, nil, nil
   MainUI.Instance.Left = (MainUI.Instance.Left or 0) + 1
   MainUI.TellArrival(false)
+  MainUI.PilgrimsBack()
 end
 function MainUI.OnDialogYes()
   if MainUI.Instance.LeaveOffered then return MainUI.OnLeaveAnswer(true) end
@@ -3686,10 +3697,12 @@ function MainUI.GladeWelcome()
   m:Play()
 end
 -- The glade's pilgrims come out as its welcome ends: the map's spawn group, which the client
--- places and keeps itself (they are not called again on a later arrival).
+-- places itself. They go with the map when the role leaves it, so every later arrival on the
+-- glade calls them out again at once, with no welcome (OnMapReload); the group is spent once
+-- both stand, so a call while they do places no third.
 function MainUI.CallPilgrims()
   local map = SGetMapSet():GetClientMap()
-  if MainUI.Pilgrims or not map or map:GetTemplateID() ~= 2 then return end
+  if not map or map:GetTemplateID() ~= 2 then return end
   map:EnableSpawn('pilgrims', 1)
   MainUI.Pilgrims = MainUI.PilgrimsNear(450, 650, 120)
 end
@@ -3713,6 +3726,9 @@ function Ctrl.TouchDown(x, y, id)
   if pressed then pressed(x, y, id) end
 end
 function Ctrl.TouchClick(x, y, id, handled)
+  -- The finger that holds the chat's page, lifted off the box (slid off it before a drag began,
+  -- so the box never took it), lets the page go all the same: what came meanwhile shows.
+  if MainUI.ChatHeld and (MainUI.ChatHeldBy == nil or MainUI.ChatHeldBy == id) then MainUI.OnChatRelease() end
   if lifted then lifted(x, y, id, handled) end
   MainUI.NoteWalk()
 end
