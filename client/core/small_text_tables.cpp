@@ -71,8 +71,9 @@ void SToolTxt::Preload() {
         for (int n = 1; n < FILE_COUNT; ++n) {
             char path[512];
             std::snprintf(path, sizeof path, "%s/%s_%d_res.txt", m_Folder.c_str(), kToolTxtWords[c - 1], n);
+            if (!probe.MayExist(path)) continue;
             STabRFile file;
-            if (!probe.MayExist(path) || !file.Load(path)) continue;
+            if (!file.Load(path)) continue;
             for (int row = 3, line = 0; row <= file.GetHeight() && line < LINE_COUNT; ++row, ++line) {
                 const char* text = "";
                 file.GetCell(row, 2, text);
