@@ -77,7 +77,16 @@ bool SLogicMath::Init(uint32_t sqrtSize, uint32_t turn, uint32_t factor) {
         return false;
     }
 
-    for (uint32_t i = 0; i < sqrtSize; ++i) m_pSqrt[i] = TruncSat(sqrtf(static_cast<float>(i)));
+    // Filled through plain pointers: a build without optimisation (the sanitizers' tests) paid a
+    // call of the owner's index operator for each of the half a million entries.
+    int32_t* const sqrtTable = m_pSqrt.get();
+    int32_t* const sinTable = m_pSin.get();
+    int32_t* const cosTable = m_pCos.get();
+    int32_t* const tanTable = m_pTan.get();
+    int32_t* const atanTable = m_pATan.get();
+    int32_t* const asinTable = m_pASin.get();
+    int32_t* const acosTable = m_pACos.get();
+    for (uint32_t i = 0; i < sqrtSize; ++i) sqrtTable[i] = TruncSat(sqrtf(static_cast<float>(i)));
 
     const float fTurn = static_cast<float>(turn);
     const float fK = static_cast<float>(factor);
@@ -85,24 +94,24 @@ bool SLogicMath::Init(uint32_t sqrtSize, uint32_t turn, uint32_t factor) {
     for (uint32_t i = 0; i < turn; ++i) {
         const float twoPiI = static_cast<float>(i) * kTwoPi;
         const float theta = twoPiI / fTurn;
-        m_pSin[i] = TruncSat(fK * sinf(theta));
-        m_pCos[i] = TruncSat(fK * cosf(theta));
-        m_pTan[i] = TruncSat(fK * tanf(theta));
+        sinTable[i] = TruncSat(fK * sinf(theta));
+        cosTable[i] = TruncSat(fK * cosf(theta));
+        tanTable[i] = TruncSat(fK * tanf(theta));
         const uint32_t j = i / 2;
         const float twoPiJ = static_cast<float>(static_cast<int64_t>(j) - quarter) * kTwoPi;
         const float thetaJ = twoPiJ / fTurn;
-        m_pATan[j] = TruncSat(fK * tanf(thetaJ));
+        atanTable[j] = TruncSat(fK * tanf(thetaJ));
     }
     // -pi/2 itself: the smallest value, so that the whole table ascends.
-    m_pATan[0] = std::numeric_limits<int32_t>::min();
+    atanTable[0] = std::numeric_limits<int32_t>::min();
 
     // (n - 1) / 2pi rather than n / 2pi: acos(0) lands on 16383, acos(-1) on 32767.
     const float scale = static_cast<float>(turn - 1) / kTwoPi;
     const int64_t k = factor;
     for (int64_t i = -k; i < k; ++i) {
         const float v = static_cast<float>(i) / fK;
-        m_pASin[i + k] = TruncSat(asinf(v) * scale);
-        m_pACos[i + k] = TruncSat(acosf(v) * scale);
+        asinTable[i + k] = TruncSat(asinf(v) * scale);
+        acosTable[i + k] = TruncSat(acosf(v) * scale);
     }
     return true;
 }

@@ -31,27 +31,38 @@ bool SFileProbe::MayExist(const char* path)
 bool SFileProbe::OnDisk(const char* path)
 {
     const char* slash = std::strrchr(path, '/');
-    const std::string folder =
-        !slash ? std::string(".") : slash == path ? std::string("/") : std::string(path, static_cast<size_t>(slash - path));
+    const std::string_view folder = !slash ? std::string_view(".")
+                                    : slash == path ? std::string_view("/")
+                                                    : std::string_view(path, static_cast<size_t>(slash - path));
     const char* name = slash ? slash + 1 : path;
     // A listing holds neither "." nor "..".
     if (name[0] == 0 || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
         return SIsPathExist(path);
-    auto found = m_Folders.find(folder);
-    if (found == m_Folders.end()) {
-        found = m_Folders.emplace(folder, SFolder()).first;
-        SFolder& f = found->second;
-        f.m_Listed = SForEachEntry(
-            folder.c_str(),
-            [](const char* entry, void* user) { static_cast<SFolder*>(user)->m_Names.insert(entry); }, &f);
-        // A folder that is not there holds nothing; one there but unreadable is asked name by name.
-        if (!f.m_Listed && !SIsPathExist(folder.c_str())) {
-            f.m_Names.clear();
-            f.m_Listed = true;
+    if (m_pLast == nullptr || *m_pLastName != folder) {
+        auto found = m_Folders.find(std::string(folder));
+        if (found == m_Folders.end()) {
+            found = m_Folders.emplace(std::string(folder), SFolder()).first;
+            SFolder& f = found->second;
+            f.m_Listed = SForEachEntry(
+                found->first.c_str(),
+                [](const char* entry, void* user) {
+                    SFolder* into = static_cast<SFolder*>(user);
+                    into->m_Storage.emplace_back(entry);
+                    into->m_Names.insert(into->m_Storage.back());
+                },
+                &f);
+            // A folder that is not there holds nothing; one there but unreadable is asked name by name.
+            if (!f.m_Listed && !SIsPathExist(found->first.c_str())) {
+                f.m_Names.clear();
+                f.m_Storage.clear();
+                f.m_Listed = true;
+            }
         }
+        m_pLastName = &found->first;
+        m_pLast = &found->second;
     }
-    const SFolder& f = found->second;
+    const SFolder& f = *m_pLast;
     if (!f.m_Listed)
         return SIsPathExist(path);
-    return f.m_Names.count(name) != 0;
+    return f.m_Names.count(std::string_view(name)) != 0;
 }

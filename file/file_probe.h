@@ -4,7 +4,9 @@
 // memory as always.
 #pragma once
 
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,9 +20,15 @@ public:
 private:
     struct SFolder {
         bool m_Listed = false;  // false: the folder could not be read; each name is asked itself
-        std::unordered_set<std::string> m_Names;
+        // Views of m_Storage's texts (a deque never moves what it holds), so that a name is looked
+        // up without a copy of it.
+        std::deque<std::string> m_Storage;
+        std::unordered_set<std::string_view> m_Names;
     };
     bool OnDisk(const char* path);
 
     std::unordered_map<std::string, SFolder> m_Folders;
+    // The folder asked last: a loop asks thousands of names in one or two folders.
+    const std::string* m_pLastName = nullptr;
+    SFolder* m_pLast = nullptr;
 };

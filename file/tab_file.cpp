@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -412,6 +413,40 @@ int STabReadCtrl::FindCol(const char* name) const
         if (row.m_Cells[c] != nullptr && strcmp(row.m_Cells[c], name) == 0)
             return c + 1;
     return -1;
+}
+
+void STabReadCtrl::FindCols(const char* const* names, size_t count, int32_t* cols) const
+{
+    if (names == nullptr || cols == nullptr || count == 0)
+        return;
+    if (m_Rows.empty() || m_Width == 0) {
+        std::fill(cols, cols + count, -1);
+        return;
+    }
+    // The first row's texts with their columns, in text order and, among equal texts, column
+    // order: the first of equal texts is the one FindCol gives.
+    const SRow& row = m_Rows[0];
+    std::vector<std::pair<const char*, int32_t>> sorted;
+    sorted.reserve(static_cast<size_t>(row.m_Count));
+    for (int32_t c = 0; c < row.m_Count; ++c)
+        if (row.m_Cells[c] != nullptr)
+            sorted.emplace_back(row.m_Cells[c], c + 1);
+    const auto before = [](const std::pair<const char*, int32_t>& a, const std::pair<const char*, int32_t>& b) {
+        const int order = strcmp(a.first, b.first);
+        return order < 0 || (order == 0 && a.second < b.second);
+    };
+    std::sort(sorted.begin(), sorted.end(), before);
+    for (size_t i = 0; i < count; ++i) {
+        cols[i] = -1;
+        if (names[i] == nullptr)
+            continue;
+        const auto at = std::lower_bound(sorted.begin(), sorted.end(), names[i],
+                                         [](const std::pair<const char*, int32_t>& a, const char* name) {
+                                             return strcmp(a.first, name) < 0;
+                                         });
+        if (at != sorted.end() && strcmp(at->first, names[i]) == 0)
+            cols[i] = at->second;
+    }
 }
 
 bool STabReadCtrl::GetCell(int row, int col, const char*& text, int* size) const

@@ -105,6 +105,9 @@ public:
 
     // First column whose row-1 text equals the name, or -1.
     int FindCol(const char* name) const;
+    // FindCol of each of `count` names into `cols`, the first row sorted once instead of walked
+    // for every name (a table of a few hundred columns asked for each of them).
+    void FindCols(const char* const* names, size_t count, int32_t* cols) const;
 
     // True with the text and its size (length plus one) for a non-empty cell. A row or column
     // out of range gives false with `text` untouched; a missing or empty cell "" and false.

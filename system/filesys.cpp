@@ -395,9 +395,9 @@ void SNormalizeSlashes(char* text)
 {
     if (!text)
         return;
-    for (; *text; ++text)
-        if (*text == '\\')
-            *text = '/';
+    // The library's search: most paths hold no backslash at all.
+    for (char* at = std::strchr(text, '\\'); at != nullptr; at = std::strchr(at + 1, '\\'))
+        *at = '/';
 }
 
 void SCopyPathNormalized(const char* source, char* dest, std::size_t size)

@@ -51,7 +51,7 @@ bool SRegisterNameGenCfgs(ILogicCfgMgr* mgr) {
 }
 
 SToolTxt::SToolTxt(const char* folder)
-    : m_Texts(static_cast<size_t>(CATEGORY_COUNT) * FILE_COUNT * LINE_COUNT, nullptr), m_Pool(POOL_BLOCK),
+    : m_Files(static_cast<size_t>(CATEGORY_COUNT) * FILE_COUNT, 0), m_Pool(POOL_BLOCK),
       m_Folder(folder ? folder : "") {}
 SToolTxt::~SToolTxt() = default;
 
@@ -71,8 +71,12 @@ void SToolTxt::Preload() {
         for (int n = 1; n < FILE_COUNT; ++n) {
             char path[512];
             std::snprintf(path, sizeof path, "%s/%s_%d_res.txt", m_Folder.c_str(), kToolTxtWords[c - 1], n);
+            if (!probe.MayExist(path)) continue;
             STabRFile file;
-            if (!probe.MayExist(path) || !file.Load(path)) continue;
+            if (!file.Load(path)) continue;
+            const size_t block = m_Lines.size();
+            m_Lines.resize(block + LINE_COUNT, nullptr);
+            m_Files[FileSlot(c, n)] = static_cast<uint32_t>(block / LINE_COUNT + 1);
             for (int row = 3, line = 0; row <= file.GetHeight() && line < LINE_COUNT; ++row, ++line) {
                 const char* text = "";
                 file.GetCell(row, 2, text);
@@ -83,7 +87,7 @@ void SToolTxt::Preload() {
                 if (!dst) return;
                 std::memcpy(dst, text, len);
                 dst[len] = '\0';
-                m_Texts[Slot(c, n, line)] = dst;
+                m_Lines[block + static_cast<size_t>(line)] = dst;
             }
         }
     }
@@ -93,7 +97,9 @@ const char* SToolTxt::GetText(int32_t category, int32_t fileNo, int32_t line) co
     if (category < 1 || category > CATEGORY_COUNT || fileNo < 1 || fileNo > FILE_COUNT || line < 0 ||
         line >= LINE_COUNT)
         return "";
-    const char* t = m_Texts[Slot(category, fileNo, line)];
+    const uint32_t file = m_Files[FileSlot(category, fileNo)];
+    if (file == 0) return "";
+    const char* t = m_Lines[static_cast<size_t>(file - 1) * LINE_COUNT + static_cast<size_t>(line)];
     return t ? t : "";
 }
 

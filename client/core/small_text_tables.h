@@ -64,13 +64,15 @@ protected:
     ~SToolTxt() override;
 
 private:
-    static size_t Slot(int32_t category, int32_t fileNo, int32_t line) {
-        return (static_cast<size_t>(category - 1) * FILE_COUNT + static_cast<size_t>(fileNo - 1)) * LINE_COUNT +
-               static_cast<size_t>(line);
+    static size_t FileSlot(int32_t category, int32_t fileNo) {
+        return static_cast<size_t>(category - 1) * FILE_COUNT + static_cast<size_t>(fileNo - 1);
     }
 
     std::atomic<int32_t> m_Ref{1};
-    std::vector<const char*> m_Texts;
+    // Of each file slot, 0 when nothing was loaded, else one more than its block of LINE_COUNT
+    // lines in m_Lines: few numbers have a file, and a line of every slot made 4.9 MB a start.
+    std::vector<uint32_t> m_Files;
+    std::vector<const char*> m_Lines;
     SLinearMemPool m_Pool;
     std::string m_Folder;
 };

@@ -190,8 +190,11 @@ bool STabConfigHelper::Load(ILogicCfg* earlier)
     unsigned char* map = block + static_cast<size_t>(rows) * static_cast<size_t>(rowSize);
     std::vector<int32_t> fileCol(static_cast<size_t>(colNum));
     std::vector<int32_t> flag(static_cast<size_t>(colNum));
+    std::vector<const char*> names(static_cast<size_t>(colNum));
+    for (int32_t k = 0; k < colNum; ++k)
+        names[k] = cols[k].m_Name.c_str();
+    tab.FindCols(names.data(), names.size(), fileCol.data());
     for (int32_t k = 0; k < colNum; ++k) {
-        fileCol[k] = tab.FindCol(cols[k].m_Name.c_str());
         Store(map + 4 * k, fileCol[k]);
         int v = 0;
         tab.GetInt(2, fileCol[k], 0, v);

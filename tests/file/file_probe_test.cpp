@@ -28,6 +28,9 @@ struct FileProbe : znvtest::PakRootTest {
         znvtest::WriteFile("fam/4999.txt", "c");
         znvtest::WriteFile("fam/9.txt/inner", "d");
         znvtest::WriteFile("top.txt", "e");
+        // A name longer than a short text's inline room, and a folder whose name begins as another's.
+        znvtest::WriteFile("fam/a_long_numbered_name_17_res.txt", "f");
+        znvtest::WriteFile("famous/1.txt", "g");
     }
     // For every case, the probe agrees with the file layer, asked in that order.
     static void ExpectAgreement(const std::vector<FileProbeCase>& cases)
@@ -45,6 +48,9 @@ const std::vector<FileProbeCase> kDiskCases = {
     {"fam/9.txt", true},         {"fam/49.txt", false},   {"top.txt", true},       {"./top.txt", true},
     {"none/1.txt", false},       {"fam/", true},          {"fam/.", true},         {"", false},
     {"fam/9.txt/inner", true},   {"fam/9.txt/x", false},
+    {"famous/1.txt", true},      {"famous/7.txt", false}, {"fam/7.txt", true},     {"famous/4999.txt", false},
+    {"fam/a_long_numbered_name_17_res.txt", true},        {"fam/a_long_numbered_name_18_res.txt", false},
+    {"famous/a_long_numbered_name_17_res.txt", false},
 };
 
 TEST_F(FileProbe, AgreesWithTheFileLayerOnDisk)

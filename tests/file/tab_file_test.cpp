@@ -89,6 +89,30 @@ TEST(TabParse, FirstRowLosesBlanksOtherRowsKeepThem)
     EXPECT_EQ(Cell(r, 2, 1), "Max Level ");
 }
 
+// Many names looked up at once give what each one's own lookup gives: the first of repeated
+// names, -1 for a name the first row lacks, an empty cell matched by nothing but an empty name.
+TEST(TabParse, ColumnsLookedUpTogetherAreThoseLookedUpOneByOne)
+{
+    const std::vector<const char*> texts = {"id\tname\tlevel\tname\t\tMaxLevel\tb\r\n0\t0\r\n", "only\r\n", "",
+                                            "z\ty\tx\tw\tz\r\n"};
+    const std::vector<const char*> names = {"name", "id", "MaxLevel", "level", "b", "missing", "", "z", "w", "x",
+                                            "nam", "names", nullptr};
+    for (const char* text : texts) {
+        STabReadCtrl r;
+        r.Parse(text);
+        std::vector<int32_t> together(names.size(), 99);
+        r.FindCols(names.data(), names.size(), together.data());
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(together[i], r.FindCol(names[i])) << text << " / " << (names[i] ? names[i] : "(null)");
+    }
+    STabReadCtrl r;
+    r.Parse(texts[0]);
+    std::vector<int32_t> cols(3);
+    const char* const asked[] = {"name", "level", "b"};
+    r.FindCols(asked, 3, cols.data());
+    EXPECT_EQ(cols, (std::vector<int32_t>{2, 3, 7}));
+}
+
 // Long lines of short and empty cells, so cells start and end anywhere in the parsers' 16-byte
 // steps; both tables must give the plain split of every line.
 TEST(TabParse, ManyCellsOfEveryLengthMatchThePlainSplit)

@@ -27,6 +27,8 @@
 #include "script/script_env.h"
 #include "system/time.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/program_copy_once.h"
+#include "tests/support/sample_data_once.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_logic_links.h"
 #include "tools/sample-data/sample_data.h"
@@ -126,27 +128,18 @@ public:
     SStrOutput& Log() { return m_Log; }
 
 private:
-    // The sample data (with the session's, or without) is written once a process into a folder of
-    // its own, and each client gets a copy: writing it runs the table writers and rewrites files.
+    // The sample data (with the session's, or without) is written once a test program, beside it,
+    // and each client gets a copy: writing it runs the table writers and lays out every sample UI
+    // layout, and every shard of the program would otherwise pay it again.
     static bool CopySampleData(const std::string& to, bool sessionData)
     {
-        struct Sample {
-            TempDir dir;
-            bool ok;
-            explicit Sample(bool session)
-                : ok(SWriteSampleDataRoot(dir.path().c_str(), *LogicWorldLinks().pCfgCreators) &&
-                     (!session || SWriteSampleSessionData(dir.path().c_str())))
-            {}
+        if (!sessionData)
+            return WriteSampleDataRootOnce(to);
+        const auto write = [](const std::string& folder) {
+            return SWriteSampleDataRoot(folder.c_str(), *LogicWorldLinks().pCfgCreators) &&
+                   SWriteSampleSessionData(folder.c_str());
         };
-        static std::unique_ptr<Sample> s_Made[2];
-        std::unique_ptr<Sample>& made = s_Made[sessionData ? 1 : 0];
-        if (!made)
-            made = std::make_unique<Sample>(sessionData);
-        std::error_code error;
-        std::filesystem::copy(made->dir.path(), to,
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks,
-                              error);
-        return made->ok && !error;
+        return CopyProgramCopy(".sample-session-data.", to, write) || write(to);
     }
     // A fresh file: one truncated in place is flushed by the file system when it is closed.
     void Replace(const char* name, const char* text)

@@ -134,7 +134,18 @@ TEST_F(ClientCfgDataTest, MultiValueColumnsAndScriptTexts) {
     for (int i = 0; i < 40; ++i) res += std::to_string(i) + "\tline" + std::to_string(i) + "\r\n";
     znvtest::WriteFile(m_Root / "settings/scriptres/func_12_res.txt", res);
     znvtest::WriteFile(m_Root / "settings/scriptres/func_3200_res.txt", res);
+    // Neighbours of that file with texts of their own: each keeps its own lines.
+    znvtest::WriteFile(m_Root / "settings/scriptres/func_11_res.txt", "id\ttext\r\n0\t0\r\n1\televen\r\n");
+    znvtest::WriteFile(m_Root / "settings/scriptres/func_13_res.txt", "id\ttext\r\n0\t0\r\n1\tthirteen\r\n2\tmore\r\n");
     ASSERT_TRUE(LoadEverything());
+    const struct {
+        int32_t category, file, line;
+        const char* text;
+    } kNeighbours[] = {{6, 11, 0, "eleven"}, {6, 11, 1, ""},  {6, 13, 0, "thirteen"}, {6, 13, 1, "more"},
+                       {6, 13, 2, ""},       {6, 14, 0, ""},  {6, 10, 0, ""},         {6, 12, 1, "line1"},
+                       {5, 12, 0, ""},       {1, 1, 0, "Hello"}, {1, 1, -1, ""},      {0, 1, 0, ""}};
+    for (const auto& n : kNeighbours)
+        EXPECT_STREQ(n.text, STransToolTxt(n.category, n.file, n.line)) << n.category << "/" << n.file << "/" << n.line;
 
     EXPECT_STREQ("v0", SIdToMultiVal(1, 0));
     EXPECT_STREQ("v9", SIdToMultiVal(1, 9));

@@ -57,23 +57,31 @@ Texture& SZGUIRenderer::createFontTexture()
 GeometryBuffer& SZGUIRenderer::createGeometryBuffer()
 {
     SZGUIGeometryBuffer* b = new SZGUIGeometryBuffer(this, newBufferId());
+    m_BufferSlots.emplace(b, m_Buffers.size());
     m_Buffers.push_back(b);
     return *b;
 }
 
 void SZGUIRenderer::destroyGeometryBuffer(const GeometryBuffer& buffer)
 {
-    auto it = std::find(m_Buffers.begin(), m_Buffers.end(), &buffer);
-    if (it == m_Buffers.end()) return;
-    SZGUIGeometryBuffer* b = *it;
-    m_Buffers.erase(it);
+    const auto slot = m_BufferSlots.find(&buffer);
+    if (slot == m_BufferSlots.end()) return;
+    const size_t at = slot->second;
+    SZGUIGeometryBuffer* b = m_Buffers[at];
+    m_BufferSlots.erase(slot);
+    // The last buffer takes the freed place.
+    if (at + 1 != m_Buffers.size()) {
+        m_Buffers[at] = m_Buffers.back();
+        m_BufferSlots[m_Buffers[at]] = at;
+    }
+    m_Buffers.pop_back();
     if (m_pEngine) m_pEngine->DestoryGeomeBuffer(b->getBufferId());
     delete b;
 }
 
 void SZGUIRenderer::destroyAllGeometryBuffers()
 {
-    while (!m_Buffers.empty()) destroyGeometryBuffer(*m_Buffers.front());
+    while (!m_Buffers.empty()) destroyGeometryBuffer(*m_Buffers.back());
 }
 
 TextureTarget* SZGUIRenderer::createTextureTarget()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "zgui/renderer.h"
@@ -93,6 +94,9 @@ private:
     RenderingRoot* m_pRoot;
     std::vector<SZGUITextureTarget*> m_Targets;
     std::vector<SZGUIGeometryBuffer*> m_Buffers;
+    // Each buffer's place in m_Buffers: a window's end gives its buffers back one by one, and a
+    // search of the whole list for each made closing the interface quadratic in its windows.
+    std::unordered_map<const GeometryBuffer*, size_t> m_BufferSlots;
     std::vector<SZGUITextureBase*> m_Textures;
     String m_Identifier;
     bool m_bRenderingToTexture = false;

@@ -1,4 +1,5 @@
 // A toolkit window tree drawn through the bridge, and the selection tracker over it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -101,6 +102,41 @@ TEST_F(BridgeFrameTest, BadTexturesAndDestroyedBuffersLeaveTheRestOfTheFrame)
     }
     EXPECT_EQ(m_Engine.BufferOf(IdOf(good)).records[0].nTexture, SUI_NO_TEXTURE);
     EXPECT_EQ(m_Engine.Count("DoRender"), 1u);
+}
+
+// Windows closed in any order (the first made, one between, the last) each give their own buffer
+// back once; every other window keeps its buffer and is drawn from it.
+TEST_F(BridgeFrameTest, WindowsClosedInAnyOrderGiveBackOnlyTheirOwnBuffers)
+{
+    const std::vector<std::vector<int>> orders = {{0}, {5}, {2}, {0, 5, 2}, {5, 4, 3, 2, 1, 0}, {3, 0, 5, 1}};
+    for (const std::vector<int>& order : orders) {
+        Sheet();
+        const size_t none = m_pRenderer->getGeometryBufferCount();
+        std::vector<ZGUI::Window*> windows;
+        for (int i = 0; i < 6; ++i)
+            windows.push_back(Quad(("W" + std::to_string(i)).c_str(), 10.0f * i, 0, 8, 8));
+        std::vector<uint32_t> ids;
+        for (const ZGUI::Window* w : windows) ids.push_back(IdOf(w));
+        const size_t before = m_pRenderer->getGeometryBufferCount();
+        // A window's buffers: its own and the one it draws after its children.
+        const size_t each = (before - none) / windows.size();
+        ASSERT_GE(each, 1u);
+        m_Engine.Clear();
+        for (int i : order) ZGUI::WindowManager::getSingleton().destroyWindow(windows[i]);
+        m_pSystem->invalidateGUISheet();
+        m_pSystem->renderGUI();
+        EXPECT_EQ(m_pRenderer->getGeometryBufferCount(), before - each * order.size()) << order.size();
+        for (int i = 0; i < 6; ++i) {
+            const bool closed = std::find(order.begin(), order.end(), i) != order.end();
+            EXPECT_EQ(m_Engine.CountFor("DestoryGeomeBuffer", ids[i]), closed ? 1u : 0u) << i;
+            EXPECT_EQ(m_Engine.CountFor("AddRenderQueue", ids[i]), closed ? 0u : 1u) << i;
+        }
+        for (int i = 0; i < 6; ++i)
+            if (std::find(order.begin(), order.end(), i) == order.end())
+                ZGUI::WindowManager::getSingleton().destroyWindow(windows[i]);
+        m_pSystem->renderGUI();
+        EXPECT_EQ(m_pRenderer->getGeometryBufferCount(), none);
+    }
 }
 
 // A look that keeps what it drew and makes every kind of call a look makes into its buffer.
