@@ -1172,22 +1172,23 @@ SScreen MainUiLayout()
                      // The other players' characters shown in this world or not.
                      {"mu_others_switch", "mu_others_label", "Players", "MainUI.OnOthersSwitch", 0.477, 0.588}};
     // Each word lies over its switch, before it among the panel's windows so that it is drawn over
-    // it; a tap passes through the word to the switch.
+    // it; a tap passes through the word to the switch. The words are set a point smaller than the
+    // title: a line taller than its label is not drawn, and at 12 the words went at 1400 by 860.
     for (const auto& s : kSwitches) {
-        settings.kids.push_back(Label(s.label, s.l, 0.053, s.r, 0.092, s.word, 12, "E8E8E8", "center"));
+        settings.kids.push_back(Label(s.label, s.l, 0.053, s.r, 0.092, s.word, 11, "E8E8E8", "center"));
         settings.kids.back().text.back().fit = true;
         settings.kids.push_back(SWin{"ZnvS/Switch", s.name, s.l, 0.053, s.r, 0.092,
                                      {{"CursorImage", "set:ZnvSession image:Light"}},
                                      {{kSelectStateChanged, s.onChange}}, {}, {}});
     }
-    settings.kids.push_back(Label("mu_volume_label", 0.362, 0.097, 0.44, 0.134, "Volume", 12));
+    settings.kids.push_back(Label("mu_volume_label", 0.362, 0.097, 0.44, 0.134, "Volume", 11));
     settings.kids.back().text.back().fit = true;
     settings.kids.push_back(SWin{"ZnvS/Slider", "mu_volume", 0.444, 0.097, 0.588, 0.133,
                                  {{"SliderMaximumValue", "1"}, {"SliderCurrentValue", "1"}, {"ClickStepSize", "0.25"}},
                                  {{kValueChanged, "MainUI.OnVolume"}}, {}, {}});
     // The camera's turning speed chosen in a list: the box shows the choice, a tap opens the list
     // under it and a tap on a row takes it.
-    settings.kids.push_back(Label("mu_camera_label", 0.362, 0.138, 0.44, 0.175, "Camera", 12));
+    settings.kids.push_back(Label("mu_camera_label", 0.362, 0.138, 0.44, 0.175, "Camera", 11));
     settings.kids.back().text.back().fit = true;
     SWin combo{"ZnvS/Combo", "mu_camera", 0.444, 0.137, 0.588, 0.388, {{"ComboReadOnly", "True"}}, {}, {}, {}};
     combo.kids.push_back(SWin{"AutoWindow", "__auto_editbox__", 0.444, 0.137, 0.588, 0.172,
