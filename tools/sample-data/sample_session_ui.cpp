@@ -1218,6 +1218,9 @@ SScreen MainUiLayout()
     SWin sort = Button("mu_bag_sort", 0.9, 0.802, 0.975, 0.846, "Sort", "BagSort.OnSort", "ZnvS/Frame");
     sort.props.push_back({"ClippedByParent", "False"});
     sort.kids[0].text[0].size = 11;
+    // The row's words stand a tenth of their button's height from its top: at the fifth, as a taller
+    // button's word stands, the feet of "Split" and "Drop" met the button's lower edge.
+    sort.kids[0].t = 0.8064;
     bag.kids.push_back(sort);
     // Split and Drop beside it take a stack dropped on them: Split halves it into the first free
     // cell, Drop throws it away. A plain tap on one tells how it is used.
@@ -1232,17 +1235,20 @@ SScreen MainUiLayout()
         t.events = {{kDragDropItemDropped, tab.onDrop}, {kTouchClick, tab.onTap}};
         TapsWhenHeld(&t);
         t.kids[0].text[0].size = 11;
+        t.kids[0].t = 0.8064;
         bag.kids.push_back(t);
     }
     // Store beside them puts some of the bag's money into the warehouse.
     SWin store = Button("mu_bag_store", 0.66, 0.802, 0.735, 0.846, "Store", "BagStore.OnStore", "ZnvS/Frame");
     store.props.push_back({"ClippedByParent", "False"});
     store.kids[0].text[0].size = 11;
+    store.kids[0].t = 0.8064;
     bag.kids.push_back(store);
     // Gem, left of it, sets the gem room's first gem into an empty gem slot of what the role wears.
     SWin gem = Button("mu_bag_gem", 0.58, 0.802, 0.655, 0.846, "Gem", "Gems.OnGem", "ZnvS/Frame");
     gem.props.push_back({"ClippedByParent", "False"});
     gem.kids[0].text[0].size = 11;
+    gem.kids[0].t = 0.8064;
     bag.kids.push_back(gem);
     // Lock, left of Gem, opens the bag's lock where the game's panels stand: its state, the
     // password kept and a new one in masked boxes, Open beside the one and Set (a first password,
@@ -1252,6 +1258,7 @@ SScreen MainUiLayout()
     SWin lockTab = Button("mu_bag_lock_tab", 0.5, 0.802, 0.575, 0.846, "Lock", "BagLock.OnLock", "ZnvS/Frame");
     lockTab.props.push_back({"ClippedByParent", "False"});
     lockTab.kids[0].text[0].size = 11;
+    lockTab.kids[0].t = 0.8064;
     bag.kids.push_back(lockTab);
     SWin lock = Panel("mu_bag_lock", 0.01, 0.18, 0.4, 0.78);
     lock.props = {{"Visible", "False"}, {"ClippedByParent", "False"}};
