@@ -712,8 +712,9 @@ SWin MarketPanel()
     market.kids.push_back(Button("mu_market_tobox", 0.39, 0.46, 0.505, 0.505, "", "Market.OnToBox", "ZnvS/Frame"));
     market.kids.push_back(Button("mu_market_boxrow", 0.39, 0.51, 0.505, 0.555, "", "Market.OnBoxRow", "ZnvS/Frame"));
     // Under everything the mall's goods of the day: the free ones, those sold for a time only and
-    // those of a limited count.
-    market.kids.push_back(Label("mu_market_lists", 0.03, 0.56, 0.565, 0.61, "", 10, "C0C8D0"));
+    // those of a limited count, on two lines where one does not hold them (a line the label has no
+    // room for is not drawn: at 1400 by 860 the limited goods were lost past the panel's edge).
+    market.kids.push_back(Label("mu_market_lists", 0.03, 0.557, 0.565, 0.618, "", 9, "C0C8D0"));
     // At its right end the role's figure as the mall dresses it, wearing what is tried on.
     market.kids.push_back(SWin{"ZnvS/ModelView", "mu_market_model", 0.51, 0.19, 0.57, 0.47,
                                {{"MousePassThroughEnabled", "True"}, {"AutoRotationDegree", "6"}}, {}, {}, {}});

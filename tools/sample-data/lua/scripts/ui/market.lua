@@ -150,7 +150,7 @@ function Market.RefreshLists()
   Market.ListsText = 'Free: ' .. names(IBMgr:GetFreeCnt(), function(i) return IBMgr:GetFreeByIdx(i) end) ..
     '  Timed: ' .. names(IBMgr:GetTimeLimitCnt(), function(i) return IBMgr:GetTimeLimitByIdx(i) end) ..
     '  Limited: ' .. (limited ~= 'none' and limited .. (perRole ~= 'none' and ', ' .. perRole or '') or perRole)
-  UiKit.SetText('mu_market_lists', Market.ListsText, 10, 'C0C8D0')
+  UiKit.SetText('mu_market_lists', Market.ListsText, 9, 'C0C8D0')
 end
 UiKit.On('OnIBEvent', 'OnBuySuc', function(goods)
   Market.Bought = Market.Bought + 1
