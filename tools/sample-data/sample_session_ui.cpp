@@ -1164,7 +1164,7 @@ SScreen MainUiLayout()
     // 480 by 320 shape).
     SWin settings{"ZnvS/Common", "mu_settings", 0.355, 0.008, 0.595, 0.176, {{"DragMoveable", "True"}},
                   {{kMoved, "MainUI.OnSettingsMoved"}}, {}, {}};
-    settings.kids.push_back(Label("mu_settings_title", 0.363, 0.012, 0.587, 0.05, "Settings", 12, "E0B030"));
+    settings.kids.push_back(Label("mu_settings_title", 0.363, 0.012, 0.587, 0.05, "Settings", 11, "E0B030"));
     settings.kids.back().text.back().fit = true;
     const struct {
         const char *name, *label, *word, *onChange;
@@ -1173,8 +1173,9 @@ SScreen MainUiLayout()
                      // The other players' characters shown in this world or not.
                      {"mu_others_switch", "mu_others_label", "Players", "MainUI.OnOthersSwitch", 0.477, 0.588}};
     // Each word lies over its switch, before it among the panel's windows so that it is drawn over
-    // it; a tap passes through the word to the switch. The words are set a point smaller than the
-    // title: a line taller than its label is not drawn, and at 12 the words went at 1400 by 860.
+    // it; a tap passes through the word to the switch. The panel's words are set at 11: a line
+    // taller than its label is not drawn, and at 12 the switches' words went at 1400 by 860 and the
+    // title in a window 500 high.
     for (const auto& s : kSwitches) {
         settings.kids.push_back(Label(s.label, s.l, 0.053, s.r, 0.092, s.word, 11, "E8E8E8", "center"));
         settings.kids.back().text.back().fit = true;
