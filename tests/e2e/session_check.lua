@@ -373,7 +373,7 @@ check("game text read by the translator", (MainUI.GameTexts or 0) >= 5, MainUI.G
 -- The settings: the sound switched off through its switch button, the volume one step down on
 -- its slider, both handed to the application.
 local app = GameUI.SUIAppController:Instance()
-check_eq("the settings open", visible("mu_settings"), true)
+check_eq("the settings closed again by their button", visible("mu_settings"), false)
 check_eq("the sound switched off", MainUI.SoundOn, false)
 check_eq("the application muted", app:IsMute(), 1)
 check_eq("the volume set on the slider", MainUI.Volume, 75)
@@ -675,7 +675,7 @@ check_eq("the shop's wheel at the number bought", wheel and wheel:GetCurNum(), 3
 -- layout puts it on the screen as it is now.
 local settings = UiKit.Win("mu_settings")
 local settingsTop = settings and settings:getUnclippedOuterRect().top or 0
-local placed = settings and 0.215 * settings:getParentPixelHeight() or 0
+local placed = settings and 0.008 * settings:getParentPixelHeight() or 0
 check("the settings panel moved by its title", math.abs(settingsTop - placed - 40) < 4, settingsTop - placed)
 check_eq("the settings panel a common window", settings and settings:getType(), "ZnvS/Common")
 -- Where the finger left them is kept as shares of the screen (URect.asRelative): no pixels in their
@@ -687,7 +687,7 @@ do
   local standing = settings and settings:getUnclippedOuterRect()
   local height = settings and settings:getParentPixelHeight() or 0
   check("the settings' top as a share of the screen", area and place.Top == area.min.y.scale and
-    math.abs(place.Top * height - standing.top) < 1 and math.abs(place.Top - 0.215 - 40 / height) < 0.01, place.Top)
+    math.abs(place.Top * height - standing.top) < 1 and math.abs(place.Top - 0.008 - 40 / height) < 0.01, place.Top)
   check("the settings' left as a share of the screen", area and place.Left == area.min.x.scale and
     math.abs(place.Left * settings:getParentPixelWidth() - standing.left) < 1, place.Left)
 end

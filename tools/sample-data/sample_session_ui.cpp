@@ -544,13 +544,17 @@ SScreen LoginScreenLayout()
     SWin panel = Panel("ls_panel", 0.3, 0.2, 0.7, 0.76);
     panel.kids.push_back(Label("ls_title", 0.3, 0.205, 0.7, 0.285, "Zenvor", 24, "E0B030", "center"));
     panel.kids.push_back(Label("ls_account_label", 0.31, 0.305, 0.445, 0.37, "Account"));
+    panel.kids.back().text.back().fit = true;
     panel.kids.push_back(Field("ls_account", 0.45, 0.29, 0.68, 0.37, "LoginScreen.OnAccountKeyboard", "LoginScreen.OnEnter"));
-    // The password shows as marks only, and Return in it logs in as the enter button does.
+    // The password shows as marks only, and Return in it logs in as the enter button does. The
+    // boxes' words keep to their line: on a screen of 1400 by 860 "Password" lost its last letter.
     panel.kids.push_back(Label("ls_password_label", 0.31, 0.395, 0.445, 0.46, "Password"));
+    panel.kids.back().text.back().fit = true;
     SWin password = Field("ls_password", 0.45, 0.38, 0.68, 0.46, "LoginScreen.OnPasswordKeyboard", "LoginScreen.OnEnter", 24);
     password.kids.back().props.push_back({"MaskText", "True"});
     panel.kids.push_back(password);
     panel.kids.push_back(Label("ls_server_label", 0.31, 0.5, 0.445, 0.56, "Server"));
+    panel.kids.back().text.back().fit = true;
     const char* white = "tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF";
     panel.kids.push_back(SWin{"ZnvS/Table", "ls_servers", 0.45, 0.48, 0.68, 0.735,
                               {{"TableLineHeight", "{0.3333,0}"},
@@ -607,6 +611,7 @@ SScreen RoleScreenLayout()
     SWin remove = Panel("rs_delete", 0.6, 0.25, 0.97, 0.62);
     remove.kids.push_back(Label("rs_delete_title", 0.6, 0.27, 0.97, 0.35, "", 20, "E0B030", "center"));
     remove.kids.push_back(Label("rs_delete_label", 0.62, 0.4, 0.765, 0.47, "Password"));
+    remove.kids.back().text.back().fit = true;
     SWin password = Field("rs_delete_pwd", 0.77, 0.38, 0.87, 0.47, "RoleScreen.OnPasswordKeyboard", "RoleScreen.OnDeleteConfirm");
     password.kids.back().props.push_back({"MaskText", "True"});
     remove.kids.push_back(password);
@@ -682,7 +687,9 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
 // role's figure trying on the mall's ware.
 SWin MarketPanel()
 {
-    SWin market = Panel("mu_market", 0.01, 0.18, 0.635, 0.62);
+    // It ends left of the bag (from 0.64 once moved beside the bar): reaching to 0.6975, it covered the
+    // bag's title and its first cell, which a tap then missed.
+    SWin market = Panel("mu_market", 0.01, 0.18, 0.575, 0.62);
     market.props.push_back({"Visible", "False"});
     market.kids.push_back(Label("mu_market_title", 0.02, 0.19, 0.39, 0.25, "Market", 16, "E0B030"));
     const char* const rows[] = {"Market.OnAuction", "Market.OnWare", "Market.OnAsk", "Market.OnLeague"};
@@ -697,18 +704,19 @@ SWin MarketPanel()
     for (size_t i = market.kids.size() - 3; i < market.kids.size(); ++i) market.kids[i].kids[0].text[0].size = 12;
     // Beside the rows, the mall's price lists and its hood to try on; beside the game masters' row,
     // the pages of the questions asked before (a tap shows the next); the league's members.
-    market.kids.push_back(Button("mu_market_prices", 0.39, 0.26, 0.55, 0.305, "", "Market.OnPrices", "ZnvS/Frame"));
-    market.kids.push_back(Button("mu_market_try", 0.39, 0.31, 0.55, 0.355, "", "Market.OnTryOn", "ZnvS/Frame"));
-    market.kids.push_back(Button("mu_market_gmpage", 0.39, 0.36, 0.55, 0.405, "", "Market.OnGmPage", "ZnvS/Frame"));
-    market.kids.push_back(Button("mu_market_members", 0.39, 0.41, 0.55, 0.455, "", "Market.OnMembers", "ZnvS/Frame"));
+    market.kids.push_back(Button("mu_market_prices", 0.39, 0.26, 0.505, 0.305, "", "Market.OnPrices", "ZnvS/Frame"));
+    market.kids.push_back(Button("mu_market_try", 0.39, 0.31, 0.505, 0.355, "", "Market.OnTryOn", "ZnvS/Frame"));
+    market.kids.push_back(Button("mu_market_gmpage", 0.39, 0.36, 0.505, 0.405, "", "Market.OnGmPage", "ZnvS/Frame"));
+    market.kids.push_back(Button("mu_market_members", 0.39, 0.41, 0.505, 0.455, "", "Market.OnMembers", "ZnvS/Frame"));
     // Under them the mall's box: what is tried on goes into it, and its row's tap takes one out.
-    market.kids.push_back(Button("mu_market_tobox", 0.39, 0.46, 0.55, 0.505, "", "Market.OnToBox", "ZnvS/Frame"));
-    market.kids.push_back(Button("mu_market_boxrow", 0.39, 0.51, 0.55, 0.555, "", "Market.OnBoxRow", "ZnvS/Frame"));
+    market.kids.push_back(Button("mu_market_tobox", 0.39, 0.46, 0.505, 0.505, "", "Market.OnToBox", "ZnvS/Frame"));
+    market.kids.push_back(Button("mu_market_boxrow", 0.39, 0.51, 0.505, 0.555, "", "Market.OnBoxRow", "ZnvS/Frame"));
     // Under everything the mall's goods of the day: the free ones, those sold for a time only and
-    // those of a limited count.
-    market.kids.push_back(Label("mu_market_lists", 0.03, 0.56, 0.62, 0.61, "", 10, "C0C8D0"));
+    // those of a limited count, on two lines where one does not hold them (a line the label has no
+    // room for is not drawn: at 1400 by 860 the limited goods were lost past the panel's edge).
+    market.kids.push_back(Label("mu_market_lists", 0.03, 0.557, 0.565, 0.618, "", 9, "C0C8D0"));
     // At its right end the role's figure as the mall dresses it, wearing what is tried on.
-    market.kids.push_back(SWin{"ZnvS/ModelView", "mu_market_model", 0.555, 0.19, 0.63, 0.47,
+    market.kids.push_back(SWin{"ZnvS/ModelView", "mu_market_model", 0.51, 0.19, 0.57, 0.47,
                                {{"MousePassThroughEnabled", "True"}, {"AutoRotationDegree", "6"}}, {}, {}, {}});
     return market;
 }
@@ -857,6 +865,7 @@ SScreen MainUiLayout()
     task.events.push_back({kTimer, "MainUI.OnTaskClock"});
     // The title ends where the buttons beside it begin, its text within it.
     task.kids.push_back(Label("mu_task_title", 0.805, 0.21, 0.874, 0.27, "Tasks", 13, "E0B030"));
+    task.kids.back().text.back().fit = true;
     // Gives up the task picked in the tree, else the newest one held.
     task.kids.push_back(Button("mu_task_giveup", 0.924, 0.212, 0.986, 0.268, "Give up", "MainUI.OnTaskGiveUp", "ZnvS/Frame"));
     task.kids.back().kids[0].text[0].size = 9;
@@ -1144,51 +1153,60 @@ SScreen MainUiLayout()
     sign.kids.back().kids[0].text[0].size = 13;
     w.push_back(sign);
     // The settings, above the player: the sound switched on and off, the other players shown or
-    // hidden, the volume on a slider.
-    // A panel the player moves by its title; its words keep to their lines on narrow screens ("Camera"
-    // broke over two on one of the 480 by 320 shape). It stands right of the panels that open at the left
-    // edge (they end at 0.4625), under the target's frame (to 0.21) and above the bag (from 0.48):
-    // beside the mail or a dialogue it covered their right part (the mail's Inbox and Assistant), and
-    // moved right at its old height it covered the bag's first cells.
-    SWin settings{"ZnvS/Common", "mu_settings", 0.4675, 0.215, 0.6875, 0.475, {{"DragMoveable", "True"}},
+    // hidden, the volume on a slider, the camera's speed in a list.
+    // A panel the player moves by its title. It stands in the sky between the self panel (to 0.35 with
+    // its status) and the target's frame (from 0.6), above the panels that open at the left (from
+    // 0.18): beside the smithy or the market, which reach across the screen to 0.6225 and 0.6975, it
+    // covered their chosen items, their price lists and their figure, and drawn under them it could
+    // not be reached at all; lower down it covered the bag's first cells. In that room its two
+    // switches carry their words, and the volume's and the camera's words stand beside their
+    // controls; each word keeps to its line on narrow screens ("Camera" broke over two on one of the
+    // 480 by 320 shape).
+    SWin settings{"ZnvS/Common", "mu_settings", 0.355, 0.008, 0.595, 0.176, {{"DragMoveable", "True"}},
                   {{kMoved, "MainUI.OnSettingsMoved"}}, {}, {}};
-    settings.kids.push_back(Label("mu_settings_title", 0.4775, 0.22, 0.6775, 0.265, "Settings", 14, "E0B030"));
+    settings.kids.push_back(Label("mu_settings_title", 0.363, 0.012, 0.587, 0.05, "Settings", 11, "E0B030"));
     settings.kids.back().text.back().fit = true;
-    settings.kids.push_back(Label("mu_sound_label", 0.4775, 0.27, 0.5725, 0.315, "Sound", 14));
+    const struct {
+        const char *name, *label, *word, *onChange;
+        double l, r;
+    } kSwitches[] = {{"mu_sound_switch", "mu_sound_label", "Sound", "MainUI.OnSoundSwitch", 0.362, 0.473},
+                     // The other players' characters shown in this world or not.
+                     {"mu_others_switch", "mu_others_label", "Players", "MainUI.OnOthersSwitch", 0.477, 0.588}};
+    // Each word lies over its switch, before it among the panel's windows so that it is drawn over
+    // it; a tap passes through the word to the switch. The panel's words are set at 11: a line
+    // taller than its label is not drawn, and at 12 the switches' words went at 1400 by 860 and the
+    // title in a window 500 high.
+    for (const auto& s : kSwitches) {
+        settings.kids.push_back(Label(s.label, s.l, 0.053, s.r, 0.092, s.word, 11, "E8E8E8", "center"));
+        settings.kids.back().text.back().fit = true;
+        settings.kids.push_back(SWin{"ZnvS/Switch", s.name, s.l, 0.053, s.r, 0.092,
+                                     {{"CursorImage", "set:ZnvSession image:Light"}},
+                                     {{kSelectStateChanged, s.onChange}}, {}, {}});
+    }
+    settings.kids.push_back(Label("mu_volume_label", 0.362, 0.097, 0.44, 0.134, "Volume", 11));
     settings.kids.back().text.back().fit = true;
-    settings.kids.push_back(SWin{"ZnvS/Switch", "mu_sound_switch", 0.5775, 0.268, 0.6675, 0.318,
-                                 {{"CursorImage", "set:ZnvSession image:Light"}},
-                                 {{kSelectStateChanged, "MainUI.OnSoundSwitch"}}, {}, {}});
-    // The other players' characters shown in this world or not.
-    settings.kids.push_back(Label("mu_others_label", 0.4775, 0.32, 0.5725, 0.365, "Players", 14));
-    settings.kids.back().text.back().fit = true;
-    settings.kids.push_back(SWin{"ZnvS/Switch", "mu_others_switch", 0.5775, 0.321, 0.6675, 0.366,
-                                 {{"CursorImage", "set:ZnvSession image:Light"}},
-                                 {{kSelectStateChanged, "MainUI.OnOthersSwitch"}}, {}, {}});
-    settings.kids.push_back(Label("mu_volume_label", 0.4775, 0.368, 0.5725, 0.413, "Volume", 14));
-    settings.kids.back().text.back().fit = true;
-    settings.kids.push_back(SWin{"ZnvS/Slider", "mu_volume", 0.5775, 0.369, 0.6675, 0.414,
+    settings.kids.push_back(SWin{"ZnvS/Slider", "mu_volume", 0.444, 0.097, 0.588, 0.133,
                                  {{"SliderMaximumValue", "1"}, {"SliderCurrentValue", "1"}, {"ClickStepSize", "0.25"}},
                                  {{kValueChanged, "MainUI.OnVolume"}}, {}, {}});
     // The camera's turning speed chosen in a list: the box shows the choice, a tap opens the list
     // under it and a tap on a row takes it.
-    settings.kids.push_back(Label("mu_camera_label", 0.4775, 0.418, 0.5725, 0.468, "Camera", 14));
+    settings.kids.push_back(Label("mu_camera_label", 0.362, 0.138, 0.44, 0.175, "Camera", 11));
     settings.kids.back().text.back().fit = true;
-    SWin combo{"ZnvS/Combo", "mu_camera", 0.5775, 0.416, 0.6675, 0.686, {{"ComboReadOnly", "True"}}, {}, {}, {}};
-    combo.kids.push_back(SWin{"AutoWindow", "__auto_editbox__", 0.5775, 0.416, 0.6675, 0.47,
+    SWin combo{"ZnvS/Combo", "mu_camera", 0.444, 0.137, 0.588, 0.388, {{"ComboReadOnly", "True"}}, {}, {}, {}};
+    combo.kids.push_back(SWin{"AutoWindow", "__auto_editbox__", 0.444, 0.137, 0.588, 0.172,
                               {{"EditUseLayout", "True"},
                                {"LayoutWidth", "{0,2048}"},
-                               {"EditTextArea", "{{0,6},{0,4},{1,-6},{1,-4}}"},
+                               {"EditTextArea", "{{0,6},{0,2},{1,-6},{1,-2}}"},
                                {"TextColors", "FFFFFFFF"}},
                               {{kTouchClick, "MainUI.OnCameraOpen"}},
                               {},
                               {}});
     TapsWhenHeld(&combo.kids.back());
-    // The list hangs below the panel's foot, over the bag while it is open, so the panel must not
-    // clip it.
-    combo.kids.push_back(SWin{"AutoWindow", "__auto_droplist__", 0.5775, 0.47, 0.6675, 0.686, {{"ClippedByParent", "False"}},
+    // The list hangs below the panel's foot, over the world or a panel while it is open, so the
+    // panel must not clip it.
+    combo.kids.push_back(SWin{"AutoWindow", "__auto_droplist__", 0.444, 0.172, 0.588, 0.388, {{"ClippedByParent", "False"}},
                               {{kTouchUp, "MainUI.OnCameraChosen"}}, {}, {}});
-    combo.kids.push_back(SWin{"AutoWindow", "__auto_button__", 0.6675, 0.416, 0.6675, 0.416, {}, {}, {}, {}});
+    combo.kids.push_back(SWin{"AutoWindow", "__auto_button__", 0.588, 0.137, 0.588, 0.137, {}, {}, {}, {}});
     settings.kids.push_back(combo);
     w.push_back(settings);
     // The bag: two pages of eight cells in a paged container, a swipe, a tab or an arrow apart; the
@@ -1202,6 +1220,9 @@ SScreen MainUiLayout()
     SWin sort = Button("mu_bag_sort", 0.9, 0.802, 0.975, 0.846, "Sort", "BagSort.OnSort", "ZnvS/Frame");
     sort.props.push_back({"ClippedByParent", "False"});
     sort.kids[0].text[0].size = 11;
+    // The row's words stand a tenth of their button's height from its top: at the fifth, as a taller
+    // button's word stands, the feet of "Split" and "Drop" met the button's lower edge.
+    sort.kids[0].t = 0.8064;
     bag.kids.push_back(sort);
     // Split and Drop beside it take a stack dropped on them: Split halves it into the first free
     // cell, Drop throws it away. A plain tap on one tells how it is used.
@@ -1216,17 +1237,20 @@ SScreen MainUiLayout()
         t.events = {{kDragDropItemDropped, tab.onDrop}, {kTouchClick, tab.onTap}};
         TapsWhenHeld(&t);
         t.kids[0].text[0].size = 11;
+        t.kids[0].t = 0.8064;
         bag.kids.push_back(t);
     }
     // Store beside them puts some of the bag's money into the warehouse.
     SWin store = Button("mu_bag_store", 0.66, 0.802, 0.735, 0.846, "Store", "BagStore.OnStore", "ZnvS/Frame");
     store.props.push_back({"ClippedByParent", "False"});
     store.kids[0].text[0].size = 11;
+    store.kids[0].t = 0.8064;
     bag.kids.push_back(store);
     // Gem, left of it, sets the gem room's first gem into an empty gem slot of what the role wears.
     SWin gem = Button("mu_bag_gem", 0.58, 0.802, 0.655, 0.846, "Gem", "Gems.OnGem", "ZnvS/Frame");
     gem.props.push_back({"ClippedByParent", "False"});
     gem.kids[0].text[0].size = 11;
+    gem.kids[0].t = 0.8064;
     bag.kids.push_back(gem);
     // Lock, left of Gem, opens the bag's lock where the game's panels stand: its state, the
     // password kept and a new one in masked boxes, Open beside the one and Set (a first password,
@@ -1236,6 +1260,7 @@ SScreen MainUiLayout()
     SWin lockTab = Button("mu_bag_lock_tab", 0.5, 0.802, 0.575, 0.846, "Lock", "BagLock.OnLock", "ZnvS/Frame");
     lockTab.props.push_back({"ClippedByParent", "False"});
     lockTab.kids[0].text[0].size = 11;
+    lockTab.kids[0].t = 0.8064;
     bag.kids.push_back(lockTab);
     SWin lock = Panel("mu_bag_lock", 0.01, 0.18, 0.4, 0.78);
     lock.props = {{"Visible", "False"}, {"ClippedByParent", "False"}};

@@ -5492,20 +5492,31 @@ TEST_F(ScenarioClientWithInterface, ADragBegunOnAPanelLeavesTheCameraWhenItGoesO
 
 // The settings opened while a panel stands at the left edge and the bag is open cover none of
 // what a finger needs there: they covered the mail's Inbox and the right half of its Assistant,
-// which a tap then missed; placed beside the panel at their old height, the bag's first cells. The
-// last tap on the Inbox opens it, the settings staying open beside it.
+// which a tap then missed; placed beside the panel at their old height, the bag's first cells;
+// beside the smithy its chosen items and their Make, beside the market its price lists, its pages
+// and its box, and the market itself the bag's first cell. The last tap on the Inbox opens it, the
+// settings staying open beside it.
 TEST_F(ScenarioClientWithInterface, TheSettingsBesideALeftPanelAndTheBagLeaveTheirButtonsWithinReach)
 {
+    AnswerThroughOwned<SFakeMarket>();
     ASSERT_NO_FATAL_FAILURE(EnterWithTheInterfaceAndTheViewOnTheRole());
-    m_Ui->ExecuteScriptString("dofile('./scripts/ui/mail_box.lua')");
+    m_Ui->ExecuteScriptString("dofile('./scripts/ui/mail_box.lua')\ndofile('./scripts/ui/market.lua')\n"
+                              "dofile('./scripts/ui/crafting.lua')");
     ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
     const struct {
-        const char* opener;
+        std::vector<const char*> openers;  // tapped in turn
         const char* panel;
         std::vector<const char*> buttons;  // under the finger where they are drawn, with the settings open
     } cases[] = {
-        {"mu_mail_button", "mu_mail", {"mu_mail_inbox", "mu_mail_assist", "mu_mail_close", "mu_mail_body"}},
-        {"mu_signin_button", "mu_signin", {"mu_signin_close", "mu_signin_ok", "mu_signin_goal", "mu_signin_activity"}},
+        {{"mu_mail_button"}, "mu_mail", {"mu_mail_inbox", "mu_mail_assist", "mu_mail_close", "mu_mail_body"}},
+        {{"mu_signin_button"}, "mu_signin", {"mu_signin_close", "mu_signin_ok", "mu_signin_goal", "mu_signin_activity"}},
+        {{"mu_craft_button"},
+         "mu_craft",
+         {"mu_craft_close", "mu_craft_make", "mu_craft_bench", "mu_craft_chosen_list", "mu_craft_chosen_make"}},
+        {{"mu_mail_button", "mu_mail_assist", "mu_assist_market"},
+         "mu_market",
+         {"mu_market_close", "mu_market_row1", "mu_market_trans", "mu_market_prices", "mu_market_try",
+          "mu_market_gmpage", "mu_market_members", "mu_market_boxrow"}},
     };
     const std::vector<const char*> bag = {"mu_bag_drag1", "mu_bag_drag5", "mu_bag_help", "mu_bag_tab1"};
     RestFrames(3);
@@ -5513,7 +5524,12 @@ TEST_F(ScenarioClientWithInterface, TheSettingsBesideALeftPanelAndTheBagLeaveThe
     RestFrames(3);
     ASSERT_TRUE(wm.getWindow("mu_bag")->isVisible()) << m_Log.GetString();
     for (const auto& c : cases) {
-        TapWindow(c.opener);
+        for (const char* opener : c.openers) {
+            TapWindow(opener);
+            RestFrames(3);
+        }
+        // The smithy opens once the server answered.
+        ASSERT_TRUE(FrameUntil([&] { return wm.getWindow(c.panel)->isVisible(); })) << c.panel << m_Log.GetString();
         RestFrames(3);
         TapWindow("mu_settings_button");
         RestFrames(3);
@@ -5531,6 +5547,18 @@ TEST_F(ScenarioClientWithInterface, TheSettingsBesideALeftPanelAndTheBagLeaveThe
                 << c.panel << ": " << name << "'s middle reaches " << (under ? under->getName().c_str() : "nothing");
             const ZGUI::Rect over = r.getIntersection(wm.getWindow("mu_settings")->getUnclippedOuterRect());
             EXPECT_EQ(over.getWidth() * over.getHeight(), 0.0f) << c.panel << ": the settings cover " << name;
+        }
+        // And the settings' own controls under the finger beside the panel, their title (which lets
+        // a press through to the panel it drags) as well.
+        ZGUI::Window* settings = wm.getWindow("mu_settings");
+        for (const char* name : {"mu_settings_title", "mu_sound_switch", "mu_others_switch", "mu_volume",
+                                 "mu_camera__auto_editbox__"}) {
+            ZGUI::Window* w = wm.getWindow(name);
+            const ZGUI::Rect r = w->getUnclippedOuterRect();
+            ZGUI::Window* under = ZGUI::System::getSingleton().getGUISheet()->getTargetChildAtPosition(
+                ZGUI::Vector2((r.d_left + r.d_right) / 2, (r.d_top + r.d_bottom) / 2));
+            EXPECT_TRUE(under && (under == w || under->isAncestor(w) || (w->isMousePassThroughEnabled() && under == settings)))
+                << c.panel << ": " << name << "'s middle reaches " << (under ? under->getName().c_str() : "nothing");
         }
         TapWindow("mu_settings_button");
         RestFrames(3);

@@ -1037,8 +1037,10 @@ TEST_F(SessionInterfaceGlTest, ATapBesideTheOpenCameraListClosesIt)
 TEST_F(SessionInterfaceGlTest, TheSettingsDraggedPastAnEdgeStayOnTheScreen)
 {
     ASSERT_NO_FATAL_FAILURE(StartInterface());
+    // Opened as their button opens them, drawn over the buttons at the foot their title is dragged onto.
     m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
-                                "MainUI.SettingsOpen = true\nUiKit.Show('mu_settings', true)\n");
+                                "MainUI.SettingsOpen = true\nUiKit.Show('mu_settings', true)\n"
+                                "UiKit.Win('mu_settings'):moveToFront()\n");
     ZGUI::Window* panel = Win("mu_settings");
     ASSERT_TRUE(panel && panel->isVisible(false)) << Logs();
     struct Case {
@@ -1997,10 +1999,12 @@ TEST_F(SessionInterfaceGlTest, ThePanelsAtTheLeftEdgeStandClearOfTheGamesBar)
     }
 }
 
-// The settings stand clear of every panel that opens at the left edge but the two wider ones (the
-// craft and the market), of the bag and the tips beside it, of the target's frame and the tracker,
-// on this screen's shape as on the session's wider one; their words keep within their labels here.
-// Beside the mail they covered its Inbox and half its Assistant.
+// The settings stand clear of every panel that opens at the left edge, the two wider ones (the
+// craft and the market) as well, of the bag and the tips beside it, of the target's frame and the
+// tracker, on this screen's shape as on the session's wider one; their words keep within their
+// labels here. Beside the mail they covered its Inbox and half its Assistant; beside the smithy its
+// chosen items and beside the market its price lists, its pages and its figure. The market keeps
+// clear of the bag, whose title and first cell it covered.
 TEST_F(SessionInterfaceGlTest, TheSettingsStandClearOfThePanelsBesideThem)
 {
     ASSERT_NO_FATAL_FAILURE(StartHelpPage());
@@ -2011,7 +2015,8 @@ TEST_F(SessionInterfaceGlTest, TheSettingsStandClearOfThePanelsBesideThem)
     const char* const clear[] = {"mu_dialog", "mu_shop", "mu_mail", "mu_inbox", "mu_assist", "mu_ranks",
                                  "mu_friends", "mu_skills", "mu_signin", "mu_bag_lock", "mu_menu", "mu_bag",
                                  "mu_bag_compare", "mu_target", "mu_task", "mu_task_guide", "mu_app_tasks",
-                                 "mu_self", "mu_self_buff", "mu_map", "hp_open", "mu_settings_button"};
+                                 "mu_self", "mu_self_buff", "mu_map", "hp_open", "mu_settings_button",
+                                 "mu_craft", "mu_market"};
     for (const char* name : clear) {
         ZGUI::Window* w = Win(name);
         ASSERT_TRUE(w) << name;
@@ -2020,6 +2025,9 @@ TEST_F(SessionInterfaceGlTest, TheSettingsStandClearOfThePanelsBesideThem)
         const ZGUI::Rect over = room.getIntersection(r);
         EXPECT_EQ(over.getWidth() * over.getHeight(), 0.0f) << "the settings cover " << name;
     }
+    const ZGUI::Rect market = Win("mu_market")->getUnclippedOuterRect(), bag = Win("mu_bag")->getUnclippedOuterRect();
+    const ZGUI::Rect under = market.getIntersection(bag);
+    EXPECT_EQ(under.getWidth() * under.getHeight(), 0.0f) << "the market covers the bag";
     for (const char* name : {"mu_settings_title", "mu_sound_label", "mu_others_label", "mu_volume_label",
                              "mu_camera_label"}) {
         auto* label = dynamic_cast<ZGUI::SLable*>(Win(name));

@@ -150,7 +150,7 @@ function Market.RefreshLists()
   Market.ListsText = 'Free: ' .. names(IBMgr:GetFreeCnt(), function(i) return IBMgr:GetFreeByIdx(i) end) ..
     '  Timed: ' .. names(IBMgr:GetTimeLimitCnt(), function(i) return IBMgr:GetTimeLimitByIdx(i) end) ..
     '  Limited: ' .. (limited ~= 'none' and limited .. (perRole ~= 'none' and ', ' .. perRole or '') or perRole)
-  UiKit.SetText('mu_market_lists', Market.ListsText, 10, 'C0C8D0')
+  UiKit.SetText('mu_market_lists', Market.ListsText, 9, 'C0C8D0')
 end
 UiKit.On('OnIBEvent', 'OnBuySuc', function(goods)
   Market.Bought = Market.Bought + 1
@@ -289,16 +289,16 @@ end)
 function Market.RefreshMore()
   local m = Market.Members
   Market.MembersText = m and ('Members: ' .. m.Online .. ' on') or 'Members'
-  UiKit.SetText('mu_market_members_text', Market.MembersText, 11, 'FFFFFF', 'center')
-  UiKit.SetText('mu_market_try_text', Market.TriedOn and ('Hood on: ' .. Market.TriedOn.Price) or 'Try on', 11,
+  UiKit.FitText('mu_market_members_text', Market.MembersText, 11, 'FFFFFF', 'center')
+  UiKit.FitText('mu_market_try_text', Market.TriedOn and ('Hood on: ' .. Market.TriedOn.Price) or 'Try on', 11,
     'FFFFFF', 'center')
   Market.PricesText = Market.MoneyOffers and
     ('Prices: ' .. Market.MoneyOffers .. ' / ' .. (Market.CreditOffers or '...')) or 'Price lists'
-  UiKit.SetText('mu_market_prices_text', Market.PricesText, 11, 'FFFFFF', 'center')
+  UiKit.FitText('mu_market_prices_text', Market.PricesText, 11, 'FFFFFF', 'center')
   local pages = GMMgr and GMMgr:GetPageCnt() or 0
   Market.GmPageText = Market.GmPage and ('Page ' .. (Market.GmPage + 1) .. '/' .. pages .. ': ' .. Market.GmOnPage) or
     'Asked before'
-  UiKit.SetText('mu_market_gmpage_text', Market.GmPageText, 11, 'FFFFFF', 'center')
+  UiKit.FitText('mu_market_gmpage_text', Market.GmPageText, 11, 'FFFFFF', 'center')
 end
 
 -- The mall's box beyond the ware's purchase: what is tried on moves into it by a tap under the
@@ -341,9 +341,9 @@ function Market.RefreshMore()
   refreshMore()
   local held = IBMgr:GetCurBoxItemCnt()
   while #Market.BoxNames > held do table.remove(Market.BoxNames) end
-  UiKit.SetText('mu_market_tobox_text', 'To the box', 11, 'FFFFFF', 'center')
+  UiKit.FitText('mu_market_tobox_text', 'To the box', 11, 'FFFFFF', 'center')
   Market.BoxText = held > 0 and ('Box: ' .. (Market.BoxNames[1] or '?') .. ' (' .. held .. ')') or 'Box empty'
-  UiKit.SetText('mu_market_boxrow_text', Market.BoxText, 11, 'FFFFFF', 'center')
+  UiKit.FitText('mu_market_boxrow_text', Market.BoxText, 11, 'FFFFFF', 'center')
   local tobox = UiKit.Win('mu_market_tobox')
   if tobox then tobox:setEnabled(Market.TriedOn ~= nil) end
 end
