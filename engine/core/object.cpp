@@ -2,7 +2,6 @@
 #include "engine/core/object.h"
 
 #include "base/assert.h"
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -108,13 +107,9 @@ inline SFoundClass* FoundClassSet(const char* name, size_t length)
     // Class names share their first letter and many their last word ("...Emitter"): the key
     // mixes the length with letters from the front, the middle and the end.
     uint32_t h = static_cast<uint32_t>(length);
-    if (length > 0) {
+    if (length >= 3) {
         const unsigned char* s = reinterpret_cast<const unsigned char*>(name);
-        const size_t last = length - 1;
-        const size_t at[5] = {std::min<size_t>(1, last), std::min<size_t>(2, last), length / 2,
-                              length > 1 ? length - 2 : 0, last};
-        for (size_t i : at)
-            h = h * 31u + s[i];
+        h = (((((h * 31u + s[1]) * 31u + s[2]) * 31u + s[length / 2]) * 31u + s[length - 2]) * 31u) + s[length - 1];
     }
     h *= 0x9E3779B1u;
     return t_aFoundClasses[(h >> 16) % FOUND_CLASS_SETS];
