@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/graphic_object.h"
+
 namespace {
 
 std::atomic<int> g_destroyed{0};
@@ -108,6 +110,35 @@ TEST(SObjectTest, NameIsCutTo127Characters)
     obj->SetName(nullptr);
     EXPECT_STREQ(obj->GetName(), "");
     obj->Release();
+}
+
+// A load request's path: the class's folder, the name and the class, cut to 255 characters.
+TEST(SObjectTest, ResourcePathJoinsFolderNameAndClass)
+{
+    const std::string longName(127, 'n');
+    struct Case {
+        bool mesh;
+        std::string name;
+        std::string path;
+    } cases[] = {
+        {true, "rock", "Mesh/rock.SStaticMesh"},
+        {true, "", "Mesh/.SStaticMesh"},
+        {true, longName, "Mesh/" + longName + ".SStaticMesh"},
+        {false, "plain", "plain.SObject"},
+        {false, longName, longName + ".SObject"},
+    };
+    for (const Case& c : cases) {
+        SObject* obj = c.mesh ? static_cast<SObject*>(new STestMeshBody) : new STestPlain;
+        obj->SetName(c.name.c_str());
+        char path[256];
+        std::memset(path, 'x', sizeof(path));
+        SBuildResourcePath(obj, path);
+        EXPECT_EQ(std::string(path), c.path) << c.name;
+        obj->Release();
+    }
+    char empty[4] = "abc";
+    SBuildResourcePath(nullptr, empty);
+    EXPECT_STREQ(empty, "");
 }
 
 TEST(SObjectTest, ReleaseAtOneDestroysAndReturnsZero)
