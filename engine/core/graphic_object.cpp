@@ -152,9 +152,14 @@ void SBuildResourcePath(const SObject* object, char* buffer)
     // the rest of the request. The same 255 characters at most, as snprintf into 256 bytes gives.
     const char* pieces[] = {SGetObjectFolder(object), object->GetName(), ".", object->GetClass()->m_pszClassName};
     size_t at = 0;
-    for (const char* piece : pieces)
-        for (const char* c = piece; c && *c && at < 255; ++c)
-            buffer[at++] = *c;
+    for (const char* piece : pieces) {
+        if (piece == nullptr)
+            continue;
+        // A piece at a time, not a character at a time: its length, cut to what is left, then one copy.
+        const size_t n = strnlen(piece, 255 - at);
+        std::memcpy(buffer + at, piece, n);
+        at += n;
+    }
     buffer[at] = '\0';
 }
 

@@ -92,33 +92,46 @@ const SCRuntime* WalkForName(const char* name)
 alignas(64) int32_t s_nNextObjectID = 1;
 
 // The classes this thread last found by name: a load creates hundreds of objects by the names of
-// a dozen classes, and a name that found its class keeps it (names are unique in the registry and
-// a descriptor is never unlinked). Names not found are not kept: their class may come later.
+// a few dozen classes, and a name that found its class keeps it (names are unique in the registry
+// and a descriptor is never unlinked). Names not found are not kept: their class may come later.
+// Two ways a set, so that two classes a load makes in turns do not push each other out.
 struct SFoundClass {
     size_t length = 0;
     const SCRuntime* desc = nullptr;
 };
-enum { FOUND_CLASS_SLOTS = 16 };
-thread_local SFoundClass t_aFoundClasses[FOUND_CLASS_SLOTS];
+enum { FOUND_CLASS_SETS = 64 };
+thread_local SFoundClass t_aFoundClasses[FOUND_CLASS_SETS][2];
 
-inline SFoundClass& FoundClassSlot(const char* name, size_t length)
+inline SFoundClass* FoundClassSet(const char* name, size_t length)
 {
-    const unsigned char first = length > 1 ? static_cast<unsigned char>(name[1]) : 0;
-    const unsigned char last = length > 0 ? static_cast<unsigned char>(name[length - 1]) : 0;
-    return t_aFoundClasses[(length * 7u + first * 3u + last) % FOUND_CLASS_SLOTS];
+    // Class names share their first letter and many their last word ("...Emitter"): the key
+    // mixes the length with letters from the front, the middle and the end.
+    uint32_t h = static_cast<uint32_t>(length);
+    if (length >= 3) {
+        const unsigned char* s = reinterpret_cast<const unsigned char*>(name);
+        h = (((((h * 31u + s[1]) * 31u + s[2]) * 31u + s[length / 2]) * 31u + s[length - 2]) * 31u) + s[length - 1];
+    }
+    h *= 0x9E3779B1u;
+    return t_aFoundClasses[(h >> 16) % FOUND_CLASS_SETS];
 }
 
 const SCRuntime* FindByName(const SClassIndex* index, const char* name)
 {
     const size_t length = std::strlen(name);
-    SFoundClass& slot = FoundClassSlot(name, length);
-    if (slot.desc != nullptr && slot.length == length && std::memcmp(slot.desc->m_pszClassName, name, length) == 0)
-        return slot.desc;
+    SFoundClass* set = FoundClassSet(name, length);
+    for (int way = 0; way < 2; ++way) {
+        const SFoundClass& found = set[way];
+        if (found.desc != nullptr && found.length == length &&
+            std::memcmp(found.desc->m_pszClassName, name, length) == 0)
+            return found.desc;
+    }
     SClassIndex::const_iterator it = index->find(std::string_view(name, length));
     if (it == index->end())
         return nullptr;
-    slot.length = length;
-    slot.desc = it->second;
+    // The newest first; the one it displaces stays as the second way.
+    set[1] = set[0];
+    set[0].length = length;
+    set[0].desc = it->second;
     return it->second;
 }
 

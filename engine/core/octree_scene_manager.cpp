@@ -156,9 +156,9 @@ bool SOctreeSceneManager::AddSceneNode(SSceneNode* node)
         SGraphicLogLine() << "Warning: SceneNode " << node->GetName() << " Add Scene Failed! ";
         return false;
     }
-    if (m_Nodes.find(node->GetID()) == m_Nodes.end()) {
+    // One walk of the map finds the node's place and files it there when it is new.
+    if (m_Nodes.emplace(node->GetID(), node).second) {
         node->AddRef();
-        m_Nodes[node->GetID()] = node;
         ++m_nNodeMapEdits;
         if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SVolume)))
             m_Volumes.push_back(static_cast<SVolume*>(node));

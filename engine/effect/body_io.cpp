@@ -37,7 +37,7 @@ void SBodyIO::Skip(uint32_t n)
     m_Ar.Skip(n);
 }
 
-bool SBodyIO::Count(uint32_t& count, size_t size, uint32_t minBytes)
+bool SBodyIO::CountByRead(uint32_t& count, size_t size, uint32_t minBytes)
 {
     if (m_bStoring) {
         count = static_cast<uint32_t>(size);

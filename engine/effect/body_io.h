@@ -99,7 +99,17 @@ public:
     void Skip(uint32_t n);
     // A list count: written from size, or read and checked so that count elements of at least
     // minBytes each fit in what is left. False when the list must not be read.
-    bool Count(uint32_t& count, size_t size, uint32_t minBytes);
+    // Inline for held bytes: a body's every curve and list starts with one.
+    ZNV_BODY_FIELD bool Count(uint32_t& count, size_t size, uint32_t minBytes)
+    {
+        if (m_bStoring || SArFailed() || !m_Ar.ReadHeld(&count, 4))
+            return CountByRead(count, size, minBytes);
+        if (minBytes != 0 && uint64_t(count) * minBytes > m_Ar.HeldLeft()) {
+            SArFail("Count Too Large");
+            return false;
+        }
+        return true;
+    }
 
     // A list of curve keys: count, then the values and the time of each key in memory order.
     template <class K>
@@ -124,6 +134,9 @@ public:
     void ColorKeys(std::vector<SParticleColorScale>& keys);
 
 private:
+    // Count when storing, reading elsewhere than from held bytes, or after damage.
+    bool CountByRead(uint32_t& count, size_t size, uint32_t minBytes);
+
     static constexpr uint32_t FieldBytes(const uint32_t&) { return 4; }
     static constexpr uint32_t FieldBytes(const int32_t&) { return 4; }
     static constexpr uint32_t FieldBytes(const float&) { return 4; }

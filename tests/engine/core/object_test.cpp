@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/graphic_object.h"
+
 namespace {
 
 std::atomic<int> g_destroyed{0};
@@ -108,6 +110,35 @@ TEST(SObjectTest, NameIsCutTo127Characters)
     obj->SetName(nullptr);
     EXPECT_STREQ(obj->GetName(), "");
     obj->Release();
+}
+
+// A load request's path: the class's folder, the name and the class, cut to 255 characters.
+TEST(SObjectTest, ResourcePathJoinsFolderNameAndClass)
+{
+    const std::string longName(127, 'n');
+    struct Case {
+        bool mesh;
+        std::string name;
+        std::string path;
+    } cases[] = {
+        {true, "rock", "Mesh/rock.SStaticMesh"},
+        {true, "", "Mesh/.SStaticMesh"},
+        {true, longName, "Mesh/" + longName + ".SStaticMesh"},
+        {false, "plain", "plain.SObject"},
+        {false, longName, longName + ".SObject"},
+    };
+    for (const Case& c : cases) {
+        SObject* obj = c.mesh ? static_cast<SObject*>(new STestMeshBody) : new STestPlain;
+        obj->SetName(c.name.c_str());
+        char path[256];
+        std::memset(path, 'x', sizeof(path));
+        SBuildResourcePath(obj, path);
+        EXPECT_EQ(std::string(path), c.path) << c.name;
+        obj->Release();
+    }
+    char empty[4] = "abc";
+    SBuildResourcePath(nullptr, empty);
+    EXPECT_STREQ(empty, "");
 }
 
 TEST(SObjectTest, ReleaseAtOneDestroysAndReturnsZero)
@@ -599,6 +630,11 @@ TEST_F(SCRuntimeTest, ClassRegisteredAfterLookupsIsFoundAndRegisteringAgainIsHar
 SCRuntime s_slotNodes[] = {
     {"STestSlotAh", sizeof(STestLateNode), &CreateTestLateNode, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
     {"STestSlotBh", sizeof(STestLateNode), &CreateTestLateNode, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
+    // Three of one length that differ only in a letter the found-class key does not read: more
+    // names to one set than it has ways.
+    {"STestWayANode", sizeof(STestLateNode), &CreateTestLateNode, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
+    {"STestWayBNode", sizeof(STestLateNode), &CreateTestLateNode, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
+    {"STestWayCNode", sizeof(STestLateNode), &CreateTestLateNode, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
 };
 
 TEST_F(SCRuntimeTest, LookupsByNameTakenInTurnEachFindTheirOwnClass)
@@ -619,6 +655,13 @@ TEST_F(SCRuntimeTest, LookupsByNameTakenInTurnEachFindTheirOwnClass)
         {"SStaticMesh", &ZNV_RUNTIME_CLASS(SStaticMesh)},
         {"SStaticMeshInstance", &ZNV_RUNTIME_CLASS(SStaticMeshInstance)},
         {"SStaticMes", nullptr},
+        {"STestWayANode", &s_slotNodes[2]},
+        {"STestWayBNode", &s_slotNodes[3]},
+        {"STestWayANode", &s_slotNodes[2]},
+        {"STestWayCNode", &s_slotNodes[4]},
+        {"STestWayDNode", nullptr},
+        {"STestWayBNode", &s_slotNodes[3]},
+        {"STestWayCNode", &s_slotNodes[4]},
     };
     for (int pass = 0; pass < 3; ++pass)
         for (const Case& c : cases) {
@@ -629,8 +672,8 @@ TEST_F(SCRuntimeTest, LookupsByNameTakenInTurnEachFindTheirOwnClass)
                 continue;
             }
             ASSERT_NE(made, nullptr) << c.name;
-            EXPECT_EQ(made->GetClass(), c.found == &s_slotNodes[0] || c.found == &s_slotNodes[1] ? &s_lateNode : c.found)
-                << c.name;
+            const bool late = c.found >= s_slotNodes && c.found < s_slotNodes + sizeof(s_slotNodes) / sizeof(s_slotNodes[0]);
+            EXPECT_EQ(made->GetClass(), late ? &s_lateNode : c.found) << c.name;
             made->Release();
         }
 }
