@@ -66,7 +66,7 @@ public:
     // True when bytes were read; count gets the bytes read (0 at the end or on an error).
     int Read(void* buffer, uint32_t size, uint32_t* count = nullptr);
     // Plain files only.
-    int Write(const void* data, uint32_t length, uint32_t* count = nullptr);
+    [[nodiscard]] int Write(const void* data, uint32_t length, uint32_t* count = nullptr);
     // whence 0 start, 1 current, 2 end. Plain files take a 64-bit offset from offsetLow and
     // *offsetHigh (and return the new high word there); without a high word the low word is a
     // signed offset. Returns the new position's low word, or kInvalid.

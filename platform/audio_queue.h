@@ -37,8 +37,8 @@ public:
     using Callback = std::function<void(int buffer, const uint8_t* data, uint32_t bytes)>;
     virtual ~AudioInputQueue() = default;
     virtual int AllocateBuffer(uint32_t bytes) = 0;
-    virtual bool Enqueue(int buffer) = 0;
-    virtual bool Start() = 0;
+    [[nodiscard]] virtual bool Enqueue(int buffer) = 0;
+    [[nodiscard]] virtual bool Start() = 0;
     // Stops at once: no callback runs after it returns.
     virtual void Stop() = 0;
     // Peak power of the last buffer in decibels (0 full scale, -160 silence).
@@ -54,9 +54,9 @@ class AudioOutputQueue {
 public:
     using Callback = std::function<void(int buffer)>;
     virtual ~AudioOutputQueue() = default;
-    virtual bool Start() = 0;
+    [[nodiscard]] virtual bool Start() = 0;
     // Copies the bytes; false when stopped.
-    virtual bool Enqueue(int buffer, const uint8_t* data, uint32_t bytes) = 0;
+    [[nodiscard]] virtual bool Enqueue(int buffer, const uint8_t* data, uint32_t bytes) = 0;
     // Stops at once: no callback runs after it returns. Never from the callback.
     virtual void Stop() = 0;
 };

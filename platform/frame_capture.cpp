@@ -2,26 +2,18 @@
 #include "platform/frame_capture.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "system/filesys.h"
+
 namespace plat {
 
 namespace {
-
-bool MakeDirs(const std::string& path)
-{
-    for (size_t i = 1; i <= path.size(); ++i)
-        if ((i == path.size() || path[i] == '/') && mkdir(path.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-    return true;
-}
 
 void Fail(std::string* error, const std::string& text)
 {
@@ -212,7 +204,7 @@ FrameCapture::FrameCapture(const Settings& settings)
         if (comma == std::string::npos) break;
         at = comma + 1;
     }
-    if (!m_Dir.empty() && !MakeDirs(m_Dir)) m_Error = "cannot make " + m_Dir;
+    if (!m_Dir.empty() && !SCreateDirectory(m_Dir.c_str(), false)) m_Error = "cannot make " + m_Dir;
 }
 
 FrameCapture::~FrameCapture() { Detach(); }

@@ -24,13 +24,13 @@ public:
     virtual int32_t Release() = 0;
     virtual int32_t GetRef() = 0;
     // Queues one record; false (nothing queued) when the send ring lacks room for it.
-    virtual bool SendPacket(const void* data, uint32_t len) = 0;
+    [[nodiscard]] virtual bool SendPacket(const void* data, uint32_t len) = 0;
     // The next complete record's payload, or null (len 0). Valid until the next receive call.
     // A length prefix above the largest record breaks the link (IsConnected turns false): such
     // a record could never be read and would wedge the stream.
     virtual const char* RecvPacket(uint32_t& len) = 0;
     // Queues raw bytes without a length prefix.
-    virtual bool SendData(const void* data, uint32_t len) = 0;
+    [[nodiscard]] virtual bool SendData(const void* data, uint32_t len) = 0;
     // n contiguous received bytes, or null. Valid until the next receive call.
     virtual const char* RecvData(uint32_t n) = 0;
     // Asks the IO thread to close and free the slot; the slot must not be used afterwards.

@@ -2,8 +2,6 @@
 #include "voice/voice_transfer.h"
 
 #include <curl/curl.h>
-#include <errno.h>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include "platform/device.h"
 #include "platform/run_loop.h"
 #include "platform/settings.h"
+#include "system/filesys.h"
 #include "system/sysinfo.h"
 
 namespace {
@@ -20,16 +19,6 @@ void CurlInitOnce()
 {
     static const bool inited = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)inited;
-}
-
-bool MakeFolders(const std::string& path)
-{
-    for (size_t at = 1; at <= path.size(); ++at) {
-        if (at < path.size() && path[at] != '/') continue;
-        const std::string part = path.substr(0, at);
-        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    }
-    return true;
 }
 
 bool ReadWholeFile(const std::string& path, std::string* out)
@@ -115,14 +104,14 @@ std::string FileHelper::temporaryFolder()
 std::string FileHelper::defaultFileName(const std::string& name)
 {
     const std::string folder = persistentFolder();
-    if (!MakeFolders(folder)) SDebugPrintF("cannot create %s", folder.c_str());
+    if (!SCreateDirectory(folder.c_str(), false)) SDebugPrintF("cannot create %s", folder.c_str());
     return folder + "/" + name;
 }
 
 std::string FileHelper::defaultTempFileName(const std::string& name)
 {
     const std::string folder = temporaryFolder();
-    if (!MakeFolders(folder)) SDebugPrintF("cannot create %s", folder.c_str());
+    if (!SCreateDirectory(folder.c_str(), false)) SDebugPrintF("cannot create %s", folder.c_str());
     return folder + "/" + name;
 }
 
@@ -139,29 +128,11 @@ bool FileHelper::isExistPath(const std::string& path)
 
 bool FileHelper::removeItemAtPath(const std::string& path)
 {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode)) return unlink(path.c_str()) == 0;
-    bool ok = true;
-    if (DIR* dir = opendir(path.c_str())) {
-        while (dirent* e = readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name == "." || name == "..") continue;
-            if (!removeItemAtPath(path + "/" + name)) {
-                SDebugPrintF("remove failed: %s", (path + "/" + name).c_str());
-                ok = false;
-            }
-        }
-        closedir(dir);
-    } else {
-        SDebugPrintF("cannot list %s", path.c_str());
-        ok = false;
-    }
-    if (rmdir(path.c_str()) != 0) {
-        SDebugPrintF("remove failed: %s", path.c_str());
-        ok = false;
-    }
-    return ok;
+    // A missing path fails without a log line.
+    if (!isExistPath(path)) return false;
+    if (SDeletePath(path.c_str())) return true;
+    SDebugPrintF("remove failed: %s", path.c_str());
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

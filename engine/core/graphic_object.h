@@ -59,7 +59,7 @@ public:
     // End of an asynchronous load: result 0 failed, all ones no load, anything else loaded.
     virtual void FileOverlapAsynComplete(const void* data, uint32_t result);
     // Writes the object to its resource file below the current folder.
-    virtual int Save();
+    [[nodiscard]] virtual int Save();
     // Queues a load; 0 when failed, already pending, or not queued.
     virtual int RequestAsyncLoad();
     // Polled while a synchronous load waits.
@@ -89,7 +89,7 @@ public:
 protected:
     // Save's body for a path of the class's choosing: the resource header and the body, the dirty
     // flag cleared only once the whole file is in place; 0, still dirty, when it is not.
-    int SaveTo(const char* path);
+    [[nodiscard]] int SaveTo(const char* path);
 
     int32_t m_nLoadPending = 0;
     int32_t m_nLoaded = 0;

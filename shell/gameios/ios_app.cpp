@@ -409,7 +409,9 @@ std::string SIOSApp::Password()
 
 void SIOSApp::SaveConfigs()
 {
-    if (IGameConfigs* cfg = SGetCommonConfigs()) cfg->Save();
+    // The caller is told nothing back; the log keeps that the player's settings last only until the client closes.
+    IGameConfigs* cfg = SGetCommonConfigs();
+    if (cfg && !cfg->Save()) SShellLog(kLogClient, "Common configs could not be saved");
 }
 
 void SIOSApp::SetUIntConfig(const char* section, const char* key, uint32_t value)

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/frame_capture.h"
+#include "platform/settings.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -275,4 +277,24 @@ TEST(FrameProbeTest, RoundParticlesPassAtEverySizeAndFade)
                 }
         EXPECT_GE(judged, 20) << (k.ember ? "embers" : "motes");
     }
+}
+
+// The capture folder is made with its parents at start; a file standing where it belongs is a
+// failure said at once, not a folder every capture then fails to write into.
+TEST(FrameProbeTest, TheCaptureFolderIsMadeWithItsParentsAndAFileInItsPlaceIsRefused)
+{
+    znvtest::TempDir dir;
+    znvtest::WriteFile(dir / "file", "x");
+    struct Case {
+        const char* folder;
+        bool made;
+    } const cases[] = {{"a/b/c", true}, {"a/b/c", true}, {"file", false}, {"file/c", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        plat::Settings settings;
+        settings.Set("ZNV_CAPTURE_DIR", dir / c.folder);
+        plat::FrameCapture capture(settings);
+        EXPECT_EQ(capture.LastError(), c.made ? "" : "cannot make " + (dir / c.folder));
+    }
+    EXPECT_EQ(znvtest::ReadFile(dir / "file"), "x");
 }

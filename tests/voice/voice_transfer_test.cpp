@@ -182,6 +182,32 @@ TEST_F(VoiceTransferTest, ClearRecordIgnoresTheTypeAndClearAllRemovesBothFolders
     EXPECT_FALSE(znvtest::FileExists(m_Dir / "tmp/voice"));
 }
 
+TEST_F(VoiceTransferTest, RemovingAPathTakesFilesFoldersAndLinksButNeverALinksTarget)
+{
+    znvtest::WriteFile(m_Dir / "kept/clip", "keep");
+    znvtest::WriteFile(m_Dir / "gone/file", "1");
+    znvtest::WriteFile(m_Dir / "gone/tree/a/b", "2");
+    ASSERT_EQ(symlink((m_Dir / "kept").c_str(), (m_Dir / "gone/link").c_str()), 0);
+    struct Case {
+        const char* path;
+        bool removed;
+    } const cases[] = {
+        {"gone/file", true},
+        {"gone/link", true},
+        {"gone/tree", true},
+        {"gone/missing", false},
+    };
+    FileHelper& files = FileHelper::sharedInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(files.removeItemAtPath(m_Dir / c.path), c.removed);
+        EXPECT_FALSE(files.isExistPath(m_Dir / c.path));
+    }
+    EXPECT_EQ(znvtest::ReadFile(m_Dir / "kept/clip"), "keep");
+    EXPECT_TRUE(files.removeItemAtPath(m_Dir / "gone"));
+    EXPECT_FALSE(znvtest::FileExists(m_Dir / "gone"));
+}
+
 TEST_F(VoiceTransferTest, EmptyUrlUsesTheConfiguredDefaultAddress)
 {
     // The settings are read once per process, so the check runs in a fresh process (the

@@ -672,6 +672,19 @@ TEST_F(AppSettings, VolumesScaleByTheMainVolumeAndMute)
     EXPECT_NE(znvtest::ReadFile(m_Root / "users/common_configs.cfg").find("<Key Name=\"MusicVolume\" Value=\"50\" />"), std::string::npos);
 }
 
+// A settings file that cannot be replaced keeps nothing of the changes: the log says so, once a save.
+TEST_F(AppSettings, ASaveThatCannotWriteTheFileIsLogged)
+{
+    std::filesystem::create_directories(m_Root / "users/common_configs.cfg");
+    m_pApp->SetMusicVolumeFactor(50);
+    m_pApp->SaveConfigs();
+    EXPECT_EQ(CountOf(ClientLog(), "Common configs could not be saved"), 1) << ClientLog();
+    std::filesystem::remove(m_Root / "users/common_configs.cfg");
+    m_pApp->SaveConfigs();
+    EXPECT_EQ(CountOf(ClientLog(), "Common configs could not be saved"), 1) << ClientLog();
+    EXPECT_NE(znvtest::ReadFile(m_Root / "users/common_configs.cfg").find("<Key Name=\"MusicVolume\" Value=\"50\" />"), std::string::npos);
+}
+
 TEST_F(AppSettings, DisplayQualityOutsideZeroToThreeIsIgnored)
 {
     IGameConfigs* cfg = SGetCommonConfigs();

@@ -15,7 +15,7 @@ public:
     // unsaved values are written to the old file first. Answers whether the file was read.
     virtual uint32_t Load(const char* name, const char* folder = "", uint32_t force = 0) = 0;
     // False without a path (no Load yet) or when the file cannot be written.
-    virtual bool Save() = 0;
+    [[nodiscard]] virtual bool Save() = 0;
     // Forgets every section (the tree becomes an empty Root).
     virtual void Clear() = 0;
     // Missing key or empty value: the default.
