@@ -26,11 +26,14 @@ function(znv_tolua out pkg name)
   add_custom_command(
     OUTPUT ${cpp}
     COMMAND ${ZNV_TOLUA} -L ${custom} ${tables_opt} -n ${name} -o ${cpp} ${pkg_abs}
+    COMMAND ${ZNV_PYTHON} -S ${PROJECT_SOURCE_DIR}/cmake/tolua_unit_names.py ${cpp} ${name}
     WORKING_DIRECTORY ${pkg_dir}
     DEPENDS ${pkg_abs} ${custom} ${tables} ${lua_deps} ${PROJECT_SOURCE_DIR}/script/tolua_custom.h
+            ${PROJECT_SOURCE_DIR}/cmake/tolua_unit_names.py
     COMMENT "tolua++ ${name}"
     VERBATIM)
-  # Every generated unit defines the same registration helpers: each compiles on its own.
-  set_source_files_properties(${cpp} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  # The generator gives every unit the same names for its file-scope helpers: renamed after the
+  # package (cmake/tolua_unit_names.py), the units compile in batches like any other source, the
+  # headers they bind read once a batch.
   set(${out} ${cpp} PARENT_SCOPE)
 endfunction()
