@@ -271,6 +271,7 @@ private:
         return std::string(reinterpret_cast<const char*>(v), sizeof(v)) + std::to_string(b.extent);
     }
 };
+#undef ZNV_NODE_CLEARED_FIELDS
 
 // A node made in memory full of a poison has every member Clear() sets, at the value Clear()
 // gives it: a member left to Clear() alone, or a default the two disagree on, differs here.
