@@ -106,34 +106,101 @@ function LoginScreen.Table()
   local w = UiKit.Win('ls_servers')
   return w and tolua.cast(w, 'ZGUI::STable')
 end
--- The server table: a line per listed server (its id the server's index), sorted by name, the
--- chosen one selected.
+-- The server table: a line per listed server (its id the server's index in the list), in the
+-- order of the names, the chosen one selected. A list that comes again keeps the lines of the
+-- servers it still lists (their ids follow the new list), takes out those it lists no more and
+-- puts the new ones in at their place; the server chosen stays chosen by its name, not by an index
+-- that now names another server.
+LoginScreen.Rows = LoginScreen.Rows or { Lists = 0, Put = 0, Taken = 0, Kept = 0 }
+local function RowName(line)
+  local item = line and line:GetItem(0)
+  return item and item:GetAnsiText()
+end
+local function RowNamed(servers, name)
+  for k = 0, servers:GetLineCount() - 1 do
+    local line = servers:GetLineAtIdx(k)
+    if name and RowName(line) == name then return line end
+  end
+end
 function LoginScreen.Refresh()
   local count = LoginMgr:GetSvrCnt()
-  if LoginScreen.Server >= count then LoginScreen.Server = 0 end
-  local servers = LoginScreen.Table()
+  local servers, rows = LoginScreen.Table(), LoginScreen.Rows
   if servers then
-    servers:ClearAllItems()
+    rows.Lists = rows.Lists + 1
+    -- The listed servers by the name their line shows (two servers may share one).
+    local listed, names = {}, {}
     for i = 0, count - 1 do
       local info = LoginMgr:GetSvrInfo(i)
-      local line = info and servers:AddLine()
-      if line then
-        line:SetID(i)
-        servers:SetItem(ZGUI.CreateTableTextItem(UiKit.Plain(info.ServerName)), line, 0)
-        servers:SetItem(ZGUI.CreateTableTextItem(tostring(info.ServerPort)), line, 1)
+      if info then
+        names[i] = UiKit.Plain(info.ServerName)
+        listed[names[i]] = listed[names[i]] or {}
+        table.insert(listed[names[i]], i)
       end
     end
-    servers:SortByCol(0)
-    servers:SetSelectedLineByID(LoginScreen.Server)
+    local placed = {}
+    local k = 0
+    while k < servers:GetLineCount() do
+      local line = servers:GetLineAtIdx(k)
+      local left = listed[RowName(line) or '']
+      if left and #left > 0 then
+        local i = table.remove(left, 1)
+        line:SetID(i)
+        local port = line:GetItem(1)
+        if port then port:SetAnsiText(tostring(LoginMgr:GetSvrInfo(i).ServerPort)) end
+        placed[i] = true
+        rows.Kept = rows.Kept + 1
+        k = k + 1
+      else
+        -- A line that would not go is passed, not tried again for ever.
+        local before = servers:GetLineCount()
+        servers:DeleteLineByIdx(k)
+        if servers:GetLineCount() < before then rows.Taken = rows.Taken + 1 else k = k + 1 end
+      end
+    end
+    for i = 0, count - 1 do
+      if names[i] and not placed[i] then
+        local at = 0
+        while at < servers:GetLineCount() and (RowName(servers:GetLineAtIdx(at)) or '') <= names[i] do at = at + 1 end
+        local line = servers:InsertNewLine(at)
+        if line then
+          line:SetID(i)
+          servers:SetItem(ZGUI.CreateTableTextItem(names[i]), line, 0)
+          servers:SetItem(ZGUI.CreateTableTextItem(tostring(LoginMgr:GetSvrInfo(i).ServerPort)), line, 1)
+          rows.Put = rows.Put + 1
+        end
+      end
+    end
+    -- The chosen server by its name; one no longer listed gives way to the first line.
+    local chosen = RowNamed(servers, LoginScreen.ServerName)
+    if chosen then
+      servers:SetSelectedLine(chosen)
+    elseif LoginScreen.ServerName then
+      servers:SetSelectedLine(servers:GetLineAtIdx(0))
+    else
+      if LoginScreen.Server >= count then LoginScreen.Server = 0 end
+      servers:SetSelectedLineByID(LoginScreen.Server)
+    end
+    local selected = servers:GetSelectedLine()
+    if selected then
+      LoginScreen.Server, LoginScreen.ServerName = selected:GetID(), RowName(selected)
+      LoginMgr:SetSvrId(LoginScreen.Server)
+    else
+      servers:ClearSelection()
+      LoginScreen.Server, LoginScreen.ServerName = 0, nil
+    end
+  elseif LoginScreen.Server >= count then
+    LoginScreen.Server = 0
   end
   UiKit.SetText('ls_notice', count == 0 and 'No server listed' or '', 14, 'E0B030')
 end
--- A tap on the table selected the line under the finger: its server is the one chosen.
+-- A tap on the table selected the line under the finger: its server is the one chosen. With no
+-- line selected the table answers its line count.
 function LoginScreen.OnServerTapped()
   local servers = LoginScreen.Table()
-  local line = servers and servers:GetSelectedLine()
-  if not line then return end
-  LoginScreen.Server = line:GetID()
+  local row = servers and servers:GetSelectedLineIdx()
+  if not row or row >= servers:GetLineCount() then return end
+  local line = servers:GetLineAtIdx(row)
+  LoginScreen.Server, LoginScreen.ServerName, LoginScreen.TappedRow = line:GetID(), RowName(line), row
   LoginMgr:SetSvrId(LoginScreen.Server)
 end
 function LoginScreen.OnAccountKeyboard() UiKit.Keyboard('ls_account') end
