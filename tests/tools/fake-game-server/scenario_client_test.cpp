@@ -6371,6 +6371,28 @@ TEST_F(ScenarioClientWithInterface, TheLoginBannersGoRoundByTheirArrow)
     znvtest::LuaCheckCases(L, {{"no further turn once it stood", "return LoginScreen.BannerPages():GetSelPageIdx(), "
                                                                   "#LoginScreen.Banners.Seen",
                                 "0,6", nullptr}});
+
+    // The back arrow: before the first the last, then back to the first; a back tap lifted while
+    // the row still slides turns it back once the slide ended.
+    const struct {
+        const char* what;
+        const char* page;
+    } kBacks[] = {{"back round to the last", "2"}, {"back to the second", "1"}};
+    for (const auto& turn : kBacks) {
+        TapWindow("ls_banner_back");
+        ASSERT_TRUE(standing()) << turn.what << m_UiLog.GetString();
+        znvtest::LuaCheckCases(L, {{turn.what, "return LoginScreen.BannerPages():GetSelPageIdx()", turn.page, nullptr}});
+    }
+    TapWindow("ls_banner_next");
+    ASSERT_TRUE(SSDo("assert(UiKit.Win('ls_banners__auto_container_page__'):isAutoMoving())"));
+    TapWindow("ls_banner_back");
+    ASSERT_TRUE(standing()) << m_UiLog.GetString();
+    znvtest::LuaCheckCases(
+        L, {{"the back taps beside the turns",
+             "local b = LoginScreen.Banners return b.Backs, table.concat(b.BackSeen, ' '), b.Turns, b.Seen[#b.Seen]",
+             "3,2 1 1,7,2", nullptr},
+            {"the row back on the second", "return LoginScreen.BannerPages():GetSelPageIdx(), LoginScreen.Banners.Waiting",
+             "1,0", nullptr}});
 }
 
 // The login's server table as lists come again: the lines of the servers still listed stay, those

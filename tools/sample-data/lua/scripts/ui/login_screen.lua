@@ -32,7 +32,7 @@ end
 -- The banners above the panel: three pages that go round, the arrow after the last showing the
 -- first again; each page's picture and words sit in its slots. The welcome has no picture: its
 -- page's shown windows are packed from its left, so its words take the picture's room.
-LoginScreen.Banners = LoginScreen.Banners or { Turns = 0, Seen = {}, Waiting = 0 }
+LoginScreen.Banners = LoginScreen.Banners or { Turns = 0, Seen = {}, Waiting = 0, Backs = 0, BackSeen = {}, Pending = {} }
 function LoginScreen.BannerPages()
   local w = UiKit.Win('ls_banners')
   return w and tolua.cast(w, 'ZGUI::SContainerWindowEx')
@@ -64,35 +64,44 @@ function LoginScreen.BannerStands()
 end
 LoginScreen.EventAutoMovingFinished = 135
 -- A tap while the row still slides is kept for its end: the row turns once a tap, however quick
--- the taps come (the row itself takes no turn while it moves).
-function LoginScreen.TurnBanner(pages)
-  pages:NextPage()
+-- the taps come (the row itself takes no turn while it moves), each the way its arrow points. The
+-- back arrow before the first shows the last.
+function LoginScreen.TurnBanner(pages, back)
   local b = LoginScreen.Banners
-  b.Seen[#b.Seen + 1] = pages:GetSelPageIdx()
+  if back then
+    pages:LastPage()
+    b.BackSeen[#b.BackSeen + 1] = pages:GetSelPageIdx()
+  else
+    pages:NextPage()
+    b.Seen[#b.Seen + 1] = pages:GetSelPageIdx()
+  end
 end
 function LoginScreen.OnBannerSlid()
   local pages, b = LoginScreen.BannerPages(), LoginScreen.Banners
   local strip = pages and UiKit.Win('ls_banners__auto_container_page__')
   if not strip or strip:isAutoMoving() or b.Waiting == 0 then return false end
   b.Waiting = b.Waiting - 1
-  LoginScreen.TurnBanner(pages)
+  LoginScreen.TurnBanner(pages, table.remove(b.Pending, 1))
   return false
 end
-function LoginScreen.OnBannerNext()
+function LoginScreen.BannerTapped(back)
   local pages, b = LoginScreen.BannerPages(), LoginScreen.Banners
   local strip = pages and UiKit.Win('ls_banners__auto_container_page__')
   if not strip then return end
-  b.Turns = b.Turns + 1
+  if back then b.Backs = b.Backs + 1 else b.Turns = b.Turns + 1 end
   if b.SlideLink ~= strip then
     b.SlideLink = strip
     strip:subscribeEvent(LoginScreen.EventAutoMovingFinished, LoginScreen.OnBannerSlid)
   end
   if strip:isAutoMoving() then
     b.Waiting = b.Waiting + 1
+    b.Pending[#b.Pending + 1] = back
   else
-    LoginScreen.TurnBanner(pages)
+    LoginScreen.TurnBanner(pages, back)
   end
 end
+function LoginScreen.OnBannerNext() LoginScreen.BannerTapped(false) end
+function LoginScreen.OnBannerBack() LoginScreen.BannerTapped(true) end
 function LoginScreen.Show(on)
   if on then LoginScreen.StartPlatform() end
   if on then LoginScreen.SetUpBanners() end
@@ -180,10 +189,11 @@ function LoginScreen.Refresh()
       if LoginScreen.Server >= count then LoginScreen.Server = 0 end
       servers:SetSelectedLineByID(LoginScreen.Server)
     end
-    local selected = servers:GetSelectedLine()
+    -- The login manager's server follows the chosen one when the list moved it.
+    local selected, before = servers:GetSelectedLine(), LoginScreen.Server
     if selected then
       LoginScreen.Server, LoginScreen.ServerName = selected:GetID(), RowName(selected)
-      LoginMgr:SetSvrId(LoginScreen.Server)
+      if LoginScreen.Server ~= before then LoginMgr:SetSvrId(LoginScreen.Server) end
     else
       servers:ClearSelection()
       LoginScreen.Server, LoginScreen.ServerName = 0, nil
