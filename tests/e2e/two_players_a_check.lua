@@ -60,7 +60,8 @@ check("and went out of it once, crossing to the glade ahead of her (OnTeamEvent.
   TeamLine.Went.Bob == 1 and count_lines("Bob of your team went out of sight") == 1, TeamLine.Went.Bob)
 -- The glade told as she came onto it, before Bob, who stood there, came into her sight: the server
 -- shows him to her right after it took her across, before her scene's switch.
-local glade_line, bob_came = last_line("Glade: Golden grass past the meadow's gate"), last_line("Bob of your team came into sight")
+local glade_line = last_line("Glade: Golden grass past the meadow's gate")
+local bob_came = last_line("Bob of your team came into sight")
 check("her arrival on the glade told before Bob came into her sight there (OnMapEvent.OnMapReload)",
   glade_line > 0 and glade_line < bob_came, lines)
 check("he stands in her sight as her team's member", TeamLine.Near[2] == "Bob" and TeamLine.NearCount() == 1,

@@ -72,7 +72,8 @@ check("and went out of it twice: he crossed ahead, she left the game (OnTeamEven
   TeamLine.Went.Alice == 2 and count_lines("Alice of your team went out of sight") == 2, TeamLine.Went.Alice)
 -- The glade told as he came onto it, before Alice, who came after him, came into his sight there,
 -- however late his scene's switch came (a slow machine read her coming during his load).
-local glade_line, alice_came = last_line("Glade: Golden grass past the meadow's gate"), last_line("Alice of your team came into sight")
+local glade_line = last_line("Glade: Golden grass past the meadow's gate")
+local alice_came = last_line("Alice of your team came into sight")
 check("his arrival on the glade told before Alice came into his sight there (OnMapEvent.OnMapReload)",
   glade_line > 0 and glade_line < alice_came, lines)
 check("no member in his sight once she left", TeamLine.NearCount() == 0, TeamLine.NearCount())
