@@ -468,8 +468,9 @@ void SClientLoginMgr::ReqAccount(const char* host, int32_t port, int32_t serverK
     const std::string h(host ? host : "");
     if (LinkedTo(h, port)) {
         const std::vector<uint8_t> rec = SBuildAccountRequestRecord(m_ServerKey);
-        // A full send ring drops it; the wait for the answer then runs out as for a lost link.
-        (void)Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()));
+        // A send the full ring refuses leaves the request unanswered, as a lost one would: the state
+        // waits for the answer either way.
+        static_cast<void>(Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size())));
         m_State = kLoginStateWaitAccount;
         return;
     }
@@ -498,8 +499,9 @@ void SClientLoginMgr::ReqRegister(const char* account, const char* password, con
         WipeString(m_Password);
         m_Password = password ? password : "";
         std::vector<uint8_t> rec = SBuildRegisterRecord(m_Account.c_str(), m_Password.c_str(), m_ServerKey);
-        // A full send ring drops it; the wait for the answer then runs out as for a lost link.
-        (void)Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()));
+        // A send the full ring refuses leaves the request unanswered, as a lost one would: the state
+        // waits for the answer either way.
+        static_cast<void>(Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size())));
         std::fill(rec.begin(), rec.end(), 0);
         m_State = kLoginStateWaitAccount;
         return;

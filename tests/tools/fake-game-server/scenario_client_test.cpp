@@ -6074,11 +6074,21 @@ TEST_F(ScenarioClientWithInterface, ArrivalsTellTheMapTemplateAndTheOfferItsInst
     StartClient();
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
-    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    // Told as the map is built, before the scene's switch that a later tick applies (with the clock
+    // held no tick comes): the records read before that tick, a member coming into sight, follow it.
+    ASSERT_TRUE(SSDo("Me:ReqTrans(2)"));
+    ASSERT_TRUE(FrameUntilWithTheClockHeld(
+        [&] { return SSDo("assert(SGetMapSet():GetClientMap():GetTemplateID() == 2)"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"the glade told as its map is built, before its scene's switch",
+         "return MainUI.Arrivals and #MainUI.Arrivals, MainUI.ChatLines[#MainUI.ChatLines]",
+         "1,Glade: Golden grass past the meadow's gate", nullptr},
+    });
+    FrameUntil([] { return false; }, 20);
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Arrivals and MainUI.Arrivals[1])"); })) << m_Log.GetString();
     TapWindow("mu_map_path");
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.Listed)"); })) << m_Log.GetString();
-    lua_State* L = SGetClientScriptEnv()->GetLuaState();
     const char* const has = "local want = ... for _, l in ipairs(MainUI.ChatLines) do if l == want then return true end end "
                             "return false";
     const auto told = [&](const char* line) {
