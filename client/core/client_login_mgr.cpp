@@ -468,9 +468,12 @@ void SClientLoginMgr::ReqAccount(const char* host, int32_t port, int32_t serverK
     const std::string h(host ? host : "");
     if (LinkedTo(h, port)) {
         const std::vector<uint8_t> rec = SBuildAccountRequestRecord(m_ServerKey);
-        Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()));
-        m_State = kLoginStateWaitAccount;
-        return;
+        if (Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()))) {
+            m_State = kLoginStateWaitAccount;
+            return;
+        }
+        // The link refused the record: it is dropped and a new one asks again.
+        DropGameLink("ReqAccount");
     }
     if (m_State != kLoginStateIdle)
         DropGameLink("ReqAccount");
@@ -497,10 +500,14 @@ void SClientLoginMgr::ReqRegister(const char* account, const char* password, con
         WipeString(m_Password);
         m_Password = password ? password : "";
         std::vector<uint8_t> rec = SBuildRegisterRecord(m_Account.c_str(), m_Password.c_str(), m_ServerKey);
-        Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()));
+        const bool sent = Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()));
         std::fill(rec.begin(), rec.end(), 0);
-        m_State = kLoginStateWaitAccount;
-        return;
+        if (sent) {
+            m_State = kLoginStateWaitAccount;
+            return;
+        }
+        // The link refused the record: it is dropped and a new one asks again.
+        DropGameLink("ReqRegister");
     }
     if (m_State != kLoginStateIdle)
         DropGameLink("ReqRegister");
