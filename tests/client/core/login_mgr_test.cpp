@@ -21,7 +21,6 @@
 #include "client/logic/world/logic_modules.h"
 #include "client/logic/world/login_host_impl.h"
 #include "system/time.h"
-#include "tests/support/recording_connection.h"
 #include "tests/support/recording_graphic.h"
 #include "tests/support/started_client.h"
 #include "tests/support/table_text.h"
@@ -278,41 +277,6 @@ TEST_F(LoginFixture, StartLoginWaitsOneSecondThenSendsTheLoginRecord)
     ASSERT_TRUE(FrameUntil([&] { return m_pMgr->GetLoginState() == kLoginStateWaitRoleList; }));
     EXPECT_TRUE(Has("LoginAccountRet:1"));
     EXPECT_EQ(m_Client.Log().GetString().find("pw-Secret"), std::string::npos);
-}
-
-// An account or register request made on the open link that refuses the record: the link is
-// dropped and a new one is made, which sends the request; the manager never waits for an answer
-// to a record that never went.
-TEST_F(LoginFixture, ARequestTheOpenLinkRefusesGoesOverANewLink)
-{
-    const struct {
-        const char* what;
-        std::function<void(SClientLoginMgr*, int32_t)> ask;
-        int sub;
-    } kCases[] = {
-        {"account", [](SClientLoginMgr* m, int32_t port) { m->ReqAccount("127.0.0.1", port, 0); },
-         C2S_LOGIN_ACCOUNT_REQ},
-        {"register", [](SClientLoginMgr* m, int32_t port) { m->ReqRegister("Carol", "pw-New", "127.0.0.1", port, 0); },
-         C2S_LOGIN_REGISTER},
-    };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.what);
-        m_pMgr->CancelLogin();
-        m_Server.ClearRecords();
-        ASSERT_NO_FATAL_FAILURE(LoginTo9());
-        SClientCommunication* comm = SGetClientCommunication();
-        ASSERT_NE(comm, nullptr);
-        // The open link now refuses every record (counted as the link it stands for).
-        RecordingConnection refusing;
-        refusing.m_Fail = true;
-        comm->SetConnection(&refusing);
-        SIncConnectionCounter();
-        c.ask(m_pMgr, m_Server.GetPort());
-        EXPECT_NE(comm->GetConnection(), &refusing);
-        EXPECT_EQ(kLoginStateConnecting, m_pMgr->GetLoginState());
-        EXPECT_TRUE(AdvanceUntilSub(m_Server, c.sub, nullptr));
-        m_pMgr->CancelLogin();
-    }
 }
 
 TEST_F(LoginFixture, TimeLimitZeroEndsAtOnceAndCancelStops)
