@@ -468,12 +468,10 @@ void SClientLoginMgr::ReqAccount(const char* host, int32_t port, int32_t serverK
     const std::string h(host ? host : "");
     if (LinkedTo(h, port)) {
         const std::vector<uint8_t> rec = SBuildAccountRequestRecord(m_ServerKey);
-        if (Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()))) {
-            m_State = kLoginStateWaitAccount;
-            return;
-        }
-        // The link refused the record: it is dropped and a new one asks again.
-        DropGameLink("ReqAccount");
+        // A full send ring drops it; the wait for the answer then runs out as for a lost link.
+        (void)Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()));
+        m_State = kLoginStateWaitAccount;
+        return;
     }
     if (m_State != kLoginStateIdle)
         DropGameLink("ReqAccount");
@@ -500,14 +498,11 @@ void SClientLoginMgr::ReqRegister(const char* account, const char* password, con
         WipeString(m_Password);
         m_Password = password ? password : "";
         std::vector<uint8_t> rec = SBuildRegisterRecord(m_Account.c_str(), m_Password.c_str(), m_ServerKey);
-        const bool sent = Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()));
+        // A full send ring drops it; the wait for the answer then runs out as for a lost link.
+        (void)Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()));
         std::fill(rec.begin(), rec.end(), 0);
-        if (sent) {
-            m_State = kLoginStateWaitAccount;
-            return;
-        }
-        // The link refused the record: it is dropped and a new one asks again.
-        DropGameLink("ReqRegister");
+        m_State = kLoginStateWaitAccount;
+        return;
     }
     if (m_State != kLoginStateIdle)
         DropGameLink("ReqRegister");
