@@ -151,7 +151,7 @@ function(znv_layer_check_target)
   # Links are known now: an upward one stops the configuration here, before CMake reports the
   # dependency cycle it usually makes.
   execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/check_layers.py
-                    --root ${PROJECT_SOURCE_DIR} --links ${links} --links-only
+                    --root ${PROJECT_SOURCE_DIR} --links ${links} --links-only --compile-rules ${ZNV_COMPILE_RULES}
                   RESULT_VARIABLE failed OUTPUT_VARIABLE out)
   if(failed)
     message(FATAL_ERROR "${out}")

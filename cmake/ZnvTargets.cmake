@@ -193,6 +193,10 @@ endif()
 # handed between owners, no threads. The sanitizer builds leave them out; the plain build runs them.
 # LABELS threads marks a program whose tests start threads: the ThreadSanitizer pass of
 # scripts/test builds only those (target znv_thread_checks) and runs the tests with that label.
+# THREAD_FREE names the files of such a program whose tests start no thread, neither their own
+# nor the code's under test (a run under strace saw none): the thread pass leaves them out, with
+# one thread it has no race to find; the sanitizer pass runs them as before. A file not named
+# stays in the thread pass.
 # LABELS gl marks a program that needs Mesa: built by the plain set only (ZNV_TEST_SET).
 # SECONDS: about how long the program runs as one process, where that is far from a second a test
 # file (tests that play over loopback for seconds each), so that a fresh clone starts it early.
@@ -201,7 +205,7 @@ endif()
 # program whose tests mostly wait on loopback and timers: one process alone would outlast the rest
 # of its pass, and on a busy machine CTest's 300 s limit a program (a shard keeps under half of it).
 function(znv_test)
-  cmake_parse_arguments(A "" "SECONDS;SHARDS" "DEPS;LABELS;SOURCES;PLAIN_ONLY" ${ARGN})
+  cmake_parse_arguments(A "" "SECONDS;SHARDS" "DEPS;LABELS;SOURCES;PLAIN_ONLY;THREAD_FREE" ${ARGN})
   znv_folder_target(lib)
   string(REGEX REPLACE "^znv_" "test_" name "${lib}")
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -222,6 +226,14 @@ function(znv_test)
   elseif(ZNV_SANITIZE OR ZNV_TEST_SET STREQUAL "sanitized")
     if(plain_only)
       list(REMOVE_ITEM srcs ${plain_only})
+    endif()
+    if(A_THREAD_FREE AND ZNV_SANITIZE MATCHES "thread")
+      foreach(f IN LISTS A_THREAD_FREE)
+        if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+          message(FATAL_ERROR "THREAD_FREE names ${f}, which ${CMAKE_CURRENT_SOURCE_DIR} does not hold")
+        endif()
+        list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+      endforeach()
     endif()
   endif()
   if(NOT srcs)

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Compiler launcher: runs the compile, then checks every header the compiler read against the layers.
 
-Usage: check_compile.py --root REPO --links GRAPH [--env NAME=VALUE]... -- [ccache] compiler args...
+Usage: check_compile.py --root REPO --links GRAPH [--env NAME=VALUE]... [--compiled] -- [ccache] compiler args...
+
+The build starts the compiled launcher (check_compile.cpp) with these arguments: it runs the
+compile and checks it from a table written at configure time, and only when that finds an upward
+header does it start this script with --compiled (the compile has run) for the messages.
 
 The compiler's dependency file (-MF) lists what it really opened, whatever form the include took
 (a macro, a comment or a line break inside the directive, a header reached through another
@@ -142,9 +146,10 @@ def main(argv):
             env = dict(os.environ) if env is None else env
             name, _, value = own[i + 1].partition("=")
             env[name] = value
-    rc = subprocess.call(command, env=env)
-    if rc != 0:
-        return rc
+    if "--compiled" not in own:
+        rc = subprocess.call(command, env=env)
+        if rc != 0:
+            return rc
     obj, depfile = option_value(command, "-o"), option_value(command, "-MF")
     if not obj or not depfile or not os.path.isfile(depfile) or not os.path.isfile(links):
         return 0

@@ -318,6 +318,34 @@ def check_symbols(layers, archives_file, nm):
     return problems
 
 
+def write_compile_rules(layers, links, path):
+    """The table the compiled launcher (cmake/check_compile.cpp) checks each compile with: which
+    folder a repository path belongs to ("P prefix folder", longest prefix first, as folder_of
+    matches) and, per library of a listed folder, the folders it may not read ("T target folder...")."""
+    order = list(layers.prefixes) + [("tests/support", "tests/support")] + [(top, top) for top in TOP]
+    folders = sorted({folder for _, folder in order})
+    lines = ["P %s %s" % pair for pair in order]
+    targets = {}
+    with open(links, encoding="utf-8") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 3 and parts[0] == "T":
+                targets[parts[2]] = parts[1]
+    for target, user in sorted(targets.items()):
+        if user in layers.ranks:
+            denied = [used for used in folders if used != user and not layers.allowed(user, used)]
+            lines.append(" ".join(["T", target] + denied))
+    text = "\n".join(lines) + "\n"
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
 def write_depfile(path, output, inputs):
     def escape(p):
         return p.replace("\\", "\\\\").replace(" ", "\\ ").replace("#", "\\#").replace("$", "$$")
@@ -338,8 +366,11 @@ def main(argv=None):
     parser.add_argument("--codemodel", help="CMake file API reply folder: the links as CMake resolved them")
     parser.add_argument("--symbols", help="'folder archive' lines: check what each library leaves to the linker")
     parser.add_argument("--nm", default="nm", help="the nm of the toolchain")
+    parser.add_argument("--compile-rules", help="write the compiled launcher's table here (needs --links)")
     args = parser.parse_args(argv)
     layers = Layers(os.path.abspath(args.root))
+    if args.compile_rules and args.links:
+        write_compile_rules(layers, args.links, args.compile_rules)
     graph = LinkGraph(args.links) if args.links else None
     if args.symbols:
         problems = check_symbols(layers, args.symbols, args.nm)

@@ -5,6 +5,7 @@ import io
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -251,18 +252,67 @@ class ToolchainTest(unittest.TestCase):
             f.write(text)
         return path
 
-    def compile(self, rel, target):
+    def compile(self, rel, target, checker=None):
+        """Compiles through the script, or through the compiled launcher the build uses (checker)."""
         obj_dir = os.path.join(self.build, "CMakeFiles", target + ".dir")
         os.makedirs(obj_dir, exist_ok=True)
         obj = os.path.join(obj_dir, os.path.basename(rel) + ".o")
         command = [self.cxx, "-I", self.root, "-I", os.path.join(self.root, "ui", "toolkit", "include"), "-MD",
                    "-MF", obj + ".d", "-o", obj, "-c", os.path.join(self.root, rel)]
+        args = ["--root", self.root, "--links", self.links, "--"] + command
+        if checker:
+            rules = os.path.join(self.build, "rules.txt")
+            self.assertEqual(check_layers.main(["--root", self.root, "--links", self.links, "--links-only",
+                                                "--compile-rules", rules]), 0)
+            script = os.path.join(REPO, "cmake", "check_compile.py")
+            done = subprocess.run([checker, rules, sys.executable, "-S", script] + args, cwd=self.build,
+                                  capture_output=True, text=True)
+            return done.returncode, done.stdout + done.stderr, obj
         out = io.StringIO()
         with contextlib.redirect_stdout(out):
-            rc = check_compile.main(["--root", self.root, "--links", self.links, "--"] + command)
+            rc = check_compile.main(args)
         return rc, out.getvalue(), obj
 
+    def launchers(self):
+        """The script, and the compiled launcher when the build names it."""
+        checker = os.environ.get("ZNV_COMPILE_CHECKER")
+        return [("script", None)] + ([("compiled", checker)] if checker else [])
+
     def test_every_include_form_fails_the_compile(self):
+        for launcher, checker in self.launchers():
+            with self.subTest(launcher):
+                self.every_include_form_fails(checker)
+
+    def test_the_compiled_launcher_passes_on_what_the_compile_gave(self):
+        checker = os.environ.get("ZNV_COMPILE_CHECKER")
+        if not checker:
+            self.skipTest("no compiled launcher named (ZNV_COMPILE_CHECKER)")
+        cases = [
+            # what, source text, exit status, object kept
+            ("a compile error", "int a( { return 0; }\n", 1, False),
+            ("its own folder and a lower one", '#include "client/core/mid.h"\nint a() { return 0; }\n', 0, True),
+        ]
+        self.write("client/core/mid.h", "#pragma once\n")
+        for what, text, status, kept in cases:
+            with self.subTest(what):
+                self.write("client/core/a.cpp", text)
+                rc, out, obj = self.compile("client/core/a.cpp", "znv_client_core", checker)
+                self.assertEqual(rc, status, out)
+                self.assertEqual(os.path.exists(obj), kept, out)
+                self.assertNotIn("upward", out)
+        # Without the table it leaves the check to the script, which still refuses an upward header.
+        self.write("client/core/a.cpp", '#include "shell/gameios/up.h"\nint a() { return 0; }\n')
+        script = os.path.join(REPO, "cmake", "check_compile.py")
+        obj = os.path.join(self.build, "CMakeFiles", "znv_client_core.dir", "a.cpp.o")
+        done = subprocess.run([checker, os.path.join(self.build, "none.txt"), sys.executable, "-S", script,
+                               "--root", self.root, "--links", self.links, "--", self.cxx, "-I", self.root, "-MD",
+                               "-MF", obj + ".d", "-o", obj, "-c", os.path.join(self.root, "client/core/a.cpp")],
+                              cwd=self.build, capture_output=True, text=True)
+        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+        self.assertIn("(layer shell)", done.stdout)
+        self.assertFalse(os.path.exists(obj))
+
+    def every_include_form_fails(self, checker):
         cases = [
             ("relative", '#include "../../shell/gameios/up.h"', "shell"),
             ("include/", '#include "ui/toolkit/include/zgui/up.h"', "ui"),
@@ -277,7 +327,7 @@ class ToolchainTest(unittest.TestCase):
         for what, line, higher in cases:
             with self.subTest(what):
                 self.write("client/core/a.cpp", line + "\nint a() { return 0; }\n")
-                rc, out, obj = self.compile("client/core/a.cpp", "znv_client_core")
+                rc, out, obj = self.compile("client/core/a.cpp", "znv_client_core", checker)
                 self.assertEqual(rc, 1, out)
                 self.assertIn("client/core/a.cpp", out)
                 self.assertIn("(layer core)", out)
@@ -285,7 +335,7 @@ class ToolchainTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(obj), "a refused object is not kept")
         # The same lines from the higher folder compile.
         self.write("shell/gameios/b.cpp", '#include "client/core/mid.h"\nint b() { return up(); }\n')
-        rc, out, obj = self.compile("shell/gameios/b.cpp", "znv_shell_gameios")
+        rc, out, obj = self.compile("shell/gameios/b.cpp", "znv_shell_gameios", checker)
         self.assertEqual(rc, 0, out)
         self.assertTrue(os.path.exists(obj))
 
