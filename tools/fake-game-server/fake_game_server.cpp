@@ -334,7 +334,7 @@ void SFakeGameServer::Stop()
         m_Thread.join();
     {
         std::lock_guard<std::mutex> lock(m_SendMutex);
-        CloseClientLocked();
+        CloseClientLocked("the server stops");
     }
     ::close(m_ListenFd);
     m_ListenFd = -1;
@@ -365,7 +365,7 @@ void SFakeGameServer::Accept()
     if (fd < 0)
         return;
     std::lock_guard<std::mutex> lock(m_SendMutex);
-    CloseClientLocked();
+    CloseClientLocked("a new link takes its place");
     m_ClientFd = fd;
     m_InBuf.clear();
     ++m_AcceptCount;
@@ -384,9 +384,10 @@ void SFakeGameServer::ReadClient()
     uint8_t buf[16384];
     const ssize_t got = ::recv(fd, buf, sizeof(buf), MSG_DONTWAIT);
     if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        const std::string why = got == 0 ? std::string("the client closed it") : "a read failed: " + std::string(strerror(errno));
         std::lock_guard<std::mutex> lock(m_SendMutex);
         if (m_ClientFd == fd)
-            CloseClientLocked();
+            CloseClientLocked(why.c_str());
         return;
     }
     if (got < 0)
@@ -396,9 +397,10 @@ void SFakeGameServer::ReadClient()
     while (m_InBuf.size() - pos >= 4) {
         const uint32_t len = SLoadLe32(m_InBuf.data() + pos);
         if (len > kMaxRecord) {
+            const std::string why = "a record of " + std::to_string(len) + " bytes, over the limit";
             std::lock_guard<std::mutex> lock(m_SendMutex);
             if (m_ClientFd == fd)
-                CloseClientLocked();
+                CloseClientLocked(why.c_str());
             m_InBuf.clear();
             return;
         }
@@ -460,9 +462,11 @@ bool SFakeGameServer::WaitForClient(int timeoutMs)
     return HasClient();
 }
 
-void SFakeGameServer::CloseClientLocked()
+void SFakeGameServer::CloseClientLocked(const char* why)
 {
     if (m_ClientFd >= 0) {
+        // Told on standard error, so a test that lost its link shows why the server ended it.
+        fprintf(stderr, "fake game server: the client's link closed: %s\n", why);
         ::close(m_ClientFd);
         m_ClientFd = -1;
     }
@@ -471,7 +475,7 @@ void SFakeGameServer::CloseClientLocked()
 void SFakeGameServer::CloseClient()
 {
     std::lock_guard<std::mutex> lock(m_SendMutex);
-    CloseClientLocked();
+    CloseClientLocked("closed on request");
 }
 
 bool SFakeGameServer::SendLocked(const void* data, uint32_t length)

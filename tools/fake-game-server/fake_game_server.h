@@ -116,7 +116,7 @@ private:
     void Accept();
     void ReadClient();
     void HandleRecord(const uint8_t* data, uint32_t length);
-    void CloseClientLocked();
+    void CloseClientLocked(const char* why);
     bool SendLocked(const void* data, uint32_t length);
 
     int m_ListenFd = -1;
