@@ -432,11 +432,14 @@ void SClientLoginMgr::StartAuth(const char* host, int32_t port, const char* acco
         StopConnector();
         StoreLoginData(host, port, account, password, timeLimit, loginKind, serverKey, credentialMode, token);
         SLoginRecordArgs args = MakeLoginArgs(false);
-        SSendLoginRecord(Comm()->GetConnection(), args);
+        const bool sent = SSendLoginRecord(Comm()->GetConnection(), args);
         WipeString(args.m_Password);
         WipeString(args.m_Token);
-        m_State = kLoginStateWaitAuth;
-        return;
+        if (sent) {
+            m_State = kLoginStateWaitAuth;
+            return;
+        }
+        DropGameLink("StartAuth: the request was not queued");
     }
     if (m_State != kLoginStateIdle)
         DropGameLink("StartAuth");
@@ -468,9 +471,12 @@ void SClientLoginMgr::ReqAccount(const char* host, int32_t port, int32_t serverK
     const std::string h(host ? host : "");
     if (LinkedTo(h, port)) {
         const std::vector<uint8_t> rec = SBuildAccountRequestRecord(m_ServerKey);
-        Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()));
-        m_State = kLoginStateWaitAccount;
-        return;
+        if (Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()))) {
+            m_State = kLoginStateWaitAccount;
+            return;
+        }
+        // Nothing was queued, so no answer would ever come: a new link sends the request first.
+        DropGameLink("ReqAccount: the request was not queued");
     }
     if (m_State != kLoginStateIdle)
         DropGameLink("ReqAccount");
@@ -497,10 +503,13 @@ void SClientLoginMgr::ReqRegister(const char* account, const char* password, con
         WipeString(m_Password);
         m_Password = password ? password : "";
         std::vector<uint8_t> rec = SBuildRegisterRecord(m_Account.c_str(), m_Password.c_str(), m_ServerKey);
-        Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()));
+        const bool sent = Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()));
         std::fill(rec.begin(), rec.end(), 0);
-        m_State = kLoginStateWaitAccount;
-        return;
+        if (sent) {
+            m_State = kLoginStateWaitAccount;
+            return;
+        }
+        DropGameLink("ReqRegister: the request was not queued");
     }
     if (m_State != kLoginStateIdle)
         DropGameLink("ReqRegister");
