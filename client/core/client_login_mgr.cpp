@@ -432,14 +432,11 @@ void SClientLoginMgr::StartAuth(const char* host, int32_t port, const char* acco
         StopConnector();
         StoreLoginData(host, port, account, password, timeLimit, loginKind, serverKey, credentialMode, token);
         SLoginRecordArgs args = MakeLoginArgs(false);
-        const bool sent = SSendLoginRecord(Comm()->GetConnection(), args);
+        SSendLoginRecord(Comm()->GetConnection(), args);
         WipeString(args.m_Password);
         WipeString(args.m_Token);
-        if (sent) {
-            m_State = kLoginStateWaitAuth;
-            return;
-        }
-        DropGameLink("StartAuth: the request was not queued");
+        m_State = kLoginStateWaitAuth;
+        return;
     }
     if (m_State != kLoginStateIdle)
         DropGameLink("StartAuth");
@@ -471,12 +468,11 @@ void SClientLoginMgr::ReqAccount(const char* host, int32_t port, int32_t serverK
     const std::string h(host ? host : "");
     if (LinkedTo(h, port)) {
         const std::vector<uint8_t> rec = SBuildAccountRequestRecord(m_ServerKey);
-        if (Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()))) {
-            m_State = kLoginStateWaitAccount;
-            return;
-        }
-        // Nothing was queued, so no answer would ever come: a new link sends the request first.
-        DropGameLink("ReqAccount: the request was not queued");
+        // A send the full ring refuses leaves the request unanswered, as a lost one would: the state
+        // waits for the answer either way.
+        static_cast<void>(Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size())));
+        m_State = kLoginStateWaitAccount;
+        return;
     }
     if (m_State != kLoginStateIdle)
         DropGameLink("ReqAccount");
@@ -503,13 +499,12 @@ void SClientLoginMgr::ReqRegister(const char* account, const char* password, con
         WipeString(m_Password);
         m_Password = password ? password : "";
         std::vector<uint8_t> rec = SBuildRegisterRecord(m_Account.c_str(), m_Password.c_str(), m_ServerKey);
-        const bool sent = Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()));
+        // A send the full ring refuses leaves the request unanswered, as a lost one would: the state
+        // waits for the answer either way.
+        static_cast<void>(Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size())));
         std::fill(rec.begin(), rec.end(), 0);
-        if (sent) {
-            m_State = kLoginStateWaitAccount;
-            return;
-        }
-        DropGameLink("ReqRegister: the request was not queued");
+        m_State = kLoginStateWaitAccount;
+        return;
     }
     if (m_State != kLoginStateIdle)
         DropGameLink("ReqRegister");

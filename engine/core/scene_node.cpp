@@ -35,9 +35,14 @@ void WriteBox(SArchive& archive, const SBox& box)
 }
 }  // namespace
 
-SSceneNode::SSceneNode() : m_pCoronaMaterial(nullptr), m_pCell(nullptr), m_pScene(nullptr), m_pCameraTrack(nullptr)
+// Every member starts from its initialiser, as Clear() leaves it; only the boxes' corners, which
+// their null extent does not carry, are set here.
+SSceneNode::SSceneNode()
 {
-    Clear();
+    m_LocalBox.min = SVector3(-0.5f, -0.5f, -0.5f);
+    m_LocalBox.max = SVector3(0.5f, 0.5f, 0.5f);
+    m_WorldBox.min = m_LocalBox.min;
+    m_WorldBox.max = m_LocalBox.max;
 }
 
 void SSceneNode::Clear()

@@ -312,78 +312,81 @@ protected:
     void RunAutoMove(float t);
     void AfterMove(float t);
 
+    // The initialisers are the values Clear() restores (a test holds the two together).
     SVector3 m_Position;
-    SVector3 m_Scale;
+    SVector3 m_Scale = SVector3(1, 1, 1);
     SQuaternion m_Rotation;
     SBox m_LocalBox;
     SBox m_WorldBox;
     SMatrix4 m_WorldMatrix;
     SMatrix4 m_InverseWorldMatrix;
     SMatrix4 m_ShakenWorldMatrix;
-    int32_t m_bInverseDirty, m_bWorldDirty, m_bTransformChanged, m_bWorldBoxDirty, m_bBoxChanged, m_bHasBounds;
-    uint32_t m_SettingsA[8];
-    int32_t m_bVisible;
-    int32_t m_nFollowedNode;
-    int32_t m_nFollowMode;
-    int32_t m_nCameraRightSteps, m_nUpSteps;
+    int32_t m_bInverseDirty = 1, m_bWorldDirty = 1, m_bTransformChanged = 1, m_bWorldBoxDirty = 1, m_bBoxChanged = 0,
+            m_bHasBounds = 1;
+    uint32_t m_SettingsA[8] = {1, 32, 0xFFFFFFFFu, 0x3F800000u /* 1.0 */, 0, 1, 0, 0};
+    int32_t m_bVisible = 1;
+    int32_t m_nFollowedNode = -1;
+    int32_t m_nFollowMode = 1;
+    int32_t m_nCameraRightSteps = 0, m_nUpSteps = 0;
     SVector3 m_FollowOffset;
     SQuaternion m_FollowRotationOffset;
     // Shake.
-    int32_t m_bShakeActive;
-    float m_fShakeElapsed, m_fShakeDuration, m_fShakeDamping;
+    int32_t m_bShakeActive = 0;
+    float m_fShakeElapsed = 0.0f, m_fShakeDuration = 0.0f, m_fShakeDamping = 10.0f;
     SVector3 m_ShakeAmplitude, m_ShakeFrequency, m_ShakeOffset;
     // Spin.
-    int32_t m_bSpin;
-    float m_fSpinYaw, m_fSpinPitch, m_fSpinRoll;
+    int32_t m_bSpin = 0;
+    float m_fSpinYaw = 0.0f, m_fSpinPitch = 0.0f, m_fSpinRoll = 0.0f;
     // Corona settings; stored in this order with the cone flag (m_nCoronaFlag2) after the angle.
-    uint32_t m_bCoronaEnabled;
-    float m_fCorona1, m_fCorona2;
-    SGraphicObject* m_pCoronaMaterial;
-    float m_fCoronaVisibleDistance, m_fCorona4, m_fCorona5, m_fCorona6, m_fCorona7, m_fCorona8, m_fCorona9;
-    uint32_t m_nCoronaFlag1, m_nCoronaFlag2;
-    float m_fCorona10;
+    uint32_t m_bCoronaEnabled = 0;
+    float m_fCorona1 = 1.0f, m_fCorona2 = 100.0f;
+    SGraphicObject* m_pCoronaMaterial = nullptr;
+    float m_fCoronaVisibleDistance = 3000.0f, m_fCorona4 = 0.1f, m_fCorona5 = 10.0f, m_fCorona6 = 0.0f, m_fCorona7 = 0.0f,
+          m_fCorona8 = 0.0f, m_fCorona9 = 200.0f;
+    uint32_t m_nCoronaFlag1 = 0, m_nCoronaFlag2 = 0;
+    float m_fCorona10 = 90.0f;
     // Extra settings (subclasses).
-    uint32_t m_nExtraFlag;
-    float m_ExtraSettings[15];
-    uint8_t m_nRemoved;
-    SOctreeCell* m_pCell;
-    SOctreeSceneManager* m_pScene;
+    uint32_t m_nExtraFlag = 0;
+    float m_ExtraSettings[15] = {};
+    uint8_t m_nRemoved = 0;
+    SOctreeCell* m_pCell = nullptr;
+    SOctreeSceneManager* m_pScene = nullptr;
     std::vector<SGraphicObject*> m_Materials;
     std::vector<int32_t> m_Followers;
     // Pause.
-    uint8_t m_nPauseFlags;
-    float m_fPauseDuration, m_fPauseElapsed;
-    int32_t m_bOwnTime;
-    uint8_t m_nSoundFlags;
-    float m_fSoundVolume;
-    uint8_t m_nNodeFlags;
+    uint8_t m_nPauseFlags = 0;
+    float m_fPauseDuration = 0.0f, m_fPauseElapsed = 0.0f;
+    int32_t m_bOwnTime = 0;
+    uint8_t m_nSoundFlags = 3;
+    float m_fSoundVolume = 1.0f;
+    uint8_t m_nNodeFlags = NODE_FLAG_DRAWN | NODE_FLAG_COLLECTED;
     float m_fCameraShakeFactor = 1.0f;
-    uint8_t m_nMoveFlags;
+    uint8_t m_nMoveFlags = MOVE_FLAG_REFRESH;
     SVector3 m_LogicPosition;
     SVector3 m_PlacedPosition;
-    int32_t m_nCameraTrackMode;
-    SCameraAction* m_pCameraTrack;  // lists this node among its bound nodes
-    float m_fTrackElapsed, m_fTrackDuration;
+    int32_t m_nCameraTrackMode = 0;
+    SCameraAction* m_pCameraTrack = nullptr;  // lists this node among its bound nodes
+    float m_fTrackElapsed = 0.0f, m_fTrackDuration = 1.0f;
     std::unique_ptr<SClientRotBlend> m_pRotBlend;
     std::unique_ptr<SQuadraticInterpolation<SVector3>> m_pLogicMoveBlend;
     SAutoMoveBlend m_AutoMove;
     // Timed screen move.
     SVector3 m_ScreenMoveStart, m_ScreenMoveEnd;
-    float m_fScreenMoveDuration, m_fScreenMoveElapsed;
-    int32_t m_bScreenMoveActive;
-    float m_fScreenMoveStartScale, m_fScreenMoveEndScale;
+    float m_fScreenMoveDuration = 0.0f, m_fScreenMoveElapsed = 0.0f;
+    int32_t m_bScreenMoveActive = 0;
+    float m_fScreenMoveStartScale = 1.0f, m_fScreenMoveEndScale = 1.0f;
     SQuadraticInterpolation<SVector3> m_PositionSmoothing;
-    SSceneNode* m_pAttachedTo;
+    SSceneNode* m_pAttachedTo = nullptr;
     SVector3 m_Velocity, m_Acceleration;
-    float m_fKinematicsTimeK;
-    uint32_t m_nPickFlags;
-    float m_fHeightOffset;
+    float m_fKinematicsTimeK = 1.0f;
+    uint32_t m_nPickFlags = 0;
+    float m_fHeightOffset = 0.0f;
     std::string m_strBeatenEffect;
-    uint8_t m_nFadeFlags;
-    float m_fFadeAlpha, m_fFadeSpeed;
-    uint8_t m_nCoverFlags;
-    uint32_t m_nTransparent;
-    float m_fAlpha;
-    ClientCallback m_pfnClient;
-    uintptr_t m_nClientUser;
+    uint8_t m_nFadeFlags = 0;
+    float m_fFadeAlpha = 1.0f, m_fFadeSpeed = 0.0f;
+    uint8_t m_nCoverFlags = 0;
+    uint32_t m_nTransparent = 0;
+    float m_fAlpha = 1.0f;
+    ClientCallback m_pfnClient = nullptr;
+    uintptr_t m_nClientUser = 0;
 };

@@ -1959,6 +1959,26 @@ do
   check_eq("the near camera's key frame's first run", seen.Near, 50)
 end
 -- ---- end of the cut-scene's near camera
+-- ---- The login's server table: its one line put in as the first list came (InsertNewLine) and
+-- kept, not put in again, as the list came again (the fresh list the login screen asked for, the
+-- login screen after the log out); the line tapped read from the table's selection
+-- (GetSelectedLineIdx) picked its server. The banners' back arrow turned them back (LastPage),
+-- before the first to the last.
+do
+  local rows = LoginScreen and LoginScreen.Rows or {}
+  local servers = LoginScreen and LoginScreen.Table()
+  check("the server list came again", (rows.Lists or 0) >= 2, rows.Lists)
+  check_eq("the server lines put in and taken out", tostring(rows.Put) .. " " .. tostring(rows.Taken), "1 0")
+  check("the server's line kept as the list came again", (rows.Kept or 0) >= 1, rows.Kept)
+  check_eq("the server table's lines, the selected one", servers and
+    (servers:GetLineCount() .. " " .. servers:GetSelectedLineIdx() .. " " .. servers:GetLineAtIdx(0):GetID()), "1 0 0")
+  check_eq("the line tapped, its server chosen", tostring(LoginScreen.TappedRow) .. " " ..
+    tostring(LoginScreen.ServerName), "0 Local world")
+  local b = LoginScreen and LoginScreen.Banners or { BackSeen = {} }
+  check_eq("the banners' back arrow: the last, the second, the first", tostring(b.Backs) .. ": " ..
+    table.concat(b.BackSeen, " "), "3: 2 1 0")
+end
+-- ---- end of the login's server table
 
 if failed == 0 then
   print("session check: all passed")

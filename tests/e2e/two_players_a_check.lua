@@ -17,6 +17,12 @@ local function count_lines(text)
   for _, l in ipairs(MainUI.ChatLines or {}) do if l == text then n = n + 1 end end
   return n
 end
+-- Where a line stands in her chat (the last time it came), 0 when it never did.
+local function last_line(text)
+  local at = 0
+  for i, l in ipairs(MainUI.ChatLines or {}) do if l == text then at = i end end
+  return at
+end
 local me = SGetLocalPlayer()
 check("Alice plays role 1", me and me:GetNpc():GetID() == 1 and me:GetNpc():GetName() == "Alice",
   me and me:GetNpc():GetName())
@@ -52,6 +58,12 @@ check("Bob came into her sight as her team's member twice (OnTeamEvent.OnMembCom
   TeamLine.Came.Bob == 2 and count_lines("Bob of your team came into sight") == 2, TeamLine.Came.Bob)
 check("and went out of it once, crossing to the glade ahead of her (OnTeamEvent.OnMembLeave)",
   TeamLine.Went.Bob == 1 and count_lines("Bob of your team went out of sight") == 1, TeamLine.Went.Bob)
+-- The glade told as she came onto it, before Bob, who stood there, came into her sight: the server
+-- shows him to her right after it took her across, before her scene's switch.
+local glade_line = last_line("Glade: Golden grass past the meadow's gate")
+local bob_came = last_line("Bob of your team came into sight")
+check("her arrival on the glade told before Bob came into her sight there (OnMapEvent.OnMapReload)",
+  glade_line > 0 and glade_line < bob_came, lines)
 check("he stands in her sight as her team's member", TeamLine.Near[2] == "Bob" and TeamLine.NearCount() == 1,
   TeamLine.NearCount())
 check("his walks heard as her team's member's moves (OnTeamEvent.OnMembMove)", (TeamLine.Walked.Bob or 0) > 0,

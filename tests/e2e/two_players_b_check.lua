@@ -60,10 +60,22 @@ local function count_lines(text)
   for _, l in ipairs(MainUI.ChatLines or {}) do if l == text then n = n + 1 end end
   return n
 end
+-- Where a line stands in his chat (the last time it came), 0 when it never did.
+local function last_line(text)
+  local at = 0
+  for i, l in ipairs(MainUI.ChatLines or {}) do if l == text then at = i end end
+  return at
+end
 check("Alice came into his sight as his team's member twice (OnTeamEvent.OnMembCome)",
   TeamLine.Came.Alice == 2 and count_lines("Alice of your team came into sight") == 2, TeamLine.Came.Alice)
 check("and went out of it twice: he crossed ahead, she left the game (OnTeamEvent.OnMembLeave)",
   TeamLine.Went.Alice == 2 and count_lines("Alice of your team went out of sight") == 2, TeamLine.Went.Alice)
+-- The glade told as he came onto it, before Alice, who came after him, came into his sight there,
+-- however late his scene's switch came (a slow machine read her coming during his load).
+local glade_line = last_line("Glade: Golden grass past the meadow's gate")
+local alice_came = last_line("Alice of your team came into sight")
+check("his arrival on the glade told before Alice came into his sight there (OnMapEvent.OnMapReload)",
+  glade_line > 0 and glade_line < alice_came, lines)
 check("no member in his sight once she left", TeamLine.NearCount() == 0, TeamLine.NearCount())
 check("her walks heard as his team's member's moves (OnTeamEvent.OnMembMove)", (TeamLine.Walked.Alice or 0) > 0,
   TeamLine.Walked.Alice)

@@ -70,7 +70,7 @@ TEST(AudioQueueTest, WavSourcePumpedByHand)
     q = plat::NewAudioInputQueue([&](int b, const uint8_t* data, uint32_t bytes) {
         for (uint32_t i = 0; i < bytes; i += 2) got.samples.push_back(static_cast<int16_t>(data[i] | (data[i + 1] << 8)));
         ++got.buffers;
-        q->Enqueue(b);
+        static_cast<void>(q->Enqueue(b));  // refused once the queue stopped
     });
     const int b = q->AllocateBuffer(4);
     EXPECT_EQ(plat::PumpMicrophone(), 0) << "not started";
@@ -99,9 +99,9 @@ TEST(AudioQueueTest, ClockPacedMicrophoneDeliversAsTheTestClockMoves)
             deliveredAt.push_back(SGetMilliSecondes());
         }
         got.changed.notify_all();
-        q->Enqueue(b);
+        static_cast<void>(q->Enqueue(b));  // refused once the queue stopped
     });
-    q->Enqueue(q->AllocateBuffer(1600));  // 100 ms
+    ASSERT_TRUE(q->Enqueue(q->AllocateBuffer(1600)));  // 100 ms
     ASSERT_TRUE(q->Start());
     auto buffers = [&] {
         std::lock_guard<std::mutex> hold(got.mutex);

@@ -495,12 +495,12 @@ TEST_F(TransportTest, PeerResetDoesNotEndTheProcess) {
     // Keep sending into the reset link: without MSG_NOSIGNAL the process would die of SIGPIPE.
     const std::string payload = Pattern(1000, 3);
     EXPECT_TRUE(WaitFor([&] {
-        c->SendPacket(payload.data(), static_cast<uint32_t>(payload.size()));
+        static_cast<void>(c->SendPacket(payload.data(), static_cast<uint32_t>(payload.size())));  // may fail: the link is gone
         return !c->IsConnected();
     }));
     // And once more after the IO thread has seen the error.
     for (int i = 0; i < 20; ++i) {
-        c->SendPacket(payload.data(), static_cast<uint32_t>(payload.size()));
+        static_cast<void>(c->SendPacket(payload.data(), static_cast<uint32_t>(payload.size())));  // may fail: the link is gone
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_FALSE(c->IsConnected());
@@ -533,7 +533,7 @@ TEST_F(TransportTest, SendFailureAfterPeerCloseKeepsWhatThePeerSent) {
     // the sends fail while the receive ring is full.
     const std::string payload = Pattern(100, 9);
     for (int i = 0; i < 60; ++i) {
-        c->SendPacket(payload.data(), static_cast<uint32_t>(payload.size()));
+        static_cast<void>(c->SendPacket(payload.data(), static_cast<uint32_t>(payload.size())));  // may fail: the link is gone
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 

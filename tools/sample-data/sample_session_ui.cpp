@@ -567,10 +567,12 @@ SScreen LoginScreenLayout()
                               {},
                               {}});
     TapsWhenHeld(&panel.kids.back());
-    // The banners' arrow: its word in a size that fits it on one line.
+    // The banners' arrows, forth and back: their words in a size that fits them on one line.
     SWin next = Button("ls_banner_next", 0.71, 0.05, 0.79, 0.13, "Next", "LoginScreen.OnBannerNext", "ZnvS/Frame");
     next.kids[0].text[0].size = 14;
-    return LayoutXml("ls_root", {panel, LoginBanners(), next,
+    SWin back = Button("ls_banner_back", 0.21, 0.05, 0.29, 0.13, "Back", "LoginScreen.OnBannerBack", "ZnvS/Frame");
+    back.kids[0].text[0].size = 14;
+    return LayoutXml("ls_root", {panel, LoginBanners(), next, back,
                                  Button("ls_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "LoginScreen.OnEnter"),
                                  Button("ls_news", 0.6, 0.8, 0.7, 0.9, "News", "LoginScreen.OnNews", "ZnvS/Frame"),
                                  Label("ls_notice", 0.3, 0.915, 0.98, 1.0, "", 14, "E0B030")});

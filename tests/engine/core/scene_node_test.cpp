@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/camera_action.h"
@@ -207,6 +209,89 @@ TEST(SceneNode, CoronaSettingsSurviveTheStoredRecord)
         EXPECT_EQ(got.infiniteRay, 1 - cone);
         EXPECT_EQ(got.cone, cone) << "cone " << cone;
         EXPECT_FLOAT_EQ(got.coneAngle, 45.0f);
+    }
+}
+
+// Every plain member Clear() sets, so that a new node and a cleared one can be held side by side.
+#define ZNV_NODE_CLEARED_FIELDS(X)                                                                          \
+    X(m_Position) X(m_Scale) X(m_Rotation) X(m_WorldMatrix) X(m_InverseWorldMatrix) X(m_ShakenWorldMatrix)  \
+    X(m_bInverseDirty) X(m_bWorldDirty) X(m_bTransformChanged) X(m_bWorldBoxDirty) X(m_bBoxChanged)         \
+    X(m_bHasBounds) X(m_SettingsA) X(m_bVisible) X(m_nFollowedNode) X(m_nFollowMode) X(m_nCameraRightSteps) \
+    X(m_nUpSteps) X(m_FollowOffset) X(m_FollowRotationOffset) X(m_bShakeActive) X(m_fShakeElapsed)          \
+    X(m_fShakeDuration) X(m_fShakeDamping) X(m_ShakeAmplitude) X(m_ShakeFrequency) X(m_ShakeOffset)         \
+    X(m_bSpin) X(m_fSpinYaw) X(m_fSpinPitch) X(m_fSpinRoll) X(m_bCoronaEnabled) X(m_fCorona1) X(m_fCorona2) \
+    X(m_fCoronaVisibleDistance) X(m_fCorona4) X(m_fCorona5) X(m_fCorona6) X(m_fCorona7) X(m_fCorona8)      \
+    X(m_fCorona9) X(m_nCoronaFlag1) X(m_nCoronaFlag2) X(m_fCorona10) X(m_nExtraFlag) X(m_ExtraSettings)    \
+    X(m_nRemoved) X(m_nLastQueryMark) X(m_nPauseFlags) X(m_fPauseDuration) X(m_fPauseElapsed) X(m_bOwnTime) \
+    X(m_nSoundFlags) X(m_fSoundVolume) X(m_nNodeFlags) X(m_nMoveFlags) X(m_LogicPosition)                   \
+    X(m_PlacedPosition) X(m_nCameraTrackMode) X(m_fTrackElapsed) X(m_fTrackDuration) X(m_ScreenMoveStart)   \
+    X(m_ScreenMoveEnd) X(m_fScreenMoveDuration) X(m_fScreenMoveElapsed) X(m_bScreenMoveActive)              \
+    X(m_fScreenMoveStartScale) X(m_fScreenMoveEndScale) X(m_pAttachedTo) X(m_Velocity) X(m_Acceleration)    \
+    X(m_fKinematicsTimeK) X(m_nPickFlags) X(m_fHeightOffset) X(m_nFadeFlags) X(m_fFadeAlpha) X(m_fFadeSpeed) \
+    X(m_nCoverFlags) X(m_nTransparent) X(m_fAlpha) X(m_pfnClient) X(m_nClientUser)
+
+// Reaches the members a node keeps to itself: their bytes, and a poison over them.
+class ClearedFieldsNode : public SSceneNode {
+public:
+    std::vector<std::pair<std::string, std::string>> Fields() const
+    {
+        std::vector<std::pair<std::string, std::string>> out;
+#define ZNV_NODE_FIELD_BYTES(f) out.emplace_back(#f, std::string(reinterpret_cast<const char*>(&f), sizeof(f)));
+        ZNV_NODE_CLEARED_FIELDS(ZNV_NODE_FIELD_BYTES)
+#undef ZNV_NODE_FIELD_BYTES
+        // A box's corners are kept apart from its extent.
+        out.emplace_back("m_LocalBox", BoxBytes(m_LocalBox));
+        out.emplace_back("m_WorldBox", BoxBytes(m_WorldBox));
+        out.emplace_back("m_strBeatenEffect", m_strBeatenEffect);
+        out.emplace_back("m_AutoMove", std::to_string(m_AutoMove.kind) + m_AutoMove.boneName +
+                                           std::to_string(m_AutoMove.targetNode));
+        out.emplace_back("m_PositionSmoothing",
+                         std::to_string(m_PositionSmoothing.m_bActive) + m_PositionSmoothing.m_strLabel);
+        return out;
+    }
+    void Poison(unsigned char byte)
+    {
+#define ZNV_NODE_FIELD_POISON(f) std::memset(static_cast<void*>(&f), byte, sizeof(f));
+        ZNV_NODE_CLEARED_FIELDS(ZNV_NODE_FIELD_POISON)
+#undef ZNV_NODE_FIELD_POISON
+        m_LocalBox = SBox(SVector3(-7, -7, -7), SVector3(7, 7, 7));
+        m_WorldBox = m_LocalBox;
+        m_strBeatenEffect = "poison";
+        m_AutoMove.kind = 4;
+        m_AutoMove.boneName = "poison";
+        m_AutoMove.targetNode = 9;
+        m_PositionSmoothing.m_bActive = 1;
+        m_PositionSmoothing.m_strLabel = "poison";
+    }
+
+private:
+    static std::string BoxBytes(const SBox& b)
+    {
+        const float v[6] = {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z};
+        return std::string(reinterpret_cast<const char*>(v), sizeof(v)) + std::to_string(b.extent);
+    }
+};
+#undef ZNV_NODE_CLEARED_FIELDS
+
+// A node made in memory full of a poison has every member Clear() sets, at the value Clear()
+// gives it: a member left to Clear() alone, or a default the two disagree on, differs here.
+TEST(SceneNode, NewNodeHoldsWhatClearLeaves)
+{
+    for (unsigned char poison : {0x00, 0xA5, 0xFF}) {
+        alignas(ClearedFieldsNode) unsigned char memory[sizeof(ClearedFieldsNode)];
+        std::memset(memory, poison, sizeof(memory));
+        // Keeps the poison from being dropped as a store before the object's life begins.
+        asm volatile("" : : "r"(memory) : "memory");
+        ClearedFieldsNode* made = new (memory) ClearedFieldsNode;
+        ClearedFieldsNode cleared;
+        cleared.Poison(static_cast<unsigned char>(poison ^ 0x5A));
+        cleared.Clear();
+        const auto got = made->Fields();
+        const auto want = cleared.Fields();
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i].second, want[i].second) << got[i].first << " over poison " << int(poison);
+        made->~ClearedFieldsNode();
     }
 }
 

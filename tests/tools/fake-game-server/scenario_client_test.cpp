@@ -6074,11 +6074,21 @@ TEST_F(ScenarioClientWithInterface, ArrivalsTellTheMapTemplateAndTheOfferItsInst
     StartClient();
     Enter();
     ASSERT_NO_FATAL_FAILURE(StartInterface());
-    ASSERT_NO_FATAL_FAILURE(TravelTo(2));
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    // Told as the map is built, before the scene's switch that a later tick applies (with the clock
+    // held no tick comes): the records read before that tick, a member coming into sight, follow it.
+    ASSERT_TRUE(SSDo("Me:ReqTrans(2)"));
+    ASSERT_TRUE(FrameUntilWithTheClockHeld(
+        [&] { return SSDo("assert(SGetMapSet():GetClientMap():GetTemplateID() == 2)"); })) << m_Log.GetString();
+    znvtest::LuaCheckCases(L, {
+        {"the glade told as its map is built, before its scene's switch",
+         "return MainUI.Arrivals and #MainUI.Arrivals, MainUI.ChatLines[#MainUI.ChatLines]",
+         "1,Glade: Golden grass past the meadow's gate", nullptr},
+    });
+    FrameUntil([] { return false; }, 20);
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Arrivals and MainUI.Arrivals[1])"); })) << m_Log.GetString();
     TapWindow("mu_map_path");
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.Instance.Listed)"); })) << m_Log.GetString();
-    lua_State* L = SGetClientScriptEnv()->GetLuaState();
     const char* const has = "local want = ... for _, l in ipairs(MainUI.ChatLines) do if l == want then return true end end "
                             "return false";
     const auto told = [&](const char* line) {
@@ -6371,6 +6381,97 @@ TEST_F(ScenarioClientWithInterface, TheLoginBannersGoRoundByTheirArrow)
     znvtest::LuaCheckCases(L, {{"no further turn once it stood", "return LoginScreen.BannerPages():GetSelPageIdx(), "
                                                                   "#LoginScreen.Banners.Seen",
                                 "0,6", nullptr}});
+
+    // The back arrow: before the first the last, then back to the first; a back tap lifted while
+    // the row still slides turns it back once the slide ended.
+    const struct {
+        const char* what;
+        const char* page;
+    } kBacks[] = {{"back round to the last", "2"}, {"back to the second", "1"}};
+    for (const auto& turn : kBacks) {
+        TapWindow("ls_banner_back");
+        ASSERT_TRUE(standing()) << turn.what << m_UiLog.GetString();
+        znvtest::LuaCheckCases(L, {{turn.what, "return LoginScreen.BannerPages():GetSelPageIdx()", turn.page, nullptr}});
+    }
+    TapWindow("ls_banner_next");
+    ASSERT_TRUE(SSDo("assert(UiKit.Win('ls_banners__auto_container_page__'):isAutoMoving())"));
+    TapWindow("ls_banner_back");
+    ASSERT_TRUE(standing()) << m_UiLog.GetString();
+    znvtest::LuaCheckCases(
+        L, {{"the back taps beside the turns",
+             "local b = LoginScreen.Banners return b.Backs, table.concat(b.BackSeen, ' '), b.Turns, b.Seen[#b.Seen]",
+             "3,2 1 1,7,2", nullptr},
+            {"the row back on the second", "return LoginScreen.BannerPages():GetSelPageIdx(), LoginScreen.Banners.Waiting",
+             "1,0", nullptr}});
+}
+
+// The login's server table as lists come again: the lines of the servers still listed stay, those
+// a list drops are taken out, new ones go in at their place by name; a finger's tap on a line picks
+// its server (the login manager's server follows), and the server chosen stays chosen by its name
+// while the list moves it to another index. When the chosen server leaves the list, the first line
+// is chosen; an empty list leaves no line and nothing selected, and a tap on it chooses nothing.
+TEST_F(ScenarioClientWithInterface, TheServerTableFollowsTheListsAndPicksTheTappedServer)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLoginScreenWithPasswords("tester meadow-7\n"));
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    const std::string port = std::to_string(m_Server.GetPort());
+    const auto listOf = [&](std::initializer_list<const char*> names) {
+        std::string xml = "<?xml version=\"1.0\" ?>\r\n<ServerList>\r\n  <Area N=\"Local\">\r\n";
+        for (const char* name : names)
+            xml += std::string("    <Server N=\"") + name + "\" A=\"127.0.0.1\" P=\"" + port + "\" S=\"1\" F=\"0\"/>\r\n";
+        return xml + "  </Area>\r\n</ServerList>\r\n";
+    };
+    // A finger's tap on line `row` of the table (a third of its height each).
+    const auto tapRow = [&](int row) {
+        const ZGUI::Rect r = ZGUI::WindowManager::getSingleton().getWindow("ls_servers")->getUnclippedOuterRect();
+        const int x = int((r.d_left + r.d_right) / 2), y = int(r.d_top + r.getHeight() * (row + 0.5f) / 3);
+        m_Ui->TouchDown(6, x, y);
+        for (int i = 0; i < 3; ++i) m_Ui->Update(0.05f);
+        m_Ui->TouchClick(6, x, y);
+        m_Ui->Update(0.05f);
+    };
+    const char* const kState =
+        "local t, n = LoginScreen.Table(), {} for k = 0, t:GetLineCount() - 1 do "
+        "local l = t:GetLineAtIdx(k) n[#n + 1] = l:GetItem(0):GetAnsiText() .. '#' .. l:GetID() end "
+        "local s, r = t:GetSelectedLine(), LoginScreen.Rows "
+        "return table.concat(n, ' '), s and s:GetItem(0):GetAnsiText() or 'none', t:GetSelectedLineIdx(), "
+        "LoginScreen.Server, LoginMgr:GetSvrId(), r.Put, r.Taken";
+    const struct {
+        const char* what;
+        std::string list;  // the list that comes (empty: none comes)
+        int tap;           // the line tapped after it, or -1
+        const char* state; // lines (name#id), selected, its index, chosen, login's server, put, taken
+    } kSteps[] = {
+        {"the first list's one line, chosen", "", -1, "Local world#0,Local world,0,0,0,1,0"},
+        {"two servers more go in at their place by name; the chosen one keeps its line",
+         listOf({"Birch vale", "Local world", "Amber hill"}), -1,
+         "Amber hill#2 Birch vale#0 Local world#1,Local world,2,1,1,3,0"},
+        {"the first line tapped: its server picked", "", 0,
+         "Amber hill#2 Birch vale#0 Local world#1,Amber hill,0,2,2,3,0"},
+        {"the same list again: every line kept", listOf({"Birch vale", "Local world", "Amber hill"}), -1,
+         "Amber hill#2 Birch vale#0 Local world#1,Amber hill,0,2,2,3,0"},
+        {"the chosen server moved in the list: still chosen by name",
+         listOf({"Amber hill", "Birch vale", "Local world"}), -1,
+         "Amber hill#0 Birch vale#1 Local world#2,Amber hill,0,0,0,3,0"},
+        {"the last line tapped", "", 2, "Amber hill#0 Birch vale#1 Local world#2,Local world,2,2,2,3,0"},
+        {"a list without the first server: its line taken out", listOf({"Local world", "Birch vale"}), -1,
+         "Birch vale#1 Local world#0,Local world,1,0,0,3,1"},
+        {"a list without the chosen one: the first line chosen", listOf({"Birch vale"}), -1,
+         "Birch vale#0,Birch vale,0,0,0,3,2"},
+        {"an empty list: no line, nothing selected", listOf({}), -1, ",none,0,0,0,3,3"},
+        {"a tap on the empty table chooses nothing", "", 0, ",none,0,0,0,3,3"},
+    };
+    for (const auto& step : kSteps) {
+        if (!step.list.empty()) {
+            znvtest::WriteFile(m_Dir / "serverlist.cfg", step.list);
+            ASSERT_TRUE(SSDo("LoginMgr:ShowStartBackScence()")) << step.what << m_Log.GetString();
+            m_Ui->Update(0.05f);
+        }
+        if (step.tap >= 0)
+            tapRow(step.tap);
+        znvtest::LuaCheckCases(L, {{step.what, kState, step.state, nullptr}});
+    }
+    EXPECT_EQ(m_UiLog.GetString().find("rror"), std::string::npos) << m_UiLog.GetString();
 }
 
 // The login screen's password, typed by a hand into its masked box after a tap: the server that

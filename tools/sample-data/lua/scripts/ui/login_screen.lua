@@ -32,7 +32,7 @@ end
 -- The banners above the panel: three pages that go round, the arrow after the last showing the
 -- first again; each page's picture and words sit in its slots. The welcome has no picture: its
 -- page's shown windows are packed from its left, so its words take the picture's room.
-LoginScreen.Banners = LoginScreen.Banners or { Turns = 0, Seen = {}, Waiting = 0 }
+LoginScreen.Banners = LoginScreen.Banners or { Turns = 0, Seen = {}, Waiting = 0, Backs = 0, BackSeen = {}, Pending = {} }
 function LoginScreen.BannerPages()
   local w = UiKit.Win('ls_banners')
   return w and tolua.cast(w, 'ZGUI::SContainerWindowEx')
@@ -64,35 +64,44 @@ function LoginScreen.BannerStands()
 end
 LoginScreen.EventAutoMovingFinished = 135
 -- A tap while the row still slides is kept for its end: the row turns once a tap, however quick
--- the taps come (the row itself takes no turn while it moves).
-function LoginScreen.TurnBanner(pages)
-  pages:NextPage()
+-- the taps come (the row itself takes no turn while it moves), each the way its arrow points. The
+-- back arrow before the first shows the last.
+function LoginScreen.TurnBanner(pages, back)
   local b = LoginScreen.Banners
-  b.Seen[#b.Seen + 1] = pages:GetSelPageIdx()
+  if back then
+    pages:LastPage()
+    b.BackSeen[#b.BackSeen + 1] = pages:GetSelPageIdx()
+  else
+    pages:NextPage()
+    b.Seen[#b.Seen + 1] = pages:GetSelPageIdx()
+  end
 end
 function LoginScreen.OnBannerSlid()
   local pages, b = LoginScreen.BannerPages(), LoginScreen.Banners
   local strip = pages and UiKit.Win('ls_banners__auto_container_page__')
   if not strip or strip:isAutoMoving() or b.Waiting == 0 then return false end
   b.Waiting = b.Waiting - 1
-  LoginScreen.TurnBanner(pages)
+  LoginScreen.TurnBanner(pages, table.remove(b.Pending, 1))
   return false
 end
-function LoginScreen.OnBannerNext()
+function LoginScreen.BannerTapped(back)
   local pages, b = LoginScreen.BannerPages(), LoginScreen.Banners
   local strip = pages and UiKit.Win('ls_banners__auto_container_page__')
   if not strip then return end
-  b.Turns = b.Turns + 1
+  if back then b.Backs = b.Backs + 1 else b.Turns = b.Turns + 1 end
   if b.SlideLink ~= strip then
     b.SlideLink = strip
     strip:subscribeEvent(LoginScreen.EventAutoMovingFinished, LoginScreen.OnBannerSlid)
   end
   if strip:isAutoMoving() then
     b.Waiting = b.Waiting + 1
+    b.Pending[#b.Pending + 1] = back
   else
-    LoginScreen.TurnBanner(pages)
+    LoginScreen.TurnBanner(pages, back)
   end
 end
+function LoginScreen.OnBannerNext() LoginScreen.BannerTapped(false) end
+function LoginScreen.OnBannerBack() LoginScreen.BannerTapped(true) end
 function LoginScreen.Show(on)
   if on then LoginScreen.StartPlatform() end
   if on then LoginScreen.SetUpBanners() end
@@ -106,34 +115,102 @@ function LoginScreen.Table()
   local w = UiKit.Win('ls_servers')
   return w and tolua.cast(w, 'ZGUI::STable')
 end
--- The server table: a line per listed server (its id the server's index), sorted by name, the
--- chosen one selected.
+-- The server table: a line per listed server (its id the server's index in the list), in the
+-- order of the names, the chosen one selected. A list that comes again keeps the lines of the
+-- servers it still lists (their ids follow the new list), takes out those it lists no more and
+-- puts the new ones in at their place; the server chosen stays chosen by its name, not by an index
+-- that now names another server.
+LoginScreen.Rows = LoginScreen.Rows or { Lists = 0, Put = 0, Taken = 0, Kept = 0 }
+local function RowName(line)
+  local item = line and line:GetItem(0)
+  return item and item:GetAnsiText()
+end
+local function RowNamed(servers, name)
+  for k = 0, servers:GetLineCount() - 1 do
+    local line = servers:GetLineAtIdx(k)
+    if name and RowName(line) == name then return line end
+  end
+end
 function LoginScreen.Refresh()
   local count = LoginMgr:GetSvrCnt()
-  if LoginScreen.Server >= count then LoginScreen.Server = 0 end
-  local servers = LoginScreen.Table()
+  local servers, rows = LoginScreen.Table(), LoginScreen.Rows
   if servers then
-    servers:ClearAllItems()
+    rows.Lists = rows.Lists + 1
+    -- The listed servers by the name their line shows (two servers may share one).
+    local listed, names = {}, {}
     for i = 0, count - 1 do
       local info = LoginMgr:GetSvrInfo(i)
-      local line = info and servers:AddLine()
-      if line then
-        line:SetID(i)
-        servers:SetItem(ZGUI.CreateTableTextItem(UiKit.Plain(info.ServerName)), line, 0)
-        servers:SetItem(ZGUI.CreateTableTextItem(tostring(info.ServerPort)), line, 1)
+      if info then
+        names[i] = UiKit.Plain(info.ServerName)
+        listed[names[i]] = listed[names[i]] or {}
+        table.insert(listed[names[i]], i)
       end
     end
-    servers:SortByCol(0)
-    servers:SetSelectedLineByID(LoginScreen.Server)
+    local placed = {}
+    local k = 0
+    while k < servers:GetLineCount() do
+      local line = servers:GetLineAtIdx(k)
+      local left = listed[RowName(line) or '']
+      if left and #left > 0 then
+        local i = table.remove(left, 1)
+        line:SetID(i)
+        local port = line:GetItem(1)
+        if port then port:SetAnsiText(tostring(LoginMgr:GetSvrInfo(i).ServerPort)) end
+        placed[i] = true
+        rows.Kept = rows.Kept + 1
+        k = k + 1
+      else
+        -- A line that would not go is passed, not tried again for ever.
+        local before = servers:GetLineCount()
+        servers:DeleteLineByIdx(k)
+        if servers:GetLineCount() < before then rows.Taken = rows.Taken + 1 else k = k + 1 end
+      end
+    end
+    for i = 0, count - 1 do
+      if names[i] and not placed[i] then
+        local at = 0
+        while at < servers:GetLineCount() and (RowName(servers:GetLineAtIdx(at)) or '') <= names[i] do at = at + 1 end
+        local line = servers:InsertNewLine(at)
+        if line then
+          line:SetID(i)
+          servers:SetItem(ZGUI.CreateTableTextItem(names[i]), line, 0)
+          servers:SetItem(ZGUI.CreateTableTextItem(tostring(LoginMgr:GetSvrInfo(i).ServerPort)), line, 1)
+          rows.Put = rows.Put + 1
+        end
+      end
+    end
+    -- The chosen server by its name; one no longer listed gives way to the first line.
+    local chosen = RowNamed(servers, LoginScreen.ServerName)
+    if chosen then
+      servers:SetSelectedLine(chosen)
+    elseif LoginScreen.ServerName then
+      servers:SetSelectedLine(servers:GetLineAtIdx(0))
+    else
+      if LoginScreen.Server >= count then LoginScreen.Server = 0 end
+      servers:SetSelectedLineByID(LoginScreen.Server)
+    end
+    -- The login manager's server follows the chosen one when the list moved it.
+    local selected, before = servers:GetSelectedLine(), LoginScreen.Server
+    if selected then
+      LoginScreen.Server, LoginScreen.ServerName = selected:GetID(), RowName(selected)
+      if LoginScreen.Server ~= before then LoginMgr:SetSvrId(LoginScreen.Server) end
+    else
+      servers:ClearSelection()
+      LoginScreen.Server, LoginScreen.ServerName = 0, nil
+    end
+  elseif LoginScreen.Server >= count then
+    LoginScreen.Server = 0
   end
   UiKit.SetText('ls_notice', count == 0 and 'No server listed' or '', 14, 'E0B030')
 end
--- A tap on the table selected the line under the finger: its server is the one chosen.
+-- A tap on the table selected the line under the finger: its server is the one chosen. With no
+-- line selected the table answers its line count.
 function LoginScreen.OnServerTapped()
   local servers = LoginScreen.Table()
-  local line = servers and servers:GetSelectedLine()
-  if not line then return end
-  LoginScreen.Server = line:GetID()
+  local row = servers and servers:GetSelectedLineIdx()
+  if not row or row >= servers:GetLineCount() then return end
+  local line = servers:GetLineAtIdx(row)
+  LoginScreen.Server, LoginScreen.ServerName, LoginScreen.TappedRow = line:GetID(), RowName(line), row
   LoginMgr:SetSvrId(LoginScreen.Server)
 end
 function LoginScreen.OnAccountKeyboard() UiKit.Keyboard('ls_account') end

@@ -1368,7 +1368,6 @@ UiKit.On('OnMapEvent', 'SwitchMap', function()
   MainUI.Instance.Later = nil
   if MainUI.Wisp then MainUI.Wisp.Stay = MainUI.Wisp.Stay + 1 end
   MainUI.ShowTrail()
-  MainUI.ArriveOnMap()
   MainUI.GladeGlowLeft()
   MainUI.TravelArrived()
 end)
@@ -1380,7 +1379,13 @@ function MainUI.PilgrimsBack()
   if not MainUI.Pilgrims or inst.Coming or inst.Inside then return end
   MainUI.CallPilgrims()
 end
-UiKit.On('OnMapEvent', 'OnMapReload', function() MainUI.PilgrimsBack() end)
+-- The arrival is told as the map is built, before any record of its characters is read: the scene's
+-- switch (SwitchMap) comes ticks later, after the records that came in during a slow load, which
+-- would tell a member coming into sight before the map he came to.
+UiKit.On('OnMapEvent', 'OnMapReload', function()
+  MainUI.ArriveOnMap()
+  MainUI.PilgrimsBack()
+end)
 -- The map's walk arrived once the server took the role across: the auto-path would otherwise go
 -- on to its fixed spot there and undo the place the server gave. It ends as the role is placed on
 -- the map, before its steps can run (the scene's switch may come ticks later on a slow frame); the
