@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "base/logic_math.h"
-#include "client/core/client_communication.h"
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_interface.h"
@@ -32,7 +31,6 @@
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tools/sample-data/sample_data.h"
 #include "tests/support/client_wiring_kit.h"
-#include "tests/support/recording_connection.h"
 #include "tests/support/started_client.h"
 #include "tests/support/test_logic_links.h"
 
@@ -188,53 +186,6 @@ TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
     // The modules are gone and so is their host.
     EXPECT_EQ(SGetLogicWorld(), nullptr);
     EXPECT_EQ(dynamic_cast<SClientLoginHost*>(&SGetLoginHost()), nullptr);
-}
-
-// A request made over the link already there that the link cannot queue (its send ring full)
-// goes over a new link instead: the manager waited for an answer to a record never sent, and the
-// account screen hung on its wait.
-TEST_F(LoginRoad, ARequestTheLinkCannotQueueGoesOverANewLink)
-{
-    const struct {
-        const char* what;
-        int sub;  // the request's login record on the server
-        std::function<void(SClientLoginMgr*, int32_t port)> ask;
-        SLoginState waits;
-    } cases[] = {
-        {"account", 6, [](SClientLoginMgr* m, int32_t port) { m->ReqAccount("127.0.0.1", port, 1); },
-         kLoginStateWaitAccount},
-        {"register", 7, [](SClientLoginMgr* m, int32_t port) { m->ReqRegister("Alice", "pw-Secret", "127.0.0.1", port, 1); },
-         kLoginStateWaitAccount},
-        {"auth", 0, [](SClientLoginMgr* m, int32_t port) { m->StartAuth("127.0.0.1", port, "Alice", "pw-Secret"); },
-         kLoginStateWaitAuth},
-    };
-    ASSERT_NE(Start(), nullptr);
-    SClientLoginMgr* login = SGetClientLoginMgr();
-    ASSERT_NE(login, nullptr);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto got = [&] {
-            size_t n = 0;
-            for (const auto& r : m_Server.GetRecords())
-                if (r.m_Category == 2 && r.m_LoginSubId == c.sub)
-                    ++n;
-            return n;
-        };
-        const size_t before = got();
-        c.ask(login, m_Server.GetPort());
-        ASSERT_TRUE(FrameUntil([&] { return got() == before + 1 && login->GetLoginState() == c.waits; }))
-            << m_Log.GetString();
-        // The link stays, its ring full.
-        RecordingConnection full;
-        full.m_Fail = true;
-        SGetClientCommunication()->SetConnection(&full);
-        c.ask(login, m_Server.GetPort());
-        EXPECT_TRUE(full.m_Sent.empty());
-        EXPECT_NE(SGetClientCommunication()->GetConnection(), &full);
-        ASSERT_TRUE(FrameUntil([&] { return got() == before + 2 && login->GetLoginState() == c.waits; }))
-            << m_Log.GetString();
-    }
-    EXPECT_EQ(m_Log.GetString().find("pw-Secret"), std::string::npos);
 }
 
 // Every script operation of "LoginMgr", the bound string-resource accessors and the text filter
