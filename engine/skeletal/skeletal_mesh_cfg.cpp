@@ -271,13 +271,16 @@ void SSkeletalMeshCFG::Read(SArchive& ar)
         for (uint32_t j = 0; j < triggers; ++j) {
             SGraphicObject* object = nullptr;
             SReadEmbeddedObject(ar, &object);
-            if (object && !object->IsKindOf(&ZNV_RUNTIME_CLASS(SMeshAnimTrigger))) {
+            // The kind test follows the registry, whose entry of a key frame names the trigger
+            // class as its parent: only an object that is a trigger in fact is kept as one.
+            SMeshAnimTrigger* trigger = object && object->IsKindOf(&ZNV_RUNTIME_CLASS(SMeshAnimTrigger))
+                                            ? dynamic_cast<SMeshAnimTrigger*>(object)
+                                            : nullptr;
+            if (object && !trigger)
                 object->Release();
-                object = nullptr;
-            }
-            if (object)
-                static_cast<SMeshAnimTrigger*>(object)->SetSequenceName(desc.m_SequenceName.c_str());
-            desc.m_Triggers.push_back(static_cast<SMeshAnimTrigger*>(object));
+            if (trigger)
+                trigger->SetSequenceName(desc.m_SequenceName.c_str());
+            desc.m_Triggers.push_back(trigger);
             if (SArFailed())
                 return;
         }

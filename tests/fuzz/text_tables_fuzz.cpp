@@ -1,7 +1,10 @@
 // Tab and INI files: the three text readers over the same bytes, then every read path over
-// what they kept, and the written forms parsed once more.
+// what they kept (the first row's columns found one by one and together), and the written forms
+// parsed once more.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "file/ini_file.h"
 #include "file/tab_file.h"
@@ -44,6 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     (void)rtab.FindCol("Name");
+    // The columns found together are the ones found one by one: every text of the first row (the
+    // first of equal texts), names no column has and no name at all.
+    std::vector<const char*> names = {"Name", "", "Level", nullptr, "zz"};
+    for (int c = 0; c <= rtab.GetWidth() + 1 && c < 64; ++c) {
+        const char* cell = nullptr;
+        if (rtab.GetCell(1, c, cell))
+            names.push_back(cell);
+    }
+    std::vector<int32_t> cols(names.size(), -2);
+    rtab.FindCols(names.data(), names.size(), cols.data());
+    for (size_t i = 0; i < names.size(); ++i)
+        if (cols[i] != (names[i] != nullptr ? rtab.FindCol(names[i]) : -1))
+            abort();
 
     SIniCtrl ini;
     ini.Parse(text.c_str());

@@ -187,18 +187,23 @@ std::string TriggerConfig(const std::string& lists, uint32_t listCount)
 TEST_F(SkeletalMeshCfgTest, TriggerListsKeepNullEntriesAndEmptyListsAreNotFound)
 {
     const std::string lists =
-        Le32(NameCrc("idle")) + Text("idle") + Le32(3) + Le32(1) + Text("STestMeshAnimTrigger") + Text("a") +
+        Le32(NameCrc("idle")) + Text("idle") + Le32(4) + Le32(1) + Text("STestMeshAnimTrigger") + Text("a") +
         TriggerBody(5, "a", 1, false) + Le32(1) + Text("SSkelAttached") + Text("x") + Le32(0) +
+        // A key frame's registry entry names the trigger class as its parent, but it is no trigger:
+        // taken for one, the sequence name was written over what lies past it.
+        Le32(1) + Text("SSkillRepresentFrame") + Text("k") + LeF32(0.5f) + LeF32(1) + LeF32(2) + LeF32(3) +
+        LeF32(0) + LeF32(0) + LeF32(0) + Text("Bip01") + Text("hit") +
         Le32(NameCrc("run")) + Text("run") + Le32(0);
     SSkeletalMeshCFG* cfg = Load<SSkeletalMeshCFG>("cfg", ResourceImage("cfg", TriggerConfig(lists, 2)));
     ASSERT_NE(cfg, nullptr);
     uint32_t count = 0;
     SMeshAnimTrigger** idle = cfg->FindTriggers("idle", &count);
     ASSERT_NE(idle, nullptr);
-    ASSERT_EQ(count, 3u);
+    ASSERT_EQ(count, 4u);
     EXPECT_NE(idle[0], nullptr);
     EXPECT_EQ(idle[1], nullptr);
     EXPECT_EQ(idle[2], nullptr);
+    EXPECT_EQ(idle[3], nullptr);
     EXPECT_EQ(idle[0]->m_SequenceName, "idle");
     count = 7;
     EXPECT_EQ(cfg->FindTriggers("run", &count), nullptr);
