@@ -51,16 +51,6 @@ def read_depfile(path):
     return deps
 
 
-def target_folders(links):
-    folders = {}
-    with open(links, encoding="utf-8") as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) == 3 and parts[0] == "T":
-                folders[parts[2]] = parts[1]
-    return folders
-
-
 def sources_of(source, root):
     """What a compile unit holds, repository-relative: a batch of several sources names each."""
     path = source if os.path.isabs(source) else os.path.abspath(source)
@@ -111,7 +101,7 @@ def check(root, links, obj, depfile, source, command=None):
     target = TARGET_RE.search(obj.replace("\\", "/"))
     if not target:
         return []
-    user = target_folders(links).get(target.group(1))
+    user = check_layers.target_folders(links).get(target.group(1))
     layers = check_layers.Layers(root)
     if user is None or user not in layers.ranks:
         return []

@@ -318,6 +318,17 @@ def check_symbols(layers, archives_file, nm):
     return problems
 
 
+def target_folders(links):
+    """Each library's folder, from the link graph's "T folder target" lines."""
+    folders = {}
+    with open(links, encoding="utf-8") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 3 and parts[0] == "T":
+                folders[parts[2]] = parts[1]
+    return folders
+
+
 def write_compile_rules(layers, links, path):
     """The table the compiled launcher (cmake/check_compile.cpp) checks each compile with: which
     folder a repository path belongs to ("P prefix folder", longest prefix first, as folder_of
@@ -325,13 +336,7 @@ def write_compile_rules(layers, links, path):
     order = list(layers.prefixes) + [("tests/support", "tests/support")] + [(top, top) for top in TOP]
     folders = sorted({folder for _, folder in order})
     lines = ["P %s %s" % pair for pair in order]
-    targets = {}
-    with open(links, encoding="utf-8") as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) == 3 and parts[0] == "T":
-                targets[parts[2]] = parts[1]
-    for target, user in sorted(targets.items()):
+    for target, user in sorted(target_folders(links).items()):
         if user in layers.ranks:
             denied = [used for used in folders if used != user and not layers.allowed(user, used)]
             lines.append(" ".join(["T", target] + denied))
