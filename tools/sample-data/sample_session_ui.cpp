@@ -749,8 +749,9 @@ SScreen MainUiLayout()
     w.back().kids[0].text[0].size = 12;
     // Its row Post walks the role to the keeper of the meadow's post, Camp to the camp of the map
     // it stands on (a revive point of its map named so), and the last, Saver, switches the device's
-    // power saving on and off.
-    SWin menu = Panel("mu_menu", 0.075, 0.178, 0.3, 0.89);
+    // power saving on and off. The rows stand close enough for the panel to end above the chat's
+    // line and the buttons beside it, whose tops it covered.
+    SWin menu = Panel("mu_menu", 0.075, 0.178, 0.3, 0.866);
     menu.props.push_back({"Visible", "False"});
     const char* const rows[][3] = {{"mu_menu_news", "News", "LeaveGame.OnNews"},
                                    {"mu_menu_roles", "Role list", "LeaveGame.OnRoles"},
@@ -762,7 +763,7 @@ SScreen MainUiLayout()
                                    {"mu_menu_camp", "Camp", "MainUI.OnCamp"},
                                    {"mu_menu_saver", "Saver", "LeaveGame.OnSaver"}};
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        const double t = 0.26 + 0.07 * static_cast<double>(i);
+        const double t = 0.26 + 0.067 * static_cast<double>(i);
         menu.kids.push_back(Button(rows[i][0], 0.085, t, 0.29, t + 0.06, rows[i][1], rows[i][2], "ZnvS/Frame"));
         menu.kids.back().kids[0].text[0].size = 14;
     }

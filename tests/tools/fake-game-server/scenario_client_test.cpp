@@ -3818,7 +3818,7 @@ protected:
                                "\" S=\"1\" F=\"0\"/>\r\n  </Area>\r\n</ServerList>\r\n");
         StartClient();
         SUIStartSettings settings =
-            znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(), nullptr, 1136, 640);
+            znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(), nullptr, m_ScreenWidth, 640);
         settings.pApp = app;
         m_Ui.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
         ASSERT_EQ(SStartUIManager(*m_Ui, settings, ""), SUIStartResult::kStarted) << m_UiLog.GetString();
@@ -3832,7 +3832,7 @@ protected:
     {
         m_Ui.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
         SUIStartSettings settings =
-            znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(), nullptr, 1136, 640);
+            znvtest::UiStartSettings(&m_UiLog, &m_Renderer, SGetClientScriptEnv()->GetLuaState(), nullptr, m_ScreenWidth, 640);
         if (m_UseAppServices) settings.pApp = &m_AppServices;
         ASSERT_EQ(SStartUIManager(*m_Ui, settings, ""), SUIStartResult::kStarted) << m_UiLog.GetString();
         ASSERT_TRUE(SSDo("MainUI = nil")) << m_Log.GetString();
@@ -4072,6 +4072,8 @@ protected:
     // outlive the interface.
     services_test::RecordingAppHelper m_AppServices;
     bool m_UseAppServices = false;
+    // The screen's pixels across (960 for the 480 by 320 shape), set before the interface starts.
+    int m_ScreenWidth = 1136;
     std::unique_ptr<SUIManager> m_Ui;
 };
 
@@ -10851,6 +10853,29 @@ TEST_F(ScenarioClientWithInterface, TheFightsAutoButtonChoosesTheWaitingRoundAnd
     ASSERT_TRUE(FrameUntil([&] { return combat.GetResult() == kFakeFightResult; })) << m_Log.GetString();
     EXPECT_EQ(SkillChoices().size(), 2u);
     EXPECT_FALSE(m_Scenario->HasFailed());
+}
+
+// On a screen of the 480 by 320 shape the target frame is narrower: the foe's line under his life
+// keeps to its one line, set smaller, its turn whole ("50 left, turn" had lost its number, which
+// wrapped below the line).
+TEST_F(ScenarioClientWithInterface, TheFoesFightLineKeepsItsTurnOnANarrowerScreen)
+{
+    m_ScreenWidth = 960;
+    SCombatMgr* fight = EnterTheFightWithTheInterface();
+    ASSERT_NE(fight, nullptr);
+    ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MainUI.FightLine and MainUI.FightLine.Text:match('turn %d+$'))"); }))
+        << m_Log.GetString();
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    auto* label = dynamic_cast<ZGUI::SLable*>(wm.getWindow("mu_target_round"));
+    ASSERT_TRUE(label && label->GetLayout());
+    std::vector<SLOElemInfo> elems;
+    label->GetLayout()->GetElemInfos(elems);
+    ASSERT_FALSE(elems.empty());
+    for (const SLOElemInfo& e : elems) EXPECT_EQ(e.m_Rect.y, elems[0].m_Rect.y) << "the line broke over two";
+    const SLORect text = label->GetLayout()->GetContentRect(true);
+    const ZGUI::Rect room = label->getUnclippedInnerRect();
+    EXPECT_LE(float(text.w), room.getWidth());
+    EXPECT_LE(float(text.h), room.getHeight());
 }
 
 // Left on, the Auto button fights the whole fight: the robot chooses each round once its fighter's

@@ -1999,6 +1999,29 @@ TEST_F(SessionInterfaceGlTest, ThePanelsAtTheLeftEdgeStandClearOfTheGamesBar)
     }
 }
 
+// Every panel that opens at the left edge ends above the chat's line and the buttons beside it
+// (the line said before and after, Say, Mic) and the skill slots: the game's menu reached over the
+// tops of "^", "v" and Say, whose taps there went to the menu's bare part.
+TEST_F(SessionInterfaceGlTest, ThePanelsAtTheLeftEdgeEndAboveTheChatLinesButtons)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHelpPage());
+    const char* const row[] = {"mu_chat_line", "mu_chat_last", "mu_chat_next", "mu_chat_send", "mu_voice", "mu_skill1"};
+    const char* const panels[] = {"mu_dialog", "mu_shop", "mu_mail", "mu_inbox", "mu_assist", "mu_market", "mu_ranks",
+                                  "mu_friends", "mu_craft", "mu_skills", "mu_signin", "mu_bag_lock", "mu_menu"};
+    for (const char* b : row) {
+        ZGUI::Window* button = Win(b);
+        ASSERT_TRUE(button) << b << Logs();
+        const ZGUI::Rect r = button->getUnclippedOuterRect();
+        ASSERT_GT(r.getWidth() * r.getHeight(), 0.0f) << b;
+        for (const char* p : panels) {
+            ZGUI::Window* panel = Win(p);
+            ASSERT_TRUE(panel) << p;
+            const ZGUI::Rect over = r.getIntersection(panel->getUnclippedOuterRect());
+            EXPECT_EQ(over.getWidth() * over.getHeight(), 0.0f) << p << " covers " << b;
+        }
+    }
+}
+
 // The settings stand clear of every panel that opens at the left edge, the two wider ones (the
 // craft and the market) as well, of the bag and the tips beside it, of the target's frame and the
 // tracker, on this screen's shape as on the session's wider one; their words keep within their

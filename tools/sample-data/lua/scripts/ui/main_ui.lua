@@ -2861,11 +2861,12 @@ function MainUI.ShowFightLine()
   if not foe then return end
   local left, cast = combat:GetLeftRound(), foe:CurCastSkillID()
   local skill = cast ~= 0 and SkillMgr:GetDescSkill(cast)
-  -- Short enough for the frame's one line.
+  -- Short enough for the frame's one line; set smaller where the frame is narrower (a screen of
+  -- the 480 by 320 shape), whose wrapped turn fell below the line and was lost.
   local doing = skill and skill:GetName() or ('turn ' .. foe:GetPriority())
   MainUI.FightLine = { Left = left, Cast = cast, Text = left .. ' left, ' .. doing }
   if cast ~= 0 then MainUI.FoeCast = cast end
-  UiKit.SetText('mu_target_round', MainUI.FightLine.Text, 12)
+  UiKit.FitText('mu_target_round', MainUI.FightLine.Text, 12)
   UiKit.Show('mu_target_round', true)
 end
 -- Each side's fighter's life as the fight's first round ended: what that round's hits took, the
