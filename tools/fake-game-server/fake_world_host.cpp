@@ -219,11 +219,11 @@ void SFakeWorldHost::Login(int c, const SFakeRecord& rec)
         Leave(holder);
     Leave(c);
     m_Clients[static_cast<size_t>(c)].m_Role = index;
+    Log("world: client " + std::to_string(c) + " logged in as " + name);
     Send(c, SFakeLoginResult(1));
     // One role an account: the client itself refuses to make another.
     SFakeWorld& world = *m_Roles[static_cast<size_t>(index)].m_World;
     Send(c, SFakeRoleList({SFakeListedRole{name, world.GetProf(), world.GetLevel()}}, false));
-    Log("world: client " + std::to_string(c) + " logged in as " + name);
 }
 
 bool SFakeWorldHost::AddRole(const std::string& name, uint8_t prof)
@@ -485,9 +485,9 @@ void SFakeWorldHost::Travel(int c, const SFakeRecord& rec)
     me.m_RunPending = false;
     me.m_Relayed = false;
     me.m_Crossing = true;
-    Send(c, SFakeEnterMap(me.m_Map, me.m_X, me.m_Y, to == kFakeGladeTemplate ? 0 : kFakeStartHeight));
     Log("world: " + me.m_World->GetRole() + " crossed to map " + std::to_string(to) + " at " + std::to_string(me.m_X) +
         "," + std::to_string(me.m_Y));
+    Send(c, SFakeEnterMap(me.m_Map, me.m_X, me.m_Y, to == kFakeGladeTemplate ? 0 : kFakeStartHeight));
     SendMemberState(me);
     for (const SRole& other : m_Roles)
         if (&other != &me && other.m_Client >= 0 && InView(me, other)) {
@@ -567,9 +567,9 @@ void SFakeWorldHost::Contact(int c, const SFakeRecord& rec)
     if (!other || std::find(me.m_Contacts.begin(), me.m_Contacts.end(), name) != me.m_Contacts.end())
         return;
     me.m_Contacts.push_back(name);
-    Send(c, SFakeFriendAdded(ContactOf(*other)));
     Log("world: listed " + name + " among " + me.m_World->GetRole() + "'s recent contacts, " +
         (other->m_Client >= 0 ? "in the game" : "out of the game"));
+    Send(c, SFakeFriendAdded(ContactOf(*other)));
 }
 
 void SFakeWorldHost::TellContacts(const SRole& me)
@@ -578,9 +578,9 @@ void SFakeWorldHost::TellContacts(const SRole& me)
     for (const SRole& other : m_Roles)
         if (&other != &me && other.m_Client >= 0 &&
             std::find(other.m_Contacts.begin(), other.m_Contacts.end(), name) != other.m_Contacts.end()) {
-            SendToRole(other, SFakeFriendState(ContactOf(me)));
             Log("world: told " + other.m_World->GetRole() + " that " + name + " is " +
                 (me.m_Client >= 0 ? "in the game" : "out of the game"));
+            SendToRole(other, SFakeFriendState(ContactOf(me)));
         }
 }
 
@@ -616,15 +616,18 @@ void SFakeWorldHost::Leave(int c)
     if (!me.m_InTeam)
         return;
     me.m_InTeam = false;
+    // Logged before it is sent, so whoever reads the record finds the line already there.
     std::string told;
     for (const SRole& other : m_Roles)
-        if (other.m_Client >= 0 && other.m_InTeam) {
-            SendToRole(other, SFakeTeamMemberGroup(me.m_World->GetId(), kFakeGoneGroup));
+        if (other.m_Client >= 0 && other.m_InTeam)
             told += (told.empty() ? "" : ", ") + other.m_World->GetRole();
-        }
-    if (!told.empty())
-        Log("world: " + me.m_World->GetRole() + " left the group of team " + std::to_string(kFakeWorldTeamId) +
-            ", told to " + told);
+    if (told.empty())
+        return;
+    Log("world: " + me.m_World->GetRole() + " left the group of team " + std::to_string(kFakeWorldTeamId) +
+        ", told to " + told);
+    for (const SRole& other : m_Roles)
+        if (other.m_Client >= 0 && other.m_InTeam)
+            SendToRole(other, SFakeTeamMemberGroup(me.m_World->GetId(), kFakeGoneGroup));
 }
 
 // The role leaves the world and the session ends: the link closes once this pass is over.
@@ -644,9 +647,9 @@ void SFakeWorldHost::BackToRoles(int c)
         return;
     Leave(c);
     const SRole& me = m_Roles[static_cast<size_t>(index)];
+    Log("world: client " + std::to_string(c) + " went back to the role list");
     Send(c, SFakeScriptCall(kFakeS2CBackToRoles, {}));
     Send(c, SFakeRoleList({SFakeListedRole{me.m_World->GetRole(), me.m_World->GetProf(), me.m_World->GetLevel()}}, false));
-    Log("world: client " + std::to_string(c) + " went back to the role list");
 }
 
 void SFakeWorldHost::Close(int c)
@@ -677,10 +680,10 @@ void SFakeWorldHost::ShowTo(const SRole& seen, const SRole& viewer)
 
 void SFakeWorldHost::SendTeamIdTo(const SRole& seen, const SRole& viewer)
 {
-    SendToRole(viewer, SFakeNpcNumerics(seen.m_World->GetId(),
-                                        {{kFakeNumericTeamId, static_cast<int32_t>(kFakeWorldTeamId)}}));
     Log("world: " + viewer.m_World->GetRole() + " sees " + seen.m_World->GetRole() + " as a member of team " +
         std::to_string(kFakeWorldTeamId));
+    SendToRole(viewer, SFakeNpcNumerics(seen.m_World->GetId(),
+                                        {{kFakeNumericTeamId, static_cast<int32_t>(kFakeWorldTeamId)}}));
 }
 
 SFakeBytes SFakeWorldHost::AppearOf(const SRole& r)
