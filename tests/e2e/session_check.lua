@@ -928,6 +928,14 @@ check("told on arrival", has_line(MainUI.ChatLines, "Glade, wild land off the Me
 check_eq("the hollow's fights, roll and activity", tostring(hollow.Fights) .. "/" .. tostring(hollow.Roll) .. "/" ..
   tostring(hollow.Activity), "1/0/3")
 check("told inside", has_line(MainUI.ChatLines, "1 fight inside; no roll for its spoils"), hollow.Fights)
+-- The hollow's way in is the glade's mouth of the instance choice's group (its trap table's row 3,
+-- no map of its own): the hollow told the words the choice keeps for that way (GetMapEnterDesc),
+-- the glade, walked into through its gate, none.
+check_eq("the hollow's way in told (GetMapEnterDesc)", tostring(hollow.WayIn) .. "/" .. tostring(came.WayIn),
+  "The hollow, as the Guide found it./nil")
+check("told inside", has_line(MainUI.ChatLines, "The way in: The hollow, as the Guide found it."), hollow.WayIn)
+check_eq("the way in on the glade, of the hollow's group (GetMapEnterMapId, GetTrapInstanceGroupId)",
+  SGetMapSet():GetMapEnterMapId(2, 0) .. " " .. SGetMapSet():GetTrapInstanceGroupId(2, 3), "2 1")
 local listed = (MainUI.Instance or {}).Listed or {}
 check_eq("the offer's group among the instance groups, its instance in the group",
   tostring(listed.Order) .. "/" .. tostring(listed.At) .. "/" .. tostring(listed.MapGroup) .. "/" .. tostring(listed.MapSub),
@@ -1877,12 +1885,13 @@ do
   check_eq("the saver's row", LeaveGame.SaverText, "Saver: off")
 end
 -- ---- end of the skills panel's series, the activities' dates and the menu's saver
--- ---- The login screen's banners went round by their arrow (SetLoop): the second, the third, then
--- the first again, and once more round by three quick taps, none lost to the slide; the welcome,
--- without its picture, shows its words from its page's start (SetAutoSort), the others beside
--- their pictures.
+-- ---- The login screen's banners, each page the layout holds added to the row, went round by their
+-- arrow (SetLoop): the second, the third, then the first again, and once more round by three quick
+-- taps, none lost to the slide; the welcome, without its picture, shows its words from its page's
+-- start (SetAutoSort), the others beside their pictures.
 do
   local b = LoginScreen and LoginScreen.Banners or { Seen = {} }
+  check_eq("the layout's three banner pages added to the row (AddPage)", b.Added, 3)
   check_eq("the banners turned round by their arrow", tostring(b.Turns) .. ": " .. table.concat(b.Seen, " "), "6: 1 2 0 1 2 0")
   check_eq("no banner's turn left waiting", b.Waiting or 0, 0)
   local pages = LoginScreen and LoginScreen.BannerPages()

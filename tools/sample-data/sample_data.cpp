@@ -1365,6 +1365,12 @@ bool WriteSessionData(const std::string& root)
             traps.push_back({{"map_trap_id", std::to_string(kShrineTrap)}, {"map_trap_x", std::to_string(kShrineX)},
                              {"map_trap_y", std::to_string(kShrineY)}, {"map_trap_traprange", std::to_string(kShrineRange)},
                              {"map_trap_name", "shrine"}, {"map_trap_style", "0"}});
+        // The hollow's mouth: the glade's way into the hollow, chosen through the instance choice.
+        if (g.map == 2)
+            traps.push_back({{"map_trap_id", std::to_string(kHollowMouthTrap)}, {"map_trap_x", std::to_string(kHollowMouthX)},
+                             {"map_trap_y", std::to_string(kHollowMouthY)},
+                             {"map_trap_traprange", std::to_string(kHollowMouthRange)}, {"map_trap_name", "hollow"},
+                             {"map_trap_map_id", "0"}, {"map_trap_inschoice_id", "1"}, {"map_trap_style", "1"}});
         const std::string text = ZeroRowsText(trapCols, traps);
         if (text.empty()) return false;
         ok = WriteText(root, "./settings/map/trap/" + std::to_string(g.map) + ".txt", text) && ok;

@@ -30,6 +30,11 @@ constexpr int32_t kWispTemplate = 3, kWispX = 1450, kWispY = 1450;
 // prayed goes (the character AI's nearest trap): its spot (logic x, y) and radius.
 constexpr int32_t kShrineTrap = 2;
 constexpr int32_t kShrineX = 650, kShrineY = 800, kShrineRange = 60;
+// The hollow's mouth on the glade (trap 3, of the instance choice's group 1 and no map of its own):
+// the way into the instances of that group, which the choice opens. Its style (1) is neither the
+// walk's (-1) nor the places' the characters seek (0).
+constexpr int32_t kHollowMouthTrap = 3;
+constexpr int32_t kHollowMouthX = 1150, kHollowMouthY = 1050, kHollowMouthRange = 80;
 // The life skill the herbalist's bench (crafting shop 2, a life-skill shop) asks of its recipe;
 // the role has not learnt it.
 constexpr int32_t kSampleHerbalismSkill = 50;

@@ -517,8 +517,8 @@ SWin Row(const std::string& name, double l, double t, double r, double b, const 
 }
 
 // The login screen's banners above its panel: a row of three pages in the paged container, each a
-// picture (a mark) and its words, turned by the arrow beside them; the script fills the pages'
-// slots and lets the row go round.
+// picture (a mark) and its words, turned by the arrow beside them; the script adds the pages to the
+// row, fills their slots and lets the row go round.
 SWin LoginBanners()
 {
     const double l = 0.3, t = 0.03, r = 0.7, b = 0.15, w = r - l;

@@ -6067,9 +6067,10 @@ TEST_F(ScenarioClientWithInterface, TheInterfaceTellsItemsMoneySkillTaskAndMapFr
 }
 
 // Arriving on a map tells what its template gives beside its name (its kind of land, the map it
-// lies off, and in an instance its fights and whether its spoils are rolled for); the hollow's
-// offer tells where its group stands among the instance groups, walking the table's display order,
-// and where its instance stands in the group, as the table's index of maps finds it.
+// lies off, and in an instance its fights, whether its spoils are rolled for and the words of the
+// way in its choice opened); the hollow's offer tells where its group stands among the instance
+// groups, walking the table's display order, and where its instance stands in the group, as the
+// table's index of maps finds it.
 TEST_F(ScenarioClientWithInterface, ArrivalsTellTheMapTemplateAndTheOfferItsInstanceGroup)
 {
     AnswerTravelAndInstances();
@@ -6111,6 +6112,9 @@ TEST_F(ScenarioClientWithInterface, ArrivalsTellTheMapTemplateAndTheOfferItsInst
         {"the hollow's fights, roll and activity", "local a = MainUI.Arrivals[2] return a.Fights, a.Roll, a.Activity",
          "1,0,3", nullptr},
         {"told", told("1 fight inside; no roll for its spoils").c_str(), "true", nullptr},
+        {"the way in the choice keeps for the glade's mouth, the glade's arrival none",
+         "local a = MainUI.Arrivals return a[2].WayIn, a[1].WayIn", "The hollow, as the Guide found it.,nil", nullptr},
+        {"told as well", told("The way in: The hollow, as the Guide found it.").c_str(), "true", nullptr},
         {"its own words last", "return MainUI.ChatLines[#MainUI.ChatLines]",
          "Glade (instance, level 0): Golden grass past the meadow's gate", nullptr},
     });
@@ -6328,10 +6332,10 @@ TEST_F(ScenarioClientWithInterface, TheChatHistoryStepsBothWaysAndForgetsTheLine
     }
 }
 
-// The login screen's banners go round: tapped as a finger does, the arrow beside them shows the
-// next banner and, after the last, the first again, each one standing in the row once its slide
-// ended. The welcome, which has no picture, shows its words from its page's start; the others keep
-// their words beside their pictures.
+// The login screen's banners, each page the layout holds added to the row, go round: tapped as a
+// finger does, the arrow beside them shows the next banner and, after the last, the first again,
+// each one standing in the row once its slide ended. The welcome, which has no picture, shows its
+// words from its page's start; the others keep their words beside their pictures.
 TEST_F(ScenarioClientWithInterface, TheLoginBannersGoRoundByTheirArrow)
 {
     ASSERT_NO_FATAL_FAILURE(StartLoginScreenWithPasswords("tester meadow-7\n"));
@@ -6346,7 +6350,8 @@ TEST_F(ScenarioClientWithInterface, TheLoginBannersGoRoundByTheirArrow)
     };
     ASSERT_TRUE(standing()) << m_UiLog.GetString() << m_Log.GetString();
     znvtest::LuaCheckCases(
-        L, {{"the welcome first, its picture hidden",
+        L, {{"the layout's three pages added to the row", "return LoginScreen.Banners.Added", "3", nullptr},
+            {"the welcome first, its picture hidden",
              "local p = LoginScreen.BannerPages() return p:GetSelPageIdx(), UiKit.Win('ls_banner1_mark'):isVisible()",
              "0,false", nullptr},
             {"the welcome's words packed from its page's start",

@@ -29,9 +29,10 @@ function LoginScreen.PlatformPause()
   p.Pauses = p.Pauses + 1
   GameUI.SUIAppController:Instance():SDKGamePause()
 end
--- The banners above the panel: three pages that go round, the arrow after the last showing the
--- first again; each page's picture and words sit in its slots. The welcome has no picture: its
--- page's shown windows are packed from its left, so its words take the picture's room.
+-- The banners above the panel: the pages the layout holds, each added to the row, go round, the
+-- arrow after the last showing the first again; each page's picture and words sit in its slots.
+-- The welcome has no picture: its page's shown windows are packed from its left, so its words take
+-- the picture's room.
 LoginScreen.Banners = LoginScreen.Banners or { Turns = 0, Seen = {}, Waiting = 0, Backs = 0, BackSeen = {}, Pending = {} }
 function LoginScreen.BannerPages()
   local w = UiKit.Win('ls_banners')
@@ -42,10 +43,16 @@ function LoginScreen.SetUpBanners()
   if not pages or b.Ready then return end
   local size = pages:getPixelSize()
   pages:SetPageSize(size.width, size.height)
-  pages:SetPageNum(3)
+  -- A page a banner, in the layout's order, as many as it holds.
+  b.Added = 0
+  while UiKit.Win('ls_banner' .. (b.Added + 1)) do
+    local page = tolua.cast(UiKit.Win('ls_banner' .. (b.Added + 1)), 'ZGUI::SContainerPage')
+    if pages:AddPage(page) ~= 1 then break end
+    b.Added = b.Added + 1
+  end
   pages:SetLoop(true)
   pages:SetWndSpace(12)
-  for p = 1, 3 do
+  for p = 1, b.Added do
     pages:AddChild(p - 1, 0, UiKit.Win('ls_banner' .. p .. '_mark'))
     pages:AddChild(p - 1, 1, UiKit.Win('ls_banner' .. p .. '_text'))
   end

@@ -1434,6 +1434,9 @@ function MainUI.TellArrival(instance)
   if instance then
     MainUI.AddChat(seen.Fights .. (seen.Fights == 1 and ' fight' or ' fights') .. ' inside; ' ..
       (seen.Roll == 1 and 'its spoils are rolled for' or 'no roll for its spoils'))
+    -- An instance entered by the way its choice opens tells that way's words.
+    seen.WayIn = maps:GetMapEnterDesc(id, 0)
+    if seen.WayIn ~= '' then MainUI.AddChat('The way in: ' .. seen.WayIn) end
   end
   local line = seen.Name .. ': ' .. seen.Desc
   if instance then
