@@ -933,7 +933,7 @@ check("told inside", has_line(MainUI.ChatLines, "1 fight inside; no roll for its
 -- the glade, walked into through its gate, none.
 check_eq("the hollow's way in told (GetMapEnterDesc)", tostring(hollow.WayIn) .. "/" .. tostring(came.WayIn),
   "The hollow, as the Guide found it./nil")
-check("told inside", has_line(MainUI.ChatLines, "The way in: The hollow, as the Guide found it."), hollow.WayIn)
+check("the way in told in the chat", has_line(MainUI.ChatLines, "The way in: The hollow, as the Guide found it."), hollow.WayIn)
 check_eq("the way in on the glade, of the hollow's group (GetMapEnterMapId, GetTrapInstanceGroupId)",
   SGetMapSet():GetMapEnterMapId(2, 0) .. " " .. SGetMapSet():GetTrapInstanceGroupId(2, 3), "2 1")
 local listed = (MainUI.Instance or {}).Listed or {}
