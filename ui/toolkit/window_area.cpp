@@ -224,6 +224,8 @@ void Window::setRotation(const Vector3& rotation) {
 
 void Window::setPivot(const UVector2& pivot) {
     d_pivot = pivot;
+    // The buffers take it with the next frame's settings.
+    d_actionFlags |= (1u << AF_RenderSettingsDirty);
     invalidate();
 }
 
@@ -483,8 +485,9 @@ struct Window::SizedParentShare {
 // nothing, for a window the full handlers must see.
 inline Window::SizedChildMove Window::SizedParentShare::moveAtSize(Window& w) {
     constexpr uint8_t form = AR_Moved | AR_FarCorner | AR_OwnHandlers;
+    // Buffer settings still to be made (a new pivot) are left to the next frame's full settings.
     if ((w.d_areaForm & (form | AR_Pixels)) != form || !w.d_children.empty() || !w.d_rectValid[R_Outer] ||
-        !w.d_events.empty() || (w.d_actionFlags & (1u << AF_HasSurface)) ||
+        !w.d_events.empty() || (w.d_actionFlags & ((1u << AF_HasSurface) | (1u << AF_RenderSettingsDirty))) ||
         w.d_horizontalAlignment != HA_LEFT || w.d_verticalAlignment != VA_TOP || w.getEffectiveScale() != 1.0f)
         return SM_Refused;
     const uint kind = kindOf(w);
@@ -505,24 +508,22 @@ inline Window::SizedChildMove Window::SizedParentShare::moveAtSize(Window& w) {
     const Rect oldInner = w.d_rectValid[R_Inner] ? w.d_rects[R_Inner] : w.computeRect(R_Inner);
     w.d_rects[R_Outer] = outer;
     // The look's inner area over the new place: at another size (a place's rounding is enough)
-    // the window's children are laid out again.
-    const bool innerSized = w.computeRect(R_Inner).getSize() != oldInner.getSize();
+    // the window's children are laid out again, where that does anything.
+    const bool innerSized = w.computeRect(R_Inner).getSize() != oldInner.getSize() &&
+                            !(w.d_windowRenderer ? w.d_windowRenderer->getWindow() == &w &&
+                                                       w.d_windowRenderer->laysOutNothing()
+                                                 : w.d_lookName.empty());
     w.d_rectValid[R_OuterClipper] = w.d_rectValid[R_InnerClipper] = w.d_rectValid[R_HitTest] = false;
     w.d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged) | (1u << AF_RenderSettingsDirty));
     if (ms_movedAtSize == &w) ms_movedAtSize = nullptr;
     const KeptImagery::ClipTest& test = clip(kind);
     const Rect& given = test.clip;
     GeometryBuffer* const geometry = w.d_geometry;
-    // The settings the next frame would give the buffers.
+    // The settings the next frame would give the buffers; the pivot, a term of the size, they
+    // hold already.
     const Vector3 translation(outer.d_left, outer.d_top, 0);
-    const Vector3 pivot(w.getAbsolutePivotX(), w.getAbsolutePivotY(), 0);
-    for (GeometryBuffer* g : {geometry, w.d_geometryAfter}) {
-        if (!g) continue;
-        g->setTranslation(translation);
-        g->setDrawTranslation(translation);
-        g->setPivot(pivot);
-        storeClippingRegion(*g, given);
-    }
+    if (geometry) geometry->place(translation, given);
+    if (GeometryBuffer* const after = w.d_geometryAfter) after->place(translation, given);
     // What the move handler marks: a window moved whole inside its clip, from inside it, only
     // places its effects again.
     const bool inside = geometry && !geometry->isClipped() && KeptImagery::contains(given, outer);

@@ -37,6 +37,15 @@ const WidgetLookFeel* WindowRenderer::getLookNFeel() const {
     return d_foundLook;
 }
 
+bool WindowRenderer::laysOutNothing() const {
+    if (!d_emptyLayout || !d_window) return false;
+    const String& look = d_window->getLookNFeel();
+    if (look.empty()) return true;
+    // Only a look found for this window under its name and the looks as they stand.
+    return d_foundLook && d_foundFor == d_window && d_foundName == look.get_hash_val() &&
+           d_foundGeneration == WidgetLookManager::getGeneration() && d_foundLook->getWidgetComponents().empty();
+}
+
 Rect WindowRenderer::getUnclippedInnerRect() const {
     const Rect outer = d_window->getUnclippedOuterRect();
     const WidgetLookFeel* look = getLookNFeel();

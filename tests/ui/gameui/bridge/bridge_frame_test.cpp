@@ -139,6 +139,37 @@ TEST_F(BridgeFrameTest, WindowsClosedInAnyOrderGiveBackOnlyTheirOwnBuffers)
     }
 }
 
+// A window's new pivot reaches the engine with the next frame, in both of its buffers, and the
+// pivot a window moved at its size keeps stays there.
+TEST_F(BridgeFrameTest, ANewPivotReachesTheEngineWithTheNextFrame)
+{
+    ZGUI::Window* w = Quad("Pivoted", 40, 30, 100, 50);
+    m_pSystem->renderGUI();
+    const auto pivotOf = [](const ZGUI::GeometryBuffer* b) {
+        return static_cast<const ZGUI::SZGUIGeometryBuffer*>(b)->getPivot();
+    };
+    ASSERT_EQ(pivotOf(w->getGeometryBuffer()), ZGUI::Vector3(50, 25, 0));
+    w->setPivot(ZGUI::UVector2(ZGUI::UDim(0, 10), ZGUI::UDim(1, -5)));
+    m_Engine.Clear();
+    m_pSystem->renderGUI();
+    for (const ZGUI::GeometryBuffer* b : {w->getGeometryBuffer(), w->getGeometryBufferAfter()})
+        EXPECT_EQ(pivotOf(b), ZGUI::Vector3(10, 45, 0));
+    const auto& sent = m_Engine.BufferOf(IdOf(w)).transforms;
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].pivot.x, 10.0f);
+    EXPECT_EQ(sent[0].pivot.y, 45.0f);
+    // Moved at its size by a share of the display's width: the pivot stays, the place follows.
+    w->setXPosition(ZGUI::UDim(0.25f, 0));
+    m_pSystem->renderGUI();
+    m_pSystem->notifyDisplaySizeChanged(ZGUI::Size(800, 600));
+    m_Engine.Clear();
+    m_pSystem->renderGUI();
+    ASSERT_EQ(m_Engine.BufferOf(IdOf(w)).transforms.size(), 1u);
+    EXPECT_EQ(m_Engine.BufferOf(IdOf(w)).transforms[0].translation.x, 200.0f);
+    EXPECT_EQ(m_Engine.BufferOf(IdOf(w)).transforms[0].pivot.x, 10.0f);
+    EXPECT_EQ(m_Engine.BufferOf(IdOf(w)).transforms[0].pivot.y, 45.0f);
+}
+
 // A look that keeps what it drew and makes every kind of call a look makes into its buffer.
 class KeptCallsRenderer : public ZGUI::WindowRenderer {
 public:

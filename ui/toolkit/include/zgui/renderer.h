@@ -91,6 +91,13 @@ public:
     virtual uint getMemoryUsage() const = 0;
     // Sends a changed transform without resubmitting the vertices.
     virtual void updateTransform() = 0;
+    // setTranslation() and setDrawTranslation() with `translation`, then setClippingRegion(), as
+    // those calls would: a window moved at its size in one call.
+    virtual void place(const Vector3& translation, const Rect& clip) {
+        setTranslation(translation);
+        setDrawTranslation(translation);
+        setClippingRegion(clip);
+    }
     virtual void clipped() = 0;
     // Whether anything drawn since the buffer was emptied was cut by the clipping region.
     virtual bool isClipped() const = 0;

@@ -100,8 +100,9 @@ public:
     Window(const String& type, const String& name);
     ~Window() override;
 
-    // Whether the class `T` keeps the toolkit's own parent-size, move, size and clip handlers and
-    // its outer rect: a class that overrides one names its own (or hides it from here).
+    // Whether the class `T` keeps the toolkit's own parent-size, move, size and clip handlers, its
+    // outer rect and its children's layout: a class that overrides one names its own (or hides it
+    // from here).
     template <class T, class = void>
     struct KeepsOwnLayoutHandlers : std::false_type {};
     // Marks a window just made as a `T`, which a factory knows: a layout then calls the handlers
@@ -994,7 +995,8 @@ struct Window::KeepsOwnLayoutHandlers<
                         std::is_same<decltype(&T::onMoved), void (Window::*)(WindowEventArgs&)>::value &&
                         std::is_same<decltype(&T::onSized), void (Window::*)(WindowEventArgs&)>::value &&
                         std::is_same<decltype(&T::updateGeometryClipping), void (Window::*)()>::value &&
-                        std::is_same<decltype(&T::getUnclippedOuterRect_impl), Rect (Window::*)() const>::value>>
+                        std::is_same<decltype(&T::getUnclippedOuterRect_impl), Rect (Window::*)() const>::value &&
+                        std::is_same<decltype(&T::performChildWindowLayout), void (Window::*)()>::value>>
     : std::true_type {};
 
 }  // namespace ZGUI
