@@ -504,15 +504,21 @@ inline Window::SizedChildMove Window::SizedParentShare::moveAtSize(Window& w) {
     const Rect oldOuter = w.d_rects[R_Outer];
     // One that stays where it was, or lands nowhere, is the full handlers'.
     if (outer == oldOuter || outer != outer) return SM_Refused;
-    // The inner rect is asked for by its layout alone: the last frame may have left it to be read.
-    const Rect oldInner = w.d_rectValid[R_Inner] ? w.d_rects[R_Inner] : w.computeRect(R_Inner);
-    w.d_rects[R_Outer] = outer;
     // The look's inner area over the new place: at another size (a place's rounding is enough)
-    // the window's children are laid out again, where that does anything.
-    const bool innerSized = w.computeRect(R_Inner).getSize() != oldInner.getSize() &&
-                            !(w.d_windowRenderer ? w.d_windowRenderer->getWindow() == &w &&
-                                                       w.d_windowRenderer->laysOutNothing()
-                                                 : w.d_lookName.empty());
+    // the window's children are laid out again. Where that does nothing the inner rect is left
+    // to be read when asked for, as the handlers leave it.
+    const bool laysOutNothing = w.d_windowRenderer ? w.d_windowRenderer->getWindow() == &w &&
+                                                         w.d_windowRenderer->laysOutNothing()
+                                                   : w.d_lookName.empty();
+    bool innerSized = false;
+    if (laysOutNothing) {
+        w.d_rects[R_Outer] = outer;
+        w.d_rectValid[R_Inner] = false;
+    } else {
+        const Rect oldInner = w.d_rectValid[R_Inner] ? w.d_rects[R_Inner] : w.computeRect(R_Inner);
+        w.d_rects[R_Outer] = outer;
+        innerSized = w.computeRect(R_Inner).getSize() != oldInner.getSize();
+    }
     w.d_rectValid[R_OuterClipper] = w.d_rectValid[R_InnerClipper] = w.d_rectValid[R_HitTest] = false;
     w.d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged) | (1u << AF_RenderSettingsDirty));
     if (ms_movedAtSize == &w) ms_movedAtSize = nullptr;
@@ -522,11 +528,11 @@ inline Window::SizedChildMove Window::SizedParentShare::moveAtSize(Window& w) {
     // The settings the next frame would give the buffers; the pivot, a term of the size, they
     // hold already.
     const Vector3 translation(outer.d_left, outer.d_top, 0);
-    if (geometry) geometry->place(translation, given);
+    const bool clipped = geometry && geometry->place(translation, given);
     if (GeometryBuffer* const after = w.d_geometryAfter) after->place(translation, given);
     // What the move handler marks: a window moved whole inside its clip, from inside it, only
     // places its effects again.
-    const bool inside = geometry && !geometry->isClipped() && KeptImagery::contains(given, outer);
+    const bool inside = geometry && !clipped && KeptImagery::contains(given, outer);
     if ((inside && w.testFlag(WF_MovedInsideClip)) || !w.d_needsRedraw) w.setFlag(WF_UIEffectsDirty, true);
     w.setFlag(WF_MovedInsideClip, inside);
     w.d_needsRedraw = true;

@@ -139,11 +139,12 @@ bool SZGUIGeometryBuffer::setTranslation(const Vector3& v) { return store(m_Tran
 bool SZGUIGeometryBuffer::setRotation(const Vector3& r) { return store(m_Rotation, r); }
 bool SZGUIGeometryBuffer::setPivot(const Vector3& p) { return store(m_Pivot, p); }
 
-void SZGUIGeometryBuffer::place(const Vector3& translation, const Rect& clip)
+bool SZGUIGeometryBuffer::place(const Vector3& translation, const Rect& clip)
 {
     store(m_Translation, translation);
     setDrawTranslation(translation);
     m_Clip = clip;
+    return m_bClipped;
 }
 
 void SZGUIGeometryBuffer::draw()

@@ -92,11 +92,12 @@ public:
     // Sends a changed transform without resubmitting the vertices.
     virtual void updateTransform() = 0;
     // setTranslation() and setDrawTranslation() with `translation`, then setClippingRegion(), as
-    // those calls would: a window moved at its size in one call.
-    virtual void place(const Vector3& translation, const Rect& clip) {
+    // those calls would, answering isClipped(): a window moved at its size in one call.
+    virtual bool place(const Vector3& translation, const Rect& clip) {
         setTranslation(translation);
         setDrawTranslation(translation);
         setClippingRegion(clip);
+        return isClipped();
     }
     virtual void clipped() = 0;
     // Whether anything drawn since the buffer was emptied was cut by the clipping region.

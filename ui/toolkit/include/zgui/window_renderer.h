@@ -73,6 +73,8 @@ private:
     mutable const Window* d_foundFor = nullptr;
     mutable uint32_t d_foundName = 0;
     mutable uint32_t d_foundGeneration = 0;
+    // The look found has no child components.
+    mutable bool d_foundNoComponents = false;
     // The class keeps the empty performChildWindowLayout() (madeAs()).
     bool d_emptyLayout = false;
 };
