@@ -550,6 +550,23 @@ inline Window::SizedChildMove Window::SizedParentShare::moveAtSize(Window& w) {
     return innerSized ? SM_LaysOut : SM_Moved;
 }
 
+inline void Window::prefetchSized(const Window* w) {
+    __builtin_prefetch(&w->d_areaForm);
+    __builtin_prefetch(&w->d_area);
+    __builtin_prefetch(&w->d_rects[R_Outer]);
+    __builtin_prefetch(&w->d_children);
+    __builtin_prefetch(&w->d_events);
+}
+
+inline void Window::prefetchSizedParts(const Window* w) {
+    if (w->d_geometry) __builtin_prefetch(w->d_geometry);
+    if (w->d_geometryAfter) __builtin_prefetch(w->d_geometryAfter);
+    if (const KeptImagery* kept = w->d_keptImagery) {
+        __builtin_prefetch(kept);
+        __builtin_prefetch(reinterpret_cast<const char*>(kept) + 64);
+    }
+}
+
 inline Window::SizedChildMove Window::keepAreaUnderSizedParent(SizedParentShare& share) {
     // A child an earlier sibling's handler moved elsewhere takes its own parent's.
     if (d_parent != &share.parent || !share.quiet()) return SM_Refused;
@@ -566,8 +583,18 @@ void Window::sizeChildren() {
     Window* const* at = d_children.data();
     Window* const* const end = at + d_children.size();
     SizedChildMove first = SM_Refused;
-    if (share.quiet())
-        while (at != end && (first = share.place(**at)) == SM_Moved) ++at;
+    if (share.quiet()) {
+        // Each child's own lines are asked for a few children ahead, its buffers' and kept
+        // imagery's (found through those) two ahead: the walk waits on memory, not on the work.
+        constexpr ptrdiff_t ahead = 4;
+        for (ptrdiff_t i = 0; i < ahead && i < end - at; ++i) prefetchSized(at[i]);
+        while (at != end) {
+            if (end - at > ahead) prefetchSized(at[ahead]);
+            if (end - at > 2) prefetchSizedParts(at[2]);
+            if ((first = share.place(**at)) != SM_Moved) break;
+            ++at;
+        }
+    }
     if (at == end) return;
     const std::vector<Window*> children(at, end);
     for (size_t i = 0; i < children.size(); ++i) {

@@ -866,6 +866,10 @@ protected:
     // A parent's size change for a window that keeps its pixel area, or only moves at its size,
     // with the toolkit's handlers, and that nobody hears.
     SizedChildMove keepAreaUnderSizedParent(SizedParentShare& share);
+    // The lines a parent's size change reads of a child: its own, and its buffers' and kept
+    // imagery's.
+    static void prefetchSized(const Window* w);
+    static void prefetchSizedParts(const Window* w);
     // The clip the window's buffers take, and the kept imagery unplaced where it cuts that.
     void applyGeometryClip(const Rect& clip);
     [[gnu::noinline]] void moveOnScreen();
