@@ -9,6 +9,7 @@
 #include "toolkit_shared.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #if defined(__SSE2__)
 #include <xmmintrin.h>
