@@ -48,10 +48,7 @@ bool KeptImagery::matchesMoved(const Key& now, const Size& pixelSize) const {
     unmoved.outer = key.outer;
     unmoved.clip = key.clip;
     if (!key.sameBytes(unmoved) && !(key == unmoved)) return false;
-    if (!reached) return true;
-    Rect moved = reach;
-    moved.offset(Point(now.outer.d_left - key.outer.d_left, now.outer.d_top - key.outer.d_top));
-    return contains(now.clip, moved);
+    return staysWholeMovedTo(now.outer, now.clip);
 }
 
 namespace {

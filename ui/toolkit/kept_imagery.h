@@ -123,6 +123,14 @@ struct KeptImagery {
     // `pixelSize` that only moved (its buffer's translation places it): drawn at that size,
     // nothing of it cut at the old place, and the new clip cutting none of it at the new one.
     bool matchesMoved(const Key& now, const Size& pixelSize) const;
+    // Whether what was kept, moved as far as a window at `outer` lies from where it was drawn,
+    // lies within `clip`, edges included: as matchesMoved() finds it.
+    bool staysWholeMovedTo(const Rect& outer, const Rect& clip) const {
+        if (!reached) return true;
+        Rect moved = reach;
+        moved.offset(Point(outer.d_left - key.outer.d_left, outer.d_top - key.outer.d_top));
+        return contains(clip, moved);
+    }
     // The same answer as matches() on a key built now, without building it: while the window
     // epoch `inheritedEpoch` stands where it stood when the key was last found current, the
     // key's inherited alpha, disabled state and scale still hold.

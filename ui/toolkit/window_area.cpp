@@ -9,6 +9,8 @@
 #include "toolkit_shared.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
@@ -30,8 +32,9 @@ Rect Window::getReferenceRect() const {
     return isNonClientWindow() ? d_parent->getUnclippedOuterRect() : d_parent->getUnclippedInnerRect();
 }
 
-Vector2 Window::getScreenPosition() const {
-    const Rect ref = getReferenceRect();
+Vector2 Window::getScreenPosition() const { return screenPositionIn(getReferenceRect()); }
+
+inline Vector2 Window::screenPositionIn(const Rect& ref) const {
     const float w = ref.getWidth();
     const float h = ref.getHeight();
     float x = ref.d_left + w * d_area.d_min.d_x.d_scale + d_area.d_min.d_x.d_offset;
@@ -67,8 +70,7 @@ void Window::setArea_impl(const UVector2& pos, const UVector2& size, bool topLef
     } else {
         base = d_parent->getUnclippedInnerRect().getSize();
     }
-    d_pixelSize = Size(base.d_width * size.d_x.d_scale + size.d_x.d_offset,
-                       base.d_height * size.d_y.d_scale + size.d_y.d_offset);
+    d_pixelSize = pixelSizeIn(base, size);
     d_area.d_max = d_area.d_min + size;
     const bool sized = d_pixelSize != oldSize;
     bool moved = false;
@@ -223,6 +225,8 @@ void Window::setRotation(const Vector3& rotation) {
 
 void Window::setPivot(const UVector2& pivot) {
     d_pivot = pivot;
+    // The buffers take it with the next frame's settings.
+    d_actionFlags |= (1u << AF_RenderSettingsDirty);
     invalidate();
 }
 
@@ -346,6 +350,7 @@ struct Window::SizedParentShare {
         quietRead = false;
         cornersRead = 0;
         clipsRead = 0;
+        refsRead = 0;
     }
     // No window's event has a subscriber in the set that hears every window.
     bool quiet() {
@@ -361,8 +366,28 @@ struct Window::SizedParentShare {
         static_assert(WF_NonClient == WF_ClippedByParent + 1, "the two flags side by side");
         return (child.d_flags >> WF_ClippedByParent) & 3u;
     }
-    // keepAreaUnderSizedParent() for a child of the parent while no handler has run.
+    // keepAreaUnderSizedParent() for a child of the parent that keeps its area, while no handler
+    // has run.
     bool keepArea(Window& w);
+    // The same for a child the change only moves at its size (SM_Moved): where its inner area's
+    // size came out otherwise, the caller lays its children out (SM_LaysOut).
+    SizedChildMove moveAtSize(Window& w);
+    // keepArea(), else moveAtSize().
+    SizedChildMove place(Window& w) { return keepArea(w) ? SM_Moved : moveAtSize(w); }
+    // What a child of kind `nonClient` (bit 1 of a kind) is placed and sized against: its
+    // reference rect and the size its area's scales take.
+    struct Reference {
+        Rect rect;
+        Size base;
+    };
+    const Reference& reference(uint nonClient) {
+        if (!(refsRead & (1u << nonClient))) {
+            refs[nonClient].rect = parent.cachedRect(nonClient ? R_Outer : R_Inner);
+            refs[nonClient].base = nonClient ? parent.d_pixelSize : refs[nonClient].rect.getSize();
+            refsRead |= 1u << nonClient;
+        }
+        return refs[nonClient];
+    }
     // Whether `outer` stands at the reference corner of a child of kind `kind` plus the offsets
     // of `at` (keepsPixelAreaInParent()). The corner is read when first asked: a parent's inner
     // rect may ask its look.
@@ -401,10 +426,12 @@ struct Window::SizedParentShare {
     // What has been read since the last handler ran, a bit for each kind.
     uint cornersRead = 0;
     uint clipsRead = 0;
+    uint refsRead = 0;
     bool quietRead = false;
     bool quietNow = false;
     alignas(16) float corners[2][4];
     KeptImagery::ClipTest clips[4];
+    Reference refs[2];
 };
 
 // onParentSized() for a window without children that keeps its pixel area and the toolkit's
@@ -451,30 +478,140 @@ struct Window::SizedParentShare {
     return true;
 }
 
-inline bool Window::keepAreaUnderSizedParent(SizedParentShare& share) {
+// onParentSized() for a window without children that the change moves at its size, with the
+// toolkit's handlers and its outer rect, whose events nobody hears: its area, its buffers'
+// transform and clip are set here as the handlers and the next frame's settings would set them.
+// Where what it kept, moved with it, stays whole under the new clip, it stays placed: the next
+// frame sends it again from the new place without reading the look. Refused, having changed
+// nothing, for a window the full handlers must see.
+inline Window::SizedChildMove Window::SizedParentShare::moveAtSize(Window& w) {
+    constexpr uint8_t form = AR_Moved | AR_FarCorner | AR_OwnHandlers;
+    // Buffer settings still to be made (a new pivot) are left to the next frame's full settings.
+    if ((w.d_areaForm & (form | AR_Pixels)) != form || !w.d_children.empty() || !w.d_rectValid[R_Outer] ||
+        !w.d_events.empty() || (w.d_actionFlags & ((1u << AF_HasSurface) | (1u << AF_RenderSettingsDirty))) ||
+        w.d_horizontalAlignment != HA_LEFT || w.d_verticalAlignment != VA_TOP || w.getEffectiveScale() != 1.0f)
+        return SM_Refused;
+    const uint kind = kindOf(w);
+    const Reference& ref = reference(kind >> 1);
+    // The area set again against the new size keeps its terms and its pixel size, bit for bit.
+    const UVector2 size = w.d_area.getSize();
+    const Size pixelSize = pixelSizeIn(ref.base, size);
+    const UVector2 farCorner = w.d_area.d_min + size;
+    if (std::memcmp(&pixelSize, &w.d_pixelSize, sizeof(Size)) != 0 ||
+        std::memcmp(&farCorner, &w.d_area.d_max, sizeof(UVector2)) != 0 || w.d_area.d_min != w.d_area.d_min)
+        return SM_Refused;
+    Rect outer(Point(0, 0), w.d_pixelSize);
+    outer.offset(w.screenPositionIn(ref.rect));
+    const Rect oldOuter = w.d_rects[R_Outer];
+    // One that stays where it was, or lands nowhere, is the full handlers'.
+    if (outer == oldOuter || outer != outer) return SM_Refused;
+    // The look's inner area over the new place: at another size (a place's rounding is enough)
+    // the window's children are laid out again. Where that does nothing the inner rect is left
+    // to be read when asked for, as the handlers leave it.
+    const bool laysOutNothing = w.d_windowRenderer ? w.d_windowRenderer->getWindow() == &w &&
+                                                         w.d_windowRenderer->laysOutNothing()
+                                                   : w.d_lookName.empty();
+    bool innerSized = false;
+    if (laysOutNothing) {
+        w.d_rects[R_Outer] = outer;
+        w.d_rectValid[R_Inner] = false;
+    } else {
+        const Rect oldInner = w.d_rectValid[R_Inner] ? w.d_rects[R_Inner] : w.computeRect(R_Inner);
+        w.d_rects[R_Outer] = outer;
+        innerSized = w.computeRect(R_Inner).getSize() != oldInner.getSize();
+    }
+    w.d_rectValid[R_OuterClipper] = w.d_rectValid[R_InnerClipper] = w.d_rectValid[R_HitTest] = false;
+    w.d_actionFlags &= ~((1u << AF_AreaKept) | (1u << AF_ClipChanged) | (1u << AF_RenderSettingsDirty));
+    if (ms_movedAtSize == &w) ms_movedAtSize = nullptr;
+    const KeptImagery::ClipTest& test = clip(kind);
+    const Rect& given = test.clip;
+    GeometryBuffer* const geometry = w.d_geometry;
+    // The settings the next frame would give the buffers; the pivot, a term of the size, they
+    // hold already.
+    const Vector3 translation(outer.d_left, outer.d_top, 0);
+    const bool clipped = geometry && geometry->place(translation, given);
+    if (GeometryBuffer* const after = w.d_geometryAfter) after->place(translation, given);
+    // What the move handler marks: a window moved whole inside its clip, from inside it, only
+    // places its effects again.
+    const bool inside = geometry && !clipped && KeptImagery::contains(given, outer);
+    if ((inside && w.testFlag(WF_MovedInsideClip)) || !w.d_needsRedraw) w.setFlag(WF_UIEffectsDirty, true);
+    w.setFlag(WF_MovedInsideClip, inside);
+    w.d_needsRedraw = true;
+    w.d_subtreeDirty = true;
+    if (System* sys = System::getSingletonPtr())
+        if (!sys->isRedrawRequested() && !w.isNoRedrawInherited() && w.isVisible()) sys->signalRedraw();
+    // Kept at its size under the key it was drawn with: moved as far as the window moved from
+    // there, nothing of it cut, the window still meeting its clip.
+    if (KeptImagery* const kept = w.d_keptImagery) {
+        if (kept->placed && !(geometry && kept->valid && !kept->cut && !w.testFlag(WF_Culled) &&
+                              kept->key.resources == KeptImagery::resourceEpoch() && kept->size == w.d_pixelSize &&
+                              outer.isOverlapped(given) && kept->staysWholeMovedTo(outer, given)))
+            kept->placed = false;
+    }
+    return innerSized ? SM_LaysOut : SM_Moved;
+}
+
+inline void Window::prefetchSized(const Window* w) {
+    __builtin_prefetch(&w->d_areaForm);
+    __builtin_prefetch(&w->d_area);
+    __builtin_prefetch(&w->d_rects[R_Outer]);
+    __builtin_prefetch(&w->d_children);
+    __builtin_prefetch(&w->d_events);
+}
+
+inline void Window::prefetchSizedParts(const Window* w) {
+    if (w->d_geometry) __builtin_prefetch(w->d_geometry);
+    if (w->d_geometryAfter) __builtin_prefetch(w->d_geometryAfter);
+    if (const KeptImagery* kept = w->d_keptImagery) {
+        __builtin_prefetch(kept);
+        __builtin_prefetch(reinterpret_cast<const char*>(kept) + 64);
+    }
+}
+
+inline Window::SizedChildMove Window::keepAreaUnderSizedParent(SizedParentShare& share) {
     // A child an earlier sibling's handler moved elsewhere takes its own parent's.
-    return d_parent == &share.parent && share.quiet() && share.keepArea(*this);
+    if (d_parent != &share.parent || !share.quiet()) return SM_Refused;
+    return share.place(*this);
 }
 
 void Window::sizeChildren() {
     SizedParentShare share(*this);
     // Each child that keeps its area sets only its own clean mark.
     markSubtreeDirty();
-    // Children that keep their area run nothing that could change the list: it is read in place
-    // up to the first child whose handlers run, and from there from a copy of what it held then.
+    // Children that keep their area or only move run nothing that could change the list: it is
+    // read in place up to the first child whose handlers run, and from there from a copy of what
+    // it held then.
     Window* const* at = d_children.data();
     Window* const* const end = at + d_children.size();
-    if (share.quiet())
-        while (at != end && share.keepArea(**at)) ++at;
+    SizedChildMove first = SM_Refused;
+    if (share.quiet()) {
+        // Each child's own lines are asked for a few children ahead, its buffers' and kept
+        // imagery's (found through those) two ahead: the walk waits on memory, not on the work.
+        constexpr ptrdiff_t ahead = 4;
+        for (ptrdiff_t i = 0; i < ahead && i < end - at; ++i) prefetchSized(at[i]);
+        while (at != end) {
+            if (end - at > ahead) prefetchSized(at[ahead]);
+            if (end - at > 2) prefetchSizedParts(at[2]);
+            if ((first = share.place(**at)) != SM_Moved) break;
+            ++at;
+        }
+    }
     if (at == end) return;
     const std::vector<Window*> children(at, end);
     for (size_t i = 0; i < children.size(); ++i) {
         Window* const child = children[i];
         // Most windows keep the toolkit's handlers: called as they stand, they need no lookup.
         if (child->d_areaForm & AR_OwnHandlers) {
-            if (child->keepAreaUnderSizedParent(share)) continue;
-            WindowEventArgs args(this);
-            child->Window::onParentSized(args);
+            // The first child was asked in place already.
+            const SizedChildMove move = i == 0 ? first : child->keepAreaUnderSizedParent(share);
+            if (move == SM_Moved) continue;
+            if (move == SM_LaysOut) {
+                // What its size handler does beyond what was done for it.
+                child->performChildWindowLayout();
+            } else {
+                WindowEventArgs args(this);
+                child->Window::onParentSized(args);
+            }
         } else {
             WindowEventArgs args(this);
             child->onParentSized(args);

@@ -31,10 +31,20 @@ const WidgetLookFeel* WindowRenderer::getLookNFeel() const {
         return d_foundLook;
     // A missing look is logged at every ask: it is not kept.
     d_foundLook = wlm->getWidgetLook(name);
+    d_foundNoComponents = d_foundLook && d_foundLook->getWidgetComponents().empty();
     d_foundFor = d_window;
     d_foundName = name;
     d_foundGeneration = generation;
     return d_foundLook;
+}
+
+bool WindowRenderer::laysOutNothing() const {
+    if (!d_emptyLayout || !d_window) return false;
+    const String& look = d_window->getLookNFeel();
+    if (look.empty()) return true;
+    // Only a look found for this window under its name and the looks as they stand.
+    return d_foundNoComponents && d_foundFor == d_window && d_foundName == look.get_hash_val() &&
+           d_foundGeneration == WidgetLookManager::getGeneration();
 }
 
 Rect WindowRenderer::getUnclippedInnerRect() const {

@@ -139,6 +139,14 @@ bool SZGUIGeometryBuffer::setTranslation(const Vector3& v) { return store(m_Tran
 bool SZGUIGeometryBuffer::setRotation(const Vector3& r) { return store(m_Rotation, r); }
 bool SZGUIGeometryBuffer::setPivot(const Vector3& p) { return store(m_Pivot, p); }
 
+bool SZGUIGeometryBuffer::place(const Vector3& translation, const Rect& clip)
+{
+    store(m_Translation, translation);
+    setDrawTranslation(translation);
+    m_Clip = clip;
+    return m_bClipped;
+}
+
 void SZGUIGeometryBuffer::draw()
 {
     IUiRenderer* e = engine();

@@ -54,6 +54,7 @@ public:
     void addImage(const Image* image) override { m_Images.addImage(image); }
     uint getMemoryUsage() const override;
     void updateTransform() override;
+    bool place(const Vector3& translation, const Rect& clip) override;
     void clipped() override { m_bClipped = true; }
     bool isClipped() const override { return m_bClipped; }
     // A packed vertex is the engine's own: it is copied into the records as it stands.

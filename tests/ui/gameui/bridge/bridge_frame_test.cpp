@@ -139,6 +139,37 @@ TEST_F(BridgeFrameTest, WindowsClosedInAnyOrderGiveBackOnlyTheirOwnBuffers)
     }
 }
 
+// A window's new pivot reaches the engine with the next frame, in both of its buffers, and the
+// pivot a window moved at its size keeps stays there.
+TEST_F(BridgeFrameTest, ANewPivotReachesTheEngineWithTheNextFrame)
+{
+    ZGUI::Window* w = Quad("Pivoted", 40, 30, 100, 50);
+    m_pSystem->renderGUI();
+    const auto pivotOf = [](const ZGUI::GeometryBuffer* b) {
+        return static_cast<const ZGUI::SZGUIGeometryBuffer*>(b)->getPivot();
+    };
+    ASSERT_EQ(pivotOf(w->getGeometryBuffer()), ZGUI::Vector3(50, 25, 0));
+    w->setPivot(ZGUI::UVector2(ZGUI::UDim(0, 10), ZGUI::UDim(1, -5)));
+    m_Engine.Clear();
+    m_pSystem->renderGUI();
+    for (const ZGUI::GeometryBuffer* b : {w->getGeometryBuffer(), w->getGeometryBufferAfter()})
+        EXPECT_EQ(pivotOf(b), ZGUI::Vector3(10, 45, 0));
+    const auto& sent = m_Engine.BufferOf(IdOf(w)).transforms;
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].pivot.x, 10.0f);
+    EXPECT_EQ(sent[0].pivot.y, 45.0f);
+    // Moved at its size by a share of the display's width: the pivot stays, the place follows.
+    w->setXPosition(ZGUI::UDim(0.25f, 0));
+    m_pSystem->renderGUI();
+    m_pSystem->notifyDisplaySizeChanged(ZGUI::Size(800, 600));
+    m_Engine.Clear();
+    m_pSystem->renderGUI();
+    ASSERT_EQ(m_Engine.BufferOf(IdOf(w)).transforms.size(), 1u);
+    EXPECT_EQ(m_Engine.BufferOf(IdOf(w)).transforms[0].translation.x, 200.0f);
+    EXPECT_EQ(m_Engine.BufferOf(IdOf(w)).transforms[0].pivot.x, 10.0f);
+    EXPECT_EQ(m_Engine.BufferOf(IdOf(w)).transforms[0].pivot.y, 45.0f);
+}
+
 // A look that keeps what it drew and makes every kind of call a look makes into its buffer.
 class KeptCallsRenderer : public ZGUI::WindowRenderer {
 public:
@@ -342,6 +373,123 @@ TEST_F(BridgeFrameTest, KeptGeometryReachesTheEngineAsTheLookDrawnStraightIntoTh
         }
         ZGUI::WindowManager::getSingleton().destroyWindow(w);
     }
+    ImagesRenderer::s_pFirst = ImagesRenderer::s_pSecond = nullptr;
+}
+
+// What the engine holds for one buffer after a frame: the records of its batch since it was last
+// cleared, and the translation it was last sent.
+struct HeldBuffer {
+    std::vector<std::vector<uint8_t>> records;
+    std::vector<float> translation;
+    bool operator==(const HeldBuffer& o) const { return records == o.records && translation == o.translation; }
+};
+
+// `held` brought up to what the engine holds after the frame it recorded last.
+void Hold(znvtest::RecordingUiRenderer& engine, uint32_t id, HeldBuffer& held)
+{
+    const znvtest::RecordingUiRenderer::Buffer& b = engine.BufferOf(id);
+    if (b.cleared) held.records.clear();
+    const SentFrame sent = Sent(engine, id);
+    held.records.insert(held.records.end(), sent.records.begin(), sent.records.end());
+    if (!b.transforms.empty()) {
+        const SVector3& t = b.transforms.back().translation;
+        held.translation = {t.x, t.y, t.z};
+    }
+}
+
+// Windows a display-size change moves at their size, placed by a share of their parent's or the
+// display's width: after every change the engine holds for each what a full redraw that works
+// out every rect and buffer setting and reads every look anew gives it, wherever the window
+// went: whole, cut by its parent's edge, culled past it, or back from there.
+TEST_F(BridgeFrameTest, WindowsADisplaySizeChangeMovesHoldWhatAFullRedrawReadingEveryLookGives)
+{
+    static ZGUI::TplWRFactoryRegisterer<ImagesRenderer> s_Images;
+    s_Images.registerFactory();
+    ImagesRenderer::s_bKeeps = true;
+    const uint32_t pixels[64] = {};
+    ZGUI::ImagesetManager& sets = ZGUI::ImagesetManager::getSingleton();
+    ZGUI::Imageset& first = sets.createFromMemory("MovedFirst", pixels, 8, 8, 0);
+    ZGUI::Imageset& second = sets.createFromMemory("MovedSecond", pixels, 8, 8, 0);
+    first.defineImage("I", ZGUI::Rect(1, 1, 7, 5), ZGUI::Point(0, 0));
+    second.defineImage("I", ZGUI::Rect(0, 2, 8, 8), ZGUI::Point(0, 0));
+    ImagesRenderer::s_pFirst = first.getImage("I");
+    ImagesRenderer::s_pSecond = second.getImage("I");
+    // A look whose image reaches 10 pixels past the window's right edge and cuts nothing itself.
+    zgui_test::registerThemeRenderers();
+    const znvtest::TempDir dir;
+    zgui_test::loadLooks(dir, "<WidgetLook name='Reaching'><ImagerySection name='s'><ImageryComponent><Area>"
+                              "<Dim type='LeftEdge'><AbsoluteDim value='0.5'/></Dim>"
+                              "<Dim type='TopEdge'><AbsoluteDim value='2'/></Dim>"
+                              "<Dim type='Width'><AbsoluteDim value='129.5'/></Dim>"
+                              "<Dim type='Height'><AbsoluteDim value='70'/></Dim></Area>"
+                              "<Image imageset='Look' image='Dot'/><VertFormat type='Stretched'/>"
+                              "<HorzFormat type='Stretched'/></ImageryComponent></ImagerySection>"
+                              "<StateImagery name='Enabled'><Layer><Section section='s'/></Layer></StateImagery>"
+                              "</WidgetLook>");
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    // Half the display wide at the display's corner, so that only its size changes: its edge
+    // cuts the children placed furthest right as it narrows.
+    ZGUI::Window* parent = Quad("Parent", 0, 0, 0, 300);
+    parent->setArea(ZGUI::UDim(0, 0), ZGUI::UDim(0, 0), ZGUI::UDim(0.5f, 0), ZGUI::UDim(0, 300));
+    struct Placed {
+        float share, offset, y;
+        bool onSheet;
+    };
+    // 120 x 80 each, every place twice: drawn by the look, and by the images renderer, which
+    // cuts what it draws itself and reaches 40 pixels further with its line.
+    const Placed placed[] = {
+        {0.02f, 0, 0, false},    {0.1f, 3.3f, 10, false}, {0.35f, 0, 100, false}, {0.5f, -0.4f, 200, false},
+        {0.62f, 0, 40, false},   {0.71f, 0, 120, false},  {0.76f, 0, 150, false}, {0.9f, 0, 0, false},
+        {1.0f, -60, 210, false}, {0.3f, 0.25f, 500, true}, {0.85f, 0, 600, true}, {0.87f, 0, 650, true},
+    };
+    std::vector<ZGUI::Window*> windows;
+    for (const bool look : {true, false}) {
+        for (const Placed& p : placed) {
+            ZGUI::Window* w = wm.createWindow("DefaultWindow", "");
+            w->setArea(ZGUI::UDim(p.share, p.offset), ZGUI::UDim(0, p.y), ZGUI::UDim(0, 120), ZGUI::UDim(0, 80));
+            if (look) {
+                w->setWindowRenderer("Theme/Default");
+                w->setLookNFeel("Reaching");
+            } else {
+                w->setWindowRenderer(ImagesRenderer::TypeName);
+            }
+            (p.onSheet ? Sheet() : parent)->addChildWindow(w);
+            windows.push_back(w);
+        }
+    }
+    std::vector<HeldBuffer> held(windows.size());
+    const auto frame = [&](std::vector<HeldBuffer>& into) {
+        m_Engine.Clear();
+        m_pSystem->renderGUI();
+        for (size_t i = 0; i < windows.size(); ++i) Hold(m_Engine, IdOf(windows[i]), into[i]);
+    };
+    frame(held);
+    // Back and forth, to widths that cut and cull children and back to ones that cut nothing.
+    for (const float width : {1030.0f, 1024.0f, 1031.0f, 800.0f, 1024.0f, 640.0f, 1300.0f, 1024.0f, 700.0f, 1030.0f}) {
+        SCOPED_TRACE(width);
+        m_pSystem->notifyDisplaySizeChanged(ZGUI::Size(width, 768));
+        frame(held);
+        std::vector<HeldBuffer> fresh = held;
+        // Every rect, buffer setting and look worked out anew.
+        for (ZGUI::Window* w : windows) {
+            w->notifyScreenAreaChanged(false);
+            w->invalidate();
+        }
+        Sheet()->invalidate(true);
+        frame(fresh);
+        for (size_t i = 0; i < windows.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(held[i].records, fresh[i].records);
+            EXPECT_EQ(held[i].translation, fresh[i].translation);
+            // What it shows is drawn where it is now, and cut there.
+            const ZGUI::Rect outer = windows[i]->getUnclippedOuterRect();
+            EXPECT_EQ(windows[i]->getGeometryBuffer()->getTranslation(), ZGUI::Vector3(outer.d_left, outer.d_top, 0));
+            if (!held[i].records.empty()) {
+                EXPECT_EQ(held[i].translation, (std::vector<float>{outer.d_left, outer.d_top, 0}));
+            }
+        }
+    }
+    for (ZGUI::Window* w : windows) wm.destroyWindow(w);
     ImagesRenderer::s_pFirst = ImagesRenderer::s_pSecond = nullptr;
 }
 

@@ -91,6 +91,14 @@ public:
     virtual uint getMemoryUsage() const = 0;
     // Sends a changed transform without resubmitting the vertices.
     virtual void updateTransform() = 0;
+    // setTranslation() and setDrawTranslation() with `translation`, then setClippingRegion(), as
+    // those calls would, answering isClipped(): a window moved at its size in one call.
+    virtual bool place(const Vector3& translation, const Rect& clip) {
+        setTranslation(translation);
+        setDrawTranslation(translation);
+        setClippingRegion(clip);
+        return isClipped();
+    }
     virtual void clipped() = 0;
     // Whether anything drawn since the buffer was emptied was cut by the clipping region.
     virtual bool isClipped() const = 0;

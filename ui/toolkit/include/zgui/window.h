@@ -100,8 +100,9 @@ public:
     Window(const String& type, const String& name);
     ~Window() override;
 
-    // Whether the class `T` keeps the toolkit's own parent-size, move, size and clip handlers: a
-    // class that overrides one names its own (or hides it from here).
+    // Whether the class `T` keeps the toolkit's own parent-size, move, size and clip handlers, its
+    // outer rect and its children's layout: a class that overrides one names its own (or hides it
+    // from here).
     template <class T, class = void>
     struct KeepsOwnLayoutHandlers : std::false_type {};
     // Marks a window just made as a `T`, which a factory knows: a layout then calls the handlers
@@ -829,6 +830,13 @@ protected:
     bool isNoRedrawInherited() const;
     Rect getParentClipIntersection(const Rect& rect) const;
     Rect getReferenceRect() const;
+    // The screen position of the top-left corner against the reference rect `ref`.
+    Vector2 screenPositionIn(const Rect& ref) const;
+    // The pixel size of an area of size `size` against the parent size `base`.
+    static Size pixelSizeIn(const Size& base, const UVector2& size) {
+        return Size(base.d_width * size.d_x.d_scale + size.d_x.d_offset,
+                    base.d_height * size.d_y.d_scale + size.d_y.d_offset);
+    }
     // Whether re-applying the area against the parent's new size would leave the window's
     // unclipped rects as they are: a size and an offset in pixels alone from a reference corner
     // that stayed where it was.
@@ -852,10 +860,16 @@ protected:
     // What the children of a window whose size changed take from it while they keep their pixel
     // area, read once for all of them.
     struct SizedParentShare;
-    // A parent's size change for a window that keeps its pixel area and the toolkit's handlers
-    // and that nobody hears: only its clip can change. False, having changed nothing, for a
-    // window the full handlers must see.
-    bool keepAreaUnderSizedParent(SizedParentShare& share);
+    // How a parent's size change took a child: not at all (the full handlers must see it, nothing
+    // changed), kept or moved at its size, or moved with its children to lay out.
+    enum SizedChildMove { SM_Refused, SM_Moved, SM_LaysOut };
+    // A parent's size change for a window that keeps its pixel area, or only moves at its size,
+    // with the toolkit's handlers, and that nobody hears.
+    SizedChildMove keepAreaUnderSizedParent(SizedParentShare& share);
+    // The lines a parent's size change reads of a child: its own, and its buffers' and kept
+    // imagery's.
+    static void prefetchSized(const Window* w);
+    static void prefetchSizedParts(const Window* w);
     // The clip the window's buffers take, and the kept imagery unplaced where it cuts that.
     void applyGeometryClip(const Rect& clip);
     [[gnu::noinline]] void moveOnScreen();
@@ -984,7 +998,9 @@ struct Window::KeepsOwnLayoutHandlers<
     T, std::enable_if_t<std::is_same<decltype(&T::onParentSized), void (Window::*)(WindowEventArgs&)>::value &&
                         std::is_same<decltype(&T::onMoved), void (Window::*)(WindowEventArgs&)>::value &&
                         std::is_same<decltype(&T::onSized), void (Window::*)(WindowEventArgs&)>::value &&
-                        std::is_same<decltype(&T::updateGeometryClipping), void (Window::*)()>::value>>
+                        std::is_same<decltype(&T::updateGeometryClipping), void (Window::*)()>::value &&
+                        std::is_same<decltype(&T::getUnclippedOuterRect_impl), Rect (Window::*)() const>::value &&
+                        std::is_same<decltype(&T::performChildWindowLayout), void (Window::*)()>::value>>
     : std::true_type {};
 
 }  // namespace ZGUI

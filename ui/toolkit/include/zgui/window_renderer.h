@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace ZGUI {
@@ -45,6 +46,17 @@ public:
     Window* getWindow() const { return d_window; }
     // Null when the window has no such look.
     const WidgetLookFeel* getLookNFeel() const;
+    // Whether laying the window's children out does nothing: the renderer's class keeps the
+    // empty layout and the window's look, found current, has no child components (or it has no
+    // look).
+    bool laysOutNothing() const;
+    // Marks a renderer just made as a `T`, which a factory knows.
+    template <class T>
+    static T* madeAs(T* renderer) {
+        renderer->d_emptyLayout =
+            std::is_same<decltype(&T::performChildWindowLayout), void (WindowRenderer::*)()>::value;
+        return renderer;
+    }
 
 protected:
     friend class Window;
@@ -61,6 +73,10 @@ private:
     mutable const Window* d_foundFor = nullptr;
     mutable uint32_t d_foundName = 0;
     mutable uint32_t d_foundGeneration = 0;
+    // The look found has no child components.
+    mutable bool d_foundNoComponents = false;
+    // The class keeps the empty performChildWindowLayout() (madeAs()).
+    bool d_emptyLayout = false;
 };
 
 class WindowRendererFactory {
@@ -80,7 +96,7 @@ template <typename T>
 class TplWindowRendererFactory : public WindowRendererFactory {
 public:
     TplWindowRendererFactory() : WindowRendererFactory(T::TypeName) {}
-    WindowRenderer* create() override { return new T(T::TypeName); }
+    WindowRenderer* create() override { return WindowRenderer::madeAs(new T(T::TypeName)); }
     void destroy(WindowRenderer* wr) override { delete wr; }
 };
 
