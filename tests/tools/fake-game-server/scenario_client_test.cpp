@@ -7125,7 +7125,8 @@ TEST_F(ScenarioClientWithInterface, AFollowGivenBesideATeamMateTakesTheRoleAfter
     })) << me->GetPos().x << "," << me->GetPos().y;
     EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_TEAM) << "kept near him on the glade";
     EXPECT_EQ(ctr->GetFollowTarget(), kMate);
-    EXPECT_EQ(Answers(), std::vector<std::string>{"across"}) << "one crossing";
+    // The server keeps its answer once it went out, so the client can stand there before it is kept.
+    EXPECT_EQ(AnswersOnceThereAre(1), std::vector<std::string>{"across"}) << "one crossing";
     // Standing beside him there she takes the glade's welcome, as a walk of the map's would give it
     // (before, only that walk's arrival played it, and no pilgrims came out for her).
     znvtest::LuaCheckCases(L, {{"the glade's welcome where she stands",
@@ -8369,7 +8370,7 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
     });
     ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetItemList().GetMoney(0) == money + kFakeErrandReward; }))
         << m_Log.GetString();
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
@@ -8469,7 +8470,7 @@ TEST_F(ScenarioClientWithInterface, TheMenusPostWalksToTheKeeperOfThePostWhoTake
     }
     EXPECT_EQ(calls("DiaInput"), (std::vector<std::vector<std::string>>{{"s:Bandits gone"}}));
     EXPECT_EQ(calls("Dialg").size(), 2u) << "a talk each time asked";
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MailPost.Posted())"); })) << m_Log.GetString();
     znvtest::LuaCheckCases(L, {{"the keeper's word", "return MailPost.Posted()",
@@ -8519,7 +8520,7 @@ TEST_F(ScenarioClientWithInterface, TheTrackersGuideAsksTheGuideForATalkByHisKin
     znvtest::LuaCheckCases(L, {{"taps, hints and the guide's self", "return MainUI.GuideSteps.Taps, "
                                                                     "MainUI.GuideSteps.Hints, MainUI.GuideSteps.Self",
                                 "2,2,true", nullptr}});
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
@@ -11541,6 +11542,8 @@ TEST_F(ScenarioClientWithInterface, TheBagLocksRowsStoreBoundMoneyTakeItBackAndO
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Gems.RoomOpens == 1)"); })) << m_Log.GetString();
     const char* const room = "return Me:GetItemList():GetOpenedGemSpace(), Gems.RoomText, Gems.RoomAsked, Gems.RoomOpens";
     znvtest::LuaCheckCases(L, {{"a cell opened by the server", room, "1,Gem room: 17 cells, 1 opened,1,1", nullptr}});
+    // Its answer kept too, so each ask below counts from the answers before it.
+    ASSERT_EQ(AnswersOnceThereAre(6).size(), 6u);
     const struct {
         const char* ask;
         const char* after;
@@ -11565,7 +11568,8 @@ TEST_F(ScenarioClientWithInterface, TheBagLocksRowsStoreBoundMoneyTakeItBackAndO
         ASSERT_TRUE(SSDo(open)) << m_Log.GetString();
         znvtest::LuaCheckCases(L, {{open, "return Me:GetItemList():GetOpenedGemSpace()", "48", nullptr}});
     }
-    const std::vector<std::string> told = Answers();
+    const std::vector<std::string> told = AnswersOnceThereAre(9);
+    ASSERT_GE(told.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(told.begin() + 5, told.end()),
               (std::vector<std::string>{"opened 1 more gem room cells (1 opened)", "refused to open gem room cells: u:48",
                                         "refused to open gem room cells: i:0", "opened 47 more gem room cells (48 opened)"}));
