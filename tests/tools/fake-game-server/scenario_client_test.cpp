@@ -3195,6 +3195,11 @@ TEST_F(ScenarioClient, TeamMembersJoinReportAndChangeGroupAsTheRoleTravels)
     EXPECT_EQ(Count("OnTeamEvent.OnDelMember:-1"), 1);
     EXPECT_EQ(team->FindMember(kFakeArcherMemberId)->GroupId, kFakeOutsideGroup);
     EXPECT_EQ(team->GetMembers().size(), 3u);
+    // The server tells what it did once its records went out: the client can have them before.
+    EXPECT_TRUE(FrameUntil([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return told.size() >= 2;
+    }));
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(told, (std::vector<std::string>{"Archer joined the role's team on the glade; Guide reported at level 5 on "
                                               "map 1 line 1 at 3400,3200",
@@ -6211,6 +6216,8 @@ TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAnd
                                {"the menu closed", "return UiKit.Win('mu_menu'):isVisible(false)", "false", nullptr}});
     ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
     ASSERT_TRUE(FrameUntil(inGame)) << m_Log.GetString();
+    // The server counts an entry once all its records went out: the client can be in before.
+    EXPECT_TRUE(FrameUntil([&] { return m_World.GetEntryCount() >= 2; }));
     EXPECT_EQ(m_World.GetEntryCount(), 2);
 
     TapWindow("mu_menu_button");
@@ -6233,6 +6240,7 @@ TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAnd
     EXPECT_TRUE(SSDo("assert(RoleScreen.Shown)"));
     ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
     ASSERT_TRUE(FrameUntil(inGame)) << m_Log.GetString();
+    EXPECT_TRUE(FrameUntil([&] { return m_World.GetEntryCount() >= 3; }));
     EXPECT_EQ(m_World.GetEntryCount(), 3);
     EXPECT_EQ(m_Server.GetAcceptCount(), 2);
 }
