@@ -747,9 +747,13 @@ INSTANTIATE_TEST_SUITE_P(
 // A client that never asks: the step gives up after the wait limit and the scenario ends failed.
 TEST_F(ScenarioSteps, AnUnansweredWaitEndsTheScenarioAsFailed)
 {
-    Play({"movie", "level"});
-    m_Scenario->SetWaitLimit(300);
+    // In the game before the steps begin: only the step's wait runs into the short limit, not the
+    // client's entry, however slowly a busy machine logs it in.
     Enter();
+    m_Scenario.reset(new SFakeScenario(m_Server, m_World, {"movie", "level"}, m_Out));
+    m_Scenario->SetPace(0);
+    m_Scenario->SetWaitLimit(300);
+    m_Scenario->Start();
     ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_TRUE(m_Scenario->HasFailed());
     EXPECT_GE(LineOf("scenario: step 1 gave up waiting for ReqStopMovie"), 0);
