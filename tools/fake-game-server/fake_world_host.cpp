@@ -270,6 +270,8 @@ void SFakeWorldHost::Enter(int c)
         me.m_X = me.m_StartX;
         me.m_Y = kFakeStartY;
     }
+    Log("world: " + me.m_World->GetRole() + " (role " + std::to_string(me.m_World->GetId()) + ") entered the game at " +
+        std::to_string(me.m_X) + "," + std::to_string(me.m_Y));
     for (const SFakeBytes& r : me.m_World->EntryRecords(me.m_X, me.m_Y))
         Send(c, r);
     me.m_RunX = me.m_X;
@@ -285,8 +287,6 @@ void SFakeWorldHost::Enter(int c)
         me.m_Client = c;
     }
     TellContacts(me);
-    Log("world: " + me.m_World->GetRole() + " (role " + std::to_string(me.m_World->GetId()) + ") entered the game at " +
-        std::to_string(me.m_X) + "," + std::to_string(me.m_Y));
     for (SRole& other : m_Roles)
         if (&other != &me && other.m_Client >= 0 && InView(me, other)) {
             ShowTo(other, me);
@@ -312,8 +312,11 @@ void SFakeWorldHost::SendTeam(const SRole& newcomer)
         return m;
     };
     std::string names;
-    for (SRole* me : in) {
+    for (const SRole* me : in)
         names += (names.empty() ? "" : ", ") + me->m_World->GetRole();
+    Log("world: " + names + " are team " + std::to_string(kFakeWorldTeamId) + ", " + in.front()->m_World->GetRole() +
+        " its captain");
+    for (SRole* me : in) {
         // One in the team already hears only that the newcomer joined, and where he stands: the
         // team's join, sent again, would have his client join anew.
         if (me->m_InTeam && me != &newcomer) {
@@ -339,8 +342,6 @@ void SFakeWorldHost::SendTeam(const SRole& newcomer)
             SendTeamIdTo(newcomer, *other);
             SendTeamIdTo(*other, newcomer);
         }
-    Log("world: " + names + " are team " + std::to_string(kFakeWorldTeamId) + ", " + in.front()->m_World->GetRole() +
-        " its captain");
 }
 
 SFakeBytes SFakeWorldHost::MemberStateOf(const SRole& r) const
@@ -655,11 +656,11 @@ void SFakeWorldHost::BackToRoles(int c)
 void SFakeWorldHost::Close(int c)
 {
     Leave(c);
+    Log("world: client " + std::to_string(c) + " closed");
     SClient& client = m_Clients[static_cast<size_t>(c)];
     if (client.m_Fd >= 0)
         ::close(client.m_Fd);
     client = SClient();
-    Log("world: client " + std::to_string(c) + " closed");
 }
 
 bool SFakeWorldHost::InView(const SRole& a, const SRole& b) const

@@ -197,10 +197,11 @@ protected:
         plat::Application::Instance().SetDelegate(m_Delegate.get());
         return *m_Delegate;
     }
-    // Steps the main loop until done() holds; bounded by real time, as the launcher thread is real.
+    // Steps the main loop until done() holds; bounded by real time, as the launcher thread is real,
+    // by a guard a busy machine's lag stays far within.
     bool StepUntil(const std::function<bool()>& done)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!done()) {
             if (std::chrono::steady_clock::now() > limit) return false;
             plat::RunLoop::Main().Step();

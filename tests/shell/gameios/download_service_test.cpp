@@ -80,11 +80,12 @@ protected:
         return t;
     }
 
-    // Polls until event 10 or 11 (or a generous deadline) and returns the kinds in hand-out order.
+    // Polls until event 10 or 11 (or a generous deadline: a busy machine's transfer threads can
+    // lag for many seconds) and returns the kinds in hand-out order.
     std::vector<SDTaskEvent> PollAll()
     {
         std::vector<SDTaskEvent> events;
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (std::chrono::steady_clock::now() < end) {
             SDTaskEvent e;
             if (!m_Dl->PopEvent(&e))

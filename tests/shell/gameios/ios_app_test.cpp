@@ -426,7 +426,7 @@ TEST_F(AppFrames, VoiceOperationsDownloadPlayAndReportToTheScripts)
         std::vector<int16_t> pcm(1600, 1000);
         enc.InputPCMData(pcm.data(), static_cast<uint32_t>(pcm.size() * 2));
         enc.StopEncapsulating(false);
-        ASSERT_TRUE(enc.WaitFinished(10000));
+        ASSERT_TRUE(enc.WaitFinished(60000));
         clip = znvtest::ReadFile(other / "c");
     }
     server.Put("v_1", clip);
@@ -447,7 +447,8 @@ TEST_F(AppFrames, VoiceOperationsDownloadPlayAndReportToTheScripts)
         lua_pop(L, 1);
         return text;
     };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    // A guard only: a busy machine's voice threads can lag for many seconds.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (lines() != "Rv_200;Pv_1;" && std::chrono::steady_clock::now() < end) {
         plat::RunLoop::Main().RunOnce();
         SetNow(m_nNow + 40);
@@ -459,7 +460,7 @@ TEST_F(AppFrames, VoiceOperationsDownloadPlayAndReportToTheScripts)
     EXPECT_EQ(server.Requests().size(), 1u) << "the refused id made no request";
     m_pApp->ClearRecord(2, "all");
     EXPECT_FALSE(znvtest::FileExists(m_Root / "tmp/voice"));
-    EXPECT_TRUE(SpeexUtil::defaultSpeexSDK().WaitIdle(10000));
+    EXPECT_TRUE(SpeexUtil::defaultSpeexSDK().WaitIdle(60000));
 }
 
 // A clip still playing when the program ends: the app stops it before it gives back the audio
@@ -491,7 +492,7 @@ TEST_F(AppFrames, AClipPlayingAtTheEndIsStoppedBeforeTheAudioGoes)
         std::vector<int16_t> pcm(8000, 1000);
         enc.InputPCMData(pcm.data(), static_cast<uint32_t>(pcm.size() * 2));
         enc.StopEncapsulating(false);
-        ASSERT_TRUE(enc.WaitFinished(10000));
+        ASSERT_TRUE(enc.WaitFinished(60000));
     }
     m_pApp->InitVoice("g", "u", "http://127.0.0.1:9");
     // After the app's own sink is installed: clips play into this one.

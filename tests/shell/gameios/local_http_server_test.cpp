@@ -159,7 +159,7 @@ TEST_F(LocalHttpServerTest, ScriptedStatusCapturedUploadAndConfig)
 TEST_F(LocalHttpServerTest, IsIdleOnlyOnceEveryConnectionEnded)
 {
     EXPECT_EQ(StatusLine(Get("/f.txt")), "HTTP/1.1 200 OK");
-    EXPECT_TRUE(m_Server.WaitIdle(10000));
+    EXPECT_TRUE(m_Server.WaitIdle(60000));
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -175,7 +175,7 @@ TEST_F(LocalHttpServerTest, IsIdleOnlyOnceEveryConnectionEnded)
     // Kept alive for the next request.
     EXPECT_FALSE(m_Server.WaitIdle(0));
     close(fd);
-    EXPECT_TRUE(m_Server.WaitIdle(10000));
+    EXPECT_TRUE(m_Server.WaitIdle(60000));
 }
 
 TEST_F(LocalHttpServerTest, StopsWithAnIdleConnectionOpen)

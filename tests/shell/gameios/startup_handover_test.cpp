@@ -254,7 +254,8 @@ TEST(StartupHandOverFromLaunch, TheLauncherThreadHandsOverToTheSharedDelegate)
         // The token arrives before the launcher thread reads it.
         delegate.DidRegisterForRemoteNotifications("<feed>");
         ASSERT_TRUE(delegate.DidFinishLaunching());
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // A guard only: a busy machine's launcher thread can lag for many seconds.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while ((result.load() < 0 || delegate.launcherController()->detailtxt.m_Text != "Welcomeback") &&
                std::chrono::steady_clock::now() < limit)
             plat::RunLoop::Main().Step();

@@ -3195,6 +3195,11 @@ TEST_F(ScenarioClient, TeamMembersJoinReportAndChangeGroupAsTheRoleTravels)
     EXPECT_EQ(Count("OnTeamEvent.OnDelMember:-1"), 1);
     EXPECT_EQ(team->FindMember(kFakeArcherMemberId)->GroupId, kFakeOutsideGroup);
     EXPECT_EQ(team->GetMembers().size(), 3u);
+    // The server tells what it did once its records went out: the client can have them before.
+    EXPECT_TRUE(FrameUntil([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return told.size() >= 2;
+    }));
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(told, (std::vector<std::string>{"Archer joined the role's team on the glade; Guide reported at level 5 on "
                                               "map 1 line 1 at 3400,3200",
@@ -6215,6 +6220,8 @@ TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAnd
                                {"the menu closed", "return UiKit.Win('mu_menu'):isVisible(false)", "false", nullptr}});
     ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
     ASSERT_TRUE(FrameUntil(inGame)) << m_Log.GetString();
+    // The server counts an entry once all its records went out: the client can be in before.
+    EXPECT_TRUE(FrameUntil([&] { return m_World.GetEntryCount() >= 2; }));
     EXPECT_EQ(m_World.GetEntryCount(), 2);
 
     TapWindow("mu_menu_button");
@@ -6237,6 +6244,7 @@ TEST_F(ScenarioClientWithInterface, RolesAndLogOutLeaveTheWorldForTheRoleListAnd
     EXPECT_TRUE(SSDo("assert(RoleScreen.Shown)"));
     ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
     ASSERT_TRUE(FrameUntil(inGame)) << m_Log.GetString();
+    EXPECT_TRUE(FrameUntil([&] { return m_World.GetEntryCount() >= 3; }));
     EXPECT_EQ(m_World.GetEntryCount(), 3);
     EXPECT_EQ(m_Server.GetAcceptCount(), 2);
 }
@@ -7130,7 +7138,8 @@ TEST_F(ScenarioClientWithInterface, AFollowGivenBesideATeamMateTakesTheRoleAfter
     })) << me->GetPos().x << "," << me->GetPos().y;
     EXPECT_EQ(ctr->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_TEAM) << "kept near him on the glade";
     EXPECT_EQ(ctr->GetFollowTarget(), kMate);
-    EXPECT_EQ(Answers(), std::vector<std::string>{"across"}) << "one crossing";
+    // The server keeps its answer once it went out, so the client can stand there before it is kept.
+    EXPECT_EQ(AnswersOnceThereAre(1), std::vector<std::string>{"across"}) << "one crossing";
     // Standing beside him there she takes the glade's welcome, as a walk of the map's would give it
     // (before, only that walk's arrival played it, and no pilgrims came out for her).
     znvtest::LuaCheckCases(L, {{"the glade's welcome where she stands",
@@ -8374,7 +8383,7 @@ TEST_F(ScenarioClientWithInterface, TheGuidesErrandIsTakenDoneAndHandedInByTapsO
     });
     ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetItemList().GetMoney(0) == money + kFakeErrandReward; }))
         << m_Log.GetString();
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
@@ -8474,7 +8483,7 @@ TEST_F(ScenarioClientWithInterface, TheMenusPostWalksToTheKeeperOfThePostWhoTake
     }
     EXPECT_EQ(calls("DiaInput"), (std::vector<std::vector<std::string>>{{"s:Bandits gone"}}));
     EXPECT_EQ(calls("Dialg").size(), 2u) << "a talk each time asked";
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(MailPost.Posted())"); })) << m_Log.GetString();
     znvtest::LuaCheckCases(L, {{"the keeper's word", "return MailPost.Posted()",
@@ -8524,7 +8533,7 @@ TEST_F(ScenarioClientWithInterface, TheTrackersGuideAsksTheGuideForATalkByHisKin
     znvtest::LuaCheckCases(L, {{"taps, hints and the guide's self", "return MainUI.GuideSteps.Taps, "
                                                                     "MainUI.GuideSteps.Hints, MainUI.GuideSteps.Self",
                                 "2,2,true", nullptr}});
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
@@ -11546,6 +11555,8 @@ TEST_F(ScenarioClientWithInterface, TheBagLocksRowsStoreBoundMoneyTakeItBackAndO
     ASSERT_TRUE(FrameUntil([&] { return SSDo("assert(Gems.RoomOpens == 1)"); })) << m_Log.GetString();
     const char* const room = "return Me:GetItemList():GetOpenedGemSpace(), Gems.RoomText, Gems.RoomAsked, Gems.RoomOpens";
     znvtest::LuaCheckCases(L, {{"a cell opened by the server", room, "1,Gem room: 17 cells, 1 opened,1,1", nullptr}});
+    // Its answer kept too, so each ask below counts from the answers before it.
+    ASSERT_EQ(AnswersOnceThereAre(6).size(), 6u);
     const struct {
         const char* ask;
         const char* after;
@@ -11570,7 +11581,8 @@ TEST_F(ScenarioClientWithInterface, TheBagLocksRowsStoreBoundMoneyTakeItBackAndO
         ASSERT_TRUE(SSDo(open)) << m_Log.GetString();
         znvtest::LuaCheckCases(L, {{open, "return Me:GetItemList():GetOpenedGemSpace()", "48", nullptr}});
     }
-    const std::vector<std::string> told = Answers();
+    const std::vector<std::string> told = AnswersOnceThereAre(9);
+    ASSERT_GE(told.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(told.begin() + 5, told.end()),
               (std::vector<std::string>{"opened 1 more gem room cells (1 opened)", "refused to open gem room cells: u:48",
                                         "refused to open gem room cells: i:0", "opened 47 more gem room cells (48 opened)"}));

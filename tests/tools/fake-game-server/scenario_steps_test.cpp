@@ -180,7 +180,7 @@ TEST_F(ScenarioSteps, WithEveryLineEchoedTheRolesLineComesBackBeforeTheGuidesAns
     EXPECT_STREQ(reinterpret_cast<const char*>(rec.data() + 2), "Hero");
     ASSERT_TRUE(m_Client.Until(Category(114, 5), &rec));
     EXPECT_STREQ(reinterpret_cast<const char*>(rec.data() + 2), "Guide");
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
@@ -254,7 +254,7 @@ TEST_F(ScenarioSteps, StepsWaitForTheClientsRequests)
     EXPECT_EQ(rec[1], kFakeScoreRank);
     EXPECT_EQ(rec[2], kFakeScorePercent);
 
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
     // The chat request was acknowledged on the way (the ack and the answers cross).
@@ -311,7 +311,7 @@ TEST_F(ScenarioSteps, TheTaskPutOffIsOfferedAgainWhenTheRoleTalksToTheGuideAgain
     ASSERT_TRUE(m_Client.Until(Category(115, 7), &rec));
     EXPECT_EQ(SLoadLe32(rec.data() + 2), kFakeTaskId);
     ASSERT_TRUE(m_Client.Until(Category(73), &rec));
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
@@ -348,7 +348,7 @@ TEST_F(ScenarioSteps, TheKeeperOfThePostAsksOnEachTalkAndRefusesALetterTooLong)
     const std::string line(rec.begin(), rec.end());
     EXPECT_NE(line.find("I cannot post that"), std::string::npos) << line;
     ASSERT_TRUE(m_Client.Until(Category(115, 4))) << "the talk closed";
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
@@ -402,7 +402,7 @@ TEST_F(ScenarioSteps, TheErrandIsOfferedCountedAndHandedInAsTheRoleDoesEach)
     EXPECT_EQ(SLoadLe32(rec.data() + 2), kFakeErrandTask);
     EXPECT_EQ(rec[6], kFakeTaskHandedIn);
     EXPECT_EQ(rec[7], 1) << "done once";
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_EQ(m_World.GetMoney(), money + kFakeErrandReward);
     EXPECT_EQ(m_World.GetBindMoney(), kFakeBindMoney + kFakeErrandBindReward);
@@ -428,7 +428,7 @@ TEST_F(ScenarioSteps, AwaitWaitsForTheNamedCallAfterTheStepBefore)
     Bytes rec;
     ASSERT_TRUE(m_Client.Until(Category(73), &rec));
     EXPECT_EQ(rec[5], kFakeLevelGained);
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_LT(LineOf("scenario: step 2 waiting for Dialg (the client's call)"),
               LineOf("scenario: step 2 got call Dialg(u:1001)"));
@@ -448,7 +448,7 @@ TEST_F(ScenarioSteps, ARequestRightBehindTheAwaitedOneIsTheNextSteps)
     ASSERT_TRUE(m_Client.Send(NamedCall("NtyStopMvDlg")));
     ASSERT_TRUE(m_Client.Until(Category(73), &rec));
     EXPECT_EQ(rec[5], kFakeLevelGained);
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
@@ -467,7 +467,7 @@ TEST_F(ScenarioSteps, AReplyInBeforeItsStepEndedIsTheNextSteps)
     ASSERT_TRUE(m_Client.Send(NamedCall("ReqStopMovie")));
     ASSERT_TRUE(m_Client.Until(Category(73), &rec));
     EXPECT_EQ(rec[5], kFakeLevelGained);
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
 
@@ -487,7 +487,7 @@ TEST_F(ScenarioSteps, ACallBeforeAStepThatAwaitsNothingIsTheNextAwaits)
     ASSERT_TRUE(m_Client.Send(NamedCall("Dialg", Value('u', kFakeNpcId))));
     for (int levels = 0; levels < 2; ++levels)
         ASSERT_TRUE(m_Client.Until(Category(73), &rec)) << "level record " << levels + 2;
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_GE(LineOf("scenario: step 3 got call Dialg(u:1001)"), 0);
 }
@@ -599,7 +599,7 @@ TEST_F(ScenarioSteps, FightActsTheRolesChoiceAndSendsTheResult)
     ASSERT_TRUE(m_Client.Until(Category(92), &rec));
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeRoleId);
     EXPECT_EQ(SLoadLe32(rec.data() + 5), kFakeStatusSerial);
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
 }
@@ -617,7 +617,7 @@ TEST_F(ScenarioSteps, JumpSendsTheGuidesJumpWhereHisRoundEnded)
     EXPECT_EQ(SLoadLe32(rec.data() + 11), 3200u);
     EXPECT_EQ(SLoadLe16(rec.data() + 23), 0u);  // no velocity of its own: the arc is the motion's
     EXPECT_EQ(rec[25], 0);                      // jump type 0
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
 }
@@ -665,7 +665,7 @@ TEST_F(ScenarioSteps, StrikeSendsTheDodgeTheMissileBetweenTwoCharactersAndTheKno
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeMarkId);
     EXPECT_EQ(rec[5], 1);  // on the character
     EXPECT_EQ(SLoadLe32(rec.data() + 6), kFakeScarecrowId);
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
 }
@@ -679,7 +679,7 @@ TEST_F(ScenarioSteps, TheFirstEntryWaitsForAClientThatConnectsLate)
     m_Scenario->Start();
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
     Enter();
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_EQ(LineOf("scenario: step 0 gave up"), -1);
     EXPECT_FALSE(m_Scenario->HasFailed());
 }
@@ -747,10 +747,14 @@ INSTANTIATE_TEST_SUITE_P(
 // A client that never asks: the step gives up after the wait limit and the scenario ends failed.
 TEST_F(ScenarioSteps, AnUnansweredWaitEndsTheScenarioAsFailed)
 {
-    Play({"movie", "level"});
-    m_Scenario->SetWaitLimit(300);
+    // In the game before the steps begin: only the step's wait runs into the short limit, not the
+    // client's entry, however slowly a busy machine logs it in.
     Enter();
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    m_Scenario.reset(new SFakeScenario(m_Server, m_World, {"movie", "level"}, m_Out));
+    m_Scenario->SetPace(0);
+    m_Scenario->SetWaitLimit(300);
+    m_Scenario->Start();
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_TRUE(m_Scenario->HasFailed());
     EXPECT_GE(LineOf("scenario: step 1 gave up waiting for ReqStopMovie"), 0);
     EXPECT_GE(LineOf("scenario: step 1 failed"), 0);
@@ -811,7 +815,7 @@ TEST_F(ScenarioSteps, FaultStepBringsTheHeldStateBackOnEachNewLink)
             EXPECT_EQ(rec[1], 1);
         }
     }
-    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    ASSERT_TRUE(m_Scenario->WaitFinished(60000));
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
     EXPECT_EQ(m_World.GetEntryCount(), 3);

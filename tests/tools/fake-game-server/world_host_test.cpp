@@ -564,6 +564,9 @@ TEST_F(WorldHost, ARecordClaimingAnotherRoleReachesNobody)
     ASSERT_TRUE(m_A.Send(NamedCall(kFakeMoveCall, Value('u', 1))));
     EXPECT_TRUE(Quiet(m_B, [](const Bytes& r) { return !r.empty() && (r[0] == 37 || r[0] == 24 || r[0] == 26); }));
     EXPECT_TRUE(Quiet(m_A, [](const Bytes& r) { return !r.empty() && (r[0] == 37 || r[0] == 24 || r[0] == 26); }));
+    // Her line's echo: the host took the moves before it, and wrote why it refused them.
+    ASSERT_TRUE(m_A.Send(ChatLine("mine")));
+    ASSERT_TRUE(m_A.Until(Category(114, 5)));
     uint32_t x = 0, y = 0;
     ASSERT_TRUE(m_Host->GetRolePos("Bob", x, y));
     EXPECT_EQ(x, kFakeStartX + kFakeRoleSpacing);
