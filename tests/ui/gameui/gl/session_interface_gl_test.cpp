@@ -1709,6 +1709,55 @@ TEST_F(SessionInterfaceGlTest, TheTaskTreeFoldsByItsButtonAndPicksATaskByItsRow)
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
 
+// Two tasks under their branch make three rows, more than the tracker's place holds: the tree shows
+// the rows that fit whole, and at its foot no row shows only the top of its line, which no one can
+// read. One task again, and the tree has its whole place back.
+TEST_F(SessionInterfaceGlTest, TheTaskTreeShowsOnlyWholeRows)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "MainUI.TaskTexts = {[2] = 'Find the pond', [3] = 'Ring the bell'}\n");
+    auto* tree = dynamic_cast<ZGUI::STree*>(Win("mu_task_tree"));
+    ASSERT_NE(tree, nullptr) << Logs();
+    struct Span {
+        unsigned id;
+        float top, bottom, height;
+    };
+    // Each row's stretch inside the tree as its hit test finds it, with the row's own height.
+    const auto rowsShown = [&](const char* png) {
+        DrawFrame(png);
+        const ZGUI::Rect at = tree->getUnclippedOuterRect();
+        std::vector<Span> rows;
+        for (float y = 0; y < at.getHeight(); y += 1) {
+            ZGUI::TreeItem* item = tree->getItemAtPoint(ZGUI::Vector2(at.getWidth() / 2, y));
+            if (!item)
+                continue;
+            if (rows.empty() || rows.back().id != item->getID())
+                rows.push_back(Span{item->getID(), y, y + 1, item->getPixelSize().d_height});
+            else
+                rows.back().bottom = y + 1;
+        }
+        return rows;
+    };
+    m_pMgr->ExecuteScriptString("MainUI.Tasks = {2}\nMainUI.FillTaskTree(MainUI.Tasks, 'Errands')\nMainUI.ShowTaskText()\n");
+    const std::vector<Span> one = rowsShown("ui_task_one_row.png");
+    const float place = tree->getUnclippedOuterRect().getHeight();
+    ASSERT_EQ(one.size(), 2u) << "the branch and its task";
+
+    m_pMgr->ExecuteScriptString("MainUI.Tasks = {2, 3}\nMainUI.FillTaskTree(MainUI.Tasks, 'Errands')\nMainUI.ShowTaskText()\n");
+    const std::vector<Span> two = rowsShown("ui_task_two_rows.png");
+    ASSERT_GE(two.size(), 2u) << "the branch and the first task show";
+    for (const Span& r : two)
+        EXPECT_GE(r.bottom - r.top, r.height - 1.0f)
+            << "row " << r.id << " shows " << (r.bottom - r.top) << " of its " << r.height << " pixels at " << r.top;
+    EXPECT_LE(tree->getUnclippedOuterRect().getHeight(), place);
+
+    m_pMgr->ExecuteScriptString("MainUI.Tasks = {2}\nMainUI.FillTaskTree(MainUI.Tasks, 'Errands')\nMainUI.ShowTaskText()\n");
+    EXPECT_EQ(rowsShown("ui_task_one_row_again.png").size(), 2u);
+    EXPECT_FLOAT_EQ(tree->getUnclippedOuterRect().getHeight(), place);
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}
+
 // The tracker under a press held past the toolkit's long press, as under a tap: held and lifted on
 // the branch's name, the branch folds, and again, it opens; held and lifted on the tracker's text,
 // the role walks on the task it tells of; held on either and lifted on the ground, nothing

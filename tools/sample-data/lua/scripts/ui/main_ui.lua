@@ -1594,6 +1594,8 @@ function MainUI.ShowTaskText()
   local goal = id and not fold.Folded and MainUI.TaskDescs[id] and MainUI.TaskGoal(id)
   local text = fold.Folded and '' or goal and goal.Text or id and MainUI.TaskTexts and MainUI.TaskTexts[id] or ''
   UiKit.SetText('mu_task_text2', text, 11)
+  -- Folded or opened, a row in or out: the rows shown change.
+  if MainUI.FitTaskTree then MainUI.FitTaskTree() end
 end
 -- What a task asks and gives, in the task module's descriptions: the items to bring (template,
 -- count, what to do) and the reward's items (template and count).
@@ -1840,6 +1842,34 @@ function MainUI.FillTaskTree(...)
   for id in pairs(MainUI.TaskTimers) do
     if MainUI.TaskHeld(id) then MainUI.ShowTaskTime(id) end
   end
+  MainUI.FitTaskTree()
+end
+-- The tracker shows whole rows: more rows than its place holds, and the tree keeps only the height
+-- of those that fit in it whole, so that the next one shows no top of a line at its foot. The rows'
+-- ends are the tree's own, found by its hit test with the tree stretched over all of them.
+function MainUI.FitTaskTree()
+  local tree = MainUI.TaskTree()
+  if not tree then return end
+  local fit = MainUI.TaskTreeFit
+  if not fit then
+    local h = tree:getHeight()
+    fit = { Scale = h.scale, Offset = h.offset }
+    MainUI.TaskTreeFit = fit
+  end
+  tree:setHeight(fit.Scale, fit.Offset)
+  local place, total = tree:getPixelSize().height, tree:getTotalItemsHeight()
+  if total <= place then return end
+  tree:setHeight(0, math.ceil(total) + 1)
+  local x, whole, last = tree:getPixelSize().width / 2, 0, nil
+  for y = 0, math.ceil(total) do
+    local item = y < total and tree:getItemAtPoint(ZGUI.Vector2(x, y)) or nil
+    local id = item and item:getID()
+    if id ~= last then
+      if last and y <= place then whole = y end
+      last = id
+    end
+  end
+  tree:setHeight(fit.Scale, fit.Offset - (place - whole))
 end
 function MainUI.TaskBranchDrawn()
   local branch = MainUI.TaskBranch
