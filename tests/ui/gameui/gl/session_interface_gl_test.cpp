@@ -1758,6 +1758,26 @@ TEST_F(SessionInterfaceGlTest, TheTaskTreeShowsOnlyWholeRows)
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
 
+// On the 480 by 320 screen the tracker's text is narrow: the goal and the reward of the Guide's
+// task wrap to four lines, one more than the label holds, and the reward's count fell below its
+// foot. The text is set small enough for its lines to stay within the label.
+TEST_F(SessionInterfaceGlTest, TheTrackersTextStaysWithinItsLabel)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "MainUI.Tasks = {2}\nMainUI.TaskTexts = {[2] = 'Bring Iron ore x3\\nGain Healing herb x2'}\n"
+                                "MainUI.FillTaskTree(MainUI.Tasks, 'Errands')\nMainUI.ShowTaskText()\n");
+    auto* label = dynamic_cast<ZGUI::SLable*>(Win("mu_task_text2"));
+    ASSERT_TRUE(label && label->GetLayout()) << Logs();
+    DrawFrame("ui_task_text.png");
+    const SLORect text = label->GetLayout()->GetContentRect(true);
+    const ZGUI::Rect room = label->getUnclippedInnerRect();
+    EXPECT_LE(text.h, room.getHeight()) << "the text's lines reach below the label";
+    EXPECT_LE(text.w, room.getWidth()) << "the text is wider than the label";
+    EXPECT_GT(text.h, 0.0f);
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}
+
 // The tracker under a press held past the toolkit's long press, as under a tap: held and lifted on
 // the branch's name, the branch folds, and again, it opens; held and lifted on the tracker's text,
 // the role walks on the task it tells of; held on either and lifted on the ground, nothing

@@ -1593,7 +1593,7 @@ function MainUI.ShowTaskText()
   local id = MainUI.TaskHeld(fold.Picked) and fold.Picked or ids[1]
   local goal = id and not fold.Folded and MainUI.TaskDescs[id] and MainUI.TaskGoal(id)
   local text = fold.Folded and '' or goal and goal.Text or id and MainUI.TaskTexts and MainUI.TaskTexts[id] or ''
-  UiKit.SetText('mu_task_text2', text, 11)
+  UiKit.FitLines('mu_task_text2', text, 11, nil, nil, 8)
   -- Folded or opened, a row in or out: the rows shown change.
   if MainUI.FitTaskTree then MainUI.FitTaskTree() end
 end
