@@ -1755,6 +1755,19 @@ TEST_F(SessionInterfaceGlTest, TheTaskTreeShowsOnlyWholeRows)
     m_pMgr->ExecuteScriptString("MainUI.Tasks = {2}\nMainUI.FillTaskTree(MainUI.Tasks, 'Errands')\nMainUI.ShowTaskText()\n");
     EXPECT_EQ(rowsShown("ui_task_one_row_again.png").size(), 2u);
     EXPECT_FLOAT_EQ(tree->getUnclippedOuterRect().getHeight(), place);
+
+    // A place too low for the branch and its task (a wide, low screen's): both show whole, the
+    // text under the tree making room, and its lines still within it.
+    m_pMgr->ExecuteScriptString("MainUI.TaskTreeFit = nil\nUiKit.Win('mu_task_tree'):setHeight(0, 30)\n"
+                                "MainUI.Tasks = {2, 3}\nMainUI.FillTaskTree(MainUI.Tasks, 'Errands')\nMainUI.ShowTaskText()\n");
+    const std::vector<Span> low = rowsShown("ui_task_low_place.png");
+    ASSERT_EQ(low.size(), 2u) << "the branch and the first task show";
+    for (const Span& r : low)
+        EXPECT_GE(r.bottom - r.top, r.height - 1.0f) << "row " << r.id << " shows " << (r.bottom - r.top);
+    auto* label = dynamic_cast<ZGUI::SLable*>(Win("mu_task_text2"));
+    ASSERT_TRUE(label && label->GetLayout());
+    EXPECT_GE(label->getUnclippedOuterRect().d_top, tree->getUnclippedOuterRect().d_bottom) << "the text under the rows";
+    EXPECT_LE(label->GetLayout()->GetContentRect(true).h, label->getUnclippedInnerRect().getHeight());
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
 
