@@ -281,7 +281,7 @@ void SNpcAction::OnFallNotice(bool top)
 void SNpcAction::OnFallTop() { OnFallNotice(true); }
 void SNpcAction::OnFallBegin() { OnFallNotice(false); }
 
-void SNpcAction::OnCollide(int32_t /*flags*/, int32_t landed)
+void SNpcAction::OnCollide(int32_t flags, int32_t landed)
 {
     SNpc* npc = Owner();
     if (!npc)
@@ -289,6 +289,11 @@ void SNpcAction::OnCollide(int32_t /*flags*/, int32_t landed)
     switch (m_Cur.m_Kind) {
     case NPCDO_RUN:
         m_State[7] = 1;
+        // Held across: the local control's walk hears it (a landing stops no run's way).
+        if ((flags & 3) != 0) {
+            if (SClientPlayerCtrMgr* ctrl = SNpcLocalCtrl(npc))
+                ctrl->OnRunBlocked();
+        }
         break;
     case NPCDO_SKILL:
         if (landed && m_State[1] == 2)

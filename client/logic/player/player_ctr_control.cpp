@@ -141,6 +141,7 @@ void SClientPlayerCtrMgr::ClearControlState()
     m_MusicSet = 0;
     m_CastLock = 0;
     m_NextReport = m_NextPickScan = m_NextTalk = m_RunStart = 0;
+    m_RunBlocked = false;
     m_PressTime = 0;
     m_HoldMove = 0;
     m_HoldPicked = false;
@@ -857,6 +858,7 @@ int32_t SClientPlayerCtrMgr::StartAutoPath(int32_t mapId, int32_t x, int32_t y, 
         m_ArriveTaskId = 0;
     }
     m_AutoPathing = 1;
+    m_RunBlocked = false;
     if (m_CameraMode == CAMERA_CLOSE)
         SetCameraMode(CAMERA_NORMAL, 0);
     return StepAutoPath();
@@ -994,6 +996,14 @@ int32_t SClientPlayerCtrMgr::StepAutoPath()
             SetRunning(0);
             return 0;
         }
+    }
+    // A body stopped the run toward the waypoint. The geometry stands still and the way to the
+    // waypoint is straight, so every run after it meets the same face: the walk ends, instead of
+    // running against it for good, where every later start aiming as near would count as it.
+    if (m_RunBlocked) {
+        m_RunBlocked = false;
+        StopAutoPath();
+        return 0;
     }
     SetRunning(1);
     RunAlongPath();

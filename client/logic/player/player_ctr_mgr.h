@@ -124,6 +124,8 @@ public:
     uint32_t GetCastLock() const { return m_CastLock; }
     void OnRunStart();
     void OnRunStop();
+    // A body stopped the local character's run where it stands.
+    void OnRunBlocked() { m_RunBlocked = true; }
     uint32_t GetRunStart() const { return m_RunStart; }
     // The character died or was moved: it follows nobody and walks no auto-path any more.
     void ClearFollow();
@@ -347,6 +349,7 @@ private:
     uint32_t m_NextPickScan = 0;
     uint32_t m_NextTalk = 0;
     uint32_t m_RunStart = 0;
+    bool m_RunBlocked = false;
     int32_t m_PickOnClick = 0;
     int32_t m_InputKey = 0;
     uint32_t m_InputInterval = 0;

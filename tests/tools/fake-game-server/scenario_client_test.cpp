@@ -4691,6 +4691,50 @@ TEST_F(ScenarioClientWithInterface, TheMapsWalkEndsWhereTheServerPlacedTheRoleAc
                                {"the arrival's glow on the role", "return MainUI.Glowing", "true", nullptr}});
 }
 
+// A held walk left the role against a stone that stands across his way to the gate (the meadow's
+// navigation has no way round it, so the map's walk goes straight at the gate). The map's tap runs
+// him into the stone's face: the walk ends there, told, and the next tap walks again instead of
+// counting as the walk still running, which a person sees as taps that do nothing.
+TEST_F(ScenarioClientWithInterface, AMapWalkAStoneHoldsUpEndsAndTheNextTapWalksAgain)
+{
+    m_Graphic.m_Navigation = &m_Ground;
+    StartClient();
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(StartTouchRoutingAndInterface());
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')")) << m_Log.GetString();
+    FrameUntil([] { return false; }, 20);
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    const SLogicVectorBase start = me->GetPos();
+    m_Ground.m_WallX = start.x + 100;
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{1, {start.x + 600, start.y, 0}, -1};
+    m_Ui->TouchDown(6, 568, 300);
+    ASSERT_TRUE(FrameUntil([] { return SGetClientPlayerCtrMgr()->IsHoldMove(); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return me->GetPos().x == m_Ground.m_WallX - 1; }, 400)) << me->GetPos().x;
+    m_Ui->TouchClick(6, 568, 300);
+    m_Graphic.m_HasPickHit = false;
+    ASSERT_TRUE(FrameUntil([&] { return me->GetDoing() != NPCDO_RUN; }, 200)) << me->GetDoing();
+    RestFrames(5);
+    ASSERT_TRUE(SSDo("MainUI.Ended = 0 local ended = OnPlayerEvent.EndAutoRun\n"
+                     "OnPlayerEvent.EndAutoRun = function(...) MainUI.Ended = MainUI.Ended + 1 return ended(...) end"))
+        << m_Log.GetString();
+
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    for (int tap = 1; tap <= 2; ++tap) {
+        SCOPED_TRACE(tap);
+        TapWindow("mu_map_path");
+        znvtest::LuaCheckCases(L, {{"the tap walks", "return MainUI.Travelled, G_PlayerCtrl:IsAutoPathing()", "1,1", nullptr}});
+        ASSERT_TRUE(FrameUntil([] { return SGetClientPlayerCtrMgr()->IsAutoPathing() == 0; }, 300))
+            << "the walk runs against the stone at " << me->GetPos().x << "," << me->GetPos().y;
+        EXPECT_EQ(me->GetPos().x, m_Ground.m_WallX - 1);
+        RestFrames(5);
+        EXPECT_NE(me->GetDoing(), NPCDO_RUN) << "the role stands at the stone";
+        const std::string told = "return MainUI.Ended >= " + std::to_string(tap) + ", MainUI.AutoPath.Done";
+        znvtest::LuaCheckCases(L, {{"the walk's end told", told.c_str(), "true,true", nullptr}});
+    }
+}
+
 // A press held well past the toolkit's long press and lifted on the map walks the role to the
 // other map, and on the target's face watches the target, as a tap does (the toolkit gives such a
 // press no tap); lifted beside the window, or pressed beside it and lifted on it, it does nothing,

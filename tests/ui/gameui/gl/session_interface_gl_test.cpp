@@ -1709,6 +1709,88 @@ TEST_F(SessionInterfaceGlTest, TheTaskTreeFoldsByItsButtonAndPicksATaskByItsRow)
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
 
+// Two tasks under their branch make three rows, more than the tracker's place holds: the tree shows
+// the rows that fit whole, and at its foot no row shows only the top of its line, which no one can
+// read. One task again, and the tree has its whole place back.
+TEST_F(SessionInterfaceGlTest, TheTaskTreeShowsOnlyWholeRows)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "MainUI.TaskTexts = {[2] = 'Find the pond', [3] = 'Ring the bell'}\n");
+    auto* tree = dynamic_cast<ZGUI::STree*>(Win("mu_task_tree"));
+    ASSERT_NE(tree, nullptr) << Logs();
+    struct Span {
+        unsigned id;
+        float top, bottom, height;
+    };
+    // Each row's stretch inside the tree as its hit test finds it, with the row's own height.
+    const auto rowsShown = [&](const char* png) {
+        DrawFrame(png);
+        const ZGUI::Rect at = tree->getUnclippedOuterRect();
+        std::vector<Span> rows;
+        for (float y = 0; y < at.getHeight(); y += 1) {
+            ZGUI::TreeItem* item = tree->getItemAtPoint(ZGUI::Vector2(at.getWidth() / 2, y));
+            if (!item)
+                continue;
+            if (rows.empty() || rows.back().id != item->getID())
+                rows.push_back(Span{item->getID(), y, y + 1, item->getPixelSize().d_height});
+            else
+                rows.back().bottom = y + 1;
+        }
+        return rows;
+    };
+    m_pMgr->ExecuteScriptString("MainUI.Tasks = {2}\nMainUI.FillTaskTree(MainUI.Tasks, 'Errands')\nMainUI.ShowTaskText()\n");
+    const std::vector<Span> one = rowsShown("ui_task_one_row.png");
+    const float place = tree->getUnclippedOuterRect().getHeight();
+    ASSERT_EQ(one.size(), 2u) << "the branch and its task";
+
+    m_pMgr->ExecuteScriptString("MainUI.Tasks = {2, 3}\nMainUI.FillTaskTree(MainUI.Tasks, 'Errands')\nMainUI.ShowTaskText()\n");
+    const std::vector<Span> two = rowsShown("ui_task_two_rows.png");
+    ASSERT_GE(two.size(), 2u) << "the branch and the first task show";
+    for (const Span& r : two)
+        EXPECT_GE(r.bottom - r.top, r.height - 1.0f)
+            << "row " << r.id << " shows " << (r.bottom - r.top) << " of its " << r.height << " pixels at " << r.top;
+    EXPECT_LE(tree->getUnclippedOuterRect().getHeight(), place);
+
+    m_pMgr->ExecuteScriptString("MainUI.Tasks = {2}\nMainUI.FillTaskTree(MainUI.Tasks, 'Errands')\nMainUI.ShowTaskText()\n");
+    EXPECT_EQ(rowsShown("ui_task_one_row_again.png").size(), 2u);
+    EXPECT_FLOAT_EQ(tree->getUnclippedOuterRect().getHeight(), place);
+
+    // A place too low for the branch and its task (a wide, low screen's): both show whole, the
+    // text under the tree making room, and its lines still within it.
+    m_pMgr->ExecuteScriptString("MainUI.TaskTreeFit = nil\nUiKit.Win('mu_task_tree'):setHeight(0, 30)\n"
+                                "MainUI.Tasks = {2, 3}\nMainUI.FillTaskTree(MainUI.Tasks, 'Errands')\nMainUI.ShowTaskText()\n");
+    const std::vector<Span> low = rowsShown("ui_task_low_place.png");
+    ASSERT_EQ(low.size(), 2u) << "the branch and the first task show";
+    for (const Span& r : low)
+        EXPECT_GE(r.bottom - r.top, r.height - 1.0f) << "row " << r.id << " shows " << (r.bottom - r.top);
+    auto* label = dynamic_cast<ZGUI::SLable*>(Win("mu_task_text2"));
+    ASSERT_TRUE(label && label->GetLayout());
+    EXPECT_GE(label->getUnclippedOuterRect().d_top, tree->getUnclippedOuterRect().d_bottom) << "the text under the rows";
+    EXPECT_LE(label->GetLayout()->GetContentRect(true).h, label->getUnclippedInnerRect().getHeight());
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}
+
+// On the 480 by 320 screen the tracker's text is narrow: the goal and the reward of the Guide's
+// task wrap to four lines, one more than the label holds, and the reward's count fell below its
+// foot. The text is set small enough for its lines to stay within the label.
+TEST_F(SessionInterfaceGlTest, TheTrackersTextStaysWithinItsLabel)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "MainUI.Tasks = {2}\nMainUI.TaskTexts = {[2] = 'Bring Iron ore x3\\nGain Healing herb x2'}\n"
+                                "MainUI.FillTaskTree(MainUI.Tasks, 'Errands')\nMainUI.ShowTaskText()\n");
+    auto* label = dynamic_cast<ZGUI::SLable*>(Win("mu_task_text2"));
+    ASSERT_TRUE(label && label->GetLayout()) << Logs();
+    DrawFrame("ui_task_text.png");
+    const SLORect text = label->GetLayout()->GetContentRect(true);
+    const ZGUI::Rect room = label->getUnclippedInnerRect();
+    EXPECT_LE(text.h, room.getHeight()) << "the text's lines reach below the label";
+    EXPECT_LE(text.w, room.getWidth()) << "the text is wider than the label";
+    EXPECT_GT(text.h, 0.0f);
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}
+
 // The tracker under a press held past the toolkit's long press, as under a tap: held and lifted on
 // the branch's name, the branch folds, and again, it opens; held and lifted on the tracker's text,
 // the role walks on the task it tells of; held on either and lifted on the ground, nothing

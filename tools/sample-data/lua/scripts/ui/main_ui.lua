@@ -1596,7 +1596,9 @@ function MainUI.ShowTaskText()
   local id = MainUI.TaskHeld(fold.Picked) and fold.Picked or ids[1]
   local goal = id and not fold.Folded and MainUI.TaskDescs[id] and MainUI.TaskGoal(id)
   local text = fold.Folded and '' or goal and goal.Text or id and MainUI.TaskTexts and MainUI.TaskTexts[id] or ''
-  UiKit.SetText('mu_task_text2', text, 11)
+  -- Folded or opened, a row in or out: the rows shown change, and with them the text's room.
+  if MainUI.FitTaskTree then MainUI.FitTaskTree() end
+  UiKit.FitLines('mu_task_text2', text, 11, nil, nil, 8)
 end
 -- What a task asks and gives, in the task module's descriptions: the items to bring (template,
 -- count, what to do) and the reward's items (template and count).
@@ -1843,6 +1845,49 @@ function MainUI.FillTaskTree(...)
   for id in pairs(MainUI.TaskTimers) do
     if MainUI.TaskHeld(id) then MainUI.ShowTaskTime(id) end
   end
+  MainUI.FitTaskTree()
+end
+-- The tracker shows whole rows: more rows than its place holds, and the tree keeps only the height
+-- of those that fit in it whole, so that the next one shows no top of a line at its foot. It shows
+-- the branch and its first task at least: a place too low for both (a wide, low screen) takes the
+-- room from the text under it. The rows' ends are the tree's own, found by its hit test with the
+-- tree stretched over all of them.
+function MainUI.FitTaskTree()
+  local tree, text = MainUI.TaskTree(), UiKit.Win('mu_task_text2')
+  if not tree or not text then return end
+  local fit = MainUI.TaskTreeFit
+  if not fit then
+    local h, y, th = tree:getHeight(), text:getYPosition(), text:getHeight()
+    fit = { Scale = h.scale, Offset = h.offset, TextY = { y.scale, y.offset }, TextH = { th.scale, th.offset } }
+    MainUI.TaskTreeFit = fit
+  end
+  tree:setHeight(fit.Scale, fit.Offset)
+  text:setYPosition(fit.TextY[1], fit.TextY[2])
+  text:setHeight(fit.TextH[1], fit.TextH[2])
+  local place, total = tree:getPixelSize().height, tree:getTotalItemsHeight()
+  if total <= place then return end
+  tree:setHeight(0, math.ceil(total) + 1)
+  local x, ends, last = tree:getPixelSize().width / 2, {}, nil
+  for y = 0, math.ceil(total) do
+    local item = y < total and tree:getItemAtPoint(ZGUI.Vector2(x, y)) or nil
+    local id = item and item:getID()
+    if id ~= last then
+      if last then ends[#ends + 1] = y end
+      last = id
+    end
+  end
+  local whole = 0
+  for _, e in ipairs(ends) do
+    if e <= place then whole = e end
+  end
+  local least = ends[2] or ends[1] or 0
+  local taken = math.max(0, least - whole)
+  if taken > 0 then
+    whole = least
+    text:setYPosition(fit.TextY[1], fit.TextY[2] + taken)
+    text:setHeight(fit.TextH[1], fit.TextH[2] - taken)
+  end
+  tree:setHeight(fit.Scale, fit.Offset - (place - whole))
 end
 function MainUI.TaskBranchDrawn()
   local branch = MainUI.TaskBranch

@@ -40,6 +40,38 @@ function UiKit.FitText(name, text, size, colour, align, least)
   UiKit.SetText(name, text, size, colour, align)
   return size
 end
+-- A text of several lines kept within its label: set as SetText does, at the largest size up to the
+-- one asked for at which its lines, wrapped word by word at the label's width, stand within the
+-- label's height, down to the least; a narrow screen wrapped them to more lines than the label
+-- holds, and the last ones fell below its foot.
+function UiKit.FitLines(name, text, size, colour, align, least)
+  local w = UiKit.Win(name)
+  if not w then return end
+  size = size or 16
+  local font = w:getFont()
+  local room = w:getPixelSize()
+  local plain = UiKit.Plain(text)
+  local function lines(at)
+    local n = 0
+    for para in (plain .. '\n'):gmatch('(.-)\n') do
+      n = n + 1
+      local line = ''
+      for word in para:gmatch('%S+') do
+        local try = line == '' and word or line .. ' ' .. word
+        if line ~= '' and font:getAnsiTextExtent(try, at, 0) > room.width then
+          n = n + 1
+          line = word
+        else
+          line = try
+        end
+      end
+    end
+    return n
+  end
+  while font and size > (least or 8) and lines(size) * font:getLineSpacing(size, 0) > room.height do size = size - 1 end
+  UiKit.SetText(name, text, size, colour, align)
+  return size
+end
 function UiKit.Show(name, on)
   local w = UiKit.Win(name)
   if w then w:setVisible(on and true or false) end
