@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/zgui_look_kit.h"
@@ -291,6 +292,21 @@ public:
         s_pFirst->draw(b, ZGUI::Rect(sz.d_width - 10, sz.d_height - 10, sz.d_width + 5, sz.d_height + 5), nullptr,
                        1.0f, ZGUI::ColourRect(ZGUI::colour(1, 1, 1, alpha)), ZGUI::TopLeftToBottomRight, 2);
     }
+    // Registers the renderer and makes its two images, in sets named after `prefix`.
+    static void Use(const std::string& prefix)
+    {
+        static ZGUI::TplWRFactoryRegisterer<ImagesRenderer> s_Images;
+        s_Images.registerFactory();
+        s_bKeeps = true;
+        const uint32_t pixels[64] = {};
+        ZGUI::ImagesetManager& sets = ZGUI::ImagesetManager::getSingleton();
+        ZGUI::Imageset& first = sets.createFromMemory(prefix + "First", pixels, 8, 8, 0);
+        ZGUI::Imageset& second = sets.createFromMemory(prefix + "Second", pixels, 8, 8, 0);
+        first.defineImage("I", ZGUI::Rect(1, 1, 7, 5), ZGUI::Point(0, 0));
+        second.defineImage("I", ZGUI::Rect(0, 2, 8, 8), ZGUI::Point(0, 0));
+        s_pFirst = first.getImage("I");
+        s_pSecond = second.getImage("I");
+    }
     static bool s_bKeeps;
     static int s_nRenders;
     static const ZGUI::Image* s_pFirst;
@@ -312,16 +328,7 @@ struct KeptImagesCase {
 // into the buffer sends it: sent again, read anew, or after a change.
 TEST_F(BridgeFrameTest, KeptGeometryReachesTheEngineAsTheLookDrawnStraightIntoTheBuffer)
 {
-    static ZGUI::TplWRFactoryRegisterer<ImagesRenderer> s_Images;
-    s_Images.registerFactory();
-    const uint32_t pixels[64] = {};
-    ZGUI::ImagesetManager& sets = ZGUI::ImagesetManager::getSingleton();
-    ZGUI::Imageset& first = sets.createFromMemory("KeptFirst", pixels, 8, 8, 0);
-    ZGUI::Imageset& second = sets.createFromMemory("KeptSecond", pixels, 8, 8, 0);
-    first.defineImage("I", ZGUI::Rect(1, 1, 7, 5), ZGUI::Point(0, 0));
-    second.defineImage("I", ZGUI::Rect(0, 2, 8, 8), ZGUI::Point(0, 0));
-    ImagesRenderer::s_pFirst = first.getImage("I");
-    ImagesRenderer::s_pSecond = second.getImage("I");
+    ImagesRenderer::Use("Kept");
     ZGUI::Window* parent = Quad("Parent", 100, 100, 300, 200);
 
     const KeptImagesCase cases[] = {
@@ -403,17 +410,7 @@ void Hold(znvtest::RecordingUiRenderer& engine, uint32_t id, HeldBuffer& held)
 // went: whole, cut by its parent's edge, culled past it, or back from there.
 TEST_F(BridgeFrameTest, WindowsADisplaySizeChangeMovesHoldWhatAFullRedrawReadingEveryLookGives)
 {
-    static ZGUI::TplWRFactoryRegisterer<ImagesRenderer> s_Images;
-    s_Images.registerFactory();
-    ImagesRenderer::s_bKeeps = true;
-    const uint32_t pixels[64] = {};
-    ZGUI::ImagesetManager& sets = ZGUI::ImagesetManager::getSingleton();
-    ZGUI::Imageset& first = sets.createFromMemory("MovedFirst", pixels, 8, 8, 0);
-    ZGUI::Imageset& second = sets.createFromMemory("MovedSecond", pixels, 8, 8, 0);
-    first.defineImage("I", ZGUI::Rect(1, 1, 7, 5), ZGUI::Point(0, 0));
-    second.defineImage("I", ZGUI::Rect(0, 2, 8, 8), ZGUI::Point(0, 0));
-    ImagesRenderer::s_pFirst = first.getImage("I");
-    ImagesRenderer::s_pSecond = second.getImage("I");
+    ImagesRenderer::Use("Moved");
     // A look whose image reaches 10 pixels past the window's right edge and cuts nothing itself.
     zgui_test::registerThemeRenderers();
     const znvtest::TempDir dir;
