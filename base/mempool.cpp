@@ -181,7 +181,9 @@ bool SMtFLArrayBase::Init(int elemSize, int count) {
     const std::size_t tableSize = pages * perPage;
     if (tableSize > static_cast<std::size_t>(INT_MAX)) return false;
 
-    m_ElemTable = new (std::nothrow) std::atomic<SElemHeader*>[tableSize];
+    // Value-initialised: every slot null without a store of its own (a sanitizer build spent half
+    // of a 262144-element pool's start on the stores).
+    m_ElemTable = new (std::nothrow) std::atomic<SElemHeader*>[tableSize]();
     m_PageTable = new (std::nothrow) unsigned char*[pages]();
     if (!m_ElemTable || !m_PageTable || !m_FreeStack.Create(static_cast<int32_t>(tableSize), false) ||
         !m_PageStack.Create(static_cast<int32_t>(pages), false) ||
@@ -195,7 +197,6 @@ bool SMtFLArrayBase::Init(int elemSize, int count) {
         m_SparePages.Clear();
         return false;
     }
-    for (std::size_t i = 0; i < tableSize; ++i) m_ElemTable[i].store(nullptr, std::memory_order_relaxed);
 
     m_ElemSize = elemSize;
     m_Count = count;

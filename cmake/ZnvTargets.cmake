@@ -337,6 +337,19 @@ function(znv_bench)
   target_link_libraries(bench_${rel} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main znv_warnings)
 endfunction()
 
+# znv_fuzz_pch(): the standard library headers precompiled once for every fuzz target (the
+# standard headers were about three quarters of a target's parse); compiled as the targets are:
+# position-independent executable code under the coverage hooks of their folder.
+function(znv_fuzz_pch)
+  add_library(znv_fuzz_pch STATIC EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/tests/fuzz/pch_anchor.cpp)
+  target_link_libraries(znv_fuzz_pch PRIVATE znv_warnings)
+  set_target_properties(znv_fuzz_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(znv_fuzz_pch PRIVATE -fPIE)
+  target_precompile_headers(znv_fuzz_pch PRIVATE
+    <algorithm> <array> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <functional> <iostream> <map>
+    <memory> <mutex> <set> <sstream> <string> <unordered_map> <vector>)
+endfunction()
+
 # znv_fuzz(name [DEPS targets...]): the libFuzzer target fuzz_<name> from <name>_fuzz.cpp, and the
 # CTest run "fuzz.<name>" (label fuzz) over its corpus folder in the build tree, into which the
 # target first writes its seeds. Built only with ZNV_FUZZ.
@@ -346,6 +359,9 @@ function(znv_fuzz name)
   set_property(GLOBAL APPEND PROPERTY ZNV_FUZZ_PROGRAMS fuzz_${name})
   target_link_libraries(fuzz_${name} PRIVATE ${A_DEPS} znv_fuzz_support znv_warnings)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  if(ZNV_PCH)
+    target_precompile_headers(fuzz_${name} REUSE_FROM znv_fuzz_pch)
+  endif()
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${name})
   file(MAKE_DIRECTORY ${corpus})
   # A single allocation above 256 MB or a run of more than 10 s on one input counts as a failure.

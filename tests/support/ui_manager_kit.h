@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/output.h"
+#include "tests/support/program_copy_once.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/sample_data.h"
 #include "bindings/ui/lua_script_module.h"
@@ -56,15 +57,20 @@ inline const char* SampleInterfaceScript()
 
 // The sample UI files and client settings (the UI's start-up reads its language there) below a
 // temporary root that is the current folder; the UI log writes into `log`; a Lua state with the
-// standard libraries.
+// standard libraries. The files are copied from a copy the test program wrote once beside itself
+// (tests/support/program_copy_once.h): writing them lays out and saves every sample UI layout
+// through the UI editor's writer, about seven tenths of a UI manager test's CPU time under the
+// sanitizers.
 class UiDataRoot {
 public:
     UiDataRoot()
     {
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd)) m_OldCwd = cwd;
-        m_bWritten =
-            SWriteSampleUi(m_Root.path(), &WriteUiFile) && SWriteSampleGameSettings(m_Root.path(), &WriteUiFile);
+        const auto write = [](const std::string& folder) {
+            return SWriteSampleUi(folder, &WriteUiFile) && SWriteSampleGameSettings(folder, &WriteUiFile);
+        };
+        m_bWritten = CopyProgramCopy(".sample-ui.", m_Root.path(), write) || write(m_Root.path());
         if (chdir(m_Root.path().c_str()) != 0) m_bWritten = false;
         GetUiLogger()->SetOutput(&m_Log);
         m_pLua = luaL_newstate();

@@ -11,17 +11,19 @@
 #include "client/core/string_res.h"
 #include "client/core/text_filter.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/sample_data_once.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/table_text.h"
 #include "tools/sample-data/sample_data.h"
 
 namespace {
 
-// A sample data root as the working folder, with a fresh process-wide registry.
+// A sample data root as the working folder (copied from the one the program wrote once), with a
+// fresh process-wide registry.
 class ClientCfgDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(SWriteSampleDataRoot(m_Root.path().c_str(), Creators()));
+        ASSERT_TRUE(znvtest::WriteSampleDataRootOnce(m_Root.path()));
         char cwd[4096];
         ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
         m_OldCwd = cwd;
