@@ -26,32 +26,30 @@ function UiKit.SetText(name, text, size, colour, align)
   w:setProperty('LayoutText', '<Layout w=' .. width .. ' cfl=true><Seg tha=' .. (align or 'left') .. ' fs=' ..
     (size or 16) .. '><E t=text cn=' .. (colour or 'E8E8E8') .. '>' .. UiKit.Plain(text) .. '</E></Seg></Layout>')
 end
--- A text that must stay on one line (a button's): set as SetText does, at the largest size up to
--- the one asked for at which the line fits the label, down to the least; wrapped, its second line
--- fell below the button's edge and was lost.
-function UiKit.FitText(name, text, size, colour, align, least)
+-- A text set as SetText does, at the largest size up to the one asked for (16) at which `fits`
+-- holds for the label's font and size, down to the least (8).
+local function FitSize(name, text, size, colour, align, least, fits)
   local w = UiKit.Win(name)
   if not w then return end
   size = size or 16
   local font = w:getFont()
-  local room = math.floor(w:getPixelSize().width) - 16
   local plain = UiKit.Plain(text)
-  while font and size > (least or 8) and font:getAnsiTextExtent(plain, size, 0) > room do size = size - 1 end
+  while font and size > (least or 8) and not fits(font, plain, size, w:getPixelSize()) do size = size - 1 end
   UiKit.SetText(name, text, size, colour, align)
   return size
 end
--- A text of several lines kept within its label: set as SetText does, at the largest size up to the
--- one asked for at which its lines, wrapped word by word at the label's width, stand within the
--- label's height, down to the least; a narrow screen wrapped them to more lines than the label
--- holds, and the last ones fell below its foot.
+-- A text that must stay on one line (a button's): wrapped, its second line fell below the button's
+-- edge and was lost.
+function UiKit.FitText(name, text, size, colour, align, least)
+  return FitSize(name, text, size, colour, align, least, function(font, plain, at, room)
+    return font:getAnsiTextExtent(plain, at, 0) <= math.floor(room.width) - 16
+  end)
+end
+-- A text of several lines kept within its label, its lines wrapped word by word at the label's
+-- width: a narrow screen wrapped them to more lines than the label holds, and the last ones fell
+-- below its foot.
 function UiKit.FitLines(name, text, size, colour, align, least)
-  local w = UiKit.Win(name)
-  if not w then return end
-  size = size or 16
-  local font = w:getFont()
-  local room = w:getPixelSize()
-  local plain = UiKit.Plain(text)
-  local function lines(at)
+  return FitSize(name, text, size, colour, align, least, function(font, plain, at, room)
     local n = 0
     for para in (plain .. '\n'):gmatch('(.-)\n') do
       n = n + 1
@@ -66,11 +64,8 @@ function UiKit.FitLines(name, text, size, colour, align, least)
         end
       end
     end
-    return n
-  end
-  while font and size > (least or 8) and lines(size) * font:getLineSpacing(size, 0) > room.height do size = size - 1 end
-  UiKit.SetText(name, text, size, colour, align)
-  return size
+    return n * font:getLineSpacing(at, 0) <= room.height
+  end)
 end
 function UiKit.Show(name, on)
   local w = UiKit.Win(name)
