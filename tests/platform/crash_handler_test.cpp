@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/crash_handler.h"
+#include "tests/support/child_wait.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -108,6 +110,41 @@ __attribute__((no_sanitize("undefined"))) void CrashNow(Crash how)
     }
 }
 
+// The crashing child is this program started again, which crashes before its tests begin: a fork
+// of the test program carries the locks its other threads held (the sanitizers' allocator among
+// them), and a child that takes one of those never ends.
+struct CrashChild {
+    CrashChild() {
+        const char* how = std::getenv("ZNV_CRASH_CHILD");
+        if (!how) return;
+        if (std::strcmp(how, "traced") == 0) {
+            if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(12);
+            if (!plat::IsDebuggerAttached()) _exit(11);
+            _exit(plat::InstallCrashHandlerAtLaunch(std::getenv("ZNV_CRASH_DIR"), nullptr, nullptr) ? 13 : 10);
+        }
+        struct rlimit none {0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+        g_Marker = std::getenv("ZNV_CRASH_MARKER");
+        if (!plat::InstallCrashHandler(std::getenv("ZNV_CRASH_DIR"), RecordCallback, nullptr)) _exit(3);
+        CrashNow(Crash(std::atoi(how)));
+        _exit(4);
+    }
+} g_CrashChild;
+
+// Starts this program again with the given variables added to its environment; 0 when it failed.
+pid_t SpawnChild(const std::vector<std::string>& vars) {
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "ZNV_CRASH_", 10) != 0) env.push_back(*e);
+    std::vector<std::string> owned = vars;
+    for (std::string& v : owned) env.push_back(&v[0]);
+    env.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    pid_t pid = 0;
+    return posix_spawn(&pid, self, nullptr, nullptr, argv, env.data()) == 0 ? pid : 0;
+}
+
 struct CrashCase {
     const char* name;
     Crash how;
@@ -126,19 +163,11 @@ TEST_P(CrashHandlerTest, ChildCrashLeavesMinidump)
     const std::string marker = tmp / "marker";
     ASSERT_EQ(mkdir(dumpDir.c_str(), 0700), 0);
 
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        struct rlimit none {0, 0};
-        setrlimit(RLIMIT_CORE, &none);
-        g_Marker = marker.c_str();
-        if (!plat::InstallCrashHandler(dumpDir.c_str(), RecordCallback, nullptr))
-            _exit(3);
-        CrashNow(c.how);
-        _exit(4);
-    }
+    pid_t pid = SpawnChild({"ZNV_CRASH_CHILD=" + std::to_string(int(c.how)), "ZNV_CRASH_DIR=" + dumpDir,
+                            "ZNV_CRASH_MARKER=" + marker});
+    ASSERT_GT(pid, 0);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(znvtest::WaitChild(pid, &status)) << "the crashing child never ended";
     ASSERT_FALSE(WIFEXITED(status) && (WEXITSTATUS(status) == 3 || WEXITSTATUS(status) == 4))
         << "no handler or no crash: " << WEXITSTATUS(status);
     if (kSanitized && WIFEXITED(status)) {
@@ -232,17 +261,10 @@ TEST(CrashHandler, NotInstalledWhileTraced)
 {
     EXPECT_FALSE(plat::IsDebuggerAttached());
     znvtest::TempDir tmp;
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
-            _exit(12);
-        if (!plat::IsDebuggerAttached())
-            _exit(11);
-        _exit(plat::InstallCrashHandlerAtLaunch(tmp.path().c_str(), nullptr, nullptr) ? 13 : 10);
-    }
+    pid_t pid = SpawnChild({"ZNV_CRASH_CHILD=traced", "ZNV_CRASH_DIR=" + tmp.path()});
+    ASSERT_GT(pid, 0);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(znvtest::WaitChild(pid, &status)) << "the traced child never ended";
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 12)
         GTEST_SKIP() << "tracing is not allowed here";

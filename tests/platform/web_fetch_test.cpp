@@ -1,6 +1,7 @@
 // Web view fetching from a one-shot HTTP server on the loopback address.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,8 +28,13 @@ public:
         getsockname(m_Listen, reinterpret_cast<sockaddr*>(&a), &len);
         m_Port = ntohs(a.sin_port);
         m_Thread = std::thread([this] {
+            // A load that never comes is given up after a minute: the test fails, the program goes on.
+            pollfd ready{m_Listen, POLLIN, 0};
+            if (poll(&ready, 1, 60000) != 1) return;
             int c = accept(m_Listen, nullptr, nullptr);
             if (c < 0) return;
+            timeval guard{60, 0};
+            setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
             std::string head;
             char buf[512];
             while (head.find("\r\n\r\n") == std::string::npos) {

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "platform/application.h"
 #include "platform/window.h"
 #include "platform/window_x11.h"
+#include "tests/support/child_wait.h"
 #include "tests/support/provided.h"
 
 #if defined(__has_feature)
@@ -59,7 +61,14 @@ public:
         ssize_t n = 0;
         // Up to its line's end: a signal the program's other tests use can cut a read short.
         size_t got = 0;
+        // A server that never gets so far is given up after a minute, not waited for forever.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (m_Pid > 0 && got < sizeof buffer - 1 && (got == 0 || buffer[got - 1] != '\n')) {
+            pollfd ready{fds[0], POLLIN, 0};
+            if (poll(&ready, 1, 100) == 0) {
+                if (std::chrono::steady_clock::now() > limit) break;
+                continue;
+            }
             n = read(fds[0], buffer + got, sizeof buffer - 1 - got);
             if (n > 0) got += size_t(n);
             else if (n == 0 || errno != EINTR) break;
@@ -80,7 +89,8 @@ public:
     ~OwnXServer() {
         if (m_Pid > 0) {
             kill(m_Pid, SIGTERM);
-            waitpid(m_Pid, nullptr, 0);
+            int status = 0;
+            znvtest::WaitChild(m_Pid, &status, std::chrono::seconds(60));
         }
     }
     const std::string& Display() const { return m_Display; }
