@@ -178,7 +178,7 @@ SFakeRecord SFakeDecode(const uint8_t* data, uint32_t length)
     if (length >= 5 && data[0] == 0x14) {
         rec.m_Reliable = true;
         rec.m_Sequence = SLoadLe32(data + 1);
-        rec.m_Inner.assign(data + 5, data + length);
+        rec.m_Inner.erase(rec.m_Inner.begin(), rec.m_Inner.begin() + 5);
     }
     const std::vector<uint8_t>& in = rec.m_Inner;
     if (in.empty())

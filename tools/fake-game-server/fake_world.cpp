@@ -223,7 +223,7 @@ SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level, uint32_t id
     r[7] = level;
     PutLE(r, 8, 100, 2);
     PutLE(r, 10, 100, 4);  // life limit
-    r.insert(r.end(), name.begin(), name.end());
+    for (char c : name) r.push_back(static_cast<uint8_t>(c));
     r.push_back(0);
     r.push_back(0);
     return r;
@@ -1141,7 +1141,7 @@ SFakeBytes SFakeMallPrices(uint8_t subId, const std::vector<SFakeMallPrice>& off
 SFakeBytes SFakeNotice(const std::string& text)
 {
     SFakeBytes r = {114, 1, 0, 0, 0, 1};
-    r.insert(r.end(), text.begin(), text.end());
+    for (char c : text) r.push_back(static_cast<uint8_t>(c));
     r.push_back(0);
     return r;
 }
