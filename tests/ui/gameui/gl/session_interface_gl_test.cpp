@@ -1771,6 +1771,36 @@ TEST_F(SessionInterfaceGlTest, TheTaskTreeShowsOnlyWholeRows)
     EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
 }
 
+// The tracker cut to its whole rows, as drawn: the next row starts a part of a pixel above the
+// cut, and the tops of its letters showed as dots along the tree's foot.
+TEST_F(SessionInterfaceGlTest, TheTaskTreesFootShowsNoTopsOfTheNextRow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "MainUI.TaskTexts = {[2] = 'Find the pond', [3] = 'Ring the bell'}\n"
+                                "MainUI.Tasks = {2}\nMainUI.FillTaskTree(MainUI.Tasks, 'Errands')\nMainUI.ShowTaskText()\n");
+    auto* tree = dynamic_cast<ZGUI::STree*>(Win("mu_task_tree"));
+    ASSERT_NE(tree, nullptr) << Logs();
+    DrawFrame("ui_task_foot_one.png");
+    m_pMgr->ExecuteScriptString("MainUI.Tasks = {2, 3}\nMainUI.FillTaskTree(MainUI.Tasks, 'Errands')\nMainUI.ShowTaskText()\n");
+    const plat::Frame frame = DrawFrame("ui_task_foot.png");
+    const ZGUI::Rect at = tree->getUnclippedOuterRect();
+    ASSERT_GT(tree->getTotalItemsHeight(), at.getHeight()) << "a row more than the place holds";
+    // The tracker's ground beside the rows, and the pixel rows at the tree's foot: no letter there.
+    const uint32_t ground = frame.PixelRGBA(int(at.d_right) - 3, int(at.d_bottom) - 3);
+    const auto bright = [](uint32_t rgba) { return int((rgba >> 24) & 0xFF) + int((rgba >> 16) & 0xFF) + int((rgba >> 8) & 0xFF); };
+    int dots = 0;
+    std::string where;
+    for (int y = int(at.d_bottom) - 2; y <= int(at.d_bottom); ++y)
+        for (int x = int(at.d_left); x < int(at.d_right); ++x)
+            if (bright(frame.PixelRGBA(x, y)) > bright(ground) + 60) {
+                ++dots;
+                if (where.size() < 200) where += " " + std::to_string(x) + "," + std::to_string(y);
+            }
+    EXPECT_EQ(dots, 0) << "letters at the tree's foot (" << at.d_top << ".." << at.d_bottom << "):" << where;
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}
+
 // On the 480 by 320 screen the tracker's text is narrow: the goal and the reward of the Guide's
 // task wrap to four lines, one more than the label holds, and the reward's count fell below its
 // foot. The text is set small enough for its lines to stay within the label.

@@ -1887,6 +1887,10 @@ function MainUI.FitTaskTree()
     text:setYPosition(fit.TextY[1], fit.TextY[2] + taken)
     text:setHeight(fit.TextH[1], fit.TextH[2] - taken)
   end
+  -- The tree's top may lie off a whole pixel and the next row's letters snap to whole pixels: a
+  -- foot off a whole pixel showed their tops as dots, so it ends on the whole pixel above.
+  local top = tree:getUnclippedOuterRect().top
+  whole = math.floor(top + whole) - top
   tree:setHeight(fit.Scale, fit.Offset - (place - whole))
 end
 function MainUI.TaskBranchDrawn()
