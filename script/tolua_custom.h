@@ -884,7 +884,7 @@ int SLuaGuard(lua_State* L)
 template <lua_CFunction F>
 int znv_tolua_guard(lua_State* L)
 {
-    return SLuaGuard<F>(L);
+    return SLuaGuardCall(L, F);
 }
 
 // The message of a translated exception; the toolkit's packages add an overload for their own type.
