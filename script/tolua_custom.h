@@ -855,12 +855,11 @@ inline void znv_tolua_pushowned(lua_State* L, void* value, const char* type)
 
 // Runs a native function called from Lua. Lua's own errors (thrown as pointers by the C++ build
 // of Lua) pass unchanged; any other exception becomes a Lua error with its message.
-template <lua_CFunction F>
-int SLuaGuard(lua_State* L)
+inline int SLuaGuardCall(lua_State* L, lua_CFunction f)
 {
     std::string message;
     try {
-        return F(L);
+        return f(L);
     } catch (void*) {
         throw;
     } catch (const std::exception& e) {
@@ -873,11 +872,19 @@ int SLuaGuard(lua_State* L)
     return lua_error(L);
 }
 
+// The guard of one function; the body is shared: the bindings guard thousands of functions, and
+// a body of its own in each was about half of their compiled code under the sanitizers.
+template <lua_CFunction F>
+int SLuaGuard(lua_State* L)
+{
+    return SLuaGuardCall(L, F);
+}
+
 // The generator's name for the guard.
 template <lua_CFunction F>
 int znv_tolua_guard(lua_State* L)
 {
-    return SLuaGuard<F>(L);
+    return SLuaGuardCall(L, F);
 }
 
 // The message of a translated exception; the toolkit's packages add an overload for their own type.

@@ -27,6 +27,7 @@
 #include "script/script_env.h"
 #include "system/time.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/condition_ref.h"
 #include "tests/support/program_copy_once.h"
 #include "tests/support/sample_data_once.h"
 #include "tests/support/temp_dir.h"
@@ -91,7 +92,7 @@ public:
 
     // One client frame `stepMs` of test clock later, until pred holds (at most `rounds` frames,
     // however long they take on a busy machine).
-    bool FrameUntil(const std::function<bool()>& pred, uint32_t stepMs, int rounds = 15000)
+    bool FrameUntil(ConditionRef pred, uint32_t stepMs, int rounds = 15000)
     {
         for (int round = 0; round < rounds && m_pClient; ++round) {
             SAdvanceTestMilliSecondes(stepMs);

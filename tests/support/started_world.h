@@ -122,7 +122,7 @@ public:
     }
 
     // Frames 10 ms of test clock apart until pred holds.
-    bool FrameUntil(const std::function<bool()>& pred) { return m_Client.FrameUntil(pred, 10); }
+    bool FrameUntil(ConditionRef pred) { return m_Client.FrameUntil(pred, 10); }
     bool Has(const std::string& event) const
     {
         for (const std::string& e : StartedClient::GlobalList("Events"))

@@ -21,6 +21,7 @@
 #include "script/script_env.h"
 #include "system/time.h"
 #include "system/transport.h"
+#include "tests/support/condition_ref.h"
 #include "tests/support/temp_dir.h"
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tests/support/test_logic_links.h"
@@ -161,7 +162,7 @@ protected:
     }
 
     // Polls the game connection until pred holds (real-time bound, never a timing assertion).
-    bool PollUntil(const std::function<bool()>& pred, int ms = 30000)
+    bool PollUntil(znvtest::ConditionRef pred, int ms = 30000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {

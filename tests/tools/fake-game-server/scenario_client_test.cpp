@@ -67,6 +67,7 @@
 #include "tests/support/binding_walk.h"
 #include "tests/support/byte_mutations.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/condition_ref.h"
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/record_samples.h"
 #include "tests/support/recording_ui_renderer.h"
@@ -343,7 +344,7 @@ protected:
     // however long they take on a busy machine). The test clock runs at most about five times as
     // fast as the real one: the link's keep-alive goes by the real seconds clock, and 60 s of
     // test clock without a record would end the link.
-    bool FrameUntil(const std::function<bool()>& pred, int rounds = 15000)
+    bool FrameUntil(znvtest::ConditionRef pred, int rounds = 15000)
     {
         for (int round = 0; round < rounds; ++round) {
             SAdvanceTestMilliSecondes(10);
@@ -356,7 +357,7 @@ protected:
     }
     // Client frames with the test's clock held, until pred: what the server sent is taken before
     // anything on the client moves on, however late the client's link reads it.
-    bool FrameUntilWithTheClockHeld(const std::function<bool()>& pred, int rounds = 15000)
+    bool FrameUntilWithTheClockHeld(znvtest::ConditionRef pred, int rounds = 15000)
     {
         for (int round = 0; round < rounds; ++round) {
             m_Client->Update();
@@ -4844,7 +4845,7 @@ TEST_F(ScenarioClientWithInterface, TheCutScenesStageShakesSparklesAndDrawsItsCu
     EXPECT_FALSE(curtain->isVisible());
     TapWindow("mu_dialog_yes");
     // The interface's frames go with the game's: the curtain's fade runs on them.
-    const auto frame = [&](const std::function<bool()>& pred) {
+    const auto frame = [&](znvtest::ConditionRef pred) {
         return FrameUntil([&] {
             m_Ui->Update(0.05f);
             return pred();
@@ -9468,7 +9469,7 @@ TEST_P(ScenarioClientTakingTheGuide, LeavesNothingThatHeldHimReachingWhatWent)
     EXPECT_EQ(ZGUI::SBillBoard::Instance().GetBubbles().count(node), 1u) << "no bubble at his node " << node;
 
     // The UI's frames run beside the client's while it goes.
-    const auto until = [&](const std::function<bool()>& pred) {
+    const auto until = [&](znvtest::ConditionRef pred) {
         return FrameUntil([&] {
             m_Ui->Update(0.01f);
             return pred();
