@@ -132,12 +132,11 @@ struct CrashChild {
 } g_CrashChild;
 
 // Starts this program again with the given variables added to its environment; 0 when it failed.
-pid_t SpawnChild(const std::vector<std::string>& vars) {
+pid_t SpawnChild(std::vector<std::string> vars) {
     std::vector<char*> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "ZNV_CRASH_", 10) != 0) env.push_back(*e);
-    std::vector<std::string> owned = vars;
-    for (std::string& v : owned) env.push_back(&v[0]);
+    for (std::string& v : vars) env.push_back(&v[0]);
     env.push_back(nullptr);
     char self[] = "/proc/self/exe";
     char* argv[] = {self, nullptr};

@@ -76,7 +76,7 @@ private:
             ran = long(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - m_TestStart).count());
         }
         std::ostringstream out;
-        out << "test watchdog: " << Program() << " has run " << m_Limit << " s; ";
+        out << "test watchdog: " << ReadLine("/proc/self/comm") << " has run " << m_Limit << " s; ";
         if (test.empty()) out << "no test is running\n";
         else out << test << " has run " << ran << " s\n";
         ListThreads(out);
@@ -91,13 +91,6 @@ private:
         fputs(text.c_str(), stderr);
         fflush(stderr);
         out.str("");
-    }
-
-    static std::string Program() {
-        std::ifstream in("/proc/self/comm");
-        std::string name;
-        std::getline(in, name);
-        return name;
     }
 
     static std::string ReadLine(const std::string& path) {
